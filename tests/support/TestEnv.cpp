@@ -1,0 +1,48 @@
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "platform/dialogs/DialogHost.h"
+#include "platform/format/Format.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Paths.h"
+
+namespace qvtest {
+namespace {
+std::unique_ptr<QTemporaryDir> g_dir;
+qv::dlg::ScriptedDialogHost* g_host = nullptr;
+}  // namespace
+
+QString dataDir() { return g_dir ? g_dir->path() + QStringLiteral("/data") : QString(); }
+
+QString tempPath(const QString& name) { return dataDir() + QLatin1Char('/') + name; }
+
+QString fixture(const QString& name) {
+    return QStringLiteral(QUARVEL_TEST_FIXTURES) + QLatin1Char('/') + name;
+}
+
+qv::dlg::ScriptedDialogHost& dialogs() { return *g_host; }
+
+void beginTest() {
+    g_dir = std::make_unique<QTemporaryDir>();
+    QDir(g_dir->path()).mkpath(QStringLiteral("data"));
+    qv::sys::Paths::setDataDir(dataDir());
+    qv::sys::Paths::setSettingsFile(g_dir->path() + QStringLiteral("/settings/Quarvel.conf"));
+    qv::sys::setStationId(QStringLiteral("0A1B2C3D"));
+    qv::sys::Clock::reset();
+    qv::fmt::current() = qv::fmt::FormatSettings::brazilian();
+    auto host = std::make_unique<qv::dlg::ScriptedDialogHost>();
+    g_host = host.get();
+    qv::dlg::setHost(std::move(host));
+}
+
+void endTest() {
+    qv::dlg::setHost(std::make_unique<qv::dlg::ScriptedDialogHost>());
+    g_host = nullptr;
+    qv::sys::Clock::reset();
+    g_dir.reset();
+}
+
+}  // namespace qvtest

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace qv::dlg {
+class ScriptedDialogHost;
+}
+
+// Every test runs in a fresh temporary data folder and settings file, with the scripted dialog
+// host installed, the clock back on the system time and the Brazilian formats. The test main
+// sets this up before each test and tears it down after it.
+namespace qvtest {
+
+QString dataDir();                        // this test's data folder
+QString tempPath(const QString& name);    // a path inside this test's data folder
+QString fixture(const QString& name);     // a committed file under tests/fixtures
+qv::dlg::ScriptedDialogHost& dialogs();   // the scripted host of this test
+
+void beginTest();
+void endTest();
+
+}  // namespace qvtest
