@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+struct zip;
+
+// Standard zip archives over libzip: deflate at the maximum level, no spanning, no password.
+namespace qv::archive {
+
+struct ZipEntry {
+    QString name;
+    qint64 size = 0;            // uncompressed bytes
+    qint64 compressedSize = 0;
+    QDateTime modified;
+};
+
+// Builds a new archive. Nothing is written at the target path until commit(): the archive is
+// written to a temporary file in the same folder and renamed over the target, so a failure
+// leaves any older archive of that name as it was.
+class ZipWriter {
+public:
+    explicit ZipWriter(const QString& archivePath);
+    ~ZipWriter();
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+
+    // Adds the file under entryName (a name inside the archive, without a leading "/"). The file
+    // is read at commit(), so it must exist until then. An entry of the same name is replaced.
+    bool addFile(const QString& entryName, const QString& sourcePath);
+    bool addData(const QString& entryName, const QByteArray& data);
+    // Writes the archive; false (with errorString) when anything failed. After commit() or a
+    // failure the writer is spent.
+    bool commit();
+    QString errorString() const { return m_error; }
+
+private:
+    bool begin();
+    bool fail(const QString& why);
+    bool setEntryOptions(qint64 index, const QDateTime& modified);
+    QString m_target, m_temp, m_error;
+    zip* m_zip = nullptr;
+    bool m_failed = false;
+    QVector<QByteArray> m_buffers;  // data handed to libzip, kept alive until commit
+};
+
+// Reads an existing archive.
+class ZipReader {
+public:
+    explicit ZipReader(const QString& archivePath);
+    ~ZipReader();
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+
+    bool isOpen() const { return m_zip != nullptr; }
+    // Open failure: "not a zip archive", "no such file"... Also the last read failure.
+    QString errorString() const { return m_error; }
+    // True when the file exists but is no zip archive (or a damaged one).
+    bool isInvalidArchive() const { return m_invalid; }
+
+    QVector<ZipEntry> entries() const;
+    QStringList entryNames() const;
+    std::optional<QByteArray> read(const QString& entryName);
+    // Writes the entry to targetPath through a temporary file and a rename.
+    bool extract(const QString& entryName, const QString& targetPath);
+
+private:
+    qint64 indexOf(const QString& entryName) const;
+    zip* m_zip = nullptr;
+    QString m_error;
+    bool m_invalid = false;
+};
+
+}  // namespace qv::archive

@@ -1,0 +1,543 @@
+#include "platform/db/Connection.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace qv::db {
+
+namespace {
+
+QString fromUtf8(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
+
+// Unicode upper/lower for UPPER(), LOWER() and UUPPER(): SQLite's own fold ASCII only.
+void caseFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool upper) {
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QString s = QString::fromUtf8(text, sqlite3_value_bytes(argv[0]));
+    const QByteArray out = (upper ? s.toUpper() : s.toLower()).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+void upperFn(sqlite3_context* c, int n, sqlite3_value** v) { caseFunction(c, n, v, true); }
+void lowerFn(sqlite3_context* c, int n, sqlite3_value** v) { caseFunction(c, n, v, false); }
+
+int unicodeNoCase(void*, int n1, const void* s1, int n2, const void* s2) {
+    const QString a = QString::fromUtf8(static_cast<const char*>(s1), n1);
+    const QString b = QString::fromUtf8(static_cast<const char*>(s2), n2);
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+QString quoteIdent(const QString& name) {
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+}  // namespace
+
+int declaredWidth(const QString& declaredType) {
+    static const QRegularExpression re(QStringLiteral("^\\s*\\w*(CHAR|STRING|TEXT)\\s*\\(\\s*(\\d+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(declaredType);
+    return m.hasMatch() ? m.captured(2).toInt() : 0;
+}
+
+// ---------------------------------------------------------------- Statement
+
+Statement::Statement(Connection& conn, const QString& sql) : m_conn(&conn), m_sql(sql) {
+    if (!conn.isOpen()) throw DbError(ErrorKind::Inactive, QStringLiteral("Database is not open"));
+    const QByteArray utf8 = sql.toUtf8();
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(conn.handle(), utf8.constData(), int(utf8.size()), &m_stmt, &tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        throw conn.lastError(sql);
+    }
+    if (!m_stmt) throw DbError(ErrorKind::Sql, QStringLiteral("Empty statement"), SQLITE_MISUSE).withSql(sql);
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : m_conn(other.m_conn), m_stmt(other.m_stmt), m_sql(std::move(other.m_sql)) {
+    other.m_stmt = nullptr;
+}
+
+Statement::~Statement() {
+    if (m_stmt) sqlite3_finalize(m_stmt);
+}
+
+void Statement::bind(int index, const QVariant& value) {
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(m_stmt, index);
+    } else {
+        switch (value.typeId()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(m_stmt, index, value.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::ULongLong:
+            case QMetaType::ULong:
+                rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = value.toByteArray();
+                rc = sqlite3_bind_blob64(m_stmt, index, b.constData(), sqlite3_uint64(b.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDate:
+                rc = sqlite3_bind_text(m_stmt, index,
+                                       value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(),
+                                       -1, SQLITE_TRANSIENT);
+                break;
+            case QMetaType::QTime:
+                rc = sqlite3_bind_text(m_stmt, index,
+                                       value.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8().constData(),
+                                       -1, SQLITE_TRANSIENT);
+                break;
+            case QMetaType::QDateTime:
+                rc = sqlite3_bind_text(
+                    m_stmt, index,
+                    value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8().constData(),
+                    -1, SQLITE_TRANSIENT);
+                break;
+            default: {
+                const QByteArray t = value.toString().toUtf8();
+                rc = sqlite3_bind_text64(m_stmt, index, t.constData(), sqlite3_uint64(t.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+            }
+        }
+    }
+    if (rc != SQLITE_OK) throw m_conn->lastError(m_sql);
+}
+
+void Statement::bind(const QString& name, const QVariant& value) {
+    const QByteArray n = name.toUtf8();
+    int idx = sqlite3_bind_parameter_index(m_stmt, n.constData());
+    if (idx == 0 && !name.isEmpty() && name[0].isLetter())
+        idx = sqlite3_bind_parameter_index(m_stmt, (":" + n).constData());
+    if (idx == 0)
+        throw DbError(ErrorKind::Sql, QStringLiteral("No parameter named %1").arg(name)).withSql(m_sql);
+    bind(idx, value);
+}
+
+void Statement::bindAll(const QVariantList& values) {
+    if (values.size() != parameterCount())
+        throw DbError(ErrorKind::Sql, QStringLiteral("Statement takes %1 values, %2 given")
+                                          .arg(parameterCount())
+                                          .arg(values.size()))
+            .withSql(m_sql);
+    for (int i = 0; i < values.size(); ++i) bind(i + 1, values[i]);
+}
+
+int Statement::parameterCount() const { return sqlite3_bind_parameter_count(m_stmt); }
+
+QString Statement::parameterName(int index) const {
+    return fromUtf8(sqlite3_bind_parameter_name(m_stmt, index));
+}
+
+bool Statement::step() {
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    DbError e = m_conn->lastError(m_sql);
+    sqlite3_reset(m_stmt);
+    throw e;
+}
+
+void Statement::reset() {
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+int Statement::exec() {
+    while (step()) {
+    }
+    return sqlite3_changes(m_conn->handle());
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+QString Statement::columnName(int i) const { return fromUtf8(sqlite3_column_name(m_stmt, i)); }
+QString Statement::columnDeclType(int i) const { return fromUtf8(sqlite3_column_decltype(m_stmt, i)); }
+QString Statement::columnTable(int i) const { return fromUtf8(sqlite3_column_table_name(m_stmt, i)); }
+QString Statement::columnOrigin(int i) const { return fromUtf8(sqlite3_column_origin_name(m_stmt, i)); }
+QString Statement::columnDatabase(int i) const {
+    return fromUtf8(sqlite3_column_database_name(m_stmt, i));
+}
+bool Statement::isNull(int i) const { return sqlite3_column_type(m_stmt, i) == SQLITE_NULL; }
+QString Statement::sql() const { return m_sql; }
+
+QVariant Statement::value(int i) const {
+    switch (sqlite3_column_type(m_stmt, i)) {
+        case SQLITE_INTEGER:
+            return QVariant(qint64(sqlite3_column_int64(m_stmt, i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(m_stmt, i));
+        case SQLITE_TEXT: {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+            return QVariant(QString::fromUtf8(t, sqlite3_column_bytes(m_stmt, i)));
+        }
+        case SQLITE_BLOB: {
+            const auto* b = static_cast<const char*>(sqlite3_column_blob(m_stmt, i));
+            return QVariant(QByteArray(b, sqlite3_column_bytes(m_stmt, i)));
+        }
+        default:
+            return QVariant();
+    }
+}
+
+// ---------------------------------------------------------------- Connection
+
+DbError Connection::makeError(int code, int extended, const QString& message, const QString& sql) {
+    ErrorKind kind = ErrorKind::Other;
+    switch (code & 0xff) {
+        case SQLITE_ERROR: kind = ErrorKind::Sql; break;
+        case SQLITE_NOTADB: kind = ErrorKind::WrongKey; break;
+        case SQLITE_CORRUPT: kind = ErrorKind::Corrupt; break;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: kind = ErrorKind::Busy; break;
+        case SQLITE_READONLY: kind = ErrorKind::ReadOnly; break;
+        case SQLITE_CONSTRAINT: kind = ErrorKind::Constraint; break;
+        case SQLITE_CANTOPEN: kind = ErrorKind::CantOpen; break;
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_PROTOCOL: kind = ErrorKind::IO; break;
+        case SQLITE_INTERRUPT: kind = ErrorKind::Interrupted; break;
+        case SQLITE_MISMATCH:
+        case SQLITE_RANGE: kind = ErrorKind::Sql; break;
+        default: break;
+    }
+    DbError e(kind, message, code & 0xff, extended);
+    e.withSql(sql);
+    if (kind == ErrorKind::Constraint) {
+        // "UNIQUE constraint failed: T.C, T.D" / "NOT NULL constraint failed: T.C"
+        static const QRegularExpression re(QStringLiteral("constraint failed: ([^.,\\s]+)\\.([^,\\s]+)"));
+        const auto m = re.match(message);
+        if (m.hasMatch()) e.withTarget(m.captured(1), m.captured(2));
+    }
+    return e;
+}
+
+DbError Connection::lastError(const QString& sql) const {
+    if (!m_db) return DbError(ErrorKind::Inactive, QStringLiteral("Database is not open"));
+    return makeError(sqlite3_errcode(m_db), sqlite3_extended_errcode(m_db), fromUtf8(sqlite3_errmsg(m_db)), sql);
+}
+
+std::unique_ptr<Connection> Connection::open(const QString& path, const OpenOptions& options) {
+    if (options.key.isEmpty())
+        throw DbError(ErrorKind::EmptyKey, QStringLiteral("An empty database key is not accepted"));
+    if (options.rawKey) {
+        static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+        if (!hex.match(QString::fromLatin1(options.key)).hasMatch())
+            throw DbError(ErrorKind::EmptyKey, QStringLiteral("A raw key must be 64 hex digits"));
+    }
+    const bool exists = QFileInfo::exists(path);
+    if (!exists && !options.create)
+        throw DbError(ErrorKind::NotFound, QStringLiteral("Database file not found: %1").arg(path),
+                      SQLITE_CANTOPEN);
+
+    std::unique_ptr<Connection> conn(new Connection);
+    conn->m_path = path;
+    int flags = options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (options.create && !options.readOnly) flags |= SQLITE_OPEN_CREATE;
+    flags |= SQLITE_OPEN_FULLMUTEX;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &conn->m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        DbError e = conn->m_db ? conn->lastError() : makeError(rc, rc, QStringLiteral("Cannot open database"));
+        sqlite3_close_v2(conn->m_db);
+        conn->m_db = nullptr;
+        throw e;
+    }
+    sqlite3_extended_result_codes(conn->m_db, 1);
+
+    QByteArray key = options.key;
+    if (options.rawKey) key = "x'" + key + "'";
+    if (sqlite3_key(conn->m_db, key.constData(), int(key.size())) != SQLITE_OK) {
+        DbError e = conn->lastError();
+        conn->close();
+        throw e;
+    }
+    key.fill('\0');
+    sqlite3_busy_timeout(conn->m_db, options.busyTimeoutMs);
+
+    try {
+        // Reading the schema proves the key; a wrong key and a non-database file both fail here
+        // with SQLITE_NOTADB, and nothing is written to the file.
+        conn->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        if (!options.readOnly) conn->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        if (options.attachMemory) conn->exec(QStringLiteral("ATTACH DATABASE ':memory:' AS mem KEY ''"));
+    } catch (...) {
+        conn->close();
+        throw;
+    }
+    conn->registerFunctions();
+    return conn;
+}
+
+std::unique_ptr<Connection> Connection::openMemory() {
+    std::unique_ptr<Connection> conn(new Connection);
+    conn->m_path = QStringLiteral(":memory:");
+    if (sqlite3_open_v2(":memory:", &conn->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        DbError e = conn->lastError();
+        conn->close();
+        throw e;
+    }
+    sqlite3_extended_result_codes(conn->m_db, 1);
+    conn->registerFunctions();
+    return conn;
+}
+
+Connection::~Connection() { close(); }
+
+void Connection::close() {
+    if (!m_db) return;
+    sqlite3_stmt* s = nullptr;
+    while ((s = sqlite3_next_stmt(m_db, nullptr)) != nullptr) sqlite3_finalize(s);
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+void Connection::registerFunctions() {
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function_v2(m_db, "UUPPER", 1, flags, nullptr, upperFn, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(m_db, "UPPER", 1, flags, nullptr, upperFn, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(m_db, "LOWER", 1, flags, nullptr, lowerFn, nullptr, nullptr, nullptr);
+    sqlite3_create_collation_v2(m_db, "UNOCASE", SQLITE_UTF8, nullptr, unicodeNoCase, nullptr);
+}
+
+int Connection::exec(const QString& sql, const QVariantList& params) {
+    Statement st(*this, sql);
+    if (!params.isEmpty()) st.bindAll(params);
+    return st.exec();
+}
+
+void Connection::execScript(const QString& script) {
+    if (!m_db) throw DbError(ErrorKind::Inactive, QStringLiteral("Database is not open"));
+    const QByteArray utf8 = script.toUtf8();
+    const char* p = utf8.constData();
+    const char* end = p + utf8.size();
+    while (p < end) {
+        sqlite3_stmt* st = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(m_db, p, int(end - p), &st, &tail) != SQLITE_OK)
+            throw lastError(QString::fromUtf8(p, int(std::min<qsizetype>(end - p, 400))));
+        const QString text = QString::fromUtf8(p, int(tail - p)).trimmed();
+        p = tail;
+        if (!st) continue;  // blank or comment only
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) {
+            DbError e = lastError(text);
+            sqlite3_finalize(st);
+            throw e;
+        }
+        sqlite3_finalize(st);
+    }
+}
+
+int Connection::execBatch(const QString& sql, const QVariantMap& values) {
+    if (!m_db) throw DbError(ErrorKind::Inactive, QStringLiteral("Database is not open"));
+    const QByteArray utf8 = sql.toUtf8();
+    const char* p = utf8.constData();
+    const char* end = p + utf8.size();
+    int total = 0;
+    while (p < end) {
+        sqlite3_stmt* raw = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(m_db, p, int(end - p), &raw, &tail) != SQLITE_OK)
+            throw lastError(QString::fromUtf8(p, int(std::min<qsizetype>(end - p, 400))));
+        const QString text = QString::fromUtf8(p, int(tail - p)).trimmed();
+        p = tail;
+        if (!raw) continue;
+        sqlite3_finalize(raw);
+        Statement st(*this, text);
+        for (int i = 1; i <= st.parameterCount(); ++i) {
+            QString name = st.parameterName(i);
+            if (name.isEmpty() || name.startsWith(QLatin1Char('?'))) name = QString::number(i);
+            else name = name.mid(1);
+            auto it = values.constFind(name);
+            if (it == values.constEnd()) it = values.constFind(QLatin1Char(':') + name);
+            if (it == values.constEnd())
+                throw DbError(ErrorKind::Sql, QStringLiteral("No value for parameter %1").arg(name)).withSql(text);
+            st.bind(i, it.value());
+        }
+        total += st.exec();
+    }
+    return total;
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
+    Statement st(*this, sql);
+    if (!params.isEmpty()) st.bindAll(params);
+    if (!st.step()) return QVariant();
+    return st.value(0);
+}
+
+int Connection::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
+qint64 Connection::lastInsertRowId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+
+bool Connection::inTransaction() const { return m_db && sqlite3_get_autocommit(m_db) == 0; }
+
+void Connection::begin() { exec(QStringLiteral("BEGIN IMMEDIATE")); }
+
+void Connection::commit() {
+    if (inTransaction()) exec(QStringLiteral("COMMIT"));
+}
+
+void Connection::rollback() {
+    if (inTransaction()) exec(QStringLiteral("ROLLBACK"));
+}
+
+QStringList Connection::tables(const QString& schema) const {
+    QStringList out;
+    auto* self = const_cast<Connection*>(this);
+    Statement st(*self, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name")
+                            .arg(quoteIdent(schema)));
+    while (st.step()) out << st.value(0).toString();
+    return out;
+}
+
+bool Connection::tableExists(const QString& table, const QString& schema) const {
+    auto* self = const_cast<Connection*>(this);
+    return self->scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type='table' AND name = ? COLLATE NOCASE")
+                            .arg(quoteIdent(schema)),
+                        {table})
+               .toLongLong() > 0;
+}
+
+QVector<ColumnInfo> Connection::columns(const QString& table, const QString& schema) const {
+    QVector<ColumnInfo> out;
+    auto* self = const_cast<Connection*>(this);
+    Statement st(*self, QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteIdent(schema), quoteIdent(table)));
+    while (st.step()) {
+        ColumnInfo c;
+        c.name = st.value(1).toString();
+        c.declaredType = st.value(2).toString();
+        c.width = declaredWidth(c.declaredType);
+        c.notNull = st.value(3).toLongLong() != 0;
+        c.defaultValue = st.value(4);
+        c.primaryKey = int(st.value(5).toLongLong());
+        out << c;
+    }
+    return out;
+}
+
+QVector<IndexInfo> Connection::indexes(const QString& table, const QString& schema) const {
+    QVector<IndexInfo> out;
+    auto* self = const_cast<Connection*>(this);
+    Statement list(*self, QStringLiteral("PRAGMA %1.index_list(%2)").arg(quoteIdent(schema), quoteIdent(table)));
+    while (list.step()) {
+        IndexInfo ix;
+        ix.name = list.value(1).toString();
+        ix.table = table;
+        ix.unique = list.value(2).toLongLong() != 0;
+        Statement cols(*self, QStringLiteral("PRAGMA %1.index_info(%2)").arg(quoteIdent(schema), quoteIdent(ix.name)));
+        while (cols.step()) ix.columns << cols.value(2).toString();
+        out << ix;
+    }
+    return out;
+}
+
+void Connection::exportTo(const QString& targetPath, const QByteArray& key, bool rawKey) {
+    if (key.isEmpty()) throw DbError(ErrorKind::EmptyKey, QStringLiteral("An empty database key is not accepted"));
+    if (QFileInfo::exists(targetPath))
+        throw DbError(ErrorKind::CantOpen, QStringLiteral("Export target already exists: %1").arg(targetPath));
+    if (inTransaction())
+        throw DbError(ErrorKind::Busy, QStringLiteral("Cannot export while a transaction is open"));
+    // ATTACH opens the target with this connection's flags, which lack "create" for an existing
+    // file: an empty file is a valid empty database, so make one first.
+    {
+        QFile target(targetPath);
+        if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw DbError(ErrorKind::CantOpen, QStringLiteral("Cannot create export target %1: %2")
+                                                   .arg(targetPath, target.errorString()));
+    }
+    QByteArray k = rawKey ? "x'" + key + "'" : key;
+    try {
+        exec(QStringLiteral("ATTACH DATABASE ? AS qv_export KEY ?"), {targetPath, QString::fromLatin1(k)});
+    } catch (...) {
+        k.fill('\0');
+        QFile::remove(targetPath);
+        throw;
+    }
+    k.fill('\0');
+    try {
+        // One transaction over the whole copy, so that it is a consistent snapshot.
+        exec(QStringLiteral("BEGIN"));
+        scalar(QStringLiteral("SELECT sqlcipher_export('qv_export')"));
+        exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try { rollback(); } catch (...) {}
+        try { exec(QStringLiteral("DETACH DATABASE qv_export")); } catch (...) {}
+        QFile::remove(targetPath);
+        throw;
+    }
+    exec(QStringLiteral("DETACH DATABASE qv_export"));
+}
+
+void Connection::interrupt() {
+    if (m_db) sqlite3_interrupt(m_db);
+}
+
+// ---------------------------------------------------------------- Transaction
+
+Transaction::Transaction(Connection& conn) : m_conn(conn) {
+    if (conn.inTransaction()) {
+        m_savepoint = QStringLiteral("qv_sp%1").arg(++conn.m_savepoint);
+        conn.exec(QStringLiteral("SAVEPOINT ") + m_savepoint);
+    } else {
+        conn.begin();
+    }
+}
+
+Transaction::~Transaction() {
+    if (m_done) return;
+    try {
+        rollback();
+    } catch (...) {
+    }
+}
+
+void Transaction::commit() {
+    if (m_done) return;
+    if (m_savepoint.isEmpty())
+        m_conn.commit();
+    else
+        m_conn.exec(QStringLiteral("RELEASE ") + m_savepoint);
+    m_done = true;
+}
+
+void Transaction::rollback() {
+    if (m_done) return;
+    m_done = true;
+    if (m_savepoint.isEmpty()) {
+        m_conn.rollback();
+    } else if (m_conn.inTransaction()) {
+        m_conn.exec(QStringLiteral("ROLLBACK TO ") + m_savepoint);
+        m_conn.exec(QStringLiteral("RELEASE ") + m_savepoint);
+    }
+}
+
+}  // namespace qv::db

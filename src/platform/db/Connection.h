@@ -1,0 +1,164 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <QVector>
+#include <memory>
+
+#include "platform/db/DbError.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qv::db {
+
+struct OpenOptions {
+    bool create = false;         // create the file when missing (only where that is the intent)
+    QByteArray key;              // the passphrase; never empty
+    bool rawKey = false;         // key is 64 hex digits used as the raw cipher key (no derivation)
+    int busyTimeoutMs = 5000;
+    bool readOnly = false;
+    bool attachMemory = true;    // attach ":memory:" as schema "mem"
+};
+
+struct ColumnInfo {
+    QString name;
+    QString declaredType;  // as written in CREATE TABLE ("VARCHAR(6)", "DATE", ...)
+    int width = 0;         // the n of VARCHAR(n)/CHAR(n), 0 otherwise
+    bool notNull = false;
+    QVariant defaultValue; // the default expression's text, null when none
+    int primaryKey = 0;    // 1-based position in the primary key, 0 when not part of it
+};
+
+struct IndexInfo {
+    QString name;
+    QString table;
+    bool unique = false;
+    QStringList columns;
+};
+
+// The width n of "VARCHAR(n)", "CHAR(n)", "NVARCHAR(n)", "STRING(n)"; 0 when none.
+int declaredWidth(const QString& declaredType);
+
+class Connection;
+
+// One prepared statement. Values are bound, never spliced into the text.
+class Statement {
+public:
+    Statement(Connection& conn, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement(Statement&& other) noexcept;
+
+    void bind(int index, const QVariant& value);          // 1-based
+    void bind(const QString& name, const QVariant& value);  // ":name", "@name" or "?NNN"
+    void bindAll(const QVariantList& values);             // positional, from 1
+    int parameterCount() const;
+    QString parameterName(int index) const;
+
+    bool step();  // true while a row is available; throws DbError on failure
+    void reset();
+    // Runs to completion; returns the number of rows changed.
+    int exec();
+
+    int columnCount() const;
+    QString columnName(int i) const;
+    QString columnDeclType(int i) const;  // empty for expressions
+    QString columnTable(int i) const;     // origin table, empty for expressions
+    QString columnOrigin(int i) const;    // origin column name
+    QString columnDatabase(int i) const;  // "main", "mem", ...
+    QVariant value(int i) const;          // null, qint64, double, QString or QByteArray
+    bool isNull(int i) const;
+    QString sql() const;
+    sqlite3_stmt* handle() const { return m_stmt; }
+
+private:
+    Connection* m_conn;
+    sqlite3_stmt* m_stmt = nullptr;
+    QString m_sql;
+};
+
+// One SQLCipher database connection. Use it on the thread that opened it.
+class Connection {
+public:
+    // Opens (or, with create, creates) the database file and checks the key.
+    // Throws DbError: NotFound (missing without create), EmptyKey, WrongKey, Corrupt, CantOpen...
+    static std::unique_ptr<Connection> open(const QString& path, const OpenOptions& options);
+    // A private, unencrypted in-memory database (for in-memory datasets).
+    static std::unique_ptr<Connection> openMemory();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString path() const { return m_path; }
+    sqlite3* handle() const { return m_db; }
+
+    // One statement with bound values; returns rows changed.
+    int exec(const QString& sql, const QVariantList& params = {});
+    // Several statements separated by ";", run one after the other (fixed DDL; no values).
+    void execScript(const QString& script);
+    // Several statements run in turn, each bound from the named values it uses (":name"; a
+    // "?" or "?N" parameter takes the value named by its position "1", "2", ... in that
+    // statement). Returns the rows changed, added up.
+    int execBatch(const QString& sql, const QVariantMap& values);
+    // The first column of the first row, null when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    int changes() const;
+    qint64 lastInsertRowId() const;
+
+    bool inTransaction() const;
+    void begin();      // BEGIN IMMEDIATE
+    void commit();
+    void rollback();   // no-op when no transaction is open
+
+    // Schema introspection; schema is "main" or "mem".
+    QStringList tables(const QString& schema = QStringLiteral("main")) const;
+    bool tableExists(const QString& table, const QString& schema = QStringLiteral("main")) const;
+    QVector<ColumnInfo> columns(const QString& table, const QString& schema = QStringLiteral("main")) const;
+    QVector<IndexInfo> indexes(const QString& table, const QString& schema = QStringLiteral("main")) const;
+
+    // Copies the whole main database into a new keyed file (a consistent snapshot: runs inside
+    // a read transaction). The target must not exist.
+    void exportTo(const QString& targetPath, const QByteArray& key, bool rawKey = false);
+
+    // Stops a running statement on this connection (callable from another thread).
+    void interrupt();
+
+    // Maps a SQLite result code and message to the typed error.
+    static DbError makeError(int code, int extended, const QString& message, const QString& sql = {});
+    DbError lastError(const QString& sql = {}) const;
+
+private:
+    Connection() = default;
+    void registerFunctions();
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    int m_savepoint = 0;
+    friend class Transaction;
+};
+
+// A write that is one user action: BEGIN IMMEDIATE on construction (a savepoint when a
+// transaction is already open), ROLLBACK in the destructor unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Connection& conn);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+    void rollback();
+    bool isNested() const { return !m_savepoint.isEmpty(); }
+
+private:
+    Connection& m_conn;
+    QString m_savepoint;
+    bool m_done = false;
+};
+
+}  // namespace qv::db

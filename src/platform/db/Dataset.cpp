@@ -1,0 +1,747 @@
+#include "platform/db/Dataset.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace qv::db {
+
+namespace {
+const QVariant kNull;
+
+QStringList splitNames(const QString& names) {
+    QStringList out;
+    for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) out << n.trimmed();
+    return out;
+}
+
+// Compares two typed values for sorting; nulls first.
+int compareTyped(const QVariant& a, const QVariant& b) {
+    const bool an = !a.isValid() || a.isNull(), bn = !b.isValid() || b.isNull();
+    if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
+    switch (a.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::Double:
+        case QMetaType::Bool: {
+            const double x = a.toDouble(), y = b.toDouble();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        case QMetaType::QDate:
+        case QMetaType::QTime:
+        case QMetaType::QDateTime: {
+            const QPartialOrdering o = QVariant::compare(a, b);
+            return o == QPartialOrdering::Less ? -1 : (o == QPartialOrdering::Greater ? 1 : 0);
+        }
+        default:
+            return a.toString().compare(b.toString(), Qt::CaseInsensitive);
+    }
+}
+
+bool matches(const Field& f, const QVariant& actual, const QVariant& wanted, LocateOptions o) {
+    const bool an = !actual.isValid() || actual.isNull();
+    const bool wn = !wanted.isValid() || wanted.isNull() ||
+                    (wanted.typeId() == QMetaType::QString && wanted.toString().isEmpty() &&
+                     f.dataType() != DataType::String && f.dataType() != DataType::Memo);
+    if (an || wn) return an && wn;
+    const DataType t = f.dataType();
+    if (t == DataType::String || t == DataType::Memo || t == DataType::Unknown ||
+        wanted.typeId() == QMetaType::QString) {
+        const QString a = actual.typeId() == QMetaType::QString ? actual.toString() : f.displayText();
+        QString s = actual.typeId() == QMetaType::QString ? a : actual.toString();
+        if (t == DataType::Date || t == DataType::Time || t == DataType::DateTime) s = a;
+        const QString w = wanted.toString();
+        const Qt::CaseSensitivity cs = o.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (o.partialKey) return s.startsWith(w, cs);
+        return s.compare(w, cs) == 0;
+    }
+    if (t == DataType::Date && wanted.typeId() == QMetaType::QDateTime) return actual.toDate() == wanted.toDateTime().date();
+    if (t == DataType::Boolean) return actual.toBool() == wanted.toBool();
+    return compareTyped(actual, Field::fromStorage(t, Field::toStorage(t, wanted, 0))) == 0;
+}
+}  // namespace
+
+Dataset::Dataset(const QString& name, QObject* parent) : QObject(parent) { setObjectName(name); }
+
+Dataset::~Dataset() = default;
+
+// ---------------------------------------------------------------- fields
+
+Field* Dataset::findField(const QString& name) const {
+    for (Field* f : m_fieldList)
+        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0) return f;
+    if (!active())
+        for (const auto& f : m_fields)
+            if (f->m_declared && f->fieldName().compare(name, Qt::CaseInsensitive) == 0) return f.get();
+    return nullptr;
+}
+
+Field& Dataset::field(const QString& name) const {
+    Field* f = findField(name);
+    if (!f)
+        throw DbError(ErrorKind::FieldNotFound, QStringLiteral("%1: Field '%2' not found").arg(objectName(), name))
+            .withTarget(objectName(), name);
+    return *f;
+}
+
+Field& Dataset::defineField(const QString& name) {
+    for (auto& f : m_fields)
+        if (f->m_declared && f->fieldName().compare(name, Qt::CaseInsensitive) == 0) return *f;
+    if (active()) throw DbError(ErrorKind::Other, QStringLiteral("Cannot define fields of an open dataset"));
+    m_fields.push_back(std::make_unique<Field>(*this, name, DataType::Unknown, FieldKind::Data));
+    m_fields.back()->m_declared = true;
+    return *m_fields.back();
+}
+
+Field& Dataset::addCalcField(const QString& name, DataType type, int size) {
+    if (active()) throw DbError(ErrorKind::Other, QStringLiteral("Cannot define fields of an open dataset"));
+    m_fields.push_back(std::make_unique<Field>(*this, name, type, FieldKind::Calculated, size));
+    m_fields.back()->m_declared = true;
+    return *m_fields.back();
+}
+
+Field& Dataset::addLookupField(const QString& name, DataType type, int size, const LookupDef& def) {
+    Field& f = addCalcField(name, type, size);
+    f.m_kind = FieldKind::Lookup;
+    f.m_lookup = def;
+    f.m_readOnly = true;
+    return f;
+}
+
+const Field* Dataset::dataField(int column) const {
+    return column >= 0 && column < m_dataColumns ? m_fieldList[size_t(column)] : nullptr;
+}
+
+void Dataset::buildFields(const std::vector<ColumnDef>& columns) {
+    // Dynamic fields of an earlier open go; declared ones stay and are bound again.
+    m_fields.erase(std::remove_if(m_fields.begin(), m_fields.end(), [](const auto& f) { return !f->m_declared; }),
+                   m_fields.end());
+    m_fieldList.clear();
+    for (auto& f : m_fields) f->m_column = -1;
+    QStringList used;
+    for (const ColumnDef& c : columns) {
+        QString name = c.name;
+        for (int n = 1; used.contains(name, Qt::CaseInsensitive); ++n) name = c.name + QLatin1Char('_') + QString::number(n);
+        used << name;
+        Field* f = nullptr;
+        for (auto& d : m_fields)
+            if (d->m_kind == FieldKind::Data && d->m_column < 0 && d->fieldName().compare(name, Qt::CaseInsensitive) == 0) {
+                f = d.get();
+                break;
+            }
+        if (!f) {
+            m_fields.push_back(std::make_unique<Field>(*this, name, c.type, FieldKind::Data, c.width));
+            f = m_fields.back().get();
+        } else {
+            f->m_type = c.type;
+            f->m_size = c.width;
+        }
+        if (!f->m_requiredSet) f->m_required = c.notNull && !c.autoInc && !c.defaultValue.isValid();
+        f->m_name = name;
+        f->m_originTable = c.originTable;
+        f->m_originColumn = c.originColumn;
+        f->m_key = c.primaryKey;
+        if (c.autoInc) f->m_readOnly = true;
+        if (!f->m_default.isValid()) f->m_default = c.defaultValue;
+        f->m_column = int(m_fieldList.size());
+        m_fieldList.push_back(f);
+    }
+    m_dataColumns = int(m_fieldList.size());
+    for (auto& d : m_fields) {
+        if (d->m_kind == FieldKind::Data && d->m_column < 0)
+            throw DbError(ErrorKind::FieldNotFound, QStringLiteral("%1: Field '%2' not found").arg(objectName(), d->fieldName()))
+                .withTarget(objectName(), d->fieldName());
+    }
+    for (auto& d : m_fields) {
+        if (d->m_kind != FieldKind::Data) {
+            d->m_column = int(m_fieldList.size());
+            m_fieldList.push_back(d.get());
+        }
+    }
+}
+
+// ---------------------------------------------------------------- record slots
+
+const QVariant& Dataset::readSlot(const Field& f) const {
+    if (f.m_column < 0) return kNull;
+    const Row* r = nullptr;
+    if (m_calcRow) r = m_calcRow;
+    else if (isEditing()) r = &m_buf;
+    else if (m_cur >= 0 && m_cur < int(m_rows.size())) r = &m_rows[size_t(m_cur)];
+    if (!r || f.m_column >= r->values.size()) return kNull;
+    return r->values[f.m_column];
+}
+
+void Dataset::writeSlot(Field& f, const QVariant& stored) {
+    if (f.m_column < 0) return;
+    if (m_calcRow) {
+        if (f.m_kind != FieldKind::Data) m_calcRow->values[f.m_column] = stored;
+        return;
+    }
+    if (!isEditing())
+        throw DbError(ErrorKind::NotEditing, QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()))
+            .withTarget(objectName(), f.fieldName());
+    if (f.m_kind == FieldKind::Lookup) return;
+    if (f.m_readOnly && f.m_kind == FieldKind::Data)
+        throw DbError(ErrorKind::ReadOnlyField, QStringLiteral("Field '%1' cannot be modified").arg(f.fieldName()))
+            .withTarget(objectName(), f.fieldName());
+    if (f.onValidate) f.onValidate(f, Field::fromStorage(f.m_type, stored));
+    m_buf.values[f.m_column] = stored;
+    if (f.m_kind == FieldKind::Data) {
+        m_modified = true;
+        calculate(m_buf);
+    }
+    if (!controlsDisabled()) Q_EMIT recordChanged(&f);
+    if (f.onChange && f.m_changeDepth < 32) {
+        ++f.m_changeDepth;
+        try {
+            f.onChange(f);
+        } catch (...) {
+            --f.m_changeDepth;
+            throw;
+        }
+        --f.m_changeDepth;
+    }
+}
+
+Dataset::Row Dataset::newRow() const {
+    Row r;
+    r.values.resize(int(m_fieldList.size()));
+    return r;
+}
+
+void Dataset::calculate(Row& row) {
+    if (m_dataColumns == int(m_fieldList.size())) return;
+    for (size_t i = size_t(m_dataColumns); i < m_fieldList.size(); ++i)
+        if (m_fieldList[i]->m_kind == FieldKind::Calculated) row.values[int(i)] = QVariant();
+    if (!onCalcFields) return;
+    Row* saved = m_calcRow;
+    m_calcRow = &row;
+    try {
+        onCalcFields(*this);
+    } catch (...) {
+        m_calcRow = saved;
+        throw;
+    }
+    m_calcRow = saved;
+}
+
+void Dataset::calculateAll() {
+    for (Row& r : m_rows) calculate(r);
+}
+
+// ---------------------------------------------------------------- open and close
+
+void Dataset::checkActive() const {
+    if (!active())
+        throw DbError(ErrorKind::Inactive, QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(objectName()));
+}
+
+bool Dataset::passesFilter(Row& row) {
+    if (!m_filtered || !onFilterRecord) return true;
+    Row* saved = m_calcRow;
+    m_calcRow = &row;
+    bool ok = true;
+    try {
+        ok = onFilterRecord(*this);
+    } catch (...) {
+        m_calcRow = saved;
+        throw;
+    }
+    m_calcRow = saved;
+    return ok;
+}
+
+void Dataset::applyRows(std::vector<Row>&& rows) {
+    m_rows.clear();
+    m_rows.reserve(rows.size());
+    for (Row& r : rows) {
+        r.values.resize(int(m_fieldList.size()));
+        if (r.bookmark == kNoBookmark) r.bookmark = newBookmark();
+        calculate(r);
+        if (passesFilter(r)) m_rows.push_back(std::move(r));
+    }
+    sortRows();
+}
+
+void Dataset::open() {
+    if (active()) return;
+    fire(beforeOpen);
+    std::vector<ColumnDef> cols;
+    std::vector<Row> rows;
+    internalOpen(cols, rows);
+    buildFields(cols);
+    m_state = DataSetState::Browse;  // calculated fields and filters read through the dataset
+    try {
+        applyRows(std::move(rows));
+    } catch (...) {
+        m_state = DataSetState::Inactive;
+        m_rows.clear();
+        internalClose();
+        throw;
+    }
+    m_cur = m_rows.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.empty();
+    m_modified = false;
+    Q_EMIT activeChanged(true);
+    Q_EMIT stateChanged();
+    if (!controlsDisabled()) Q_EMIT dataSetChanged();
+    else m_pendingNotify = true;
+    fire(afterOpen);
+    if (!m_rows.empty()) fire(afterScroll);
+}
+
+void Dataset::close() {
+    if (!active()) return;
+    fire(beforeClose);
+    m_state = DataSetState::Inactive;
+    m_rows.clear();
+    clearBuffer();
+    m_cur = -1;
+    m_bof = m_eof = true;
+    internalClose();
+    Q_EMIT activeChanged(false);
+    Q_EMIT stateChanged();
+    if (!controlsDisabled()) Q_EMIT dataSetChanged();
+    else m_pendingNotify = true;
+    fire(afterClose);
+}
+
+void Dataset::clearBuffer() {
+    m_buf = Row();
+    m_modified = false;
+    m_insertAt = -1;
+}
+
+void Dataset::reloadRows(bool keepPosition) {
+    checkActive();
+    const Row* cur = (m_cur >= 0) ? &m_rows[size_t(m_cur)] : nullptr;
+    const qint64 rowid = cur ? cur->rowid : 0;
+    QVector<QVariant> keys;
+    if (cur) keys = cur->orig;
+    const int oldCur = m_cur;
+    std::vector<ColumnDef> cols;
+    std::vector<Row> rows;
+    internalOpen(cols, rows);
+    // The structure does not change on a refresh; only the rows are taken. A record read again
+    // keeps its bookmark.
+    QHash<qint64, Bookmark> byRowid;
+    for (const Row& r : m_rows)
+        if (r.rowid != 0) byRowid.insert(r.rowid, r.bookmark);
+    std::vector<bool> taken(m_rows.size(), false);
+    std::vector<Row> fresh;
+    for (Row& r : rows) {
+        if (r.values.size() < m_dataColumns) r.values.resize(m_dataColumns);
+        if (r.rowid != 0) {
+            r.bookmark = byRowid.value(r.rowid, kNoBookmark);
+        } else {
+            for (size_t i = 0; i < m_rows.size(); ++i)
+                if (!taken[i] && m_rows[i].orig == r.orig) {
+                    taken[i] = true;
+                    r.bookmark = m_rows[i].bookmark;
+                    break;
+                }
+        }
+        fresh.push_back(std::move(r));
+    }
+    applyRows(std::move(fresh));
+    int found = -1;
+    if (keepPosition && (rowid != 0 || !keys.isEmpty())) {
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            if ((rowid != 0 && m_rows[i].rowid == rowid) || (rowid == 0 && m_rows[i].orig == keys)) {
+                found = int(i);
+                break;
+            }
+        }
+    }
+    if (found < 0) found = keepPosition ? std::min(oldCur, int(m_rows.size()) - 1) : 0;
+    m_cur = m_rows.empty() ? -1 : std::max(found, 0);
+    m_bof = m_cur <= 0;
+    m_eof = m_rows.empty();
+    if (!controlsDisabled()) Q_EMIT dataSetChanged();
+    else m_pendingNotify = true;
+}
+
+void Dataset::refresh() {
+    checkActive();
+    checkBrowseMode();
+    fire(beforeRefresh);
+    reloadRows(true);
+    fire(afterRefresh);
+}
+
+void Dataset::setFilter(const QString& filter) {
+    if (filter == m_filter) return;
+    m_filter = filter;
+    if (active() && m_filtered) {
+        checkBrowseMode();
+        reloadRows(false);
+        notifyScroll();
+    }
+}
+
+void Dataset::setFiltered(bool filtered) {
+    if (filtered == m_filtered) return;
+    m_filtered = filtered;
+    if (active()) {
+        checkBrowseMode();
+        reloadRows(false);
+        notifyScroll();
+    }
+}
+
+void Dataset::sortRows() {
+    const QStringList names = splitNames(indexFieldNames());
+    if (names.isEmpty()) return;
+    std::vector<const Field*> keys;
+    for (const QString& n : names) keys.push_back(&field(n));
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&keys](const Row& a, const Row& b) {
+        for (const Field* f : keys) {
+            const int c = compareTyped(Field::fromStorage(f->dataType(), a.values.value(f->m_column)),
+                                       Field::fromStorage(f->dataType(), b.values.value(f->m_column)));
+            if (c != 0) return c < 0;
+        }
+        return false;
+    });
+}
+
+// ---------------------------------------------------------------- navigation
+
+bool Dataset::isEmpty() const { return m_rows.empty() && m_state != DataSetState::Insert; }
+
+int Dataset::recordCount() const { return int(m_rows.size()); }
+
+int Dataset::recNo() const {
+    if (m_state == DataSetState::Insert || m_cur < 0) return 0;
+    return m_cur + 1;
+}
+
+void Dataset::notifyScroll() {
+    if (!controlsDisabled()) Q_EMIT scrolled();
+    else m_pendingNotify = true;
+}
+
+void Dataset::setCursor(int row) {
+    checkActive();
+    checkBrowseMode();
+    if (m_rows.empty()) {
+        m_bof = m_eof = true;
+        return;
+    }
+    fire(beforeScroll);
+    m_cur = std::clamp(row, 0, int(m_rows.size()) - 1);
+    notifyScroll();
+    fire(afterScroll);
+}
+
+void Dataset::first() {
+    setCursor(0);
+    m_bof = true;
+    m_eof = m_rows.empty();
+}
+
+void Dataset::last() {
+    setCursor(int(m_rows.size()) - 1);
+    m_eof = true;
+    m_bof = m_rows.empty();
+}
+
+void Dataset::next() { moveBy(1); }
+void Dataset::prior() { moveBy(-1); }
+
+int Dataset::moveBy(int distance) {
+    checkActive();
+    checkBrowseMode();
+    if (m_rows.empty()) {
+        m_bof = m_eof = true;
+        return 0;
+    }
+    const int target = std::clamp(m_cur + distance, 0, int(m_rows.size()) - 1);
+    const int moved = target - m_cur;
+    m_bof = distance < 0 && moved != distance;
+    m_eof = distance > 0 && moved != distance;
+    if (moved != 0) {
+        fire(beforeScroll);
+        m_cur = target;
+        notifyScroll();
+        fire(afterScroll);
+    }
+    if (moved != 0) {
+        m_bof = distance < 0 && moved != distance;
+        m_eof = distance > 0 && moved != distance;
+    }
+    return moved;
+}
+
+void Dataset::setRecNo(int recNo) {
+    checkActive();
+    if (recNo < 1 || recNo > int(m_rows.size()) || recNo - 1 == m_cur) return;
+    setCursor(recNo - 1);
+    m_bof = m_eof = false;
+}
+
+bool Dataset::locate(const QString& keyFields, const QVariantList& values, LocateOptions options) {
+    checkActive();
+    checkBrowseMode();
+    const QStringList names = splitNames(keyFields);
+    if (names.size() != values.size())
+        throw DbError(ErrorKind::Other, QStringLiteral("Locate: %1 fields, %2 values").arg(names.size()).arg(values.size()));
+    std::vector<const Field*> fs;
+    for (const QString& n : names) fs.push_back(&field(n));
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        Row* saved = m_calcRow;
+        m_calcRow = &m_rows[i];
+        bool ok = true;
+        for (size_t k = 0; k < fs.size() && ok; ++k) ok = matches(*fs[k], fs[k]->value(), values[int(k)], options);
+        m_calcRow = saved;
+        if (ok) {
+            fire(beforeScroll);
+            m_cur = int(i);
+            m_bof = m_eof = false;
+            notifyScroll();
+            fire(afterScroll);
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant Dataset::lookup(const QString& keyFields, const QVariantList& values, const QString& resultFields) const {
+    if (!active()) return QVariant();
+    const QStringList names = splitNames(keyFields);
+    const QStringList results = splitNames(resultFields);
+    if (names.size() != values.size()) return QVariant();
+    auto* self = const_cast<Dataset*>(this);
+    std::vector<const Field*> fs;
+    for (const QString& n : names) fs.push_back(&field(n));
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        Row* saved = self->m_calcRow;
+        self->m_calcRow = const_cast<Row*>(&m_rows[i]);
+        bool ok = true;
+        for (size_t k = 0; k < fs.size() && ok; ++k) ok = matches(*fs[k], fs[k]->value(), values[int(k)], {});
+        QVariant out;
+        if (ok) {
+            if (results.size() == 1) {
+                out = field(results[0]).value();
+            } else {
+                QVariantList l;
+                for (const QString& r : results) l << field(r).value();
+                out = l;
+            }
+        }
+        self->m_calcRow = saved;
+        if (ok) return out;
+    }
+    return QVariant();
+}
+
+Bookmark Dataset::bookmark() const {
+    if (m_cur < 0 || m_state == DataSetState::Insert) return kNoBookmark;
+    return m_rows[size_t(m_cur)].bookmark;
+}
+
+int Dataset::rowOf(Bookmark b) const {
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].bookmark == b) return int(i);
+    return -1;
+}
+
+bool Dataset::bookmarkValid(Bookmark b) const { return b != kNoBookmark && rowOf(b) >= 0; }
+
+void Dataset::gotoBookmark(Bookmark b) {
+    checkActive();
+    const int row = rowOf(b);
+    if (row < 0) throw DbError(ErrorKind::RecordDeleted, QStringLiteral("%1: Record not found").arg(objectName()));
+    setCursor(row);
+    m_bof = m_eof = false;
+}
+
+QVariant Dataset::valueAt(int row, const Field& f) const {
+    if (row < 0 || row >= int(m_rows.size())) return QVariant();
+    if (row == m_cur && m_state == DataSetState::Edit) return f.value();
+    auto* self = const_cast<Dataset*>(this);
+    Row* saved = self->m_calcRow;
+    self->m_calcRow = const_cast<Row*>(&m_rows[size_t(row)]);
+    const QVariant v = f.value();
+    self->m_calcRow = saved;
+    return v;
+}
+
+QString Dataset::displayTextAt(int row, const Field& f) const {
+    if (row < 0 || row >= int(m_rows.size())) return QString();
+    if (row == m_cur && m_state == DataSetState::Edit) return f.displayText();
+    auto* self = const_cast<Dataset*>(this);
+    Row* saved = self->m_calcRow;
+    self->m_calcRow = const_cast<Row*>(&m_rows[size_t(row)]);
+    QString v;
+    try {
+        v = f.displayText();
+    } catch (...) {
+        self->m_calcRow = saved;
+        throw;
+    }
+    self->m_calcRow = saved;
+    return v;
+}
+
+Bookmark Dataset::bookmarkAt(int row) const {
+    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].bookmark : kNoBookmark;
+}
+
+// ---------------------------------------------------------------- editing
+
+void Dataset::setState(DataSetState s) {
+    if (m_state == s) return;
+    m_state = s;
+    Q_EMIT stateChanged();
+}
+
+void Dataset::append() {
+    checkActive();
+    checkBrowseMode();
+    if (!canModify()) throw DbError(ErrorKind::CannotModify, QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    fire(beforeInsert);
+    fire(beforeScroll);
+    m_prevCur = m_cur;
+    m_insertAt = int(m_rows.size());
+    m_buf = newRow();
+    m_buf.bookmark = newBookmark();
+    for (Field* f : m_fieldList)
+        if (f->m_kind == FieldKind::Data && f->m_default.isValid()) m_buf.values[f->m_column] = f->m_default;
+    setState(DataSetState::Insert);
+    m_modified = false;
+    calculate(m_buf);
+    try {
+        fire(onNewRecord);
+    } catch (...) {
+        clearBuffer();
+        setState(DataSetState::Browse);
+        throw;
+    }
+    m_eof = true;
+    if (!controlsDisabled()) Q_EMIT recordChanged(nullptr);
+    fire(afterInsert);
+    fire(afterScroll);
+}
+
+void Dataset::insert() {
+    checkActive();
+    checkBrowseMode();
+    const int at = m_cur < 0 ? 0 : m_cur;
+    append();
+    m_insertAt = at;
+}
+
+void Dataset::edit() {
+    checkActive();
+    if (isEditing()) return;
+    if (m_rows.empty()) {
+        append();
+        return;
+    }
+    if (!canModify()) throw DbError(ErrorKind::CannotModify, QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    fire(beforeEdit);
+    m_buf = m_rows[size_t(m_cur)];
+    m_modified = false;
+    setState(DataSetState::Edit);
+    if (!controlsDisabled()) Q_EMIT recordChanged(nullptr);
+    fire(afterEdit);
+}
+
+void Dataset::updateRecord() {
+    if (isEditing()) Q_EMIT updateDataRequested();
+}
+
+void Dataset::checkRequired() {
+    for (Field* f : m_fieldList) {
+        if (f->m_kind == FieldKind::Data && f->m_required && !f->m_readOnly && f->isNull())
+            throw DbError(ErrorKind::RequiredField, QStringLiteral("Field '%1' must have a value").arg(f->displayLabel()))
+                .withTarget(objectName(), f->fieldName())
+                .withLabel(f->displayLabel());
+    }
+}
+
+void Dataset::post() {
+    checkActive();
+    updateRecord();
+    if (!isEditing()) return;
+    fire(beforePost);
+    checkRequired();
+    if (m_state == DataSetState::Insert) {
+        internalInsert(m_buf);
+        calculate(m_buf);
+        const int at = std::clamp(m_insertAt, 0, int(m_rows.size()));
+        m_rows.insert(m_rows.begin() + at, m_buf);
+        m_cur = at;
+    } else {
+        internalUpdate(m_buf, m_rows[size_t(m_cur)]);
+        calculate(m_buf);
+        m_rows[size_t(m_cur)] = m_buf;
+    }
+    const Bookmark b = m_buf.bookmark;
+    clearBuffer();
+    sortRows();
+    m_cur = std::max(rowOf(b), 0);
+    m_bof = m_eof = false;
+    setState(DataSetState::Browse);
+    if (!controlsDisabled()) Q_EMIT dataSetChanged();
+    else m_pendingNotify = true;
+    fire(afterPost);
+}
+
+void Dataset::cancel() {
+    checkActive();
+    if (!isEditing()) return;
+    fire(beforeCancel);
+    const bool inserting = m_state == DataSetState::Insert;
+    clearBuffer();
+    if (inserting) m_cur = m_rows.empty() ? -1 : std::clamp(m_prevCur, 0, int(m_rows.size()) - 1);
+    setState(DataSetState::Browse);
+    if (!controlsDisabled()) Q_EMIT recordChanged(nullptr);
+    fire(afterCancel);
+}
+
+void Dataset::remove() {
+    checkActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (m_rows.empty()) throw DbError(ErrorKind::EmptyDataset, QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(objectName()));
+    if (!canModify()) throw DbError(ErrorKind::CannotModify, QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    checkBrowseMode();
+    fire(beforeDelete);
+    fire(beforeScroll);
+    internalDelete(m_rows[size_t(m_cur)]);
+    m_rows.erase(m_rows.begin() + m_cur);
+    if (m_cur >= int(m_rows.size())) m_cur = int(m_rows.size()) - 1;
+    m_bof = m_cur <= 0;
+    m_eof = m_rows.empty();
+    if (!controlsDisabled()) Q_EMIT dataSetChanged();
+    else m_pendingNotify = true;
+    fire(afterDelete);
+    fire(afterScroll);
+}
+
+void Dataset::checkBrowseMode() {
+    if (!isEditing()) return;
+    updateRecord();
+    if (m_modified) post();
+    else cancel();
+}
+
+// ---------------------------------------------------------------- controls
+
+void Dataset::disableControls() { ++m_disableCount; }
+
+void Dataset::enableControls() {
+    if (m_disableCount == 0) return;
+    if (--m_disableCount == 0 && m_pendingNotify) {
+        m_pendingNotify = false;
+        Q_EMIT dataSetChanged();
+    } else if (m_disableCount == 0) {
+        Q_EMIT dataSetChanged();
+    }
+}
+
+}  // namespace qv::db

@@ -1,0 +1,212 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/db/DbError.h"
+#include "platform/db/Field.h"
+
+namespace qv::db {
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+struct LocateOptions {
+    bool caseInsensitive = false;
+    bool partialKey = false;  // text values match when the field starts with them
+};
+
+// A column of a result, as the dataset learns it when it opens.
+struct ColumnDef {
+    QString name;
+    QString declaredType;
+    QString originTable;   // empty for expressions
+    QString originColumn;
+    DataType type = DataType::Unknown;
+    int width = 0;
+    bool notNull = false;
+    bool primaryKey = false;
+    bool autoInc = false;
+    QVariant defaultValue;  // storage form
+};
+
+using Bookmark = quint64;
+constexpr Bookmark kNoBookmark = 0;
+
+// A set of records with a cursor, states and the classic events, in the classic order.
+// Every handler may call qv::db::abort() to stop the operation silently: the dataset stays in
+// the state it had and nothing is written.
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(Dataset&)>;
+
+    explicit Dataset(const QString& name = {}, QObject* parent = nullptr);
+    ~Dataset() override;
+
+    QString name() const { return objectName(); }
+
+    // ---- open and close
+    void open();
+    void close();
+    void setActive(bool active) { active ? open() : close(); }
+    bool active() const { return m_state != DataSetState::Inactive; }
+    DataSetState state() const { return m_state; }
+    bool isEditing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
+
+    // ---- fields
+    const std::vector<Field*>& fields() const { return m_fieldList; }
+    int fieldCount() const { return int(m_fieldList.size()); }
+    Field* findField(const QString& name) const;
+    Field& field(const QString& name) const;  // throws FieldNotFound
+    Field& fieldByName(const QString& name) const { return field(name); }
+    // A data field whose metadata is set in code and kept across close and open. Its type and
+    // width come from the result when the dataset opens; opening fails when it is missing there.
+    Field& defineField(const QString& name);
+    Field& addCalcField(const QString& name, DataType type, int size = 0);
+    Field& addLookupField(const QString& name, DataType type, int size, const LookupDef& def);
+
+    // ---- navigation
+    void first();
+    void last();
+    void next();
+    void prior();
+    int moveBy(int distance);
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const;
+    int recordCount() const;
+    int recNo() const;              // 1-based, 0 when empty or inserting
+    void setRecNo(int recNo);
+    int currentRow() const { return m_cur; }  // 0-based, -1 when empty
+
+    bool locate(const QString& keyFields, const QVariantList& values, LocateOptions options = {});
+    bool locate(const QString& keyField, const QVariant& value, LocateOptions options = {}) {
+        return locate(keyField, QVariantList{value}, options);
+    }
+    // The result fields of the first record matching the keys, without moving the cursor;
+    // null when none. Several result fields give a QVariantList.
+    QVariant lookup(const QString& keyFields, const QVariantList& values, const QString& resultFields) const;
+
+    Bookmark bookmark() const;
+    bool bookmarkValid(Bookmark b) const;
+    void gotoBookmark(Bookmark b);  // throws when the record is gone
+
+    // ---- editing
+    void append();
+    void insert();
+    void edit();     // on an empty dataset it appends
+    void post();
+    void cancel();
+    void remove();   // deletes the current record
+    void deleteRecord() { remove(); }
+    bool modified() const { return m_modified; }
+    void checkBrowseMode();  // posts pending changes (or cancels when nothing changed)
+    void updateRecord();     // asks the data sources for their editors' values
+    void refresh();          // reads the records again, keeping the current one
+    virtual bool canModify() const { return !m_readOnly; }
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool r) { m_readOnly = r; }
+
+    // ---- filter
+    QString filter() const { return m_filter; }
+    void setFilter(const QString& filter);
+    bool filtered() const { return m_filtered; }
+    void setFiltered(bool filtered);
+
+    // ---- controls
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+
+    // ---- per-row reads for grids (no cursor move)
+    QVariant valueAt(int row, const Field& f) const;
+    QString displayTextAt(int row, const Field& f) const;
+    Bookmark bookmarkAt(int row) const;
+    int rowOf(Bookmark b) const;  // -1 when gone
+
+    // ---- events, in the order they fire
+    Handler beforeOpen, afterOpen, beforeClose, afterClose;
+    Handler beforeScroll, afterScroll;
+    Handler beforeInsert, onNewRecord, afterInsert;
+    Handler beforeEdit, afterEdit;
+    Handler beforePost, afterPost;
+    Handler beforeCancel, afterCancel;
+    Handler beforeDelete, afterDelete;
+    Handler beforeRefresh, afterRefresh;
+    Handler onCalcFields;
+    std::function<bool(Dataset&)> onFilterRecord;  // used while filtered
+
+Q_SIGNALS:
+    void stateChanged();
+    void dataSetChanged();          // rows added, removed, reread or reordered
+    void recordChanged(qv::db::Field* field);  // a field of the current record (null: all of it)
+    void scrolled();                // the current record moved
+    void updateDataRequested();     // editors must write their values into the record
+    void activeChanged(bool active);
+
+protected:
+    struct Row {
+        qint64 rowid = 0;
+        Bookmark bookmark = kNoBookmark;
+        QVector<QVariant> values;  // storage form, one per field of the buffer
+        QVector<QVariant> orig;    // data values as read
+    };
+
+    // What a concrete dataset provides.
+    virtual void internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>& rows) = 0;
+    virtual void internalClose() {}
+    virtual void internalInsert(Row& row) = 0;           // writes; may update rowid and values
+    virtual void internalUpdate(Row& row, const Row& original) = 0;
+    virtual void internalDelete(const Row& row) = 0;
+    // Column positions of the data fields, for subclasses reading their rows.
+    int dataColumnCount() const { return m_dataColumns; }
+    const Field* dataField(int column) const;
+    void sortRows();  // by indexFieldNames(), stable
+    virtual QString indexFieldNames() const { return {}; }
+    Bookmark newBookmark() { return ++m_nextBookmark; }
+    void checkActive() const;
+    void reloadRows(bool keepPosition);
+
+private:
+    friend class Field;
+    const QVariant& readSlot(const Field& f) const;
+    void writeSlot(Field& f, const QVariant& stored);
+    void fire(const Handler& h) { if (h) h(*this); }
+    void setState(DataSetState s);
+    void buildFields(const std::vector<ColumnDef>& columns);
+    void calculate(Row& row);
+    void calculateAll();
+    bool passesFilter(Row& row);
+    void applyRows(std::vector<Row>&& rows);
+    void checkRequired();
+    void setCursor(int row);
+    void notifyScroll();
+    void clearBuffer();
+    Row newRow() const;
+
+    std::vector<std::unique_ptr<Field>> m_fields;  // declared and dynamic
+    std::vector<Field*> m_fieldList;                // in order: data columns, then calculated
+    int m_dataColumns = 0;
+    DataSetState m_state = DataSetState::Inactive;
+    std::vector<Row> m_rows;
+    int m_cur = -1;
+    bool m_bof = true, m_eof = true;
+    Row m_buf;
+    int m_insertAt = -1;
+    int m_prevCur = -1;
+    bool m_modified = false;
+    Row* m_calcRow = nullptr;
+    QString m_filter;
+    bool m_filtered = false;
+    bool m_readOnly = false;
+    int m_disableCount = 0;
+    bool m_pendingNotify = false;
+    Bookmark m_nextBookmark = 0;
+};
+
+}  // namespace qv::db

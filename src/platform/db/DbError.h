@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <stdexcept>
+
+namespace qv::db {
+
+// What went wrong, in terms the program can act on.
+enum class ErrorKind {
+    Sql,             // a statement the engine refused (syntax, missing table, ...)
+    WrongKey,        // wrong key, or the file is not a database
+    Corrupt,         // the file is damaged
+    Busy,            // another connection holds the lock past the busy timeout
+    ReadOnly,        // the file or folder cannot be written
+    Constraint,      // a unique or not-null constraint (table and column are filled in)
+    NotFound,        // the database file does not exist
+    CantOpen,        // the file exists but cannot be opened
+    IO,              // disk or I/O failure, disk full
+    Interrupted,     // the statement was interrupted
+    EmptyKey,        // an empty key was refused
+    // Dataset errors
+    Inactive,        // operation on a closed dataset
+    NotEditing,      // field assignment outside Edit or Insert
+    FieldNotFound,
+    RequiredField,   // a required field has no value on post (field is filled in)
+    Conversion,      // a text is not a valid value of the field's type
+    ReadOnlyField,
+    CannotModify,    // the dataset is read-only
+    EmptyDataset,    // delete on an empty dataset
+    RecordChanged,   // the row was changed by another user since it was read
+    RecordDeleted,   // the row was deleted by another user since it was read
+    Other
+};
+
+class DbError : public std::runtime_error {
+public:
+    DbError(ErrorKind kind, const QString& message, int code = 0, int extendedCode = 0);
+
+    ErrorKind kind() const { return m_kind; }
+    QString message() const { return m_message; }
+    int code() const { return m_code; }              // SQLite primary result code, 0 if none
+    int extendedCode() const { return m_extended; }  // SQLite extended result code
+    QString table() const { return m_table; }        // constraint errors
+    QString column() const { return m_column; }      // constraint and field errors
+    QString sql() const { return m_sql; }            // the statement, when one was involved
+    QString fieldLabel() const { return m_label; }   // required-field errors
+
+    DbError& withSql(const QString& sql) { m_sql = sql; return *this; }
+    DbError& withTarget(const QString& table, const QString& column) {
+        m_table = table;
+        m_column = column;
+        return *this;
+    }
+    DbError& withLabel(const QString& label) { m_label = label; return *this; }
+
+    static QString kindName(ErrorKind kind);
+
+private:
+    ErrorKind m_kind;
+    QString m_message;
+    int m_code;
+    int m_extended;
+    QString m_table, m_column, m_sql, m_label;
+};
+
+// Raised by an event handler to stop an operation without any message (the classic silent
+// exception). The dataset stays in the state it had and nothing is written.
+class Abort : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operation aborted"; }
+};
+
+[[noreturn]] inline void abort() { throw Abort(); }
+
+}  // namespace qv::db

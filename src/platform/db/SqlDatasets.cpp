@@ -1,0 +1,545 @@
+#include "platform/db/SqlDatasets.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include "platform/db/Database.h"
+
+namespace qv::db {
+
+namespace {
+
+const QString kRowid = QStringLiteral("__qv_rowid");
+
+QString ident(const QString& name) {
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+bool isNumber(const QVariant& v) {
+    const int t = v.typeId();
+    return t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::Double || t == QMetaType::Bool;
+}
+
+bool sameStored(const QVariant& a, const QVariant& b) {
+    if (isNull(a) || isNull(b)) return isNull(a) == isNull(b);
+    if (isNumber(a) && isNumber(b)) return a.toDouble() == b.toDouble();
+    if (a.typeId() != b.typeId()) return a.toString() == b.toString();
+    return a == b;
+}
+
+// The value of a column's DEFAULT clause, as stored.
+QVariant parseDefault(const QVariant& expr, DataType type) {
+    if (isNull(expr)) return {};
+    QString t = expr.toString().trimmed();
+    while (t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')'))) t = t.mid(1, t.size() - 2).trimmed();
+    QVariant v;
+    if (t.startsWith(QLatin1Char('\'')) && t.endsWith(QLatin1Char('\'')) && t.size() >= 2) {
+        v = t.mid(1, t.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    } else if (t.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0) {
+        v = qint64(1);
+    } else if (t.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {
+        v = qint64(0);
+    } else if (t.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {
+        return {};
+    } else {
+        bool ok = false;
+        const qint64 n = t.toLongLong(&ok);
+        if (ok) {
+            v = n;
+        } else {
+            const double d = t.toDouble(&ok);
+            if (!ok) return {};  // an expression (CURRENT_DATE...): the engine applies it
+            v = d;
+        }
+    }
+    if (type == DataType::Boolean && v.typeId() == QMetaType::QString) {
+        const QString u = v.toString().toUpper();
+        return qint64(u == QLatin1String("TRUE") || u == QLatin1String("T") || u == QLatin1String("1"));
+    }
+    try {
+        return Field::toStorage(type, v, 0);
+    } catch (const DbError&) {
+        return {};
+    }
+}
+
+DataType inferType(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::LongLong: return DataType::LargeInt;
+        case QMetaType::Double: return DataType::Float;
+        case QMetaType::QByteArray: return DataType::Blob;
+        default: return DataType::String;
+    }
+}
+
+}  // namespace
+
+QString quoteLiteral(const QString& value) {
+    QString q = value;
+    q.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+QString declaredTypeFor(DataType type, int size) {
+    switch (type) {
+        case DataType::String: return size > 0 ? QStringLiteral("VARCHAR(%1)").arg(size) : QStringLiteral("VARCHAR");
+        case DataType::Memo: return QStringLiteral("TEXT");
+        case DataType::Integer: return QStringLiteral("INTEGER");
+        case DataType::LargeInt: return QStringLiteral("BIGINT");
+        case DataType::AutoInc: return QStringLiteral("AUTOINC INTEGER");
+        case DataType::Float: return QStringLiteral("FLOAT");
+        case DataType::Currency: return QStringLiteral("CURRENCY");
+        case DataType::Boolean: return QStringLiteral("LOGICAL");
+        case DataType::Date: return QStringLiteral("DATE");
+        case DataType::Time: return QStringLiteral("TIME");
+        case DataType::DateTime: return QStringLiteral("DATETIME");
+        case DataType::Blob: return QStringLiteral("BLOB");
+        case DataType::Graphic: return QStringLiteral("GRAPHIC");
+        case DataType::Unknown: break;
+    }
+    return QStringLiteral("VARCHAR");
+}
+
+// ---------------------------------------------------------------- SqlDataset
+
+bool SqlDataset::canModify() const { return Dataset::canModify() && (!active() || !m_target.isEmpty()); }
+
+void SqlDataset::splitFilter(const QString& filter, QString& where, QString& orderBy) {
+    static const QRegularExpression re(QStringLiteral("\\bORDER\\s+BY\\b"), QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(filter);
+    if (m.hasMatch()) {
+        where = filter.left(m.capturedStart()).trimmed();
+        orderBy = filter.mid(m.capturedEnd()).trimmed();
+    } else {
+        where = filter.trimmed();
+        orderBy.clear();
+    }
+}
+
+void SqlDataset::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>& rows) {
+    Connection& c = conn();
+    Statement st(c, selectSql());
+    const QVariantMap params = selectParams();
+    for (int i = 1; i <= st.parameterCount(); ++i) {
+        QString name = st.parameterName(i);
+        name = (name.isEmpty() || name.startsWith(QLatin1Char('?'))) ? QString::number(i) : name.mid(1);
+        auto it = params.constFind(name);
+        if (it == params.constEnd())
+            throw DbError(ErrorKind::Sql, QStringLiteral("%1: no value for parameter %2").arg(objectName(), name)).withSql(st.sql());
+        st.bind(i, it.value());
+    }
+
+    QHash<QString, QVector<ColumnInfo>> tableInfo;
+    m_rowidCol = -1;
+    std::vector<int> sourceCol;  // statement column of each data column
+    columns.clear();
+    for (int i = 0; i < st.columnCount(); ++i) {
+        const QString name = st.columnName(i);
+        if (name == kRowid) {
+            m_rowidCol = i;
+            continue;
+        }
+        ColumnDef cd;
+        cd.name = name;
+        cd.declaredType = st.columnDeclType(i);
+        cd.originTable = st.columnTable(i);
+        cd.originColumn = st.columnOrigin(i);
+        cd.type = dataTypeFromDeclared(cd.declaredType);
+        cd.width = declaredWidth(cd.declaredType);
+        if (!cd.originTable.isEmpty()) {
+            const QString schema = st.columnDatabase(i);
+            const QString key = schema + QLatin1Char('.') + cd.originTable;
+            if (!tableInfo.contains(key)) tableInfo.insert(key, c.columns(cd.originTable, schema));
+            const auto& infos = tableInfo[key];
+            int pkCount = 0;
+            for (const ColumnInfo& ci : infos) pkCount += ci.primaryKey > 0 ? 1 : 0;
+            for (const ColumnInfo& ci : infos) {
+                if (ci.name.compare(cd.originColumn, Qt::CaseInsensitive) != 0) continue;
+                cd.notNull = ci.notNull;
+                cd.primaryKey = ci.primaryKey > 0;
+                cd.autoInc = cd.type == DataType::AutoInc ||
+                             (ci.primaryKey > 0 && pkCount == 1 &&
+                              ci.declaredType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0);
+                if (cd.autoInc) cd.type = DataType::AutoInc;
+                cd.defaultValue = parseDefault(ci.defaultValue, cd.type);
+            }
+        }
+        columns.push_back(cd);
+        sourceCol.push_back(i);
+    }
+
+    rows.clear();
+    while (st.step()) {
+        Row r;
+        r.values.resize(int(columns.size()));
+        for (size_t k = 0; k < columns.size(); ++k) r.values[int(k)] = st.value(sourceCol[k]);
+        if (m_rowidCol >= 0) r.rowid = st.value(m_rowidCol).toLongLong();
+        r.orig = r.values;
+        rows.push_back(std::move(r));
+    }
+    // Expressions have no declared type: take it from the first value found.
+    for (size_t k = 0; k < columns.size(); ++k) {
+        if (columns[k].type != DataType::Unknown) continue;
+        columns[k].type = DataType::String;
+        for (const Row& r : rows)
+            if (!isNull(r.values[int(k)])) {
+                columns[k].type = inferType(r.values[int(k)]);
+                break;
+            }
+    }
+
+    m_target = !readOnly() ? writeTable(columns) : QString();
+    m_targetCols.clear();
+    m_targetNames.clear();
+    if (!m_target.isEmpty()) {
+        for (size_t k = 0; k < columns.size(); ++k) {
+            if (!columns[k].originTable.isEmpty() &&
+                columns[k].originTable.compare(m_target, Qt::CaseInsensitive) != 0)
+                continue;
+            m_targetCols.push_back(int(k));
+            m_targetNames.push_back(columns[k].originColumn.isEmpty() ? columns[k].name : columns[k].originColumn);
+        }
+    }
+}
+
+void SqlDataset::reread(Row& row, qint64 rowid) {
+    QStringList cols;
+    for (const QString& n : m_targetNames) cols << ident(n);
+    Statement st(conn(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(cols.join(QLatin1Char(',')), ident(m_target)));
+    st.bind(1, rowid);
+    if (!st.step())
+        throw DbError(ErrorKind::RecordDeleted, QStringLiteral("%1: the record was deleted by another user").arg(objectName()));
+    for (size_t k = 0; k < m_targetCols.size(); ++k) row.values[m_targetCols[k]] = st.value(int(k));
+    row.rowid = hasRowid() ? rowid : 0;
+    row.orig = row.values.mid(0, dataColumnCount());
+}
+
+void SqlDataset::internalInsert(Row& row) {
+    if (m_target.isEmpty()) throw DbError(ErrorKind::CannotModify, QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    QStringList names, marks;
+    QVariantList values;
+    for (size_t k = 0; k < m_targetCols.size(); ++k) {
+        const QVariant& v = row.values[m_targetCols[k]];
+        if (isNull(v)) continue;
+        names << ident(m_targetNames[k]);
+        marks << QStringLiteral("?");
+        values << v;
+    }
+    const QString sql = names.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(ident(m_target))
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(ident(m_target), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    Connection& c = conn();
+    c.exec(sql, values);
+    reread(row, c.lastInsertRowId());
+}
+
+qint64 SqlDataset::findRowid(const Row& original) {
+    QStringList conds;
+    QVariantList values;
+    for (size_t k = 0; k < m_targetCols.size(); ++k) {
+        conds << ident(m_targetNames[k]) + QStringLiteral(" IS ?");
+        values << original.orig.value(m_targetCols[k]);
+    }
+    const QVariant id = conn().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIMIT 1")
+                                          .arg(ident(m_target), conds.join(QStringLiteral(" AND "))),
+                                      values);
+    return isNull(id) ? -1 : id.toLongLong();
+}
+
+void SqlDataset::internalUpdate(Row& row, const Row& original) {
+    if (m_target.isEmpty()) throw DbError(ErrorKind::CannotModify, QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    QStringList sets, conds;
+    QVariantList values, condValues;
+    for (size_t k = 0; k < m_targetCols.size(); ++k) {
+        const int col = m_targetCols[k];
+        if (!sameStored(row.values[col], original.orig.value(col))) {
+            sets << ident(m_targetNames[k]) + QStringLiteral(" = ?");
+            values << row.values[col];
+        }
+        conds << ident(m_targetNames[k]) + QStringLiteral(" IS ?");
+        condValues << original.orig.value(col);
+    }
+    if (sets.isEmpty()) {
+        row.orig = original.orig;
+        return;
+    }
+    const qint64 rowid = hasRowid() ? original.rowid : findRowid(original);
+    if (rowid < 0)
+        throw DbError(ErrorKind::RecordChanged, QStringLiteral("%1: the record was changed or deleted by another user").arg(objectName()));
+    values << rowid << condValues;
+    Connection& c = conn();
+    const int n = c.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ? AND %3")
+                             .arg(ident(m_target), sets.join(QLatin1Char(',')), conds.join(QStringLiteral(" AND "))),
+                         values);
+    if (n == 0) {
+        const bool exists = c.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ?").arg(ident(m_target)), {rowid}).toLongLong() > 0;
+        if (exists)
+            throw DbError(ErrorKind::RecordChanged, QStringLiteral("%1: the record was changed by another user").arg(objectName()));
+        throw DbError(ErrorKind::RecordDeleted, QStringLiteral("%1: the record was deleted by another user").arg(objectName()));
+    }
+    reread(row, rowid);
+}
+
+void SqlDataset::internalDelete(const Row& row) {
+    if (m_target.isEmpty()) throw DbError(ErrorKind::CannotModify, QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    QStringList conds;
+    QVariantList values;
+    const qint64 rowid = hasRowid() ? row.rowid : findRowid(row);
+    if (rowid < 0)
+        throw DbError(ErrorKind::RecordChanged, QStringLiteral("%1: the record was changed or deleted by another user").arg(objectName()));
+    values << rowid;
+    for (size_t k = 0; k < m_targetCols.size(); ++k) {
+        conds << ident(m_targetNames[k]) + QStringLiteral(" IS ?");
+        values << row.orig.value(m_targetCols[k]);
+    }
+    Connection& c = conn();
+    const int n = c.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ? AND %2").arg(ident(m_target), conds.join(QStringLiteral(" AND "))), values);
+    if (n == 0) {
+        const bool exists = c.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ?").arg(ident(m_target)), {rowid}).toLongLong() > 0;
+        if (exists)
+            throw DbError(ErrorKind::RecordChanged, QStringLiteral("%1: the record was changed by another user").arg(objectName()));
+        throw DbError(ErrorKind::RecordDeleted, QStringLiteral("%1: the record was deleted by another user").arg(objectName()));
+    }
+}
+
+// ---------------------------------------------------------------- Table
+
+Table::Table(Database& db, const QString& name, const QString& tableName, QObject* parent)
+    : SqlDataset(name, parent), m_db(&db), m_table(tableName) {
+    db.registerDataset(this);
+}
+
+void Table::setTableName(const QString& t) {
+    if (active()) throw DbError(ErrorKind::Other, QStringLiteral("Cannot change the table of an open dataset"));
+    m_table = t;
+}
+
+void Table::setIndexFieldNames(const QString& names) {
+    m_index = names;
+    if (active()) {
+        checkBrowseMode();
+        reloadRows(true);
+    }
+}
+
+Connection& Table::conn() const { return m_db->connection(); }
+
+QString Table::selectSql() const {
+    QString sql = QStringLiteral("SELECT rowid AS %1, * FROM %2").arg(kRowid, ident(m_table));
+    if (filtered() && !filter().trimmed().isEmpty()) {
+        QString where, order;
+        splitFilter(filter(), where, order);
+        if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+        sql += QStringLiteral(" ORDER BY ") + (order.isEmpty() ? QStringLiteral("rowid") : order);
+    } else {
+        sql += QStringLiteral(" ORDER BY rowid");
+    }
+    return sql;
+}
+
+void Table::emptyTable() {
+    conn().exec(QStringLiteral("DELETE FROM %1").arg(ident(m_table)));
+    if (active()) reloadRows(false);
+}
+
+// ---------------------------------------------------------------- Query
+
+Query::Query(Database& db, const QString& name, QObject* parent) : SqlDataset(name, parent), m_db(&db) {
+    db.registerDataset(this);
+}
+
+void Query::setSql(const QString& sql) {
+    if (sql == m_sql) return;
+    close();
+    m_sql = sql;
+    m_params.clear();
+}
+
+void Query::setParam(const QString& name, const QVariant& value) {
+    m_params.insert(name.startsWith(QLatin1Char(':')) ? name.mid(1) : name, value);
+}
+
+void Query::setParams(const QVariantList& positional) {
+    m_params.clear();
+    for (int i = 0; i < positional.size(); ++i) m_params.insert(QString::number(i + 1), positional[i]);
+}
+
+void Query::clearParams() { m_params.clear(); }
+
+int Query::execSql() {
+    close();
+    m_rowsAffected = conn().execBatch(m_sql, m_params);
+    return m_rowsAffected;
+}
+
+QStringList Query::columnNames() {
+    Statement st(conn(), m_sql);
+    QStringList out;
+    for (int i = 0; i < st.columnCount(); ++i) out << st.columnName(i);
+    return out;
+}
+
+Connection& Query::conn() const { return m_db->connection(); }
+
+QString Query::selectSql() const {
+    if (!filtered() || filter().trimmed().isEmpty()) return m_sql;
+    QString where, order;
+    splitFilter(filter(), where, order);
+    QString sql = QStringLiteral("SELECT * FROM (%1)").arg(m_sql);
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+    if (!order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order;
+    return sql;
+}
+
+QString Query::writeTable(const std::vector<ColumnDef>& columns) const {
+    if (!m_live || columns.empty()) return {};
+    const QString t = columns.front().originTable;
+    if (t.isEmpty()) return {};
+    for (const ColumnDef& c : columns)
+        if (c.originTable.compare(t, Qt::CaseInsensitive) != 0) return {};
+    return t;
+}
+
+// ---------------------------------------------------------------- MemTable
+
+MemTable::MemTable(const QString& name, QObject* parent) : SqlDataset(name, parent) {}
+
+MemTable::~MemTable() = default;
+
+Connection& MemTable::conn() const {
+    auto* self = const_cast<MemTable*>(this);
+    if (!self->m_mem) self->m_mem = Connection::openMemory();
+    return *self->m_mem;
+}
+
+void MemTable::setFieldDefs(const std::vector<FieldDef>& defs) {
+    close();
+    m_defs = defs;
+    if (m_created) conn().exec(QStringLiteral("DROP TABLE IF EXISTS T"));
+    m_created = false;
+}
+
+void MemTable::ensureTable() {
+    if (m_created) return;
+    if (m_defs.empty()) throw DbError(ErrorKind::Other, QStringLiteral("%1: no field definitions").arg(objectName()));
+    QStringList cols;
+    for (const FieldDef& d : m_defs) {
+        QString c = ident(d.name) + QLatin1Char(' ') +
+                    (d.type == DataType::AutoInc ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
+                                                 : declaredTypeFor(d.type, d.size));
+        if (d.required) c += QStringLiteral(" NOT NULL");
+        cols << c;
+    }
+    conn().exec(QStringLiteral("DROP TABLE IF EXISTS T"));
+    conn().exec(QStringLiteral("CREATE TABLE T (%1)").arg(cols.join(QLatin1Char(','))));
+    m_created = true;
+}
+
+void MemTable::copyStructure(const Dataset& source) {
+    std::vector<FieldDef> defs;
+    for (const Field* f : source.fields()) {
+        if (f->fieldKind() != FieldKind::Data) continue;
+        FieldDef d;
+        d.name = f->fieldName();
+        d.type = f->dataType() == DataType::AutoInc ? DataType::Integer : f->dataType();
+        d.size = f->size();
+        defs.push_back(d);
+    }
+    setFieldDefs(defs);
+}
+
+void MemTable::loadFromDataSet(const Dataset& source, bool structure) {
+    if (structure) copyStructure(source);
+    close();
+    ensureTable();
+    Connection& c = conn();
+    QStringList names, marks;
+    std::vector<const Field*> src;
+    for (const FieldDef& d : m_defs) {
+        const Field* f = source.findField(d.name);
+        if (!f) continue;
+        names << ident(d.name);
+        marks << QStringLiteral("?");
+        src.push_back(f);
+    }
+    c.exec(QStringLiteral("DELETE FROM T"));
+    if (!src.empty()) {
+        c.exec(QStringLiteral("BEGIN"));
+        try {
+            Statement st(c, QStringLiteral("INSERT INTO T (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+            for (int row = 0; row < source.recordCount(); ++row) {
+                st.reset();
+                for (size_t k = 0; k < src.size(); ++k) {
+                    const QVariant typed = source.valueAt(row, *src[k]);
+                    st.bind(int(k) + 1, Field::toStorage(m_defs[k].type, typed, m_defs[k].size));
+                }
+                st.exec();
+            }
+            c.exec(QStringLiteral("COMMIT"));
+        } catch (...) {
+            c.rollback();
+            throw;
+        }
+    }
+    open();
+}
+
+void MemTable::addIndex(const QString& name, const QString& fields) {
+    for (auto& ix : m_indexes)
+        if (ix.first.compare(name, Qt::CaseInsensitive) == 0) {
+            ix.second = fields;
+            return;
+        }
+    m_indexes.emplace_back(name, fields);
+}
+
+void MemTable::setIndexName(const QString& name) {
+    m_indexName = name;
+    m_indexFields.clear();
+    if (active()) {
+        checkBrowseMode();
+        reloadRows(true);
+    }
+}
+
+QString MemTable::indexFieldNames() const {
+    if (!m_indexName.isEmpty())
+        for (const auto& ix : m_indexes)
+            if (ix.first.compare(m_indexName, Qt::CaseInsensitive) == 0) return ix.second;
+    return m_indexFields;
+}
+
+void MemTable::emptyTable() {
+    if (m_created) conn().exec(QStringLiteral("DELETE FROM T"));
+    if (active()) reloadRows(false);
+}
+
+QString MemTable::selectSql() const {
+    QString sql = QStringLiteral("SELECT rowid AS %1, * FROM T").arg(kRowid);
+    if (filtered() && !filter().trimmed().isEmpty()) {
+        QString where, order;
+        splitFilter(filter(), where, order);
+        if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+        sql += QStringLiteral(" ORDER BY ") + (order.isEmpty() ? QStringLiteral("rowid") : order);
+    } else {
+        sql += QStringLiteral(" ORDER BY rowid");
+    }
+    return sql;
+}
+
+void MemTable::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>& rows) {
+    ensureTable();
+    SqlDataset::internalOpen(columns, rows);
+    for (size_t k = 0; k < columns.size() && k < m_defs.size(); ++k) columns[k].notNull = m_defs[k].required;
+}
+
+void MemTable::internalClose() {
+    if (m_created) conn().exec(QStringLiteral("DELETE FROM T"));
+}
+
+}  // namespace qv::db

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <QVariantMap>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+
+namespace qv::db {
+
+class Database;
+
+// A dataset read by one SELECT and, when it can be written, writing through one table with an
+// optimistic check: an update or delete applies only when the row still holds the values read,
+// so a row changed or deleted by another workstation is reported (RecordChanged/RecordDeleted),
+// never overwritten.
+class SqlDataset : public Dataset {
+    Q_OBJECT
+public:
+    using Dataset::Dataset;
+    bool canModify() const override;
+    QString targetTable() const { return m_target; }  // the table written, empty when read-only
+
+protected:
+    virtual Connection& conn() const = 0;
+    virtual QString selectSql() const = 0;
+    virtual QVariantMap selectParams() const { return {}; }
+    // The table rows are written to; empty: read-only.
+    virtual QString writeTable(const std::vector<ColumnDef>& columns) const = 0;
+    virtual bool hasRowid() const { return false; }
+
+    void internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>& rows) override;
+    void internalInsert(Row& row) override;
+    void internalUpdate(Row& row, const Row& original) override;
+    void internalDelete(const Row& row) override;
+
+    // Splits a filter text "cond ORDER BY x" into its condition and its order.
+    static void splitFilter(const QString& filter, QString& where, QString& orderBy);
+
+private:
+    qint64 findRowid(const Row& original);
+    void reread(Row& row, qint64 rowid);
+    QString m_target;
+    std::vector<int> m_targetCols;      // data columns written (positions)
+    std::vector<QString> m_targetNames; // their column names in the table
+    int m_rowidCol = -1;                // position of the hidden rowid column
+};
+
+// All rows of one table, in the order of its index fields, optionally filtered (the filter is an
+// SQL condition on the table's columns; values in it must be quoted with quoteLiteral()).
+class Table : public SqlDataset {
+    Q_OBJECT
+public:
+    Table(Database& db, const QString& name, const QString& tableName, QObject* parent = nullptr);
+    QString tableName() const { return m_table; }
+    void setTableName(const QString& t);
+    void setIndexFieldNames(const QString& names);  // "A;B"
+    QString indexFieldNames() const override { return m_index; }
+    Database& database() const { return *m_db; }
+    // Deletes every row (DELETE FROM) and refreshes.
+    void emptyTable();
+
+protected:
+    Connection& conn() const override;
+    QString selectSql() const override;
+    QString writeTable(const std::vector<ColumnDef>&) const override { return m_table; }
+    bool hasRowid() const override { return true; }
+
+private:
+    Database* m_db;
+    QString m_table;
+    QString m_index;
+};
+
+// An SQL text with bound parameters. Opened, it reads rows; executed, it runs one or more
+// statements. It can be written ("live") when every column comes from one table.
+class Query : public SqlDataset {
+    Q_OBJECT
+public:
+    Query(Database& db, const QString& name, QObject* parent = nullptr);
+    void setSql(const QString& sql);
+    QString sql() const { return m_sql; }
+    // Values for ":name" parameters (or "?N" as "N"); kept until the SQL text changes.
+    void setParam(const QString& name, const QVariant& value);
+    void setParams(const QVariantList& positional);
+    void clearParams();
+    // Runs the text (several statements separated by ";" are run in turn); returns rows changed.
+    int execSql();
+    void setRequestLive(bool live) { m_live = live; }
+    bool requestLive() const { return m_live; }
+    Database& database() const { return *m_db; }
+    // Column names of the result of the current text, without reading rows.
+    QStringList columnNames();
+    int rowsAffected() const { return m_rowsAffected; }
+
+protected:
+    Connection& conn() const override;
+    QString selectSql() const override;
+    QVariantMap selectParams() const override { return m_params; }
+    QString writeTable(const std::vector<ColumnDef>& columns) const override;
+
+private:
+    Database* m_db;
+    QString m_sql;
+    QVariantMap m_params;
+    bool m_live = true;
+    int m_rowsAffected = 0;
+};
+
+// Field definitions for a MemTable.
+struct FieldDef {
+    QString name;
+    DataType type = DataType::String;
+    int size = 0;
+    bool required = false;
+};
+
+// Rows held in memory only (a private in-memory database of its own). Closing it empties it.
+class MemTable : public SqlDataset {
+    Q_OBJECT
+public:
+    explicit MemTable(const QString& name, QObject* parent = nullptr);
+    ~MemTable() override;
+
+    void setFieldDefs(const std::vector<FieldDef>& defs);
+    const std::vector<FieldDef>& fieldDefs() const { return m_defs; }
+    void addFieldDef(const FieldDef& def) { m_defs.push_back(def); }
+    // Takes the structure (data fields, with types and widths) of another dataset, which must be
+    // open; with rows, its records too.
+    void copyStructure(const Dataset& source);
+    void loadFromDataSet(const Dataset& source, bool structure = true);
+    // Index definitions and the one in use ("" = insertion order).
+    void addIndex(const QString& name, const QString& fields);
+    void setIndexName(const QString& name);
+    QString indexName() const { return m_indexName; }
+    void setIndexFieldNames(const QString& fields) { m_indexFields = fields; m_indexName.clear(); }
+    QString indexFieldNames() const override;
+    void emptyTable();
+
+protected:
+    Connection& conn() const override;
+    QString selectSql() const override;
+    QString writeTable(const std::vector<ColumnDef>&) const override { return QStringLiteral("T"); }
+    bool hasRowid() const override { return true; }
+    void internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>& rows) override;
+    void internalClose() override;
+
+private:
+    void ensureTable();
+    std::unique_ptr<Connection> m_mem;
+    std::vector<FieldDef> m_defs;
+    std::vector<std::pair<QString, QString>> m_indexes;
+    QString m_indexName, m_indexFields;
+    bool m_created = false;
+};
+
+// A quoted SQL text literal ('O''Brien'), for filters that must stay text.
+QString quoteLiteral(const QString& value);
+// The declared type written for a field type when a table is created from field definitions.
+QString declaredTypeFor(DataType type, int size);
+
+}  // namespace qv::db

@@ -1,0 +1,157 @@
+#include "platform/models/DbGrid.h"
+
+#include <QHeaderView>
+#include <QInputEvent>
+#include <QStyledItemDelegate>
+
+#include "platform/dialogs/DialogHost.h"
+
+namespace qv::models {
+
+// Keeps the grid told of the cell editor it opens.
+class DbGrid::Delegate : public QStyledItemDelegate {
+public:
+    explicit Delegate(DbGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        m_grid->m_cellEditor = w;
+        return w;
+    }
+
+private:
+    DbGrid* m_grid;
+};
+
+DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new DatasetModel(this)) {
+    setModel(m_model);
+    setItemDelegate(new Delegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    connect(m_model, &DatasetModel::currentRowChanged, this, &DbGrid::followDataset);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        followDataset();
+        marksToSelection();
+    });
+    connect(m_model, &DatasetModel::marksChanged, this, &DbGrid::marksToSelection);
+    connect(m_model, &DatasetModel::errorOccurred, this, &DbGrid::showError);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &DbGrid::selectionToMarks);
+}
+
+void DbGrid::setDataSource(db::DataSource* source) {
+    disconnect(m_updateLink);
+    m_model->setDataSource(source);
+    if (source)
+        m_updateLink =
+            connect(source, &db::DataSource::updateData, this, &DbGrid::commitCellEditor);
+    followDataset();
+}
+
+// The cell being edited is on the dataset's current record: its value goes in now, and the
+// editor closes so that moving the view afterwards does not write it again.
+void DbGrid::commitCellEditor() {
+    if (!m_cellEditor || state() != QAbstractItemView::EditingState) return;
+    QWidget* editor = m_cellEditor;
+    const int before = m_errors;
+    commitData(editor);
+    if (m_errors != before)
+        throw db::Abort();  // refused and shown: the post stops, the editor stays
+    m_cellEditor = nullptr;
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void DbGrid::setMultiSelect(bool on) {
+    m_multi = on;
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection
+                        : QAbstractItemView::SingleSelection);
+    if (!on) m_model->clearMarks();
+    followDataset();
+}
+
+void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);  // commits an open cell editor first
+    if (m_following || !current.isValid() || current.row() == m_model->currentRow()) return;
+    m_following = true;
+    m_model->moveTo(current.row());  // a failed post keeps the dataset where it was
+    m_following = false;
+    followDataset();
+}
+
+void DbGrid::followDataset() {
+    if (m_following) return;
+    const int row = m_model->currentRow();
+    if (row < 0 || m_model->columnCount() == 0) return;
+    const QModelIndex cur = currentIndex();
+    if (cur.isValid() && cur.row() == row) return;
+    const int col = cur.isValid() && cur.column() < m_model->columnCount() ? cur.column() : 0;
+    const QModelIndex target = m_model->index(row, col);
+    if (m_cellEditor && state() == QAbstractItemView::EditingState) {
+        // The dataset moved by itself: a cell edit not asked for by the dataset is dropped.
+        QWidget* editor = m_cellEditor;
+        m_cellEditor = nullptr;
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+    m_following = true;
+    selectionModel()->setCurrentIndex(
+        target, m_multi ? QItemSelectionModel::NoUpdate
+                        : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_following = false;
+    scrollTo(target);
+}
+
+QItemSelectionModel::SelectionFlags DbGrid::selectionCommand(const QModelIndex& index,
+                                                             const QEvent* event) const {
+    const auto cmd = QTableView::selectionCommand(index, event);
+    if (!m_multi || !event) return cmd;
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress: {
+            const auto mods = static_cast<const QInputEvent*>(event)->modifiers();
+            if (!(mods & (Qt::ControlModifier | Qt::ShiftModifier)))
+                return QItemSelectionModel::Clear;
+            return cmd;
+        }
+        default:
+            return cmd;
+    }
+}
+
+void DbGrid::selectionToMarks() {
+    if (!m_multi || m_markSync) return;
+    m_markSync = true;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    QSet<int> selected;
+    for (const QModelIndex& i : rows) selected.insert(i.row());
+    for (int r = 0; r < m_model->rowCount(); ++r) m_model->setMarked(r, selected.contains(r));
+    m_markSync = false;
+}
+
+void DbGrid::marksToSelection() {
+    if (!m_multi || m_markSync) return;
+    m_markSync = true;
+    QItemSelection sel;
+    const int last = m_model->columnCount() - 1;
+    if (last >= 0)
+        for (int r : m_model->markedRows())
+            sel.select(m_model->index(r, 0), m_model->index(r, last));
+    selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+    m_markSync = false;
+}
+
+void DbGrid::showError(const QString& message) {
+    ++m_errors;
+    dlg::MessageRequest req;
+    req.objectName = QStringLiteral("DbGridError");
+    req.caption = window() ? window()->windowTitle() : QString();
+    req.text = message;
+    req.icon = dlg::Icon::Error;
+    req.buttons = {{dlg::Ok, tr("OK")}};
+    req.defaultResult = dlg::Ok;
+    req.escapeResult = dlg::Ok;
+    dlg::host().message(req);
+}
+
+}  // namespace qv::models

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QPointer>
+#include <QTableView>
+
+#include "platform/models/DatasetModel.h"
+
+namespace qv::models {
+
+// A table view over a data source that keeps its current row and the dataset's cursor in step:
+// moving to a row moves the dataset (posting a pending change first), and a dataset that moves
+// takes the view along. With multi-select on, Ctrl and Shift selections mark rows in the model
+// (a plain click or arrow key clears the marks). An open cell editor writes its value when the
+// dataset asks its editors for their values (before a post). Errors are shown through the
+// dialog host.
+class DbGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DbGrid(QWidget* parent = nullptr);
+
+    void setDataSource(db::DataSource* source);
+    db::DataSource* dataSource() const { return m_model->dataSource(); }
+    DatasetModel* datasetModel() const { return m_model; }
+
+    void setMultiSelect(bool on);
+    bool multiSelect() const { return m_multi; }
+    bool isEditingCell() const { return state() == QAbstractItemView::EditingState; }
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(
+        const QModelIndex& index, const QEvent* event = nullptr) const override;
+
+private:
+    class Delegate;
+    void followDataset();
+    void commitCellEditor();
+    void selectionToMarks();
+    void marksToSelection();
+    void showError(const QString& message);
+
+    DatasetModel* m_model;
+    QPointer<QWidget> m_cellEditor;  // the open cell editor
+    QMetaObject::Connection m_updateLink;
+    int m_errors = 0;  // errors shown, to know whether a cell editor's value was refused
+    bool m_multi = false;
+    bool m_following = false;  // the view is being moved to the dataset's row
+    bool m_markSync = false;
+};
+
+}  // namespace qv::models

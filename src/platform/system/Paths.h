@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// Where the program keeps its files. Every path of the program comes from here.
+namespace qv::sys {
+
+class Paths {
+public:
+    // The data folder: QUARVEL_DATA_DIR, else the per-user application-data folder
+    // (~/.local/share/Quarvel). Created on first use. Always ends without a separator.
+    static QString dataDir();
+    // The settings file (the registry of the original program): QUARVEL_SETTINGS_FILE, else
+    // ~/.config/Quarvel/Quarvel.conf.
+    static QString settingsFile();
+    // A folder for temporary files of this run (under the system temp folder).
+    static QString tempDir();
+    // The folder of the running binary (read-only: nothing is ever written there).
+    static QString exeDir();
+    // The running binary's file name without folder ("quarvel").
+    static QString exeName();
+
+    // Tests and second workstations on one machine set these; an empty text restores the default.
+    static void setDataDir(const QString& dir);
+    static void setSettingsFile(const QString& file);
+    static void setExeDir(const QString& dir);
+};
+
+// The station ID: QUARVEL_STATION_ID, else the first 8 hex digits of /etc/machine-id in upper
+// case, else 8 hex digits derived from the host name. setStationId overrides it (tests).
+QString stationId();
+void setStationId(const QString& id);
+
+}  // namespace qv::sys

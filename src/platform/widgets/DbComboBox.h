@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QComboBox>
+#include <QPointer>
+#include <QStringList>
+
+#include "platform/widgets/FieldLink.h"
+
+namespace qv::widgets {
+
+// A choice among the texts of the field's pick list (or of setItems()). Editable, it takes any
+// text too; not editable, a value outside the list shows nothing until one is chosen.
+class DbComboBox : public QComboBox, public DataAware {
+    Q_OBJECT
+public:
+    explicit DbComboBox(QWidget* parent = nullptr);
+
+    void setEditable(bool editable);
+    // Items used in place of the field's pick list; an empty list goes back to the pick list.
+    void setItems(const QStringList& items);
+    bool isReadOnly() const { return m_readOnly; }
+
+    void showPopup() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+
+private:
+    void load(db::Field* f);
+    void store(db::Field& f);
+    void applyReadOnly(bool ro);
+    QStringList m_items;
+    bool m_readOnly = true;
+};
+
+// A choice among the records of a lookup dataset: the list shows the list field, and the key
+// field of the record chosen is written into the data field. Delete clears the choice.
+class DbLookupCombo : public QComboBox, public DataAware {
+    Q_OBJECT
+public:
+    explicit DbLookupCombo(QWidget* parent = nullptr);
+
+    void setLookupSource(db::DataSource* source);
+    db::DataSource* lookupSource() const { return m_lookup; }
+    // Makes a data source of its own over the dataset.
+    void setLookupDataSet(db::Dataset* ds);
+    void setKeyField(const QString& name);
+    QString keyField() const { return m_keyField; }
+    void setListField(const QString& name);
+    QString listField() const { return m_listField; }
+
+    // The key of the record chosen; null when none.
+    QVariant currentKey() const;
+    // Chooses the record with this key (as a user would); false when the list has none.
+    bool selectKey(const QVariant& key);
+    bool isReadOnly() const { return m_readOnly; }
+
+    void showPopup() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+
+private:
+    void rebuild();
+    int indexOfKey(const QVariant& key) const;
+    void load(db::Field* f);
+    void store(db::Field& f);
+
+    QPointer<db::DataSource> m_lookup;
+    db::DataSource* m_ownSource = nullptr;
+    QList<QMetaObject::Connection> m_links;
+    QString m_keyField, m_listField;
+    bool m_readOnly = true;
+};
+
+}  // namespace qv::widgets

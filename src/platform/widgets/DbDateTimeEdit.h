@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDateTimeEdit>
+
+#include "platform/widgets/FieldLink.h"
+
+class QAction;
+
+namespace qv::widgets {
+
+// The common part of the date and time editors. "No date" (a null field) shows empty: the
+// editor's minimum stands for it. The clear action (the button in the editor, Ctrl+Del, or
+// Delete with the whole text selected) makes the value null.
+class DbDateTimeBase : public QDateTimeEdit, public DataAware {
+    Q_OBJECT
+public:
+    enum class Mode { Date, Time, DateTime };
+
+    Mode mode() const { return m_mode; }
+    bool isNull() const;
+    // Shows "no date" and marks the editor changed (null is written on post).
+    void clearValue();
+    QAction* clearAction() const { return m_clear; }
+
+    // A date or time format of the classic grammar ("dd/mm/yyyy hh:nn") as a Qt display format.
+    static QString qtDisplayFormat(const QString& classic);
+
+protected:
+    DbDateTimeBase(Mode mode, QWidget* parent);
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void load(db::Field* f);
+    void store(db::Field& f);
+    Mode m_mode;
+    QAction* m_clear;
+    bool m_clearing = false;
+};
+
+class DbDateEdit : public DbDateTimeBase {
+    Q_OBJECT
+public:
+    explicit DbDateEdit(QWidget* parent = nullptr) : DbDateTimeBase(Mode::Date, parent) {}
+};
+
+class DbTimeEdit : public DbDateTimeBase {
+    Q_OBJECT
+public:
+    explicit DbTimeEdit(QWidget* parent = nullptr) : DbDateTimeBase(Mode::Time, parent) {}
+};
+
+class DbDateTimeEdit : public DbDateTimeBase {
+    Q_OBJECT
+public:
+    explicit DbDateTimeEdit(QWidget* parent = nullptr) : DbDateTimeBase(Mode::DateTime, parent) {}
+};
+
+}  // namespace qv::widgets

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include "DbFixture.h"
+#include "platform/db/Connection.h"
+
+using namespace qv::db;
+
+namespace {
+
+QByteArray fileHash(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+OpenOptions keyed(const QByteArray& key, bool create = false) {
+    OpenOptions o;
+    o.key = key;
+    o.create = create;
+    o.busyTimeoutMs = 100;
+    return o;
+}
+
+ErrorKind kindOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const DbError& e) {
+        return e.kind();
+    }
+    return ErrorKind::Other;
+}
+
+}  // namespace
+
+TEST(Connection, CreatesEncryptedFileThatOpensOnlyWithItsKey) {
+    const QString path = qvtest::tempPath(QStringLiteral("enc.db"));
+    {
+        auto c = Connection::open(path, keyed("segredo", true));
+        c->exec(QStringLiteral("CREATE TABLE T (A VARCHAR(10))"));
+        c->exec(QStringLiteral("INSERT INTO T VALUES (?)"), {QStringLiteral("legível")});
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    EXPECT_FALSE(bytes.startsWith("SQLite format 3"));
+    EXPECT_FALSE(bytes.contains("legível"));
+
+    const QByteArray before = fileHash(path);
+    EXPECT_EQ(kindOf([&] { Connection::open(path, keyed("errado")); }), ErrorKind::WrongKey);
+    EXPECT_EQ(fileHash(path), before) << "a wrong key must leave the file untouched";
+
+    auto ok = Connection::open(path, keyed("segredo"));
+    EXPECT_EQ(ok->scalar(QStringLiteral("SELECT A FROM T")).toString(), QStringLiteral("legível"));
+}
+
+TEST(Connection, RefusesEmptyKeyAndNeverCreatesUnasked) {
+    const QString path = qvtest::tempPath(QStringLiteral("missing/none.db"));
+    EXPECT_EQ(kindOf([&] { Connection::open(path, keyed("")); }), ErrorKind::EmptyKey);
+    EXPECT_EQ(kindOf([&] { Connection::open(path, keyed("k")); }), ErrorKind::NotFound);
+    EXPECT_FALSE(QFile::exists(path));
+    const QString p2 = qvtest::tempPath(QStringLiteral("plain.db"));
+    EXPECT_EQ(kindOf([&] { Connection::open(p2, keyed("", true)); }), ErrorKind::EmptyKey);
+    EXPECT_FALSE(QFile::exists(p2)) << "an empty key must not leave a plaintext file behind";
+}
+
+TEST(Connection, NotADatabaseIsWrongKeyAndDamageIsCorrupt) {
+    const QString junk = qvtest::tempPath(QStringLiteral("junk.db"));
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+    }
+    EXPECT_EQ(kindOf([&] { Connection::open(junk, keyed("k")); }), ErrorKind::WrongKey);
+
+    const QString path = qvtest::tempPath(QStringLiteral("damaged.db"));
+    {
+        auto c = Connection::open(path, keyed("k", true));
+        c->execScript(QStringLiteral(
+            "CREATE TABLE T (A TEXT);"
+            "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM r WHERE i<2000)"
+            " INSERT INTO T SELECT hex(randomblob(100)) FROM r;"));
+    }
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(4096 * 5 + 100);
+        f.write(QByteArray(64, '\0'));
+    }
+    auto c = Connection::open(path, keyed("k"));  // the first page is intact
+    EXPECT_EQ(kindOf([&] { c->scalar(QStringLiteral("SELECT count(*) FROM T")); }), ErrorKind::Corrupt);
+}
+
+TEST_F(DbTest, TypedErrorsCarryTheirTarget) {
+    Connection& c = db.connection();
+    c.exec(QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES ('000001', 'Ana')"));
+    try {
+        c.exec(QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES ('000001', 'Bia')"));
+        FAIL() << "duplicate key accepted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Constraint);
+        EXPECT_EQ(e.table(), QStringLiteral("HOSPEDE"));
+        EXPECT_EQ(e.column(), QStringLiteral("HOS_CODHOSPEDE"));
+    }
+    try {
+        c.exec(QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE) VALUES ('000002')"));
+        FAIL() << "null name accepted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Constraint);
+        EXPECT_EQ(e.column(), QStringLiteral("HOS_HOSPEDE"));
+    }
+    EXPECT_EQ(kindOf([&] { c.exec(QStringLiteral("SELECT * FROM NADA")); }), ErrorKind::Sql);
+}
+
+TEST_F(DbTest, BlockedWriterGetsBusyAfterTimeout) {
+    auto other = db.openSibling();
+    db.connection().begin();
+    db.connection().exec(QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES ('000001', 'Ana')"));
+    EXPECT_EQ(kindOf([&] {
+                  other->exec(QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES ('000002', 'Bia')"));
+              }),
+              ErrorKind::Busy);
+    db.connection().commit();
+    other->exec(QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES ('000002', 'Bia')"));
+    EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT count(*) FROM HOSPEDE")).toInt(), 2);
+}
+
+TEST_F(DbTest, TransactionGuardRollsBackUnlessCommittedAndNests) {
+    Connection& c = db.connection();
+    {
+        Transaction t(c);
+        c.exec(QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES ('000001', 'Ana')"));
+    }
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM HOSPEDE")).toInt(), 0);
+    EXPECT_FALSE(c.inTransaction());
+    {
+        Transaction outer(c);
+        c.exec(QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES ('000001', 'Ana')"));
+        {
+            Transaction inner(c);
+            EXPECT_TRUE(inner.isNested());
+            c.exec(QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES ('000002', 'Bia')"));
+        }  // inner rolled back only
+        outer.commit();
+    }
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT group_concat(HOS_HOSPEDE) FROM HOSPEDE")).toString(), QStringLiteral("Ana"));
+}
+
+TEST_F(DbTest, UnicodeUpperCollationAndMemorySchema) {
+    Connection& c = db.connection();
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT UPPER(?)"), {QStringLiteral("joão d'ávila")}).toString(),
+              QStringLiteral("JOÃO D'ÁVILA"));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT UUPPER('ção')")).toString(), QStringLiteral("ÇÃO"));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT 'José' = 'JOSÉ' COLLATE UNOCASE")).toInt(), 1);
+    c.exec(QStringLiteral("CREATE TABLE mem.OCUPADO AS SELECT * FROM HOSPEDE WHERE 0"));
+    EXPECT_TRUE(c.tableExists(QStringLiteral("OCUPADO"), QStringLiteral("mem")));
+    EXPECT_FALSE(c.tableExists(QStringLiteral("OCUPADO")));
+}
+
+TEST_F(DbTest, IntrospectionGivesTypesWidthsKeysAndDefaults) {
+    const auto cols = db.connection().columns(QStringLiteral("HOSPEDE"));
+    ASSERT_EQ(cols.size(), 6);
+    EXPECT_EQ(cols[0].name, QStringLiteral("HOS_CODHOSPEDE"));
+    EXPECT_EQ(cols[0].width, 6);
+    EXPECT_EQ(cols[0].primaryKey, 1);
+    EXPECT_TRUE(cols[1].notNull);
+    EXPECT_EQ(cols[1].width, 20);
+    EXPECT_EQ(cols[3].declaredType, QStringLiteral("LOGICAL"));
+    EXPECT_EQ(cols[3].defaultValue.toString(), QStringLiteral("0"));
+    EXPECT_TRUE(db.connection().tables().contains(QStringLiteral("PACOTES")));
+}
+
+TEST_F(DbTest, ExportMakesAKeyedCopy) {
+    addGuests({{"000001", "Ana"}, {"000002", "Bia"}});
+    const QString copy = qvtest::tempPath(QStringLiteral("copy.db"));
+    db.exportTo(copy);
+    OpenOptions o;
+    o.key = kRawKey;
+    o.rawKey = true;
+    auto c = Connection::open(copy, o);
+    EXPECT_EQ(c->scalar(QStringLiteral("SELECT count(*) FROM HOSPEDE")).toInt(), 2);
+    EXPECT_THROW(db.exportTo(copy), DbError) << "an existing file is never overwritten";
+
+    // A connection opened on an existing file (no create flag) can export too.
+    db.close();
+    db.open(false);
+    const QString copy2 = qvtest::tempPath(QStringLiteral("copy2.db"));
+    db.exportTo(copy2);
+    auto c2 = Connection::open(copy2, o);
+    EXPECT_EQ(c2->scalar(QStringLiteral("SELECT count(*) FROM HOSPEDE")).toInt(), 2);
+}
+
+TEST_F(DbTest, BatchBindsEachStatementByName) {
+    const int n = db.connection().execBatch(
+        QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES (:c1, :n);"
+                       "INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES (:c2, :n)"),
+        {{QStringLiteral("c1"), QStringLiteral("000001")},
+         {QStringLiteral("c2"), QStringLiteral("000002")},
+         {QStringLiteral("n"), QStringLiteral("O'Neil")}});
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT count(*) FROM HOSPEDE WHERE HOS_HOSPEDE = 'O''Neil'")).toInt(), 2);
+}

@@ -1,0 +1,724 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "platform/db/Database.h"
+#include "platform/db/SqlDatasets.h"
+#include "platform/dialogs/DialogHost.h"
+#include "platform/models/DatasetModel.h"
+#include "platform/system/Clock.h"
+#include "platform/widgets/DbCheckBox.h"
+#include "platform/widgets/DbComboBox.h"
+#include "platform/widgets/DbDateTimeEdit.h"
+#include "platform/widgets/DbEdit.h"
+#include "platform/widgets/DbImage.h"
+#include "platform/widgets/DbMemo.h"
+#include "platform/widgets/EditorFactory.h"
+#include "support/TestEnv.h"
+
+using namespace qv::db;
+using namespace qv::widgets;
+
+namespace {
+
+const QByteArray kKey = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+
+QByteArray png(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+// The guests' record window: one editor per field made by createEditor; OK posts (the window
+// stays open when the post fails), Cancel cancels.
+class GuestDialog : public QDialog {
+public:
+    GuestDialog(Dataset& ds, DataSource& src) {
+        setObjectName(QStringLiteral("EditRegHosp"));
+        auto* form = new QFormLayout(this);
+        for (Field* f : ds.fields()) form->addRow(f->displayLabel(), createEditor(*f, &src, this));
+        buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        form->addRow(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, this, [this, &ds] {
+            try {
+                ds.post();
+                accept();
+            } catch (const Abort&) {
+            } catch (const DbError& e) {
+                if (e.kind() != ErrorKind::Conversion) {  // the editor has shown those
+                    qv::dlg::MessageRequest req;
+                    req.objectName = QStringLiteral("PostError");
+                    req.text = e.message();
+                    req.buttons = {{qv::dlg::Ok, QStringLiteral("OK")}};
+                    qv::dlg::host().message(req);
+                }
+            }
+        });
+        connect(buttons, &QDialogButtonBox::rejected, this, [this, &ds] {
+            ds.cancel();
+            reject();
+        });
+    }
+    template <typename W>
+    W* editor(const char* name) {
+        W* w = findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void ok() { buttons->button(QDialogButtonBox::Ok)->click(); }
+
+    QDialogButtonBox* buttons;
+};
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db.setFileName(qvtest::tempPath(QStringLiteral("t.db")));
+        db.setKey(kKey, true);
+        db.open(true);
+        db.connection().execScript(
+            QStringLiteral("CREATE TABLE HOSPEDE (HOS_CODHOSPEDE VARCHAR(6) PRIMARY KEY, "
+                           "HOS_HOSPEDE VARCHAR(50) NOT NULL,"
+                           " HOS_DATANASCIMENTO DATE, HOS_VIP LOGICAL, HOS_DIARIA FLOAT, HOS_OBS "
+                           "TEXT, HOS_FOTO GRAPHIC);"
+                           "CREATE TABLE EVENTO (EVT_ID INTEGER PRIMARY KEY, EVT_DATA DATE, "
+                           "EVT_HORA TIME, EVT_QUANDO DATETIME,"
+                           " EVT_VALOR CURRENCY, EVT_QTD INTEGER, EVT_TAXA FLOAT, EVT_CODHOSPEDE "
+                           "VARCHAR(6), EVT_ANEXO BLOB)"));
+        t = std::make_unique<Table>(db, QStringLiteral("TBHosp"), QStringLiteral("HOSPEDE"));
+        src = std::make_unique<DataSource>(t.get());
+    }
+
+    void addGuest(const QString& code, const QString& name, const QVariant& rate = {},
+                  const QVariant& obs = {}) {
+        db.connection().exec(
+            QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE, HOS_DIARIA, HOS_OBS)"
+                           " VALUES (?, ?, ?, ?)"),
+            {code, name, rate, obs});
+    }
+    void addGuests() {
+        addGuest(QStringLiteral("000001"), QStringLiteral("Ana"), 100.0);
+        addGuest(QStringLiteral("000002"), QStringLiteral("Bia"), 200.0);
+        addGuest(QStringLiteral("000003"), QStringLiteral("Caio"), 300.0);
+    }
+
+    QVariant stored(const QString& sql) { return db.connection().scalar(sql); }
+    QVariant guest(const QString& code, const QString& column) {
+        return db.connection().scalar(
+            QStringLiteral("SELECT %1 FROM HOSPEDE WHERE HOS_CODHOSPEDE = ?").arg(column), {code});
+    }
+
+    template <typename W>
+    std::unique_ptr<W> bound(const QString& field, DataSource* source = nullptr) {
+        auto w = std::make_unique<W>();
+        w->setDataSource(source ? source : src.get());
+        w->setDataField(field);
+        return w;
+    }
+
+    Database db;
+    std::unique_ptr<Table> t;
+    std::unique_ptr<DataSource> src;
+};
+
+}  // namespace
+
+TEST_F(EditorTest, RecordDialogPostsWhatTheUserTyped) {
+    t->open();
+    qv::models::DatasetModel model(src.get());
+    ASSERT_EQ(model.rowCount(), 0);
+    const QByteArray photo = png(40, 20);
+
+    t->append();
+    GuestDialog dlg(*t, *src);
+    qvtest::dialogs().onExec(QStringLiteral("EditRegHosp"), [&](QDialog& d) {
+        auto& r = static_cast<GuestDialog&>(d);
+        QTest::keyClicks(r.editor<QLineEdit>("HOS_CODHOSPEDE"), QStringLiteral("000042"));
+        r.editor<QLineEdit>("HOS_HOSPEDE")->setText(QStringLiteral("D'Ávila"));
+        r.editor<QDateTimeEdit>("HOS_DATANASCIMENTO")->setDate(QDate(1985, 3, 12));
+        r.editor<QCheckBox>("HOS_VIP")->click();
+        QTest::keyClicks(r.editor<QLineEdit>("HOS_DIARIA"), QStringLiteral("250,5"));
+        r.editor<QPlainTextEdit>("HOS_OBS")->setPlainText(
+            QStringLiteral("Prefere andar alto\nSem glúten"));
+        EXPECT_TRUE(r.editor<DbImage>("HOS_FOTO")->setPictureBytes(photo));
+        r.ok();
+        return d.result();
+    });
+    EXPECT_EQ(qv::dlg::host().exec(dlg), QDialog::Accepted);
+    EXPECT_EQ(t->state(), DataSetState::Browse);
+    EXPECT_TRUE(qvtest::dialogs().messagesShown().isEmpty());
+
+    Query q(db, QStringLiteral("Check"));
+    q.setSql(QStringLiteral("SELECT * FROM HOSPEDE"));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.field(QStringLiteral("HOS_CODHOSPEDE")).asString(), QStringLiteral("000042"));
+    EXPECT_EQ(q.field(QStringLiteral("HOS_HOSPEDE")).asString(), QStringLiteral("D'Ávila"));
+    EXPECT_EQ(q.field(QStringLiteral("HOS_DATANASCIMENTO")).asDate(), QDate(1985, 3, 12));
+    EXPECT_EQ(q.field(QStringLiteral("HOS_DATANASCIMENTO")).storageValue().toString(),
+              QStringLiteral("1985-03-12"));
+    EXPECT_TRUE(q.field(QStringLiteral("HOS_VIP")).asBoolean());
+    EXPECT_DOUBLE_EQ(q.field(QStringLiteral("HOS_DIARIA")).asFloat(), 250.5);
+    EXPECT_EQ(q.field(QStringLiteral("HOS_OBS")).asString(),
+              QStringLiteral("Prefere andar alto\nSem glúten"));
+    EXPECT_EQ(q.field(QStringLiteral("HOS_FOTO")).asBytes(), photo);
+
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.index(0, model.columnOf(QStringLiteral("HOS_HOSPEDE"))).data().toString(),
+              QStringLiteral("D'Ávila"));
+    EXPECT_EQ(
+        model.index(0, model.columnOf(QStringLiteral("HOS_DATANASCIMENTO"))).data().toString(),
+        QStringLiteral("12/03/1985"));
+}
+
+TEST_F(EditorTest, LettersInTheMoneyEditStopThePostWithAMessage) {
+    addGuest(QStringLiteral("000001"), QStringLiteral("Ana"), 100.0);
+    t->open();
+    t->field(QStringLiteral("HOS_DIARIA")).setCurrency(true);
+    t->edit();
+    GuestDialog dlg(*t, *src);
+    ASSERT_NE(dlg.findChild<DbMoneyEdit*>(QStringLiteral("HOS_DIARIA")), nullptr);
+    qvtest::dialogs().answerMessage(QStringLiteral("FieldValueError"), qv::dlg::Ok);
+    qvtest::dialogs().onExec(QStringLiteral("EditRegHosp"), [&](QDialog& d) {
+        auto& r = static_cast<GuestDialog&>(d);
+        auto* money = r.editor<QLineEdit>("HOS_DIARIA");
+        EXPECT_EQ(money->text(), QStringLiteral("R$ 100,00"));
+        r.editor<QLineEdit>("HOS_HOSPEDE")->setText(QStringLiteral("Ana Clara"));
+        money->clear();
+        QTest::keyClicks(money, QStringLiteral("12abc"));
+        r.ok();
+        const QStringList shown = qvtest::dialogs().messagesShown();
+        EXPECT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.value(0).contains(QStringLiteral("12abc")))
+            << shown.value(0).toStdString();
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(t->state(), DataSetState::Edit);
+        EXPECT_EQ(money->text(), QStringLiteral("12abc"))
+            << "the user's text stays to be corrected";
+        EXPECT_EQ(guest(QStringLiteral("000001"), QStringLiteral("HOS_HOSPEDE")).toString(),
+                  QStringLiteral("Ana"));
+        EXPECT_DOUBLE_EQ(guest(QStringLiteral("000001"), QStringLiteral("HOS_DIARIA")).toDouble(),
+                         100.0);
+
+        money->setText(QStringLiteral("1.234,5"));
+        r.ok();
+        return d.result();
+    });
+    EXPECT_EQ(qv::dlg::host().exec(dlg), QDialog::Accepted);
+    EXPECT_EQ(guest(QStringLiteral("000001"), QStringLiteral("HOS_HOSPEDE")).toString(),
+              QStringLiteral("Ana Clara"));
+    EXPECT_DOUBLE_EQ(guest(QStringLiteral("000001"), QStringLiteral("HOS_DIARIA")).toDouble(),
+                     1234.5);
+    EXPECT_EQ(qvtest::dialogs().messagesShown().size(), 1);
+}
+
+TEST_F(EditorTest, EditorFollowsItsDataSourceOnlyWhileEnabled) {
+    addGuests();
+    t->open();
+    DataSource other(t.get());
+    auto name = bound<DbEdit>(QStringLiteral("HOS_HOSPEDE"));
+    auto quiet = bound<DbEdit>(QStringLiteral("HOS_HOSPEDE"), &other);
+    EXPECT_EQ(name->text(), QStringLiteral("Ana"));
+    other.setEnabled(false);
+    t->next();
+    EXPECT_EQ(name->text(), QStringLiteral("Bia"));
+    EXPECT_EQ(quiet->text(), QStringLiteral("Ana"))
+        << "a disabled data source tells its editors nothing";
+    t->edit();
+    t->field(QStringLiteral("HOS_HOSPEDE")).setAsString(QStringLiteral("Beatriz"));
+    EXPECT_EQ(name->text(), QStringLiteral("Beatriz"));
+    EXPECT_EQ(quiet->text(), QStringLiteral("Ana"));
+    t->post();
+    t->next();
+    EXPECT_EQ(quiet->text(), QStringLiteral("Ana"));
+    other.setEnabled(true);
+    EXPECT_EQ(quiet->text(), QStringLiteral("Caio"));
+}
+
+TEST_F(EditorTest, EditorsSurviveCloseAndOpenOfADatasetWithoutDeclaredFields) {
+    addGuests();
+    t->open();
+    auto name = bound<DbEdit>(QStringLiteral("HOS_HOSPEDE"));
+    auto rate = bound<DbFloatEdit>(QStringLiteral("HOS_DIARIA"));
+    t->close();
+    EXPECT_TRUE(name->text().isEmpty());
+    EXPECT_TRUE(name->isReadOnly());
+    t->open();  // every Field object is new
+    EXPECT_EQ(name->text(), QStringLiteral("Ana"));
+    EXPECT_EQ(rate->text(), QStringLiteral("100"));
+    EXPECT_FALSE(name->isReadOnly());
+    name->selectAll();
+    QTest::keyClicks(name.get(), QStringLiteral("Ana Maria"));
+    EXPECT_EQ(t->state(), DataSetState::Edit);
+    EXPECT_TRUE(name->fieldModified());
+    t->post();
+    EXPECT_EQ(guest(QStringLiteral("000001"), QStringLiteral("HOS_HOSPEDE")).toString(),
+              QStringLiteral("Ana Maria"));
+    EXPECT_FALSE(name->fieldModified());
+}
+
+TEST_F(EditorTest, OnlyAChangedEditorWritesAndCancelBringsTheFieldBack) {
+    addGuest(QStringLiteral("000001"), QStringLiteral("Ana"), 100.06);
+    t->defineField(QStringLiteral("HOS_DIARIA")).setDisplayFormat(QStringLiteral("0.0"));
+    t->open();
+    auto name = bound<DbEdit>(QStringLiteral("HOS_HOSPEDE"));
+    auto obs = bound<DbMemo>(QStringLiteral("HOS_OBS"));
+    auto rate = bound<DbFloatEdit>(QStringLiteral("HOS_DIARIA"));
+    EXPECT_EQ(rate->text(), QStringLiteral("100,1")) << "not focused: the display text";
+    t->edit();
+    t->field(QStringLiteral("HOS_HOSPEDE"))
+        .setAsString(QStringLiteral("Ana Paula"));  // set by code
+    EXPECT_EQ(name->text(), QStringLiteral("Ana Paula"));
+    obs->setPlainText(QStringLiteral("Alérgica a amendoim"));
+    t->post();
+    EXPECT_EQ(guest(QStringLiteral("000001"), QStringLiteral("HOS_HOSPEDE")).toString(),
+              QStringLiteral("Ana Paula"));
+    EXPECT_EQ(guest(QStringLiteral("000001"), QStringLiteral("HOS_OBS")).toString(),
+              QStringLiteral("Alérgica a amendoim"));
+    EXPECT_DOUBLE_EQ(guest(QStringLiteral("000001"), QStringLiteral("HOS_DIARIA")).toDouble(),
+                     100.06)
+        << "an editor the user did not change writes nothing";
+
+    name->setText(QStringLiteral("Rascunho"));
+    EXPECT_EQ(t->state(), DataSetState::Edit);
+    t->cancel();
+    EXPECT_EQ(name->text(), QStringLiteral("Ana Paula"));
+    EXPECT_FALSE(name->fieldModified());
+    t->edit();
+    t->field(QStringLiteral("HOS_OBS")).setAsString(QStringLiteral("Vegana"));
+    t->post();
+    EXPECT_EQ(guest(QStringLiteral("000001"), QStringLiteral("HOS_HOSPEDE")).toString(),
+              QStringLiteral("Ana Paula"));
+    EXPECT_EQ(guest(QStringLiteral("000001"), QStringLiteral("HOS_OBS")).toString(),
+              QStringLiteral("Vegana"));
+}
+
+TEST_F(EditorTest, EditorsAreReadOnlyWhenTheValueCannotBeWritten) {
+    addGuests();
+    struct Case {
+        const char* what;
+        std::function<void(Table&)> setUp;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {"writable", [](Table&) {}, false},
+        {"dataset read-only", [](Table& tb) { tb.setReadOnly(true); }, true},
+        {"field read-only",
+         [](Table& tb) { tb.defineField(QStringLiteral("HOS_HOSPEDE")).setReadOnly(true); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t = std::make_unique<Table>(db, QStringLiteral("TBHosp"), QStringLiteral("HOSPEDE"));
+        src->setDataSet(t.get());
+        c.setUp(*t);
+        t->open();
+        auto name = bound<DbEdit>(QStringLiteral("HOS_HOSPEDE"));
+        auto vip = bound<DbCheckBox>(QStringLiteral("HOS_VIP"));
+        auto combo = bound<DbComboBox>(QStringLiteral("HOS_HOSPEDE"));
+        EXPECT_EQ(name->isReadOnly(), c.readOnly);
+        EXPECT_EQ(combo->isReadOnly(), c.readOnly);
+        if (c.what != std::string("field read-only")) {
+            vip->click();
+            EXPECT_EQ(vip->isChecked(), !c.readOnly);
+            EXPECT_EQ(t->state(), c.readOnly ? DataSetState::Browse : DataSetState::Edit);
+        }
+        t->cancel();
+    }
+
+    // A query joining two tables cannot be written.
+    Query q(db, QStringLiteral("Join"));
+    q.setSql(
+        QStringLiteral("SELECT H.HOS_HOSPEDE, E.EVT_ID FROM HOSPEDE H LEFT JOIN EVENTO E ON "
+                       "E.EVT_CODHOSPEDE = H.HOS_CODHOSPEDE"));
+    q.open();
+    DataSource qs(&q);
+    EXPECT_TRUE(bound<DbEdit>(QStringLiteral("HOS_HOSPEDE"), &qs)->isReadOnly());
+}
+
+TEST_F(EditorTest, ChangeRefusedByTheDatasetIsUndone) {
+    addGuests();
+    t->open();
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        int messages;
+    };
+    const Case cases[] = {
+        {"auto-edit off", [&] { src->setAutoEdit(false); }, 0},
+        {"refused with an error",
+         [&] {
+             t->beforeEdit = [](Dataset&) {
+                 throw DbError(ErrorKind::Other, QStringLiteral("Guest locked"));
+             };
+         },
+         1},
+        {"aborted", [&] { t->beforeEdit = [](Dataset&) { qv::db::abort(); }; }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        src->setAutoEdit(true);
+        t->beforeEdit = nullptr;
+        c.setUp();
+        qvtest::dialogs().clearShown();
+        if (c.messages)
+            qvtest::dialogs().answerMessage(QStringLiteral("FieldValueError"), qv::dlg::Ok);
+        auto name = bound<DbEdit>(QStringLiteral("HOS_HOSPEDE"));
+        auto date = bound<DbDateEdit>(QStringLiteral("HOS_DATANASCIMENTO"));
+        QTest::keyClicks(name.get(), QStringLiteral("x"));
+        EXPECT_EQ(name->text(), QStringLiteral("Ana"));
+        EXPECT_FALSE(name->fieldModified());
+        EXPECT_EQ(t->state(), DataSetState::Browse);
+        EXPECT_EQ(qvtest::dialogs().messagesShown().size(), c.messages);
+        if (c.messages) {
+            EXPECT_TRUE(qvtest::dialogs().messagesShown().value(0).contains(
+                QStringLiteral("Guest locked")));
+        }
+        t->beforeEdit = nullptr;
+        src->setAutoEdit(false);
+        date->setDate(QDate(2001, 1, 1));
+        EXPECT_TRUE(date->isNull());
+    }
+}
+
+TEST_F(EditorTest, TextFieldsKeepToTheirWidthAndEditMask) {
+    addGuest(QStringLiteral("654321"), QStringLiteral("Ana"));
+    t->defineField(QStringLiteral("HOS_CODHOSPEDE")).setEditMask(QStringLiteral("000-000;0;_"));
+    t->open();
+    auto code = bound<DbEdit>(QStringLiteral("HOS_CODHOSPEDE"));
+    auto name = bound<DbEdit>(QStringLiteral("HOS_HOSPEDE"));
+    EXPECT_EQ(name->maxLength(), 50);
+    EXPECT_EQ(code->displayText(), QStringLiteral("654-321"));
+
+    name->selectAll();
+    QTest::keyClicks(name.get(), QString(60, QLatin1Char('x')));
+    EXPECT_EQ(name->text().size(), 50);
+    code->selectAll();
+    QTest::keyClick(code.get(), Qt::Key_Delete);
+    code->home(false);
+    QTest::keyClicks(code.get(), QStringLiteral("12a3456"));  // letters refused by the mask
+    EXPECT_EQ(code->displayText(), QStringLiteral("123-456"));
+    t->post();
+    EXPECT_EQ(stored(QStringLiteral("SELECT HOS_CODHOSPEDE FROM HOSPEDE")).toString(),
+              QStringLiteral("123456"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT length(HOS_HOSPEDE) FROM HOSPEDE")).toInt(), 50);
+
+    // A mask keeping its literals stores them.
+    EXPECT_EQ(DbEdit::qtInputMask(QStringLiteral("!99/99/9999;1;_")),
+              QStringLiteral("00\\/00\\/0000;_"));
+    EXPECT_EQ(DbEdit::qtInputMask(QStringLiteral(">LL\\-0;0; ")), QStringLiteral(">AA\\-9; "));
+}
+
+TEST_F(EditorTest, CheckBoxOnATextFieldReadsAndWritesItsTexts) {
+    struct Case {
+        const char* stored;
+        bool checked;
+        const char* written;  // after a click
+    };
+    const Case cases[] = {
+        {"S", true, "N"}, {"sim", true, "N"}, {"N", false, "S"}, {nullptr, false, "S"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "null");
+        const QString code = QString::number(++n).rightJustified(6, QLatin1Char('0'));
+        addGuest(code, QStringLiteral("G"), {},
+                 c.stored ? QVariant(QString::fromLatin1(c.stored)) : QVariant());
+    }
+    t->open();
+    auto box = bound<DbCheckBox>(QStringLiteral("HOS_OBS"));
+    box->setValueChecked(QStringLiteral("S;Sim"));
+    box->setValueUnchecked(QStringLiteral("N;Não"));
+    n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "null");
+        t->setRecNo(++n);
+        EXPECT_EQ(box->isChecked(), c.checked);
+        box->click();
+        t->post();
+        EXPECT_EQ(
+            guest(QString::number(n).rightJustified(6, QLatin1Char('0')), QStringLiteral("HOS_OBS"))
+                .toString(),
+            QString::fromLatin1(c.written));
+    }
+}
+
+TEST_F(EditorTest, ComboBoxOffersThePickList) {
+    addGuest(QStringLiteral("000001"), QStringLiteral("Ana"), {}, QStringLiteral("Andar baixo"));
+    addGuest(QStringLiteral("000002"), QStringLiteral("Bia"), {},
+             QStringLiteral("Perto do elevador"));
+    t->defineField(QStringLiteral("HOS_OBS"))
+        .setPickList({QStringLiteral("Andar alto"), QStringLiteral("Andar baixo")});
+    t->open();
+    auto fixed = bound<DbComboBox>(QStringLiteral("HOS_OBS"));
+    auto free = bound<DbComboBox>(QStringLiteral("HOS_OBS"));
+    free->setEditable(true);
+    ASSERT_EQ(fixed->count(), 2);
+    EXPECT_EQ(fixed->currentText(), QStringLiteral("Andar baixo"));
+
+    fixed->setCurrentIndex(0);
+    EXPECT_EQ(free->currentText(), QStringLiteral("Andar baixo"))
+        << "the other editor shows the field until the post";
+    t->post();
+    EXPECT_EQ(guest(QStringLiteral("000001"), QStringLiteral("HOS_OBS")).toString(),
+              QStringLiteral("Andar alto"));
+    EXPECT_EQ(free->currentText(), QStringLiteral("Andar alto"));
+
+    // A value outside the list: nothing chosen in the fixed list, kept as it is unless changed.
+    t->next();
+    EXPECT_EQ(fixed->currentIndex(), -1);
+    EXPECT_EQ(free->currentText(), QStringLiteral("Perto do elevador"));
+    t->edit();
+    t->field(QStringLiteral("HOS_HOSPEDE")).setAsString(QStringLiteral("Bianca"));
+    t->post();
+    EXPECT_EQ(guest(QStringLiteral("000002"), QStringLiteral("HOS_OBS")).toString(),
+              QStringLiteral("Perto do elevador"));
+    free->setEditText(QStringLiteral("Longe do elevador"));
+    t->post();
+    EXPECT_EQ(guest(QStringLiteral("000002"), QStringLiteral("HOS_OBS")).toString(),
+              QStringLiteral("Longe do elevador"));
+}
+
+TEST_F(EditorTest, DateAndTimeEditorsShowAndWriteNoDate) {
+    db.connection().exec(
+        QStringLiteral("INSERT INTO EVENTO (EVT_ID, EVT_DATA, EVT_HORA, EVT_QUANDO) VALUES (1, "
+                       "NULL, '00:00:00', NULL)"));
+    Table e(db, QStringLiteral("TBEvt"), QStringLiteral("EVENTO"));
+    e.open();
+    DataSource es(&e);
+    auto date = bound<DbDateEdit>(QStringLiteral("EVT_DATA"), &es);
+    auto time = bound<DbTimeEdit>(QStringLiteral("EVT_HORA"), &es);
+    auto when = bound<DbDateTimeEdit>(QStringLiteral("EVT_QUANDO"), &es);
+    EXPECT_TRUE(date->isNull());
+    EXPECT_TRUE(when->isNull());
+    EXPECT_TRUE(date->text().trimmed().isEmpty());
+    EXPECT_FALSE(time->isNull()) << "midnight is a time, not \"no time\"";
+    EXPECT_EQ(time->text(), QStringLiteral("00:00"));
+    EXPECT_EQ(date->displayFormat(), QStringLiteral("dd'/'MM'/'yyyy"));
+    EXPECT_EQ(when->displayFormat(), QStringLiteral("dd'/'MM'/'yyyy HH':'mm"));
+
+    date->setDate(QDate(2024, 2, 29));
+    time->setTime(QTime(14, 30));
+    when->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(8, 15)));
+    e.post();
+    const QString row =
+        QStringLiteral("SELECT EVT_DATA || '|' || EVT_HORA || '|' || EVT_QUANDO FROM EVENTO");
+    EXPECT_EQ(stored(row).toString(), QStringLiteral("2024-02-29|14:30:00|2024-03-01 08:15:00"));
+    time->setTime(QTime(0, 0));  // the user goes back to midnight
+    EXPECT_FALSE(time->isNull());
+    EXPECT_EQ(time->text(), QStringLiteral("00:00"));
+    e.post();
+    EXPECT_EQ(stored(QStringLiteral("SELECT EVT_HORA FROM EVENTO")).toString(),
+              QStringLiteral("00:00:00"));
+
+    // Typing into "no date" starts from today (Up gives today), on a new record.
+    qv::sys::Clock::setFixed(QDateTime(QDate(2024, 7, 10), QTime(9, 0)));
+    e.append();
+    ASSERT_TRUE(date->isNull());
+    ASSERT_TRUE(time->isNull());
+    QTest::keyClicks(date.get(), QStringLiteral("25122023"));  // the sections advance by themselves
+    QTest::keyClick(when.get(), Qt::Key_Up);
+    QTest::keyClicks(time.get(), QStringLiteral("0745"));
+    EXPECT_EQ(date->date(), QDate(2023, 12, 25)) << date->text().toStdString();
+    EXPECT_EQ(when->dateTime(), QDateTime(QDate(2024, 7, 10), QTime(0, 0)));
+    EXPECT_EQ(time->text(), QStringLiteral("07:45"));
+    e.post();
+    EXPECT_EQ(stored(row + QStringLiteral(" WHERE EVT_ID = 2")).toString(),
+              QStringLiteral("2023-12-25|07:45:00|2024-07-10 00:00:00"));
+    e.first();
+
+    date->clearAction()->trigger();
+    EXPECT_TRUE(date->isNull());
+    EXPECT_EQ(e.state(), DataSetState::Edit);
+    time->selectAll();
+    QTest::keyClick(time.get(), Qt::Key_Delete);  // the whole text erased
+    EXPECT_TRUE(time->isNull());
+    when->clearValue();
+    e.post();
+    EXPECT_EQ(stored(QStringLiteral(
+                         "SELECT count(*) FROM EVENTO WHERE EVT_DATA IS NULL AND EVT_HORA IS NULL"
+                         " AND EVT_QUANDO IS NULL"))
+                  .toInt(),
+              1);
+    EXPECT_TRUE(date->isNull());
+    EXPECT_TRUE(time->isNull());
+}
+
+TEST_F(EditorTest, CreateEditorPicksTheEditorOfTheField) {
+    addGuests();
+    Table e(db, QStringLiteral("TBEvt"), QStringLiteral("EVENTO"));
+    e.defineField(QStringLiteral("EVT_TAXA"))
+        .setPickList({QStringLiteral("5"), QStringLiteral("10")});
+    e.addLookupField(QStringLiteral("NOMEHOSPEDE"), DataType::String, 50,
+                     {t.get(), QStringLiteral("EVT_CODHOSPEDE"), QStringLiteral("HOS_CODHOSPEDE"),
+                      QStringLiteral("HOS_HOSPEDE")});
+    t->open();
+    e.open();
+    DataSource es(&e);
+    const std::pair<Dataset*, std::vector<std::pair<const char*, const char*>>> sets[] = {
+        {t.get(),
+         {{"HOS_CODHOSPEDE", "qv::widgets::DbEdit"},
+          {"HOS_DATANASCIMENTO", "qv::widgets::DbDateEdit"},
+          {"HOS_VIP", "qv::widgets::DbCheckBox"},
+          {"HOS_DIARIA", "qv::widgets::DbFloatEdit"},
+          {"HOS_OBS", "qv::widgets::DbMemo"},
+          {"HOS_FOTO", "qv::widgets::DbImage"}}},
+        {&e,
+         {{"EVT_ID", "qv::widgets::DbIntEdit"},
+          {"EVT_HORA", "qv::widgets::DbTimeEdit"},
+          {"EVT_QUANDO", "qv::widgets::DbDateTimeEdit"},
+          {"EVT_VALOR", "qv::widgets::DbMoneyEdit"},
+          {"EVT_QTD", "qv::widgets::DbIntEdit"},
+          {"EVT_TAXA", "qv::widgets::DbComboBox"},
+          {"EVT_ANEXO", "qv::widgets::DbImage"},
+          {"NOMEHOSPEDE", "qv::widgets::DbLookupCombo"}}},
+    };
+    for (const auto& [ds, expected] : sets) {
+        DataSource* source = ds == t.get() ? src.get() : &es;
+        for (const auto& [name, cls] : expected) {
+            SCOPED_TRACE(name);
+            std::unique_ptr<QWidget> w(createEditor(ds->field(QString::fromLatin1(name)), source));
+            EXPECT_STREQ(w->metaObject()->className(), cls);
+            EXPECT_EQ(w->objectName(), QString::fromLatin1(name));
+            ASSERT_NE(dataAware(w.get()), nullptr);
+            EXPECT_EQ(dataAware(w.get())->dataSource(), source);
+        }
+    }
+}
+
+TEST_F(EditorTest, LookupComboWritesTheKeyOfTheRecordChosen) {
+    addGuests();
+    db.connection().exec(
+        QStringLiteral("INSERT INTO EVENTO (EVT_ID, EVT_CODHOSPEDE) VALUES (1, '000002')"));
+    Table e(db, QStringLiteral("TBEvt"), QStringLiteral("EVENTO"));
+    e.addLookupField(QStringLiteral("NOMEHOSPEDE"), DataType::String, 50,
+                     {t.get(), QStringLiteral("EVT_CODHOSPEDE"), QStringLiteral("HOS_CODHOSPEDE"),
+                      QStringLiteral("HOS_HOSPEDE")});
+    t->open();
+    e.open();
+    DataSource es(&e);
+    std::unique_ptr<QWidget> w(createEditor(e.field(QStringLiteral("NOMEHOSPEDE")), &es));
+    auto* combo = qobject_cast<DbLookupCombo*>(w.get());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->dataField(), QStringLiteral("EVT_CODHOSPEDE"));
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Bia"));
+
+    t->last();  // the guests' cursor is no business of the list
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Bia"));
+    combo->setCurrentIndex(combo->findText(QStringLiteral("Caio")));
+    EXPECT_EQ(e.state(), DataSetState::Edit);
+
+    // The list is read again when the guests change; the choice not yet written stays.
+    addGuest(QStringLiteral("000000"), QStringLiteral("Abel"));
+    t->setIndexFieldNames(QStringLiteral("HOS_CODHOSPEDE"));
+    EXPECT_EQ(combo->count(), 4);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Caio"));
+    e.post();
+    EXPECT_EQ(stored(QStringLiteral("SELECT EVT_CODHOSPEDE FROM EVENTO")).toString(),
+              QStringLiteral("000003"));
+    EXPECT_EQ(e.field(QStringLiteral("NOMEHOSPEDE")).asString(), QStringLiteral("Caio"));
+
+    QTest::keyClick(combo, Qt::Key_Delete);
+    EXPECT_EQ(combo->currentIndex(), -1);
+    e.post();
+    EXPECT_TRUE(stored(QStringLiteral("SELECT EVT_CODHOSPEDE FROM EVENTO")).isNull());
+}
+
+namespace {
+// Puts the calculator hook back as it was.
+struct CalculatorHookGuard {
+    ~CalculatorHookGuard() { DbMoneyEdit::setCalculatorHook({}); }
+};
+}  // namespace
+
+TEST_F(EditorTest, MoneyEditOffersTheCalculatorOnlyWhenOneIsInstalled) {
+    addGuests();
+    t->open();
+    t->field(QStringLiteral("HOS_DIARIA")).setCurrency(true);
+    CalculatorHookGuard guard;
+    {
+        auto plain = bound<DbMoneyEdit>(QStringLiteral("HOS_DIARIA"));
+        plain->show();
+        EXPECT_FALSE(plain->calculatorAction()->isVisible());
+        plain->openCalculator();
+        EXPECT_EQ(t->state(), DataSetState::Browse);
+    }
+    std::vector<double> seen;
+    std::optional<double> answer = 150.25;
+    DbMoneyEdit::setCalculatorHook([&](double current, QWidget*) {
+        seen.push_back(current);
+        return answer;
+    });
+    auto money = bound<DbMoneyEdit>(QStringLiteral("HOS_DIARIA"));
+    money->show();
+    EXPECT_TRUE(money->calculatorAction()->isVisible());
+    money->calculatorAction()->trigger();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_DOUBLE_EQ(seen[0], 100.0);
+    EXPECT_EQ(money->text(), QStringLiteral("150,25"));
+    t->post();
+    EXPECT_DOUBLE_EQ(guest(QStringLiteral("000001"), QStringLiteral("HOS_DIARIA")).toDouble(),
+                     150.25);
+
+    answer.reset();  // the user closed the calculator
+    money->openCalculator();
+    EXPECT_EQ(t->state(), DataSetState::Browse);
+    EXPECT_EQ(money->text(), QStringLiteral("R$ 150,25"));
+}
+
+TEST_F(EditorTest, NumberEditsRefuseWhatIsNotANumber) {
+    db.connection().exec(QStringLiteral("INSERT INTO EVENTO (EVT_ID) VALUES (1)"));
+    Table e(db, QStringLiteral("TBEvt"), QStringLiteral("EVENTO"));
+    e.open();
+    DataSource es(&e);
+    auto qty = bound<DbIntEdit>(QStringLiteral("EVT_QTD"), &es);
+    auto rate = bound<DbFloatEdit>(QStringLiteral("EVT_TAXA"), &es);
+    QTest::keyClicks(qty.get(), QStringLiteral("-12a3.4"));
+    QTest::keyClicks(rate.get(), QStringLiteral("1.250,5x,7"));
+    EXPECT_EQ(qty->text(), QStringLiteral("-1234"));
+    EXPECT_EQ(rate->text(), QStringLiteral("1.250,57"));
+    e.post();
+    EXPECT_EQ(stored(QStringLiteral("SELECT EVT_QTD FROM EVENTO")).toLongLong(), -1234);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("SELECT EVT_TAXA FROM EVENTO")).toDouble(), 1250.57);
+    EXPECT_EQ(qty->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+}
+
+TEST_F(EditorTest, ImageShowsThePictureScaledAndRefusesOtherBytes) {
+    addGuests();
+    t->open();
+    auto img = bound<DbImage>(QStringLiteral("HOS_FOTO"));
+    img->resize(100, 100);
+    EXPECT_TRUE(img->image().isNull());
+
+    qvtest::dialogs().answerMessage(QStringLiteral("FieldValueError"), qv::dlg::Ok);
+    EXPECT_FALSE(img->setPictureBytes(QByteArray("not a picture")));
+    EXPECT_EQ(qvtest::dialogs().messagesShown().size(), 1);
+    EXPECT_EQ(t->state(), DataSetState::Browse);
+
+    const QByteArray photo = png(200, 100);
+    ASSERT_TRUE(img->setPictureBytes(photo));
+    EXPECT_EQ(t->field(QStringLiteral("HOS_FOTO")).asBytes(), photo)
+        << "written into the record at once";
+    EXPECT_EQ(img->image().size(), QSize(200, 100));
+    EXPECT_EQ(img->pixmap().size(), QSize(100, 50));
+    t->post();
+    EXPECT_EQ(guest(QStringLiteral("000001"), QStringLiteral("HOS_FOTO")).toByteArray(), photo);
+
+    t->next();
+    EXPECT_TRUE(img->image().isNull());
+    t->prior();
+    EXPECT_EQ(img->image().size(), QSize(200, 100));
+    ASSERT_TRUE(img->clear());
+    t->post();
+    EXPECT_TRUE(guest(QStringLiteral("000001"), QStringLiteral("HOS_FOTO")).isNull());
+}
