@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+// Members of the operations form that belong to the database and the registers.
+class CompData {
+public:
+    CompData();
+    virtual ~CompData() = default;
+
+    // ---- scrambled texts
+    // ListValid: the first line is the scrambling key (a whole number; its low 8 bits count).
+    QStringList ListValid;
+    // The texts kept scrambled, by index; read them through CryptText().
+    QStringList CryptMSG;
+    static constexpr int kCryptDBPassword = 77;  // the database password (default of Config/DBKey)
+
+    // Scrambles or unscrambles: each character's low byte b becomes (key - b - 1) mod 256, as a
+    // Latin-1 character. Applying it twice gives the text back.
+    QString EnDecryptString(const QString& text) const;
+    QString CryptText(int index) const;
+
+    // ---- network notices
+    // Records whether the workstation notices are on. The network poll reads it; until the poll
+    // exists this only keeps the state.
+    void SetAvisaRede(bool on);
+    bool AvisaRede() const { return m_avisaRede; }
+
+    // Switches the notices off, removes this workstation from REDEUSERS and closes the database.
+    void FechaBD();
+
+    // ---- repair progress (the events of TDM.IBD forward here)
+    void IBDxBeforeRepair();
+    void IBDxRepairProgress(int percent, bool& continueRepair);
+    void IBDxAfterRepair();
+
+    // ---- hooks installed by the parts that own them
+    // TComponentes.SelBDOPC: choose another database file (onRun: switch to it now).
+    std::function<void(bool onRun)> SelBDOPCHook;
+    // The progress bar of the first panel of the main window's status bar.
+    std::function<void(int percent)> StatusBarProgress;
+
+    // The main window, when it exists.
+    static QWidget* MainWindow();
+
+private:
+    bool m_avisaRede = false;
+};

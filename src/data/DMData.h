@@ -1,0 +1,327 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlDatasets.h"
+
+// Members of the data module that belong to the database, the data model and the registers:
+// the database file (naming, opening, creation, upgrade and repair), every table, query and
+// in-memory table with its data source, and the SQL helpers every subsystem uses.
+class DMData {
+public:
+    DMData();
+    virtual ~DMData();
+    DMData(const DMData&) = delete;
+    DMData& operator=(const DMData&) = delete;
+
+    // The name of the database: the stem of "Quarvel.ABS" and "Quarvel.Ini".
+    static const QString DatabaseName;
+
+    // ---- the connection
+    qv::db::Database IBD;
+
+    // ---- tables
+    qv::db::Table TBHosp{IBD, QStringLiteral("TBHosp"), QStringLiteral("HOSPEDE")};
+    qv::db::Table TBCli{IBD, QStringLiteral("TBCli"), QStringLiteral("ACADCLIE")};
+    qv::db::Table TBApart{IBD, QStringLiteral("TBApart"), QStringLiteral("APARTAMENTO")};
+    qv::db::Table TBCateg{IBD, QStringLiteral("TBCateg"), QStringLiteral("CATEGORIA")};
+    qv::db::Table TBPacotes{IBD, QStringLiteral("TBPacotes"), QStringLiteral("PACOTES")};
+    qv::db::Table TBGrpProd{IBD, QStringLiteral("TBGrpProd"), QStringLiteral("ACADGPRD")};
+    qv::db::Table TBPraca{IBD, QStringLiteral("TBPraca"), QStringLiteral("ACADPRAC")};
+    qv::db::Table TBCFOP{IBD, QStringLiteral("TBCFOP"), QStringLiteral("ACADCFOP")};
+    qv::db::Table TBSitTrib{IBD, QStringLiteral("TBSitTrib"), QStringLiteral("ACADSITT")};
+    qv::db::Table TBPrazo{IBD, QStringLiteral("TBPrazo"), QStringLiteral("ACADPRZO")};
+    qv::db::Table TBHist{IBD, QStringLiteral("TBHist"), QStringLiteral("ACADHIST")};
+    qv::db::Table TBObs{IBD, QStringLiteral("TBObs"), QStringLiteral("ACADOBSR")};
+    qv::db::Table TBBancos{IBD, QStringLiteral("TBBancos"), QStringLiteral("ACADBANC")};
+    qv::db::Table TBOpBanc{IBD, QStringLiteral("TBOpBanc"), QStringLiteral("ACADOPBC")};
+    qv::db::Table TBTipMoed{IBD, QStringLiteral("TBTipMoed"), QStringLiteral("TPMOEDAS")};
+    qv::db::Table TBPlanCont{IBD, QStringLiteral("TBPlanCont"), QStringLiteral("PLANOCTA")};
+    qv::db::Table TBTipAtiv{IBD, QStringLiteral("TBTipAtiv"), QStringLiteral("ACADATIV")};
+    qv::db::Table TBCtrCust{IBD, QStringLiteral("TBCtrCust"), QStringLiteral("ACADCUST")};
+    qv::db::Table TBVended{IBD, QStringLiteral("TBVended"), QStringLiteral("ACADVEND")};
+    qv::db::Table TBFornec{IBD, QStringLiteral("TBFornec"), QStringLiteral("ACADFORN")};
+    qv::db::Table TBTransp{IBD, QStringLiteral("TBTransp"), QStringLiteral("ACADTRAN")};
+    qv::db::Table TBCtaCorr{IBD, QStringLiteral("TBCtaCorr"), QStringLiteral("ACADCTAC")};
+    qv::db::Table TBConv{IBD, QStringLiteral("TBConv"), QStringLiteral("ACADCONV")};
+    qv::db::Table TBFPagto{IBD, QStringLiteral("TBFPagto"), QStringLiteral("ACADFPGT")};
+    qv::db::Table TBTblPreco{IBD, QStringLiteral("TBTblPreco"), QStringLiteral("TBLPRECO")};
+    qv::db::Table CadEmp{IBD, QStringLiteral("CadEmp"), QStringLiteral("EMPRESA")};
+    qv::db::Table Config{IBD, QStringLiteral("Config"), QStringLiteral("CONF")};
+    qv::db::Table TBEntr{IBD, QStringLiteral("TBEntr"), QStringLiteral("ENTRAHOSPEDE")};
+    qv::db::Table TBFechEntr{IBD, QStringLiteral("TBFechEntr"), QStringLiteral("ENTRAHOSPEDE")};
+    qv::db::Table TBLig{IBD, QStringLiteral("TBLig"), QStringLiteral("LIGACAO")};
+    qv::db::Table TBBar{IBD, QStringLiteral("TBBar"), QStringLiteral("BAR")};
+    qv::db::Table TBRes{IBD, QStringLiteral("TBRes"), QStringLiteral("RESERVAS")};
+    qv::db::Table TBAcomps{IBD, QStringLiteral("TBAcomps"), QStringLiteral("ACOMPANHANTES")};
+    qv::db::Table TBAcreDesc{IBD, QStringLiteral("TBAcreDesc"), QStringLiteral("ACREDESC")};
+    qv::db::Table TBPagPend{IBD, QStringLiteral("TBPagPend"), QStringLiteral("PAGPEND")};
+    qv::db::Table TBProd{IBD, QStringLiteral("TBProd"), QStringLiteral("PRODUTO")};
+    qv::db::Table TBCadProd{IBD, QStringLiteral("TBCadProd"), QStringLiteral("ACADPROD")};
+    qv::db::Table TBCadProdSitTrib{IBD, QStringLiteral("TBCadProdSitTrib"), QStringLiteral("APRDTRIB")};
+    qv::db::Table TBCadProdForn{IBD, QStringLiteral("TBCadProdForn"), QStringLiteral("APRDFORN")};
+    qv::db::Table TBComposic{IBD, QStringLiteral("TBComposic"), QStringLiteral("APRDCOMP")};
+    qv::db::Table TBGrntVend{IBD, QStringLiteral("TBGrntVend"), QStringLiteral("VENDGRNT")};
+    qv::db::Table TBGrntCompr{IBD, QStringLiteral("TBGrntCompr"), QStringLiteral("COMPGRNT")};
+    qv::db::Table TBStoqProd{IBD, QStringLiteral("TBStoqProd"), QStringLiteral("ESTQPROD")};
+    qv::db::Table TBMvToProd{IBD, QStringLiteral("TBMvToProd"), QStringLiteral("MVTOPROD")};
+    qv::db::Table TBPrecoTbl{IBD, QStringLiteral("TBPrecoTbl"), QStringLiteral("PRECOTBL")};
+    qv::db::Table TBUnidMed{IBD, QStringLiteral("TBUnidMed"), QStringLiteral("UNIDMED")};
+    qv::db::Table TBCobr{IBD, QStringLiteral("TBCobr"), QStringLiteral("COBRANCAS")};
+    qv::db::Table TBContCobr{IBD, QStringLiteral("TBContCobr"), QStringLiteral("CONTACOBR")};
+    qv::db::Table TBPagto{IBD, QStringLiteral("TBPagto"), QStringLiteral("PAGAMENTOS")};
+    qv::db::Table TBRBCampos{IBD, QStringLiteral("TBRBCampos"), QStringLiteral("RB_FIELD")};
+    qv::db::Table TBRBRelac{IBD, QStringLiteral("TBRBRelac"), QStringLiteral("RB_JOIN")};
+    qv::db::Table TBRBTabelas{IBD, QStringLiteral("TBRBTabelas"), QStringLiteral("RB_TABLE")};
+    qv::db::Table TBRBPastas{IBD, QStringLiteral("TBRBPastas"), QStringLiteral("RB_FOLDER")};
+    qv::db::Table TBRBItens{IBD, QStringLiteral("TBRBItens"), QStringLiteral("RB_ITEM")};
+    qv::db::Table CadVers{IBD, QStringLiteral("CadVers"), QStringLiteral("VERSAO")};
+    qv::db::Table TBRecep{IBD, QStringLiteral("TBRecep"), QStringLiteral("APARTAMENTO")};
+    qv::db::Table TBRBEntr{IBD, QStringLiteral("TBRBEntr"), QStringLiteral("ENTRAHOSPEDE")};
+    // ---- queries
+    qv::db::Query Qry0{IBD, QStringLiteral("Qry0")};
+    qv::db::Query Qry1{IBD, QStringLiteral("Qry1")};
+    qv::db::Query Qry2{IBD, QStringLiteral("Qry2")};
+    qv::db::Query Qry3{IBD, QStringLiteral("Qry3")};
+    qv::db::Query StrucSQL{IBD, QStringLiteral("StrucSQL")};
+    qv::db::Query RedeMSG{IBD, QStringLiteral("RedeMSG")};
+    qv::db::Query RedeUsers{IBD, QStringLiteral("RedeUsers")};
+    qv::db::Query CriaDataBase{IBD, QStringLiteral("CriaDataBase")};
+    qv::db::Query CriaTBBoletos{IBD, QStringLiteral("CriaTBBoletos")};
+    qv::db::Query CriaTBContasCobr{IBD, QStringLiteral("CriaTBContasCobr")};
+    qv::db::Query QryTBRecep{IBD, QStringLiteral("QryTBRecep")};
+    qv::db::Query QryApart{IBD, QStringLiteral("QryApart")};
+    qv::db::Query QryCateg{IBD, QStringLiteral("QryCateg")};
+    qv::db::Query QryProd{IBD, QStringLiteral("QryProd")};
+    qv::db::Query QryCadProd{IBD, QStringLiteral("QryCadProd")};
+    qv::db::Query Empresa{IBD, QStringLiteral("Empresa")};
+    qv::db::Query QryRes{IBD, QStringLiteral("QryRes")};
+    qv::db::Query QryEntr{IBD, QStringLiteral("QryEntr")};
+    qv::db::Query QryTBFechEntr{IBD, QStringLiteral("QryTBFechEntr")};
+    qv::db::Query QryMovDia{IBD, QStringLiteral("QryMovDia")};
+    qv::db::Query QryNotCobr{IBD, QStringLiteral("QryNotCobr")};
+    qv::db::Query QryHosp{IBD, QStringLiteral("QryHosp")};
+    qv::db::Query QryListHosp{IBD, QStringLiteral("QryListHosp")};
+    qv::db::Query QryLig{IBD, QStringLiteral("QryLig")};
+    qv::db::Query QryBar{IBD, QStringLiteral("QryBar")};
+    qv::db::Query QryAcreDesc{IBD, QStringLiteral("QryAcreDesc")};
+    qv::db::Query QryPagPend{IBD, QStringLiteral("QryPagPend")};
+    qv::db::Query QryPagAdiant{IBD, QStringLiteral("QryPagAdiant")};
+    qv::db::Query QryHospMP{IBD, QStringLiteral("QryHospMP")};
+    qv::db::Query QryPgm{IBD, QStringLiteral("QryPgm")};
+    qv::db::Query ExportHosp{IBD, QStringLiteral("ExportHosp")};
+    qv::db::Query ExportCateg{IBD, QStringLiteral("ExportCateg")};
+    qv::db::Query ExportApart{IBD, QStringLiteral("ExportApart")};
+    qv::db::Query ExportProd{IBD, QStringLiteral("ExportProd")};
+    qv::db::Query ExportBar{IBD, QStringLiteral("ExportBar")};
+    qv::db::Query ExportLig{IBD, QStringLiteral("ExportLig")};
+    qv::db::Query ExportRes{IBD, QStringLiteral("ExportRes")};
+    qv::db::Query ExportEntr{IBD, QStringLiteral("ExportEntr")};
+    qv::db::Query Categoria{IBD, QStringLiteral("Categoria")};
+    qv::db::Query Hospede{IBD, QStringLiteral("Hospede")};
+    qv::db::Query EntraHospede{IBD, QStringLiteral("EntraHospede")};
+    qv::db::Query Produto{IBD, QStringLiteral("Produto")};
+    qv::db::Query QryRelat{IBD, QStringLiteral("QryRelat")};
+    // ---- in-memory tables
+    qv::db::MemTable MQryTBRecep{QStringLiteral("MQryTBRecep")};
+    qv::db::MemTable TBRecepUp1{QStringLiteral("TBRecepUp1")};
+    qv::db::MemTable TBRecepUp2{QStringLiteral("TBRecepUp2")};
+    qv::db::MemTable TBResUp1{QStringLiteral("TBResUp1")};
+    qv::db::MemTable TBResUp2{QStringLiteral("TBResUp2")};
+    qv::db::MemTable TBApartUp{QStringLiteral("TBApartUp")};
+    qv::db::MemTable MDateTime{QStringLiteral("MDateTime")};
+    qv::db::MemTable MQryApart{QStringLiteral("MQryApart")};
+    qv::db::MemTable Etiq{QStringLiteral("Etiq")};
+    qv::db::MemTable RegMap{QStringLiteral("RegMap")};
+    qv::db::MemTable MMultEntr{QStringLiteral("MMultEntr")};
+    qv::db::MemTable TBExport{QStringLiteral("TBExport")};
+    qv::db::MemTable TBMExpFiscSysClientes{QStringLiteral("TBMExpFiscSysClientes")};
+    qv::db::MemTable TBMExpFiscSysProdutos{QStringLiteral("TBMExpFiscSysProdutos")};
+    qv::db::MemTable TBMExpFiscSysServicos{QStringLiteral("TBMExpFiscSysServicos")};
+    qv::db::MemTable TBMExpFiscSysFornecedores{QStringLiteral("TBMExpFiscSysFornecedores")};
+    // ---- data sources
+    qv::db::DataSource DsTBHosp{&TBHosp, QStringLiteral("DsTBHosp")};
+    qv::db::DataSource DsTBCli{&TBCli, QStringLiteral("DsTBCli")};
+    qv::db::DataSource DsTBApart{&TBApart, QStringLiteral("DsTBApart")};
+    qv::db::DataSource DsTBCateg{&TBCateg, QStringLiteral("DsTBCateg")};
+    qv::db::DataSource DsTBPacotes{&TBPacotes, QStringLiteral("DsTBPacotes")};
+    qv::db::DataSource DsTBGrpProd{&TBGrpProd, QStringLiteral("DsTBGrpProd")};
+    qv::db::DataSource DsTBPraca{&TBPraca, QStringLiteral("DsTBPraca")};
+    qv::db::DataSource DsTBCFOP{&TBCFOP, QStringLiteral("DsTBCFOP")};
+    qv::db::DataSource DsTBSitTrib{&TBSitTrib, QStringLiteral("DsTBSitTrib")};
+    qv::db::DataSource DsTBPrazo{&TBPrazo, QStringLiteral("DsTBPrazo")};
+    qv::db::DataSource DsTBHist{&TBHist, QStringLiteral("DsTBHist")};
+    qv::db::DataSource DsTBObs{&TBObs, QStringLiteral("DsTBObs")};
+    qv::db::DataSource DsTBBancos{&TBBancos, QStringLiteral("DsTBBancos")};
+    qv::db::DataSource DsTBOpBanc{&TBOpBanc, QStringLiteral("DsTBOpBanc")};
+    qv::db::DataSource DsTBTipMoed{&TBTipMoed, QStringLiteral("DsTBTipMoed")};
+    qv::db::DataSource DsTBPlanCont{&TBPlanCont, QStringLiteral("DsTBPlanCont")};
+    qv::db::DataSource DsTBTipAtiv{&TBTipAtiv, QStringLiteral("DsTBTipAtiv")};
+    qv::db::DataSource DsTBCtrCust{&TBCtrCust, QStringLiteral("DsTBCtrCust")};
+    qv::db::DataSource DsTBVended{&TBVended, QStringLiteral("DsTBVended")};
+    qv::db::DataSource DsTBFornec{&TBFornec, QStringLiteral("DsTBFornec")};
+    qv::db::DataSource DsTBTransp{&TBTransp, QStringLiteral("DsTBTransp")};
+    qv::db::DataSource DsTBCtaCorr{&TBCtaCorr, QStringLiteral("DsTBCtaCorr")};
+    qv::db::DataSource DsTBConv{&TBConv, QStringLiteral("DsTBConv")};
+    qv::db::DataSource DsTBFPagto{&TBFPagto, QStringLiteral("DsTBFPagto")};
+    qv::db::DataSource DsDBTblPreco{&TBTblPreco, QStringLiteral("DsDBTblPreco")};
+    qv::db::DataSource DsEmpresa{&CadEmp, QStringLiteral("DsEmpresa")};
+    qv::db::DataSource DsConf{&Config, QStringLiteral("DsConf")};
+    qv::db::DataSource DsTBEntr{&TBEntr, QStringLiteral("DsTBEntr")};
+    qv::db::DataSource DsTBFechEntr{&TBFechEntr, QStringLiteral("DsTBFechEntr")};
+    qv::db::DataSource DsTBLig{&TBLig, QStringLiteral("DsTBLig")};
+    qv::db::DataSource DsTBBar{&TBBar, QStringLiteral("DsTBBar")};
+    qv::db::DataSource DsTbRes{&TBRes, QStringLiteral("DsTbRes")};
+    qv::db::DataSource DsTBAcomps{&TBAcomps, QStringLiteral("DsTBAcomps")};
+    qv::db::DataSource DsTBAcreDesc{&TBAcreDesc, QStringLiteral("DsTBAcreDesc")};
+    qv::db::DataSource DsTBPagPend{&TBPagPend, QStringLiteral("DsTBPagPend")};
+    qv::db::DataSource DsTBProd{&TBProd, QStringLiteral("DsTBProd")};
+    qv::db::DataSource DsTBCadProd{&TBCadProd, QStringLiteral("DsTBCadProd")};
+    qv::db::DataSource DsTBCadProdSitTrib{&TBCadProdSitTrib, QStringLiteral("DsTBCadProdSitTrib")};
+    qv::db::DataSource DsTBCadProdForn{&TBCadProdForn, QStringLiteral("DsTBCadProdForn")};
+    qv::db::DataSource DsTBComposic{&TBComposic, QStringLiteral("DsTBComposic")};
+    qv::db::DataSource DsTBGrntVend{&TBGrntVend, QStringLiteral("DsTBGrntVend")};
+    qv::db::DataSource DsTBGrntCompr{&TBGrntCompr, QStringLiteral("DsTBGrntCompr")};
+    qv::db::DataSource DsTBStoqProd{&TBStoqProd, QStringLiteral("DsTBStoqProd")};
+    qv::db::DataSource DsTBMvToProd{&TBMvToProd, QStringLiteral("DsTBMvToProd")};
+    qv::db::DataSource DsDBPrecoTbl{&TBPrecoTbl, QStringLiteral("DsDBPrecoTbl")};
+    qv::db::DataSource DsTBUnidMed{&TBUnidMed, QStringLiteral("DsTBUnidMed")};
+    qv::db::DataSource DsTBCobr{&TBCobr, QStringLiteral("DsTBCobr")};
+    qv::db::DataSource DsTBContCobr{&TBContCobr, QStringLiteral("DsTBContCobr")};
+    qv::db::DataSource DsPagto{&TBPagto, QStringLiteral("DsPagto")};
+    qv::db::DataSource DsRBCampos{&TBRBCampos, QStringLiteral("DsRBCampos")};
+    qv::db::DataSource DsRBRelac{&TBRBRelac, QStringLiteral("DsRBRelac")};
+    qv::db::DataSource DsRBTabelas{&TBRBTabelas, QStringLiteral("DsRBTabelas")};
+    qv::db::DataSource DsRBPastas{&TBRBPastas, QStringLiteral("DsRBPastas")};
+    qv::db::DataSource DsRBItens{&TBRBItens, QStringLiteral("DsRBItens")};
+    qv::db::DataSource DsQryApart{&QryApart, QStringLiteral("DsQryApart")};
+    qv::db::DataSource DsQryCateg{&QryCateg, QStringLiteral("DsQryCateg")};
+    qv::db::DataSource DsQryProd{&QryProd, QStringLiteral("DsQryProd")};
+    qv::db::DataSource DsQryRes{&QryRes, QStringLiteral("DsQryRes")};
+    qv::db::DataSource DsQryEntr{&QryEntr, QStringLiteral("DsQryEntr")};
+    qv::db::DataSource DsQryTBFechEntr{&QryTBFechEntr, QStringLiteral("DsQryTBFechEntr")};
+    qv::db::DataSource DsQryMovDia{&QryMovDia, QStringLiteral("DsQryMovDia")};
+    qv::db::DataSource DsQryNotCobr{&QryNotCobr, QStringLiteral("DsQryNotCobr")};
+    qv::db::DataSource DsQryHosp{&QryHosp, QStringLiteral("DsQryHosp")};
+    qv::db::DataSource DsQryListHosp{&QryListHosp, QStringLiteral("DsQryListHosp")};
+    qv::db::DataSource DsQryLig{&QryLig, QStringLiteral("DsQryLig")};
+    qv::db::DataSource DsQryBar{&QryBar, QStringLiteral("DsQryBar")};
+    qv::db::DataSource DsQryAcreDesc{&QryAcreDesc, QStringLiteral("DsQryAcreDesc")};
+    qv::db::DataSource DsQryPagPend{&QryPagPend, QStringLiteral("DsQryPagPend")};
+    qv::db::DataSource DsQryPagAdiant{&QryPagAdiant, QStringLiteral("DsQryPagAdiant")};
+    qv::db::DataSource DsQryHospMP{&QryHospMP, QStringLiteral("DsQryHospMP")};
+    qv::db::DataSource DsPgm{&QryPgm, QStringLiteral("DsPgm")};
+    qv::db::DataSource DsTBRecep{&MQryTBRecep, QStringLiteral("DsTBRecep")};
+    qv::db::DataSource DSMDateTime{&MDateTime, QStringLiteral("DSMDateTime")};
+    qv::db::DataSource DsMQryApart{&MQryApart, QStringLiteral("DsMQryApart")};
+    qv::db::DataSource DsEtiq{&Etiq, QStringLiteral("DsEtiq")};
+    qv::db::DataSource DsRegMap{&RegMap, QStringLiteral("DsRegMap")};
+    qv::db::DataSource DSMMultEntr{&MMultEntr, QStringLiteral("DSMMultEntr")};
+
+    // Every dataset above, by name (scratch, network and in-memory ones are not refreshed).
+    qv::db::DatasetRegistry Datasets;
+
+    // ---- fields
+    QString ArqABS;             // full path of the database file named on IBD
+    QStringList FieldsList;     // column names of the last ProcessaFieldsList
+    QString SQLText;            // SQL text built in steps
+    bool WinOpen = false;       // the main window existed when WinDisable last ran
+    bool CtrlUserActive = false;
+    int ValorVariavel = 0;
+    QString Codigo;
+    QString BOLCODENTRADA, BOLCODRESERVA;
+    bool InsereRegPag = false;
+
+    // The start-up configuration (TComponentes.InicialConfig), run after a repair.
+    std::function<void()> InicialConfigHook;
+
+    // ---- creation and the database file
+    void DataModuleCreate();   // DefineNomeBanco, then ConfigDB
+    void DataModuleDestroy();  // closes IBD
+    void DefineNomeBanco();
+    // Locates the file through the station INI and Config/DBPath, creates it when the INI is
+    // missing, and opens it. On return IBD is connected, or it is not and the caller stops.
+    // The key is the setting Config/DBKey (default: the password kept in CryptMSG); a value
+    // of the form x'<64 hex digits>' is used as the raw key.
+    void AbreBancoDados();
+    // The database key: the setting Config/DBKey, else the password kept in CryptMSG; the form
+    // x'<64 hex digits>' is a raw key. Also used by the backup, which opens its own connection.
+    static void ReadDatabaseKey(QByteArray& key, bool& raw);
+    QString StationIniPath() const;  // data folder + "Quarvel.Ini"
+
+    // ---- schema
+    void ConfigDB();  // the action; runs ConfigDBExecute
+    // Opens the file, creates the tables of a new file or upgrades an older one, removes stale
+    // workstations and recreates the in-memory tables (also after an error, which is then
+    // raised again).
+    void ConfigDBExecute();
+
+    // ---- SQL helpers
+    // Runs (exec) or opens one SQL text on a query while IBD is connected. Raises nothing:
+    // every failure is logged with its SQLite code and false is returned; a damaged file
+    // queues the repair. Values go in as bound parameters.
+    bool ProcessaSQL(qv::db::Query& query, const QString& sql, bool exec, const QVariantList& params = {});
+    bool ProcessaSQL(qv::db::Query& query, const QString& sql, bool exec, const QVariantMap& params);
+    // The column names of the result of sql into FieldsList (raises on errors).
+    void ProcessaFieldsList(qv::db::Query& query, const QString& sql);
+    static QString RetZero(const QString& text, int width);
+    // The next code of a register: the highest all-digit code of column campo plus one (64-bit),
+    // left-padded with "0" to the column's declared width. Call it inside the writing
+    // transaction. Raises when the column is unknown or the code cannot grow.
+    QString Maximo(const QString& campo, const QString& tabela);
+    // (value / base - 1) x 100; 0 for a zero base.
+    static double RetPercentual(double base, double value);
+    // Closes and reopens a dataset; for QryTBRecep also refills mem.OCUPADO and mem.RESERVADO
+    // with the notices off meanwhile, and closes the query again at the end.
+    void FechaAbre(qv::db::Dataset& dataset);
+    void WinDisable();  // the action; runs WinDisableExecute
+    void WinDisableExecute();
+    // The progress of a loop over records (recNo -1: finished) in the shared progress dialog.
+    void ProcessDataSet(qv::db::Dataset* dataset, int recNo, bool defaultText, int count);
+    // The caption of the translation editor while the translation table is walked.
+    std::function<void(const QString&)> RegLangCaptionHook;
+
+    // ---- repair
+    // Repair events of IBD, forwarded to the operations form.
+    void IBDBeforeRepair();
+    void IBDRepairProgress(int percent, bool& continueRepair);
+    void IBDAfterRepair();
+    // Queues the repair to run from the event loop (never inside the SQL call that met the
+    // damage). Only a damaged file (ErrorKind::Corrupt) leads here.
+    void QueueRepair();
+    bool RepairQueued() const { return m_repairQueued; }
+    // Rebuilds the file into a new keyed file (whole, or table by table when that fails), keeps
+    // the original as ".bak", swaps them and runs ConfigDB and the start-up configuration.
+    // A file that cannot be read with the key is left untouched. True on success.
+    bool RepairDatabase();
+
+private:
+    void configureKey();
+    void runCreationAndUpgrade(const QStringList& snapshot, bool newFile);
+    void MoveOlderSchemaShapes();
+    void CriaUnidMed();
+    void CriaUCTabUsersLogged();
+    void AdicionaBCIndex();
+    void ReconciliaHospedesClientes();
+    void LimpaRedeUsers();
+    void CriaTabelasMemoria();
+    void RefillMemoria();
+    void runQueuedRepair();
+    void rebuildInto(const QString& source, const QString& target);
+    void declareMemFields();
+    void setDesignSql();
+    void registerDatasets();
+    QObject* asQObject();
+
+    QByteArray m_key;
+    bool m_rawKey = false;
+    bool m_repairQueued = false;
+    bool m_repairing = false;
+    int m_busy = 0;  // inside ConfigDB or a progress step: a queued repair waits
+};

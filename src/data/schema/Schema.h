@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace qv::db {
+class Connection;
+}
+
+// The SQL that creates the tables of the database file. Every text here is fixed DDL: the
+// callers run the scripts with Connection::execScript and the single statements with exec.
+//
+// Type conventions of the file (the data layer types its fields from the declared type):
+// VARCHAR(n)/CHAR(n) text, INTEGER/INT integer, FLOAT real, CURRENCY money, DATE/TIME/DATETIME
+// ISO text, LOGICAL 0/1, TEXT long text, BLOB/GRAPHIC bytes. An engine-numbered key is
+// INTEGER PRIMARY KEY AUTOINCREMENT. A single-column integer key that the program numbers
+// itself is declared INT, so that it stays an ordinary, writable column (an INTEGER one would
+// become the row id and read as engine-numbered).
+namespace quarvel::schema {
+
+// Creates every table of a new file and inserts the one VERSAO row (NumVers "0", Programa
+// "Quarvel"). Without UNIDMED, UCTabUsersLogged and CONTACOBR.BCIndex, which the upgrade adds.
+// Fails on the first table that already exists; run it inside a transaction so that a failure
+// leaves no half-made schema.
+QString criaDataBaseSql();
+
+// COBRANCAS alone, for an older file without it. This older form carries one more column,
+// PercMulta FLOAT, between DataProt and Observacoes.
+QString criaTBBoletosSql();
+
+// CONTACOBR alone, for an older file without it (without BCIndex, which the upgrade adds).
+QString criaTBContasCobrSql();
+
+// CREATE TABLE of UNIDMED (CODIGO is engine-numbered, so the first unit gets 1).
+QString unidMedSql();
+
+// The default units as {DESCRICAO, SIGLA}, in insertion order. The first, "Unidade"/"UN", is
+// always inserted, its description translated into the language of the texts; the others are
+// inserted as they are, and only when that language is Portuguese.
+QList<QStringList> unidMedDefaultRows(bool portuguese = true);
+
+// CREATE TABLE of UCTabUsersLogged.
+QString ucTabUsersLoggedSql();
+
+// ALTER TABLE adding CONTACOBR.BCIndex.
+QString bcIndexColumnSql();
+
+// DROP TABLE IF EXISTS and CREATE of the in-memory tables mem.OCUPADO, mem.RESERVADO and
+// mem.MAPCHART, one statement per item, in the order to run. OCUPADO and RESERVADO copy every
+// column of ENTRAHOSPEDE and RESERVAS as the file declares them (name, type, NOT NULL,
+// default, in order). Throws qv::db::DbError when the file lacks one of those tables.
+QStringList memoryTablesSql(const qv::db::Connection& conn);
+
+// Every table of the file: those of criaDataBaseSql() in creation order, then UNIDMED and
+// UCTabUsersLogged.
+QStringList tableNames();
+
+}  // namespace quarvel::schema

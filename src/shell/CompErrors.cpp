@@ -1,0 +1,174 @@
+#include "shell/CompErrors.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QRegularExpression>
+
+#include "data/TDM.h"
+#include "platform/db/DbError.h"
+#include "shell/TComponentes.h"
+#include "ui/Traduz.h"
+
+using qv::db::DbError;
+using qv::db::ErrorKind;
+
+namespace {
+
+// SQLite's extended constraint codes.
+constexpr int kConstraintPrimaryKey = 1555;
+constexpr int kConstraintNotNull = 1299;
+constexpr int kConstraintUnique = 2067;
+
+QString tr(const QString& text) { return hasComponentes() ? Componentes().CadastraLang(text) : TraduzTexto(text); }
+
+QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+// The display label of a column of an open table of the data module; the column itself when
+// no such table is open.
+QString labelOf(const QString& table, const QString& column) {
+    if (hasDM())
+        for (qv::db::Dataset* ds : DM().Datasets.all()) {
+            auto* t = qobject_cast<qv::db::Table*>(ds);
+            if (!t || !t->active() || t->tableName().compare(table, Qt::CaseInsensitive) != 0) continue;
+            if (const qv::db::Field* f = t->findField(column)) return f->displayLabel();
+        }
+    return column;
+}
+
+// The dataset named at the head of a dataset error ("TBHosp: the record was ...").
+qv::db::Dataset* datasetOf(const DbError& e) {
+    if (!hasDM()) return nullptr;
+    const int colon = e.message().indexOf(QLatin1Char(':'));
+    return colon > 0 ? DM().Datasets.find(e.message().left(colon)) : nullptr;
+}
+
+QString databasePath() { return hasDM() ? DM().ArqABS : QString(); }
+
+QString requiredMessage(const QString& label) {
+    return tr(QStringLiteral("É obrigatório o preenchimento do campo ")) + quoted(tr(label)) + QLatin1Char('.');
+}
+
+QString fileMessage(const QString& file) {
+    return tr(QStringLiteral("O arquivo ")) + QLatin1Char('\'') + file + QLatin1Char('\'') +
+           tr(QStringLiteral(" não pode ser acessado, ")) +
+           tr(QStringLiteral("pode estar em uso ou indisponível para leitura ou gravação!"));
+}
+
+QString genericMessage(const std::exception& e) {
+    return tr(QStringLiteral("Foi encontrado o erro ")) + quoted(QString::fromUtf8(e.what()).toUpper()) +
+           QLatin1Char('.');
+}
+
+QString dbMessage(const DbError& e) {
+    switch (e.kind()) {
+        case ErrorKind::RequiredField:
+            return requiredMessage(e.fieldLabel().isEmpty() ? e.column() : e.fieldLabel());
+        case ErrorKind::Constraint:
+            switch (e.extendedCode()) {
+                case kConstraintNotNull: return requiredMessage(labelOf(e.table(), e.column()));
+                case kConstraintUnique:
+                    return tr(QStringLiteral("Existe outro registro com as mesmas informações cadastradas no campo ")) +
+                           quoted(tr(labelOf(e.table(), e.column()))) +
+                           tr(QStringLiteral(", estas informações não podem se repetir, por favor efetue a alteração."));
+                case kConstraintPrimaryKey: return tr(QStringLiteral("Não é permitida a duplicação de registros."));
+                default: break;
+            }
+            break;
+        case ErrorKind::Busy:
+            return tr(QStringLiteral("Todos os registros desta tabela estão bloqueados pois estão sendo utilizados por "
+                                     "outro usuário na rede."));
+        case ErrorKind::RecordChanged:
+        case ErrorKind::RecordDeleted: {
+            const qv::db::Dataset* ds = datasetOf(e);
+            const bool editing = ds && ds->isEditing();
+            const bool changed = e.kind() == ErrorKind::RecordChanged;
+            if (editing)
+                return changed ? tr(QStringLiteral("O registro que você está tentando editar foi alterado por outro "
+                                                   "usuário na rede."))
+                               : tr(QStringLiteral("O registro que você está tentando editar já foi excluído por outro "
+                                                   "usuário na rede!"));
+            return changed ? tr(QStringLiteral("O registro que você está tentando excluir foi alterado por outro "
+                                               "usuário na rede."))
+                           : tr(QStringLiteral("O registro que você está tentando excluir já foi excluído por outro "
+                                               "usuário na rede!"));
+        }
+        case ErrorKind::ReadOnly:
+        case ErrorKind::CannotModify:
+            return tr(QStringLiteral("O banco de dados ")) + databasePath() +
+                   tr(QStringLiteral(" não possui permissão de gravação pela rede!"));
+        case ErrorKind::Conversion:
+            if (e.message().contains(QLatin1String("valid integer")))
+                return tr(QStringLiteral("Este não é um número inteiro válido para ser preenchido neste campo!"));
+            return tr(QStringLiteral("Este não é um valor válido para ser preenchido neste campo!"));
+        case ErrorKind::WrongKey:
+            return tr(QStringLiteral("Ocorreu uma falha na leitura do banco de dados, o arquivo pode estar corrompido, "
+                                     "você terá que reabrir o programa ")) +
+                   QLatin1Char('\'') + tr(QStringLiteral("Quarvel")) + QStringLiteral("'.");
+        case ErrorKind::Corrupt: return {};  // the repair shows its own progress
+        case ErrorKind::NotFound:
+        case ErrorKind::CantOpen:
+        case ErrorKind::IO: return fileMessage(databasePath().isEmpty() ? e.message() : databasePath());
+        default: break;
+    }
+    return genericMessage(e);
+}
+
+}  // namespace
+
+QString errorMessageFor(const std::exception& e) {
+    if (dynamic_cast<const qv::db::Abort*>(&e)) return {};
+    if (const auto* db = dynamic_cast<const DbError*>(&e)) return dbMessage(*db);
+    return genericMessage(e);
+}
+
+void CompErrors::ApplicationEventsException(QObject* sender, const std::exception& e) {
+    Q_UNUSED(sender);
+    try {
+        if (dynamic_cast<const qv::db::Abort*>(&e)) return;
+        if (const auto* db = dynamic_cast<const DbError*>(&e)) {
+            if (db->kind() == ErrorKind::WrongKey) {
+                DecryptError();
+                return;
+            }
+            if (db->kind() == ErrorKind::Corrupt) {
+                Componentes().SetAvisaRede(false);
+                if (hasDM()) DM().QueueRepair();
+                return;
+            }
+        }
+        const QString msg = errorMessageFor(e);
+        if (!msg.isEmpty()) MessageDlgTraduz(msg, mtInformation, mbOKOnly);
+    } catch (const std::exception& inner) {
+        qCritical("ApplicationEventsException: %s while handling: %s", inner.what(), e.what());
+    }
+}
+
+void CompErrors::DecryptError() {
+    TComponentes& comp = Componentes();
+    comp.SetAvisaRede(false);
+    comp.FechaBD();
+    MessageDlgTraduz(tr(QStringLiteral("Ocorreu uma falha na leitura do banco de dados, o arquivo pode estar "
+                                       "corrompido, você terá que reabrir o programa ")) +
+                         QLatin1Char('\'') + tr(QStringLiteral("Quarvel")) + QStringLiteral("'."),
+                     mtInformation, mbOKOnly);
+    if (MessageDlgTraduz(tr(QStringLiteral("Deseja visualizar opções de reparo?")), mtConfirmation, mbYesNo) == mrYes) {
+        // The choice is kept in GBDItem2.
+        const int choice = comp.GroupBoxDialog({.key = QStringLiteral("DecryptErrorOPC"), .slot = 2, .initialIndex = 0})
+                               ? comp.GBDItem2
+                               : -1;
+        switch (choice) {
+            case 0:
+                if (SelBackUpOPCHook) SelBackUpOPCHook(false);
+                break;
+            case 1:
+                // A file the key cannot read is left untouched by the repair.
+                if (hasDM()) DM().RepairDatabase();
+                break;
+            case 2:
+                if (comp.SelBDOPCHook) comp.SelBDOPCHook(false);
+                break;
+            default: break;
+        }
+    }
+    QCoreApplication::quit();
+}

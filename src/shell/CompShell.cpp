@@ -1,0 +1,37 @@
+#include "shell/CompShell.h"
+
+#include "data/TDM.h"
+#include "shell/TComponentes.h"
+#include "ui/Traduz.h"
+
+void CompShell::TestLogoff() {
+    if (Componentes().RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("IncPass")) == QLatin1String("0") &&
+        EfetLogoffHook)
+        EfetLogoffHook();
+}
+
+void CompShell::UserNotAut() {
+    MessageDlgTraduz(Componentes().CadastraLang(QStringLiteral("Usuário não autorizado, acesso negado!")), mtInformation,
+                     mbOKOnly);
+}
+
+bool CompShell::MenuItemEnabled(const QString& menuItem) const {
+    return !MenuItemEnabledHook || MenuItemEnabledHook(menuItem);
+}
+
+bool CompShell::PassaGate(const QString& menuItem, const QString& accessSentence) {
+    TestLogoff();
+    if (!MenuItemEnabled(menuItem)) {
+        UserNotAut();
+        return false;
+    }
+    if (hasDM() && DM().CtrlUserActive) {
+        TComponentes& c = Componentes();
+        UserLog(c.CadastraLang(accessSentence) + UserLogin() + c.CadastraLang(QStringLiteral(" nome: ")) + UserName(), 0);
+    }
+    return true;
+}
+
+void CompShell::UserLog(const QString& text, int level) {
+    if (UserLogHook && hasDM() && DM().CtrlUserActive) UserLogHook(text, level);
+}

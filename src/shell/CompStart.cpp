@@ -1,0 +1,80 @@
+#include "shell/CompStart.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/system/Paths.h"
+#include "platform/system/SingleInstance.h"
+#include "shell/TComponentes.h"
+
+namespace {
+const QString kConfig = QStringLiteral("Config");
+}
+
+CompStart::CompStart() = default;
+CompStart::~CompStart() = default;
+
+void CompStart::FormCreate() {
+    TComponentes& c = Componentes();
+    c.SuperOS = c.IsSuperOS();
+
+    if (InicializaLangHook)
+        InicializaLangHook();
+
+    if (c.ConfigText(QStringLiteral("CriaIcon")).isEmpty() && CriarAtalhoDeskTopHook)
+        CriarAtalhoDeskTopHook();
+
+    // Version counters: each clean-up runs once, then its counter moves past the threshold. The
+    // files they cleaned up (the boleto engine and mail libraries of Windows) never exist here,
+    // so only the counters move.
+    if (c.ConfigInt(QStringLiteral("NewCBXDLL")) <= 3)
+        c.WriteSetting(kConfig, QStringLiteral("NewCBXDLL"), QStringLiteral("4"));
+    if (c.ConfigInt(QStringLiteral("NewLIBMail")) <= 2)
+        c.WriteSetting(kConfig, QStringLiteral("NewLIBMail"), QStringLiteral("3"));
+    // The certificate offer installs Windows certificates: nothing to offer, the offer counts as made.
+    if (c.SuperOS && c.ConfigInt(QStringLiteral("NewCAPICOM")) <= 1)
+        c.WriteSetting(kConfig, QStringLiteral("NewCAPICOM"), QStringLiteral("2"));
+    // The certificate files and the mail and PDF libraries of the file store are Windows files:
+    // nothing is written to or deleted from the folders here.
+
+    if (ExcluirDownloadsHook)
+        ExcluirDownloadsHook();
+
+    if (c.ConfigText(QStringLiteral("SoftPath")).isEmpty())
+        c.WriteSetting(kConfig, QStringLiteral("SoftPath"), qv::sys::Paths::exeDir() + QLatin1Char('/'));
+
+    SkinData.active = false;
+    if (c.ConfigText(QStringLiteral("Skin")) == QLatin1String("Ativo")) {
+        const QString path = c.ConfigText(QStringLiteral("SkinPath"));
+        if (!path.isEmpty() && QFileInfo(path).isFile()) {
+            AbrirSkinDialogDir = QFileInfo(path).absolutePath();
+            CarregaSkin(path);
+        } else {
+            AbrirSkinDialogDir = qv::sys::Paths::exeDir();
+        }
+    }
+}
+
+bool CompStart::ExcluirArquivo(const QString& FileName, bool Sistema) {
+    TComponentes& c = Componentes();
+    const QString path = (Sistema ? c.GetSystemDir() : c.AplicationDataPath()) + FileName;
+    if (!QFileInfo::exists(path))
+        return true;
+    return QFile::remove(path);
+}
+
+bool CompStart::CarregaSkin(const QString& path) {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    QFile file(path);
+    if (!app || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qWarning("CarregaSkin: cannot read %s", qPrintable(path));
+        return false;
+    }
+    SkinData.fileName = path;
+    SkinData.styleSheet = QString::fromUtf8(file.readAll());
+    SkinData.active = true;
+    app->setStyleSheet(SkinData.styleSheet);
+    return true;
+}

@@ -1,0 +1,196 @@
+#include "shell/Start.h"
+
+#include <QHelpEvent>
+#include <QIcon>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QToolTip>
+#include <stdexcept>
+
+#include "data/TDM.h"
+#include "platform/dialogs/DialogHost.h"
+#include "platform/system/Paths.h"
+#include "platform/system/SingleInstance.h"
+#include "platform/system/Version.h"
+#include "reports/Reports.h"
+#include "shell/Principal.h"
+#include "shell/TComponentes.h"
+#include "ui/Traduz.h"
+
+namespace qv::start {
+namespace {
+
+constexpr int kHintHidePauseMs = 9000;
+
+QString tr(const QString& text) { return hasComponentes() ? Componentes().CadastraLang(text) : TraduzTexto(text); }
+
+// Hints appear without delay.
+class HintStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// Hints of plain widgets stay up for the hide pause.
+class HintPause : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->toolTip().isEmpty())
+            return false;
+        const auto* help = static_cast<QHelpEvent*>(event);
+        QToolTip::showText(help->globalPos(), widget->toolTip(), widget, QRect(), kHintHidePauseMs);
+        return true;
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- the application object
+
+TQuarvelApplication::TQuarvelApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TQuarvelApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleException(receiver, std::current_exception());
+    }
+    return false;
+}
+
+void HandleException(QObject* receiver, std::exception_ptr error) {
+    try {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            if (!hasComponentes()) {
+                qCritical("Unhandled error: %s", e.what());
+                return;
+            }
+            Componentes().ApplicationEventsException(receiver, e);
+        } catch (...) {
+            const std::runtime_error generic(tr(QStringLiteral("Ocorreu um erro desconhecido.")).toStdString());
+            if (!hasComponentes()) {
+                qCritical("Unhandled error of an unknown kind");
+                return;
+            }
+            Componentes().ApplicationEventsException(receiver, generic);
+        }
+    } catch (const std::exception& e) {
+        qCritical("The error handler failed: %s", e.what());
+    } catch (...) {
+        qCritical("The error handler failed");
+    }
+}
+
+void InitApplication() {
+    QCoreApplication::setOrganizationName(QStringLiteral("Quarvel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quarvel"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(qv::sys::kVersion));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Quarvel"));  // the title
+}
+
+// ---------------------------------------------------------------- the steps
+
+TStart::TStart() = default;
+
+TStart::~TStart() {
+    MenuPrincipal.reset();
+    ListReport.reset();
+    DM.reset();
+    Componentes.reset();
+}
+
+void CreateComponentes(TStart& s) {
+    s.Componentes = std::make_unique<TComponentes>();
+    s.Componentes->FormCreate();
+}
+
+void LoadApplicationIcon() { QGuiApplication::setWindowIcon(Componentes().StoredIcon(65)); }
+
+bool TakeSingleInstance(TStart& s) {
+    auto guard = std::make_unique<qv::sys::SingleInstance>(qv::sys::Paths::dataDir());
+    const bool alone = guard->acquire();
+    s.Componentes->AppInstances = std::move(guard);
+    if (alone)
+        return true;
+    MessageDlgTraduz(tr(QStringLiteral("O programa ")) + QLatin1Char('\'') +
+                         tr(QGuiApplication::applicationDisplayName()) + QLatin1Char('\'') +
+                         tr(QStringLiteral(" já está em execução!")),
+                     mtInformation, mbOKOnly);
+    return false;
+}
+
+void CreateDataModule(TStart& s) {
+    s.DM = std::make_unique<TDM>();
+    s.DM->DataModuleCreate();
+}
+
+void ApplyHintPauses() {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app || app->property("qvHintPauses").toBool())
+        return;
+    app->setProperty("qvHintPauses", true);
+    QApplication::setStyle(new HintStyle(QStyleFactory::create(QApplication::style()->name())));
+    app->installEventFilter(new HintPause(app));
+}
+
+bool CreateWindows(TStart& s) {
+    if (!s.DM || !s.DM->IBD.connected())
+        return false;
+    ApplyHintPauses();
+    s.ListReport = std::make_unique<TListReport>();
+    // The phrases collected while the main window is built are registered afterwards.
+    s.Componentes->ResgataCarregaLangListas(false);
+    s.MenuPrincipal = std::make_unique<THOTELJanelaMenuPrincipal>();
+    s.Componentes->ResgataCarregaLangListas(true);
+    if (auto* qt = dynamic_cast<qv::dlg::QtDialogHost*>(&qv::dlg::host()))
+        qt->setParentWidget(s.MenuPrincipal.get());
+    return true;
+}
+
+StartResult RunStart(TStart& s) {
+    CreateComponentes(s);
+    LoadApplicationIcon();
+    if (!TakeSingleInstance(s))
+        return StartResult::AlreadyRunning;
+    CreateDataModule(s);
+    // Without a database the data module has told the user why; nothing more is created.
+    return CreateWindows(s) ? StartResult::MainWindow : StartResult::NoDatabase;
+}
+
+int quarvelMain(int argc, char** argv) {
+    TQuarvelApplication app(argc, argv);
+    InitApplication();
+    const bool selfTest = QCoreApplication::arguments().contains(QStringLiteral("--self-test-start"));
+
+    TStart start;
+    StartResult result = StartResult::NoDatabase;
+    try {
+        result = RunStart(start);
+    } catch (...) {
+        HandleException(nullptr, std::current_exception());
+        return 1;
+    }
+    if (result != StartResult::MainWindow) {
+        if (!selfTest)
+            return 0;
+        return result == StartResult::AlreadyRunning ? 4 : 3;
+    }
+    start.MenuPrincipal->show();
+    if (selfTest)
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    return QApplication::exec();
+}
+
+}  // namespace qv::start

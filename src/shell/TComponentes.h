@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+
+#include "data/CompData.h"
+#include "data/registers/CompRegisters.h"
+#include "finance/CompFinance.h"
+#include "frontdesk/CompFrontDesk.h"
+#include "reports/CompReports.h"
+#include "shell/CompErrors.h"
+#include "shell/CompFileStore.h"
+#include "shell/CompSettings.h"
+#include "shell/CompShell.h"
+#include "shell/CompStart.h"
+#include "ui/CompSystem.h"
+#include "ui/CompUi.h"
+#include "ui/records/CompRecords.h"
+#include "utilities/CompUtilities.h"
+
+// The operations form: never shown; home of the actions, the shared dialogs, the settings, the
+// file store and the translation data. One instance for the whole run, created first; its members
+// are declared by subsystem in the part classes above.
+class TComponentes : public QObject,
+                     public CompData,
+                     public CompRegisters,
+                     public CompSystem,
+                     public CompUi,
+                     public CompRecords,
+                     public CompShell,
+                     public CompStart,
+                     public CompErrors,
+                     public CompSettings,
+                     public CompFileStore,
+                     public CompFrontDesk,
+                     public CompFinance,
+                     public CompReports,
+                     public CompUtilities {
+    Q_OBJECT
+public:
+    explicit TComponentes(QObject* parent = nullptr);
+    ~TComponentes() override;
+};
+
+// The operations form of this run. hasComponentes() is false before it exists and after it is gone.
+TComponentes& Componentes();
+bool hasComponentes();

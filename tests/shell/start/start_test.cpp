@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "data/TDM.h"
+#include "platform/archive/Zip.h"
+#include "platform/db/DbError.h"
+#include "platform/dialogs/DialogHost.h"
+#include "platform/settings/RegIniCtrl.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Paths.h"
+#include "platform/system/SingleInstance.h"
+#include "reports/Reports.h"
+#include "shell/Principal.h"
+#include "shell/Start.h"
+#include "shell/TComponentes.h"
+#include "support/TestEnv.h"
+#include "ui/Traduz.h"
+
+using qv::start::StartResult;
+using qv::start::TStart;
+
+namespace {
+
+const QString kRawKey =
+    QStringLiteral("x'00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff'");
+
+// A fast key for the database of the test (no key derivation).
+void useRawKey() {
+    qv::settings::RegIniCtrl().writeString(QStringLiteral("Config"), QStringLiteral("DBKey"), kRawKey);
+}
+
+QString weekdayArchive(const QString& dataDir) {
+    return dataDir + QStringLiteral("/Backups/QuarvelBackUp%1.zip").arg(qv::sys::Clock::today().dayOfWeek() % 7 + 1);
+}
+
+}  // namespace
+
+TEST(Start, OnACleanMachineTheStepsCreateTheDatabaseAndTheMainWindow) {
+    useRawKey();
+    TStart s;
+    ASSERT_EQ(qv::start::RunStart(s), StartResult::MainWindow);
+    ASSERT_TRUE(s.Componentes && s.DM && s.ListReport && s.MenuPrincipal);
+    EXPECT_TRUE(s.DM->IBD.connected());
+    EXPECT_TRUE(QFileInfo(qvtest::tempPath(QStringLiteral("Quarvel.ABS"))).size() > 0);
+    EXPECT_TRUE(QFileInfo::exists(qvtest::tempPath(QStringLiteral("Quarvel.Ini"))));
+    EXPECT_TRUE(QFileInfo::exists(weekdayArchive(qvtest::dataDir())));
+    EXPECT_EQ(s.MenuPrincipal->windowTitle(), QStringLiteral("Quarvel - ") + QGuiApplication::applicationDisplayName());
+    EXPECT_FALSE(s.MenuPrincipal->windowIcon().isNull());
+    EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
+    EXPECT_TRUE(s.Componentes->AppInstances && s.Componentes->AppInstances->isPrimary());
+    EXPECT_EQ(s.Componentes->ConfigText(QStringLiteral("NewCBXDLL")), QStringLiteral("4"));
+    EXPECT_TRUE(qvtest::dialogs().shown().empty());
+    s.MenuPrincipal->show();
+    EXPECT_TRUE(s.MenuPrincipal->isVisible());
+}
+
+TEST(Start, ASecondCopyTellsTheUserAndEndsBeforeTheDatabase) {
+    useRawKey();
+    qv::sys::SingleInstance first(qv::sys::Paths::dataDir());
+    ASSERT_TRUE(first.acquire());
+    qvtest::dialogs().answerMessage(mrOk);
+    TStart s;
+    EXPECT_EQ(qv::start::RunStart(s), StartResult::AlreadyRunning);
+    ASSERT_EQ(qvtest::dialogs().messagesShown().size(), 1);
+    EXPECT_EQ(qvtest::dialogs().messagesShown().front(),
+              QString::fromUtf8("O programa 'Quarvel' já está em execução!"));
+    EXPECT_FALSE(s.DM);
+    EXPECT_FALSE(s.MenuPrincipal);
+    EXPECT_FALSE(QFileInfo::exists(qvtest::tempPath(QStringLiteral("Quarvel.ABS"))));
+}
+
+TEST(Start, WithoutADatabaseNoWindowIsCreated) {
+    useRawKey();
+    // The station file names a database that is not there; the user declines to look for it.
+    {
+        qv::settings::IniFile ini(qvtest::tempPath(QStringLiteral("Quarvel.Ini")));
+        ini.writeString(QStringLiteral("SERVIDOR"), QStringLiteral("Servidor"), qvtest::tempPath(QStringLiteral("gone.ABS")));
+        ini.writeString(QStringLiteral("SERVIDOR"), QStringLiteral("ID"), QStringLiteral("0A1B2C3D"));
+        ASSERT_TRUE(ini.save());
+    }
+    qvtest::dialogs().answerMessage(mrNo);
+    TStart s;
+    EXPECT_EQ(qv::start::RunStart(s), StartResult::NoDatabase);
+    EXPECT_TRUE(s.DM && !s.DM->IBD.connected());
+    EXPECT_FALSE(s.ListReport);
+    EXPECT_FALSE(s.MenuPrincipal);
+    EXPECT_FALSE(QFileInfo::exists(qvtest::tempPath(QStringLiteral("gone.ABS"))));
+}
+
+TEST(Start, ErrorsThatEscapeAHandlerReachTheErrorHandler) {
+    TComponentes comp;
+    qvtest::dialogs().allowUnanswered(true);
+    qv::start::HandleException(nullptr, std::make_exception_ptr(std::runtime_error("disco cheio")));
+    qv::start::HandleException(nullptr, std::make_exception_ptr(42));
+    qv::start::HandleException(nullptr, std::make_exception_ptr(qv::db::Abort()));
+    const QStringList shown = qvtest::dialogs().messagesShown();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("DISCO CHEIO"))) << qPrintable(shown[0]);
+    EXPECT_TRUE(shown[1].contains(QStringLiteral("OCORREU UM ERRO DESCONHECIDO"))) << qPrintable(shown[1]);
+}
+
+// The program as the README starts it, on a new data folder.
+TEST(Start, TheBuiltProgramStartsOnANewDatabase) {
+    const QString binary = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/quarvel");
+    ASSERT_TRUE(QFileInfo(binary).isExecutable()) << "build the target quarvel first: " << qPrintable(binary);
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString data = home.path() + QStringLiteral("/data");
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QUARVEL_DATA_DIR"), data);
+    env.insert(QStringLiteral("QUARVEL_SETTINGS_FILE"), home.path() + QStringLiteral("/Quarvel.conf"));
+    env.insert(QStringLiteral("QUARVEL_STATION_ID"), QStringLiteral("0A1B2C3D"));
+    p.setProcessEnvironment(env);
+    p.start(binary, {QStringLiteral("--self-test-start")});
+    ASSERT_TRUE(p.waitForFinished(120000)) << "the program did not end";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+
+    EXPECT_GT(QFileInfo(data + QStringLiteral("/Quarvel.ABS")).size(), 0);
+    EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/Quarvel.Ini")));
+    qv::archive::ZipReader backup(weekdayArchive(data));
+    EXPECT_TRUE(backup.isOpen()) << qPrintable(backup.errorString());
+    EXPECT_EQ(backup.entryNames(), QStringList{QStringLiteral("Quarvel.ABS")});
+    const qv::settings::RegIniCtrl settings(home.path() + QStringLiteral("/Quarvel.conf"));
+    EXPECT_EQ(settings.readString(QStringLiteral("Config"), QStringLiteral("DBPath")), data + QStringLiteral("/Quarvel.ABS"));
+    EXPECT_FALSE(settings.readString(QStringLiteral("Config"), QStringLiteral("SoftPath")).isEmpty());
+}

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <unistd.h>
+
+#include "data/TDM.h"
+#include "platform/archive/Zip.h"
+#include "platform/db/Connection.h"
+#include "platform/dialogs/DialogHost.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Paths.h"
+#include "shell/TComponentes.h"
+#include "support/TestEnv.h"
+
+using qv::archive::ZipReader;
+using qv::db::Connection;
+using qv::db::OpenOptions;
+
+namespace {
+
+const QByteArray kKey = QByteArrayLiteral("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
+const QByteArray kOtherKey = QByteArrayLiteral("ffeeddccbbaa99887766554433221100ffeeddccbbaa99887766554433221100");
+
+OpenOptions keyed(const QByteArray& key, bool create = false) {
+    OpenOptions o;
+    o.key = key;
+    o.rawKey = true;
+    o.create = create;
+    o.attachMemory = false;
+    return o;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList snapshotsLeft() {
+    return QDir(qv::sys::Paths::tempDir()).entryList({QStringLiteral("QuarvelBackUp-*")}, QDir::Files | QDir::Hidden);
+}
+
+class SaveBackUpTest : public ::testing::Test {
+protected:
+    TComponentes comp;
+    TDM dm;
+    QString db = qvtest::tempPath(QStringLiteral("Quarvel.ABS"));
+    QString backups = qvtest::dataDir() + QStringLiteral("/Backups/");
+
+    void SetUp() override {
+        comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("DBKey"),
+                          QStringLiteral("x'") + QString::fromLatin1(kKey) + QLatin1Char('\''));
+        auto conn = Connection::open(db, keyed(kKey, true));
+        conn->exec(QStringLiteral("CREATE TABLE HOSPEDE (HOS_CODHOSPEDE TEXT, HOS_NOME TEXT)"));
+        conn->exec(QStringLiteral("INSERT INTO HOSPEDE VALUES (?, ?)"), {QStringLiteral("000001"), QStringLiteral("Ana")});
+        dm.ArqABS = db;
+        // Wednesday 2 July 2025
+        qv::sys::Clock::setFixed(QDateTime(QDate(2025, 7, 2), QTime(10, 0)));
+    }
+
+    // The names held by the archive's database copy.
+    QStringList namesIn(const QString& archive) {
+        ZipReader r(archive);
+        if (!r.isOpen())
+            return {QStringLiteral("<no archive>")};
+        const QString copy = qvtest::tempPath(QStringLiteral("restored.ABS"));
+        QFile::remove(copy);
+        if (!r.extract(QStringLiteral("Quarvel.ABS"), copy))
+            return {QStringLiteral("<no entry>")};
+        auto conn = Connection::open(copy, keyed(kKey));
+        QStringList names;
+        qv::db::Statement st(*conn, QStringLiteral("SELECT HOS_NOME FROM HOSPEDE ORDER BY HOS_CODHOSPEDE"));
+        while (st.step())
+            names << st.value(0).toString();
+        return names;
+    }
+};
+
+}  // namespace
+
+TEST_F(SaveBackUpTest, ZipsAnEncryptedCopyUnderTheBareNameIntoTheWeekdayArchive) {
+    ASSERT_TRUE(comp.SaveBackUp()) << qPrintable(comp.SaveBackUpError);
+    const QString archive = backups + QStringLiteral("QuarvelBackUp4.zip");
+    ZipReader r(archive);
+    ASSERT_TRUE(r.isOpen()) << qPrintable(r.errorString());
+    EXPECT_EQ(r.entryNames(), QStringList{QStringLiteral("Quarvel.ABS")});
+    EXPECT_EQ(namesIn(archive), QStringList{QStringLiteral("Ana")});
+
+    // The copy is encrypted with the same key: another key cannot read it.
+    const QString copy = qvtest::tempPath(QStringLiteral("restored.ABS"));
+    EXPECT_THROW(Connection::open(copy, keyed(kOtherKey)), qv::db::DbError);
+    EXPECT_TRUE(snapshotsLeft().isEmpty());
+    EXPECT_EQ(QDir(backups).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("QuarvelBackUp4.zip")});
+}
+
+TEST_F(SaveBackUpTest, TheWeekdayDigitRunsFromSundayToSaturday) {
+    const struct {
+        QDate date;
+        const char* archive;
+    } cases[] = {{QDate(2025, 7, 6), "QuarvelBackUp1.zip"},  // Sunday
+                 {QDate(2025, 7, 7), "QuarvelBackUp2.zip"},  // Monday
+                 {QDate(2025, 7, 12), "QuarvelBackUp7.zip"}};  // Saturday
+    for (const auto& c : cases) {
+        qv::sys::Clock::setFixed(QDateTime(c.date, QTime(23, 59)));
+        ASSERT_TRUE(comp.SaveBackUp()) << qPrintable(comp.SaveBackUpError);
+        EXPECT_TRUE(QFileInfo::exists(backups + QLatin1String(c.archive))) << c.archive;
+    }
+    EXPECT_EQ(QDir(backups).entryList(QDir::Files).size(), 3);
+}
+
+TEST_F(SaveBackUpTest, ASecondBackupOnTheSameWeekdayReplacesTheFirst) {
+    ASSERT_TRUE(comp.SaveBackUp());
+    {
+        auto conn = Connection::open(db, keyed(kKey));
+        conn->exec(QStringLiteral("INSERT INTO HOSPEDE VALUES (?, ?)"), {QStringLiteral("000002"), QStringLiteral("Bruno")});
+    }
+    ASSERT_TRUE(comp.SaveBackUp());
+    EXPECT_EQ(namesIn(backups + QStringLiteral("QuarvelBackUp4.zip")),
+              (QStringList{QStringLiteral("Ana"), QStringLiteral("Bruno")}));
+}
+
+TEST_F(SaveBackUpTest, TheCopyHoldsOnlyCommittedData) {
+    auto writer = Connection::open(db, keyed(kKey));
+    writer->begin();
+    writer->exec(QStringLiteral("INSERT INTO HOSPEDE VALUES (?, ?)"), {QStringLiteral("000003"), QStringLiteral("Carla")});
+    ASSERT_TRUE(comp.SaveBackUp()) << qPrintable(comp.SaveBackUpError);
+    writer->rollback();
+    EXPECT_EQ(namesIn(backups + QStringLiteral("QuarvelBackUp4.zip")), QStringList{QStringLiteral("Ana")});
+}
+
+TEST_F(SaveBackUpTest, WithoutAFileNamedOnTheDataModuleTheLastOpenedFileIsCopied) {
+    dm.ArqABS.clear();
+    comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("DBPath"), db);
+    ASSERT_TRUE(comp.SaveBackUp()) << qPrintable(comp.SaveBackUpError);
+    EXPECT_EQ(namesIn(backups + QStringLiteral("QuarvelBackUp4.zip")), QStringList{QStringLiteral("Ana")});
+}
+
+TEST_F(SaveBackUpTest, AFailedBackupReportsItAndKeepsThePreviousArchiveOfTheWeekday) {
+    ASSERT_TRUE(comp.SaveBackUp());
+    const QString archive = backups + QStringLiteral("QuarvelBackUp4.zip");
+    const QByteArray previous = readFile(archive);
+    ASSERT_FALSE(previous.isEmpty());
+
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt, repair;
+    };
+    const QString moved = db + QStringLiteral(".moved");
+    std::vector<Case> cases = {
+        {"database file missing", [&] { QFile::rename(db, moved); }, [&] { QFile::rename(moved, db); }},
+        {"wrong key",
+         [&] {
+             comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("DBKey"),
+                               QStringLiteral("x'") + QString::fromLatin1(kOtherKey) + QLatin1Char('\''));
+         },
+         [&] {
+             comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("DBKey"),
+                               QStringLiteral("x'") + QString::fromLatin1(kKey) + QLatin1Char('\''));
+         }},
+    };
+    if (::geteuid() != 0)  // permissions do not stop the superuser
+        cases.push_back({"archive folder not writable",
+                         [&] { QFile::setPermissions(backups, QFile::ReadOwner | QFile::ExeOwner); },
+                         [&] { QFile::setPermissions(backups, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }});
+    for (const Case& c : cases) {
+        c.breakIt();
+        EXPECT_FALSE(comp.SaveBackUp()) << c.what;
+        EXPECT_FALSE(comp.SaveBackUpError.isEmpty()) << c.what;
+        c.repair();
+        EXPECT_EQ(readFile(archive), previous) << c.what;
+        EXPECT_EQ(QDir(backups).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("QuarvelBackUp4.zip")})
+            << c.what;
+        EXPECT_TRUE(snapshotsLeft().isEmpty()) << c.what;
+    }
+    EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral(".moved")));
+    EXPECT_TRUE(QFileInfo(db).size() > 0);
+}
+
+TEST(IsFolderEmpty, CountsFilesOfTheFolderItselfHiddenOnesIncluded) {
+    const QString base = qvtest::tempPath(QStringLiteral("f"));
+    auto make = [&](const QString& folder, const QStringList& files, const QStringList& subfolders) {
+        QDir().mkpath(folder);
+        for (const QString& s : subfolders)
+            QDir().mkpath(folder + QLatin1Char('/') + s);
+        for (const QString& f : files) {
+            QFile file(folder + QLatin1Char('/') + f);
+            file.open(QIODevice::WriteOnly);
+        }
+    };
+    make(base + QStringLiteral("/empty"), {}, {});
+    make(base + QStringLiteral("/onlysub"), {}, {QStringLiteral("sub"), QStringLiteral(".hiddensub")});
+    make(base + QStringLiteral("/deep"), {}, {QStringLiteral("sub")});
+    make(base + QStringLiteral("/deep/sub"), {QStringLiteral("x.zip")}, {});
+    make(base + QStringLiteral("/file"), {QStringLiteral("QuarvelBackUp1.zip")}, {});
+    make(base + QStringLiteral("/hidden"), {QStringLiteral(".lock")}, {});
+
+    const struct {
+        const char* folder;
+        bool empty;
+    } cases[] = {{"/missing", true}, {"/empty", true},  {"/onlysub", true},
+                 {"/deep", true},    {"/file", false},  {"/hidden", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CompUtilities::IsFolderEmpty(base + QLatin1String(c.folder)), c.empty) << c.folder;
+        EXPECT_EQ(CompUtilities::IsFolderEmpty(base + QLatin1String(c.folder) + QLatin1Char('/')), c.empty) << c.folder;
+    }
+}
+
+TEST(SaveBackUpThroughTheDataModule, TheFirstStartLeavesABackupOfTheNewDatabase) {
+    TComponentes comp;
+    comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("DBKey"),
+                      QStringLiteral("x'") + QString::fromLatin1(kKey) + QLatin1Char('\''));
+    TDM dm;
+    dm.DataModuleCreate();
+    ASSERT_TRUE(dm.IBD.connected());
+    const int weekday = qv::sys::Clock::today().dayOfWeek() % 7 + 1;
+    const QString archive =
+        qvtest::dataDir() + QStringLiteral("/Backups/QuarvelBackUp%1.zip").arg(weekday);
+    ZipReader r(archive);
+    ASSERT_TRUE(r.isOpen()) << qPrintable(r.errorString());
+    EXPECT_EQ(r.entryNames(), QStringList{QStringLiteral("Quarvel.ABS")});
+    const QString copy = qvtest::tempPath(QStringLiteral("copy.ABS"));
+    ASSERT_TRUE(r.extract(QStringLiteral("Quarvel.ABS"), copy));
+    EXPECT_NO_THROW(Connection::open(copy, keyed(kKey)));
+}
