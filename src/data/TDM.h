@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include "data/DMData.h"
+#include "data/network/DMNetwork.h"
 #include "data/registers/DMRegisters.h"
 #include "finance/DMFinance.h"
 #include "frontdesk/DMFrontDesk.h"
@@ -13,6 +14,7 @@
 class TDM : public QObject,
             public DMData,
             public DMRegisters,
+            public DMNetwork,
             public DMFrontDesk,
             public DMFinance,
             public DMReports {

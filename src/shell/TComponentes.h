@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include "data/CompData.h"
+#include "data/network/CompNetwork.h"
 #include "data/registers/CompRegisters.h"
 #include "finance/CompFinance.h"
 #include "frontdesk/CompFrontDesk.h"
@@ -23,6 +24,7 @@
 class TComponentes : public QObject,
                      public CompData,
                      public CompRegisters,
+                     public CompNetwork,
                      public CompSystem,
                      public CompUi,
                      public CompRecords,
