@@ -30,8 +30,10 @@ TEST(StringHelpers, ExtraiNumerosKeepsOnlyTheDigitsInOrder) {
                  {"R$ 1.234,56", "123456"},
                  {"²³ ½ ٣", ""}};  // only the characters "0" to "9" count
     for (const auto& c : cases) {
-        EXPECT_EQ(CompSystem::ExtraiNumeros(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
-        EXPECT_EQ(CompSystem::ExtraiDigitos(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+        EXPECT_EQ(CompSystem::ExtraiNumeros(QString::fromUtf8(c.in)), QString::fromUtf8(c.out))
+            << c.in;
+        EXPECT_EQ(CompSystem::ExtraiDigitos(QString::fromUtf8(c.in)), QString::fromUtf8(c.out))
+            << c.in;
     }
 }
 
@@ -44,9 +46,9 @@ TEST(StringHelpers, PalavraGivesTheNthBlankSeparatedWordOrTheWholePhrase) {
                  {"Hotel Central Park", 2, "Central"},
                  {"Hotel Central Park", 3, "Park"},
                  {"Hotel Central Park", 5, "Hotel Central Park"},
-                 {"a  b", 2, ""},        // consecutive blanks give an empty word
+                 {"a  b", 2, ""},  // consecutive blanks give an empty word
                  {"a  b", 3, "b"},
-                 {"a ", 2, "a "},        // a trailing blank gives no extra word
+                 {"a ", 2, "a "},  // a trailing blank gives no extra word
                  {" a", 1, ""},
                  {"", 1, ""},
                  {"Hotel", 0, "Hotel"},  // no word 0: the phrase itself
@@ -66,17 +68,18 @@ TEST(StringHelpers, AjustaCaixaPrimeiraLetraChangesOnlyTheFirstLetter) {
                  {1, "", ""},
                  {1, "casa azul", "Casa azul"},
                  {1, "Casa", "Casa"},
-                 {1, "éter", "éter"},        // the plain A-to-Z test calls é upper case already
+                 {1, "éter", "éter"},  // the plain A-to-Z test calls é upper case already
                  {1, "1º andar", "1º Andar"},
-                 {1, "ãe", "ãE"},            // ã is not a letter of the sets: e is the first letter
-                 {1, "ñandu", "ñAndu"},      // nor is ñ (only Ñ is)
+                 {1, "ãe", "ãE"},        // ã is not a letter of the sets: e is the first letter
+                 {1, "ñandu", "ñAndu"},  // nor is ñ (only Ñ is)
                  {0, "Casa Azul", "casa Azul"},
-                 {0, "Ética", "ética"},      // an accented capital is lowered
+                 {0, "Ética", "ética"},  // an accented capital is lowered
                  {0, "casa", "casa"},
                  {0, "  ÁGUA", "  áGUA"},
                  {2, "casa", "casa"}};
     for (const auto& c : cases)
-        EXPECT_EQ(CompSystem::AjustaCaixaPrimeiraLetra(static_cast<unsigned char>(c.modo), QString::fromUtf8(c.in)),
+        EXPECT_EQ(CompSystem::AjustaCaixaPrimeiraLetra(static_cast<unsigned char>(c.modo),
+                                                       QString::fromUtf8(c.in)),
                   QString::fromUtf8(c.out))
             << c.modo << " '" << c.in << "'";
 }
@@ -100,9 +103,12 @@ TEST(StringHelpers, RetornaTextoEntreTakesTheTextBetweenFirstStartAndLastEnd) {
         QString out;
     } cases[] = {{msg, QStringLiteral("field '"), QLatin1Char('\''), QStringLiteral("NOME")},
                  {msg, QStringLiteral("("), QLatin1Char(')'), QStringLiteral("C")},
-                 {QStringLiteral("a$C_Unique$IDX$"), QStringLiteral("C_Unique$"), QLatin1Char('$'), QStringLiteral("IDX")},
-                 {QStringLiteral("abc (def"), QStringLiteral("("), QLatin1Char(')'), QStringLiteral("def")},  // no end: to the end
-                 {QStringLiteral("x) y (z"), QStringLiteral("("), QLatin1Char(')'), QString()},  // end before start
+                 {QStringLiteral("a$C_Unique$IDX$"), QStringLiteral("C_Unique$"), QLatin1Char('$'),
+                  QStringLiteral("IDX")},
+                 {QStringLiteral("abc (def"), QStringLiteral("("), QLatin1Char(')'),
+                  QStringLiteral("def")},  // no end: to the end
+                 {QStringLiteral("x) y (z"), QStringLiteral("("), QLatin1Char(')'),
+                  QString()},  // end before start
                  {QString(), QStringLiteral("("), QLatin1Char(')'), QString()}};
     for (const auto& c : cases)
         EXPECT_EQ(RetornaTextoEntre(c.texto, c.inicio, c.fim), c.out) << qPrintable(c.texto);
@@ -113,11 +119,13 @@ TEST_F(SystemHelpers, OpenSoftwareWithoutAProgramTellsTheUserToInstallOne) {
     EXPECT_FALSE(comp.OpenSoftware(QString(), QStringLiteral("https://example.org")));
     ASSERT_EQ(qvtest::dialogs().messagesShown().size(), 1);
     EXPECT_EQ(qvtest::dialogs().messagesShown().front(),
-              QString::fromUtf8("Você deve instalar um programa específico no seu computador para poder realizar "
-                                "este procedimento!"));
+              QString::fromUtf8(
+                  "Você deve instalar um programa específico no seu computador para poder realizar "
+                  "este procedimento!"));
 
     // A program that does not exist is not started, and nothing more is shown.
-    EXPECT_FALSE(comp.OpenSoftware(qvtest::tempPath(QStringLiteral("no-such-program")), QStringLiteral("x")));
+    EXPECT_FALSE(comp.OpenSoftware(qvtest::tempPath(QStringLiteral("no-such-program")),
+                                   QStringLiteral("x")));
     EXPECT_EQ(qvtest::dialogs().messagesShown().size(), 1);
 }
 
@@ -126,7 +134,9 @@ TEST_F(SystemHelpers, FoldersAndMachineFacts) {
     EXPECT_EQ(comp.IniFileBase(), qvtest::dataDir() + QStringLiteral("/Quarvel.Ini"));
     EXPECT_EQ(comp.GetVolSN(QStringLiteral("C:\\")), QStringLiteral("0A1B2C3D"));
     EXPECT_TRUE(comp.IsSuperOS());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(comp.GetVersion()).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$"))
+                    .match(comp.GetVersion())
+                    .hasMatch());
     EXPECT_FALSE(comp.GetWindowsName().isEmpty());
 
     const QString temp = comp.GetTempDir();

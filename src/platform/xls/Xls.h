@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// Excel 97-2003 workbooks (BIFF8 records inside an OLE2 compound document).
+// WorkbookWriter builds a workbook in memory and saves it through a temporary file and a rename;
+// readWorkbook reads any such workbook (ours or another program's) into memory.
+namespace qv::xls {
+
+// Limits of the format.
+inline constexpr int kMaxRows = 65536;
+inline constexpr int kMaxColumns = 256;
+inline constexpr int kMaxTextLength = 32767;  // characters in one cell
+inline constexpr int kMaxSheetNameLength = 31;
+
+struct Cell {
+    enum class Type { Empty, Text, Number, Boolean };
+    Type type = Type::Empty;
+    QString text;
+    double number = 0;
+    bool boolean = false;
+    bool bold = false;  // writer only: the cell's font
+
+    bool isEmpty() const { return type == Type::Empty; }
+    static Cell ofText(const QString& t, bool bold = false) {
+        Cell c;
+        c.type = Type::Text;
+        c.text = t;
+        c.bold = bold;
+        return c;
+    }
+    static Cell ofNumber(double v) {
+        Cell c;
+        c.type = Type::Number;
+        c.number = v;
+        return c;
+    }
+    static Cell ofBoolean(bool v) {
+        Cell c;
+        c.type = Type::Boolean;
+        c.boolean = v;
+        return c;
+    }
+};
+
+// One worksheet being written. Cells are addressed from 0 (row 0 is the spreadsheet's row 1).
+// Writing out of the format's limits throws std::out_of_range.
+class SheetWriter {
+public:
+    explicit SheetWriter(const QString& name) : m_name(name) {}
+    const QString& name() const { return m_name; }
+
+    void setText(int row, int column, const QString& text,
+                 bool bold = false);  // cut to kMaxTextLength
+    void setNumber(int row, int column, double value);
+    void setBoolean(int row, int column, bool value);
+    void clear(int row, int column);
+    void appendRow(const std::vector<Cell>& cells);  // the row after the last one used
+
+    int rowCount() const { return int(m_rows.size()); }  // last used row + 1
+    const Cell& cell(int row, int column) const;
+    const std::vector<std::vector<Cell>>& rows() const { return m_rows; }
+
+private:
+    Cell& at(int row, int column);
+    QString m_name;
+    std::vector<std::vector<Cell>> m_rows;
+};
+
+class WorkbookWriter {
+public:
+    // A new sheet; the name must be 1..31 characters without []:*?/\ and unique (any case),
+    // else std::invalid_argument.
+    SheetWriter& addSheet(const QString& name);
+    std::vector<SheetWriter>& sheets() { return m_sheets; }
+    const std::vector<SheetWriter>& sheets() const { return m_sheets; }
+
+    // The workbook file as bytes (OLE2 compound document with the "Workbook" stream).
+    // Empty with the reason in error when it cannot be built.
+    QByteArray toBytes(QString* error = nullptr) const;
+    // The BIFF8 "Workbook" stream alone.
+    QByteArray workbookStream() const;
+    // Writes the file next to its target and renames it over the target only when complete, so a
+    // failed or interrupted save leaves the previous file as it was. False with the reason.
+    bool save(const QString& path, QString* error = nullptr) const;
+
+private:
+    std::vector<SheetWriter> m_sheets;
+};
+
+// A sheet as read. Cells beyond the stored ones read as empty.
+struct SheetData {
+    QString name;
+    int rows = 0;
+    int columns = 0;
+    std::vector<std::vector<Cell>> cells;  // rows x columns
+    const Cell& cell(int row, int column) const;
+};
+
+// Reads every sheet of a workbook. Booleans stored as such come back as numbers 0/1 when the
+// reader cannot tell them apart (the library reads them as integers); dates come back as text
+// "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or "HH:MM:SS". nullopt with the reason on failure.
+std::optional<std::vector<SheetData>> readWorkbook(const QString& path, QString* error = nullptr);
+
+}  // namespace qv::xls

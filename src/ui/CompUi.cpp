@@ -1,0 +1,158 @@
+#include "ui/CompUi.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include "platform/system/Paths.h"
+#include "platform/widgets/DbEdit.h"
+#include "shell/TComponentes.h"
+#include "ui/CompUiPrivate.h"
+
+namespace {
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
+}  // namespace
+
+CompUi::CompUi()
+    : ListGroupBox(TListGroupBox::fromResource()), d(std::make_unique<CompUiPrivate>()) {
+    qv::widgets::DbMoneyEdit::setCalculatorHook(
+        [](double current, QWidget* parent) -> std::optional<double> {
+            if (!hasComponentes()) return std::nullopt;
+            return Componentes().Calculadora(current, parent);
+        });
+    if (QCoreApplication::instance()) {
+        d->hintFilter = std::make_unique<qv::ui::HintFilter>(*this);
+        QCoreApplication::instance()->installEventFilter(d->hintFilter.get());
+    }
+}
+
+CompUi::~CompUi() {
+    qv::widgets::DbMoneyEdit::setCalculatorHook({});
+    if (d->hintFilter && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(d->hintFilter.get());
+}
+
+// ---- translation ----
+
+QString CompUi::CadastraLang(const QString& text, int sourceLang) {
+    return CadastraLang(text, sourceLang, Assimilar);
+}
+
+QString CompUi::CadastraLang(const QString& Texto, int Campo, bool Assimilando) {
+    if (Texto.isEmpty() || GetFecharAgora()) return Texto;
+    if (!Assimilando) {
+        // Collect mode: a base-language text not seen before gets its row.
+        if (Campo == Langpt) {
+            std::lock_guard lock(d->langMutex);
+            if (ListLang.appendBase(Texto)) AtualizaRegLang(Texto);
+        }
+        return Texto;
+    }
+    const int target = LangRestore != 0 ? LangRestore : ComboIndex;
+    QString result = ListLang.translate(Texto, Campo, target);
+    if (result.isEmpty()) return Texto;  // no translation: the text as written
+    // One blank around the text survives a translation written without it.
+    if (Texto.startsWith(QLatin1Char(' ')) && !result.startsWith(QLatin1Char(' ')))
+        result.prepend(QLatin1Char(' '));
+    if (Texto.endsWith(QLatin1Char(' ')) && !result.endsWith(QLatin1Char(' ')))
+        result.append(QLatin1Char(' '));
+    return result;
+}
+
+void CompUi::AtualizaRegLang(const QString& phrase) {
+    // A new phrase has no translation yet, so it is not marked as reviewed.
+    qv::ui::LangRow row;
+    row.text[std::size_t(qv::ui::kLangPt)] = phrase;
+    RegLang.appendRow(std::move(row));
+    LangNaoGravado = true;
+}
+
+QString CompUi::LangFileName() const {
+    return qv::sys::Paths::dataDir() + QStringLiteral("/lang.xls");
+}
+
+bool CompUi::ImportaLang(const QString& fileName) {
+    QString error;
+    auto rows = qv::ui::readLangFile(fileName, &error);
+    if (!rows) {
+        MessageDlgTraduz(CadastraLang(u8("Não foi possível ler o dicionário de idiomas ")) +
+                             QLatin1Char('\'') + fileName + QStringLiteral("': ") + error,
+                         mtError, mbOKOnly);
+        return false;
+    }
+    std::lock_guard lock(d->langMutex);
+    RegLang.assign(std::move(*rows));
+    return true;
+}
+
+void CompUi::CarregaListLang() {
+    std::lock_guard lock(d->langMutex);
+    ListLang.rebuild(RegLang);
+}
+
+bool CompUi::BtnLangGravarClick() {
+    CarregaListLang();
+    QString error;
+    const QString file = LangFileName();
+    bool ok;
+    {
+        std::lock_guard lock(d->langMutex);
+        ok = qv::ui::writeLangFile(file, RegLang, &error);
+    }
+    if (!ok) {
+        MessageDlgTraduz(CadastraLang(u8("Não foi possível gravar o dicionário de idiomas ")) +
+                             QLatin1Char('\'') + file + QStringLiteral("': ") + error,
+                         mtError, mbOKOnly);
+        return false;
+    }
+    LangNaoGravado = false;
+    return true;
+}
+
+void CompUi::ResgataCarregaLangListas(bool Resgata) {
+    if (Resgata)
+        for (const QString& phrase : ListLang.collectedPadrao())
+            CadastraLang(phrase, Langpt, Assimilar);
+    ListLang.loadPadrao(LangPadrao);
+}
+
+bool CompUi::GetFecharAgora() const {
+    return Hooks.fecharAgora && Hooks.fecharAgora();
+}
+
+std::vector<qv::ui::LangRow> CompUi::DicionarioPadrao() const {
+    // The file store (item 13) carries the default dictionary in its text form.
+    QByteArray tsv;
+    if (hasComponentes()) {
+        try {
+            tsv = Componentes().EstoqArqExtra.Bytes(13);
+        } catch (const std::exception& e) {
+            qWarning("The default dictionary of the file store cannot be read: %s", e.what());
+        }
+    }
+    return qv::ui::parseDictionaryTsv(tsv);
+}
+
+bool CompUi::GravaLangPadraoSeAusente() {
+    const QString file = LangFileName();
+    if (QFileInfo::exists(file)) return true;
+    qv::ui::LangTable table;
+    table.assign(DicionarioPadrao());
+    QString error;
+    if (!qv::ui::writeLangFile(file, table, &error)) {
+        MessageDlgTraduz(CadastraLang(u8("Não foi possível gravar o dicionário de idiomas ")) +
+                             QLatin1Char('\'') + file + QStringLiteral("': ") + error,
+                         mtError, mbOKOnly);
+        return false;
+    }
+    return true;
+}
+
+bool CompUi::CarregaLangArquivo() {
+    if (!GravaLangPadraoSeAusente() || !ImportaLang(LangFileName())) return false;
+    CarregaListLang();
+    ResgataCarregaLangListas(false);
+    LangNaoGravado = false;
+    return true;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <mutex>
+
+class QLabel;
+class QStatusBar;
+class CompUi;
+
+// State of CompUi that callers never see.
+
+namespace qv::ui {
+
+// Feeds the hint line: the hint of the widget under the mouse, as it is entered and left.
+class HintFilter : public QObject {
+public:
+    explicit HintFilter(CompUi& ui) : m_ui(ui) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    CompUi& m_ui;
+};
+
+}  // namespace qv::ui
+
+struct CompUiPrivate {
+    std::recursive_mutex langMutex;  // the registry may be asked from a worker thread
+    QPointer<QStatusBar> hintBar;
+    QPointer<QLabel> hintPanel;
+    std::unique_ptr<qv::ui::HintFilter> hintFilter;
+    int skinOff = 0;  // nesting of DesativaSkins
+};

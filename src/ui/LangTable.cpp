@@ -1,0 +1,382 @@
+#include "ui/LangTable.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QSet>
+#include <algorithm>
+#include <numeric>
+#include <stdexcept>
+
+#include "platform/xls/Xls.h"
+
+namespace qv::ui {
+namespace {
+
+const LangInfo kLangs[kLangColumns] = {
+    {"af", "africâner", "RegLangaf", false, false},
+    {"ca", "catalão", "RegLangca", false, false},
+    {"cs", "tcheco", "RegLangcs", false, false},
+    {"cy", "galês", "RegLangcy", false, false},
+    {"da", "dinamarquês", "RegLangda", false, false},
+    {"de", "alemão", "RegLangde", false, false},
+    {"es", "espanhol", "RegLanges", false, false},
+    {"et", "estoniano", "RegLanget", false, false},
+    {"fi", "finlandês", "RegLangfi", false, false},
+    {"fr", "francês", "RegLangfr", false, false},
+    {"ga", "irlandês", "RegLangga", false, false},
+    {"gl", "galego", "RegLanggl", false, false},
+    {"hr", "croata", "RegLanghr", false, false},
+    {"ht", "crioulo haitiano", "RegLanght", false, false},
+    {"hu", "húngaro", "RegLanghu", false, false},
+    {"id", "indonésio", "RegLangid", false, false},
+    {"is", "islandês", "RegLangis", false, false},
+    {"it", "italiano", "RegLangit", false, false},
+    {"en", "inglês", "RegLangen", false, false},
+    {"lt", "lituano", "RegLanglt", false, false},
+    {"lv", "letão", "RegLanglv", false, false},
+    {"ms", "malaio", "RegLangms", false, false},
+    {"mt", "maltês", "RegLangmt", false, false},
+    {"nl", "holandês", "RegLangnl", false, false},
+    {"no", "norueguês", "RegLangno", false, false},
+    {"pl", "polonês", "RegLangpl", false, false},
+    {"ro", "romeno", "RegLangro", false, false},
+    {"sk", "eslovaco", "RegLangsk", false, false},
+    {"pt", "português", "RegLangpt", false, false},
+    {"sl", "esloveno", "RegLangsl", false, false},
+    {"sq", "albanês", "RegLangsq", false, false},
+    {"sv", "sueco", "RegLangsv", false, false},
+    {"sw", "suaíle", "RegLangsw", false, false},
+    {"tl", "tagalo", "RegLangtl", false, false},
+    {"tr", "turco", "RegLangtr", false, false},
+    {"ja", "japonês", "RegLangja", true, false},
+    {"ar", "árabe", "RegLangar", true, false},
+    {"be", "bielo-russo", "RegLanghy", true, false},
+    {"zh-CN", "chinês", "RegLangbg", true, false},
+    {"ko", "coreano", "RegLangko", true, false},
+    {"ka", "georgiano", "RegLangka", true, false},
+    {"el", "grego", "RegLangel", true, false},
+    {"ru", "russo", "RegLangru", true, false},
+    {"th", "tailandês", "RegLangsr", true, false},
+    {"fa", "persa", "RegLanghi", true, true},
+};
+
+QString cut(const QString& s) {
+    return s.left(kPhraseLength);
+}
+QString key(const QString& s) {
+    return s.left(kPhraseLength);
+}
+
+// "-" (menu separators) and empty texts never count as phrases.
+bool isPhrase(const QString& s) {
+    return !s.isEmpty() && s != QLatin1String("-");
+}
+
+}  // namespace
+
+const LangInfo& langInfo(int index) {
+    if (index < 0 || index >= kLangColumns) throw std::out_of_range("language index out of range");
+    return kLangs[index];
+}
+
+QStringList langLabels() {
+    QStringList out;
+    for (const LangInfo& l : kLangs) out << QString::fromUtf8(l.label);
+    return out;
+}
+
+// ---- LangTable ----
+
+int LangTable::appendRow(LangRow row) {
+    for (QString& t : row.text) t = cut(t);
+    m_rows.push_back(std::move(row));
+    return rowCount() - 1;
+}
+
+void LangTable::setText(int row, int lang, const QString& text) {
+    m_rows.at(std::size_t(row)).text.at(std::size_t(lang)) = cut(text);
+}
+
+void LangTable::setTraduzido(int row, bool value) {
+    m_rows.at(std::size_t(row)).Traduzido = value;
+}
+
+void LangTable::deleteRow(int row) {
+    m_rows.erase(m_rows.begin() + row);
+}
+
+void LangTable::assign(std::vector<LangRow> rows) {
+    m_rows.clear();
+    m_rows.reserve(rows.size());
+    for (LangRow& r : rows) appendRow(std::move(r));
+}
+
+std::vector<int> LangTable::langptOrder() const {
+    std::vector<int> order(m_rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    QCollator noCase{QLocale(QLocale::Portuguese, QLocale::Brazil)};
+    noCase.setCaseSensitivity(Qt::CaseInsensitive);
+    QCollator withCase{QLocale(QLocale::Portuguese, QLocale::Brazil)};
+    withCase.setCaseSensitivity(Qt::CaseSensitive);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const QString& x = m_rows[std::size_t(a)].text[kLangPt];
+        const QString& y = m_rows[std::size_t(b)].text[kLangPt];
+        const int c = noCase.compare(x, y);
+        if (c != 0) return c < 0;
+        return withCase.compare(x, y) < 0;
+    });
+    return order;
+}
+
+// ---- PhraseLists ----
+
+void PhraseLists::rebuild(const LangTable& table) {
+    std::lock_guard lock(m_mutex);
+    for (int lang = 0; lang < kLangLists; ++lang) {
+        QStringList list;
+        list.reserve(table.rowCount());
+        for (const LangRow& r : table.rows()) list << r.text[std::size_t(lang)];
+        m_lists[std::size_t(lang)] = std::move(list);
+        m_index[std::size_t(lang)].reset();
+    }
+}
+
+int PhraseLists::count(int lang) const {
+    std::lock_guard lock(m_mutex);
+    if (lang < 0 || lang >= kLangLists) return 0;
+    return int(m_lists[std::size_t(lang)].size());
+}
+
+QString PhraseLists::phrase(int lang, int position) const {
+    std::lock_guard lock(m_mutex);
+    if (lang < 0 || lang >= kLangLists) return {};
+    return m_lists[std::size_t(lang)].value(position);
+}
+
+const PhraseLists::Index& PhraseLists::index(int lang) const {
+    auto& slot = m_index[std::size_t(lang)];
+    if (!slot) {
+        Index idx;
+        const QStringList& list = m_lists[std::size_t(lang)];
+        for (int i = 0; i < list.size(); ++i)
+            if (isPhrase(list[i]))
+                idx.insert(key(list[i]), i);  // later positions overwrite: the last one wins
+        slot = std::move(idx);
+    }
+    return *slot;
+}
+
+bool PhraseLists::containsBase(const QString& text) const {
+    std::lock_guard lock(m_mutex);
+    return index(kLangPt).contains(key(text));
+}
+
+bool PhraseLists::appendBase(const QString& text) {
+    std::lock_guard lock(m_mutex);
+    if (!isPhrase(text) || index(kLangPt).contains(key(text))) return false;
+    for (int lang = 0; lang < kLangLists; ++lang) {
+        QStringList& list = m_lists[std::size_t(lang)];
+        list << (lang == kLangPt ? cut(text) : QString());
+        if (lang == kLangPt && m_index[std::size_t(lang)])
+            m_index[std::size_t(lang)]->insert(key(text), int(list.size()) - 1);
+    }
+    return true;
+}
+
+QString PhraseLists::translate(const QString& text, int source, int target) const {
+    std::lock_guard lock(m_mutex);
+    if (source < 0 || source >= kLangLists || target < 0 || target >= kLangLists || !isPhrase(text))
+        return {};
+    const int pos = index(source).value(key(text), -1);
+    if (pos < 0) return {};
+    return m_lists[std::size_t(target)].value(pos);
+}
+
+void PhraseLists::loadPadrao(int current) {
+    std::lock_guard lock(m_mutex);
+    m_padrao[0] = m_lists[kLangPt];
+    m_padrao[1] =
+        (current >= 0 && current < kLangLists) ? m_lists[std::size_t(current)] : m_lists[kLangPt];
+    m_padraoIndex = index(kLangPt);
+}
+
+QString PhraseLists::lookupPadrao(const QString& text) {
+    std::lock_guard lock(m_mutex);
+    if (!isPhrase(text)) return {};
+    const auto it = m_padraoIndex.constFind(key(text));
+    if (it != m_padraoIndex.constEnd()) return m_padrao[1].value(it.value());
+    m_padrao[0] << text;
+    m_padraoIndex.insert(key(text), int(m_padrao[0].size()) - 1);
+    return {};
+}
+
+QStringList PhraseLists::collectedPadrao() const {
+    std::lock_guard lock(m_mutex);
+    QSet<QString> known;
+    for (const QString& s : m_lists[kLangPt]) known.insert(s.toCaseFolded());
+    QStringList out;
+    for (const QString& s : m_padrao[0])
+        if (isPhrase(s) && !known.contains(key(s).toCaseFolded())) {
+            known.insert(key(s).toCaseFolded());
+            out << s;
+        }
+    return out;
+}
+
+QStringList PhraseLists::padraoItem(int item) const {
+    std::lock_guard lock(m_mutex);
+    return item == 0 || item == 1 ? m_padrao[item] : QStringList();
+}
+
+// ---- the dictionary file ----
+
+std::optional<std::vector<LangRow>> readLangFile(const QString& path, QString* error) {
+    const auto book = xls::readWorkbook(path, error);
+    if (!book) return std::nullopt;
+    if (book->empty()) {
+        if (error) *error = QStringLiteral("the workbook has no sheet");
+        return std::nullopt;
+    }
+    const xls::SheetData& sheet = book->front();
+    auto text = [](const xls::Cell& c) -> QString {
+        switch (c.type) {
+            case xls::Cell::Type::Text:
+                return c.text.compare(QLatin1String("Null"), Qt::CaseInsensitive) == 0 ? QString()
+                                                                                       : c.text;
+            case xls::Cell::Type::Number:
+                return QString::number(c.number, 'g', 15);
+            case xls::Cell::Type::Boolean:
+                return c.boolean ? QStringLiteral("True") : QStringLiteral("False");
+            case xls::Cell::Type::Empty:
+                break;
+        }
+        return {};
+    };
+    std::vector<LangRow> rows;
+    for (int r = 1; r < sheet.rows; ++r) {  // row 1 holds the captions
+        LangRow row;
+        bool any = false;
+        for (int lang = 0; lang < kLangColumns; ++lang) {
+            row.text[std::size_t(lang)] = text(sheet.cell(r, lang + 1)).left(kPhraseLength);
+            any = any || !row.text[std::size_t(lang)].isEmpty();
+        }
+        if (!any) continue;
+        const xls::Cell& flag = sheet.cell(r, 0);
+        if (flag.type == xls::Cell::Type::Number)
+            row.Traduzido = flag.number != 0;
+        else if (flag.type == xls::Cell::Type::Boolean)
+            row.Traduzido = flag.boolean;
+        else if (flag.type == xls::Cell::Type::Text)
+            row.Traduzido =
+                flag.text.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool writeLangFile(const QString& path, const LangTable& table, QString* error) {
+    xls::WorkbookWriter book;
+    xls::SheetWriter& sheet = book.addSheet(QStringLiteral("Sheet 1"));
+    sheet.setText(0, 0, QStringLiteral("Traduzido"), true);
+    for (int lang = 0; lang < kLangColumns; ++lang)
+        sheet.setText(0, lang + 1, QString::fromUtf8(kLangs[lang].label), true);
+    if (table.rowCount() + 1 > xls::kMaxRows) {
+        if (error) *error = QStringLiteral("too many phrases for one sheet");
+        return false;
+    }
+    int out = 1;
+    for (int r : table.langptOrder()) {
+        const LangRow& row = table.row(r);
+        sheet.setBoolean(out, 0, row.Traduzido);
+        for (int lang = 0; lang < kLangColumns; ++lang)
+            if (!row.text[std::size_t(lang)].isEmpty())
+                sheet.setText(out, lang + 1, row.text[std::size_t(lang)]);
+        ++out;
+    }
+    return book.save(path, error);
+}
+
+namespace {
+
+QString unescape(const QByteArray& field) {
+    QString s = QString::fromUtf8(field);
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('\\') && i + 1 < s.size()) {
+            const QChar n = s[i + 1];
+            if (n == QLatin1Char('t')) {
+                out += QLatin1Char('\t');
+                ++i;
+                continue;
+            }
+            if (n == QLatin1Char('n')) {
+                out += QLatin1Char('\n');
+                ++i;
+                continue;
+            }
+            if (n == QLatin1Char('r')) {
+                out += QLatin1Char('\r');
+                ++i;
+                continue;
+            }
+            if (n == QLatin1Char('\\')) {
+                out += QLatin1Char('\\');
+                ++i;
+                continue;
+            }
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+QByteArray escape(const QString& s) {
+    QString out;
+    for (const QChar c : s) {
+        if (c == QLatin1Char('\\'))
+            out += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\t'))
+            out += QLatin1String("\\t");
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("\\n");
+        else if (c == QLatin1Char('\r'))
+            out += QLatin1String("\\r");
+        else
+            out += c;
+    }
+    return out.toUtf8();
+}
+
+}  // namespace
+
+std::vector<LangRow> parseDictionaryTsv(const QByteArray& utf8) {
+    std::vector<LangRow> rows;
+    for (QByteArray line : utf8.split('\n')) {
+        if (line.endsWith('\r')) line.chop(1);
+        if (line.isEmpty()) continue;
+        const qsizetype tab = line.indexOf('\t');
+        LangRow row;
+        row.text[kLangPt] = unescape(tab < 0 ? line : line.left(tab)).left(kPhraseLength);
+        if (tab >= 0) row.text[kLangEn] = unescape(line.mid(tab + 1)).left(kPhraseLength);
+        if (row.text[kLangPt].isEmpty()) continue;
+        row.Traduzido = !row.text[kLangEn].isEmpty();
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+QByteArray dictionaryTsv(const LangTable& table) {
+    QByteArray out;
+    for (int r : table.langptOrder()) {
+        const LangRow& row = table.row(r);
+        if (row.text[kLangPt].isEmpty()) continue;
+        out += escape(row.text[kLangPt]);
+        out += '\t';
+        out += escape(row.text[kLangEn]);
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace qv::ui

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+// The translation table RegLang, its phrase lists and the dictionary file lang.xls.
+namespace qv::ui {
+
+inline constexpr int kLangColumns = 45;    // language columns of RegLang (0 to 44)
+inline constexpr int kLangLists = 44;      // languages that can be chosen (0 to 43; 44 is hidden)
+inline constexpr int kLangPt = 28;         // Portuguese, the base language of every text
+inline constexpr int kLangEn = 18;         // English, the default language
+inline constexpr int kPhraseLength = 300;  // characters kept per cell; phrases compare on these
+
+struct LangInfo {
+    const char* code;       // the language code ("pt", "zh-CN")
+    const char* label;      // the display label, Portuguese ("português")
+    const char* fieldName;  // the field object's name ("RegLangpt")
+    bool wide;              // UTF-16 column in the original table (all columns are Unicode here)
+    bool hidden;            // kept in the table and file, never offered (fa)
+};
+const LangInfo& langInfo(int index);  // 0 to 44
+QStringList langLabels();             // the 45 display labels in index order
+
+struct LangRow {
+    bool Traduzido = false;
+    std::array<QString, kLangColumns> text;
+};
+
+// RegLang: one row per phrase, in physical (insertion) order. Texts are cut to 300 characters.
+class LangTable {
+public:
+    int rowCount() const { return int(m_rows.size()); }
+    const LangRow& row(int i) const { return m_rows.at(std::size_t(i)); }
+    const std::vector<LangRow>& rows() const { return m_rows; }
+    int appendRow(LangRow row);
+    void setText(int row, int lang, const QString& text);
+    void setTraduzido(int row, bool value);
+    void deleteRow(int row);
+    void clear() { m_rows.clear(); }
+    void assign(std::vector<LangRow> rows);
+    // Row numbers in the order of the index "Langpt": Portuguese text ascending in the locale's
+    // collation, letter case only breaking ties; equal texts keep their physical order.
+    std::vector<int> langptOrder() const;
+
+private:
+    std::vector<LangRow> m_rows;
+};
+
+// The phrase lists ListLang (one per language that can be chosen, all in the same row order)
+// and the pair ListLangPadrao used by code outside the operations form. One entry per table
+// row in every list, so a repeated Portuguese phrase never shifts the rows after it; an empty
+// cell stays empty (no translation). Lookups find the last position holding a phrase.
+// Thread-safe: the registry may be asked from a worker thread.
+class PhraseLists {
+public:
+    // CarregaListLang: every list afresh from the table's rows.
+    void rebuild(const LangTable& table);
+    int count(int lang) const;
+    QString phrase(int lang, int position) const;
+    bool containsBase(const QString& text) const;  // exact, on the first 300 characters
+    // Appends a new base phrase (empty in every other list); false when known or not storable.
+    bool appendBase(const QString& text);
+    // The phrase of `target` at the last position where list `source` holds text; empty when
+    // there is none or its cell is empty.
+    QString translate(const QString& text, int source, int target) const;
+
+    // ListLangPadrao: item 0 the base list, item 1 the list of `current`.
+    void loadPadrao(int current);
+    // TraduzTexto: item 1's phrase at the last position of item 0 holding text; empty when none,
+    // in which case an unknown text is kept in item 0 for the next rescue.
+    QString lookupPadrao(const QString& text);
+    // Phrases of item 0 that the base list does not hold, ignoring letter case.
+    QStringList collectedPadrao() const;
+    QStringList padraoItem(int item) const;
+
+private:
+    using Index = QHash<QString, int>;   // phrase (first 300 characters) -> last position
+    const Index& index(int lang) const;  // built on demand; needs m_mutex held
+    std::array<QStringList, kLangLists> m_lists;
+    mutable std::array<std::optional<Index>, kLangLists> m_index;
+    QStringList m_padrao[2];
+    Index m_padraoIndex;
+    mutable std::recursive_mutex m_mutex;
+};
+
+// ---- the dictionary file ----
+
+// Reads lang.xls (or any workbook in its layout): the first sheet, rows 2 onward, column A the
+// flag (a Boolean cell, a number, or the texts "True"/"False"), columns B to AT the languages;
+// "Null" reads as empty; texts are cut to 300 characters; rows without any text are skipped.
+std::optional<std::vector<LangRow>> readLangFile(const QString& path, QString* error = nullptr);
+// Writes lang.xls: one sheet "Sheet 1", row 1 the bold captions, then the rows in the order of
+// the index "Langpt". Saved through a temporary file and a rename.
+bool writeLangFile(const QString& path, const LangTable& table, QString* error = nullptr);
+
+// The default dictionary in its text form: one phrase a line, Portuguese TAB English, with "\t",
+// "\n", "\r" and "\\" escaped. Rows with English are marked Traduzido.
+std::vector<LangRow> parseDictionaryTsv(const QByteArray& utf8);
+QByteArray dictionaryTsv(const LangTable& table);  // the same form from a table
+
+}  // namespace qv::ui

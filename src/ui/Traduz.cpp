@@ -1,0 +1,278 @@
+#include "ui/Traduz.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "platform/dialogs/DialogHost.h"
+#include "shell/TComponentes.h"
+
+namespace {
+
+struct ProgressState {
+    std::unique_ptr<qv::dlg::Progress> window;
+    bool canceled = false;  // DialogProgressCanceled
+    bool canClose = false;
+    QString caption, text;
+    int max = 100, position = 0;
+    bool busyLightOn = false;
+    bool cursorSet = false;
+    std::optional<qv::ui::QueuedMail> mail;
+    QStringList attachments;
+};
+ProgressState& progress() {
+    static ProgressState s;
+    return s;
+}
+
+QPointer<QWidget>& mainWindowRef() {
+    static QPointer<QWidget> w;
+    return w;
+}
+std::function<void(bool)>& busyLight() {
+    static std::function<void(bool)> f;
+    return f;
+}
+std::function<void(const qv::ui::QueuedMail&)>& mailSender() {
+    static std::function<void(const qv::ui::QueuedMail&)> f;
+    return f;
+}
+
+const char* const kCaptions[] = {"Atenção", "Problema encontrado!", "Informação", "Confirme"};
+
+struct ButtonDef {
+    TMsgDlgBtn bit;
+    const char* caption;
+    int result;
+};
+const ButtonDef kButtons[] = {
+    {mbYes, "&Sim", mrYes},
+    {mbNo, "&Não", mrNo},
+    {mbOK, "&OK", mrOk},
+    {mbCancel, "&Cancelar", mrCancel},
+    {mbAbort, "&Abortar", mrAbort},
+    {mbRetry, "&Repetir", mrRetry},
+    {mbIgnore, "&Ignorar", mrIgnore},
+    {mbAll, "&Todos", mrAll},
+    {mbNoToAll, "Não &para Todos", mrNoToAll},
+    {mbYesToAll, "Sim para To&dos", mrYesToAll},
+    {mbHelp, "A&juda", mrHelp},
+    {mbClose, "&Fechar", mrClose},
+};
+
+QString tr8(const char* s) {
+    return TraduzTexto(QString::fromUtf8(s));
+}
+
+void closeProgressWindow() {
+    ProgressState& s = progress();
+    if (!s.window) return;
+    s.window->close();
+    s.window.reset();
+    s.mail.reset();
+    s.attachments.clear();
+    if (QWidget* w = mainWindowRef()) w->setEnabled(true);
+    if (s.cursorSet) {
+        QApplication::restoreOverrideCursor();
+        s.cursorSet = false;
+    }
+}
+
+}  // namespace
+
+QString TraduzTexto(const QString& phrase) {
+    if (phrase.isEmpty() || !hasComponentes()) return phrase;
+    const QString t = Componentes().ListLang.lookupPadrao(phrase);
+    return t.isEmpty() ? phrase : t;
+}
+
+int MessageDlgTraduz(const QString& msg, int kind, TMsgDlgButtons buttons, int seconds) {
+    MessageDlgArgs a;
+    a.msg = msg;
+    a.kind = kind;
+    a.buttons = buttons;
+    a.seconds = seconds;
+    return MessageDlgTraduz(a);
+}
+
+int MessageDlgTraduz(const MessageDlgArgs& a) {
+    qv::dlg::MessageRequest r;
+    r.objectName = a.objectName.isEmpty() ? QStringLiteral("MessageDlgTraduz") : a.objectName;
+    r.text = a.msg;
+    if (!a.caption.isEmpty())
+        r.caption = a.caption;
+    else if (a.kind >= 0 && a.kind <= 3)
+        r.caption = tr8(kCaptions[a.kind]);
+    else
+        r.caption = QGuiApplication::applicationDisplayName();  // the platform's caption
+    static const qv::dlg::Icon icons[] = {qv::dlg::Icon::Warning, qv::dlg::Icon::Error,
+                                          qv::dlg::Icon::Information, qv::dlg::Icon::Question};
+    r.icon = (a.kind >= 0 && a.kind <= 3) ? icons[a.kind] : qv::dlg::Icon::None;
+    for (const ButtonDef& b : kButtons)
+        if (a.buttons & (1u << b.bit)) r.buttons.push_back({b.result, tr8(b.caption)});
+    if (r.buttons.empty()) r.buttons.push_back({mrOk, tr8("&OK")});
+    auto has = [&](int res) {
+        for (const auto& b : r.buttons)
+            if (b.result == res) return true;
+        return false;
+    };
+    r.defaultResult = has(mrOk) ? mrOk : has(mrYes) ? mrYes : r.buttons.front().result;
+    r.escapeResult = has(mrCancel) ? mrCancel : has(mrNo) ? mrNo : mrOk;
+    if (a.seconds > 0) {
+        r.countdownSeconds = a.seconds;
+        r.countdownResult = mrNo;
+        if (has(mrNo)) r.defaultResult = mrNo;  // Enter answers No as well
+        r.countdownLine = [](int n) {
+            return tr8("Esta mensagem se fechará automaticamente em ") + QString::number(n) +
+                   tr8(" segundo(s).");
+        };
+    }
+    return qv::dlg::host().message(r);
+}
+
+void ShowDialogProgress(bool cancelable, bool modal, bool sendMail, bool silent,
+                        const QString& subject, const QString& body, const QString& attachment,
+                        const QString& credential, const QString& recipients, const QString& from) {
+    DialogProgressArgs a;
+    a.cancelable = cancelable;
+    a.modal = modal;
+    a.sendMail = sendMail;
+    a.silent = silent;
+    a.subject = subject;
+    a.body = body;
+    a.attachment = attachment;
+    a.credential = credential;
+    a.recipients = recipients;
+    a.from = from;
+    ShowDialogProgress(a);
+}
+
+void ShowDialogProgress(const DialogProgressArgs& a) {
+    ProgressState& s = progress();
+    const bool cancelVisible = a.cancelable && !a.sendMail;
+    if (!s.window || !s.window->isOpen()) {
+        s.window.reset();
+        qv::dlg::ProgressRequest r;
+        r.objectName = QStringLiteral("DialogProgressForm");
+        r.cancellable = cancelVisible;
+        r.cancelCaption = tr8("&Cancelar");
+        r.modal = a.modal;
+        s.caption.clear();
+        s.text.clear();
+        s.max = 100;
+        s.position = 0;
+        s.window = qv::dlg::host().progress(r);
+    }
+    s.canClose = cancelVisible;
+    if (QWidget* w = mainWindowRef()) w->setEnabled(false);
+    if (a.sendMail && !a.credential.isEmpty()) {
+        if (!a.attachment.isEmpty()) s.attachments << a.attachment;
+        qv::ui::QueuedMail m;
+        m.subject = a.subject;
+        m.body = a.body;
+        m.credential = a.credential;
+        m.recipients = a.recipients;
+        m.from = a.from;
+        m.silent = a.silent;
+        s.mail = m;
+    }
+    s.canceled = false;
+    if (busyLight()) {
+        busyLight()(true);
+        s.busyLightOn = true;
+    }
+    if (!s.cursorSet && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        s.cursorSet = true;
+    }
+    // The queued mail goes as soon as the window shows; the window then closes.
+    if (s.mail) {
+        qv::ui::QueuedMail m = *s.mail;
+        m.attachments = s.attachments;
+        s.mail.reset();
+        if (mailSender())
+            mailSender()(m);
+        else
+            qWarning("ShowDialogProgress: no mail sender installed; the message to %s was not sent",
+                     qPrintable(m.recipients));
+        EventHandlers::CloseDialogProgress();
+    }
+}
+
+namespace DialogProgress {
+bool isOpen() {
+    return progress().window && progress().window->isOpen();
+}
+void setCaption(const QString& c) {
+    progress().caption = c;
+    if (isOpen()) progress().window->setCaption(c);
+}
+QString caption() {
+    return progress().caption;
+}
+void setText(const QString& t) {
+    progress().text = t;
+    if (isOpen()) progress().window->setText(t);
+}
+QString text() {
+    return progress().text;
+}
+void setMax(int m) {
+    progress().max = m;
+    if (isOpen()) progress().window->setRange(0, m);
+}
+int max() {
+    return progress().max;
+}
+void setPosition(int p) {
+    progress().position = p;
+    if (isOpen()) progress().window->setValue(p);
+}
+int position() {
+    return progress().position;
+}
+bool canceled() {
+    ProgressState& s = progress();
+    if (isOpen() && s.canClose && s.window->cancelled()) EventHandlers::CloseDialogProgress();
+    return s.canceled;
+}
+}  // namespace DialogProgress
+
+namespace EventHandlers {
+void CloseDialogProgress() {
+    ProgressState& s = progress();
+    s.canClose = true;
+    s.canceled = true;
+    if (s.busyLightOn) {
+        if (busyLight()) busyLight()(false);
+        s.busyLightOn = false;
+    }
+    closeProgressWindow();
+}
+}  // namespace EventHandlers
+
+DialogProgressScope::DialogProgressScope(const DialogProgressArgs& args) {
+    ShowDialogProgress(args);
+}
+
+DialogProgressScope::~DialogProgressScope() {
+    EventHandlers::CloseDialogProgress();
+}
+
+namespace qv::ui {
+void setMainWindow(QWidget* window) {
+    mainWindowRef() = window;
+}
+QWidget* mainWindow() {
+    return mainWindowRef();
+}
+void setBusyLight(std::function<void(bool)> light) {
+    busyLight() = std::move(light);
+}
+void setMailSender(std::function<void(const QueuedMail&)> sender) {
+    mailSender() = std::move(sender);
+}
+}  // namespace qv::ui

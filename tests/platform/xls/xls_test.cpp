@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+#include "platform/xls/Xls.h"
+#include "support/TestEnv.h"
+
+using qv::xls::Cell;
+using qv::xls::SheetWriter;
+using qv::xls::WorkbookWriter;
+
+namespace {
+
+// Booleans come back from the reader as the numbers 0 and 1.
+void expectSameCell(const Cell& written, const Cell& read, int row, int column) {
+    SCOPED_TRACE(testing::Message() << "cell " << row << "," << column);
+    switch (written.type) {
+        case Cell::Type::Empty:
+            EXPECT_TRUE(read.isEmpty());
+            break;
+        case Cell::Type::Text:
+            ASSERT_EQ(read.type, Cell::Type::Text);
+            EXPECT_EQ(read.text, written.text);
+            break;
+        case Cell::Type::Number:
+            ASSERT_EQ(read.type, Cell::Type::Number);
+            EXPECT_DOUBLE_EQ(read.number, written.number);
+            break;
+        case Cell::Type::Boolean:
+            ASSERT_EQ(read.type, Cell::Type::Number);
+            EXPECT_EQ(read.number, written.boolean ? 1.0 : 0.0);
+            break;
+    }
+}
+
+void expectSameSheet(const SheetWriter& w, const qv::xls::SheetData& r) {
+    EXPECT_EQ(r.name, w.name());
+    ASSERT_EQ(r.rows, w.rowCount());
+    for (int row = 0; row < w.rowCount(); ++row)
+        for (int col = 0; col < std::max<int>(r.columns, int(w.rows()[row].size())); ++col)
+            expectSameCell(w.cell(row, col), r.cell(row, col), row, col);
+}
+
+}  // namespace
+
+// Everything the writer can hold comes back through the library reader: texts in one and two
+// bytes a character, a text longer than a record and more strings than one record holds (so the
+// string table continues over several records), numbers, Booleans, gaps, two sheets.
+TEST(XlsWorkbook, WrittenCellsReadBackEqual) {
+    WorkbookWriter book;
+    SheetWriter& s = book.addSheet(QStringLiteral("Sheet 1"));
+    s.setText(0, 0, QStringLiteral("Traduzido"), true);
+    s.setText(0, 1, QString::fromUtf8("português"), true);
+    s.setText(0, 2, QString::fromUtf8("japonês"), true);
+    s.setText(0, 3, QString::fromUtf8("russo"), true);
+    const QString longWide =
+        QString::fromUtf8("長い文章のテスト").repeated(700);  // 5600 chars, 11200 bytes
+    const QString longLatin = QString::fromUtf8("ação ").repeated(2000);
+    s.appendRow({Cell::ofBoolean(true), Cell::ofText(QString::fromUtf8("Ação")),
+                 Cell::ofText(QString::fromUtf8("行動")),
+                 Cell::ofText(QString::fromUtf8("Действие"))});
+    s.appendRow({Cell::ofBoolean(false), Cell::ofText(longLatin), Cell::ofText(longWide), Cell()});
+    s.setNumber(3, 0, -1234.5678);
+    s.setNumber(3, 2, 1e15);
+    s.setNumber(3, 3, 0.1);
+    for (int i = 0; i < 1500; ++i)  // more than 128 buckets of 8 strings in the string index
+        s.setText(4 + i, 1 + i % 3,
+                  QStringLiteral("Frase %1 %2").arg(i).arg(QString::fromUtf8(i % 2 ? "é" : "ж")));
+    s.setText(4, 1, QString::fromUtf8("Ação"));  // a string used twice
+    SheetWriter& other = book.addSheet(QStringLiteral("Outra"));
+    other.setText(2, 5, QStringLiteral("F3"));
+
+    const QString path = qvtest::tempPath(QStringLiteral("book.xls"));
+    QString error;
+    ASSERT_TRUE(book.save(path, &error)) << error.toStdString();
+    const auto read = qv::xls::readWorkbook(path, &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    ASSERT_EQ(read->size(), 2u);
+    expectSameSheet(book.sheets()[0], (*read)[0]);
+    expectSameSheet(book.sheets()[1], (*read)[1]);
+    EXPECT_EQ((*read)[0].cell(2, 2).text.size(), longWide.size());
+}
+
+TEST(XlsWorkbook, RefusesWhatTheFormatCannotHold) {
+    WorkbookWriter book;
+    EXPECT_THROW(book.addSheet(QString()), std::invalid_argument);
+    EXPECT_THROW(book.addSheet(QStringLiteral("a/b")), std::invalid_argument);
+    EXPECT_THROW(book.addSheet(QString(32, QLatin1Char('x'))), std::invalid_argument);
+    SheetWriter& s = book.addSheet(QStringLiteral("Dados"));
+    EXPECT_THROW(book.addSheet(QStringLiteral("DADOS")), std::invalid_argument);
+    EXPECT_THROW(s.setText(qv::xls::kMaxRows, 0, QStringLiteral("x")), std::out_of_range);
+    EXPECT_THROW(s.setNumber(0, qv::xls::kMaxColumns, 1), std::out_of_range);
+    s.setText(0, 0, QString(40000, QLatin1Char('a')));
+    EXPECT_EQ(s.cell(0, 0).text.size(), qv::xls::kMaxTextLength);
+
+    QString error;
+    EXPECT_FALSE(WorkbookWriter().save(qvtest::tempPath(QStringLiteral("none.xls")), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(XlsWorkbook, SaveIntoMissingFolderFailsAndLeavesNothing) {
+    WorkbookWriter book;
+    book.addSheet(QStringLiteral("S")).setText(0, 0, QStringLiteral("x"));
+    const QString dir = qvtest::tempPath(QStringLiteral("missing"));
+    QString error;
+    EXPECT_FALSE(book.save(dir + QStringLiteral("/book.xls"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir));
+}
+
+// A workbook laid out by another writer (inline text records, a string table split over
+// records, RK numbers, blank runs, a custom number format, a second sheet).
+TEST(XlsWorkbook, ReadsAnotherWritersLayout) {
+    QString error;
+    const auto read =
+        qv::xls::readWorkbook(qvtest::fixture(QStringLiteral("lang-other-writer.xls")), &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    ASSERT_EQ(read->size(), 2u);
+    const qv::xls::SheetData& s = (*read)[0];
+    EXPECT_EQ(s.name, QStringLiteral("Planilha1"));
+    EXPECT_EQ(s.cell(0, 0).text, QStringLiteral("Traduzido"));   // shared string
+    EXPECT_EQ(s.cell(0, 2).text, QString::fromUtf8("catalão"));  // inline text
+    EXPECT_EQ(s.cell(1, 29).text, QStringLiteral("Salvar"));
+    EXPECT_EQ(s.cell(1, 36).text, QString::fromUtf8("保存"));
+    EXPECT_EQ(s.cell(3, 0).type, Cell::Type::Number);  // RK
+    EXPECT_EQ(s.cell(3, 0).number, 1.0);
+    EXPECT_TRUE(s.cell(1, 3).isEmpty());                                        // blank run
+    EXPECT_EQ(s.cell(7, 36).text, QString::fromUtf8("長い文章").repeated(90));  // continued string
+    EXPECT_EQ((*read)[1].name, QStringLiteral("Outra"));
+    EXPECT_EQ((*read)[1].cell(0, 0).text, QStringLiteral("Outra planilha"));
+}
+
+TEST(XlsWorkbook, UnreadableFilesAreReportedNotRead) {
+    QString error;
+    EXPECT_FALSE(qv::xls::readWorkbook(qvtest::tempPath(QStringLiteral("absent.xls")), &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    const QString junk = qvtest::tempPath(QStringLiteral("junk.xls"));
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    error.clear();
+    EXPECT_FALSE(qv::xls::readWorkbook(junk, &error));
+    EXPECT_FALSE(error.isEmpty());
+}

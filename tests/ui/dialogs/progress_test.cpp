@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <stdexcept>
+
+#include "platform/dialogs/DialogHost.h"
+#include "shell/TComponentes.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+// Any top-level widget stands in for the main window.
+class Progress : public ::testing::Test {
+protected:
+    void SetUp() override {
+        main.setObjectName(QStringLiteral("THOTELJanelaMenuPrincipal"));
+        main.show();
+        qv::ui::setMainWindow(&main);
+    }
+    void TearDown() override {
+        qv::ui::setMailSender({});  // their captures die with the test body
+        qv::ui::setBusyLight({});
+        EventHandlers::CloseDialogProgress();
+        qv::ui::setMainWindow(nullptr);
+    }
+    QWidget main;
+};
+
+}  // namespace
+
+TEST_F(Progress, OpenAdvanceClose) {
+    std::vector<bool> light;
+    qv::ui::setBusyLight([&](bool busy) { light.push_back(busy); });
+    ShowDialogProgress(false, false, false, false);
+    ASSERT_TRUE(DialogProgress::isOpen());
+    EXPECT_FALSE(main.isEnabled());
+    EXPECT_FALSE(DialogProgress::canceled());
+    DialogProgress::setCaption(QStringLiteral("Carregando Informações..."));
+    DialogProgress::setText(QStringLiteral("Registros restantes: 5"));
+    DialogProgress::setMax(10);
+    DialogProgress::setPosition(5);
+    EXPECT_EQ(DialogProgress::position(), 5);
+    EXPECT_EQ(DialogProgress::max(), 10);
+
+    ShowDialogProgress(false, false, false, false);  // again while open: the same window
+    EXPECT_EQ(qvtest::dialogs().shownOfKind(QStringLiteral("progress")).size(), 1u);
+    EXPECT_EQ(DialogProgress::position(), 5);
+
+    EventHandlers::CloseDialogProgress();
+    EXPECT_FALSE(DialogProgress::isOpen());
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_TRUE(DialogProgress::canceled());  // the flag the close leaves
+    const auto shown = qvtest::dialogs().shownOfKind(QStringLiteral("progress"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].objectName, QStringLiteral("DialogProgressForm"));
+    EXPECT_EQ(shown[0].caption, QStringLiteral("Carregando Informações..."));
+    EXPECT_EQ(shown[0].text, QStringLiteral("Registros restantes: 5"));
+    EXPECT_EQ(light, (std::vector<bool>{true, true, false}));
+
+    ShowDialogProgress(false, false, false, false);
+    EXPECT_FALSE(DialogProgress::canceled());  // cleared by the next opening
+}
+
+TEST_F(Progress, CancelClosesTheDialogAndRaisesTheFlag) {
+    qvtest::dialogs().cancelProgressAt(40);
+    ShowDialogProgress(true, false, false, false);
+    DialogProgress::setPosition(20);
+    EXPECT_FALSE(DialogProgress::canceled());
+    DialogProgress::setPosition(40);
+    EXPECT_TRUE(DialogProgress::canceled());
+    EXPECT_FALSE(DialogProgress::isOpen());
+    EXPECT_TRUE(main.isEnabled());
+}
+
+TEST_F(Progress, MainWindowComesBackWhenTheWorkThrows) {
+    EXPECT_THROW(
+        {
+            DialogProgressScope scope;
+            DialogProgress::setPosition(10);
+            EXPECT_FALSE(main.isEnabled());
+            throw std::runtime_error("work failed");
+        },
+        std::runtime_error);
+    EXPECT_FALSE(DialogProgress::isOpen());
+    EXPECT_TRUE(main.isEnabled());
+}
+
+TEST_F(Progress, ClosingWithNoDialogOnlySetsTheFlags) {
+    main.setEnabled(false);  // disabled by something else: not ours to enable
+    EventHandlers::CloseDialogProgress();
+    EXPECT_TRUE(DialogProgress::canceled());
+    EXPECT_FALSE(main.isEnabled());
+    EXPECT_TRUE(qvtest::dialogs().shown().empty());
+}
+
+TEST_F(Progress, QueuedMailGoesToTheSenderAndTheDialogCloses) {
+    std::vector<qv::ui::QueuedMail> sent;
+    qv::ui::setMailSender([&](const qv::ui::QueuedMail& m) {
+        EXPECT_FALSE(main.isEnabled());  // sent while the dialog is up
+        sent.push_back(m);
+    });
+    ShowDialogProgress({.cancelable = false,
+                        .modal = true,
+                        .sendMail = true,
+                        .silent = true,
+                        .subject = QStringLiteral("Assunto"),
+                        .body = QStringLiteral("Corpo"),
+                        .attachment = QStringLiteral("/tmp/a.pdf"),
+                        .credential = QStringLiteral("x"),
+                        .recipients = QStringLiteral("a@b.c"),
+                        .from = QStringLiteral("d@e.f")});
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].subject, QStringLiteral("Assunto"));
+    EXPECT_EQ(sent[0].recipients, QStringLiteral("a@b.c"));
+    EXPECT_EQ(sent[0].from, QStringLiteral("d@e.f"));
+    EXPECT_EQ(sent[0].attachments, QStringList{QStringLiteral("/tmp/a.pdf")});
+    EXPECT_TRUE(sent[0].silent);
+    EXPECT_FALSE(DialogProgress::isOpen());
+    EXPECT_TRUE(main.isEnabled());
+
+    // Without a credential nothing is queued.
+    ShowDialogProgress({.sendMail = true, .subject = QStringLiteral("Outro")});
+    EXPECT_EQ(sent.size(), 1u);
+}

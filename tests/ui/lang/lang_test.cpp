@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+
+#include "platform/dialogs/DialogHost.h"
+#include "platform/xls/Xls.h"
+#include "shell/TComponentes.h"
+#include "support/TestEnv.h"
+#include "ui/LangTable.h"
+
+using qv::ui::kLangEn;
+using qv::ui::kLangPt;
+using qv::ui::LangRow;
+
+namespace {
+
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+LangRow row(const QString& pt, const QString& en = {}, bool traduzido = false) {
+    LangRow r;
+    r.text[std::size_t(kLangPt)] = pt;
+    r.text[std::size_t(kLangEn)] = en;
+    r.Traduzido = traduzido;
+    return r;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class Lang : public ::testing::Test {
+protected:
+    TComponentes comp;
+
+    // A table in memory made the phrase lists, then translate mode towards `target`.
+    void translateTo(std::vector<LangRow> rows, int target) {
+        comp.RegLang.assign(std::move(rows));
+        comp.CarregaListLang();
+        comp.Assimilar = true;
+        comp.ComboIndex = target;
+    }
+};
+
+}  // namespace
+
+TEST_F(Lang, CollectModeReturnsEveryTextAndRegistersNewPhrasesOnce) {
+    EXPECT_EQ(comp.CadastraLang(QStringLiteral("Salvar")), QStringLiteral("Salvar"));
+    EXPECT_EQ(comp.CadastraLang(QStringLiteral("Salvar")), QStringLiteral("Salvar"));
+    EXPECT_EQ(comp.CadastraLang(QStringLiteral("salvar")),
+              QStringLiteral("salvar"));  // case counts
+    EXPECT_EQ(comp.CadastraLang(QString()), QString());
+    EXPECT_EQ(comp.CadastraLang(QStringLiteral("-")), QStringLiteral("-"));
+    EXPECT_EQ(comp.CadastraLang(QStringLiteral("Save"), kLangEn),
+              QStringLiteral("Save"));  // not Portuguese
+    const QString longText = QString(310, QLatin1Char('a'));
+    EXPECT_EQ(comp.CadastraLang(longText), longText);
+    EXPECT_EQ(comp.CadastraLang(QString(300, QLatin1Char('a')) + QStringLiteral("bbbbb")),
+              QString(300, QLatin1Char('a')) + QStringLiteral("bbbbb"));  // same first 300: known
+
+    ASSERT_EQ(comp.RegLang.rowCount(), 3);
+    EXPECT_EQ(comp.RegLang.row(0).text[kLangPt], QStringLiteral("Salvar"));
+    EXPECT_EQ(comp.RegLang.row(1).text[kLangPt], QStringLiteral("salvar"));
+    EXPECT_EQ(comp.RegLang.row(2).text[kLangPt], QString(300, QLatin1Char('a')));
+    EXPECT_FALSE(comp.RegLang.row(0).Traduzido);  // a new phrase has no reviewed translation
+    EXPECT_TRUE(comp.LangNaoGravado);
+}
+
+TEST_F(Lang, TranslateModeFindsTheTargetPhraseAndKeepsOneBlankAtEachEnd) {
+    LangRow spanish = row(QStringLiteral("Salvar"), QStringLiteral("Save"));
+    spanish.text[6] = QStringLiteral("Guardar");
+    translateTo({spanish, row(u8("Sem tradução")),
+                 row(QStringLiteral("Abrir"), QStringLiteral("Open first")),
+                 row(QStringLiteral("Fechar"), QStringLiteral("Close")),
+                 row(QStringLiteral("Abrir"), QStringLiteral("Open")),
+                 row(QStringLiteral("Sair"), QStringLiteral("Exit"))},
+                kLangEn);
+    const int rows = comp.RegLang.rowCount();
+
+    struct Case {
+        QString in, out;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Salvar"), QStringLiteral("Save")},
+        {QStringLiteral(" Salvar "), QStringLiteral(" Salvar ")},  // blanks count: another phrase
+        {u8("Sem tradução"), u8("Sem tradução")},             // empty cell: the text as written
+        {QStringLiteral("Abrir"), QStringLiteral("Open")},    // a repeated phrase: the later row
+        {QStringLiteral("Fechar"), QStringLiteral("Close")},  // the rows around it keep their place
+        {QStringLiteral("Sair"), QStringLiteral("Exit")},
+        {QStringLiteral("Nada conhecido"), QStringLiteral("Nada conhecido")},
+        {QStringLiteral("-"), QStringLiteral("-")},
+        {QString(), QString()},
+    };
+    for (const Case& c : cases) EXPECT_EQ(comp.CadastraLang(c.in), c.out) << c.in.toStdString();
+    EXPECT_EQ(comp.RegLang.rowCount(), rows);  // nothing registered in translate mode
+
+    comp.ComboIndex = 6;
+    EXPECT_EQ(comp.CadastraLang(QStringLiteral("Salvar")), QStringLiteral("Guardar"));
+    EXPECT_EQ(comp.CadastraLang(QStringLiteral("Save"), kLangEn, true),
+              QStringLiteral("Guardar"));  // an English window
+    comp.LangRestore = kLangEn;            // "Restaurar" goes to English whatever the combo says
+    EXPECT_EQ(comp.CadastraLang(QStringLiteral("Salvar")), QStringLiteral("Save"));
+}
+
+TEST_F(Lang, OneBlankAtEachEndIsKept) {
+    translateTo({row(QStringLiteral("Salvar"), QStringLiteral("Save")),
+                 row(QStringLiteral(" de "), QStringLiteral("of")),
+                 row(QStringLiteral(" a "), QStringLiteral(" to "))},
+                kLangEn);
+    EXPECT_EQ(comp.CadastraLang(QStringLiteral(" de ")), QStringLiteral(" of "));
+    EXPECT_EQ(comp.CadastraLang(QStringLiteral(" a ")), QStringLiteral(" to "));  // not doubled
+    comp.RegLang.appendRow(row(QStringLiteral("Salvar "), QStringLiteral("Save")));
+    comp.RegLang.appendRow(row(QStringLiteral(" Salvar"), QStringLiteral("Save")));
+    comp.CarregaListLang();
+    EXPECT_EQ(comp.CadastraLang(QStringLiteral("Salvar ")), QStringLiteral("Save "));
+    EXPECT_EQ(comp.CadastraLang(QStringLiteral(" Salvar")), QStringLiteral(" Save"));
+    EXPECT_EQ(comp.CadastraLang(QStringLiteral("Salvar")), QStringLiteral("Save"));
+}
+
+TEST_F(Lang, NothingIsRegisteredOrTranslatedWhileTheProgramCloses) {
+    comp.Hooks.fecharAgora = [] { return true; };
+    EXPECT_EQ(comp.CadastraLang(QStringLiteral("Salvar")), QStringLiteral("Salvar"));
+    EXPECT_EQ(comp.RegLang.rowCount(), 0);
+}
+
+// The carried dictionary goes to lang.xls; after English is applied a phrase with an English cell
+// comes back in English and a phrase registered before without one comes back as written.
+TEST_F(Lang, DefaultDictionaryThenEnglish) {
+    ASSERT_FALSE(QFileInfo::exists(comp.LangFileName()));
+    ASSERT_TRUE(comp.CarregaLangArquivo());
+    ASSERT_TRUE(QFileInfo::exists(comp.LangFileName()));
+    const int rows = comp.RegLang.rowCount();
+    EXPECT_GT(rows, 250);
+    EXPECT_FALSE(comp.LangNaoGravado);
+
+    EXPECT_EQ(comp.CadastraLang(QStringLiteral("A lista esta vazia!")),
+              QStringLiteral("A lista esta vazia!"));
+    EXPECT_EQ(comp.RegLang.rowCount(), rows);  // known
+    EXPECT_EQ(comp.CadastraLang(QStringLiteral("Frase nova do teste")),
+              QStringLiteral("Frase nova do teste"));
+    EXPECT_EQ(comp.RegLang.rowCount(), rows + 1);
+
+    comp.Assimilar = true;
+    comp.ComboIndex = kLangEn;
+    EXPECT_EQ(comp.CadastraLang(QStringLiteral("A lista esta vazia!")),
+              QStringLiteral("The list is empty!"));
+    EXPECT_EQ(comp.CadastraLang(u8("Esta mensagem se fechará automaticamente em ")),
+              QStringLiteral("This message will close by itself in "));
+    EXPECT_EQ(comp.CadastraLang(QStringLiteral("Frase nova do teste")),
+              QStringLiteral("Frase nova do teste"));
+
+    // The lists of code outside the operations form follow the interface language.
+    comp.LangPadrao = kLangEn;
+    comp.ResgataCarregaLangListas(false);
+    EXPECT_EQ(TraduzTexto(QStringLiteral("&Cancelar")), QStringLiteral("&Cancel"));
+}
+
+TEST(LangDefaultDictionary, EveryPhraseOnceWithItsEnglish) {
+    QFile f(QStringLiteral(QUARVEL_TEST_FIXTURES "/../../resources/lang/dictionary.tsv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto rows = qv::ui::parseDictionaryTsv(f.readAll());
+    ASSERT_FALSE(rows.empty());
+    QSet<QString> seen;
+    for (const LangRow& r : rows) {
+        const QString& pt = r.text[kLangPt];
+        EXPECT_FALSE(seen.contains(pt)) << "repeated: " << pt.toStdString();
+        seen.insert(pt);
+        EXPECT_FALSE(r.text[kLangEn].isEmpty()) << "no English: " << pt.toStdString();
+        EXPECT_LE(pt.size(), qv::ui::kPhraseLength);
+    }
+    // The file store carries the same dictionary.
+    TComponentes comp;
+    EXPECT_EQ(int(comp.DicionarioPadrao().size()), int(rows.size()));
+}
+
+TEST_F(Lang, TraduzTextoCollectsUnknownPhrasesForTheRescue) {
+    comp.RegLang.assign({row(QStringLiteral("Salvar"), QStringLiteral("Save"))});
+    comp.CarregaListLang();
+    comp.LangPadrao = kLangPt;  // the interface runs in Portuguese
+    comp.ResgataCarregaLangListas(false);
+
+    EXPECT_EQ(TraduzTexto(QStringLiteral("Salvar")), QStringLiteral("Salvar"));
+    EXPECT_EQ(TraduzTexto(QStringLiteral("Mensagem do mailer")),
+              QStringLiteral("Mensagem do mailer"));
+    EXPECT_EQ(TraduzTexto(QStringLiteral("Mensagem do mailer")),
+              QStringLiteral("Mensagem do mailer"));
+    EXPECT_EQ(TraduzTexto(QStringLiteral("SALVAR")), QStringLiteral("SALVAR"));
+    EXPECT_EQ(comp.RegLang.rowCount(), 1);
+
+    comp.ResgataCarregaLangListas(true);
+    ASSERT_EQ(comp.RegLang.rowCount(), 2);  // once; the case variant of a known phrase is left out
+    EXPECT_EQ(comp.RegLang.row(1).text[kLangPt], QStringLiteral("Mensagem do mailer"));
+
+    comp.LangPadrao = kLangEn;
+    comp.ResgataCarregaLangListas(false);
+    EXPECT_EQ(TraduzTexto(QStringLiteral("Salvar")), QStringLiteral("Save"));
+}
+
+TEST(LangWithoutOperationsForm, TraduzTextoPassesTextsThrough) {
+    EXPECT_EQ(TraduzTexto(QStringLiteral("Salvar")), QStringLiteral("Salvar"));
+}
+
+// The dictionary as written by our writer and read back through the library reader.
+TEST(LangFile, WrittenDictionaryReadsBackCellForCell) {
+    qv::ui::LangTable table;
+    LangRow a = row(u8("Ação"), QStringLiteral("Action"), true);
+    a.text[35] = u8("行動");      // ja
+    a.text[36] = u8("عمل");       // ar
+    a.text[38] = u8("行动");      // zh-CN
+    a.text[42] = u8("Действие");  // ru
+    a.text[44] = u8("کنش");       // fa, the hidden column, is kept too
+    LangRow b = row(QStringLiteral("abrir"), QString(), false);
+    b.text[9] = u8("ouvrir");
+    LangRow c = row(QStringLiteral("Abrir"), QStringLiteral("Open"), true);
+    LangRow d = row(u8("Último"), u8("Last"), false);
+    table.assign({d, a, c, b});
+
+    const QString path = qvtest::tempPath(QStringLiteral("lang.xls"));
+    QString error;
+    ASSERT_TRUE(qv::ui::writeLangFile(path, table, &error)) << error.toStdString();
+
+    const auto book = qv::xls::readWorkbook(path, &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    ASSERT_EQ(book->size(), 1u);
+    EXPECT_EQ(book->front().name, QStringLiteral("Sheet 1"));
+    EXPECT_EQ(book->front().cell(0, 0).text, QStringLiteral("Traduzido"));
+    for (int lang = 0; lang < qv::ui::kLangColumns; ++lang)
+        EXPECT_EQ(book->front().cell(0, lang + 1).text,
+                  QString::fromUtf8(qv::ui::langInfo(lang).label));
+
+    const auto read = qv::ui::readLangFile(path, &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    // Rows come in the order of the Portuguese text (accents and case only break ties).
+    const std::vector<LangRow> expected = {b, c, a, d};
+    ASSERT_EQ(read->size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ((*read)[i].Traduzido, expected[i].Traduzido) << i;
+        for (int lang = 0; lang < qv::ui::kLangColumns; ++lang)
+            EXPECT_EQ((*read)[i].text[std::size_t(lang)], expected[i].text[std::size_t(lang)])
+                << i << " " << lang;
+    }
+}
+
+// A dictionary saved by another spreadsheet program: flags as Booleans, texts and numbers,
+// "Null" cells, numbers in text columns, long texts, Unicode columns.
+TEST_F(Lang, ReadsADictionarySavedByAnotherProgram) {
+    const QString fixture = qvtest::fixture(QStringLiteral("lang-other-writer.xls"));
+    QString error;
+    const auto rows = qv::ui::readLangFile(fixture, &error);
+    ASSERT_TRUE(rows) << error.toStdString();
+    ASSERT_EQ(rows->size(), 67u);
+    const LangRow& salvar = (*rows)[0];
+    EXPECT_EQ(salvar.text[kLangPt], QStringLiteral("Salvar"));
+    EXPECT_TRUE(salvar.Traduzido);  // Boolean cell
+    EXPECT_EQ(salvar.text[35], u8("保存"));
+    EXPECT_EQ(salvar.text[42], u8("Сохранить"));
+    EXPECT_EQ(salvar.text[6], QStringLiteral("Guardar"));
+    EXPECT_FALSE((*rows)[1].Traduzido);  // the text "False"
+    EXPECT_TRUE((*rows)[2].Traduzido);   // the number 1
+    EXPECT_EQ((*rows)[2].text[kLangPt], u8("Ação concluída"));
+    EXPECT_TRUE((*rows)[3].text[kLangEn].isEmpty());              // "Null"
+    EXPECT_EQ((*rows)[4].text[kLangPt], QStringLiteral("2010"));  // a number in a text column
+    EXPECT_TRUE((*rows)[4].Traduzido);                            // the text "True"
+    EXPECT_FALSE((*rows)[5].Traduzido);                           // no flag cell
+    EXPECT_EQ((*rows)[6].text[kLangPt].size(), qv::ui::kPhraseLength);
+    EXPECT_EQ((*rows)[6].text[35], u8("長い文章").repeated(75));  // cut to 300
+
+    ASSERT_TRUE(comp.ImportaLang(fixture));
+    comp.CarregaListLang();
+    comp.Assimilar = true;
+    comp.ComboIndex = 42;
+    EXPECT_EQ(comp.CadastraLang(QStringLiteral("Salvar")), u8("Сохранить"));
+    EXPECT_EQ(comp.CadastraLang(QStringLiteral("Frase número 12")), u8("Фраза 12"));
+}
+
+TEST_F(Lang, AnUnreadableDictionaryIsReportedAndChangesNothing) {
+    comp.RegLang.assign({row(QStringLiteral("Salvar"), QStringLiteral("Save"))});
+    const QString bad = qvtest::tempPath(QStringLiteral("lang.xls"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Portuguese\tEnglish\n");
+    f.close();
+    qvtest::dialogs().answerMessage(mrOk);
+    EXPECT_FALSE(comp.ImportaLang(bad));
+    ASSERT_EQ(qvtest::dialogs().messagesShown().size(), 1);
+    EXPECT_TRUE(qvtest::dialogs().messagesShown()[0].startsWith(
+        u8("Não foi possível ler o dicionário de idiomas '") + bad));
+    EXPECT_EQ(comp.RegLang.row(0).text[kLangPt], QStringLiteral("Salvar"));  // the table was kept
+    for (int i = 0; i < comp.RegLang.rowCount(); ++i)
+        EXPECT_NE(comp.RegLang.row(i).text[kLangPt], QStringLiteral("Portuguese\tEnglish"));
+}
+
+// A save cut short (here: the file size limit of the process, as a full disk would) leaves the
+// previous lang.xls as it was and the changes marked unsaved.
+TEST_F(Lang, InterruptedSaveLeavesThePreviousFileIntact) {
+    comp.RegLang.assign({row(QStringLiteral("Salvar"), QStringLiteral("Save"), true)});
+    ASSERT_TRUE(comp.BtnLangGravarClick());
+    const QByteArray before = fileBytes(comp.LangFileName());
+    ASSERT_FALSE(before.isEmpty());
+
+    for (int i = 0; i < 3000; ++i)
+        comp.CadastraLang(
+            QStringLiteral("Frase de teste %1 com algum texto para ocupar espaço").arg(i));
+    ASSERT_TRUE(comp.LangNaoGravado);
+
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = rlim_t(before.size() + 4096);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    qvtest::dialogs().answerMessage(mrOk);
+    const bool saved = comp.BtnLangGravarClick();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(qvtest::dialogs().messagesShown().size(), 1);
+    EXPECT_TRUE(qvtest::dialogs().messagesShown()[0].startsWith(
+        u8("Não foi possível gravar o dicionário de idiomas")));
+    EXPECT_EQ(fileBytes(comp.LangFileName()), before);
+    EXPECT_TRUE(comp.LangNaoGravado);
+    EXPECT_EQ(QDir(qvtest::dataDir()).entryList(QDir::Files),
+              QStringList{QStringLiteral("lang.xls")});
+
+    ASSERT_TRUE(comp.BtnLangGravarClick());  // with room again the save goes through
+    EXPECT_FALSE(comp.LangNaoGravado);
+    const auto read = qv::ui::readLangFile(comp.LangFileName());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(int(read->size()), comp.RegLang.rowCount());
+}
