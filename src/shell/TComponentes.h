@@ -15,6 +15,7 @@
 #include "shell/CompStart.h"
 #include "ui/CompSystem.h"
 #include "ui/CompUi.h"
+#include "ui/lang/CompWinLang.h"
 #include "ui/records/CompRecords.h"
 #include "utilities/CompUtilities.h"
 
@@ -28,6 +29,7 @@ class TComponentes : public QObject,
                      public CompSystem,
                      public CompUi,
                      public CompRecords,
+                     public CompWinLang,
                      public CompShell,
                      public CompStart,
                      public CompErrors,
