@@ -182,25 +182,6 @@ QString CompUi::InputCombo(const InputComboArgs& args) {
 }
 
 int CompUi::MessageBoxTimer(const MessageBoxTimerArgs& args) {
-    struct Def {
-        TMsgDlgBtn bit;
-        const char* caption;
-        int result;
-    };
-    static const Def buttons[] = {
-        {mbYes, "&Sim", mrYes},
-        {mbNo, "&Não", mrNo},
-        {mbOK, "&OK", mrOk},
-        {mbCancel, "&Cancelar", mrCancel},
-        {mbAbort, "&Abortar", mrAbort},
-        {mbRetry, "&Repetir", mrRetry},
-        {mbIgnore, "&Ignorar", mrIgnore},
-        {mbAll, "&Todos", mrAll},
-        {mbNoToAll, "Não &para Todos", mrNoToAll},
-        {mbYesToAll, "Sim para To&dos", mrYesToAll},
-        {mbHelp, "A&juda", mrHelp},
-        {mbClose, "&Fechar", mrClose},
-    };
     qv::dlg::MessageRequest r;
     r.objectName = QStringLiteral("MessageBoxTimer");
     r.caption = args.title;
@@ -208,13 +189,9 @@ int CompUi::MessageBoxTimer(const MessageBoxTimerArgs& args) {
     static const qv::dlg::Icon icons[] = {qv::dlg::Icon::Warning, qv::dlg::Icon::Error,
                                           qv::dlg::Icon::Information, qv::dlg::Icon::Question};
     r.icon = (args.kind >= 0 && args.kind <= 3) ? icons[args.kind] : qv::dlg::Icon::None;
+    r.buttons = MessageButtons(args.buttons, [this](const QString& t) { return CadastraLang(t); });
     bool hasDefault = false;
-    for (const Def& b : buttons)
-        if (args.buttons & (1u << b.bit)) {
-            r.buttons.push_back({b.result, lang(b.caption)});
-            hasDefault = hasDefault || b.result == args.defaultButton;
-        }
-    if (r.buttons.empty()) r.buttons.push_back({mrOk, lang("&OK")});
+    for (const auto& b : r.buttons) hasDefault = hasDefault || b.result == args.defaultButton;
     // Whatever closes the dialog answers with the focused button: the default one.
     const int answer = hasDefault ? args.defaultButton : r.buttons.front().result;
     r.defaultResult = answer;

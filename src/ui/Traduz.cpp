@@ -43,29 +43,41 @@ std::function<void(const qv::ui::QueuedMail&)>& mailSender() {
 
 const char* const kCaptions[] = {"Atenção", "Problema encontrado!", "Informação", "Confirme"};
 
-struct ButtonDef {
-    TMsgDlgBtn bit;
-    const char* caption;
-    int result;
-};
-const ButtonDef kButtons[] = {
-    {mbYes, "&Sim", mrYes},
-    {mbNo, "&Não", mrNo},
-    {mbOK, "&OK", mrOk},
-    {mbCancel, "&Cancelar", mrCancel},
-    {mbAbort, "&Abortar", mrAbort},
-    {mbRetry, "&Repetir", mrRetry},
-    {mbIgnore, "&Ignorar", mrIgnore},
-    {mbAll, "&Todos", mrAll},
-    {mbNoToAll, "Não &para Todos", mrNoToAll},
-    {mbYesToAll, "Sim para To&dos", mrYesToAll},
-    {mbHelp, "A&juda", mrHelp},
-    {mbClose, "&Fechar", mrClose},
-};
-
 QString tr8(const char* s) {
     return TraduzTexto(QString::fromUtf8(s));
 }
+
+}  // namespace
+
+std::vector<qv::dlg::MessageButton> MessageButtons(TMsgDlgButtons buttons,
+                                                   const std::function<QString(const QString&)>& translate) {
+    struct ButtonDef {
+        TMsgDlgBtn bit;
+        const char* caption;
+        int result;
+    };
+    static const ButtonDef kButtons[] = {
+        {mbYes, "&Sim", mrYes},
+        {mbNo, "&Não", mrNo},
+        {mbOK, "&OK", mrOk},
+        {mbCancel, "&Cancelar", mrCancel},
+        {mbAbort, "&Abortar", mrAbort},
+        {mbRetry, "&Repetir", mrRetry},
+        {mbIgnore, "&Ignorar", mrIgnore},
+        {mbAll, "&Todos", mrAll},
+        {mbNoToAll, "Não &para Todos", mrNoToAll},
+        {mbYesToAll, "Sim para To&dos", mrYesToAll},
+        {mbHelp, "A&juda", mrHelp},
+        {mbClose, "&Fechar", mrClose},
+    };
+    std::vector<qv::dlg::MessageButton> out;
+    for (const ButtonDef& b : kButtons)
+        if (buttons & (1u << b.bit)) out.push_back({b.result, translate(QString::fromUtf8(b.caption))});
+    if (out.empty()) out.push_back({mrOk, translate(QStringLiteral("&OK"))});
+    return out;
+}
+
+namespace {
 
 void closeProgressWindow() {
     ProgressState& s = progress();
@@ -111,9 +123,7 @@ int MessageDlgTraduz(const MessageDlgArgs& a) {
     static const qv::dlg::Icon icons[] = {qv::dlg::Icon::Warning, qv::dlg::Icon::Error,
                                           qv::dlg::Icon::Information, qv::dlg::Icon::Question};
     r.icon = (a.kind >= 0 && a.kind <= 3) ? icons[a.kind] : qv::dlg::Icon::None;
-    for (const ButtonDef& b : kButtons)
-        if (a.buttons & (1u << b.bit)) r.buttons.push_back({b.result, tr8(b.caption)});
-    if (r.buttons.empty()) r.buttons.push_back({mrOk, tr8("&OK")});
+    r.buttons = MessageButtons(a.buttons, [](const QString& t) { return TraduzTexto(t); });
     auto has = [&](int res) {
         for (const auto& b : r.buttons)
             if (b.result == res) return true;

@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <functional>
 #include <initializer_list>
+#include <vector>
+
+#include "platform/dialogs/DialogHost.h"
 
 class QWidget;
 
@@ -60,6 +63,11 @@ enum TModalResult {
     mrHelp = 11,
     mrClose = 12
 };
+
+// The buttons of a button set in display order, their captions passed through translate
+// (OK alone when the set is empty).
+std::vector<qv::dlg::MessageButton> MessageButtons(TMsgDlgButtons buttons,
+                                                   const std::function<QString(const QString&)>& translate);
 
 // Shows msg (already translated) with translated caption and buttons; seconds > 0 answers No
 // by itself after that many seconds. Returns the result code of the button pressed.
