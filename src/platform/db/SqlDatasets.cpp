@@ -329,18 +329,15 @@ void Table::setIndexFieldNames(const QString& names) {
 
 Connection& Table::conn() const { return m_db->connection(); }
 
-QString Table::selectSql() const {
-    QString sql = QStringLiteral("SELECT rowid AS %1, * FROM %2").arg(kRowid, ident(m_table));
-    if (filtered() && !filter().trimmed().isEmpty()) {
-        QString where, order;
-        splitFilter(filter(), where, order);
-        if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
-        sql += QStringLiteral(" ORDER BY ") + (order.isEmpty() ? QStringLiteral("rowid") : order);
-    } else {
-        sql += QStringLiteral(" ORDER BY rowid");
-    }
-    return sql;
+QString SqlDataset::tableSelect(const QString& table) const {
+    QString sql = QStringLiteral("SELECT rowid AS %1, * FROM %2").arg(kRowid, ident(table));
+    QString where, order;
+    if (filtered()) splitFilter(filter(), where, order);
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+    return sql + QStringLiteral(" ORDER BY ") + (order.isEmpty() ? QStringLiteral("rowid") : order);
 }
+
+QString Table::selectSql() const { return tableSelect(m_table); }
 
 void Table::emptyTable() {
     conn().exec(QStringLiteral("DELETE FROM %1").arg(ident(m_table)));
@@ -519,18 +516,7 @@ void MemTable::emptyTable() {
     if (active()) reloadRows(false);
 }
 
-QString MemTable::selectSql() const {
-    QString sql = QStringLiteral("SELECT rowid AS %1, * FROM T").arg(kRowid);
-    if (filtered() && !filter().trimmed().isEmpty()) {
-        QString where, order;
-        splitFilter(filter(), where, order);
-        if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
-        sql += QStringLiteral(" ORDER BY ") + (order.isEmpty() ? QStringLiteral("rowid") : order);
-    } else {
-        sql += QStringLiteral(" ORDER BY rowid");
-    }
-    return sql;
-}
+QString MemTable::selectSql() const { return tableSelect(QStringLiteral("T")); }
 
 void MemTable::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>& rows) {
     ensureTable();

@@ -33,6 +33,8 @@ protected:
     void internalUpdate(Row& row, const Row& original) override;
     void internalDelete(const Row& row) override;
 
+    // All rows of a table with their rowids, filtered and ordered by the filter text.
+    QString tableSelect(const QString& table) const;
     // Splits a filter text "cond ORDER BY x" into its condition and its order.
     static void splitFilter(const QString& filter, QString& where, QString& orderBy);
 
