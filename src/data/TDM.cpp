@@ -10,6 +10,8 @@ TDM::TDM(QObject* parent) : QObject(parent) {
     Q_ASSERT(!g_dm);
     g_dm = this;
     setObjectName(QStringLiteral("DM"));
+    BindRegisterRules();
+    BindBoardRules();
 }
 
 TDM::~TDM() {

@@ -1,6 +1,22 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+
+class QImage;
+class QLabel;
+
+namespace qv::db {
+class Dataset;
+}
+
+// The picture-file dialog of FotoClick (AbrirFotoDialog).
+struct TOpenPictureDialog {
+    QString Title = QStringLiteral("Abrir foto do arquivo...");
+    QString Filter = QStringLiteral("Arquivos de Imagem|*.bmp; *.jpg|Bitmaps (*.bmp)|*.bmp|JPG (*.jpg)|*.jpg");
+    QString DefaultExt = QStringLiteral("bmp");
+    QString FileName;  // the file chosen last; cleared after each choice
+};
 
 // Members of the operations form that belong to the utilities.
 class CompUtilities {
@@ -19,4 +35,16 @@ public:
     // True when the folder holds no file (hidden files count, sub-folders do not); also true
     // when the folder does not exist.
     static bool IsFolderEmpty(const QString& folder);
+
+    // ---- pictures
+    TOpenPictureDialog AbrirFotoDialog;
+    // A picture for a record, from a picture file (or from a camera once CapturaCameraHook is
+    // installed, after the choice "SelImgOPC"). The table, when given, goes into Edit first; a
+    // bitmap is stretched to 100 x 100 when PictureSize is set, any other picture is kept at its
+    // size. Imagem is a data-aware picture (the picture goes into its field) or a plain label.
+    // Returns the chosen file name; empty for a camera picture, a cancel or a file that cannot
+    // be used.
+    QString FotoClick(qv::db::Dataset* Table, QLabel* Imagem, TOpenPictureDialog& OpenPictureDialog, bool PictureSize);
+    // The camera branch of FotoClick: fills the picture and answers true when one was captured.
+    std::function<bool(QImage&)> CapturaCameraHook;
 };

@@ -1,8 +1,101 @@
 #pragma once
 
-// Members of the operations form: the register actions and lookup buttons.
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace qv::db {
+class DataSource;
+class Field;
+}  // namespace qv::db
+namespace qv::models {
+class DbGrid;
+}
+
+// Members of the operations form: the register actions, their record windows and the lookup
+// buttons that open them. Every action passes the operation gate (logoff test, the right on its
+// main-menu item, the access line) before it opens anything.
 class CompRegisters {
 public:
     CompRegisters() = default;
     virtual ~CompRegisters() = default;
+
+    // ---- auxiliary registers (menu "Cadastros" and its submenu "&1- Genéricos")
+    void GrupoProdutosExecute();
+    void PracaClienteExecute();
+    void CodFiscExecute();
+    void SitTribExecute();
+    void FormaPagtoExecute();
+    void CadHistExecute();
+    void CadObsExecute();
+    void CadBancExecute();
+    void CadOpBancExecute();
+    void CadTipMoedExecute();
+    void CadPlanContExecute();
+    void CadTipAtivExecute();
+    void CadCtrCustExecute();
+    void CadVendedExecute();
+    void CadFornecExecute();
+    void CadTranspExecute();
+    void CadCtaCorrExecute();
+    void CadConvExecute();
+    // A register action by its name ("GrupoProdutos", "CadBanc", ...); false for an unknown name.
+    bool ExecutaCadastro(const QString& action);
+
+    // ---- guests and clients
+    void HospedesExecute();
+    void RegHospExecute();
+    void RegHospADVExecute();
+    void BuscHospUserButton1Click();
+    void BuscCliUserButton1Click();
+
+    // ---- rooms, categories and packages
+    void CategoriasExecute();
+    void ApartamentosExecute();
+    void PacotesExecute();
+    void BuscCategUserButton1Click();
+    void BuscCategUserButton2Click();
+    void LookupComboCateg1UserButton2Click();
+    void BuscApartUserButton1Click();
+    void BuscApartUserButton2Click();
+    void BuscPacoteUserButton1Click();
+    // The window with the categories above and the packages of the highlighted one below.
+    void CriaJanelaDoubleTable(qv::db::DataSource* source);
+    void DoubleTableCadBtnClick(QPushButton* sender);
+    void DoubleTableExpBtnClick(QPushButton* sender);
+    void DoubleTableFilBtnClick(QPushButton* sender);
+    void DoubleTableTB1GridRowChanged();
+    // Valid only while the window is shown.
+    QPointer<qv::models::DbGrid> DoubleTableTB1Grid, DoubleTableTB2Grid;
+    QPointer<QLabel> DoubleTableLB;
+    QPointer<QPushButton> DoubleTableTB2CadBtn, DoubleTableTB2ExpBtn, DoubleTableTB2FilBtn;
+
+    // ---- lookup buttons of the auxiliary registers
+    void BuscFormPagtoUserButton1Click();
+    void BuscPrazoUserButton1Click();
+    void BuscPrazoUserButton2Click();  // the shared export-or-filter button (action BotaoGrid)
+    void LookupComboTipAtiv1UserButton1Click();
+    void LookupComboVendedPref1UserButton1Click();
+    void LookupComboPraca1UserButton1Click();
+    void LookupComboBanco1UserButton1Click();
+
+    // ---- company record, postal-code buttons, pictures
+    void EmpresaExecute();
+    // The button of the postal-code edits DBEdit3 to DBEdit13: looks the code up through PegaCEP.
+    void DBEdit3ButtonClick(QWidget* Sender);
+    // TComponentes.PegaCEP (postal-code lookup of the utilities), installed by its owner: the
+    // edit, the code, overwrite, then the state, city, district and street fields. While it is not
+    // installed the postal-code buttons stay disabled.
+    std::function<void(QWidget*, const QString&, bool, qv::db::Field*, qv::db::Field*,
+                       qv::db::Field*, qv::db::Field*)>
+        PegaCEPHook;
+    void DBImageLogoClick();
+    void DBImageFotoClick();
+
+    // The record windows of the registers (layouts), given to the lookup and record windows.
+    void RegistraJanelasCadastro();
 };

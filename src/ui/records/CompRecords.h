@@ -1,8 +1,111 @@
 #pragma once
 
-// Members of the operations form: the lookup and record windows.
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "ui/records/RecordSpecs.h"
+
+class QDialog;
+class QToolButton;
+class QWidget;
+
+namespace qv::db {
+class Dataset;
+class DataSource;
+class Field;
+}  // namespace qv::db
+namespace qv::models {
+class DbGrid;
+}
+namespace qv::widgets {
+class DbEdit;
+class DbImage;
+}  // namespace qv::widgets
+
+struct CompRecordsPrivate;
+
+// Members of the operations form: the lookup and record windows. Every window is a QDialog named
+// after its component and run through the dialog host.
 class CompRecords {
 public:
-    CompRecords() = default;
-    virtual ~CompRecords() = default;
+    CompRecords();
+    virtual ~CompRecords();
+    CompRecords(const CompRecords&) = delete;
+    CompRecords& operator=(const CompRecords&) = delete;
+
+    // ---- lookup windows
+    // Runs a lookup window (BuscCateg, BuscPacote, ...) over its dataset, which must be open; on
+    // OK the dataset stays on the chosen record and the answer is true.
+    bool ExecuteLookup(const QString& name);
+    const qv::records::LookupSpec* LookupSpecOf(const QString& name) const;
+    const qv::records::LookupComboSpec* LookupComboSpecOf(const QString& name) const;
+    // Replaces the handler of a user button (1 or 2) of a lookup window or combo.
+    void SetUserButton(const QString& lookup, int button, std::function<void()> onClick);
+
+    // ---- record windows
+    void RegisterRecordView(const qv::records::RecordViewSpec& spec);
+    const qv::records::RecordViewSpec* RecordViewSpecOf(const QString& name);
+    // Runs a record window over its data source (its dataset must be open). Returns the dialog
+    // result.
+    int ExecuteRecordView(const QString& name);
+    // The same for a window without a registered layout: every visible field of the source.
+    int ExecuteRecordView(const QString& name, const QString& caption, qv::db::DataSource* source);
+    bool RecordViewOpen(const QString& name) const;
+
+    // ---- shared handlers of the lookup and record windows
+    void BuscHospInitDialog(QDialog* Dialog);
+    void LookupDlgActivate(QDialog* Dialog);
+    void BotaoGridClick(QToolButton* button);
+    void EditRegEntrBeforeCreateControl(QDialog* Form, qv::db::Field* curField, bool& Accept);
+    void EditRegEntrInitDialog(QDialog* Form);
+    void AjustaBotoesRecordView(QDialog* Form);
+    void RecordViewDestroy(QDialog* Form);
+    void EditRegEntrAfterCreateControl(QDialog* Form, qv::db::Field* curField, QWidget* Control);
+    void EditRegBarAfterCreateControl(QDialog* Form, qv::db::Field* curField, QWidget* Control);
+    // Grows a window with the main window when its screen fitting (Config/ResizeForms "0") is on.
+    void CalculaTamanhoJanela(QWidget* Form);
+    // After a "+" lookup of packages, payment methods or units: writes the chosen code into the
+    // record being edited ("TBPacotes", "TBFPagto" or "TBUnidMed").
+    void AssignLookUpCombo(const QString& Tabela);
+    // The grid of the window the user works in (a search window's NJGrid, else the active lookup
+    // window's grid); null when there is none, and then the callers must not run.
+    qv::models::DbGrid* GetActiveGrid();
+    qv::db::Dataset* GetActiveDataSet();
+    // The open window of a class (by class or object name): for lookup windows the active one
+    // first, otherwise the last one; null when none.
+    QWidget* GetFormIndex(const QString& windowClass);
+    // The first grid of a window; null when it has none.
+    qv::models::DbGrid* GetGridIndex(QWidget* window);
+    int WinAtivo = 0;  // open search windows
+
+    // ---- controls of the operations form lent to the record windows
+    qv::widgets::DbEdit* PostalEdit(int n);  // DBEdit3 .. DBEdit13
+    qv::widgets::DbImage* DBImageLogo();
+    qv::widgets::DbImage* DBImageFoto();
+    // A control kept by the operations form to be lent (the front desk adds its own); null when
+    // unknown.
+    QWidget* LentControl(const QString& name);
+    void AddLentControl(const QString& name, QWidget* control, const QStringList& borrowers);
+
+    // ---- actions another part installs (BotaoGrid, MenuRelatCategOPC, ...): the buttons bound to
+    // them are enabled only while they exist
+    void RegistraAcao(const QString& name, std::function<void()> run);
+    bool AcaoDisponivel(const QString& name) const;
+    void ExecutaAcao(const QString& name);
+
+    // ---- the Brazil-only fields
+    // The regional currency: Config/MoedaRegional, else the system locale's symbol, else "R$".
+    QString MoedaRegional() const;
+    // CPF, identity, CNPJ, state registration, postal-code buttons: shown only with the currency
+    // "R$" and the base language.
+    bool CamposBrasileiros() const;
+    bool IdiomaBase() const;
+
+    // The stay-window initialisation of the front desk (EditRegFechEntrInitDialog), run for the
+    // windows over its data sources.
+    std::function<void(QDialog*)> EditRegFechEntrInitDialogHook;
+
+private:
+    std::unique_ptr<CompRecordsPrivate> d;
 };

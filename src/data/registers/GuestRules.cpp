@@ -1,0 +1,448 @@
+// Record rules of guests (HOSPEDE) and clients (ACADCLIE): one person under one code, kept in
+// step in both tables.
+#include <QTextDocumentFragment>
+
+#include "data/CompData.h"
+#include "data/TDM.h"
+#include "data/registers/DMRegisters.h"
+#include "data/registers/RegisterRules.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/SqlDatasets.h"
+#include "platform/system/Clock.h"
+#include "shell/TComponentes.h"
+#include "ui/Traduz.h"
+
+using qv::db::Dataset;
+using qv::db::Field;
+using namespace qv::regras;
+
+namespace {
+
+// The two-way copy: client column, guest column and how the value goes across.
+enum class Kind { Text, Sexo, Number, Date, RichText, Logical, FixedN };
+struct Pair {
+    const char* cli;
+    const char* hosp;
+    Kind kind;
+};
+const Pair kPairs[] = {
+    {"CODIGO", "HOS_CODHOSPEDE", Kind::Text},
+    {"NOME", "HOS_HOSPEDE", Kind::Text},
+    {"ICM_IPI", nullptr, Kind::FixedN},
+    {"ENDERECO", "HOS_ENDERECO", Kind::Text},
+    {"BAIRRO", "HOS_BAIRRO", Kind::Text},
+    {"CIDADE", "HOS_CIDADE", Kind::Text},
+    {"UF", "HOS_ESTADO", Kind::Text},
+    {"CEP", "HOS_CEP", Kind::Text},
+    {"PAIS", "HOS_PAIS", Kind::Text},
+    {"FONE", "HOS_TELEFONE", Kind::Text},
+    {"CELULAR", "HOS_CELULAR", Kind::Text},
+    {"CI", "HOS_IDENTIDADE", Kind::Text},
+    {"CPF", "HOS_CPF", Kind::Text},
+    {"CGC", "HOS_CGC", Kind::Text},
+    {"INSCRICAO", "HOS_INSCRICAO", Kind::Text},
+    {"SEXO", "HOS_SEXO", Kind::Sexo},
+    {"NATURAL", "HOS_NATURALIDADE", Kind::Text},
+    {"RENDA", "HOS_SALARIO", Kind::Number},
+    {"EMPRESA", "HOS_EMPRESA", Kind::Text},
+    {"END_EMPR", "HOS_ENDERECOEMPR", Kind::Text},
+    {"BAIRRO_EMPR", "HOS_BAIRROEMPR", Kind::Text},
+    {"CIDA_EMPR", "HOS_CIDADEEMPR", Kind::Text},
+    {"UF_EMPR", "HOS_ESTADOEMPR", Kind::Text},
+    {"CEP_EMPR", "HOS_CEPEMPR", Kind::Text},
+    {"PAIS_EMPR", "HOS_PAISEMPR", Kind::Text},
+    {"FONE_EMPR", "HOS_TELEFONEEMPR", Kind::Text},
+    {"FAX", "HOS_FAXEMPR", Kind::Text},
+    {"DATA_NASC", "HOS_DATANASCIMENTO", Kind::Date},
+    {"DATA_FICHA", "HOS_DATACADASTRO", Kind::Date},
+    {"OBS_GERAL", "HOS_OUTROS", Kind::RichText},
+    {"PESJUR", "HOS_PESJUR", Kind::Logical},
+    {"EMAIL", "HOS_INTERNET", Kind::Text},
+    {"TIPO_ATIV", "HOS_TIPOATIV", Kind::Text},
+};
+
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+QString ident(const QString& name) {
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// The plain text of a rich-text value (the other side receives only the text).
+QString plainText(const QVariant& stored) {
+    QString text = stored.typeId() == QMetaType::QByteArray
+                       ? QString::fromUtf8(stored.toByteArray())
+                       : stored.toString();
+    if (Qt::mightBeRichText(text)) text = QTextDocumentFragment::fromHtml(text).toPlainText();
+    return text;
+}
+
+QVariant nullIfEmpty(const QString& s) {
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+
+// Writes the twin of the current record of `from` into the other table: an insert when the code
+// is not there yet, else an update of the mapped columns.
+void writeTwin(Dataset& from, bool fromGuest) {
+    qv::db::Connection& c = conn();
+    const QString target = fromGuest ? QStringLiteral("ACADCLIE") : QStringLiteral("HOSPEDE");
+    QHash<QString, int> widths;
+    for (const auto& col : c.columns(target)) widths.insert(col.name.toUpper(), col.width);
+
+    QStringList columns;
+    QVariantList values;
+    QString code;
+    for (const Pair& p : kPairs) {
+        if (!fromGuest && p.kind == Kind::FixedN) continue;
+        const QString mine = u8(fromGuest ? p.hosp : p.cli);
+        const QString other = u8(fromGuest ? p.cli : p.hosp);
+        QVariant v;
+        switch (p.kind) {
+            case Kind::FixedN:
+                v = QStringLiteral("N");
+                break;
+            case Kind::Text:
+                v = nullIfEmpty(from.field(mine).asString());
+                break;
+            case Kind::Date:  // ISO text, as stored
+                v = nullIfEmpty(from.field(mine).storageValue().toString());
+                break;
+            case Kind::Sexo: {
+                const QString s = from.field(mine).asString().trimmed();
+                if (fromGuest) {
+                    if (s == QLatin1String("M"))
+                        v = QStringLiteral("Masculino");
+                    else if (s == QLatin1String("F"))
+                        v = QStringLiteral("Feminino");
+                    else
+                        v = nullIfEmpty(s);
+                } else {
+                    if (s.compare(QLatin1String("Masculino"), Qt::CaseInsensitive) == 0)
+                        v = QStringLiteral("M");
+                    else if (s.compare(QLatin1String("Feminino"), Qt::CaseInsensitive) == 0)
+                        v = QStringLiteral("F");
+                    else
+                        v = nullIfEmpty(s);
+                }
+                break;
+            }
+            case Kind::Number: {
+                const Field& f = from.field(mine);
+                v = f.isNull() ? QVariant(fromGuest ? QVariant() : QVariant(0.0))
+                               : QVariant(f.asFloat());
+                break;
+            }
+            case Kind::RichText: {
+                const QString text = plainText(from.field(mine).storageValue());
+                if (!text.isEmpty()) v = fromGuest ? QVariant(text) : QVariant(text.toUtf8());
+                break;
+            }
+            case Kind::Logical:
+                v = from.field(mine).asBoolean() ? 1 : 0;
+                break;
+        }
+        // Text is kept to the width the other table declares for it.
+        if (v.typeId() == QMetaType::QString) {
+            const int w = widths.value(other.toUpper());
+            if (w > 0 && v.toString().size() > w) v = v.toString().left(w);
+        }
+        if (columns.isEmpty()) code = v.toString();
+        columns << other;
+        values << v;
+    }
+    const QString key = columns.first();
+    const bool exists =
+        !c.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(target, ident(key)), {code})
+             .isNull();
+    if (!exists) {
+        QStringList names, marks;
+        for (const QString& col : columns) {
+            names << ident(col);
+            marks << QStringLiteral("?");
+        }
+        c.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(target, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+               values);
+    } else {
+        QStringList sets;
+        QVariantList params;
+        for (int i = 1; i < columns.size(); ++i) {
+            sets << ident(columns[i]) + QStringLiteral(" = ?");
+            params << values[i];
+        }
+        params << code;
+        c.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                   .arg(target, sets.join(QStringLiteral(", ")), ident(key)),
+               params);
+    }
+}
+
+// Deletes the twin through its own table component, so that its own rules run.
+void deleteTwin(qv::db::Table& twin, const QString& keyField, const QString& code) {
+    const QString filter = twin.filter();
+    const bool filtered = twin.filtered();
+    twin.setFiltered(false);
+    struct Restore {
+        qv::db::Table& t;
+        QString filter;
+        bool filtered;
+        ~Restore() {
+            try {
+                t.close();
+                t.setFilter(filter);
+                t.setFiltered(filtered);
+            } catch (...) {
+            }
+        }
+    } restore{twin, filter, filtered};
+    twin.open();
+    if (twin.locate(keyField, code)) twin.remove();
+}
+
+// The open stay of a person: the room's name, empty when none.
+QString quartoOcupado(const QString& code) {
+    return primeiro(QStringLiteral(
+                        "SELECT APA_APARTAMENTO FROM ENTRAHOSPEDE, APARTAMENTO"
+                        " WHERE ENT_CODAPARTAMENTO = APA_CODAPARTAMENTO AND ENT_CODHOSPEDE = ?"
+                        " AND ENT_HORASAIDA IS NULL"),
+                    {code})
+        .toString();
+}
+
+bool ocupadoRecusa(const QString& code, const QString& nome) {
+    const QString quarto = quartoOcupado(code);
+    if (quarto.isEmpty() &&
+        conta(QStringLiteral(
+                  "SELECT 1 FROM ENTRAHOSPEDE WHERE ENT_CODHOSPEDE = ? AND ENT_HORASAIDA IS NULL"),
+              {code}) == 0)
+        return false;
+    aviso(tr(QStringLiteral("Atualmente o hóspede ")) + nome +
+          tr(QStringLiteral(" está hospedado no quarto/apartamento ")) + quarto +
+          tr(QStringLiteral(", por este motivo, não pode ter seu cadastro excluído no momento!")));
+    return true;
+}
+
+void cascataPessoa(const QString& code) {
+    TDM& dm = DM();
+    dm.ExcluirFechRelacSQL(QStringLiteral("ENTRAHOSPEDE"), QStringLiteral("ENT_CODHOSPEDE"), false,
+                           code);
+    dm.ExcluirFechRelacSQL(QStringLiteral("COBRANCAS"), QStringLiteral("BOL_CODCLIENTE"), false,
+                           code);
+    dm.ExcluirFechRelacSQL(QStringLiteral("PAGAMENTOS"), QStringLiteral("CodCli"), false, code);
+}
+
+const QString kFechadas = QStringLiteral(
+    " FROM ENTRAHOSPEDE, HOSPEDE, APARTAMENTO, CATEGORIA WHERE ENT_CODHOSPEDE = ? AND "
+    "ENT_HORASAIDA IS NOT NULL"
+    " AND ENT_CODHOSPEDE = HOS_CODHOSPEDE AND ENT_CODAPARTAMENTO = APA_CODAPARTAMENTO"
+    " AND APA_CODCATEGORIA = CAT_CODCATEGORIA");
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------
+
+QString DMRegisters::CodigoHospedeCliente() {
+    const QString a = proximoCodigo(QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("HOSPEDE"));
+    const QString b = proximoCodigo(QStringLiteral("CODIGO"), QStringLiteral("ACADCLIE"));
+    return a.toLongLong() >= b.toLongLong() ? a : b;
+}
+
+bool DMRegisters::ConfirmaNomeHospede(const QString& nome) {
+    return pergunta(
+        tr(QStringLiteral("Já existe um hóspede cadastrado no sistema com o nome ")) +
+            qv::db::quoteLiteral(nome) +
+            tr(QStringLiteral(", você deseja criar um novo cadastro com este mesmo nome?")),
+        mtConfirmation);
+}
+
+void DMRegisters::TBHospNewRecord() {
+    Dataset& d = DM().TBHosp;
+    d.field(QStringLiteral("HOS_DATACADASTRO")).setAsDate(qv::sys::Clock::today());
+    d.field(QStringLiteral("HOS_PESJUR")).setAsBoolean(d.filter() == FiltroHospEmpresas);
+}
+
+void DMRegisters::TBCliNewRecord() {
+    Dataset& d = DM().TBCli;
+    d.field(QStringLiteral("DATA_FICHA")).setAsDate(qv::sys::Clock::today());
+    d.field(QStringLiteral("PESJUR")).setAsBoolean(d.filter() == FiltroCliEmpresas);
+}
+
+void DMRegisters::TBHospBeforePost() {
+    Dataset& d = DM().TBHosp;
+    Field& nome = d.field(QStringLiteral("HOS_HOSPEDE"));
+    if (d.state() == qv::db::DataSetState::Insert && !vazio(nome)) {
+        const bool dup =
+            conta(QStringLiteral("SELECT 1 FROM HOSPEDE WHERE UUPPER(HOS_HOSPEDE) = UUPPER(?)"),
+                  {nome.asString()}) > 0;
+        if (dup && !ConfirmaNomeHospede(nome.asString())) {
+            // The post then stops on the required name; the record stays in the window.
+            nome.clear();
+            return;
+        }
+    }
+    Field& cadastro = d.field(QStringLiteral("HOS_DATACADASTRO"));
+    if (cadastro.isNull() || !cadastro.asDate().isValid())
+        cadastro.setAsDate(qv::sys::Clock::today());
+    Field& salario = d.field(QStringLiteral("HOS_SALARIO"));
+    if (salario.isNull()) salario.setAsFloat(0);
+    IniciaRegra(d);
+    Field& codigo = d.field(QStringLiteral("HOS_CODHOSPEDE"));
+    if (vazio(codigo)) codigo.setAsString(CodigoHospedeCliente());
+}
+
+void DMRegisters::TBCliBeforePost() {
+    Dataset& d = DM().TBCli;
+    Field& nome = d.field(QStringLiteral("NOME"));
+    if (d.state() == qv::db::DataSetState::Insert && !vazio(nome)) {
+        const bool dup =
+            conta(QStringLiteral("SELECT 1 FROM ACADCLIE WHERE UUPPER(NOME) = UUPPER(?)"),
+                  {nome.asString()}) > 0;
+        if (dup && !ConfirmaNomeHospede(nome.asString())) {
+            nome.clear();
+            return;
+        }
+    }
+    Field& ficha = d.field(QStringLiteral("DATA_FICHA"));
+    if (ficha.isNull() || !ficha.asDate().isValid()) ficha.setAsDate(qv::sys::Clock::today());
+    IniciaRegra(d);
+    Field& codigo = d.field(QStringLiteral("CODIGO"));
+    if (vazio(codigo)) codigo.setAsString(CodigoHospedeCliente());
+    Field& icm = d.field(QStringLiteral("ICM_IPI"));
+    if (vazio(icm)) icm.setAsString(QStringLiteral("N"));
+}
+
+void DMRegisters::TBHospAfterPost() {
+    TDM& dm = DM();
+    Dataset& d = dm.TBHosp;
+    if (auditoria(true))
+        log1(tr(QStringLiteral(
+                 "Gravações foram efetuadas no cadastro de \"Hóspedes\" no código de registro: ")) +
+             d.field(QStringLiteral("HOS_CODHOSPEDE")).asString() + usuario(true));
+    if (!dm.TBCli.active()) writeTwin(d, true);
+}
+
+void DMRegisters::TBCliAfterPost() {
+    TDM& dm = DM();
+    if (!dm.TBHosp.active()) writeTwin(dm.TBCli, false);
+}
+
+void DMRegisters::TBHospBeforeDelete() {
+    TDM& dm = DM();
+    Dataset& d = dm.TBHosp;
+    IniciaRegra(d);
+    const QString code = d.field(QStringLiteral("HOS_CODHOSPEDE")).asString();
+    const QString nome = d.field(QStringLiteral("HOS_HOSPEDE")).asString();
+    if (ocupadoRecusa(code, nome)) qv::db::abort();
+
+    const QVariantList p{code};
+    const qint64 reservas = conta(
+        QStringLiteral("SELECT DISTINCT RES_CODHOSPEDE FROM RESERVAS WHERE RES_CODHOSPEDE = ?"), p);
+    const qint64 fechamentos =
+        conta(QStringLiteral("SELECT DISTINCT ENT_CODHOSPEDE") + kFechadas, p);
+    const qint64 acompEntr =
+        conta(QStringLiteral("SELECT DISTINCT ACO_CODENTRADA FROM ACOMPANHANTES"
+                             " WHERE ACO_CODHOSPEDE = ? AND ACO_CODENTRADA IS NOT NULL"),
+              p);
+    const qint64 acompRes =
+        conta(QStringLiteral("SELECT DISTINCT ACO_CODRESERVA FROM ACOMPANHANTES"
+                             " WHERE ACO_CODHOSPEDE = ? AND ACO_CODRESERVA IS NOT NULL"),
+              p);
+    const qint64 cobrancas = conta(
+        QStringLiteral("SELECT DISTINCT BOL_CODCLIENTE FROM COBRANCAS WHERE BOL_CODCLIENTE = ?"),
+        p);
+    const qint64 pagamentos =
+        conta(QStringLiteral("SELECT DISTINCT CodCli FROM PAGAMENTOS WHERE CodCli = ?"), p);
+
+    if (reservas + fechamentos + acompEntr + acompRes + cobrancas + pagamentos > 0) {
+        const QString msg =
+            tr(QStringLiteral("Atualmente existe(m) ")) + QString::number(acompEntr) +
+            tr(QStringLiteral(" registro(s) como acompanhante em hospedagem(ns), ")) +
+            QString::number(acompRes) +
+            tr(QStringLiteral(" registro(s) como acompanhante em reserva(s), ")) +
+            QString::number(cobrancas) + tr(QStringLiteral(" registro(s) de cobrança(s), ")) +
+            QString::number(pagamentos) +
+            tr(QStringLiteral(" registro(s) do controle de pagamentos, ")) +
+            QString::number(fechamentos) +
+            tr(QStringLiteral(" registro(s) de fechamento(s) de hospedagem(ns) e ")) +
+            QString::number(reservas) +
+            tr(QStringLiteral(" registro(s) de reserva(s) relacionado(s) ao hóspede ")) + nome +
+            tr(QStringLiteral(". Não é possível excluir o cadastro deste hóspede sem também "
+                              "excluir os regitros de "
+                              "fechamentos, hospedagens, cobranças, pagamentos e reservas "
+                              "relacionados a ele! Você "
+                              "deseja excluir todos os registros relacionados?"));
+        if (!pergunta(msg, mtConfirmation)) qv::db::abort();
+        cascataPessoa(code);
+    }
+    if (!dm.TBCli.active()) deleteTwin(dm.TBCli, QStringLiteral("CODIGO"), code);
+    if (auditoria(true))
+        log1(tr(QStringLiteral("Foi excluído o cadastro do(a) hóspede: ")) + nome +
+             tr(QStringLiteral(", referente ao código de registro: ")) + code + usuario(true));
+}
+
+void DMRegisters::TBCliBeforeDelete() {
+    TDM& dm = DM();
+    Dataset& d = dm.TBCli;
+    IniciaRegra(d);
+    const QString code = d.field(QStringLiteral("CODIGO")).asString();
+    const QString nome = d.field(QStringLiteral("NOME")).asString();
+    if (ocupadoRecusa(code, nome)) qv::db::abort();
+
+    const QVariantList p{code};
+    const qint64 reservas =
+        conta(QStringLiteral("SELECT RES_CODRESERVA FROM RESERVAS WHERE RES_CODHOSPEDE = ?"), p);
+    const qint64 fechamentos = conta(QStringLiteral("SELECT ENT_CODENTRADA") + kFechadas, p);
+    const qint64 cobrancas = conta(
+        QStringLiteral("SELECT DISTINCT BOL_CODCLIENTE FROM COBRANCAS WHERE BOL_CODCLIENTE = ?"),
+        p);
+    const qint64 pagamentos =
+        conta(QStringLiteral("SELECT DISTINCT CodCli FROM PAGAMENTOS WHERE CodCli = ?"), p);
+
+    if (reservas + fechamentos + cobrancas + pagamentos > 0) {
+        const QString msg =
+            tr(QStringLiteral("Atualmente existe(m) ")) + QString::number(cobrancas) +
+            tr(QStringLiteral(" registro(s) de cobranca(s), ")) + QString::number(pagamentos) +
+            tr(QStringLiteral(" registro(s) do controle de pagamentos, ")) +
+            QString::number(fechamentos) +
+            tr(QStringLiteral(" registro(s) de fechamento(s) de hospedagem(ns) e ")) +
+            QString::number(reservas) +
+            tr(QStringLiteral(" registro(s) de reserva(s) relacionado(s) ao hóspede ")) + nome +
+            tr(QStringLiteral(". Não é possível excluir o cadastro deste hóspede sem também "
+                              "excluir os registros de "
+                              "fechamentos, hospedagens, cobranças, pagamentos e reservas "
+                              "relacionados a ele! Você "
+                              "deseja excluir todos os registros relacionados?"));
+        if (!pergunta(msg, mtConfirmation)) qv::db::abort();
+        cascataPessoa(code);
+    }
+    if (!dm.TBHosp.active()) deleteTwin(dm.TBHosp, QStringLiteral("HOS_CODHOSPEDE"), code);
+}
+
+void DMRegisters::bindHospedesClientes() {
+    TDM& dm = DM();
+    dm.TBHosp.defineField(QStringLiteral("HOS_HOSPEDE"))
+        .setRequired(true)
+        .setDisplayLabel(QStringLiteral("Nome do Hóspede"));
+    dm.TBCli.defineField(QStringLiteral("NOME"))
+        .setRequired(true)
+        .setDisplayLabel(QStringLiteral("Nome"));
+    dm.TBHosp.defineField(QStringLiteral("HOS_SALARIO")).setCurrency(true);
+    for (const char* money : {"RENDA", "LIMITE_CRED", "VAL_ALUGUEL"})
+        dm.TBCli.defineField(QString::fromLatin1(money)).setCurrency(true);
+
+    dm.TBHosp.onNewRecord = [this](Dataset&) { TBHospNewRecord(); };
+    dm.TBHosp.beforePost = antes(*this, [this](Dataset&) { TBHospBeforePost(); });
+    dm.TBHosp.afterPost = depois(*this, [this](Dataset&) { TBHospAfterPost(); });
+    dm.TBHosp.beforeDelete = antes(*this, [this](Dataset&) { TBHospBeforeDelete(); });
+    dm.TBHosp.afterDelete = TBResAfterDeleteHandler();
+    dm.TBHosp.beforeCancel = [this](Dataset& d) { DesfazRegra(d); };
+
+    dm.TBCli.onNewRecord = [this](Dataset&) { TBCliNewRecord(); };
+    dm.TBCli.beforePost = antes(*this, [this](Dataset&) { TBCliBeforePost(); });
+    dm.TBCli.afterPost = depois(*this, [this](Dataset&) { TBCliAfterPost(); });
+    dm.TBCli.beforeDelete = antes(*this, [this](Dataset&) { TBCliBeforeDelete(); });
+    dm.TBCli.afterDelete = TBResAfterDeleteHandler();
+    dm.TBCli.beforeCancel = [this](Dataset& d) { DesfazRegra(d); };
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// Helpers shared by the sources of the register rules (not for other code).
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+
+#include "data/registers/DMRegisters.h"
+#include "platform/db/Dataset.h"
+
+namespace qv::db {
+class Connection;
+class Field;
+}  // namespace qv::db
+
+namespace qv::regras {
+
+QString tr(const QString& text);
+// " pelo usuário: " + login + " nome: " + name, the fixed pieces translated or not.
+QString usuario(bool translated);
+// Audit lines are written while a user is logged in (and, where asked, the main window is up).
+bool auditoria(bool mainWindow);
+void log1(const QString& text);  // a level-1 line of the users' log
+qv::db::Connection& conn();
+// Rows of a selection; its first value. Both raise qv::db::DbError on failure.
+qint64 conta(const QString& select, const QVariantList& params);
+QVariant primeiro(const QString& select, const QVariantList& params);
+void aviso(const QString& msg);               // information notice, OK
+bool pergunta(const QString& msg, int kind);  // Yes/No; true on Yes
+bool vazio(const qv::db::Field& f);           // null or blank
+// Maximo of the column, refused (message and silent abort) when it no longer fits the column.
+QString proximoCodigo(const QString& campo, const QString& tabela);
+
+// A before rule: a failure rolls back the rule transaction of the dataset and goes on up.
+inline qv::db::Dataset::Handler antes(DMRegisters& owner,
+                                      std::function<void(qv::db::Dataset&)> body) {
+    return [&owner, body](qv::db::Dataset& ds) {
+        try {
+            if (body) body(ds);
+        } catch (...) {
+            owner.DesfazRegra(ds);
+            throw;
+        }
+    };
+}
+
+// An after rule: the body, then the commit. A failure rolls the whole operation back; the
+// dataset reads its rows again, so that it shows what the database holds.
+inline qv::db::Dataset::Handler depois(DMRegisters& owner,
+                                       std::function<void(qv::db::Dataset&)> body) {
+    return [&owner, body](qv::db::Dataset& ds) {
+        try {
+            if (body) body(ds);
+            owner.ConfirmaRegra(ds);
+        } catch (...) {
+            owner.DesfazRegra(ds);
+            try {
+                if (ds.active()) ds.refresh();
+            } catch (...) {
+            }
+            throw;
+        }
+    };
+}
+
+}  // namespace qv::regras

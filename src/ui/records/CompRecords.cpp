@@ -1,0 +1,880 @@
+// The lookup and record windows of the operations form: the components as data and the shared
+// handlers every window runs.
+#include "ui/records/CompRecords.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <cmath>
+#include <map>
+
+#include "data/CompData.h"
+#include "data/TDM.h"
+#include "platform/dialogs/DialogHost.h"
+#include "platform/models/DbGrid.h"
+#include "platform/widgets/DbEdit.h"
+#include "platform/widgets/DbImage.h"
+#include "platform/widgets/EditorFactory.h"
+#include "shell/TComponentes.h"
+#include "ui/records/LookupDialog.h"
+#include "ui/records/RecordView.h"
+
+using namespace qv::records;
+
+namespace {
+
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
+QString tr(const QString& s) {
+    return Componentes().CadastraLang(s);
+}
+
+UserButton btn(const char* caption, std::function<void()> onClick = {},
+               const char* action = nullptr) {
+    return {u8(caption), std::move(onClick), action ? u8(action) : QString()};
+}
+// The shared export-or-filter button of the register lookups (BuscPrazoUserButton2Click).
+UserButton grade(const char* caption) {
+    return btn(
+        caption, [] { Componentes().BuscPrazoUserButton2Click(); }, "BotaoGrid");
+}
+using Cols = QList<QPair<QString, QString>>;
+QPair<QString, QString> col(const char* f, const char* t) {
+    return {u8(f), u8(t)};
+}
+
+// The lookup windows: the 26 the register commands run, and the room picker.
+QList<LookupSpec> lookupSpecs() {
+    QList<LookupSpec> l;
+    auto add = [&](const char* name, const char* caption, UserButton u1, UserButton u2,
+                   const char* ds, Cols cols = {}, bool search = true) {
+        l.append(
+            {u8(name), u8(caption), u8(ds), std::move(u1), std::move(u2), std::move(cols), search});
+    };
+    add("BuscCateg", "Selecione a Categoria",
+        btn("&Cadastro", [] { Componentes().BuscCategUserButton1Click(); }),
+        btn(
+            "&Relatórios", [] { Componentes().BuscCategUserButton2Click(); }, "MenuRelatCategOPC"),
+        "QryCateg", {col("CAT_CATEGORIA", "Categoria"), col("CAT_CODCATEGORIA", "Código")});
+    add("BuscProd", "Selecione o Produto", btn("&Cadastro"), btn("&Relatórios"), "TBProd");
+    add("BuscRegRelatEdit", "Registros encontrados...", btn("&Filtrar"), btn("&Relatórios"), "");
+    add("BuscFormPagto", "Formas de Pagamento",
+        btn("&Cadastros", [] { Componentes().BuscFormPagtoUserButton1Click(); }),
+        grade("&Relatórios"), "TBFPagto", {col("NOME", "Nome"), col("CODIGO", "Código")});
+    add("BuscPrazo", "Prazos de Pagamento",
+        btn("&Cadastro", [] { Componentes().BuscPrazoUserButton1Click(); }), grade("&Relatórios"),
+        "TBPrazo", {col("DIAS", "Dias")});
+    add("BuscMerc", "Controle de Mercadorias", btn("&Cadastro"), btn("&Relatórios"), "QryCadProd");
+    add("BuscMercForn", "Fornecedores do Produto", btn("&Cadastro"), grade("&Relatórios"),
+        "TBCadProdForn");
+    add("BuscMercSitTrib", "Situações Tributáveis", btn("&Cadastro"), grade("&Relatórios"),
+        "TBCadProdSitTrib");
+    add("BuscMercComposic", "Composição do Produto", btn("&Cadastro"), grade("&Relatórios"),
+        "TBComposic");
+    add("BuscMercGrntVend", "Garantias de Venda", btn("&Cadastro"), grade("&Relatórios"),
+        "TBGrntVend");
+    add("BuscGrntCompr", "Garantias de Compra", btn("&Cadastro"), grade("&Relatórios"),
+        "TBGrntCompr");
+    add("BuscStoqProd", "Movimentação de Produtos", btn("&Cadastro"), btn("&Relatórios"),
+        "TBStoqProd");
+    add("BuscTblPreco", "Selecione a Tabela de Preços", btn("&Cadastro"), btn("&Preenchimento"),
+        "TBTblPreco");
+    add("BuscPrecoTbl", "Selecione o Produto da Tabela", btn("&Cadastrar"), btn("&Importar"),
+        "TBPrecoTbl");
+    add("BuscSitTrib", "Situações Tributáveis", btn("&Cadastro"), grade("&Relatórios"),
+        "TBSitTrib");
+    add("BuscCli", "Selecione o Cliente",
+        btn("&Cadastro", [] { Componentes().BuscCliUserButton1Click(); }), grade("&Relatórios"),
+        "TBCli", {col("NOME", "Nome"), col("CODIGO", "Código")});
+    add("BuscForn", "Selecione o Fornecedor", btn("&Cadastro"), grade("&Relatórios"), "TBFornec");
+    add("BuscContCobr", "Selecione o Registro", btn("&Cadastro"), btn("&Relatórios"), "TBContCobr");
+    add("BuscAcomp", "Acompanhantes", btn("&Inserir"), btn("&Excluir"), "TBAcomps");
+    add("BuscPacote", "Selecione o Pacote de Preços",
+        btn("&Cadastro", [] { Componentes().BuscPacoteUserButton1Click(); }), grade("&Relatórios"),
+        "TBPacotes",
+        {col("PCT_NOME", "Nome do Pacote"), col("PCT_VALORDIARIA1", "Valor da Diária"),
+         col("PCT_ATEPESSOAS", "Qtd. Pessoas"), col("PCT_VALORDIARIA2", "Acima"),
+         col("PCT_HORADIARIA", "Horário de Vencimento da Diária"),
+         col("PCT_VALOREXTRA", "Valor Extra por Excedente")},
+        false);
+    add("BuscUnidMed", "Unidades de Medida", btn("&Cadastro"), grade("&Relatórios"), "TBUnidMed");
+    add("BuscAcreDesc", "Acréscimos e Descontos", btn("&Cadastros"), btn("&Relatórios"),
+        "TBAcreDesc");
+    add("BuscPagPend", "Adiantamentos e Pendências", btn("&Cadastros"), grade("&Relatórios"),
+        "TBPagPend");
+    add("BuscEstoque", "Estoque", btn("&Movimentações"), btn("&Relatório"), "TBCadProd");
+    add("BuscHosp", "Selecione o Cliente", btn(""), btn(""), "TBHosp",
+        {col("HOS_HOSPEDE", "Nome do Hóspede"), col("HOS_CODHOSPEDE", "Código")});
+    add("BuscFech", "Listagem de Fechamentos", btn(""), btn(""), "QryTBFechEntr");
+    add("BuscApart", "Selecione o Apartamento",
+        btn("&Cadastro", [] { Componentes().BuscApartUserButton1Click(); }),
+        btn(
+            "&Relatórios", [] { Componentes().BuscApartUserButton2Click(); }, "MenuRelatApartOPC"),
+        "QryApart",
+        {col("APA_APARTAMENTO", "Apartamento"), col("APA_CODAPARTAMENTO", "Código do Apartamento"),
+         col("CAT_CATEGORIA", "Categoria"), col("CAT_CODCATEGORIA", "Código da Categoria"),
+         col("APA_SITUACAO", "Situação")});
+    return l;
+}
+
+// The 29 drop-down lookups of the record windows (user buttons "Cadastro" and "Relatórios").
+QList<LookupComboSpec> comboSpecs() {
+    QList<LookupComboSpec> l;
+    auto add = [&](const char* name, const char* caption, const char* ds, const char* key,
+                   const char* list, std::function<void()> u1 = {}, UserButton u2 = {},
+                   Cols cols = {}) {
+        LookupComboSpec s;
+        s.name = u8(name);
+        s.caption = u8(caption);
+        s.dataset = u8(ds);
+        s.keyField = u8(key);
+        s.listField = u8(list);
+        s.user1 = btn("Cadastro", std::move(u1));
+        s.user2 = u2.caption.isEmpty() ? btn("Relatórios") : u2;
+        s.columns = std::move(cols);
+        l.append(s);
+    };
+    auto grid = [] { return grade("Relatórios"); };
+    const Cols codDesc{col("CODIGO", "Código"), col("DESCRICAO", "Descrição")};
+    const Cols codNome{col("CODIGO", "Código"), col("NOME", "Nome")};
+    for (const char* n : {"LookupComboTipAtiv1", "LookupComboTipAtiv2"})
+        add(
+            n, "Selecione o Código da Atividade", "TBTipAtiv", "CODIGO", "CODIGO",
+            [] { Componentes().LookupComboTipAtiv1UserButton1Click(); }, grid(), codDesc);
+    add(
+        "LookupComboVendedPref1", "Selecione o Vendedor", "TBVended", "CODIGO", "NOME",
+        [] { Componentes().LookupComboVendedPref1UserButton1Click(); }, grid(), codNome);
+    add(
+        "LookupComboPraca1", "Selecione a Praça", "TBPraca", "CODIGO", "NOME",
+        [] { Componentes().LookupComboPraca1UserButton1Click(); }, grid(), codNome);
+    for (const char* n : {"LookupComboFornec1", "LookupComboFornec2", "LookupComboFornec3",
+                          "LookupComboFornec4", "LookupComboFornec5"})
+        add(n, "Selecionar Fornecedor", "TBFornec", "CODIGO", "NOME", {}, grid(), codNome);
+    for (const char* n : {"LookupComboProd1", "LookupComboProd4"})
+        add(n, "Selecionar Produto", "TBProd", "PRO_CODPRODUTO", "PRO_PRODUTO");
+    for (const char* n : {"LookupComboProd2", "LookupComboProd3"})
+        add(n, "Selecionar Produto", "TBCadProd", "CODIGO", "NOME");
+    add(
+        "LookupComboCli1", "Selecionar Cliente", "TBCli", "CODIGO", "NOME",
+        [] { Componentes().BuscCliUserButton1Click(); }, grid(), codNome);
+    add("LookupComboCli2", "Selecionar Cliente", "TBCli", "CODIGO", "NOME", {}, grid(), codNome);
+    const Cols categ{col("CAT_CATEGORIA", "Categoria"), col("CAT_CODCATEGORIA", "Código")};
+    const UserButton relatCateg = btn(
+        "Relatórios", [] { Componentes().LookupComboCateg1UserButton2Click(); },
+        "MenuRelatCategOPC");
+    add(
+        "LookupComboCateg1", "Selecionar Categoria", "QryCateg", "CAT_CODCATEGORIA",
+        "CAT_CODCATEGORIA", [] { Componentes().BuscCategUserButton1Click(); }, relatCateg, categ);
+    add(
+        "LookupComboCateg2", "Selecionar Categoria", "QryCateg", "CAT_CODCATEGORIA",
+        "CAT_CATEGORIA", [] { Componentes().BuscCategUserButton1Click(); }, relatCateg, categ);
+    add(
+        "LookupComboBanco1", "Selecione o Banco", "TBBancos", "CODIGO", "NOME",
+        [] { Componentes().LookupComboBanco1UserButton1Click(); }, grid(), codNome);
+    for (const char* n : {"LookupComboGrpProd1", "LookupComboGrpProd2"})
+        add(n, "Selecionar Grupo de Produtos", "TBGrpProd", "CODIGO", "DESCRICAO", {}, grid(),
+            codDesc);
+    add("LookupComboCtrCust1", "Selecionar Centro de Custo", "TBCtrCust", "CODIGO", "NOME", {},
+        grid(), codNome);
+    const Cols apart{col("APA_APARTAMENTO", "Apartamento"),
+                     col("APA_CODAPARTAMENTO", "Código do Apartamento"),
+                     col("CAT_CATEGORIA", "Categoria"), col("APA_SITUACAO", "Situação")};
+    const UserButton relatApart = btn(
+        "Relatórios", [] { Componentes().BuscApartUserButton2Click(); }, "MenuRelatApartOPC");
+    for (const char* n :
+         {"LookupComboApart1", "LookupComboApart2", "LookupComboApart4", "LookupComboApart5"})
+        add(
+            n, "Selecionar Apartamento", "QryApart", "APA_CODAPARTAMENTO", "APA_APARTAMENTO",
+            [] { Componentes().BuscApartUserButton1Click(); }, relatApart, apart);
+    add(
+        "LookupComboApart3", "Visualizar Apartamento", "QryApart", "APA_CODAPARTAMENTO",
+        "APA_APARTAMENTO", [] { Componentes().BuscApartUserButton1Click(); }, relatApart, apart);
+    for (const char* n : {"LookupComboSitTrib1", "LookupComboSitTrib2"})
+        add(n, "Selecionar Situação Tributável", "TBSitTrib", "CODIGO", "DESCRICAO", {}, grid(),
+            codDesc);
+    add("LookupComboContaCobr1", "Selecione a Conta Emissora da Cobrança", "TBContCobr",
+        "ChaveContaCorrente", "NomeCedente");
+    return l;
+}
+
+// Record windows that run EditRegEntrInitDialog when they are made.
+const QStringList& entrInitWindows() {
+    static const QStringList l = {"EditAcreDescReg",
+                                  "EditApartReg",
+                                  "EditBancosReg",
+                                  "EditCFOPReg",
+                                  "EditCategReg",
+                                  "EditConvReg",
+                                  "EditCtrCustReg",
+                                  "EditFormPagtoReg",
+                                  "EditGrpProdReg",
+                                  "EditHistReg",
+                                  "EditMercComposic",
+                                  "EditMercFornReg",
+                                  "EditMercGrntCompr",
+                                  "EditMercGrntVend",
+                                  "EditMercReg",
+                                  "EditMercSitTribReg",
+                                  "EditMercStoqProd",
+                                  "EditNoPendRegMov",
+                                  "EditObsReg",
+                                  "EditOpBancReg",
+                                  "EditPagPendReg",
+                                  "EditPlanContReg",
+                                  "EditPracaReg",
+                                  "EditPrazoReg",
+                                  "EditPrecVendReg",
+                                  "EditPrecoTbl",
+                                  "EditRegCli",
+                                  "EditRegCliEmp",
+                                  "EditRegContCobr",
+                                  "EditRegContCobrCBXDLL",
+                                  "EditRegCtaCorr",
+                                  "EditRegEmp",
+                                  "EditRegEntr",
+                                  "EditRegEntrCobr",
+                                  "EditRegEntrCobrCBXDLL",
+                                  "EditRegFornec",
+                                  "EditRegHosp",
+                                  "EditRegHospEmp",
+                                  "EditRegPacote",
+                                  "EditRegProd",
+                                  "EditRegTransp",
+                                  "EditRegUnidMed",
+                                  "EditRegVended",
+                                  "EditResReg",
+                                  "EditSitTribReg",
+                                  "EditTblPreco",
+                                  "EditTblPrecoPercReaj",
+                                  "EditTipAtivReg",
+                                  "EditTipMoedReg",
+                                  "VerPendRegMov"};
+    return l;
+}
+
+// Lent controls: name and the windows that borrow it.
+struct Emprestimo {
+    QPointer<QWidget> control;
+    QStringList borrowers;
+};
+
+// Clicks on a lent picture run its handler.
+class PictureClick : public QObject {
+public:
+    explicit PictureClick(std::function<void()> fn, QObject* parent)
+        : QObject(parent), m_fn(std::move(fn)) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+            m_fn();
+            return true;
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<void()> m_fn;
+};
+
+}  // namespace
+
+AfterCreate qv::records::afterCreateOf(const QString& window) {
+    static const QStringList bar = {
+        "EditCFOPReg",    "EditMercReg",   "EditMercSitTribReg", "EditPrecVendReg", "EditRegBar",
+        "EditRegCli",     "EditRegCliEmp", "EditRegEmp",         "EditRegFornec",   "EditRegHosp",
+        "EditRegHospEmp", "EditRegTransp", "EditRegVended"};
+    if (bar.contains(window)) return AfterCreate::Bar;
+    if (window == QLatin1String("EditPracaReg") || window == QLatin1String("VerPendRegMov"))
+        return AfterCreate::None;
+    return AfterCreate::Entr;
+}
+
+struct CompRecordsPrivate {
+    QList<LookupSpec> lookups = lookupSpecs();
+    QList<LookupComboSpec> combos = comboSpecs();
+    QList<RecordViewSpec> views;
+    bool registersAsked = false;
+    QList<QPointer<QDialog>> open;
+    std::map<QString, Emprestimo> lent;
+    std::map<QString, std::function<void()>> actions;
+    bool lentMade = false;
+};
+
+CompRecords::CompRecords() : d(std::make_unique<CompRecordsPrivate>()) {}
+
+CompRecords::~CompRecords() {
+    for (auto& [name, l] : d->lent) delete l.control.data();
+}
+
+// ------------------------------------------------------------------------------------------
+// lookups
+
+const LookupSpec* CompRecords::LookupSpecOf(const QString& name) const {
+    for (const LookupSpec& s : d->lookups)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+const LookupComboSpec* CompRecords::LookupComboSpecOf(const QString& name) const {
+    for (const LookupComboSpec& s : d->combos)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+void CompRecords::SetUserButton(const QString& lookup, int button, std::function<void()> onClick) {
+    for (LookupSpec& s : d->lookups)
+        if (s.name == lookup) (button == 1 ? s.user1 : s.user2).onClick = onClick;
+    for (LookupComboSpec& s : d->combos)
+        if (s.name == lookup) (button == 1 ? s.user1 : s.user2).onClick = onClick;
+}
+
+bool CompRecords::ExecuteLookup(const QString& name) {
+    LookupSpec spec;
+    if (const LookupSpec* s = LookupSpecOf(name)) {
+        spec = *s;
+    } else if (const LookupComboSpec* c = LookupComboSpecOf(name)) {
+        spec = {c->name, c->caption, c->dataset, c->user1, c->user2, c->columns, true};
+    } else {
+        qWarning("ExecuteLookup: unknown lookup %s", qPrintable(name));
+        return false;
+    }
+    qv::db::Dataset* ds = DM().Datasets.find(spec.dataset);
+    if (!ds) return false;
+    const qv::db::Bookmark here = ds->active() ? ds->bookmark() : qv::db::kNoBookmark;
+    TwwLookupDlg dlg(spec.name, spec.caption, ds, spec.user1, spec.user2, spec.columns,
+                     spec.searchBox, CompData::MainWindow());
+    BuscHospInitDialog(&dlg);
+    const bool ok = qv::dlg::host().exec(dlg) == QDialog::Accepted;
+    // Cancel leaves the dataset where it was.
+    if (!ok && ds->active() && ds->bookmarkValid(here) && ds->bookmark() != here) {
+        try {
+            ds->gotoBookmark(here);
+        } catch (const std::exception&) {
+        }
+    }
+    return ok;
+}
+
+void CompRecords::BuscHospInitDialog(QDialog* Dialog) {
+    auto* dlg = qobject_cast<TwwLookupDlg*>(Dialog);
+    if (!dlg) return;
+    QFont f = dlg->font();
+    f.setPointSize(10);
+    dlg->setFont(f);
+    dlg->grid()->setFont(f);
+    for (QPushButton* b :
+         {dlg->cancelButton(), dlg->okButton(), dlg->userButton(1), dlg->userButton(2)}) {
+        b->setFont(f);
+        b->setMinimumWidth(b->sizeHint().width() + 25);
+    }
+    QToolButton* ib = dlg->indicatorButton();
+    ib->setFixedWidth(22);
+    ib->setCursor(Qt::PointingHandCursor);
+    ib->setIcon(dlg->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    ib->setProperty("imageIndex", 22);
+    ib->setToolTip(tr(QStringLiteral("Para exportar ou filtrar a tabela, Clique aqui!")));
+    ib->setEnabled(AcaoDisponivel(QStringLiteral("BotaoGrid")));
+    if (!ib->property("qv_bound").toBool()) {
+        ib->setProperty("qv_bound", true);
+        QObject::connect(ib, &QToolButton::clicked, ib, [this, ib] { BotaoGridClick(ib); });
+    }
+
+    for (QPushButton* b : dlg->findChildren<QPushButton*>()) b->setCursor(Qt::PointingHandCursor);
+    dlg->okButton()->setToolTip(tr(QStringLiteral("Conclui o procedimento e fecha a janela")));
+    dlg->cancelButton()->setToolTip(tr(QStringLiteral("Cancela o procedimento e fecha a janela")));
+
+    QPushButton* u1 = dlg->userButton(1);
+    const QString c1 = u1->text();
+    if (c1 == tr(QStringLiteral("&Cadastro")) || c1 == tr(QStringLiteral("&Cadastrar")))
+        u1->setToolTip(tr(QStringLiteral("Exibe opções de cadastro")));
+    else if (c1 == tr(QStringLiteral("&Editar")))
+        u1->setToolTip(tr(QStringLiteral("Exibe opções de edição")));
+    else if (c1 == tr(QStringLiteral("&Filtrar")))
+        u1->setToolTip(tr(QStringLiteral("Exibe opções de filtragem")));
+    QPushButton* u2 = dlg->userButton(2);
+    const QString c2 = u2->text();
+    if (c2 == tr(QStringLiteral("&Relatórios")) || c2 == tr(QStringLiteral("&Relatórios/E-mail"))) {
+        u2->setToolTip(tr(QStringLiteral("Exibe opções de relatórios")));
+        if (c2 == tr(QStringLiteral("&Relatórios/E-mail")))
+            u2->setMinimumWidth(u2->minimumWidth() + 20);
+    } else if (c2 == tr(QStringLiteral("&Preenchimento"))) {
+        u2->setToolTip(tr(QStringLiteral("Exibe opções de preenchimento")));
+    } else if (c2 == tr(QStringLiteral("&Importar"))) {
+        u2->setToolTip(tr(QStringLiteral("Exibe opções de importação")));
+    } else if (c2 == tr(QStringLiteral("&Emissão"))) {
+        u2->setToolTip(tr(QStringLiteral("Exibe opções de emissão")));
+    }
+    // The activation handler translates the titles; the scripted host shows nothing, so once now.
+    LookupDlgActivate(dlg);
+}
+
+void CompRecords::LookupDlgActivate(QDialog* Dialog) {
+    auto* dlg = qobject_cast<TwwLookupDlg*>(Dialog);
+    if (!dlg) return;
+    QHash<QString, QString> titles;
+    for (const auto& c : dlg->columns()) titles.insert(c.first, tr(c.second));
+    dlg->setColumnTitles(titles);
+}
+
+void CompRecords::BotaoGridClick(QToolButton*) {
+    ExecutaAcao(QStringLiteral("BotaoGrid"));
+}
+
+// ------------------------------------------------------------------------------------------ record
+// windows
+
+void CompRecords::RegisterRecordView(const RecordViewSpec& spec) {
+    for (RecordViewSpec& s : d->views)
+        if (s.name == spec.name) {
+            s = spec;
+            return;
+        }
+    d->views.append(spec);
+}
+
+const RecordViewSpec* CompRecords::RecordViewSpecOf(const QString& name) {
+    auto find = [&]() -> const RecordViewSpec* {
+        for (const RecordViewSpec& s : d->views)
+            if (s.name == name) return &s;
+        return nullptr;
+    };
+    if (const RecordViewSpec* s = find()) return s;
+    if (!d->registersAsked) {
+        d->registersAsked = true;
+        Componentes().RegistraJanelasCadastro();
+    }
+    return find();
+}
+
+namespace {
+
+qv::db::DataSource* dataSourceByName(const QString& name) {
+    TDM& dm = DM();
+    qv::db::DataSource* all[] = {
+        &dm.DsTBHosp,        &dm.DsTBCli,
+        &dm.DsTBApart,       &dm.DsTBCateg,
+        &dm.DsTBPacotes,     &dm.DsTBGrpProd,
+        &dm.DsTBPraca,       &dm.DsTBCFOP,
+        &dm.DsTBSitTrib,     &dm.DsTBPrazo,
+        &dm.DsTBHist,        &dm.DsTBObs,
+        &dm.DsTBBancos,      &dm.DsTBOpBanc,
+        &dm.DsTBTipMoed,     &dm.DsTBPlanCont,
+        &dm.DsTBTipAtiv,     &dm.DsTBCtrCust,
+        &dm.DsTBVended,      &dm.DsTBFornec,
+        &dm.DsTBTransp,      &dm.DsTBCtaCorr,
+        &dm.DsTBConv,        &dm.DsTBFPagto,
+        &dm.DsDBTblPreco,    &dm.DsEmpresa,
+        &dm.DsConf,          &dm.DsTBEntr,
+        &dm.DsTBFechEntr,    &dm.DsTBLig,
+        &dm.DsTBBar,         &dm.DsTbRes,
+        &dm.DsTBAcomps,      &dm.DsTBAcreDesc,
+        &dm.DsTBPagPend,     &dm.DsTBProd,
+        &dm.DsTBCadProd,     &dm.DsTBCadProdSitTrib,
+        &dm.DsTBCadProdForn, &dm.DsTBComposic,
+        &dm.DsTBGrntVend,    &dm.DsTBGrntCompr,
+        &dm.DsTBStoqProd,    &dm.DsTBMvToProd,
+        &dm.DsDBPrecoTbl,    &dm.DsTBUnidMed,
+        &dm.DsTBCobr,        &dm.DsTBContCobr,
+        &dm.DsPagto,         &dm.DsQryApart,
+        &dm.DsQryCateg,      &dm.DsQryProd,
+        &dm.DsQryRes,        &dm.DsQryEntr,
+        &dm.DsQryTBFechEntr, &dm.DsQryHospMP,
+        &dm.DsPgm,
+    };
+    for (qv::db::DataSource* s : all)
+        if (s->objectName() == name) return s;
+    return nullptr;
+}
+
+}  // namespace
+
+int CompRecords::ExecuteRecordView(const QString& name) {
+    const RecordViewSpec* spec = RecordViewSpecOf(name);
+    if (!spec) {
+        qWarning("ExecuteRecordView: unknown record window %s", qPrintable(name));
+        return QDialog::Rejected;
+    }
+    qv::db::DataSource* source = dataSourceByName(spec->source);
+    if (!source) {
+        qWarning("ExecuteRecordView: unknown data source %s", qPrintable(spec->source));
+        return QDialog::Rejected;
+    }
+    TwwRecordViewForm form(*spec, source, CompData::MainWindow());
+    if (entrInitWindows().contains(name)) EditRegEntrInitDialog(&form);
+    d->open.append(&form);
+    const int result = qv::dlg::host().exec(form);
+    d->open.removeAll(&form);
+    return result;
+}
+
+int CompRecords::ExecuteRecordView(const QString& name, const QString& caption,
+                                   qv::db::DataSource* source) {
+    RecordViewSpec spec;
+    if (const RecordViewSpec* known = RecordViewSpecOf(name)) spec = *known;
+    spec.name = name;
+    if (!caption.isEmpty()) spec.caption = caption;
+    if (spec.nav.isEmpty()) spec.nav = navRegistro();
+    TwwRecordViewForm form(spec, source, CompData::MainWindow());
+    if (entrInitWindows().contains(name)) EditRegEntrInitDialog(&form);
+    d->open.append(&form);
+    const int result = qv::dlg::host().exec(form);
+    d->open.removeAll(&form);
+    return result;
+}
+
+bool CompRecords::RecordViewOpen(const QString& name) const {
+    for (const QPointer<QDialog>& w : d->open)
+        if (w && w->objectName() == name) return true;
+    return false;
+}
+
+void CompRecords::EditRegEntrBeforeCreateControl(QDialog* Form, qv::db::Field*, bool& Accept) {
+    Accept = true;
+    // Centred on the main window.
+    if (Form && !Form->property("qv_centred").toBool()) {
+        Form->setProperty("qv_centred", true);
+        if (QWidget* main = CompData::MainWindow())
+            Form->move(main->geometry().center() - QPoint(Form->width() / 2, Form->height() / 2));
+    }
+}
+
+void CompRecords::EditRegEntrInitDialog(QDialog* Form) {
+    auto* form = qobject_cast<TwwRecordViewForm*>(Form);
+    if (!form) return;
+    // The postal-code buttons: in the base language only.
+    const bool base = IdiomaBase();
+    for (int n = 3; n <= 13; ++n) {
+        qv::widgets::DbEdit* edit = PostalEdit(n);
+        if (!edit) continue;
+        auto* action = edit->findChild<QAction*>(QStringLiteral("DBEdit%1Button").arg(n));
+        if (!action) continue;
+        action->setVisible(base);
+        action->setToolTip(base ? tr(QStringLiteral("Buscar endereço no site dos correios"))
+                                : QString());
+        action->setProperty("buttonWidth", base ? 21 : 0);
+        action->setEnabled(base && bool(Componentes().PegaCEPHook));
+    }
+    int h = form->height() + 21;
+    int w = form->width();
+    if (form->navigator()) {
+        const int n = form->visibleNavButtons();
+        w = std::min(std::max(w, n * 85 + 22), 790);
+        form->navigatorPanel()->setFixedHeight(55);
+        form->navigator()->setFixedHeight(53);
+        for (QPushButton* b : form->navButtons()) {
+            b->setCursor(Qt::PointingHandCursor);
+            b->setFlat(false);
+            QFont bold = b->font();
+            bold.setBold(true);
+            b->setFont(bold);
+            b->setFixedHeight(53);
+            b->setMaximumWidth(85);
+            b->setIconSize(QSize(16, 16));
+        }
+        // The payment-control window shows its billing records without a navigator.
+        if (form->dataSource() == &DM().DsTBCobr && GetFormIndex(QStringLiteral("TWinPagtos")))
+            for (QPushButton* b : form->navButtons()) b->hide();
+        const QString source = form->dataSource() ? form->dataSource()->objectName() : QString();
+        static const QStringList stay = {"DsTBPagPend", "DsTbRes",    "DsTBEntr",
+                                         "DsTBProd",    "DsTBFPagto", "DsTBCadProd"};
+        if (stay.contains(source) && EditRegFechEntrInitDialogHook)
+            EditRegFechEntrInitDialogHook(form);
+    }
+    form->resize(w, h);
+
+    if (form->dataSource() == &DM().DsEmpresa && form->imageSlot()) {
+        qv::widgets::DbImage* logo = DBImageLogo();
+        logo->setDataSource(&DM().DsEmpresa);
+        logo->setDataField(QStringLiteral("EMP_LOGOTIPO"));
+        logo->setParent(form->imageSlot());
+        static_cast<QBoxLayout*>(form->imageSlot()->layout())->insertWidget(0, logo);
+        logo->show();
+    }
+    if (form->dataSource() == &DM().DsTBCli && form->imageSlot()) {
+        qv::widgets::DbImage* foto = DBImageFoto();
+        foto->setDataSource(&DM().DsTBCli);
+        foto->setDataField(QStringLiteral("FOTO"));
+        foto->setParent(form->imageSlot());
+        static_cast<QBoxLayout*>(form->imageSlot()->layout())->insertWidget(0, foto);
+        foto->show();
+    }
+    AjustaBotoesRecordView(form);
+}
+
+void CompRecords::AjustaBotoesRecordView(QDialog* Form) {
+    auto* form = qobject_cast<TwwRecordViewForm*>(Form);
+    if (!form) return;
+    const QString ok = tr(QStringLiteral("&OK")), cancel = tr(QStringLiteral("&Cancelar"));
+    for (QPushButton* b : form->buttonPanel()->findChildren<QPushButton*>()) {
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFont(QFont(QStringLiteral("Arial"), 10));
+        b->setMinimumWidth(b->sizeHint().width() + 10);
+        if (b->text() == ok)
+            b->setToolTip(tr(QStringLiteral("Conclui o procedimento e fecha a janela")));
+        if (b->text() == cancel)
+            b->setToolTip(tr(QStringLiteral("Cancela o procedimento e fecha a janela")));
+    }
+}
+
+void CompRecords::RecordViewDestroy(QDialog* Form) {
+    if (!Form) return;
+    // Every lent control inside the window goes back to the operations form.
+    for (auto& [name, l] : d->lent) {
+        QWidget* c = l.control;
+        if (!c || !Form->isAncestorOf(c)) continue;
+        c->hide();
+        c->setParent(nullptr);
+        if (auto* da = qv::widgets::dataAware(c)) da->setDataSource(nullptr);
+    }
+}
+
+void CompRecords::EditRegEntrAfterCreateControl(QDialog*, qv::db::Field* curField,
+                                                QWidget* Control) {
+    if (!curField || !Control) return;
+    TDM& dm = DM();
+    // A new reservation has no "Usada" control.
+    if (&curField->dataSet() == &dm.TBRes && dm.TBRes.state() == qv::db::DataSetState::Insert &&
+        curField->fieldName().compare(QLatin1String("Usada"), Qt::CaseInsensitive) == 0)
+        Control->hide();
+    if (auto* label = qobject_cast<QLabel*>(Control)) {
+        label->setFont(QFont(QStringLiteral("Arial"), 10));
+        label->setText(tr(label->text()));
+        label->adjustSize();
+    }
+}
+
+void CompRecords::EditRegBarAfterCreateControl(QDialog* Form, qv::db::Field* curField,
+                                               QWidget* Control) {
+    if (!curField || !Control) return;
+    const QString name = curField->fieldName();
+    if (name == QLatin1String("PrevEstoq") || name == QLatin1String("EstoqAtual"))
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(Control))
+            spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    static const QStringList brasil = {"EMP_CGC",
+                                       "EMP_INSCRICAO",
+                                       "CGC",
+                                       "INSCRICAO",
+                                       "PERC_ICM",
+                                       "REDU_ICM",
+                                       "PERC_SICM",
+                                       "PERC_IPI",
+                                       "CLASS_IPI",
+                                       "TRIBUTO",
+                                       "PERC_CICM",
+                                       "VLR_IPI",
+                                       "VLRCRE_ICMS",
+                                       "VLR_ICMS",
+                                       "CPF",
+                                       "ICM_IPI",
+                                       "CI",
+                                       "CALC_ICMS",
+                                       "CALC_IPI",
+                                       "CALC_FUNR",
+                                       "CALC_SICM",
+                                       "HOS_CPF",
+                                       "HOS_IDENTIDADE",
+                                       "HOS_CGC",
+                                       "HOS_INSCRICAO",
+                                       "CONS_SPC",
+                                       "OBS_SPC",
+                                       "HOS_REGISTROEBT"};
+    if (!CamposBrasileiros() && brasil.contains(name)) Control->hide();
+    EditRegEntrAfterCreateControl(Form, curField, Control);
+}
+
+void CompRecords::CalculaTamanhoJanela(QWidget* Form) {
+    QWidget* main = CompData::MainWindow();
+    if (!Form || !main) return;
+    // The main menu's item RedimensionarTelas (it follows Config/ResizeForms, "0": on).
+    const auto* item = main->findChild<QAction*>(QStringLiteral("RedimensionarTelas"));
+    const bool checked = item ? item->isChecked()
+                              : Componentes().RegIniCtrl.readInteger(
+                                    QStringLiteral("Config"), QStringLiteral("ResizeForms")) == 0;
+    if (!checked || main->width() <= 798) return;
+    const double p = double(main->width() - 798) * 100.0 / double(main->width());
+    const int w = Form->width() + int(std::nearbyint(Form->width() * p / 100.0));
+    const int h = Form->height() + int(std::nearbyint(p * Form->height() / 100.0));
+    Form->resize(w, h);
+}
+
+void CompRecords::AssignLookUpCombo(const QString& Tabela) {
+    TDM& dm = DM();
+    auto setCode = [](qv::db::Dataset& ds, const QString& field, const QVariant& value) {
+        if (!ds.isEditing()) ds.edit();
+        ds.field(field).setValue(value);
+    };
+    if (Tabela == QLatin1String("TBPacotes") || Tabela == QLatin1String("TBFPagto")) {
+        const bool pacote = Tabela == QLatin1String("TBPacotes");
+        qv::db::Dataset* target = nullptr;
+        QString prefix;
+        if (dm.TBEntr.active()) {
+            target = &dm.TBEntr;
+            prefix = QStringLiteral("ENT_");
+        } else if (dm.TBRes.active()) {
+            target = &dm.TBRes;
+            prefix = QStringLiteral("RES_");
+        } else if (dm.TBFechEntr.active()) {
+            target = &dm.TBFechEntr;
+            prefix = QStringLiteral("ENT_");
+        }
+        if (target) {
+            if (pacote)
+                setCode(*target, prefix + QStringLiteral("CODPACOTE"),
+                        dm.TBPacotes.field(QStringLiteral("PCT_CODPACOTE")).value());
+            else
+                setCode(*target, prefix + QStringLiteral("CODFPAGTO"),
+                        dm.TBFPagto.field(QStringLiteral("CODIGO")).value());
+        }
+        if (dm.QryPgm.active()) {
+            if (!dm.QryPgm.isEditing()) dm.QryPgm.edit();
+            if (!pacote)
+                dm.QryPgm.field(QStringLiteral("CodFPagto"))
+                    .setValue(dm.TBFPagto.field(QStringLiteral("CODIGO")).value());
+        }
+    } else if (Tabela == QLatin1String("TBUnidMed")) {
+        const QVariant code = dm.TBUnidMed.field(QStringLiteral("CODIGO")).value();
+        if (RecordViewOpen(QStringLiteral("EditRegProd")))
+            setCode(dm.TBProd, QStringLiteral("PRO_CODUNIDMED"), code);
+        else if (RecordViewOpen(QStringLiteral("EditMercReg")))
+            setCode(dm.TBCadProd, QStringLiteral("CODUNIDMED"), code);
+    }
+}
+
+QWidget* CompRecords::GetFormIndex(const QString& windowClass) {
+    QWidget* last = nullptr;
+    const bool lookup = windowClass == QLatin1String("TwwLookupDlg");
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const bool match = w->objectName() == windowClass ||
+                           w->inherits(windowClass.toLatin1().constData()) ||
+                           QString::fromLatin1(w->metaObject()->className()).endsWith(windowClass);
+        if (!match) continue;
+        if (lookup && w->isActiveWindow()) return w;
+        last = w;
+    }
+    return last;
+}
+
+qv::models::DbGrid* CompRecords::GetGridIndex(QWidget* window) {
+    return window ? window->findChild<qv::models::DbGrid*>() : nullptr;
+}
+
+qv::models::DbGrid* CompRecords::GetActiveGrid() {
+    if (WinAtivo >= 1) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isActiveWindow())
+                if (auto* g = w->findChild<qv::models::DbGrid*>(QStringLiteral("NJGrid"))) return g;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* g = w->findChild<qv::models::DbGrid*>(QStringLiteral("NJGrid"))) return g;
+    }
+    return GetGridIndex(GetFormIndex(QStringLiteral("TwwLookupDlg")));
+}
+
+qv::db::Dataset* CompRecords::GetActiveDataSet() {
+    qv::models::DbGrid* g = GetActiveGrid();
+    return g && g->dataSource() ? g->dataSource()->dataSet() : nullptr;
+}
+
+// ------------------------------------------------------------------------------------------ lent
+// controls
+
+qv::widgets::DbEdit* CompRecords::PostalEdit(int n) {
+    return qobject_cast<qv::widgets::DbEdit*>(LentControl(QStringLiteral("DBEdit%1").arg(n)));
+}
+
+qv::widgets::DbImage* CompRecords::DBImageLogo() {
+    return qobject_cast<qv::widgets::DbImage*>(LentControl(QStringLiteral("DBImageLogo")));
+}
+
+qv::widgets::DbImage* CompRecords::DBImageFoto() {
+    return qobject_cast<qv::widgets::DbImage*>(LentControl(QStringLiteral("DBImageFoto")));
+}
+
+void CompRecords::AddLentControl(const QString& name, QWidget* control,
+                                 const QStringList& borrowers) {
+    control->setObjectName(name);
+    control->hide();
+    d->lent[name] = {control, borrowers};
+}
+
+QWidget* CompRecords::LentControl(const QString& name) {
+    if (!d->lentMade && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        d->lentMade = true;
+        // The postal-code edits DBEdit3 to DBEdit13, each with its lookup button.
+        for (int number = 3; number <= 13; ++number) {
+            auto* edit = new qv::widgets::DbEdit;
+            const QString n = QStringLiteral("DBEdit%1").arg(number);
+            QAction* button = edit->addAction(edit->style()->standardIcon(QStyle::SP_BrowserReload),
+                                              QLineEdit::TrailingPosition);
+            button->setObjectName(n + QStringLiteral("Button"));
+            button->setEnabled(false);
+            QObject::connect(button, &QAction::triggered, edit,
+                             [edit] { Componentes().DBEdit3ButtonClick(edit); });
+            AddLentControl(n, edit, {});
+        }
+        auto* logo = new qv::widgets::DbImage;
+        logo->setFixedSize(185, 100);
+        logo->setCursor(Qt::PointingHandCursor);
+        logo->setToolTip(tr(QStringLiteral("Clique aqui para Selecionar a Foto")));
+        logo->setFocusPolicy(Qt::NoFocus);
+        logo->installEventFilter(new PictureClick([] { Componentes().DBImageLogoClick(); }, logo));
+        AddLentControl(QStringLiteral("DBImageLogo"), logo, {QStringLiteral("EditRegEmp")});
+        auto* foto = new qv::widgets::DbImage;
+        foto->setFixedSize(150, 150);
+        foto->setCursor(Qt::PointingHandCursor);
+        foto->setToolTip(tr(QStringLiteral("Clique aqui para Selecionar a Foto")));
+        foto->setFocusPolicy(Qt::NoFocus);
+        foto->installEventFilter(new PictureClick([] { Componentes().DBImageFotoClick(); }, foto));
+        AddLentControl(QStringLiteral("DBImageFoto"), foto, {QStringLiteral("EditRegCli")});
+    }
+    auto it = d->lent.find(name);
+    return it == d->lent.end() ? nullptr : it->second.control.data();
+}
+
+// ------------------------------------------------------------------------------------------
+// actions
+
+void CompRecords::RegistraAcao(const QString& name, std::function<void()> run) {
+    if (run)
+        d->actions[name] = std::move(run);
+    else
+        d->actions.erase(name);
+}
+
+bool CompRecords::AcaoDisponivel(const QString& name) const {
+    return d->actions.count(name) != 0;
+}
+
+void CompRecords::ExecutaAcao(const QString& name) {
+    auto it = d->actions.find(name);
+    if (it != d->actions.end()) it->second();
+}
+
+// ------------------------------------------------------------------------------------------
+// Brazil-only fields
+
+QString CompRecords::MoedaRegional() const {
+    QString m = Componentes().RegIniCtrl.readString(QStringLiteral("Config"),
+                                                    QStringLiteral("MoedaRegional"));
+    if (m.isEmpty()) m = QLocale::system().currencySymbol(QLocale::CurrencySymbol);
+    if (m.isEmpty()) m = QStringLiteral("R$");
+    return m;
+}
+
+bool CompRecords::IdiomaBase() const {
+    const TComponentes& c = Componentes();
+    return c.LangPadrao == c.Langpt;
+}
+
+bool CompRecords::CamposBrasileiros() const {
+    const QString m = MoedaRegional();
+    return (m == QLatin1String("R$ ") || m == QLatin1String("R$")) && IdiomaBase();
+}

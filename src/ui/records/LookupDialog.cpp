@@ -1,0 +1,170 @@
+#include "ui/records/LookupDialog.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "platform/models/DbGrid.h"
+#include "shell/TComponentes.h"
+
+namespace qv::records {
+
+namespace {
+
+void bindUserButton(QPushButton* b, const UserButton& spec) {
+    b->setVisible(!spec.caption.isEmpty());
+    b->setText(Componentes().CadastraLang(spec.caption));
+    const bool available =
+        spec.onClick && (spec.action.isEmpty() || Componentes().AcaoDisponivel(spec.action));
+    b->setEnabled(available);
+    if (available) QObject::connect(b, &QPushButton::clicked, b, [fn = spec.onClick] { fn(); });
+}
+
+}  // namespace
+
+TwwLookupDlg::TwwLookupDlg(const QString& name, const QString& caption, db::Dataset* dataset,
+                           const UserButton& user1, const UserButton& user2,
+                           const QList<QPair<QString, QString>>& columns, bool searchBox,
+                           QWidget* parent)
+    : QDialog(parent), m_source(dataset, name + QStringLiteral("Source")), m_columns(columns) {
+    setObjectName(name);
+    setWindowTitle(Componentes().CadastraLang(caption));
+    auto* layout = new QVBoxLayout(this);
+
+    if (searchBox) {
+        auto* row = new QHBoxLayout;
+        m_searchLabel = new QLabel(this);
+        m_searchLabel->setObjectName(QStringLiteral("SearchLabel"));
+        m_search = new QLineEdit(this);
+        m_search->setObjectName(QStringLiteral("SearchEdit"));
+        m_searchLabel->setBuddy(m_search);
+        row->addWidget(m_searchLabel);
+        row->addWidget(m_search, 1);
+        layout->addLayout(row);
+        connect(m_search, &QLineEdit::textEdited, this, [this](const QString& t) { search(t); });
+    }
+
+    m_grid = new models::DbGrid(this);
+    m_grid->setObjectName(QStringLiteral("wwDBGrid1"));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setDataSource(&m_source);
+    m_grid->setCornerButtonEnabled(false);
+    layout->addWidget(m_grid, 1);
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { accept(); });
+
+    m_indicator = new QToolButton(m_grid);
+    m_indicator->setObjectName(m_grid->objectName() + QStringLiteral("IButton"));
+    m_indicator->setAutoRaise(true);
+    m_indicator->setEnabled(false);
+
+    auto* buttons = new QHBoxLayout;
+    m_user1 = new QPushButton(this);
+    m_user1->setObjectName(QStringLiteral("UserButton1"));
+    m_user2 = new QPushButton(this);
+    m_user2->setObjectName(QStringLiteral("UserButton2"));
+    m_ok = new QPushButton(Componentes().CadastraLang(QStringLiteral("&OK")), this);
+    m_ok->setObjectName(QStringLiteral("OKBtn"));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(Componentes().CadastraLang(QStringLiteral("&Cancelar")), this);
+    m_cancel->setObjectName(QStringLiteral("CancelBtn"));
+    buttons->addWidget(m_user1);
+    buttons->addWidget(m_user2);
+    buttons->addStretch(1);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    layout->addLayout(buttons);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    bindUserButton(m_user1, user1);
+    bindUserButton(m_user2, user2);
+
+    arrangeColumns();
+    resize(560, 380);
+}
+
+TwwLookupDlg::~TwwLookupDlg() {
+    // The fields keep the labels they had before the window.
+    if (db::Dataset* ds = m_source.dataSet())
+        for (auto it = m_savedLabels.cbegin(); it != m_savedLabels.cend(); ++it)
+            if (db::Field* f = ds->findField(it.key())) f->setDisplayLabel(it.value());
+}
+
+QList<QPair<QString, QString>> TwwLookupDlg::columns() const {
+    if (!m_columns.isEmpty()) return m_columns;
+    QList<QPair<QString, QString>> all;
+    if (db::Dataset* ds = m_source.dataSet())
+        for (db::Field* f : ds->fields())
+            if (f->visible()) all.append({f->fieldName(), f->displayLabel()});
+    return all;
+}
+
+void TwwLookupDlg::arrangeColumns() {
+    models::DatasetModel* model = m_grid->datasetModel();
+    if (m_columns.isEmpty() || !model) return;
+    QHeaderView* header = m_grid->horizontalHeader();
+    QStringList wanted;
+    for (const auto& c : m_columns) wanted << c.first.toUpper();
+    for (int col = 0; col < model->columnCount(); ++col)
+        m_grid->setColumnHidden(col, !wanted.contains(model->fieldNameAt(col).toUpper()));
+    int visual = 0;
+    for (const auto& c : m_columns) {
+        const int col = model->columnOf(c.first);
+        if (col < 0) continue;
+        header->moveSection(header->visualIndex(col), visual++);
+    }
+}
+
+void TwwLookupDlg::setColumnTitles(const QHash<QString, QString>& titles) {
+    db::Dataset* ds = m_source.dataSet();
+    if (!ds) return;
+    for (auto it = titles.cbegin(); it != titles.cend(); ++it) {
+        db::Field* f = ds->findField(it.key());
+        if (!f) continue;
+        if (!m_savedLabels.contains(it.key())) m_savedLabels.insert(it.key(), f->displayLabel());
+        f->setDisplayLabel(it.value());
+    }
+    m_grid->datasetModel()->reload();
+    arrangeColumns();
+    const auto cols = columns();
+    if (m_searchLabel && !cols.isEmpty()) {
+        const QString first = titles.value(cols.first().first, cols.first().second);
+        m_searchLabel->setText(first + QLatin1Char(':'));
+    }
+    placeIndicator();
+}
+
+bool TwwLookupDlg::search(const QString& text) {
+    db::Dataset* ds = m_source.dataSet();
+    const auto cols = columns();
+    if (!ds || !ds->active() || cols.isEmpty() || text.isEmpty()) return false;
+    try {
+        return ds->locate(cols.first().first, text, {true, true});
+    } catch (const std::exception& e) {
+        Componentes().ApplicationEventsException(this, e);
+        return false;
+    }
+}
+
+bool TwwLookupDlg::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) Componentes().LookupDlgActivate(this);
+    return QDialog::event(e);
+}
+
+void TwwLookupDlg::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    placeIndicator();
+}
+
+void TwwLookupDlg::placeIndicator() {
+    // Over the grid's top-left corner, where the row indicator meets the titles.
+    const int h = std::max(m_grid->horizontalHeader()->height(), 20);
+    m_indicator->setGeometry(0, 0, 22, h);
+    m_indicator->raise();
+}
+
+}  // namespace qv::records

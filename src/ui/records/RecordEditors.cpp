@@ -1,0 +1,135 @@
+#include "ui/records/RecordEditors.h"
+
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+#include "data/TDM.h"
+#include "platform/db/Field.h"
+#include "platform/widgets/DbComboBox.h"
+#include "shell/TComponentes.h"
+
+namespace qv::records {
+
+// ---------------------------------------------------------------- TValueListCombo
+
+TValueListCombo::TValueListCombo(const QStringList& shown, const QStringList& stored,
+                                 QWidget* parent)
+    : QComboBox(parent),
+      DataAware(this),
+      m_shown(shown),
+      m_stored(stored.isEmpty() ? shown : stored) {
+    for (const QString& s : m_shown) addItem(Componentes().CadastraLang(s));
+    setCurrentIndex(-1);
+    m_link->onLoad = [this](db::Field* f) { load(f); };
+    m_link->onStore = [this](db::Field& f) { store(f); };
+    m_link->onReadOnly = [this](bool ro) {
+        m_readOnly = ro;
+        setEnabled(!ro);
+    };
+    connect(this, &QComboBox::currentIndexChanged, this, [this] { m_link->userChanged(); });
+}
+
+QString TValueListCombo::storedValue() const {
+    return currentIndex() < 0 ? QString() : m_stored.value(currentIndex());
+}
+
+void TValueListCombo::load(db::Field* f) {
+    const QString value = f ? f->asString() : QString();
+    int at = -1;
+    for (int i = 0; i < m_stored.size() && at < 0; ++i)
+        if (m_stored[i].compare(value, Qt::CaseInsensitive) == 0) at = i;
+    setCurrentIndex(at);
+}
+
+void TValueListCombo::store(db::Field& f) {
+    if (currentIndex() < 0)
+        f.clear();
+    else
+        f.setAsString(m_stored.value(currentIndex()));
+}
+
+// ---------------------------------------------------------------- TDBRichEdit
+
+TDBRichEdit::TDBRichEdit(QWidget* parent) : QTextEdit(parent), DataAware(this) {
+    m_link->onLoad = [this](db::Field* f) { load(f); };
+    m_link->onStore = [this](db::Field& f) { store(f); };
+    m_link->onReadOnly = [this](bool ro) { setReadOnly(ro); };
+    connect(this, &QTextEdit::textChanged, this, [this] { m_link->userChanged(); });
+}
+
+void TDBRichEdit::load(db::Field* f) {
+    const QSignalBlocker block(this);
+    if (!f || f->isNull()) {
+        clear();
+        return;
+    }
+    const QVariant v = f->storageValue();
+    const QString text =
+        v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+    if (Qt::mightBeRichText(text))
+        setHtml(text);
+    else
+        setPlainText(text);
+}
+
+void TDBRichEdit::store(db::Field& f) {
+    if (toPlainText().isEmpty()) {
+        f.clear();
+        return;
+    }
+    const QString html = toHtml();
+    if (f.dataType() == db::DataType::Blob || f.dataType() == db::DataType::Graphic)
+        f.setAsBytes(html.toUtf8());
+    else
+        f.setAsString(html);
+}
+
+// ---------------------------------------------------------------- TwwDBLookupCombo
+
+TwwDBLookupCombo::TwwDBLookupCombo(const LookupComboSpec& spec, db::DataSource* source,
+                                   const QString& field, QWidget* parent)
+    : QWidget(parent), m_spec(spec), m_source(source), m_field(field) {
+    setObjectName(spec.name);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(1);
+    m_combo = new widgets::DbLookupCombo(this);
+    m_combo->setObjectName(field);
+    if (db::Dataset* ds = DM().Datasets.find(spec.dataset)) m_combo->setLookupDataSet(ds);
+    m_combo->setKeyField(spec.keyField);
+    m_combo->setListField(spec.listField);
+    m_combo->setDataSource(source);
+    m_combo->setDataField(field);
+    row->addWidget(m_combo, 1);
+    m_button = new QToolButton(this);
+    m_button->setObjectName(spec.name + QStringLiteral("Button"));
+    m_button->setText(QStringLiteral("..."));
+    m_button->setCursor(Qt::PointingHandCursor);
+    m_button->setToolTip(Componentes().CadastraLang(spec.caption));
+    row->addWidget(m_button);
+    connect(m_button, &QToolButton::clicked, this, [this] { openLookup(); });
+}
+
+bool TwwDBLookupCombo::openLookup() {
+    TComponentes& comp = Componentes();
+    db::Dataset* ds = DM().Datasets.find(m_spec.dataset);
+    if (!ds || !ds->active()) return false;
+    const QVariant current = m_source && m_source->dataSet() && m_source->dataSet()->active()
+                                 ? m_source->dataSet()->field(m_field).value()
+                                 : QVariant();
+    try {
+        if (current.isValid() && !current.isNull()) ds->locate(m_spec.keyField, current);
+        if (!comp.ExecuteLookup(m_spec.name) || ds->isEmpty()) return false;
+        const QVariant key = ds->field(m_spec.keyField).value();
+        if (!m_source || !m_source->edit()) return false;
+        m_source->dataSet()->field(m_field).setValue(key);
+        return true;
+    } catch (const std::exception& e) {
+        comp.ApplicationEventsException(this, e);
+        return false;
+    }
+}
+
+}  // namespace qv::records

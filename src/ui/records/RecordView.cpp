@@ -1,0 +1,530 @@
+#include "ui/records/RecordView.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTextEdit>
+
+#include "data/TDM.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/DbError.h"
+#include "platform/dialogs/DialogHost.h"
+#include "platform/widgets/DbEdit.h"
+#include "platform/widgets/DbImage.h"
+#include "platform/widgets/DbMemo.h"
+#include "platform/widgets/EditorFactory.h"
+#include "shell/TComponentes.h"
+#include "ui/Traduz.h"
+#include "ui/records/LookupDialog.h"
+#include "ui/records/RecordEditors.h"
+
+namespace qv::records {
+
+namespace {
+
+QString traduz(const QString& s) {
+    return Componentes().CadastraLang(s);
+}
+
+struct NavInfo {
+    Nav kind;
+    const char* name;
+    const char* caption;
+    int image;
+    QStyle::StandardPixmap icon;
+};
+
+const NavInfo kNav[] = {
+    {Nav::First, "nbFirst", "Pri&meiro", 0, QStyle::SP_MediaSkipBackward},
+    {Nav::Prior, "nbPrior", "&Anterior", 1, QStyle::SP_MediaSeekBackward},
+    {Nav::Next, "nbNext", "Pró&ximo", 2, QStyle::SP_MediaSeekForward},
+    {Nav::Last, "nbLast", "Ú&ltimo", 3, QStyle::SP_MediaSkipForward},
+    {Nav::Insert, "nbInsert", "&Inserir", 4, QStyle::SP_FileDialogNewFolder},
+    {Nav::Delete, "nbDelete", "&Excluir", 5, QStyle::SP_TrashIcon},
+    {Nav::Edit, "nbEdit", "E&ditar", 6, QStyle::SP_FileDialogDetailedView},
+    {Nav::Post, "nbPost", "&Gravar", 7, QStyle::SP_DialogSaveButton},
+    {Nav::Cancel, "nbCancel", "Cance&lar", 8, QStyle::SP_DialogCancelButton},
+    {Nav::Search, "nbSearchDialog", "&Procurar", 9, QStyle::SP_FileDialogContentsView},
+    {Nav::Custom, "nbProcurar", "&Procurar", 9, QStyle::SP_FileDialogContentsView},
+};
+
+const NavInfo& navInfo(Nav kind) {
+    for (const NavInfo& n : kNav)
+        if (n.kind == kind) return n;
+    return kNav[0];
+}
+
+bool multiLine(QObject* w) {
+    return qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
+}
+
+// Widest a line of fields grows before the next field starts a new line.
+constexpr int kLineWidth = 720;
+
+}  // namespace
+
+TwwRecordViewForm::TwwRecordViewForm(const RecordViewSpec& spec, db::DataSource* source,
+                                     QWidget* parent)
+    : QDialog(parent), m_spec(spec), m_source(source) {
+    setObjectName(spec.name);
+    setWindowTitle(traduz(spec.caption));
+    build();
+}
+
+TwwRecordViewForm::~TwwRecordViewForm() {
+    // Lent controls go back to the operations form before the window's children are freed.
+    if (hasComponentes()) Componentes().RecordViewDestroy(this);
+}
+
+db::Dataset* TwwRecordViewForm::dataSet() const {
+    return m_source ? m_source->dataSet() : nullptr;
+}
+
+QList<QPushButton*> TwwRecordViewForm::navButtons() const {
+    QList<QPushButton*> out;
+    for (const NavInfo& n : kNav)
+        if (QPushButton* b = m_navButtons.value(int(n.kind))) out << b;
+    return out;
+}
+
+int TwwRecordViewForm::visibleNavButtons() const {
+    int n = 0;
+    for (QPushButton* b : navButtons())
+        if (!b->isHidden()) ++n;
+    return n;
+}
+
+QWidget* TwwRecordViewForm::editorFor(const QString& field) const {
+    return m_editors.value(field.toUpper());
+}
+QWidget* TwwRecordViewForm::labelFor(const QString& field) const {
+    return m_labels.value(field.toUpper());
+}
+
+void TwwRecordViewForm::build() {
+    TComponentes& comp = Componentes();
+    auto* main = new QVBoxLayout(this);
+    main->setSizeConstraint(QLayout::SetNoConstraint);
+
+    if (!m_spec.nav.isEmpty()) {
+        m_navPanel = new QWidget(this);
+        m_navPanel->setObjectName(QStringLiteral("NavigatorPanel"));
+        auto* panelRow = new QHBoxLayout(m_navPanel);
+        panelRow->setContentsMargins(0, 0, 0, 0);
+        m_navigator = new QWidget(m_navPanel);
+        m_navigator->setObjectName(QStringLiteral("Navigator"));
+        auto* navRow = new QHBoxLayout(m_navigator);
+        navRow->setContentsMargins(0, 0, 0, 0);
+        navRow->setSpacing(0);
+        for (Nav kind : m_spec.nav) {
+            const NavInfo& n = navInfo(kind);
+            auto* b = new QPushButton(m_navigator);
+            b->setObjectName(QString::fromLatin1(n.name));
+            b->setText(traduz(QString::fromUtf8(n.caption)));
+            b->setIcon(style()->standardIcon(n.icon));
+            b->setProperty("imageIndex", n.image);
+            b->setAutoDefault(false);
+            b->setMinimumWidth(30);
+            navRow->addWidget(b);
+            m_navButtons.insert(int(kind), b);
+            if (kind == Nav::Custom)
+                b->setEnabled(false);  // the guest search window comes with the search windows
+            else
+                connect(b, &QPushButton::clicked, this, [this, kind] { navigate(kind); });
+        }
+        panelRow->addWidget(m_navigator);
+        panelRow->addStretch(1);
+        main->addWidget(m_navPanel);
+    }
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("ScrollBox"));
+    m_scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("ScrollBoxContent"));
+    auto* contentRow = new QHBoxLayout(content);
+
+    if (!m_spec.image.isEmpty()) {
+        m_imageSlot = new QWidget(content);
+        m_imageSlot->setObjectName(QStringLiteral("ImageSlot"));
+        auto* slotLayout = new QVBoxLayout(m_imageSlot);
+        slotLayout->setContentsMargins(0, 5, 0, 0);
+        slotLayout->addStretch(1);
+    }
+    auto* fieldsArea = new QWidget(content);
+    auto* fieldsLayout = new QVBoxLayout(fieldsArea);
+    fieldsLayout->setContentsMargins(0, 0, 0, 0);
+    if (m_imageSlot && m_spec.imageSide == ImageSide::Left)
+        contentRow->addWidget(m_imageSlot, 0, Qt::AlignTop);
+    contentRow->addWidget(fieldsArea, 1);
+    if (m_imageSlot && m_spec.imageSide != ImageSide::Left)
+        contentRow->addWidget(m_imageSlot, 0, Qt::AlignTop);
+    m_scroll->setWidget(content);
+    main->addWidget(m_scroll, 1);
+
+    // The fields: the spec's, or every visible field of the dataset.
+    db::Dataset* ds = dataSet();
+    QList<FieldSpec> fields = m_spec.fields;
+    if (fields.isEmpty() && ds)
+        for (db::Field* f : ds->fields())
+            if (f->visible()) {
+                FieldSpec s;
+                s.field = f->fieldName();
+                s.label = f->displayLabel();
+                fields << s;
+            }
+
+    QTabWidget* pages = nullptr;
+    QHash<QString, QVBoxLayout*> pageLayouts;
+    QHash<QVBoxLayout*, QHBoxLayout*> currentLine;
+    QHash<QVBoxLayout*, int> lineWidth;
+    for (const FieldSpec& f : fields) {
+        db::Field* field = ds ? ds->findField(f.field) : nullptr;
+        if (!field) {
+            qWarning("%s: no field %s", qPrintable(m_spec.name), qPrintable(f.field));
+            continue;
+        }
+        bool accept = true;
+        comp.EditRegEntrBeforeCreateControl(this, field, accept);
+        if (!accept) continue;
+
+        QVBoxLayout* target = fieldsLayout;
+        QWidget* targetParent = fieldsArea;
+        if (!f.page.isEmpty()) {
+            if (!pages) {
+                pages = new QTabWidget(fieldsArea);
+                pages->setObjectName(QStringLiteral("PageControl"));
+                fieldsLayout->addWidget(pages);
+            }
+            if (!pageLayouts.contains(f.page)) {
+                auto* page = new QWidget(pages);
+                page->setObjectName(f.page);
+                auto* l = new QVBoxLayout(page);
+                pages->addTab(page, traduz(f.page));
+                pageLayouts.insert(f.page, l);
+            }
+            target = pageLayouts.value(f.page);
+            targetParent = target->parentWidget();
+        }
+
+        auto* cell = new QVBoxLayout;
+        cell->setSpacing(1);
+        auto* label = new QLabel(f.label, targetParent);
+        label->setObjectName(field->fieldName() + QStringLiteral("Label"));
+        QWidget* editor = makeEditor(f, *field, targetParent);
+        if (!editor) {
+            delete label;
+            delete cell;
+            continue;
+        }
+        label->setBuddy(editor);
+        cell->addWidget(label);
+        cell->addWidget(editor);
+        m_labels.insert(field->fieldName().toUpper(), label);
+        m_editors.insert(field->fieldName().toUpper(), editor);
+        m_order << field->fieldName();
+
+        const int width = std::max(editor->sizeHint().width(), label->sizeHint().width());
+        QHBoxLayout* line = currentLine.value(target);
+        if (!line || f.newLine || lineWidth.value(target) + width > kLineWidth) {
+            if (line) line->addStretch(1);
+            line = new QHBoxLayout;
+            target->addLayout(line);
+            currentLine.insert(target, line);
+            lineWidth.insert(target, 0);
+        }
+        line->addLayout(cell);
+        lineWidth[target] += width + 6;
+
+        // The window's after-create handler sees the label and the editor; it translates labels.
+        const AfterCreate kind = afterCreateOf(m_spec.name);
+        for (QWidget* control : {static_cast<QWidget*>(label), editor}) {
+            if (kind == AfterCreate::Bar)
+                comp.EditRegBarAfterCreateControl(this, field, control);
+            else if (kind == AfterCreate::Entr)
+                comp.EditRegEntrAfterCreateControl(this, field, control);
+        }
+        if (kind == AfterCreate::None) label->setText(traduz(f.label));
+    }
+    for (auto it = currentLine.cbegin(); it != currentLine.cend(); ++it) it.value()->addStretch(1);
+    for (QVBoxLayout* l : pageLayouts) l->addStretch(1);
+    fieldsLayout->addStretch(1);
+
+    m_buttonPanel = new QWidget(this);
+    m_buttonPanel->setObjectName(QStringLiteral("ButtonPanel"));
+    auto* buttons = new QHBoxLayout(m_buttonPanel);
+    buttons->addStretch(1);
+    m_ok = new QPushButton(traduz(QStringLiteral("&OK")), m_buttonPanel);
+    m_ok->setObjectName(QStringLiteral("OKBtn"));
+    m_ok->setAutoDefault(false);
+    m_cancel = new QPushButton(traduz(QStringLiteral("&Cancelar")), m_buttonPanel);
+    m_cancel->setObjectName(QStringLiteral("CancelBtn"));
+    m_cancel->setAutoDefault(false);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    main->addWidget(m_buttonPanel);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    if (m_source) {
+        connect(m_source, &db::DataSource::stateChanged, this, &TwwRecordViewForm::updateNavigator);
+        connect(m_source, &db::DataSource::dataChanged, this, &TwwRecordViewForm::updateNavigator);
+        if (ds) connect(ds, &db::Dataset::scrolled, this, &TwwRecordViewForm::updateNavigator);
+    }
+    updateNavigator();
+
+    const QSize hint = sizeHint();
+    resize(std::min(hint.width(), 1000), std::min(hint.height(), 700));
+}
+
+QWidget* TwwRecordViewForm::makeEditor(const FieldSpec& f, db::Field& field, QWidget* parent) {
+    TComponentes& comp = Componentes();
+    QWidget* editor = nullptr;
+    if (!f.lent.isEmpty()) {
+        editor = comp.LentControl(f.lent);
+        if (!editor) return nullptr;
+        if (auto* da = widgets::dataAware(editor)) {
+            da->setDataSource(m_source);
+            da->setDataField(field.fieldName());
+        }
+        editor->setParent(parent);
+        editor->show();
+    } else if (!f.combo.isEmpty()) {
+        const LookupComboSpec* spec = comp.LookupComboSpecOf(f.combo);
+        if (!spec) return nullptr;
+        const QString target =
+            field.isLookup() ? field.lookup().keyFields.trimmed() : field.fieldName();
+        editor = new TwwDBLookupCombo(*spec, m_source, target, parent);
+    } else if (!f.values.isEmpty()) {
+        auto* combo = new TValueListCombo(f.values, f.stored, parent);
+        combo->setObjectName(f.objectName.isEmpty() ? field.fieldName() : f.objectName);
+        combo->setDataSource(m_source);
+        combo->setDataField(field.fieldName());
+        editor = combo;
+    } else if (!f.richEdit.isEmpty()) {
+        auto* rich = new TDBRichEdit(parent);
+        rich->setObjectName(f.richEdit);
+        rich->setDataSource(m_source);
+        rich->setDataField(field.fieldName());
+        rich->setMinimumHeight(90);
+        editor = rich;
+    } else if (f.memo) {
+        auto* memo = new widgets::DbMemo(parent);
+        memo->setObjectName(field.fieldName());
+        memo->setDataSource(m_source);
+        memo->setDataField(field.fieldName());
+        memo->setMinimumHeight(70);
+        editor = memo;
+    } else {
+        editor = widgets::createEditor(field, m_source, parent);
+    }
+    editor->setProperty("qv_field", field.fieldName());
+
+    if (f.readOnly) {
+        if (auto* da = widgets::dataAware(editor)) {
+            auto previous = da->link().onReadOnly;
+            da->link().onReadOnly = [previous](bool) {
+                if (previous) previous(true);
+            };
+            da->link().reload();
+        }
+        editor->setFocusPolicy(Qt::NoFocus);
+    }
+    if (f.width > 0 && f.lent != QLatin1String("DBImageLogo") &&
+        f.lent != QLatin1String("DBImageFoto")) {
+        const int w = f.width * editor->fontMetrics().averageCharWidth() + 18;
+        if (qobject_cast<QLineEdit*>(editor))
+            editor->setFixedWidth(w);
+        else
+            editor->setMinimumWidth(w);
+    }
+    if (!multiLine(editor)) {
+        editor->installEventFilter(this);
+        for (QWidget* child : editor->findChildren<QWidget*>()) child->installEventFilter(this);
+    }
+    return editor;
+}
+
+void TwwRecordViewForm::updateNavigator() {
+    db::Dataset* ds = dataSet();
+    const bool active = ds && ds->active();
+    const bool editing = active && ds->isEditing();
+    const bool empty = !active || ds->isEmpty();
+    const bool modifiable = active && ds->canModify();
+    const int recNo = active ? ds->recNo() : 0;
+    const int count = active ? ds->recordCount() : 0;
+    for (auto it = m_navButtons.cbegin(); it != m_navButtons.cend(); ++it) {
+        bool on = false;
+        switch (Nav(it.key())) {
+            case Nav::First:
+            case Nav::Prior:
+                on = active && !empty && (editing || recNo > 1);
+                break;
+            case Nav::Next:
+            case Nav::Last:
+                on = active && !empty && (editing || recNo < count);
+                break;
+            case Nav::Insert:
+                on = modifiable;
+                break;
+            case Nav::Delete:
+                on = modifiable && !empty;
+                break;
+            case Nav::Edit:
+                on = modifiable && !editing;
+                break;
+            case Nav::Post:
+            case Nav::Cancel:
+                on = editing;
+                break;
+            case Nav::Search:
+                on = active && !empty;
+                break;
+            case Nav::Custom:
+                on = false;
+                break;
+        }
+        it.value()->setEnabled(on);
+    }
+}
+
+bool TwwRecordViewForm::run(const std::function<void()>& operation) {
+    db::Dataset* ds = dataSet();
+    try {
+        operation();
+        updateNavigator();
+        return true;
+    } catch (const db::Abort&) {
+        if (ds) DM().DesfazRegra(*ds);
+    } catch (const std::exception& e) {
+        if (ds) DM().DesfazRegra(*ds);
+        Componentes().ApplicationEventsException(this, e);
+    }
+    updateNavigator();
+    return false;
+}
+
+void TwwRecordViewForm::navigate(Nav kind) {
+    db::Dataset* ds = dataSet();
+    if (!ds) return;
+    if (kind == Nav::Search) {
+        searchDialog();
+        return;
+    }
+    run([&] {
+        switch (kind) {
+            case Nav::First:
+                ds->first();
+                break;
+            case Nav::Prior:
+                ds->prior();
+                break;
+            case Nav::Next:
+                ds->next();
+                break;
+            case Nav::Last:
+                ds->last();
+                break;
+            case Nav::Insert:
+                ds->insert();
+                break;
+            case Nav::Delete:
+                ds->remove();
+                break;
+            case Nav::Edit:
+                ds->edit();
+                break;
+            case Nav::Post:
+                ds->post();
+                break;
+            case Nav::Cancel:
+                ds->cancel();
+                break;
+            default:
+                break;
+        }
+    });
+}
+
+void TwwRecordViewForm::searchDialog() {
+    db::Dataset* ds = dataSet();
+    if (!ds || !run([&] { ds->checkBrowseMode(); })) return;
+    const db::Bookmark here = ds->bookmark();
+    QList<QPair<QString, QString>> columns;
+    for (const QString& name : m_order) {
+        db::Field* f = ds->findField(name);
+        QLabel* l = qobject_cast<QLabel*>(labelFor(name));
+        if (f && f->fieldKind() == db::FieldKind::Data && f->dataType() != db::DataType::Blob &&
+            f->dataType() != db::DataType::Graphic && f->dataType() != db::DataType::Memo)
+            columns.append({name, l ? l->text() : f->displayLabel()});
+    }
+    TwwLookupDlg dlg(QStringLiteral("SearchDialog"), traduz(QStringLiteral("Procurar")), ds, {}, {},
+                     columns, true, this);
+    Componentes().BuscHospInitDialog(&dlg);
+    if (qv::dlg::host().exec(dlg) != QDialog::Accepted && ds->bookmarkValid(here))
+        run([&] { ds->gotoBookmark(here); });
+}
+
+void TwwRecordViewForm::done(int r) {
+    if (m_closing) {
+        QDialog::done(r);
+        return;
+    }
+    db::Dataset* ds = dataSet();
+    if (ds && ds->active() && ds->isEditing()) {
+        if (r == QDialog::Accepted) {
+            if (!run([&] { ds->post(); })) return;
+        } else {
+            bool changed = true;
+            try {
+                ds->updateRecord();
+                changed = ds->modified();
+            } catch (const std::exception&) {
+            }
+            if (changed &&
+                MessageDlgTraduz(
+                    traduz(QStringLiteral("Deseja cancelar as alterações efetuadas no registro?")),
+                    mtConfirmation, mbYesNo) != mrYes)
+                return;
+            run([&] { ds->cancel(); });
+        }
+    }
+    m_closing = true;
+    QDialog::done(r);
+}
+
+bool TwwRecordViewForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !multiLine(watched)) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QWidget* editorFor(const QDialog& window, const QString& field) {
+    const auto* form = qobject_cast<const TwwRecordViewForm*>(&window);
+    return form ? form->editorFor(field) : nullptr;
+}
+
+QWidget* labelFor(const QDialog& window, const QString& field) {
+    const auto* form = qobject_cast<const TwwRecordViewForm*>(&window);
+    return form ? form->labelFor(field) : nullptr;
+}
+
+QList<Nav> navRegistro() {
+    return {Nav::First,  Nav::Prior, Nav::Next,   Nav::Last,  Nav::Insert,
+            Nav::Delete, Nav::Post,  Nav::Cancel, Nav::Search};
+}
+
+}  // namespace qv::records

@@ -1,0 +1,97 @@
+// The cascade delete TDM.ExcluirFechRelacSQL.
+#include <QWidget>
+
+#include "RegFixture.h"
+
+using namespace regtest;
+
+class Cascata : public Regras {
+protected:
+    void SetUp() override {
+        Regras::SetUp();
+        category("000001", "Luxo");
+        room("000001", "101");
+        guest("000001", "Carlos");
+        reservation("000001", "000001", "000001");
+        conn().exec(u8("UPDATE RESERVAS SET Usada = 1"));
+        stay("000001", "000001", "000001", nullptr, {},
+             "000001");  // open, taken over from the reservation
+        insert("BAR", {{u8("BAR_CONTROLE"), 1},
+                       {u8("BAR_CODENTRADA"), u8("000001")},
+                       {u8("BAR_CODPRODUTO"), u8("P1")}});
+        insert("LIGACAO", {{u8("LIG_CONTROLE"), 1}, {u8("LIG_CODENTRADA"), u8("000001")}});
+        // A companion of both the stay and the reservation, and one of the stay only.
+        insert("ACOMPANHANTES", {{u8("ACO_CODENTRADA"), u8("000001")},
+                                 {u8("ACO_CODRESERVA"), u8("000001")},
+                                 {u8("ACO_CODHOSPEDE"), u8("000002")}});
+        insert("ACOMPANHANTES",
+               {{u8("ACO_CODENTRADA"), u8("000001")}, {u8("ACO_CODHOSPEDE"), u8("000003")}});
+        insert("ACREDESC",
+               {{u8("CODENTRADA"), u8("000001")}, {u8("DESCRICAO"), u8("Só da estadia")}});
+        insert("PAGPEND", {{u8("CODENTRADA"), u8("000001")},
+                           {u8("CODRESERVA"), u8("000001")},
+                           {u8("VALOR"), 10}});
+        // Billing records: one of the stay only, one of the stay and the reservation.
+        insert("COBRANCAS", {{u8("BOL_CODENTRADA"), u8("000001")}, {u8("NossoNumero"), u8("1")}});
+        insert("COBRANCAS", {{u8("BOL_CODENTRADA"), u8("000001")},
+                             {u8("BOL_CODRESERVA"), u8("000001")},
+                             {u8("NossoNumero"), u8("2")}});
+    }
+};
+
+TEST_F(Cascata, CancellingAStayFreesItsReservationAndKeepsWhatTheReservationOwns) {
+    dm.ExcluirFechRelacSQL(u8("ENTRAHOSPEDE"), u8("ENT_CODENTRADA"), true, u8("000001"));
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")).toInt(), 0);
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM BAR")).toInt(), 0);
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM LIGACAO")).toInt(), 0);
+    EXPECT_EQ(value(u8("SELECT Usada FROM RESERVAS")).toInt(), 0);
+    EXPECT_EQ(value(u8("SELECT group_concat(ACO_CODHOSPEDE) FROM ACOMPANHANTES")).toString(),
+              u8("000002"));
+    EXPECT_TRUE(value(u8("SELECT ACO_CODENTRADA FROM ACOMPANHANTES")).isNull());
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ACREDESC")).toInt(), 0);
+    EXPECT_EQ(
+        value(u8("SELECT COUNT(*) FROM PAGPEND WHERE CODENTRADA IS NULL AND CODRESERVA = '000001'"))
+            .toInt(),
+        1);
+    EXPECT_EQ(value(u8("SELECT group_concat(NossoNumero) FROM COBRANCAS")).toString(), u8("2"));
+    EXPECT_TRUE(value(u8("SELECT BOL_CODENTRADA FROM COBRANCAS")).isNull());
+}
+
+TEST_F(Cascata, ClosedStaysOnlyUnlessCancelling) {
+    dm.ExcluirFechRelacSQL(u8("ENTRAHOSPEDE"), u8("ENT_CODHOSPEDE"), false, u8("000001"));
+    // The open stay stays; the guest's reservations go.
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")).toInt(), 1);
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM RESERVAS")).toInt(), 0);
+}
+
+TEST_F(Cascata, ReservationsLeaveTheirOwnLines) {
+    dm.ExcluirFechRelacSQL(u8("RESERVAS"), u8("RES_CODRESERVA"), false, u8("000001"));
+    // The caller deletes the reservation row itself.
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM RESERVAS")).toInt(), 1);
+    EXPECT_TRUE(value(u8("SELECT ENT_CODRESERVA FROM ENTRAHOSPEDE")).isNull());
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM PAGPEND")).toInt(), 1);
+    EXPECT_TRUE(value(u8("SELECT CODRESERVA FROM PAGPEND")).isNull());
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM COBRANCAS")).toInt(), 2);
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM COBRANCAS WHERE BOL_CODRESERVA IS NOT NULL")).toInt(),
+              0);
+}
+
+TEST_F(Cascata, AuditLinesOnlyWithTheMainWindowAndAUser) {
+    login();
+    dm.ExcluirFechRelacSQL(u8("PAGAMENTOS"), u8("CodCli"), false, u8("000001"));
+    EXPECT_TRUE(log.isEmpty());  // no main window
+}
+
+TEST_F(Cascata, UnknownKindsAndFailuresChangeNothing) {
+    EXPECT_THROW(
+        dm.ExcluirFechRelacSQL(u8("HOSPEDE; DROP TABLE X"), u8("HOS_CODHOSPEDE"), false, u8("1")),
+        qv::db::DbError);
+    conn().exec(u8(
+        "CREATE TRIGGER falha BEFORE DELETE ON LIGACAO BEGIN SELECT RAISE(ABORT, 'falha'); END"));
+    EXPECT_THROW(
+        dm.ExcluirFechRelacSQL(u8("ENTRAHOSPEDE"), u8("ENT_CODENTRADA"), true, u8("000001")),
+        qv::db::DbError);
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM BAR")).toInt(), 1);
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")).toInt(), 1);
+    EXPECT_FALSE(dm.IBD.inTransaction());
+}

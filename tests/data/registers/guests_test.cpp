@@ -1,0 +1,237 @@
+// Guests and clients: one person under one code in HOSPEDE and ACADCLIE.
+#include "RegFixture.h"
+
+using namespace regtest;
+
+class Hospedes : public Regras {
+protected:
+    void novoHospede(const QString& nome, const char* sexo = "M") {
+        dm.TBHosp.append();
+        dm.TBHosp.field(u8("HOS_HOSPEDE")).setAsString(nome);
+        dm.TBHosp.field(u8("HOS_SEXO")).setAsString(u8(sexo));
+        dm.TBHosp.field(u8("HOS_CIDADE")).setAsString(u8("São José dos Campos"));
+        dm.TBHosp.field(u8("HOS_ESTADO")).setAsString(u8("SP"));
+        dm.TBHosp.post();
+    }
+    QVariant cli(const char* column, const char* code = "000001") {
+        return value(QStringLiteral("SELECT \"%1\" FROM ACADCLIE WHERE CODIGO = ?").arg(u8(column)),
+                     {u8(code)});
+    }
+    QVariant hosp(const char* column, const char* code = "000001") {
+        return value(
+            QStringLiteral("SELECT %1 FROM HOSPEDE WHERE HOS_CODHOSPEDE = ?").arg(u8(column)),
+            {u8(code)});
+    }
+};
+
+TEST_F(Hospedes, FirstGuestGetsItsCodeDefaultsAndAClientTwin) {
+    login();
+    dm.TBHosp.open();
+    novoHospede(u8("Maria D'Ávila"));
+
+    EXPECT_EQ(dm.TBHosp.field(u8("HOS_CODHOSPEDE")).asString(), u8("000001"));
+    EXPECT_EQ(hosp("HOS_DATACADASTRO").toString(), u8("2024-03-10"));
+    EXPECT_DOUBLE_EQ(hosp("HOS_SALARIO").toDouble(), 0.0);
+    EXPECT_EQ(hosp("HOS_PESJUR").toInt(), 0);
+    EXPECT_EQ(cli("NOME").toString(), u8("Maria D'Ávila"));
+    EXPECT_EQ(cli("ICM_IPI").toString(), u8("N"));
+    EXPECT_EQ(cli("SEXO").toString(), u8("Masculino"));
+    EXPECT_EQ(cli("CIDADE").toString(), u8("São José dos Campos"));
+    EXPECT_EQ(cli("UF").toString(), u8("SP"));
+    EXPECT_EQ(cli("DATA_FICHA").toString(), u8("2024-03-10"));
+    EXPECT_DOUBLE_EQ(cli("RENDA").toDouble(), 0.0);
+    EXPECT_FALSE(dm.IBD.inTransaction());
+    // Saved without the main window: no audit line for the guest.
+    EXPECT_TRUE(log.isEmpty());
+
+    // A later edit overwrites the twin's mapped columns, under the same code.
+    dm.TBHosp.edit();
+    dm.TBHosp.field(u8("HOS_SEXO")).setAsString(u8("F"));
+    dm.TBHosp.field(u8("HOS_SALARIO")).setAsFloat(2500);
+    dm.TBHosp.post();
+    EXPECT_EQ(cli("SEXO").toString(), u8("Feminino"));
+    EXPECT_DOUBLE_EQ(cli("RENDA").toDouble(), 2500.0);
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ACADCLIE")).toInt(), 1);
+}
+
+TEST_F(Hospedes, ClientsPassTheirDataBackToTheGuest) {
+    dm.TBCli.open();
+    dm.TBCli.append();
+    dm.TBCli.field(u8("NOME")).setAsString(u8("Joana"));
+    dm.TBCli.field(u8("SEXO")).setAsString(u8("Feminino"));
+    dm.TBCli.field(u8("OBS_GERAL"))
+        .setAsString(u8("<html><body><p>Cliente <b>antiga</b></p></body></html>"));
+    dm.TBCli.post();
+    EXPECT_EQ(dm.TBCli.field(u8("CODIGO")).asString(), u8("000001"));
+    EXPECT_EQ(dm.TBCli.field(u8("ICM_IPI")).asString(), u8("N"));
+    EXPECT_EQ(hosp("HOS_HOSPEDE").toString(), u8("Joana"));
+    EXPECT_EQ(hosp("HOS_SEXO").toString(), u8("F"));
+    EXPECT_DOUBLE_EQ(hosp("HOS_SALARIO").toDouble(), 0.0);
+    EXPECT_EQ(QString::fromUtf8(hosp("HOS_OUTROS").toByteArray()), u8("Cliente antiga"));
+}
+
+TEST_F(Hospedes, DuplicateNameAsksAndNoWritesNothing) {
+    guest("000001", "JOSÉ");
+    client("000001", "JOSÉ");
+    dm.TBHosp.open();
+    const QString question = u8(
+        "Já existe um hóspede cadastrado no sistema com o nome 'josé', você deseja criar um novo "
+        "cadastro com este mesmo nome?");
+
+    dialogs().answerMessage(qv::dlg::No);
+    try {
+        novoHospede(u8("josé"));
+        FAIL() << "posted a refused duplicate";
+    } catch (const qv::db::DbError& e) {
+        EXPECT_EQ(e.kind(), qv::db::ErrorKind::RequiredField);
+    }
+    EXPECT_EQ(dialogs().messagesShown(), QStringList{question});
+    EXPECT_EQ(dm.TBHosp.state(), qv::db::DataSetState::Insert);
+    EXPECT_TRUE(dm.TBHosp.field(u8("HOS_HOSPEDE")).isNull());
+    dm.TBHosp.cancel();
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM HOSPEDE")).toInt(), 1);
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ACADCLIE")).toInt(), 1);
+    EXPECT_FALSE(dm.IBD.inTransaction());
+
+    dialogs().answerMessage(qv::dlg::Yes);
+    novoHospede(u8("josé"));
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM HOSPEDE")).toInt(), 2);
+
+    // Editing a guest with a duplicate name asks nothing.
+    dm.TBHosp.edit();
+    dm.TBHosp.field(u8("HOS_HOSPEDE")).setAsString(u8("JOSÉ"));
+    dm.TBHosp.post();
+    EXPECT_EQ(dialogs().messagesShown().size(), 2);
+}
+
+TEST_F(Hospedes, GuestsAndClientsShareOneCodeSpace) {
+    for (const char* c : {"000001", "000002", "000003", "000004"}) {
+        guest(c, "Hóspede");
+        client(c, "Hóspede");
+    }
+    client("000005", "Cliente Só");
+    dm.TBHosp.open();
+    novoHospede(u8("Novo"));
+    EXPECT_EQ(dm.TBHosp.field(u8("HOS_CODHOSPEDE")).asString(), u8("000006"));
+    EXPECT_EQ(cli("NOME", "000005").toString(), u8("Cliente Só"));
+    EXPECT_EQ(cli("NOME", "000006").toString(), u8("Novo"));
+    EXPECT_TRUE(hosp("HOS_HOSPEDE", "000005").isNull());
+}
+
+TEST_F(Hospedes, CompanyFilterMakesACompany) {
+    dm.TBHosp.setFilter(DMRegisters::FiltroHospEmpresas);
+    dm.TBHosp.setFiltered(true);
+    dm.TBHosp.open();
+    novoHospede(u8("ACME Ltda"));
+    EXPECT_EQ(hosp("HOS_PESJUR").toInt(), 1);
+    EXPECT_EQ(cli("PESJUR").toInt(), 1);
+}
+
+TEST_F(Hospedes, GuestInARoomCannotBeDeleted) {
+    category("000001", "Luxo");
+    room("000001", "101");
+    guest("000001", "Carlos");
+    client("000001", "Carlos");
+    stay("000001", "000001", "000001");
+    dm.TBHosp.open();
+    dialogs().answerMessage(qv::dlg::Ok);
+    EXPECT_THROW(dm.TBHosp.remove(), qv::db::Abort);
+    EXPECT_EQ(dialogs().messagesShown(),
+              QStringList{u8("Atualmente o hóspede Carlos está hospedado no quarto/apartamento "
+                             "101, por este motivo, não "
+                             "pode ter seu cadastro excluído no momento!")});
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM HOSPEDE")).toInt(), 1);
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ACADCLIE")).toInt(), 1);
+    EXPECT_FALSE(dm.IBD.inTransaction());
+}
+
+class HospedesComHistorico : public Hospedes {
+protected:
+    void SetUp() override {
+        Hospedes::SetUp();
+        category("000001", "Luxo");
+        room("000001", "101");
+        guest("000001", "Carlos");
+        client("000001", "Carlos");
+        guest("000002", "Outro");
+        client("000002", "Outro");
+        reservation("000001", "000001", "000001");
+        reservation("000002", "000001", "000001");
+        for (const char* e : {"000001", "000002", "000003"})
+            stay(e, "000001", "000001", "13:00:00");
+        stay("000009", "000001", "000002", "13:00:00");  // another guest's stay stays
+        insert("ACOMPANHANTES",
+               {{u8("ACO_CODENTRADA"), u8("000009")}, {u8("ACO_CODHOSPEDE"), u8("000001")}});
+        insert("BAR", {{u8("BAR_CONTROLE"), 1},
+                       {u8("BAR_CODENTRADA"), u8("000001")},
+                       {u8("BAR_CODPRODUTO"), u8("P1")}});
+        insert("PAGAMENTOS", {{u8("CodCli"), u8("000001")}});
+    }
+};
+
+TEST_F(HospedesComHistorico, GuestSideCountsDistinctAndYesRemovesEverythingWithTheTwin) {
+    dm.TBHosp.open();
+    dm.TBHosp.locate(u8("HOS_CODHOSPEDE"), u8("000001"));
+    const QString question =
+        u8("Atualmente existe(m) 1 registro(s) como acompanhante em hospedagem(ns), 0 registro(s) "
+           "como acompanhante em "
+           "reserva(s), 0 registro(s) de cobrança(s), 1 registro(s) do controle de pagamentos, 1 "
+           "registro(s) de "
+           "fechamento(s) de hospedagem(ns) e 1 registro(s) de reserva(s) relacionado(s) ao "
+           "hóspede Carlos. Não é "
+           "possível excluir o cadastro deste hóspede sem também excluir os regitros de "
+           "fechamentos, hospedagens, "
+           "cobranças, pagamentos e reservas relacionados a ele! Você deseja excluir todos os "
+           "registros "
+           "relacionados?");
+
+    dialogs().answerMessage(qv::dlg::No);
+    EXPECT_THROW(dm.TBHosp.remove(), qv::db::Abort);
+    EXPECT_EQ(dialogs().messagesShown(), QStringList{question});
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")).toInt(), 4);
+    EXPECT_FALSE(dm.IBD.inTransaction());
+
+    // Yes: the cascade, then the client twin through its own rules (which find nothing left).
+    dialogs().answerMessage(qv::dlg::Yes);
+    dm.TBHosp.remove();
+    EXPECT_EQ(dialogs().pendingAnswers(), 0);
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM HOSPEDE WHERE HOS_CODHOSPEDE = '000001'")).toInt(), 0);
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ACADCLIE WHERE CODIGO = '000001'")).toInt(), 0);
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM RESERVAS")).toInt(), 0);
+    EXPECT_EQ(value(u8("SELECT group_concat(ENT_CODENTRADA) FROM ENTRAHOSPEDE")).toString(),
+              u8("000009"));
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM BAR")).toInt(), 0);
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM PAGAMENTOS")).toInt(), 0);
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ACADCLIE")).toInt(), 1);
+    EXPECT_FALSE(dm.IBD.inTransaction());
+}
+
+TEST_F(HospedesComHistorico, ClientSideCountsEveryRow) {
+    dm.TBCli.open();
+    dm.TBCli.locate(u8("CODIGO"), u8("000001"));
+    dialogs().answerMessage(qv::dlg::No);
+    EXPECT_THROW(dm.TBCli.remove(), qv::db::Abort);
+    EXPECT_EQ(
+        dialogs().messagesShown(),
+        QStringList{u8(
+            "Atualmente existe(m) 0 registro(s) de cobranca(s), 1 registro(s) do controle de "
+            "pagamentos, "
+            "3 registro(s) de fechamento(s) de hospedagem(ns) e 2 registro(s) de reserva(s) "
+            "relacionado(s) ao hóspede Carlos. Não é possível excluir o cadastro deste hóspede sem "
+            "também excluir os registros de fechamentos, hospedagens, cobranças, pagamentos e "
+            "reservas "
+            "relacionados a ele! Você deseja excluir todos os registros relacionados?")});
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM RESERVAS")).toInt(), 2);
+}
+
+TEST_F(Hospedes, AFailingTwinRollsTheWholeSaveBack) {
+    conn().exec(
+        u8("CREATE TRIGGER falha BEFORE INSERT ON ACADCLIE BEGIN SELECT RAISE(ABORT, 'disco "
+           "cheio'); END"));
+    dm.TBHosp.open();
+    EXPECT_THROW(novoHospede(u8("Pedro")), qv::db::DbError);
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM HOSPEDE")).toInt(), 0);
+    EXPECT_FALSE(dm.IBD.inTransaction());
+    // The dataset shows what the database holds.
+    EXPECT_TRUE(dm.TBHosp.isEmpty());
+}
