@@ -41,10 +41,10 @@ QString CompData::EnDecryptString(const QString& text) const {
 
 QString CompData::CryptText(int index) const { return EnDecryptString(CryptMSG.value(index)); }
 
-void CompData::SetAvisaRede(bool on) { m_avisaRede = on; }
-
 void CompData::FechaBD() {
-    SetAvisaRede(false);
+    TComponentes& comp = Componentes();
+    comp.SetAvisaRede(false);
+    comp.ParaRede();  // the worker is joined before the database closes
     if (!hasDM()) return;
     TDM& dm = DM();
     if (dm.IBD.connected())

@@ -24,13 +24,9 @@ public:
     QString EnDecryptString(const QString& text) const;
     QString CryptText(int index) const;
 
-    // ---- network notices
-    // Records whether the workstation notices are on. The network poll reads it; until the poll
-    // exists this only keeps the state.
-    void SetAvisaRede(bool on);
-    bool AvisaRede() const { return m_avisaRede; }
-
-    // Switches the notices off, removes this workstation from REDEUSERS and closes the database.
+    // ---- closing the database
+    // Switches the notices off, stops and joins the worker threads, removes this workstation
+    // from REDEUSERS and closes the database.
     void FechaBD();
 
     // ---- repair progress (the events of TDM.IBD forward here)
@@ -46,7 +42,4 @@ public:
 
     // The main window, when it exists.
     static QWidget* MainWindow();
-
-private:
-    bool m_avisaRede = false;
 };

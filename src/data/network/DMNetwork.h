@@ -4,5 +4,17 @@
 class DMNetwork {
 public:
     DMNetwork() = default;
-    virtual ~DMNetwork() = default;
+    // Stops and joins the poll before the connection goes.
+    virtual ~DMNetwork();
+
+    // Commits the pending changes of IBD (a commit failure reaches the caller), then
+    // RedeAvisaEstacoes. Call it after the write's own transaction guard has committed.
+    void RedeGravaDados();
+    // After a commit: when another workstation is counted, leaves a change notice (this
+    // station's ID) for every other workstation, in one transaction. Failures are logged.
+    void RedeAvisaEstacoes();
+    // After a change notice ("Atualiza a Rede"): refreshes every open dataset that may be
+    // refreshed and is not being edited, then tells the main window that the room board is out
+    // of date (or, with a dialog open, that the refresh action should be offered).
+    void RedeAtualizaDados();
 };

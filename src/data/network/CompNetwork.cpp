@@ -1,0 +1,384 @@
+#include "data/network/CompNetwork.h"
+
+#include "data/Janelas.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QWidget>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "data/CompData.h"
+#include "data/TDM.h"
+#include "data/network/Notices.h"
+#include "data/network/RedeAvisos.h"
+#include "data/network/TXThread.h"
+#include "platform/db/DbError.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Paths.h"
+#include "shell/TComponentes.h"
+
+namespace {
+
+using qv::db::DbError;
+using qv::db::ErrorKind;
+
+qint64 steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// What one cycle found, kept for the main thread.
+struct Resultado {
+    int contagem = 0;
+    bool falhou = false;
+    int kind = int(ErrorKind::Other);
+    QString erro;
+    rede::Leitura leitura;
+};
+
+}  // namespace
+
+// The state the main thread and the poll's worker share; every member under `m`.
+struct CompNetwork::Impl {
+    explicit Impl(CompNetwork& owner) : avisos(owner) {}
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool active = false;  // AvisaRedeActive
+    bool stop = false;
+    qint64 due = -1;  // when the next cycle is due, on the poll's clock
+    std::function<qint64()> agoraMs;
+    bool manual = false;
+    std::unique_ptr<qv::db::Connection> conn;  // the poll's own connection
+    QString station;
+    std::deque<Resultado> mailbox;  // results not yet handled by the main thread
+
+    qint64 agora() const { return agoraMs ? agoraMs() : steadyMs(); }
+
+    // Lock-free flags read by the main thread.
+    std::atomic<bool> reading{false};
+    std::atomic<int> count{0};
+
+    // Main thread only.
+    RedeAvisos avisos;
+    std::unique_ptr<TXThread> pollThread;
+    std::vector<std::unique_ptr<TXThread>> tarefas;
+    TXThread* ultima = nullptr;
+    QPointer<qv::db::Database> watched;
+    int pollsIniciados = 0;
+};
+
+void RedeAvisos::drain() { m_owner.drainRede(); }
+void RedeAvisos::reap() { m_owner.ThreadXTerminate(); }
+
+CompNetwork::CompNetwork() : m_net(std::make_unique<Impl>(*this)) {}
+
+CompNetwork::~CompNetwork() { ParaRede(); }
+
+const QString& CompNetwork::estacao() {
+    if (MaquinaID.isEmpty()) MaquinaID = qv::sys::stationId();
+    return MaquinaID;
+}
+
+// ------------------------------------------------------------------------------------------
+// Workstations
+
+int CompNetwork::DBConnectionsCount() const { return m_net->count.load(); }
+
+void CompNetwork::falhaRede(int kind, const QString& message, const char* where) {
+    qWarning("%s: %s", where, qPrintable(message));
+    static const QRegularExpression redeUsers(QStringLiteral("no such table: (\\w+\\.)?REDEUSERS\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (kind == int(ErrorKind::Corrupt) || redeUsers.match(message).hasMatch()) SetAvisaRede(false);
+    if (kind == int(ErrorKind::Corrupt) && hasDM()) DM().QueueRepair();
+}
+
+int CompNetwork::GetDBConnectionsCount() {
+    if (!hasDM() || !DM().IBD.connected()) return m_net->count.load();
+    int n = m_net->count.load();
+    try {
+        n = rede::ContaEstacoes(DM().IBD.connection(), estacao(), qv::sys::Clock::now());
+    } catch (const DbError& e) {
+        falhaRede(int(e.kind()), e.message(), "GetDBConnectionsCount");
+    } catch (const std::exception& e) {
+        falhaRede(int(ErrorKind::Other), QString::fromLocal8Bit(e.what()), "GetDBConnectionsCount");
+    }
+    if (n < 1) n = 1;
+    m_net->count.store(n);
+    return n;
+}
+
+void CompNetwork::EnviaRedeMSG(const QString& addressee, const QString& msg) {
+    if (!hasDM() || !DM().IBD.connected() || Componentes().GetFecharAgora()) return;
+    try {
+        qv::db::Connection& c = DM().IBD.connection();
+        qv::db::Transaction t(c);
+        const int n = rede::ContaEstacoes(c, estacao(), qv::sys::Clock::now());
+        m_net->count.store(n);
+        if (n > 1) rede::GravaAvisos(c, estacao(), addressee, msg);
+        t.commit();
+    } catch (const DbError& e) {
+        falhaRede(int(e.kind()), e.message(), "EnviaRedeMSG");
+    } catch (const std::exception& e) {
+        falhaRede(int(ErrorKind::Other), QString::fromLocal8Bit(e.what()), "EnviaRedeMSG");
+    }
+}
+
+// ------------------------------------------------------------------------------------------
+// The poll
+
+RedeAvisos& CompNetwork::RedeEventos() { return m_net->avisos; }
+
+bool CompNetwork::AvisaRede() const {
+    std::lock_guard lock(m_net->m);
+    return m_net->active;
+}
+
+bool CompNetwork::ThreadRecebe() const { return m_net->reading.load(); }
+
+void CompNetwork::SetAvisaRede(bool on) {
+    if (on && hasComponentes() && Componentes().GetFecharAgora()) on = false;
+    {
+        std::lock_guard lock(m_net->m);
+        m_net->active = on;
+    }
+    m_net->cv.notify_all();
+    if (on) ThreadXSelect(1);
+}
+
+void CompNetwork::watchDatabase() {
+    if (!hasDM()) return;
+    qv::db::Database* db = &DM().IBD;
+    if (m_net->watched == db) return;
+    m_net->watched = db;
+    // Whoever closes the database (shutdown, repair, a switch of file): the worker is joined
+    // while the close runs, before anything happens to the file.
+    QObject::connect(db, &qv::db::Database::connectedChanged, &m_net->avisos, [this](bool connected) {
+        if (!connected)
+            ParaRede();
+        else if (AvisaRede())
+            ThreadXSelect(1);
+    });
+}
+
+void CompNetwork::iniciaPoll() {
+    Impl& n = *m_net;
+    if (n.pollThread) return;  // one poll: switching it on again only resumes it
+    if (!hasDM()) return;
+    watchDatabase();
+    TDM& dm = DM();
+    if (!dm.IBD.connected()) return;  // it starts when the database connects
+    std::unique_ptr<qv::db::Connection> conn;
+    try {
+        conn = dm.IBD.openSibling();
+    } catch (const std::exception& e) {
+        qWarning("SetAvisaRede: the poll cannot open its connection: %s", e.what());
+        return;
+    }
+    {
+        std::lock_guard lock(n.m);
+        n.conn = std::move(conn);
+        n.stop = false;
+        n.station = estacao();
+        n.due = n.agora() + rede::kPrimeiraEsperaMs;
+        n.mailbox.clear();
+        n.reading = false;
+    }
+    ++n.pollsIniciados;
+    n.pollThread = std::make_unique<TXThread>(1, [this](TXThread& t) { ThreadXExecute(t, {}); });
+    n.ultima = n.pollThread.get();
+}
+
+void CompNetwork::RecebeRedeMSG(TXThread& self) {
+    Impl& n = *m_net;
+    std::unique_lock lock(n.m);
+    const QString station = n.station;
+    qv::db::Connection* const conn = n.conn.get();
+    while (!n.stop && !self.stopRequested() && conn) {
+        if (!n.active) {
+            n.cv.wait(lock);
+            continue;
+        }
+        const qint64 now = n.agora();
+        if (now < n.due) {
+            if (n.manual)
+                n.cv.wait(lock);
+            else
+                n.cv.wait_for(lock, std::chrono::milliseconds(n.due - now));
+            continue;
+        }
+
+        n.reading = true;
+        lock.unlock();
+        Resultado r;
+        try {
+            const rede::Ciclo ciclo = rede::CicloRede(*conn, station, qv::sys::Clock::now());
+            r.contagem = ciclo.contagem;
+            r.leitura = ciclo.leitura;
+        } catch (const DbError& e) {
+            r.falhou = true;
+            r.kind = int(e.kind());
+            r.erro = e.message();
+        } catch (const std::exception& e) {
+            r.falhou = true;
+            r.erro = QString::fromLocal8Bit(e.what());
+        }
+        lock.lock();
+        n.reading = false;
+        if (n.stop) break;  // stopped meanwhile: nothing more is handed over
+
+        if (r.falhou)
+            r.contagem = n.count.load();
+        else
+            n.count.store(r.contagem);
+        n.due = n.agora() + rede::Espera(r.contagem);
+        // A failed cycle and a close order switch the poll off.
+        if (r.falhou || r.leitura.fecharAgora) n.active = false;
+        n.mailbox.push_back(std::move(r));
+        lock.unlock();
+        QMetaObject::invokeMethod(&n.avisos, "drain", Qt::QueuedConnection);
+        lock.lock();
+    }
+    n.conn.reset();
+}
+
+void CompNetwork::drainRede() {
+    std::deque<Resultado> rs;
+    {
+        std::lock_guard lock(m_net->m);
+        rs.swap(m_net->mailbox);
+    }
+    if (rs.empty()) return;
+    bool fechar = false;
+    bool mudanca = false;
+    QString tomada;
+    for (const Resultado& r : rs) {
+        if (r.falhou) {
+            falhaRede(r.kind, r.erro, "RecebeRedeMSG");
+            SetAvisaRede(false);
+        }
+        if (r.leitura.fecharAgora) fechar = true;
+        if (r.leitura.mudanca && !mudanca) {
+            mudanca = true;
+            tomada = r.leitura.tomada;
+        }
+    }
+    // One refresh serves every change taken since the last one; a close order leaves none.
+    if (fechar)
+        ProcessaRedeMSG(rede::kFecharAgora);
+    else if (mudanca)
+        ProcessaRedeMSG(tomada);
+    for (const Resultado& r : rs) Q_EMIT m_net->avisos.cycleHandled(r.contagem, r.falhou);
+}
+
+void CompNetwork::ProcessaRedeMSG(const QString& msg) {
+    if (msg == rede::kFecharAgora) {
+        SetAvisaRede(false);
+        // With a dialog open the order is dropped (the poll has stopped all the same).
+        if (!OutraJanelaAberta()) Q_EMIT m_net->avisos.closeNowRequested();
+        return;
+    }
+    if (hasDM()) DM().RedeAtualizaDados();
+}
+
+void CompNetwork::ParaRede() {
+    Impl& n = *m_net;
+    {
+        std::lock_guard lock(n.m);
+        n.stop = true;
+        if (n.conn) n.conn->interrupt();
+    }
+    n.cv.notify_all();
+    for (auto& t : n.tarefas) t->requestStop();
+    if (n.pollThread) {
+        n.pollThread->requestStop();
+        n.pollThread->join();
+        n.pollThread.reset();
+    }
+    for (auto& t : n.tarefas) t->join();
+    n.tarefas.clear();
+    n.ultima = nullptr;
+    std::lock_guard lock(n.m);
+    n.conn.reset();
+    n.mailbox.clear();
+    n.due = -1;
+}
+
+bool CompNetwork::OutraJanelaAberta() { return qv::shell::OutrasJanelasAbertas() > 0; }
+
+// ------------------------------------------------------------------------------------------
+// Worker threads
+
+void CompNetwork::ThreadXSelect(int task) {
+    ThreadXTerminate();
+    if (task == 1) {
+        iniciaPoll();
+        return;
+    }
+    const auto it = ThreadXTarefas.find(task);
+    if (it == ThreadXTarefas.end() || !it->second) {
+        qWarning("ThreadXSelect: no work for task %d", task);
+        return;
+    }
+    RedeAvisos* avisos = &m_net->avisos;
+    auto t = std::make_unique<TXThread>(
+        task, [this, tarefa = it->second](TXThread& self) { ThreadXExecute(self, tarefa); },
+        [avisos] { QMetaObject::invokeMethod(avisos, "reap", Qt::QueuedConnection); });
+    m_net->ultima = t.get();
+    m_net->tarefas.push_back(std::move(t));
+}
+
+void CompNetwork::ThreadXExecute(TXThread& thread, const std::function<void(TXThread&)>& tarefa) {
+    switch (thread.task()) {
+        case 1:
+            RecebeRedeMSG(thread);
+            break;
+        default:
+            if (tarefa) tarefa(thread);
+            break;
+    }
+}
+
+void CompNetwork::ThreadXTerminate() {
+    auto& ts = m_net->tarefas;
+    for (auto it = ts.begin(); it != ts.end();) {
+        if ((*it)->finished()) {
+            (*it)->join();
+            if (m_net->ultima == it->get()) m_net->ultima = nullptr;
+            it = ts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+TXThread* CompNetwork::XThread() const { return m_net->ultima; }
+
+// ------------------------------------------------------------------------------------------
+// Timing
+
+void CompNetwork::SetRedeTempo(std::function<qint64()> agoraMs, bool manual) {
+    {
+        std::lock_guard lock(m_net->m);
+        m_net->manual = manual && agoraMs;
+        m_net->agoraMs = std::move(agoraMs);
+    }
+    m_net->cv.notify_all();
+}
+
+void CompNetwork::AcordaRede() {
+    { std::lock_guard lock(m_net->m); }
+    m_net->cv.notify_all();
+}
+
+qint64 CompNetwork::RedeProximoCiclo() const {
+    std::lock_guard lock(m_net->m);
+    return m_net->pollThread ? m_net->due : -1;
+}
+
+int CompNetwork::RedePollsIniciados() const { return m_net->pollsIniciados; }
