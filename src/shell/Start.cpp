@@ -16,6 +16,7 @@
 #include "reports/Reports.h"
 #include "shell/Principal.h"
 #include "shell/TComponentes.h"
+#include "shell/main_window/SinaisSessao.h"
 #include "ui/Traduz.h"
 
 namespace qv::start {
@@ -187,6 +188,11 @@ int quarvelMain(int argc, char** argv) {
             return 0;
         return result == StartResult::AlreadyRunning ? 4 : 3;
     }
+    // The end of the session (SIGTERM, SIGHUP) reaches the main window in the event loop.
+    qv::shell::TSinaisSessao sinais;
+    if (sinais.instala())
+        QObject::connect(&sinais, &qv::shell::TSinaisSessao::fimDeSessao, start.MenuPrincipal.get(),
+                         &THOTELJanelaMenuPrincipal::EndSession);
     start.MenuPrincipal->show();
     if (selfTest)
         QTimer::singleShot(0, &app, &QCoreApplication::quit);

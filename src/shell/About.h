@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QUrl;
+
+// The About window (TComponentes.WinSobre) and the links to the maker: its web site, its support
+// e-mail and the help page.
+namespace qv::shell {
+
+struct TSobreArgs {
+    QString titulo;     // "Quarvel - " + the translated application title
+    QString versao;
+    QString web;        // the maker's web address as shown; empty: no web line
+    QString email;      // the support address as shown; empty: no e-mail line
+    QString autor;
+    QString descricao;
+};
+
+// The maker's addresses and the author line the program passes to the About window.
+QString SiteFabricante();
+QString EmailSuporte();
+QString AutorPrograma();
+QString PaginaAjuda();  // the maker's help page
+
+// The window: built in code on an empty form, 475 by 290 pixels.
+class TAboutForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAboutForm(const TSobreArgs& args, QWidget* parent = nullptr);
+
+    int Selo() const { return m_selo; }  // the stored picture of the badge (21 or 23)
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void EmailClick();
+    void WebClick();
+    void SeloClick();
+    TSobreArgs m_args;
+    QLabel* m_icone = nullptr;
+    QLabel* m_email = nullptr;
+    QLabel* m_web = nullptr;
+    QLabel* m_imagemSelo = nullptr;
+    int m_selo = 21;
+};
+
+// TComponentes.WinSobre: builds the window, shows it modally (through the dialog host) and frees it.
+void WinSobre(const TSobreArgs& args);
+// TComponentes.MenuAjudaSobre: the About window with the program's own texts.
+void MenuAjudaSobre();
+// TComponentes.ConteudoAjuda: the help beside the program when there is one and the program runs
+// in Portuguese, else the maker's help page.
+void ConteudoAjuda();
+// TComponentes.AbreLink: opens an address in the default browser (or mail program, for
+// "mailto:"). Shortening is asked for by the badge; no shortening service is used, so the long
+// address is opened, as when the service fails.
+void AbreLink(const QString& endereco, bool encurta = false);
+// Replaces how addresses are opened (tests); returns the previous opener. Empty: the desktop's.
+std::function<bool(const QUrl&)> SetAbreLinkHook(std::function<bool(const QUrl&)> hook);
+
+}  // namespace qv::shell

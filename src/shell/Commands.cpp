@@ -1,0 +1,510 @@
+#include "shell/Commands.h"
+
+#include <QHash>
+
+#include "data/TDM.h"
+#include "shell/About.h"
+#include "shell/Principal.h"
+#include "shell/TComponentes.h"
+
+namespace qv::shell {
+namespace {
+
+using L = TLugar;
+
+// clang-format off
+const std::vector<TComando> kComandos = {
+    // ---- main menu: Cadastros
+    {"Cadastros", L::Menu, nullptr, "Cadastros", nullptr, nullptr, kSubmenu},
+    {"Empresa1", L::Menu, "Cadastros", nullptr, nullptr, "Empresa"},
+    {"Genricos1", L::Menu, "Cadastros", "&1- Genéricos", nullptr, nullptr, kSubmenu},
+    {"N1GruposdeProdutos1", L::Menu, "Genricos1", nullptr, nullptr, "GrupoProdutos"},
+    {"N2PraasdeClientes1", L::Menu, "Genricos1", nullptr, nullptr, "PracaCliente"},
+    {"N3CdigosFiscais1", L::Menu, "Genricos1", nullptr, nullptr, "CodFisc"},
+    {"N4SituaoTributria1", L::Menu, "Genricos1", nullptr, nullptr, "SitTrib"},
+    {"N5FormadePagamento1", L::Menu, "Genricos1", nullptr, nullptr, "FormaPagto"},
+    {"N6Histricos1", L::Menu, "Genricos1", nullptr, nullptr, "CadHist"},
+    {"N7Observaes1", L::Menu, "Genricos1", nullptr, nullptr, "CadObs"},
+    {"N8Bancos1", L::Menu, "Genricos1", nullptr, nullptr, "CadBanc"},
+    {"N9OperaesBancos1", L::Menu, "Genricos1", nullptr, nullptr, "CadOpBanc"},
+    {"aTipodeMoedas1", L::Menu, "Genricos1", nullptr, nullptr, "CadTipMoed"},
+    {"bPlanodeContas1", L::Menu, "Genricos1", nullptr, nullptr, "CadPlanCont"},
+    {"cTiposdeAtividades1", L::Menu, "Genricos1", nullptr, nullptr, "CadTipAtiv"},
+    {"dCentrosdeCusto1", L::Menu, "Genricos1", nullptr, nullptr, "CadCtrCust"},
+    {"UnidadesMedida", L::Menu, "Genricos1", nullptr, nullptr, "CadUnidMed"},
+    {"Hospede1", L::Menu, "Cadastros", nullptr, nullptr, "Hospedes"},
+    {"N3Fornecedores1", L::Menu, "Cadastros", nullptr, nullptr, "CadFornec"},
+    {"N4Mercadorias1", L::Menu, "Cadastros", "&3- Mercadorias", nullptr, nullptr, kSubmenu},
+    {"Manuteno1", L::Menu, "N4Mercadorias1", nullptr, nullptr, "CadProd"},
+    {"AjustedePreos1", L::Menu, "N4Mercadorias1", "&2- Ajuste de Preços", nullptr, "AjustedePreos1Click"},
+    {"RecodificaProdutos1", L::Menu, "N4Mercadorias1", "&3- Recodifica Produtos", nullptr, "AjustedePreos1Click"},
+    {"Compostos1", L::Menu, "N4Mercadorias1", "&4- Compostos", nullptr, "AjustedePreos1Click"},
+    {"N5Vendedores1", L::Menu, "Cadastros", nullptr, nullptr, "CadVended"},
+    {"N6Transportadores1", L::Menu, "Cadastros", nullptr, nullptr, "CadTransp"},
+    {"N7ContasCorrentes1", L::Menu, "Cadastros", nullptr, nullptr, "CadCtaCorr"},
+    {"N8ListasdePreos1", L::Menu, "Cadastros", nullptr, nullptr, "CadListPrec"},
+    {"N9Convnios1", L::Menu, "Cadastros", nullptr, nullptr, "CadConv"},
+    {"Apartamentos1", L::Menu, "Cadastros", "&9- Apartamentos", nullptr, nullptr, kSubmenu},
+    {"Categoria1", L::Menu, "Apartamentos1", nullptr, nullptr, "Categorias"},
+    {"PacotesPrecos", L::Menu, "Apartamentos1", nullptr, nullptr, "Pacotes"},
+    {"Apartamento1", L::Menu, "Apartamentos1", nullptr, nullptr, "Apartamentos"},
+    {"Sair1", L::Menu, "Cadastros", nullptr, nullptr, "Sair"},
+
+    // ---- main menu: Movimentação
+    {"Movimentacao", L::Menu, nullptr, "Movimentação", nullptr, nullptr, kSubmenu},
+    {"Cobrancas", L::Menu, "Movimentacao", "Cobranças", nullptr, nullptr, kSubmenu},
+    {"CtrlPagClientes", L::Menu, "Cobrancas", nullptr, nullptr, "CtrlPag"},
+    {"EmissaoCobrancas", L::Menu, "Cobrancas", nullptr, nullptr, "EmissCobr"},
+    {"Estoque", L::Menu, "Movimentacao", nullptr, nullptr, "Estoque"},
+    {"Recepcao", L::Menu, "Movimentacao", "&Recepção", nullptr, nullptr, kSubmenu},
+    {"Ocupacao", L::Menu, "Recepcao", nullptr, nullptr, "Ocupacao"},
+    {"CheckinMultiplo", L::Menu, "Recepcao", "Checkin Múltiplo", nullptr, "CheckinMultiploClick"},
+    {"Comandos", L::Menu, "Recepcao", "Comandos", nullptr, nullptr, kSubmenu},
+    {"MReservar", L::Menu, "Comandos", nullptr, nullptr, "Reservar"},
+    {"MDisponibilidade", L::Menu, "Comandos", "Verificar Disponibilidade", nullptr, "DisponibilidadeClick"},
+    {"MCheckIn", L::Menu, "Comandos", nullptr, nullptr, "Entrada"},
+    {"MLigacoes", L::Menu, "Comandos", nullptr, nullptr, "Ligacoes"},
+    {"MConsumo", L::Menu, "Comandos", nullptr, nullptr, "Consumo"},
+    {"MDescAcres", L::Menu, "Comandos", nullptr, nullptr, "DescAcres"},
+    {"MPendencias", L::Menu, "Comandos", nullptr, nullptr, "Pendencias"},
+    {"MAdiantamentos", L::Menu, "Comandos", nullptr, nullptr, "Adiantamento"},
+    {"MCheckOut", L::Menu, "Comandos", nullptr, nullptr, "Fechamento"},
+    {"MRelatHosp", L::Menu, "Comandos", "Relatórios da Hospedagem", nullptr, "RelatoriosDaHospedagemClick"},
+    {"MEmissaoCobr", L::Menu, "Comandos", "Emitir Boleto, Carnê ou Recibo", nullptr, "EmissaoDeCobrancasClick"},
+    {"MCancelar", L::Menu, "Comandos", nullptr, nullptr, "Cancelar"},
+    {"MLimpeza", L::Menu, "Comandos", nullptr, nullptr, "Limpeza"},
+    {"MAtualizarInf", L::Menu, "Comandos", "Atualizar informações dos quartos", nullptr, "BitBtn19Click"},
+    {"BuscaEdio1", L::Menu, "Movimentacao", "Pendências", nullptr, nullptr, kSubmenu},
+    {"Pendentes1", L::Menu, "BuscaEdio1", nullptr, nullptr, "Pendentes"},
+    {"NoPendentes1", L::Menu, "BuscaEdio1", nullptr, nullptr, "NoPendentes"},
+    {"Reservas1", L::Menu, "Movimentacao", nullptr, nullptr, "Reservas"},
+    {"ReservaMultipla", L::Menu, "Movimentacao", "Reserva Múltipla", nullptr, "ReservaMultiplaClick"},
+    {"Fechamentos2", L::Menu, "Movimentacao", nullptr, nullptr, "HistFech"},
+    {"CheckoutMultiplo", L::Menu, "Movimentacao", "Checkout Múltiplo", nullptr, "CheckoutMultiploClick"},
+    {"MapaHosp", L::Menu, "Movimentacao", "Mapa de Hospedagens", nullptr, "BitBtn4Click"},
+    {"HabitHosp", L::Menu, "Movimentacao", "Unidades Habitacionais", nullptr, "BtnUHSClick", kOculto},
+
+    // ---- main menu: Relatórios
+    {"Relatorios", L::Menu, nullptr, "Relatórios", nullptr, nullptr, kSubmenu},
+    {"Hospede2", L::Menu, "Relatorios", "Hóspedes", nullptr, nullptr, kSubmenu},
+    {"ListagemdeHospede1", L::Menu, "Hospede2", nullptr, nullptr, "MenuRelatHospOPC"},
+    {"RelatAniver", L::Menu, "Hospede2", nullptr, nullptr, "MenuRelatAniverOPC"},
+    {"FichasdeHspedes1", L::Menu, "Hospede2", nullptr, nullptr, "SelFichHistHosp"},
+    {"EtiquetasPMalaDireta", L::Menu, "Hospede2", nullptr, nullptr, "MenuRelatEtiq"},
+    {"Produto2", L::Menu, "Relatorios", "Produtos", nullptr, nullptr, kSubmenu},
+    {"ListagemdeProdutos1", L::Menu, "Produto2", nullptr, nullptr, "MenuRelatProdOPC"},
+    {"MovimentaodeProdutos", L::Menu, "Produto2", nullptr, nullptr, "MenuRelatMovProdOPC"},
+    {"Categoria2", L::Menu, "Relatorios", "Categorias", nullptr, nullptr, kSubmenu},
+    {"ListagemdeCategorias1", L::Menu, "Categoria2", nullptr, nullptr, "MenuRelatCategOPC"},
+    {"Apartamento2", L::Menu, "Relatorios", "Apartamentos", nullptr, nullptr, kSubmenu},
+    {"ListagemdeApartamentos1", L::Menu, "Apartamento2", nullptr, nullptr, "MenuRelatApartOPC"},
+    {"Recepo3", L::Menu, "Relatorios", "Recepção", nullptr, nullptr, kSubmenu},
+    {"ControleDiriodoHotel1", L::Menu, "Recepo3", nullptr, nullptr, "MenuRelatCtrlDiarioOPC"},
+    {"ApartamentosOcupados1", L::Menu, "Recepo3", nullptr, nullptr, "MenuRelatApartOcupOPC"},
+    {"DisponibilidadeHospedagem", L::Menu, "Recepo3", nullptr, nullptr, "MenuRelatApartDispoOPC"},
+    {"Movimentao1", L::Menu, "Recepo3", "Movimentação", nullptr, nullptr, kSubmenu},
+    {"MovimentacaoDia", L::Menu, "Movimentao1", nullptr, nullptr, "MenuRelatMovDiaOPC"},
+    {"MovimentacaoTurno", L::Menu, "Movimentao1", nullptr, nullptr, "MenuRelatMovTurnoOPC"},
+    {"Reservas2", L::Menu, "Relatorios", "Reservas", nullptr, nullptr, kSubmenu},
+    {"relatriodeReservas1", L::Menu, "Reservas2", nullptr, nullptr, "MenuRelatResOPC"},
+    {"MGraficos", L::Menu, "Relatorios", "Gráficos", nullptr, nullptr, kSubmenu},
+    {"SGOcupacao", L::Menu, "MGraficos", "Ocupação", nullptr, "BtnMapProximoClick"},
+    {"SGReservas", L::Menu, "MGraficos", "Reservas", nullptr, "BtnMapProximoClick"},
+
+    // ---- main menu: Configurações
+    {"Configuracoes", L::Menu, nullptr, "Configurações", nullptr, nullptr, kSubmenu},
+    {"Logotipo", L::Menu, "Configuracoes", nullptr, nullptr, "MenuUtilLogo"},
+    {"ConfiguracaoSkins", L::Menu, "Configuracoes", nullptr, nullptr, "ConfigSkin"},
+    {"ConfigImp", L::Menu, "Configuracoes", nullptr, nullptr, "PrintConfig"},
+    {"ConfiguraRede", L::Menu, "Configuracoes", nullptr, nullptr, "MenuUtilRede"},
+    {"SimboloMonetario", L::Menu, "Configuracoes", "Símbolo Monetário", nullptr, "SimboloMonetarioClick"},
+    {"FormatoData", L::Menu, "Configuracoes", "Formato de Data", nullptr, "FormatoDataClick"},
+    {"CustomizaoQuartos", L::Menu, "Configuracoes", "Customização dos Ícones dos quartos", nullptr, nullptr, kSubmenu},
+    {"Tamanho", L::Menu, "CustomizaoQuartos", "Tamanho", nullptr, nullptr, kSubmenu},
+    {"Normal", L::Menu, "Tamanho", "Normal", nullptr, "NormalClick", kMarcavel | kMarcado, 1},
+    {"Grande", L::Menu, "Tamanho", "Grande", nullptr, "NormalClick", kMarcavel, 1},
+    {"Estilo", L::Menu, "CustomizaoQuartos", "Estilo", nullptr, nullptr, kSubmenu},
+    {"Classico", L::Menu, "Estilo", "Clássico", nullptr, "NormalClick", kMarcavel | kMarcado, 2},
+    {"NovoModelo", L::Menu, "Estilo", "Novo Modelo", nullptr, "NormalClick", kMarcavel, 2},
+    {"Personalizado", L::Menu, "Estilo", "Personalizado", nullptr, "NormalClick", kMarcavel, 2},
+    {"MonitoramentoSistema", L::Menu, "Configuracoes", "Monitoramento do Sistema", nullptr, nullptr, kSubmenu},
+    {"AlertarAtualizacaoInternet", L::Menu, "MonitoramentoSistema", "Alertar sobre novas atualizações na internet",
+     nullptr, "AlertarAtualizacaoInternetClick", kMarcavel | kMarcado},
+    {"AlertarControleDeEstoque", L::Menu, "MonitoramentoSistema", "Exibir alertas do controle de estoque", nullptr,
+     "AlertarAtualizacaoInternetClick", kMarcavel | kMarcado},
+    {"RedimensionarTelas", L::Menu, "Configuracoes", "Redimensionar telas conforme a resolução do monitor", nullptr,
+     "RedimensionarTelasClick", kMarcavel},
+    {"JanelasBusca", L::Menu, "Configuracoes", "Janelas de Busca", nullptr, nullptr, kSubmenu},
+    {"BuscaHospedes", L::Menu, "JanelasBusca", "Busca de Hospedes", nullptr, nullptr, kSubmenu},
+    {"BuscHospPadrao", L::Menu, "BuscaHospedes", "Padrão", nullptr, "BuscHospPadraoClick", kMarcavel | kMarcado, 3},
+    {"BuscHospSimpl", L::Menu, "BuscaHospedes", "Simplificado", nullptr, "BuscHospPadraoClick", kMarcavel, 3},
+    {"BuscaFechamentos", L::Menu, "JanelasBusca", "Busca de Fechamentos", nullptr, nullptr, kSubmenu},
+    {"BuscFechPadrao", L::Menu, "BuscaFechamentos", "Padrão", nullptr, "BuscFechPadraoClick", kMarcavel | kMarcado, 4},
+    {"BuscFechSimpl", L::Menu, "BuscaFechamentos", "Simplificado", nullptr, "BuscFechPadraoClick", kMarcavel, 4},
+    {"Idioma", L::Menu, "Configuracoes", "Idioma", nullptr, "CaptButLangClick"},
+
+    // ---- main menu: Utilitários
+    {"Utilitarios", L::Menu, nullptr, "Utilitá&rios", nullptr, nullptr, kSubmenu},
+    {"Calculadora1", L::Menu, "Utilitarios", nullptr, nullptr, "MenuUtilCalc"},
+    {"BackUp", L::Menu, "Utilitarios", nullptr, nullptr, "MenuUtilBackUp"},
+    {"EditorRelatorios", L::Menu, "Utilitarios", nullptr, nullptr, "EditRelat"},
+    {"InstalarCertDig", L::Menu, "Utilitarios", nullptr, nullptr, "MenuUtilCertDig"},
+    {"TesteDesempenho", L::Menu, "Utilitarios", nullptr, nullptr, "MenuUtilTeste"},
+    {"ImportarExportarDados", L::Menu, "Utilitarios", nullptr, nullptr, "ImportExpot"},
+    {"VerificarRepararBD", L::Menu, "Utilitarios", nullptr, nullptr, "MenuUtilRepara"},
+    {"CriarAtalhoDeskTop", L::Menu, "Utilitarios", nullptr, nullptr, "CriarAtalhoDeskTop"},
+    {"Traducao", L::Menu, "Utilitarios", nullptr, nullptr, "MenuTraducao"},
+
+    // ---- main menu: Segurança
+    {"Seguranca", L::Menu, nullptr, "Segurança", nullptr, nullptr, kSubmenu},
+    {"ConfiguracaoLogoff", L::Menu, "Seguranca", nullptr, nullptr, "ConfigLogoff"},
+    {"CadUsers", L::Menu, "Seguranca", "Cadastro de Usuários", nullptr, "CadUsersClick", kOculto},
+    {"TrocSenha", L::Menu, "Seguranca", "Trocar Senha", nullptr, "TrocSenhaClick", kOculto},
+    {"CorreioUsuarios", L::Menu, "Seguranca", nullptr, nullptr, "CorreioUser", kOculto},
+    {"EfetLogoff", L::Menu, "Seguranca", nullptr, nullptr, "EfetLogoff", kOculto},
+
+    // ---- main menu: Ajuda
+    {"MenuAjuda", L::Menu, nullptr, "A&juda", nullptr, nullptr, kSubmenu},
+    {"ContedodaAjuda", L::Menu, "MenuAjuda", nullptr, nullptr, "ConteudoAjuda"},
+    {"AtualizarSistema", L::Menu, "MenuAjuda", nullptr, nullptr, "MenuAtualizarSistema"},
+    {"DuvidasSugestoes", L::Menu, "MenuAjuda", nullptr, nullptr, "MenuContato"},
+    {"Sobre", L::Menu, "MenuAjuda", nullptr, nullptr, "MenuAjudaSobre"},
+
+    // ---- top bar
+    {"BitBtn1", L::BarraTopo, nullptr, "Hóspedes", nullptr, "Hospedes"},
+    {"BitBtn2", L::BarraTopo, nullptr, "Quartos", nullptr, "Apartamentos"},
+    {"BitBtn16", L::BarraTopo, nullptr, "Reser&vas", nullptr, "Reservas"},
+    {"BitBtn3", L::BarraTopo, nullptr, "&Ocupação", nullptr, "Ocupacao"},
+    {"BitBtn17", L::BarraTopo, nullptr, "Fechamentos", nullptr, "HistFech"},
+    {"BitBtn5", L::BarraTopo, nullptr, "&BackUp", nullptr, "MenuUtilBackUp"},
+    {"BitBtn4", L::BarraTopo, nullptr, "", "Mapa de Hospedagens", "BitBtn4Click"},
+    {"BitBtn27", L::BarraTopo, nullptr, "", "Unidades Habitacionais", "BtnUHSClick", kDesativado},
+    {"BitBtn28", L::BarraTopo, nullptr, "", "Clique aqui para exibir a imagem ou logotipo", "BitBtn28Click"},
+    {"BitBtn26", L::BarraTopo, nullptr, "", "Gráficos", "BtnMapProximoClick"},
+    {"BitBtn19", L::BarraTopo, nullptr, "", "Atualizar informações dos quartos", "BitBtn19Click"},
+    {"BitBtn21", L::BarraTopo, nullptr, "", "Planilha de Ocupação", nullptr, kDesativado},
+    {"BitBtn22", L::BarraTopo, nullptr, "", "Planilha de Movimentação", nullptr, kDesativado},
+
+    // ---- bottom bar
+    {"BitBtn6", L::BarraBase, nullptr, "Ch&eck In", nullptr, "Entrada"},
+    {"BitBtn7", L::BarraBase, nullptr, "&Ligacões", nullptr, "Ligacoes"},
+    {"BitBtn8", L::BarraBase, nullptr, "Consumo", nullptr, "Consumo"},
+    {"BitBtn9", L::BarraBase, nullptr, "Check Out", nullptr, "Fechamento"},
+    {"BitBtn10", L::BarraBase, nullptr, "&Cancelar", nullptr, "Cancelar"},
+    {"BitBtn11", L::BarraBase, nullptr, "Reservar", nullptr, "Reservar"},
+    {"BitBtn14", L::BarraBase, nullptr, "Limpeza", nullptr, "Limpeza"},
+    {"BitBtn18", L::BarraBase, nullptr, "", nullptr, "Disponibilidade"},
+    {"BitBtn13", L::BarraBase, nullptr, "", nullptr, "MenuRelatGeralRecepOPC"},
+    {"BitBtn20", L::BarraBase, nullptr, "", "Emitir Boleto, Carnê ou Recibo", "BitBtn20Click"},
+    {"BitBtn15", L::BarraBase, nullptr, "", nullptr, "AtualizaInfApart"},
+    {"BitBtn12", L::BarraBase, nullptr, "&Sair", nullptr, "Sair"},
+
+    // ---- floating panels
+    {"BtnEstoque", L::Painel, "PanelQuartos", "Estoque", nullptr, "Estoque"},
+    {"BtnProdutos", L::Painel, "PanelQuartos", "Produtos", nullptr, "BtnProdutosClick"},
+    {"BtnDescontos", L::Painel, "PanelLigacoes", "Descontos", nullptr, "BtnAcrescimosClick"},
+    {"BtnAcrescimos", L::Painel, "PanelLigacoes", "Acréscimos", nullptr, "BtnAcrescimosClick"},
+    {"BtnPendencias", L::Painel, "PanelLigacoes", "Pendências", nullptr, "Pendencias"},
+    {"BtnAdiantamentos", L::Painel, "PanelLigacoes", "Adiantamentos", nullptr, "Adiantamento"},
+    {"BtnMapa", L::Painel, "PanelMov", "Mapa", nullptr, "BitBtn4Click"},
+    {"BtnGraficos", L::Painel, "PanelMov", "Gráficos", nullptr, "BtnMapProximoClick"},
+    {"BtnUHS", L::Painel, "PanelMov", "Habitações", nullptr, "BtnUHSClick", kDesativado},
+
+    // ---- pop-up menu of the room board
+    {"Reservar", L::Popup, nullptr, nullptr, nullptr, "Reservar"},
+    {"Disponibilidade", L::Popup, nullptr, "Verificar Disponibilidade", nullptr, "DisponibilidadeClick"},
+    {"CheckIn", L::Popup, nullptr, nullptr, nullptr, "Entrada"},
+    {"Ligacoes", L::Popup, nullptr, nullptr, nullptr, "Ligacoes"},
+    {"Consumo", L::Popup, nullptr, nullptr, nullptr, "Consumo"},
+    {"DescAcres", L::Popup, nullptr, nullptr, nullptr, "DescAcres"},
+    {"Pendencias", L::Popup, nullptr, nullptr, nullptr, "Pendencias"},
+    {"Adiantamentos", L::Popup, nullptr, nullptr, nullptr, "Adiantamento"},
+    {"CheckOut", L::Popup, nullptr, nullptr, nullptr, "Fechamento"},
+    {"RelatoriosDaHospedagem", L::Popup, nullptr, "Relatórios da Hospedagem", nullptr, "RelatoriosDaHospedagemClick"},
+    {"EmissaoDeCobrancas", L::Popup, nullptr, "Emitir Boleto, Carnê ou Recibo", nullptr, "EmissaoDeCobrancasClick"},
+    {"Cancelar", L::Popup, nullptr, nullptr, nullptr, "Cancelar"},
+    {"Limpeza", L::Popup, nullptr, nullptr, nullptr, "Limpeza"},
+    {"AtualizarInformacoes", L::Popup, nullptr, "Atualizar informações dos quartos", nullptr, "BitBtn19Click"},
+
+    // ---- caption buttons
+    {"CaptBut2", L::Titulo, nullptr, "?", nullptr, "ConteudoAjuda"},
+    {"CaptButLang", L::Titulo, nullptr, "Idioma", "Seleciona o idioma deste programa", "CaptButLangClick"},
+    {"CaptButRest", L::Titulo, nullptr, "", "Restaura o idioma padrão deste programa", "CaptButRestClick", kOculto},
+};
+
+const std::vector<TInfoAcao> kAcoes = {
+    // registers
+    {"Empresa", "&0- Empresa", "Cadastro de Empresa"},
+    {"GrupoProdutos", "&1- Grupos de Produtos", "Efetua o cadastro de grupos de produtos"},
+    {"PracaCliente", "&2- Praças de Clientes", "Efetua o cadastro de praças de clientes"},
+    {"CodFisc", "&3- Códigos Fiscais", "Efetua o cadastro de códigos fiscais"},
+    {"SitTrib", "&4- Situação Tributária", "Efetua o cadastro de situações tributáveis"},
+    {"FormaPagto", "&5- Formas de Pagamento", "Efetua o cadastro de formas de pagamento"},
+    {"CadHist", "&6- Históricos", "Efetua o cadastro de históricos"},
+    {"CadObs", "&7- Observações", "Efetua o cadastro de observações"},
+    {"CadBanc", "&8- Bancos", "Efetua o cadastro de bancos"},
+    {"CadOpBanc", "&9- Operações/Bancos", "Efetua o cadastro de operações bancárias"},
+    {"CadTipMoed", "&a- Tipos de Moedas", "Efetua o cadastro de tipos de moedas"},
+    {"CadPlanCont", "&b- Plano de Contas", "Efetua o cadastro de planos de conta"},
+    {"CadTipAtiv", "&c- Tipos de Atividades", "Efetua o cadastro de tipos de atividades"},
+    {"CadCtrCust", "&d - Centros de Custo", "Efetua o cadastro de centros de custo"},
+    {"CadUnidMed", "&e - Unidades de Medida", nullptr},
+    {"Hospedes", "Hóspedes", "Efetua o cadastro de hóspedes"},
+    {"CadFornec", "&2- Fornecedores", "Efetua o cadastro de fornecedores"},
+    {"CadProd", "&1- Manutenção", "Efetua o cadastro de produtos"},
+    {"CadVended", "&4- Vendedores", "Efetua o cadastro de vendedores"},
+    {"CadTransp", "&5- Transportadores", "Efetua o cadastro de transportadores"},
+    {"CadCtaCorr", "&6- Contas Correntes", "Efetua o cadastro de contas correntes"},
+    {"CadListPrec", "&7- Listas de Preços", "Efetua o cadastro de listas de preços"},
+    {"CadConv", "&8- Convênios", "Efetua o cadastro de convênios"},
+    {"Categorias", "Categorias", "Efetua o cadastro de categorias de apartamentos"},
+    {"Pacotes", "Pacotes de Preços", "Efetua o cadastro de pacotes de preços"},
+    {"Apartamentos", "Quartos", "Efetua o cadastro de apartamentos"},
+    {"Sair", "&Sair", nullptr},
+    // front desk
+    {"Entrada", "Ch&eck In", nullptr},
+    {"Reservar", "Reservar", "Reserva o quarto"},
+    {"Reservas", "Reser&vas", nullptr},
+    {"Ocupacao", "&Ocupação", nullptr},
+    {"Fechamento", "Check Out", nullptr},
+    {"Cancelar", "&Cancelar", nullptr},
+    {"Ligacoes", "&Ligacões", nullptr},
+    {"Consumo", "Consumo", nullptr},
+    {"DescAcres", "Descontos/Acréscimos", nullptr},
+    {"Pendencias", "Pendências", nullptr},
+    {"Adiantamento", "Adiantamentos", nullptr},
+    {"Limpeza", "Limpeza", "Indicar se o quarto esta sendo limpo e/ou arrumado"},
+    {"HistFech", "Fechamentos", nullptr},
+    {"Pendentes", "Pendentes", nullptr},
+    {"NoPendentes", "Não Pendentes", nullptr},
+    {"Disponibilidade", "Verificar Disponibilidade", nullptr},
+    {"AtualizaInfApart", "Atualizar informações dos quartos", "Atualizar informações dos quartos"},
+    // billing and stock
+    {"CtrlPag", "Controle de Pagamentos", nullptr},
+    {"EmissCobr", "Controle de Cobranças Bancárias", "Emite Boletos, Carnês ou Recibos"},
+    {"Estoque", "Estoque", nullptr},
+    // reports
+    {"MenuRelatGeralRecepOPC", "Relatórios da Hospedagem", nullptr},
+    {"MenuRelatHospOPC", "Listagem de Hóspedes", nullptr},
+    {"MenuRelatAniverOPC", "Aniversariantes", nullptr},
+    {"SelFichHistHosp", "Ficha e Histórico", nullptr},
+    {"MenuRelatEtiq", "Etiquetas para Mala Direta", nullptr},
+    {"MenuRelatProdOPC", "Listagem de Produtos", nullptr},
+    {"MenuRelatMovProdOPC", "Movimentação de Produtos", nullptr},
+    {"MenuRelatCategOPC", "Listagem de Categorias", nullptr},
+    {"MenuRelatApartOPC", "Listagem de Apartamentos", nullptr},
+    {"MenuRelatCtrlDiarioOPC", "Controle Diário", nullptr},
+    {"MenuRelatApartOcupOPC", "Apartamentos Ocupados", nullptr},
+    {"MenuRelatApartDispoOPC", "Disponibilidade de Hospedagem", nullptr},
+    {"MenuRelatMovDiaOPC", "Movimentação do Dia", nullptr},
+    {"MenuRelatMovTurnoOPC", "Movimentação por Turno", nullptr},
+    {"MenuRelatResOPC", "Listagem de Reservas", nullptr},
+    {"EditRelat", "Editor de Relatórios", nullptr},
+    {"PrintConfig", "Impressão", nullptr},
+    // configuration, utilities, users and help
+    {"MenuUtilLogo", "Logotipo", nullptr},
+    {"ConfigSkin", "Skins", nullptr},
+    {"MenuUtilRede", "Rede", nullptr},
+    {"MenuUtilCalc", "Calculadora", nullptr},
+    {"MenuUtilBackUp", "&BackUp", "BackUp do Banco de Dados"},
+    {"MenuUtilCertDig", "Instalar Certificado Digital", nullptr},
+    {"MenuUtilTeste", "Teste de Desempenho", nullptr},
+    {"ImportExpot", "Importar/Exportar Dados", nullptr},
+    {"MenuUtilRepara", "Verificar e Reparar o Banco de Dados", nullptr},
+    {"CriarAtalhoDeskTop", "Criar Atalho na Área de Trabalho", nullptr},
+    {"MenuTraducao", "Tradução", nullptr},
+    {"ConfigLogoff", "Configuração de Logoff", nullptr},
+    {"CorreioUser", "Correio de Usuários", "Permite a troca de mensagens entre usuários"},
+    {"EfetLogoff", "Efetuar Logoff", nullptr},
+    {"ConteudoAjuda", "&Conteúdo da Ajuda", nullptr},
+    {"MenuAtualizarSistema", "Atualizar Sistema", nullptr},
+    {"MenuContato", "Dúvidas/Sugestões", nullptr},
+    {"MenuAjudaSobre", "Sobre o Programa", nullptr},
+};
+
+const std::vector<TCopiaDireito> kDireitos = {
+    {"BitBtn1", {"Hospede1"}},
+    {"BitBtn2", {"Apartamento1"}},
+    {"BtnEstoque", {"Estoque"}},
+    {"BtnProdutos", {"Manuteno1"}},
+    {"BitBtn3", {"Ocupacao"}},
+    {"ScrollApts", {"Ocupacao"}},
+    {"BitBtn4", {"MapaHosp"}},
+    {"BitBtn16", {"Reservas1"}},
+    {"BitBtn17", {"Fechamentos2"}},
+    {"BitBtn5", {"BackUp"}},
+    {"BitBtn6", {"MCheckIn"}},
+    {"CheckIn", {"MCheckIn"}},
+    {"BitBtn7", {"MLigacoes"}},
+    {"Ligacoes", {"MLigacoes"}},
+    {"BitBtn8", {"MConsumo"}},
+    {"Consumo", {"MConsumo"}},
+    {"BitBtn9", {"MCheckOut"}},
+    {"CheckOut", {"MCheckOut"}},
+    {"BitBtn10", {"MCancelar"}},
+    {"Cancelar", {"MCancelar"}},
+    {"BitBtn11", {"MReservar"}},
+    {"Reservar", {"MReservar"}},
+    {"BitBtn12", {"Sair1"}},
+    {"BitBtn13", {"MRelatHosp"}},
+    {"RelatoriosDaHospedagem", {"MRelatHosp"}},
+    {"BitBtn14", {"MLimpeza"}},
+    {"Limpeza", {"MLimpeza"}},
+    {"BitBtn18", {"MDisponibilidade"}},
+    {"Disponibilidade", {"MDisponibilidade"}},
+    {"BitBtn20", {"MEmissaoCobr", "Cobrancas"}},
+    {"EmissaoDeCobrancas", {"MEmissaoCobr"}},
+    {"BitBtn26", {"MGraficos"}},
+    {"BitBtn28", {"Logotipo"}},
+    {"DescAcres", {"MDescAcres"}},
+    {"BtnDescontos", {"MDescAcres"}},
+    {"BtnAcrescimos", {"MDescAcres"}},
+    {"Pendencias", {"MPendencias"}},
+    {"BtnPendencias", {"MPendencias"}},
+    {"Adiantamentos", {"MAdiantamentos"}},
+    {"BtnAdiantamentos", {"MAdiantamentos"}},
+    {"AtualizarInformacoes", {"MAtualizarInf"}},
+};
+
+const std::vector<const char*> kDesligados = {
+    "BitBtn1", "BitBtn2", "BitBtn16", "BitBtn3", "BitBtn17", "BitBtn5", "BitBtn11", "BitBtn18", "BitBtn6", "BitBtn7",
+    "BitBtn8", "BitBtn9", "BitBtn10", "BitBtn14", "BitBtn12", "BitBtn4", "BitBtn13", "BitBtn20", "BitBtn26", "BitBtn28",
+};
+// clang-format on
+
+}  // namespace
+
+const std::vector<TComando>& TabelaComandos() { return kComandos; }
+
+const TComando* Comando(const QString& componente) {
+    for (const TComando& c : kComandos)
+        if (componente == QLatin1String(c.componente)) return &c;
+    return nullptr;
+}
+
+const TInfoAcao* InfoAcao(const QString& nome) {
+    for (const TInfoAcao& a : kAcoes)
+        if (nome == QLatin1String(a.nome)) return &a;
+    return nullptr;
+}
+
+const std::vector<TCopiaDireito>& TabelaDireitos() { return kDireitos; }
+
+const std::vector<const char*>& BotoesDesligados() { return kDesligados; }
+
+// ---------------------------------------------------------------- TAcoes
+
+void TAcoes::Define(const QString& nome, Execucao execucao, const QStringList& requer) {
+    m_acoes[nome] = Entrada{std::move(execucao), requer, {}};
+}
+
+void TAcoes::DefineSe(const QString& nome, Execucao execucao, std::function<bool()> disponivel) {
+    m_acoes[nome] = Entrada{std::move(execucao), {}, std::move(disponivel)};
+}
+
+void TAcoes::Remove(const QString& nome) { m_acoes.erase(nome); }
+
+bool TAcoes::Definida(const QString& nome) const {
+    const auto it = m_acoes.find(nome);
+    return it != m_acoes.end() && it->second.execucao;
+}
+
+bool TAcoes::disponivel(const QString& nome, int profundidade) const {
+    const auto it = m_acoes.find(nome);
+    if (it == m_acoes.end() || !it->second.execucao || profundidade > 8) return false;
+    if (it->second.disponivel && !it->second.disponivel()) return false;
+    for (const QString& outra : it->second.requer)
+        if (!disponivel(outra, profundidade + 1)) return false;
+    return true;
+}
+
+bool TAcoes::Disponivel(const QString& nome) const { return disponivel(nome, 0); }
+
+bool TAcoes::Executa(const QString& nome, QObject* sender) const {
+    if (!Disponivel(nome)) return false;
+    // A copy: the action may rebind names while it runs.
+    const Execucao execucao = m_acoes.at(nome).execucao;
+    execucao(sender);
+    return true;
+}
+
+QStringList TAcoes::Nomes() const {
+    QStringList nomes;
+    for (const auto& [nome, entrada] : m_acoes) nomes << nome;
+    return nomes;
+}
+
+}  // namespace qv::shell
+
+// ---------------------------------------------------------------- bindings
+
+namespace qv::shell {
+
+void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
+    TAcoes& a = janela.Acoes;
+    THOTELJanelaMenuPrincipal* j = &janela;
+
+    // Registers.
+    a.Define(QStringLiteral("Empresa"), [](QObject*) { Componentes().EmpresaExecute(); });
+    for (const char* cadastro : {"GrupoProdutos", "PracaCliente", "CodFisc", "SitTrib", "FormaPagto", "CadHist", "CadObs",
+                                 "CadBanc", "CadOpBanc", "CadTipMoed", "CadPlanCont", "CadTipAtiv", "CadCtrCust",
+                                 "CadVended", "CadFornec", "CadTransp", "CadCtaCorr", "CadConv"}) {
+        const QString nome = QLatin1String(cadastro);
+        a.Define(nome, [nome](QObject*) { Componentes().ExecutaCadastro(nome); });
+    }
+    a.Define(QStringLiteral("Hospedes"), [](QObject*) { Componentes().HospedesExecute(); });
+    a.Define(QStringLiteral("Categorias"), [](QObject*) { Componentes().CategoriasExecute(); });
+    a.Define(QStringLiteral("Apartamentos"), [](QObject*) { Componentes().ApartamentosExecute(); });
+    a.Define(QStringLiteral("Pacotes"), [](QObject*) { Componentes().PacotesExecute(); });
+
+    // Utilities, configuration and help that exist now.
+    a.Define(QStringLiteral("Sair"), [j](QObject*) { j->close(); });
+    a.Define(QStringLiteral("MenuUtilCalc"), [](QObject*) { Componentes().MenuUtilCalc(); });
+    a.Define(QStringLiteral("ConfigSkin"), [](QObject*) { Componentes().ConfigSkin(); });
+    a.Define(QStringLiteral("MenuUtilLogo"), [j](QObject* sender) { j->BitBtn28Click(sender); });
+    a.Define(QStringLiteral("MenuAjudaSobre"), [](QObject*) { MenuAjudaSobre(); });
+    a.Define(QStringLiteral("ConteudoAjuda"), [](QObject*) { ConteudoAjuda(); });
+
+    // The room board (its tiles are a part of the window).
+    a.Define(QStringLiteral("AtualizaInfApart"), [j](QObject*) { j->AtualizaInfApartExecute(); });
+    a.Define(QStringLiteral("BitBtn19Click"), [j](QObject*) { j->BitBtn19Click(); });
+    a.Define(QStringLiteral("NormalClick"), [j](QObject* sender) { j->NormalClick(sender); });
+    a.Define(QStringLiteral("BuscHospPadraoClick"), [j](QObject* sender) { j->BuscHospPadraoClick(sender); });
+    a.Define(QStringLiteral("BuscFechPadraoClick"), [j](QObject* sender) { j->BuscFechPadraoClick(sender); });
+    a.Define(QStringLiteral("ScrollAptsFreeAll"), [j](QObject*) { j->ScrollAptsFreeAll(); });
+    a.Define(QStringLiteral("CreateAptsRepos"), [j](QObject*) { j->CreateApts(true); });
+    a.Define(QStringLiteral("CarregaLegenda"), [j](QObject*) { j->CarregaLegenda(); });
+    a.Define(QStringLiteral("FormResize"), [j](QObject*) {
+        j->FormResizeTiles(j->AjustaTela, j->isMaximized(), j->isMinimized());
+    });
+
+    // Handlers of the window.
+    a.Define(QStringLiteral("BtnUHSClick"), [j](QObject*) { j->BtnUHSClick(); });
+    a.Define(QStringLiteral("BitBtn28Click"), [j](QObject* sender) { j->BitBtn28Click(sender); });
+    a.Define(QStringLiteral("SimboloMonetarioClick"), [j](QObject*) { j->SimboloMonetarioClick(); });
+    a.Define(QStringLiteral("FormatoDataClick"), [j](QObject*) { j->FormatoDataClick(); });
+    a.Define(QStringLiteral("AlertarAtualizacaoInternetClick"),
+             [j](QObject* sender) { j->AlertarAtualizacaoInternetClick(sender); });
+    a.Define(QStringLiteral("RedimensionarTelasClick"), [j](QObject*) { j->RedimensionarTelasClick(); });
+    a.Define(QStringLiteral("CaptButLangClick"), [j](QObject*) { j->CaptButLangClick(); });
+    a.Define(QStringLiteral("CaptButRestClick"), [j](QObject*) { j->CaptButRestClick(); });
+    a.Define(QStringLiteral("AjustedePreos1Click"), [j](QObject*) { j->AjustedePreos1Click(); });
+    a.Define(QStringLiteral("DisponibilidadeClick"), [j](QObject*) { j->DisponibilidadeClick(); },
+             {QStringLiteral("Disponibilidade")});
+    a.Define(QStringLiteral("RelatoriosDaHospedagemClick"), [j](QObject*) { j->RelatoriosDaHospedagemClick(); },
+             {QStringLiteral("MenuRelatGeralRecepOPC")});
+    a.Define(QStringLiteral("EmissaoDeCobrancasClick"), [j](QObject*) { j->EmissaoDeCobrancasClick(); },
+             {QStringLiteral("EmitCobr")});
+    a.Define(QStringLiteral("BtnProdutosClick"), [j](QObject*) { j->BtnProdutosClick(); }, {QStringLiteral("CadProd")});
+    a.Define(QStringLiteral("BtnAcrescimosClick"), [j](QObject*) { j->BtnAcrescimosClick(); },
+             {QStringLiteral("DescAcres")});
+    a.Define(QStringLiteral("BitBtn20Click"), [j](QObject*) { j->BitBtn20Click(); },
+             {QStringLiteral("EmitCobr"), QStringLiteral("EmitPag"), QStringLiteral("MsgTBRecep"),
+              QStringLiteral("Hospedes")});
+    const auto multApart = [j] { return bool(j->MultApartHook); };
+    a.DefineSe(QStringLiteral("CheckinMultiploClick"), [j](QObject*) { j->CheckinMultiploClick(); }, multApart);
+    a.DefineSe(QStringLiteral("ReservaMultiplaClick"), [j](QObject*) { j->ReservaMultiplaClick(); }, multApart);
+    a.DefineSe(QStringLiteral("CheckoutMultiploClick"), [j](QObject*) { j->CheckoutMultiploClick(); }, multApart);
+}
+
+}  // namespace qv::shell

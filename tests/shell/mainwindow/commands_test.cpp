@@ -1,0 +1,305 @@
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <map>
+#include <set>
+
+#include "MainWindowFixture.h"
+#include "shell/Commands.h"
+
+using mwtest::MainWindowTest;
+
+namespace {
+
+// The command table as the description gives it: component, then the action or handler it runs.
+const char* const kDescricao = R"(
+Empresa1 Empresa  N1GruposdeProdutos1 GrupoProdutos  N2PraasdeClientes1 PracaCliente
+N3CdigosFiscais1 CodFisc  N4SituaoTributria1 SitTrib  N5FormadePagamento1 FormaPagto  N6Histricos1 CadHist
+N7Observaes1 CadObs  N8Bancos1 CadBanc  N9OperaesBancos1 CadOpBanc  aTipodeMoedas1 CadTipMoed
+bPlanodeContas1 CadPlanCont  cTiposdeAtividades1 CadTipAtiv  dCentrosdeCusto1 CadCtrCust  UnidadesMedida CadUnidMed
+Hospede1 Hospedes  N3Fornecedores1 CadFornec  Manuteno1 CadProd  AjustedePreos1 AjustedePreos1Click
+RecodificaProdutos1 AjustedePreos1Click  Compostos1 AjustedePreos1Click  N5Vendedores1 CadVended
+N6Transportadores1 CadTransp  N7ContasCorrentes1 CadCtaCorr  N8ListasdePreos1 CadListPrec  N9Convnios1 CadConv
+Categoria1 Categorias  PacotesPrecos Pacotes  Apartamento1 Apartamentos  Sair1 Sair
+CtrlPagClientes CtrlPag  EmissaoCobrancas EmissCobr  Estoque Estoque  Ocupacao Ocupacao
+CheckinMultiplo CheckinMultiploClick  MReservar Reservar  MDisponibilidade DisponibilidadeClick  MCheckIn Entrada
+MLigacoes Ligacoes  MConsumo Consumo  MDescAcres DescAcres  MPendencias Pendencias  MAdiantamentos Adiantamento
+MCheckOut Fechamento  MRelatHosp RelatoriosDaHospedagemClick  MEmissaoCobr EmissaoDeCobrancasClick
+MCancelar Cancelar  MLimpeza Limpeza  MAtualizarInf BitBtn19Click  Pendentes1 Pendentes  NoPendentes1 NoPendentes
+Reservas1 Reservas  ReservaMultipla ReservaMultiplaClick  Fechamentos2 HistFech  CheckoutMultiplo CheckoutMultiploClick
+MapaHosp BitBtn4Click  HabitHosp BtnUHSClick
+ListagemdeHospede1 MenuRelatHospOPC  RelatAniver MenuRelatAniverOPC  FichasdeHspedes1 SelFichHistHosp
+EtiquetasPMalaDireta MenuRelatEtiq  ListagemdeProdutos1 MenuRelatProdOPC  MovimentaodeProdutos MenuRelatMovProdOPC
+ListagemdeCategorias1 MenuRelatCategOPC  ListagemdeApartamentos1 MenuRelatApartOPC
+ControleDiriodoHotel1 MenuRelatCtrlDiarioOPC  ApartamentosOcupados1 MenuRelatApartOcupOPC
+DisponibilidadeHospedagem MenuRelatApartDispoOPC  MovimentacaoDia MenuRelatMovDiaOPC
+MovimentacaoTurno MenuRelatMovTurnoOPC  relatriodeReservas1 MenuRelatResOPC
+SGOcupacao BtnMapProximoClick  SGReservas BtnMapProximoClick
+Logotipo MenuUtilLogo  ConfiguracaoSkins ConfigSkin  ConfigImp PrintConfig  ConfiguraRede MenuUtilRede
+SimboloMonetario SimboloMonetarioClick  FormatoData FormatoDataClick  Normal NormalClick  Grande NormalClick
+Classico NormalClick  NovoModelo NormalClick  Personalizado NormalClick
+AlertarAtualizacaoInternet AlertarAtualizacaoInternetClick  AlertarControleDeEstoque AlertarAtualizacaoInternetClick
+RedimensionarTelas RedimensionarTelasClick  BuscHospPadrao BuscHospPadraoClick  BuscHospSimpl BuscHospPadraoClick
+BuscFechPadrao BuscFechPadraoClick  BuscFechSimpl BuscFechPadraoClick  Idioma CaptButLangClick
+Calculadora1 MenuUtilCalc  BackUp MenuUtilBackUp  EditorRelatorios EditRelat  InstalarCertDig MenuUtilCertDig
+TesteDesempenho MenuUtilTeste  ImportarExportarDados ImportExpot  VerificarRepararBD MenuUtilRepara
+CriarAtalhoDeskTop CriarAtalhoDeskTop  Traducao MenuTraducao
+ConfiguracaoLogoff ConfigLogoff  CadUsers CadUsersClick  TrocSenha TrocSenhaClick  CorreioUsuarios CorreioUser
+EfetLogoff EfetLogoff
+ContedodaAjuda ConteudoAjuda  AtualizarSistema MenuAtualizarSistema  DuvidasSugestoes MenuContato  Sobre MenuAjudaSobre
+BitBtn1 Hospedes  BitBtn2 Apartamentos  BitBtn16 Reservas  BitBtn3 Ocupacao  BitBtn17 HistFech  BitBtn5 MenuUtilBackUp
+BitBtn4 BitBtn4Click  BitBtn27 BtnUHSClick  BitBtn28 BitBtn28Click  BitBtn26 BtnMapProximoClick  BitBtn19 BitBtn19Click
+BitBtn6 Entrada  BitBtn7 Ligacoes  BitBtn8 Consumo  BitBtn9 Fechamento  BitBtn10 Cancelar  BitBtn11 Reservar
+BitBtn14 Limpeza  BitBtn15 AtualizaInfApart  BitBtn18 Disponibilidade  BitBtn12 Sair  BitBtn13 MenuRelatGeralRecepOPC
+BitBtn20 BitBtn20Click
+BtnEstoque Estoque  BtnProdutos BtnProdutosClick  BtnDescontos BtnAcrescimosClick  BtnAcrescimos BtnAcrescimosClick
+BtnPendencias Pendencias  BtnAdiantamentos Adiantamento  BtnMapa BitBtn4Click  BtnGraficos BtnMapProximoClick
+BtnUHS BtnUHSClick
+Reservar Reservar  Disponibilidade DisponibilidadeClick  CheckIn Entrada  Ligacoes Ligacoes  Consumo Consumo
+DescAcres DescAcres  Pendencias Pendencias  Adiantamentos Adiantamento  CheckOut Fechamento
+RelatoriosDaHospedagem RelatoriosDaHospedagemClick  EmissaoDeCobrancas EmissaoDeCobrancasClick  Cancelar Cancelar
+Limpeza Limpeza  AtualizarInformacoes BitBtn19Click
+CaptBut2 ConteudoAjuda  CaptButLang CaptButLangClick  CaptButRest CaptButRestClick
+)";
+
+std::map<QString, QString> descricao() {
+    std::map<QString, QString> pares;
+    const QStringList palavras = QString::fromLatin1(kDescricao).split(QRegularExpression(QStringLiteral("\\s+")),
+                                                                        Qt::SkipEmptyParts);
+    for (int i = 0; i + 1 < palavras.size(); i += 2) pares[palavras[i]] = palavras[i + 1];
+    return pares;
+}
+
+// The buttons LigaDesligaBotoes(false) disables, as the description lists them.
+const QStringList kDesligados = {
+    QStringLiteral("BitBtn1"), QStringLiteral("BitBtn2"), QStringLiteral("BitBtn16"), QStringLiteral("BitBtn3"),
+    QStringLiteral("BitBtn17"), QStringLiteral("BitBtn5"), QStringLiteral("BitBtn11"), QStringLiteral("BitBtn18"),
+    QStringLiteral("BitBtn6"), QStringLiteral("BitBtn7"), QStringLiteral("BitBtn8"), QStringLiteral("BitBtn9"),
+    QStringLiteral("BitBtn10"), QStringLiteral("BitBtn14"), QStringLiteral("BitBtn12"), QStringLiteral("BitBtn4"),
+    QStringLiteral("BitBtn13"), QStringLiteral("BitBtn20"), QStringLiteral("BitBtn26"), QStringLiteral("BitBtn28")};
+
+// Main-menu item -> the buttons and pop-up items that copy its right, as the description lists them.
+const std::vector<std::pair<const char*, QStringList>> kDireitos = {
+    {"Hospede1", {"BitBtn1"}}, {"Apartamento1", {"BitBtn2"}}, {"Estoque", {"BtnEstoque"}},
+    {"Manuteno1", {"BtnProdutos"}}, {"Ocupacao", {"BitBtn3"}}, {"MapaHosp", {"BitBtn4"}},
+    {"Reservas1", {"BitBtn16"}}, {"Fechamentos2", {"BitBtn17"}}, {"BackUp", {"BitBtn5"}},
+    {"MCheckIn", {"BitBtn6", "CheckIn"}}, {"MLigacoes", {"BitBtn7", "Ligacoes"}}, {"MConsumo", {"BitBtn8", "Consumo"}},
+    {"MCheckOut", {"BitBtn9", "CheckOut"}}, {"MCancelar", {"BitBtn10", "Cancelar"}},
+    {"MReservar", {"BitBtn11", "Reservar"}}, {"Sair1", {"BitBtn12"}},
+    {"MRelatHosp", {"BitBtn13", "RelatoriosDaHospedagem"}}, {"MLimpeza", {"BitBtn14", "Limpeza"}},
+    {"MDisponibilidade", {"BitBtn18", "Disponibilidade"}}, {"Cobrancas", {"BitBtn20"}},
+    {"MEmissaoCobr", {"BitBtn20", "EmissaoDeCobrancas"}}, {"MGraficos", {"BitBtn26"}}, {"Logotipo", {"BitBtn28"}},
+    {"MDescAcres", {"DescAcres", "BtnDescontos", "BtnAcrescimos"}}, {"MPendencias", {"Pendencias", "BtnPendencias"}},
+    {"MAdiantamentos", {"Adiantamentos", "BtnAdiantamentos"}}, {"MAtualizarInf", {"AtualizarInformacoes"}},
+};
+
+bool dispara(QObject* o) {
+    if (auto* a = qobject_cast<QAction*>(o)) {
+        a->trigger();
+        return true;
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(o)) {
+        b->click();
+        return true;
+    }
+    return false;
+}
+
+bool ativo(QObject* o) {
+    if (auto* a = qobject_cast<QAction*>(o)) return a->isEnabled();
+    return static_cast<QWidget*>(o)->isEnabled();
+}
+
+}  // namespace
+
+class Commands : public MainWindowTest {
+protected:
+    QObject* objeto(const QString& nome) const {
+        if (QAction* a = w->Item(nome)) return a;
+        return w->Controle(nome);
+    }
+    // Every name of the table runs a recorder instead of its action.
+    void gravaTodos() {
+        for (const auto& c : qv::shell::TabelaComandos()) {
+            if (!c.acao) continue;
+            const QString nome = QLatin1String(c.acao);
+            w->Acoes.Define(nome, [this, nome](QObject* sender) { chamadas.push_back({nome, sender}); });
+        }
+        w->AtualizaComandos();
+    }
+    std::vector<std::pair<QString, QObject*>> chamadas;
+};
+
+TEST_F(Commands, TheTableHoldsExactlyTheDescribedCommandsAndEachItemRunsItsBoundName) {
+    const auto esperado = descricao();
+    std::map<QString, QString> tabela;
+    for (const auto& c : qv::shell::TabelaComandos())
+        if (c.acao) tabela[QLatin1String(c.componente)] = QLatin1String(c.acao);
+    EXPECT_EQ(tabela, esperado);
+
+    mostra();
+    gravaTodos();
+    for (const auto& [componente, acao] : esperado) {
+        SCOPED_TRACE(componente.toStdString());
+        QObject* o = objeto(componente);
+        ASSERT_TRUE(o) << "missing component";
+        EXPECT_EQ(o->objectName(), componente);
+        if (auto* wgt = qobject_cast<QWidget*>(o)) wgt->setEnabled(true);  // disabled at design
+        if (auto* a = qobject_cast<QAction*>(o)) a->setEnabled(true);
+        chamadas.clear();
+        ASSERT_TRUE(dispara(o));
+        ASSERT_EQ(chamadas.size(), 1u);
+        EXPECT_EQ(chamadas[0].first, acao);
+        EXPECT_EQ(chamadas[0].second, o) << "the handler is told which control asked";
+    }
+}
+
+TEST_F(Commands, MenuHeadersAndCaptionsAreTheDescribedOnes) {
+    mostra();
+    QStringList topo, textos;
+    for (QAction* a : w->MainMenu->actions()) {
+        topo << a->objectName();
+        textos << a->text();
+    }
+    EXPECT_EQ(topo, QStringList({"Cadastros", "Movimentacao", "Relatorios", "Configuracoes", "Utilitarios", "Seguranca",
+                                 "MenuAjuda"}));
+    EXPECT_EQ(textos, QStringList({QString::fromUtf8("Cadastros"), QString::fromUtf8("Movimentação"),
+                                   QString::fromUtf8("Relatórios"), QString::fromUtf8("Configurações"),
+                                   QString::fromUtf8("Utilitá&rios"), QString::fromUtf8("Segurança"),
+                                   QStringLiteral("A&juda")}));
+    const std::vector<std::pair<const char*, const char*>> legendas = {
+        {"Genricos1", "&1- Genéricos"}, {"N4Mercadorias1", "&3- Mercadorias"}, {"Apartamentos1", "&9- Apartamentos"},
+        {"Recepcao", "&Recepção"}, {"MCheckIn", "Ch&eck In"}, {"MLigacoes", "&Ligacões"},
+        {"CustomizaoQuartos", "Customização dos Ícones dos quartos"},
+        {"RedimensionarTelas", "Redimensionar telas conforme a resolução do monitor"},
+        {"AlertarControleDeEstoque", "Exibir alertas do controle de estoque"}, {"Sobre", "Sobre o Programa"},
+        {"Empresa1", "&0- Empresa"}, {"Sair1", "&Sair"}, {"AjustedePreos1", "&2- Ajuste de Preços"},
+    };
+    for (const auto& [nome, texto] : legendas) EXPECT_EQ(item(nome)->text(), QString::fromUtf8(texto)) << nome;
+    const std::vector<std::pair<const char*, const char*>> botoes = {
+        {"BitBtn1", "Hóspedes"}, {"BitBtn16", "Reser&vas"}, {"BitBtn6", "Ch&eck In"}, {"BitBtn12", "&Sair"},
+        {"BtnAcrescimos", "Acréscimos"}, {"BtnUHS", "Habitações"}, {"CaptButLang", "Idioma"}};
+    for (const auto& [nome, texto] : botoes)
+        EXPECT_EQ(static_cast<QAbstractButton*>(controle(nome))->text(), QString::fromUtf8(texto)) << nome;
+    EXPECT_EQ(controle("BitBtn4")->toolTip(), QStringLiteral("Mapa de Hospedagens"));
+    EXPECT_EQ(controle("BitBtn28")->toolTip(), QStringLiteral("Clique aqui para exibir a imagem ou logotipo"));
+    EXPECT_EQ(controle("CaptButRest")->toolTip(), QString::fromUtf8("Restaura o idioma padrão deste programa"));
+    // Where a few items sit.
+    EXPECT_EQ(w->findChild<QMenu*>(QStringLiteral("Comandos"))->actions().contains(item("MCheckIn")), true);
+    EXPECT_EQ(w->findChild<QMenu*>(QStringLiteral("Movimentacao"))->actions().contains(item("MapaHosp")), true);
+    EXPECT_TRUE(item("HabitHosp")->isVisible() == false);
+    EXPECT_TRUE(item("Normal")->isChecked() && !item("Grande")->isChecked());
+}
+
+TEST_F(Commands, CommandsWhoseActionsDoNotExistYetAreDisabledAndTheOthersRun) {
+    mostra();
+    for (const auto& c : qv::shell::TabelaComandos()) {
+        // Hidden items are disabled by Qt whatever their command.
+        if (!c.acao || (c.marcas & (qv::shell::kDesativado | qv::shell::kOculto))) continue;
+        SCOPED_TRACE(c.componente);
+        QObject* o = objeto(QLatin1String(c.componente));
+        EXPECT_EQ(ativo(o), w->Acoes.Disponivel(QLatin1String(c.acao)));
+    }
+    // What exists now, and what comes later.
+    for (const char* nome : {"Calculadora1", "Sobre", "Hospede1", "N8Bancos1", "Apartamento1", "SimboloMonetario",
+                             "Idioma", "Logotipo", "AjustedePreos1", "Sair1", "Normal", "BuscHospSimpl"})
+        EXPECT_TRUE(item(nome)->isEnabled()) << nome;
+    for (const char* nome : {"MCheckIn", "MCheckOut", "Estoque", "EmissaoCobrancas", "ListagemdeHospede1", "BackUp",
+                             "MapaHosp", "SGOcupacao", "CheckinMultiplo", "CheckIn", "Manuteno1"})
+        EXPECT_FALSE(item(nome)->isEnabled()) << nome;
+    for (const char* nome : {"BitBtn6", "BitBtn9", "BitBtn20", "BitBtn26", "BtnEstoque", "BtnProdutos"})
+        EXPECT_FALSE(controle(nome)->isEnabled()) << nome;
+    for (const char* nome : {"BitBtn1", "BitBtn2", "BitBtn12", "BitBtn28", "BitBtn19", "CaptBut2"})
+        EXPECT_TRUE(controle(nome)->isEnabled()) << nome;
+
+    // The multi-room window arrives: its three items come alive and forward their operation.
+    QStringList operacoes;
+    w->MultApartHook = [&](const QString& op) { operacoes << op; };
+    w->AtualizaComandos();
+    for (const char* nome : {"CheckinMultiplo", "ReservaMultipla", "CheckoutMultiplo"}) {
+        ASSERT_TRUE(item(nome)->isEnabled()) << nome;
+        item(nome)->trigger();
+    }
+    EXPECT_EQ(operacoes, QStringList({"Checkin", "Reserva", "Checkout"}));
+
+    // An item whose action comes later is bound by name: running it does nothing while it is missing.
+    chamadas.clear();
+    item("MCheckIn")->trigger();
+    EXPECT_TRUE(qvtest::dialogs().shown().empty());
+}
+
+TEST_F(Commands, ButtonsOffDisablesExactlyTheListedButtonsAndThePageControlAndOnReappliesTheRights) {
+    mostra();
+    gravaTodos();
+    w->LigaDesligaBotoes(true);
+    QList<QWidget*> todos = w->findChildren<QWidget*>();
+    std::map<QWidget*, bool> antes;
+    for (QWidget* c : todos) antes[c] = c->isEnabled();
+    std::map<QAction*, bool> itensAntes;
+    for (QAction* a : w->findChildren<QAction*>()) itensAntes[a] = a->isEnabled();
+    for (const QString& nome : kDesligados) ASSERT_TRUE(w->Controle(nome)->isEnabled()) << qPrintable(nome);
+
+    w->LigaDesligaBotoes(false);
+    EXPECT_FALSE(w->Notebook->isEnabled());
+    for (QWidget* c : todos) {
+        if (c == w->Notebook || w->Notebook->isAncestorOf(c)) continue;
+        const bool listado = kDesligados.contains(c->objectName());
+        EXPECT_EQ(c->isEnabled(), listado ? false : antes[c]) << qPrintable(c->objectName());
+    }
+    for (const auto& [a, estava] : itensAntes) EXPECT_EQ(a->isEnabled(), estava) << qPrintable(a->objectName());
+
+    // Back on, without the rights on Hospede1 and MCheckIn.
+    w->AplicaDireito(QStringLiteral("Hospede1"), false);
+    w->AplicaDireito(QStringLiteral("MCheckIn"), false);
+    w->LigaDesligaBotoes(true);
+    EXPECT_TRUE(w->Notebook->isEnabled());
+    for (const QString& nome : kDesligados)
+        EXPECT_EQ(w->Controle(nome)->isEnabled(), nome != QLatin1String("BitBtn1") && nome != QLatin1String("BitBtn6"))
+            << qPrintable(nome);
+    EXPECT_FALSE(item("CheckIn")->isEnabled());
+    EXPECT_TRUE(item("CheckOut")->isEnabled());
+
+    // With the logo showing, switching off brings the board back first.
+    w->AplicaDireito(QStringLiteral("Hospede1"), true);
+    w->Notebook->hide();
+    w->BitBtn27->setEnabled(true);
+    w->LigaDesligaBotoes(false);
+    EXPECT_FALSE(w->Notebook->isHidden());
+    EXPECT_EQ(w->Notebook->currentWidget(), w->Quartos);
+    EXPECT_FALSE(w->BitBtn27->isEnabled());
+}
+
+TEST_F(Commands, EachRightGoesExactlyToTheButtonsAndPopupItemsThatCopyIt) {
+    mostra();
+    gravaTodos();
+    QStringList copiam;
+    for (const auto& [itemNome, controles] : kDireitos) copiam << controles;
+    for (const auto& [itemNome, controles] : kDireitos) {
+        SCOPED_TRACE(itemNome);
+        for (const auto& [i, c] : kDireitos) w->AplicaDireito(QLatin1String(i), true);
+        w->AplicaDireito(QLatin1String(itemNome), false);
+        EXPECT_FALSE(w->Direito(QLatin1String(itemNome)));
+        w->MenuButVisiv();
+        for (const QString& nome : copiam) EXPECT_EQ(ativo(objeto(nome)), !controles.contains(nome)) << qPrintable(nome);
+    }
+}
+
+TEST_F(Commands, TheGateReadsTheRightsOfTheMenuItems) {
+    mostra();
+    TComponentes& c = Componentes();
+    EXPECT_TRUE(c.MenuItemEnabled(QStringLiteral("Idioma")));
+    w->AplicaDireito(QStringLiteral("Idioma"), false);
+    EXPECT_FALSE(c.MenuItemEnabled(QStringLiteral("Idioma")));
+    EXPECT_FALSE(item("Idioma")->isEnabled());
+    // The caption button runs the same command and is refused by its gate.
+    qvtest::dialogs().answerMessage(mrOk);
+    static_cast<QAbstractButton*>(controle("CaptButLang"))->click();
+    EXPECT_EQ(qvtest::dialogs().messagesShown(),
+              QStringList{QString::fromUtf8("Usuário não autorizado, acesso negado!")});
+    // A right is read even for an item whose command is still missing.
+    EXPECT_TRUE(c.MenuItemEnabled(QStringLiteral("MCheckIn")));
+    w->AplicaDireito(QStringLiteral("MCheckIn"), false);
+    EXPECT_FALSE(c.MenuItemEnabled(QStringLiteral("MCheckIn")));
+}
