@@ -194,8 +194,9 @@ int quarvelMain(int argc, char** argv) {
         QObject::connect(&sinais, &qv::shell::TSinaisSessao::fimDeSessao, start.MenuPrincipal.get(),
                          &THOTELJanelaMenuPrincipal::EndSession);
     start.MenuPrincipal->show();
+    // The self test leaves the loop without closing the window (closing asks the exit question).
     if (selfTest)
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     return QApplication::exec();
 }
 

@@ -10,6 +10,7 @@ TComponentes::TComponentes(QObject* parent) : QObject(parent) {
     Q_ASSERT(!g_comp);
     g_comp = this;
     setObjectName(QStringLiteral("Componentes"));
+    InicializaLangHook = [this] { InicializaLang(); };
 }
 
 TComponentes::~TComponentes() {

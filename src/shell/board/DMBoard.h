@@ -1,8 +1,37 @@
 #pragma once
 
-// Members of the data module: the room board's data.
+#include <QString>
+
+class PrincipalBoard;
+
+// Members of the data module: the room board's data. The board lives in MQryTBRecep, one row per
+// room; a rebuild (FechaAbre on QryTBRecep) recomputes only the rooms whose query row or
+// reservations changed since the previous rebuild (snapshots TBRecepUp2 and TBResUp2).
 class DMBoard {
 public:
     DMBoard() = default;
     virtual ~DMBoard() = default;
+
+    // Binds the handlers of QryTBRecep and gives the change list TBApartUp its field. Run once,
+    // at the end of the data module's constructor.
+    void BindBoardRules();
+
+    // Before-open of QryTBRecep: removes the open stays no room points to (only stays older than
+    // the sweep's own write transaction), and opens the board and the change list on first use.
+    void QryTBRecepBeforeOpen();
+    // After-open of QryTBRecep: marks the rooms that changed, recomputes their board rows and
+    // refreshes the tiles when they exist.
+    void QryTBRecepAfterOpen();
+    // Puts a room code on the change list TBApartUp, once.
+    void MarcaApartAtualiza(const QString& Codigo);
+    // Action "Verificar Apartamento Reservado": leaves in Qry1 the reservation of the board's
+    // current room that covers the current moment: no row, or exactly one.
+    void ApartReservSQL();
+    void ApartReservSQLExecute();
+    // TComponentes.LimpaInfoQuartos: empties the board snapshot and rebuilds the board now, so
+    // that every row is recomputed (the tiles are kept).
+    void LimpaInfoQuartos();
+
+    // The tiles that show the board (the main window's part), while they exist.
+    PrincipalBoard* BoardView = nullptr;
 };

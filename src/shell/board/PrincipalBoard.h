@@ -1,8 +1,147 @@
 #pragma once
 
-// Members of the main window: the room board's tiles.
+#include <QFrame>
+#include <QPixmap>
+#include <QPointer>
+#include <QScrollArea>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QObject;
+class QPoint;
+class QTabWidget;
+class QWidget;
+
+namespace qv::board {
+class TileEvents;
+}
+
+// The controls of the main window the room board works with. The window builds them and hands
+// them over once with CreateBoard; any of them may be missing.
+struct TBoardControls {
+    QTabWidget* Notebook = nullptr;  // page control; disabled while the main buttons are off
+    QWidget* Quartos = nullptr;  // the page the tile box fills (a layout is added when it has none)
+    QWidget* PanelQuadTop = nullptr;      // top bar: its background is the colour of a plain tile
+    QComboBox* BuscApart = nullptr;       // room selector over the board
+    QLabel* Imag[5] = {};                 // legend Imag1 .. Imag5
+    QAbstractButton* BitBtn19 = nullptr;  // refresh button of the page
+    QAbstractButton* BitBtn21 = nullptr;  // "Planilha de Ocupação" (always disabled)
+    QAbstractButton* BitBtn22 = nullptr;  // "Planilha de Movimentação" (always disabled)
+    QMenu* MainPopupMenu = nullptr;       // the reception commands, shown on a tile
+    // Menu items of "Customização dos Ícones dos quartos" (radio items in two groups).
+    QAction* Normal = nullptr;
+    QAction* Grande = nullptr;
+    QAction* Classico = nullptr;
+    QAction* NovoModelo = nullptr;
+    QAction* Personalizado = nullptr;
+    // Menu items of "Janelas de Busca".
+    QAction* BuscHospPadrao = nullptr;
+    QAction* BuscHospSimpl = nullptr;
+    QAction* BuscFechPadrao = nullptr;
+    QAction* BuscFechSimpl = nullptr;
+};
+
+// Members of the main window: the room tiles on the page Quartos, one per row of the room board
+// TDM.MQryTBRecep, with their selection, the double click that checks in, the tile size and
+// picture style options, the legend and the refresh button.
 class PrincipalBoard {
 public:
-    PrincipalBoard() = default;
-    virtual ~PrincipalBoard() = default;
+    PrincipalBoard();
+    virtual ~PrincipalBoard();
+    PrincipalBoard(const PrincipalBoard&) = delete;
+    PrincipalBoard& operator=(const PrincipalBoard&) = delete;
+
+    // Takes the window's controls and makes this the view of the board (DM().BoardView). The
+    // tiles are built by the next board rebuild (or CreateApts).
+    void CreateBoard(const TBoardControls& controls);
+    const TBoardControls& BoardControls() const { return m_ctl; }
+
+    // ---- fields
+    QPointer<QScrollArea> ScrollApts;  // the tile box; null until the first build
+    QPointer<QFrame> PanelName;        // the tile last highlighted
+    bool AptsCreate = false;           // false while the tiles are being built
+    bool ReloadIconStyle = false;      // the small icons reload their pictures (style change)
+
+    // ---- tiles
+    // Builds the tiles when there is no tile box, else refreshes each tile from its board row;
+    // with Repos the tiles are also laid out again.
+    void CreateApts(bool Repos);
+    // Frees the tile box with every tile; errors are swallowed.
+    void ScrollAptsFreeAll();
+    bool TemTile(const QString& codigo) const;  // a tile "Panel" + room code exists
+    QFrame* Tile(const QString& codigo) const;
+    // The tile part of FormResize: lays the tiles out again after a maximise or restore
+    // (AjustaTela set) when the window is maximised or the tile box scrolls. Clears AjustaTela
+    // when it lays them out. True when it did.
+    bool FormResizeTiles(bool& AjustaTela, bool maximizado, bool minimizado);
+
+    // ---- selection
+    void PanelAptoEnter(QFrame* tile);
+    void PanelAptoExit(QFrame* tile);
+    void PanelAptoItemClick(QWidget* item);
+    void BuscApartChange();
+    void BuscApartExit();
+    // Double click on a tile or its parts: runs EntradaHook while the page control is enabled.
+    void DBCtrlGridDblClick();
+    bool BotoesLigados() const;  // the page control is enabled (LigaDesligaBotoes(true))
+
+    // ---- commands
+    // Refresh button BitBtn19 (and the items MAtualizarInf, AtualizarInformacoes).
+    void BitBtn19Click();
+    // TComponentes.AtualizaInfApart: every tile freed, the board rebuilt.
+    void AtualizaInfApartExecute();
+    // TComponentes.LimpaInfoQuartos: every row recomputed, the tiles kept.
+    void LimpaInfoQuartos();
+    // The five size and style items; Sender is the item clicked.
+    void NormalClick(QObject* Sender);
+    void Imag1DblClick();  // a legend picture double-clicked: as Personalizado
+    void CarregaLegenda();
+    void RedimensionaLegenda(int Modelo);
+    void RecarregaIcones();
+    bool FundoPersonalizado(int Picture) const;
+    void BuscHospPadraoClick(QObject* Sender);
+    void BuscFechPadraoClick(QObject* Sender);
+
+    // ---- what the board rebuild calls at its end (TDM.QryTBRecepAfterOpen)
+    void SetRefreshPendente(bool visivel);  // shows or hides the pending-refresh action
+    void FinalizaReconstrucao();            // the map and the focus, after the tiles
+
+    // ---- services installed by the window and by later parts (empty: not available)
+    std::function<void()> EntradaHook;             // TComponentes.Entrada, the check-in
+    std::function<bool()> JanelaAtivaHook;         // the main window is the active window
+    std::function<bool()> SomenteFormasFixasHook;  // no window is open over the main window
+    std::function<bool()> RefreshPendenteHook;     // AtualizaInfApart is visible (BitBtn15 shows)
+    std::function<void(bool)> SetRefreshPendenteHook;
+    std::function<void()> MostraPaginaQuartosHook;  // the page control and the page Quartos shown
+    std::function<void()> CriaMapaGridHook;         // rebuilds the occupancy map
+    std::function<void(int)> MapaGridLinhaHook;     // moves the map's grid to a row
+    std::function<bool()> WinImagesSystemHook;      // the system images window; true when confirmed
+    // The picture of a custom holder of the operations form ("ImgAberto", "ImgChave", ...);
+    // null when it holds none.
+    std::function<QPixmap(const QString& holder)> ImagemPersonalizadaHook;
+
+private:
+    friend class qv::board::TileEvents;
+    QWidget* janela() const;
+    bool janelaAtiva() const;
+    bool grandeMarcado() const;
+    bool normalMarcado() const;
+    int estilo() const;
+    void realca(QFrame* tile, bool on);
+    void criaTile(QFrame* tile);
+    void preencheTile(QFrame* tile, int row, bool novo);
+    void carregaImagem(QLabel* image, const QString& nome, const QString& holder,
+                       bool opaco = false);
+    void sincronizaBuscApart();
+    void mostraMenu(QFrame* tile, const QPoint& pos);
+
+    TBoardControls m_ctl;
+    std::unique_ptr<qv::board::TileEvents> m_events;
+    bool m_combo = false;  // the selector is being filled
 };

@@ -68,8 +68,8 @@ TEST(Start, ASecondCopyTellsTheUserAndEndsBeforeTheDatabase) {
     TStart s;
     EXPECT_EQ(qv::start::RunStart(s), StartResult::AlreadyRunning);
     ASSERT_EQ(qvtest::dialogs().messagesShown().size(), 1);
-    EXPECT_EQ(qvtest::dialogs().messagesShown().front(),
-              QString::fromUtf8("O programa 'Quarvel' já está em execução!"));
+    // A clean machine speaks English, the default language.
+    EXPECT_EQ(qvtest::dialogs().messagesShown().front(), QStringLiteral("The program 'Quarvel' is already running!"));
     EXPECT_FALSE(s.DM);
     EXPECT_FALSE(s.MenuPrincipal);
     EXPECT_FALSE(QFileInfo::exists(qvtest::tempPath(QStringLiteral("Quarvel.ABS"))));

@@ -1,0 +1,335 @@
+#include "shell/board/BoardRow.h"
+
+#include <QStringList>
+
+#include "ui/CompSystem.h"
+
+namespace qv::board {
+
+namespace {
+
+const QString kNl = QStringLiteral("\n");
+
+QDate toDate(const QVariant& v) {
+    if (v.isNull()) return {};
+    if (v.typeId() == QMetaType::QDate) return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+QTime toTime(const QVariant& v) {
+    if (v.isNull()) return {};
+    if (v.typeId() == QMetaType::QTime) return v.toTime();
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().time();
+    QString s = v.toString();
+    if (s.size() > 10 && (s.at(10) == QLatin1Char(' ') || s.at(10) == QLatin1Char('T')))
+        s = s.mid(11);
+    QTime t = QTime::fromString(s, QStringLiteral("HH:mm:ss"));
+    if (!t.isValid()) t = QTime::fromString(s, QStringLiteral("HH:mm"));
+    return t;
+}
+
+QString textOf(const Record& r, const QString& column) {
+    const QVariant v = r.value(column);
+    if (v.isNull()) return {};
+    if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+int intOf(const Record& r, const QString& column) {
+    return r.value(column).toInt();
+}
+
+class Builder {
+public:
+    Builder(const BoardInput& in, const QDateTime& now, const BoardTexts& tx)
+        : in(in), now(now), tx(tx) {}
+
+    BoardRow build();
+
+private:
+    QString tr(const char* phrase) const {
+        const QString s = QString::fromUtf8(phrase);
+        return tx.tr ? tx.tr(s) : s;
+    }
+    QString money(const Record& r, const char* column) const {
+        const double v = r.value(QLatin1String(column)).toDouble();
+        return tx.money ? tx.money(v) : QString::number(v, 'f', 2);
+    }
+    QString text(const Record& r, const char* column) const {
+        return textOf(r, QLatin1String(column));
+    }
+    // "hh:mm" + " de " + the date in the configured format.
+    QString moment(const QDateTime& m) const {
+        return m.time().toString(QStringLiteral("HH:mm")) + tr(" de ") +
+               m.date().toString(tx.dateFormat);
+    }
+    // The end time of day minus the current time of day, as two-digit hours and minutes.
+    void remaining(const QTime& end, QString& hh, QString& mm) const {
+        const int secs = qMax(0, now.time().secsTo(end));
+        hh = QStringLiteral("%1").arg(secs / 3600, 2, 10, QLatin1Char('0'));
+        mm = QStringLiteral("%1").arg((secs % 3600) / 60, 2, 10, QLatin1Char('0'));
+    }
+
+    void freeRoom();
+    void occupiedRoom();
+    void nextReservation();
+    void cleaning();
+    QString reservedHint(const Record& res, const QString& guest) const;
+    QString occupiedHint(const Record& stay, const QString& guest) const;
+
+    const BoardInput& in;
+    const QDateTime now;
+    const BoardTexts& tx;
+    BoardRow r;
+    QString room;
+    QString occupant;  // the occupant's name; empty for a room that is not occupied
+};
+
+BoardRow Builder::build() {
+    r = in.previous.value_or(BoardRow{});
+    const Record& q = in.room;
+    r.APA_CODENTRADA = text(q, "APA_CODENTRADA");
+    r.APA_CODAPARTAMENTO = text(q, "APA_CODAPARTAMENTO");
+    r.APA_APARTAMENTO = text(q, "APA_APARTAMENTO");
+    r.CAT_CODCATEGORIA = text(q, "CAT_CODCATEGORIA");
+    r.CAT_CATEGORIA = text(q, "CAT_CATEGORIA");
+    r.APA_SITUACAO = text(q, "APA_SITUACAO");
+    r.APA_MANUTENCAO = intOf(q, QStringLiteral("APA_MANUTENCAO"));
+    r.ENT_CODRESERVA = text(q, "ENT_CODRESERVA");
+    r.ENT_CODHOSPEDE = text(q, "ENT_CODHOSPEDE");
+    r.APA_SHOWORDER = intOf(q, QStringLiteral("APA_SHOWORDER"));
+    r.ImageDateVisible = r.ImageTimeVisible = r.ImageResVisible = r.ImageBlockVisible = false;
+    r.ImageHospVisible = r.ImageHospsVisible = false;
+    r.ImageHint.clear();
+    r.DBCategHint.clear();
+    r.HospedeCaption.clear();
+    r.HospedeHint.clear();
+    room = r.APA_APARTAMENTO;
+
+    if (r.APA_SITUACAO == QLatin1String("LIVRE"))
+        freeRoom();
+    else if (r.APA_SITUACAO == QLatin1String("OCUPADO"))
+        occupiedRoom();
+    nextReservation();
+    cleaning();
+    r.DBCategHint = tr("Categoria: ") + r.CAT_CATEGORIA + tr(".");
+    return r;
+}
+
+void Builder::freeRoom() {
+    r.ImagePicture = 0;
+    const Record& res = in.reservation;
+    if (!res.isEmpty()) {
+        r.ImagePicture = 2;
+        const QString guest = text(res, "HOS_HOSPEDE");
+        const QDateTime end =
+            momentOf(res, QStringLiteral("RES_DATASAIDA"), QStringLiteral("RES_HORAPREVISAO"));
+        r.ImageDateHint = tr("A finalização do prazo de reserva atual do apartamento ") + room +
+                          kNl + tr("para ") + guest + kNl + tr("está prevista para ") +
+                          moment(end) + tr("!");
+        r.ImageDateVisible = true;
+        const QTime endTime = toTime(res.value(QStringLiteral("RES_HORAPREVISAO")));
+        if (toDate(res.value(QStringLiteral("RES_DATASAIDA"))) == now.date() && endTime.isValid() &&
+            now.time() < endTime) {
+            QString hh, mm;
+            remaining(endTime, hh, mm);
+            r.ImageTimeHint = tr("A finalização do prazo de reserva atual do apartamento ") + room +
+                              kNl + tr("para ") + guest + kNl + tr("estará concluída em ") + hh +
+                              tr(" hora(s)") + tr(" e ") + mm + tr(" minuto(s)!");
+            r.ImageTimeVisible = true;
+            // Every same-day remaining time is below six days.
+            r.ImageBlockPicture = 6;
+            r.ImageBlockHint = tr("O prazo de reserva do apartamento ") + room + kNl + tr("para ") +
+                               guest + kNl + tr("está se encerrando e até o momento o") + kNl +
+                               tr("procedimento de entrada não foi efetuado!");
+            r.ImageBlockVisible = true;
+        }
+        r.ImageHint = reservedHint(res, guest);
+        r.HospedeCaption = tr("RESERVADO");
+        r.HospedeHint = tr("Hoje, o apartamento ") + room + kNl + tr("está reservado para") + kNl +
+                        guest + tr("!");
+    } else {
+        r.ImageHint = tr("Dê um duplo clique") + kNl + tr("sobre o ícone do") + kNl +
+                      tr("apartamento para") + kNl + tr("efetuar a entrada!");
+        r.HospedeCaption = tr("LIVRE");
+        r.HospedeHint = tr("O apartamento ") + room + tr(" está livre!");
+    }
+}
+
+void Builder::occupiedRoom() {
+    r.ImagePicture = 1;
+    const Record& st = in.stay;
+    occupant = text(st, "HOS_HOSPEDE");
+    const QDateTime exit =
+        momentOf(st, QStringLiteral("ENT_PREVISAO"), QStringLiteral("ENT_HORAPREVISAO"));
+    if (exit.isValid() && now < exit) {
+        r.ImageDateHint = tr("A desocupação do apartamento ") + room + kNl + tr("por ") + occupant +
+                          kNl + tr("está prevista para ") + moment(exit) + tr("!");
+        r.ImageDateVisible = true;
+        const QTime exitTime = toTime(st.value(QStringLiteral("ENT_HORAPREVISAO")));
+        if (exit.date() == now.date() && exitTime.isValid() && now.time() < exitTime) {
+            QString hh, mm;
+            remaining(exitTime, hh, mm);
+            r.ImageTimeHint = tr("A desocupação do apartamento ") + room + kNl + tr("por ") +
+                              occupant + kNl + tr("estará concluída em ") + hh + tr(" hora(s) e ") +
+                              mm + tr(" minuto(s)!");
+            r.ImageTimeVisible = true;
+            // Every same-day remaining time is below one day.
+            r.ImageBlockPicture = 6;
+            r.ImageBlockHint = tr("O prazo de ocupação do apartamento ") + room + kNl + tr("por ") +
+                               occupant + kNl + tr("está se encerrando e até o momento") + kNl +
+                               tr("o fechamento não foi efetuado!");
+            r.ImageBlockVisible = true;
+        }
+    } else {
+        r.ImageBlockPicture = 7;
+        r.ImageBlockHint = tr("O prazo de ocupação do apartamento ") + room + kNl + tr("por ") +
+                           occupant + kNl + tr("está encerrado, porém, até o momento") + kNl +
+                           tr("o fechamento não foi efetuado!");
+        r.ImageBlockVisible = true;
+    }
+    const int adults = intOf(st, QStringLiteral("ENT_QTDADULTOS"));
+    const int children = intOf(st, QStringLiteral("ENT_QTDCRIANCAS"));
+    const int persons = adults + children;
+    r.ImageHospVisible = persons == 1 || persons >= 3;
+    r.ImageHospsVisible = persons >= 2;
+    r.ImageHospHint = tr("Há ") + text(st, "ENT_QTDADULTOS") + tr(" adulto(s) e ") +
+                      text(st, "ENT_QTDCRIANCAS") + tr(" criança(s)") + kNl +
+                      tr("hospedado(s) no apartamento ") + room;
+    r.ImageHospsHint = r.ImageHospHint;
+    r.ImageHint = occupiedHint(st, occupant);
+    r.HospedeCaption = CompSystem::Palavra(occupant, 1);
+    r.HospedeHint =
+        tr("O apartamento ") + room + tr(" está ocupado por") + kNl + occupant + tr("!");
+}
+
+void Builder::nextReservation() {
+    const Record& first = in.nextReservation;
+    if (first.isEmpty()) return;
+    const Record* next = &first;
+    // The reservation shown as "RESERVADO" now, or the occupant's own: the next other one.
+    if (r.HospedeCaption == tr("RESERVADO") || text(first, "HOS_HOSPEDE") == occupant)
+        next = &in.otherReservation;
+    if (next->isEmpty()) return;
+    const QDateTime end =
+        momentOf(*next, QStringLiteral("RES_DATASAIDA"), QStringLiteral("RES_HORAPREVISAO"));
+    if (!(end.isValid() && now < end)) return;
+    r.ImageResVisible = true;
+    const QDateTime entry =
+        momentOf(*next, QStringLiteral("RES_DATAENTRADA"), QStringLiteral("RES_HORAENTRADA"));
+    r.ImageResHint = tr("A reserva posterior para o apartamento ") + room + kNl +
+                     tr("está marcada para ") + text(*next, "HOS_HOSPEDE") + kNl +
+                     tr("com entrada prevista para ") + moment(entry) + tr("!");
+}
+
+void Builder::cleaning() {
+    if (r.APA_MANUTENCAO != 1) return;
+    r.ImagePicture = r.APA_SITUACAO == QLatin1String("LIVRE") ? 4 : 5;
+    if (r.HospedeCaption == tr("LIVRE")) r.HospedeCaption = tr("EM MANUTENÇÃO");
+    r.HospedeHint += kNl + tr("Atualmente, este apartamento está em") + kNl +
+                     tr("processo de limpeza e/ou arrumação.");
+}
+
+QString Builder::reservedHint(const Record& res, const QString& guest) const {
+    const QDateTime entry =
+        momentOf(res, QStringLiteral("RES_DATAENTRADA"), QStringLiteral("RES_HORAENTRADA"));
+    const QDateTime end =
+        momentOf(res, QStringLiteral("RES_DATASAIDA"), QStringLiteral("RES_HORAPREVISAO"));
+    const QStringList lines = {
+        tr("Estatus do Quarto: Reservado."),
+        tr("Hóspede: ") + guest + tr("."),
+        tr("Quarto/Apartamento: ") + room + tr("."),
+        tr("Categoria: ") + r.CAT_CATEGORIA + tr("."),
+        tr("Entrada: ") + moment(entry) + tr("."),
+        tr("Saída: ") + moment(end) + tr("."),
+        tr("Adultos: ") + text(res, "RES_QTDADULTOS") + tr(".") + tr(" Crianças: ") +
+            text(res, "RES_QTDCRIANCAS") + tr(".") + tr(" Pagantes: ") +
+            text(res, "RES_QTDPAGANTES") + tr("."),
+        tr("Valor da Diária: ") + money(res, "RES_VALORDIARIA") + tr(".") + tr(" Qtd. Diárias: ") +
+            text(res, "RES_QTDDIARIA") + tr("."),
+        tr("Total de Diárias: ") + money(res, "RES_TOTALDIARIA") + tr("."),
+        tr("Valor por Hora: ") + money(res, "RES_PORHORA") + tr(".") + tr(" Qtd. Horas: ") +
+            text(res, "RES_QTDHORAS") + tr("."),
+        tr("Total de Horas: ") + money(res, "RES_TOTALHORAS") + tr("."),
+        tr("Valor por Min: ") + money(res, "RES_PORMINUTO") + tr(".") + tr(" Qtd. Min: ") +
+            text(res, "RES_QTDMINUTOS") + tr("."),
+        tr("Total de Minutos: ") + money(res, "RES_TOTALMINUTOS") + tr("."),
+        tr("SubTotal: ") + money(res, "RES_SUBTOTAL") + tr(".") + tr(" Extras: ") +
+            money(res, "RES_TOTALEXTRAS") + tr("."),
+        tr("Pendências: ") + money(res, "RES_PAGPEND") + tr(".") + tr(" Adiantamentos: ") +
+            money(res, "RES_PAGADIANT") + tr("."),
+        tr("Desc/Acrésc: ") + money(res, "RES_DESCACRESC") + tr(".") + tr(" Tot/Geral: ") +
+            money(res, "RES_TOTALGERAL") + tr("."),
+        tr("Devido: ") + money(res, "RES_PENDENCIAS") + tr(".") + tr(" Pago: ") +
+            money(res, "RES_ADIANTAMENTO") + tr("."),
+        QString(),
+        tr("Dê um duplo clique sobre o ícone do"),
+        tr("apartamento para efetuar a entrada!"),
+    };
+    return lines.join(kNl);
+}
+
+QString Builder::occupiedHint(const Record& st, const QString& guest) const {
+    const QDateTime entry =
+        momentOf(st, QStringLiteral("ENT_DATAENTRADA"), QStringLiteral("ENT_HORAENTRADA"));
+    const QDateTime exit =
+        momentOf(st, QStringLiteral("ENT_PREVISAO"), QStringLiteral("ENT_HORAPREVISAO"));
+    const QStringList lines = {
+        tr("Estatus: Ocupado."),
+        tr("Hóspede: ") + guest + tr("."),
+        tr("Quarto/Apart: ") + room + tr("."),
+        tr("Categoria: ") + r.CAT_CATEGORIA + tr("."),
+        tr("Entrada: ") + moment(entry) + tr("."),
+        tr("Saída: ") + moment(exit) + tr("."),
+        tr("Adultos: ") + text(st, "ENT_QTDADULTOS") + tr(".") + tr(" Crianças: ") +
+            text(st, "ENT_QTDCRIANCAS") + tr(".") + tr(" Pagantes: ") +
+            text(st, "ENT_QTDPAGANTES") + tr("."),
+        tr("Valor da Diária: ") + money(st, "ENT_VALORDIARIA") + tr(".") + tr(" Qtd. Diárias: ") +
+            text(st, "ENT_QTDDIARIA") + tr("."),
+        tr("Total/Diárias: ") + money(st, "ENT_TOTALDIARIA") + tr("."),
+        tr("Valor por Hora: ") + money(st, "ENT_PORHORA") + tr(".") + tr(" Qtd. Horas: ") +
+            text(st, "ENT_QTDHORAS") + tr("."),
+        tr("Total/Horas: ") + money(st, "ENT_TOTALHORAS") + tr("."),
+        tr("Valor por Min: ") + money(st, "ENT_PORMINUTO") + tr(".") + tr(" Qtd. Min: ") +
+            text(st, "ENT_QTDMINUTOS") + tr("."),
+        tr("Total/Min: ") + money(st, "ENT_TOTALMINUTOS") + tr("."),
+        tr("Ligações: ") + money(st, "ENT_TOTALLIGACAO") + tr(".") + tr(" Consumo: ") +
+            money(st, "ENT_TOTALBAR") + tr("."),
+        tr("SubTotal: ") + money(st, "ENT_SUBTOTAL") + tr(".") + tr(" Extras: ") +
+            money(st, "ENT_TOTALEXTRAS") + tr("."),
+        tr("Pendências: ") + money(st, "ENT_PAGPEND") + tr(".") + tr(" Adiantamentos: ") +
+            money(st, "ENT_PAGADIANT") + tr("."),
+        tr("Desc/Acrésc: ") + money(st, "ENT_DESCACRESCGERAL") + tr(".") + tr(" Tot/Geral: ") +
+            money(st, "ENT_TOTALGERAL") + tr("."),
+        tr("Devido: ") + money(st, "ENT_PENDENCIAS") + tr(".") + tr(" Pago: ") +
+            money(st, "ENT_TOTALPAGO") + tr("."),
+        QString(),
+        tr("Dê um duplo clique sobre o ícone do"),
+        tr("apartamento para acessar a entrada!"),
+    };
+    return lines.join(kNl);
+}
+
+}  // namespace
+
+Record upperKeys(const QVariantMap& values) {
+    Record out;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        out.insert(it.key().toUpper(), it.value());
+    return out;
+}
+
+QDateTime momentOf(const Record& r, const QString& dateColumn, const QString& timeColumn) {
+    const QDate d = toDate(r.value(dateColumn));
+    if (!d.isValid()) return {};
+    QTime t = toTime(r.value(timeColumn));
+    if (!t.isValid()) t = QTime(0, 0);
+    return QDateTime(d, t);
+}
+
+BoardRow buildBoardRow(const BoardInput& in, const QDateTime& now, const BoardTexts& texts) {
+    return Builder(in, now, texts).build();
+}
+
+}  // namespace qv::board

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+// The room board row: what one tile shows, computed from the room, its open stay, its
+// reservations and the current moment. Pure: no database, no window, no clock.
+namespace qv::board {
+
+// One record of a query, keyed by the upper-cased column name. Dates and times may be QDate,
+// QTime or ISO-8601 text.
+using Record = QVariantMap;
+
+// Upper-cases the keys of a record read from a dataset.
+Record upperKeys(const QVariantMap& values);
+
+// The 28 fields of TDM.MQryTBRecep. ImageHospsHint is the field "ImageHosps.Hint".
+struct BoardRow {
+    QString APA_APARTAMENTO, CAT_CATEGORIA, APA_SITUACAO, HospedeCaption, CAT_CODCATEGORIA,
+        APA_CODAPARTAMENTO;
+    int APA_MANUTENCAO = 0;
+    QString APA_CODENTRADA;
+    int APA_SHOWORDER = 0;
+    QString ENT_CODHOSPEDE, ENT_CODRESERVA;
+    bool ImageDateVisible = false, ImageTimeVisible = false, ImageResVisible = false,
+         ImageBlockVisible = false, ImageHospVisible = false, ImageHospsVisible = false;
+    QString ImageHint, DBCategHint, HospedeHint, ImageDateHint, ImageTimeHint, ImageBlockHint,
+        ImageHospHint, ImageHospsHint, ImageResHint;
+    std::optional<int> ImagePicture;       // 0 free, 1 occupied, 2 reserved, 4/5 cleaning
+    std::optional<int> ImageBlockPicture;  // 6 ends today, 7 expected exit passed
+};
+
+// What the row of one room is computed from. Every reservation and stay record carries its
+// guest's name as HOS_HOSPEDE.
+struct BoardInput {
+    Record room;              // the room's row of TDM.QryTBRecep
+    Record stay;              // its open stay (occupied room); empty when none
+    Record reservation;       // the reservation covering now (TDM.ApartReservSQL); empty when none
+    Record nextReservation;   // the room's first reservation, by exit date, that has not ended
+    Record otherReservation;  // the room's next other active, unused reservation entering from
+                              // today (read when nextReservation is not empty)
+    std::optional<BoardRow> previous;  // the board row as it was; none for a new room
+};
+
+// Texts: every quoted phrase goes through tr; amounts through money; dates use dateFormat (a
+// Qt date pattern, CompUi::DataFormato).
+struct BoardTexts {
+    std::function<QString(const QString&)> tr;
+    std::function<QString(double)> money;
+    QString dateFormat = QStringLiteral("dd/MM/yyyy");
+};
+
+BoardRow buildBoardRow(const BoardInput& in, const QDateTime& now, const BoardTexts& texts);
+
+// The moment a date and a time of a record stand for (invalid without a date; a missing time
+// is midnight).
+QDateTime momentOf(const Record& r, const QString& dateColumn, const QString& timeColumn);
+
+}  // namespace qv::board

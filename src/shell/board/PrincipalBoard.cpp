@@ -1,0 +1,846 @@
+#include "shell/board/PrincipalBoard.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QBitmap>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHash>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "data/TDM.h"
+#include "shell/TComponentes.h"
+
+namespace {
+
+const char* const kTileProp = "qvBoardTile";
+const char* const kBaseProp = "qvBaseRect";   // place inside a 125 by 113 tile
+const char* const kAnchorProp = "qvAnchors";  // AnchorL | AnchorT | AnchorR | AnchorB
+const char* const kPixProp = "qvPicture";     // the picture as loaded, before fitting
+const char* const kFitProp = "qvFit";         // the picture is fitted (proportional, stretched)
+
+enum { AnchorL = 1, AnchorT = 2, AnchorR = 4, AnchorB = 8 };
+
+constexpr int kBaseW = 125, kBaseH = 113;
+
+struct Metric {
+    int columns, step, width, height;
+};
+constexpr Metric kNormal{6, 127, 125, 113};
+constexpr Metric kGrande{5, 154, 151, 141};
+
+// The children of a tile, in creation order (later ones are drawn over earlier ones).
+struct ChildDef {
+    const char* prefix;
+    bool label;
+    QRect base;
+    int anchors;
+};
+const ChildDef kChildren[] = {
+    {"ImageRes", false, {18, 66, 16, 16}, AnchorL | AnchorB},
+    {"ImageDate", false, {17, 51, 16, 16}, AnchorL | AnchorT},
+    {"DBApart", true, {2, 2, 120, 14}, AnchorL | AnchorT | AnchorR},
+    {"ImageTime", false, {96, 17, 16, 16}, AnchorT | AnchorR},
+    {"ImageBlock", false, {96, 66, 16, 16}, AnchorR | AnchorB},
+    {"DBCateg", true, {2, 80, 120, 14}, AnchorL | AnchorR | AnchorB},
+    {"Image", false, {34, 17, 60, 65}, AnchorL | AnchorT | AnchorR | AnchorB},
+    {"ImageHosps", false, {17, 17, 16, 16}, AnchorL | AnchorT},
+    {"ImageHosp", false, {20, 17, 16, 16}, AnchorL | AnchorT},
+    {"Hospede", true, {2, 94, 120, 14}, AnchorL | AnchorR | AnchorB},
+};
+
+// The small icons: prefix, visible flag, hint field, custom holder.
+struct IconDef {
+    const char* prefix;
+    const char* visible;
+    const char* hint;
+    const char* holder;
+};
+const IconDef kIcons[] = {
+    {"ImageRes", "ImageResVisible", "ImageResHint", "ImgRes"},
+    {"ImageDate", "ImageDateVisible", "ImageDateHint", "ImgData"},
+    {"ImageTime", "ImageTimeVisible", "ImageTimeHint", "ImgTime"},
+    {"ImageHosps", "ImageHospsVisible", "ImageHosps.Hint", "ImgHosps"},
+    {"ImageHosp", "ImageHospVisible", "ImageHospHint", "ImgHosp"},
+};
+
+QString roomHolder(int picture) {
+    switch (picture) {
+        case 0:
+            return QStringLiteral("ImgAberto");
+        case 1:
+            return QStringLiteral("ImgFechado");
+        case 2:
+            return QStringLiteral("ImgReservado");
+        case 4:
+            return QStringLiteral("ImgLimpeza");
+        case 5:
+            return QStringLiteral("ImgLimpezaOcupado");
+        case 6:
+            return QStringLiteral("ImgChave");
+        case 7:
+            return QStringLiteral("ImgChaveCadeado");
+        default:
+            return {};
+    }
+}
+
+// Transparent pictures lose the colour of their bottom-left pixel, as classic pictures do.
+QPixmap transparent(const QPixmap& pm) {
+    if (pm.isNull() || pm.hasAlphaChannel()) return pm;
+    const QImage img = pm.toImage();
+    QPixmap out = pm;
+    out.setMask(QBitmap::fromImage(
+        img.createMaskFromColor(img.pixel(0, img.height() - 1), Qt::MaskInColor)));
+    return out;
+}
+
+void fitPicture(QLabel* l) {
+    const QPixmap pm = l->property(kPixProp).value<QPixmap>();
+    if (pm.isNull()) return;
+    if (l->property(kFitProp).toBool())
+        l->setPixmap(pm.scaled(l->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        l->setPixmap(pm);
+}
+
+void setPicture(QLabel* l, const QPixmap& pm) {
+    l->setProperty(kPixProp, QVariant::fromValue(pm));
+    fitPicture(l);
+}
+
+// Moves and sizes the children of a tile after the tile changed size, by their anchors.
+void relayoutChildren(QFrame* tile) {
+    const int dw = tile->width() - kBaseW, dh = tile->height() - kBaseH;
+    for (QObject* o : tile->children()) {
+        auto* w = qobject_cast<QLabel*>(o);
+        if (!w || !w->property(kBaseProp).isValid()) continue;
+        const QRect b = w->property(kBaseProp).toRect();
+        const int a = w->property(kAnchorProp).toInt();
+        int x = b.x(), y = b.y(), wd = b.width(), ht = b.height();
+        if ((a & AnchorL) && (a & AnchorR))
+            wd += dw;
+        else if (a & AnchorR)
+            x += dw;
+        else if (!(a & AnchorL))
+            x += dw / 2;
+        if ((a & AnchorT) && (a & AnchorB))
+            ht += dh;
+        else if (a & AnchorB)
+            y += dh;
+        else if (!(a & AnchorT))
+            y += dh / 2;
+        w->setGeometry(x, y, qMax(1, wd), qMax(1, ht));
+        fitPicture(w);
+    }
+}
+
+QFont tileFont() {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPixelSize(13);
+    f.setBold(false);
+    f.setItalic(false);
+    return f;
+}
+
+int tagOf(const QString& name) {
+    static const QHash<QString, int> tags = {
+        {QStringLiteral("Normal"), 0},        {QStringLiteral("Grande"), 1},
+        {QStringLiteral("Classico"), 0},      {QStringLiteral("NovoModelo"), 1},
+        {QStringLiteral("Personalizado"), 2}, {QStringLiteral("BuscHospPadrao"), 0},
+        {QStringLiteral("BuscHospSimpl"), 1}, {QStringLiteral("BuscFechPadrao"), 0},
+        {QStringLiteral("BuscFechSimpl"), 1},
+    };
+    return tags.value(name, -1);
+}
+
+// Checks one item of a radio group and unchecks the others.
+void marca(QAction* item, std::initializer_list<QAction*> group) {
+    for (QAction* a : group)
+        if (a) a->setChecked(a == item);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------
+
+namespace qv::board {
+
+// Routes the events of the tiles, their parts, the room selector and the legend to the board.
+class TileEvents : public QObject {
+public:
+    explicit TileEvents(PrincipalBoard& b) : board(b) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w) return false;
+        if (w->property(kTileProp).toBool()) return tileEvent(static_cast<QFrame*>(w), event);
+        if (w->parentWidget() && w->parentWidget()->property(kTileProp).toBool())
+            return partEvent(w, event);
+        if (w == board.m_ctl.BuscApart) {
+            if (event->type() == QEvent::FocusOut) board.BuscApartExit();
+            return false;
+        }
+        for (QLabel* l : board.m_ctl.Imag)
+            if (w == l && event->type() == QEvent::MouseButtonDblClick) {
+                board.Imag1DblClick();
+                return true;
+            }
+        return false;
+    }
+
+private:
+    bool tileEvent(QFrame* tile, QEvent* event) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+                if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                    board.PanelAptoEnter(tile);
+                return false;
+            case QEvent::FocusIn:
+                board.PanelAptoEnter(tile);
+                return false;
+            case QEvent::FocusOut:
+                board.PanelAptoExit(tile);
+                return false;
+            case QEvent::MouseButtonDblClick:
+                board.DBCtrlGridDblClick();
+                return true;
+            case QEvent::ContextMenu:
+                board.mostraMenu(tile, static_cast<QContextMenuEvent*>(event)->globalPos());
+                return true;
+            case QEvent::Resize:
+                relayoutChildren(tile);
+                return false;
+            default:
+                return false;
+        }
+    }
+    bool partEvent(QWidget* part, QEvent* event) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+                if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                    board.PanelAptoItemClick(part);
+                return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+            case QEvent::MouseButtonDblClick:
+                board.DBCtrlGridDblClick();
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    PrincipalBoard& board;
+};
+
+}  // namespace qv::board
+
+PrincipalBoard::PrincipalBoard() : m_events(std::make_unique<qv::board::TileEvents>(*this)) {}
+
+PrincipalBoard::~PrincipalBoard() {
+    if (hasDM() && DM().BoardView == this) DM().BoardView = nullptr;
+}
+
+void PrincipalBoard::CreateBoard(const TBoardControls& controls) {
+    m_ctl = controls;
+    if (m_ctl.BitBtn19)
+        m_ctl.BitBtn19->setToolTip(
+            Componentes().CadastraLang(QStringLiteral("Atualizar informações dos quartos")));
+    if (m_ctl.BitBtn21) {
+        m_ctl.BitBtn21->setToolTip(
+            Componentes().CadastraLang(QStringLiteral("Planilha de Ocupação")));
+        m_ctl.BitBtn21->setEnabled(false);
+    }
+    if (m_ctl.BitBtn22) {
+        m_ctl.BitBtn22->setToolTip(
+            Componentes().CadastraLang(QStringLiteral("Planilha de Movimentação")));
+        m_ctl.BitBtn22->setEnabled(false);
+    }
+    if (QComboBox* combo = m_ctl.BuscApart) {
+        auto* model = new QStandardItemModel(0, 3, combo);
+        combo->setModel(model);
+        combo->setModelColumn(0);
+        auto* view = new QTableView(combo);
+        view->horizontalHeader()->hide();
+        view->verticalHeader()->hide();
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setShowGrid(false);
+        combo->setView(view);
+        combo->installEventFilter(m_events.get());
+        QObject::connect(combo, &QComboBox::activated, m_events.get(), [this](int index) {
+            if (m_combo || !hasDM() || index < 0) return;
+            const QString code = m_ctl.BuscApart->itemData(index).toString();
+            TDM& d = DM();
+            if (d.MQryTBRecep.active() &&
+                d.MQryTBRecep.locate(QStringLiteral("APA_CODAPARTAMENTO"), code,
+                                     qv::db::LocateOptions{true, false}))
+                BuscApartChange();
+        });
+    }
+    for (QLabel* l : m_ctl.Imag)
+        if (l) l->installEventFilter(m_events.get());
+    if (hasDM()) DM().BoardView = this;
+}
+
+QWidget* PrincipalBoard::janela() const {
+    if (auto* w = dynamic_cast<QWidget*>(const_cast<PrincipalBoard*>(this))) return w;
+    return m_ctl.Quartos ? m_ctl.Quartos->window() : nullptr;
+}
+
+bool PrincipalBoard::janelaAtiva() const {
+    if (JanelaAtivaHook) return JanelaAtivaHook();
+    QWidget* w = janela();
+    return w && w->isActiveWindow();
+}
+
+bool PrincipalBoard::grandeMarcado() const {
+    return m_ctl.Grande && m_ctl.Grande->isChecked();
+}
+
+bool PrincipalBoard::normalMarcado() const {
+    if (m_ctl.Normal) return m_ctl.Normal->isChecked();
+    return !grandeMarcado();
+}
+
+int PrincipalBoard::estilo() const {
+    if (m_ctl.Personalizado && m_ctl.Personalizado->isChecked()) return 2;
+    if (m_ctl.NovoModelo && m_ctl.NovoModelo->isChecked()) return 1;
+    if (m_ctl.Classico && m_ctl.Classico->isChecked()) return 0;
+    const int model = Componentes().ConfigInt(QStringLiteral("ModelIcon"));
+    return model >= 0 && model <= 2 ? model : 0;
+}
+
+QFrame* PrincipalBoard::Tile(const QString& codigo) const {
+    if (!ScrollApts || !ScrollApts->widget()) return nullptr;
+    return ScrollApts->widget()->findChild<QFrame*>(QStringLiteral("Panel") + codigo,
+                                                    Qt::FindDirectChildrenOnly);
+}
+
+bool PrincipalBoard::TemTile(const QString& codigo) const {
+    return Tile(codigo) != nullptr;
+}
+
+bool PrincipalBoard::BotoesLigados() const {
+    if (m_ctl.Notebook) return m_ctl.Notebook->isEnabled();
+    return !m_ctl.Quartos || m_ctl.Quartos->isEnabled();
+}
+
+// ------------------------------------------------------------------------------------------
+// Tiles
+
+void PrincipalBoard::realca(QFrame* tile, bool on) {
+    if (!tile) return;
+    QPalette p = tile->palette();
+    QColor plain = m_ctl.PanelQuadTop ? m_ctl.PanelQuadTop->palette().color(QPalette::Window)
+                                      : tile->palette().color(QPalette::Midlight);
+    p.setColor(QPalette::Window, on ? tile->palette().color(QPalette::Base) : plain);
+    tile->setPalette(p);
+    tile->setFrameStyle(on ? (QFrame::Panel | QFrame::Raised) : QFrame::NoFrame);
+    tile->setLineWidth(on ? 2 : 0);
+    tile->setProperty("qvRealcado", on);
+}
+
+void PrincipalBoard::criaTile(QFrame* tile) {
+    tile->setProperty(kTileProp, true);
+    tile->setAutoFillBackground(true);
+    tile->setFocusPolicy(Qt::StrongFocus);
+    tile->setCursor(Qt::PointingHandCursor);
+    tile->setToolTip(
+        Componentes().CadastraLang(QStringLiteral("Clique sobre o apartamento para seleciona-lo")));
+    tile->installEventFilter(m_events.get());
+    const QString code = tile->objectName().mid(5);
+    const QFont font = tileFont();
+    for (const ChildDef& c : kChildren) {
+        auto* l = new QLabel(tile);
+        l->setObjectName(QLatin1String(c.prefix) + code);
+        l->setProperty(kBaseProp, c.base);
+        l->setProperty(kAnchorProp, c.anchors);
+        l->setGeometry(c.base);
+        l->setCursor(Qt::PointingHandCursor);
+        if (c.label) {
+            l->setAlignment(Qt::AlignCenter);
+            l->setFont(font);
+            QPalette p = l->palette();
+            p.setColor(QPalette::WindowText, Qt::black);
+            l->setPalette(p);
+        } else {
+            l->setAlignment(Qt::AlignCenter);
+            l->setProperty(kFitProp, true);
+        }
+        l->installEventFilter(m_events.get());
+    }
+}
+
+void PrincipalBoard::carregaImagem(QLabel* image, const QString& nome, const QString& holder,
+                                   bool opaco) {
+    if (!image) return;
+    if (estilo() == 2) {
+        // Custom pictures come from the holders the system images window fills.
+        const QPixmap pm = ImagemPersonalizadaHook && !holder.isEmpty()
+                               ? ImagemPersonalizadaHook(holder)
+                               : QPixmap();
+        if (!pm.isNull()) setPicture(image, opaco ? pm : transparent(pm));
+        return;
+    }
+    const int item = CompFileStore::GetStoredItem(
+        nome, estilo() == 1 ? TPictureStyle::NovoModelo : TPictureStyle::Classico);
+    // The file store does not change during the run: each item is read once.
+    static QHash<int, QPixmap> loaded;
+    auto it = loaded.constFind(item);
+    if (it == loaded.constEnd()) {
+        QLabel loader;
+        QPixmap pm;
+        try {
+            if (Componentes().BmpOrGif(&loader, item)) pm = transparent(loader.pixmap());
+        } catch (const std::exception& e) {
+            qWarning("Room board: picture %s: %s", qPrintable(nome), e.what());
+        }
+        it = loaded.insert(item, pm);
+    }
+    if (!it->isNull()) setPicture(image, *it);
+}
+
+void PrincipalBoard::preencheTile(QFrame* tile, int row, bool novo) {
+    TDM& d = DM();
+    const qv::db::Dataset& m = d.MQryTBRecep;
+    auto value = [&](const char* f) { return m.valueAt(row, m.field(QLatin1String(f))); };
+    const QString code = tile->objectName().mid(5);
+    auto child = [&](const char* prefix) {
+        return tile->findChild<QLabel*>(QLatin1String(prefix) + code);
+    };
+
+    if (QLabel* l = child("DBApart")) l->setText(value("APA_APARTAMENTO").toString());
+    if (QLabel* l = child("DBCateg")) {
+        l->setText(value("CAT_CATEGORIA").toString());
+        l->setToolTip(value("DBCategHint").toString());
+    }
+    if (QLabel* l = child("Hospede")) {
+        l->setText(value("HospedeCaption").toString());
+        l->setToolTip(value("HospedeHint").toString());
+    }
+    if (QLabel* l = child("Image")) {
+        l->setToolTip(value("ImageHint").toString());
+        const QVariant pic = value("ImagePicture");
+        if (!pic.isNull()) {
+            const int n = pic.toInt();
+            carregaImagem(l, QStringLiteral("Image") + QString::number(n), roomHolder(n),
+                          FundoPersonalizado(n));
+        }
+    }
+    if (QLabel* l = child("ImageBlock")) {
+        l->setVisible(value("ImageBlockVisible").toBool());
+        l->setToolTip(value("ImageBlockHint").toString());
+        const QVariant pic = value("ImageBlockPicture");
+        if (!pic.isNull()) {
+            const int n = pic.toInt();
+            carregaImagem(l, QStringLiteral("ImageBlock") + QString::number(n), roomHolder(n));
+        }
+    }
+    const bool reload = novo || ReloadIconStyle || estilo() == 2;
+    for (const IconDef& i : kIcons) {
+        QLabel* l = child(i.prefix);
+        if (!l) continue;
+        l->setVisible(value(i.visible).toBool());
+        l->setToolTip(value(i.hint).toString());
+        if (reload) carregaImagem(l, QLatin1String(i.prefix), QLatin1String(i.holder));
+    }
+}
+
+void PrincipalBoard::CreateApts(bool Repos) {
+    if (!hasDM() || !m_ctl.Quartos) return;
+    TDM& d = DM();
+    qv::db::Dataset& m = d.MQryTBRecep;
+    const bool existing = !ScrollApts.isNull();
+    const bool grandeDepois = !existing && grandeMarcado();
+    const Metric metric = (!existing || normalMarcado()) ? kNormal : kGrande;
+    if (!existing) {
+        ScrollApts = new QScrollArea(m_ctl.Quartos);
+        ScrollApts->setObjectName(QStringLiteral("ScrollApts"));
+        ScrollApts->setWidgetResizable(false);
+        ScrollApts->setFrameShape(QFrame::NoFrame);
+        auto* client = new QWidget;
+        client->setObjectName(QStringLiteral("ScrollAptsClient"));
+        ScrollApts->setWidget(client);
+        if (!m_ctl.Quartos->layout()) {
+            auto* l = new QVBoxLayout(m_ctl.Quartos);
+            l->setContentsMargins(0, 0, 0, 0);
+        }
+        m_ctl.Quartos->layout()->addWidget(ScrollApts);
+        ScrollApts->show();
+        m_ctl.Quartos->layout()->activate();
+    }
+    QWidget* client = ScrollApts->widget();
+
+    int columns = metric.columns, spare = 0;
+    QWidget* w = janela();
+    if (Repos && w && w->width() >= 799) {
+        const int boxWidth = ScrollApts->width();
+        columns = qMax(1, boxWidth / metric.step);
+        spare = boxWidth - columns * metric.step - 10;
+    }
+    const int extra = spare > 0 ? spare / columns : 0;
+
+    AptsCreate = false;
+    const bool active = m.active();
+    const int count = active ? m.recordCount() : 0;
+    QSet<QFrame*> used;
+    QWidget* previous = nullptr;
+    int top = 0, column = 1;
+    QFrame* last = nullptr;
+    for (int row = 0; row < count; ++row) {
+        const QString code =
+            m.valueAt(row, m.field(QStringLiteral("APA_CODAPARTAMENTO"))).toString();
+        QFrame* tile = Tile(code);
+        const bool novo = tile == nullptr;
+        if (novo) {
+            tile = new QFrame(client);
+            tile->setObjectName(QStringLiteral("Panel") + code);
+            criaTile(tile);
+            tile->show();
+        }
+        used.insert(tile);
+        if (!existing || Repos || novo) {
+            const int width = metric.width + extra, height = metric.height + extra;
+            const int x = column == 1 ? 1 : (last ? last->x() + width + 1 : 1);
+            tile->setGeometry(x, top, width, height);
+            relayoutChildren(tile);
+            if (++column > columns) {
+                column = 1;
+                top = tile->y() + height + 1;
+            }
+        }
+        last = tile;
+        realca(tile, false);
+        preencheTile(tile, row, novo || !existing);
+        if (previous) QWidget::setTabOrder(previous, tile);
+        previous = tile;
+    }
+    // A tile whose room left the board goes with it.
+    for (QFrame* t : client->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly))
+        if (t->property(kTileProp).toBool() && !used.contains(t)) {
+            if (PanelName == t) PanelName = nullptr;
+            t->hide();
+            t->setObjectName(QString());
+            t->deleteLater();
+        }
+    QRect bounds;
+    for (QFrame* t : used) bounds |= t->geometry();
+    client->resize(bounds.right() + 2, bounds.bottom() + 2);
+    AptsCreate = true;
+
+    sincronizaBuscApart();
+    // The current room keeps its highlight across builds.
+    if (count > 0)
+        if (QFrame* tile = Tile(m.field(QStringLiteral("APA_CODAPARTAMENTO")).asString())) {
+            realca(tile, true);
+            PanelName = tile;
+        }
+    BuscApartChange();
+    if (grandeDepois) CreateApts(true);
+}
+
+void PrincipalBoard::ScrollAptsFreeAll() {
+    try {
+        if (ScrollApts) {
+            QScrollArea* box = ScrollApts;
+            box->hide();
+            if (box->parentWidget() && box->parentWidget()->layout())
+                box->parentWidget()->layout()->removeWidget(box);
+            box->setObjectName(QString());
+            box->deleteLater();
+        }
+    } catch (...) {
+    }
+    ScrollApts = nullptr;
+    PanelName = nullptr;
+}
+
+bool PrincipalBoard::FormResizeTiles(bool& AjustaTela, bool maximizado, bool minimizado) {
+    if (!AptsCreate || !AjustaTela || !ScrollApts || minimizado) return false;
+    if (!maximizado && !ScrollApts->verticalScrollBar()->isVisible()) return false;
+    AjustaTela = false;
+    CreateApts(true);
+    return true;
+}
+
+// ------------------------------------------------------------------------------------------
+// Selection
+
+void PrincipalBoard::PanelAptoEnter(QFrame* tile) {
+    if (!AptsCreate || !tile || !hasDM()) return;
+    if (PanelName && PanelName != tile) realca(PanelName, false);
+    DM().MQryTBRecep.locate(QStringLiteral("APA_CODAPARTAMENTO"), tile->objectName().mid(5),
+                            qv::db::LocateOptions{true, false});
+    realca(tile, true);
+    PanelName = tile;
+    sincronizaBuscApart();
+}
+
+void PrincipalBoard::PanelAptoExit(QFrame* tile) {
+    // The tile left is the one to unhighlight next, when it is the highlighted one (a click does
+    // not always move the keyboard focus).
+    if (AptsCreate && tile && tile->property("qvRealcado").toBool()) PanelName = tile;
+}
+
+void PrincipalBoard::PanelAptoItemClick(QWidget* item) {
+    if (!AptsCreate || !item) return;
+    auto* tile = qobject_cast<QFrame*>(item->parentWidget());
+    if (tile && tile->property(kTileProp).toBool() && !tile->hasFocus()) PanelAptoEnter(tile);
+}
+
+void PrincipalBoard::BuscApartChange() {
+    if (!AptsCreate || !hasDM() || !ScrollApts || !janelaAtiva()) return;
+    qv::db::Dataset& m = DM().MQryTBRecep;
+    if (!m.active() || m.isEmpty()) return;
+    QFrame* tile = Tile(m.field(QStringLiteral("APA_CODAPARTAMENTO")).asString());
+    if (!tile) return;
+    if (PanelName && PanelName != tile) realca(PanelName, false);
+    realca(tile, true);
+    PanelName = tile;
+    sincronizaBuscApart();
+    if (m_ctl.Notebook && m_ctl.Notebook->currentWidget() &&
+        m_ctl.Notebook->currentWidget()->objectName() == QLatin1String("Mapa") && MapaGridLinhaHook)
+        MapaGridLinhaHook(m.recNo() + 1);
+}
+
+void PrincipalBoard::BuscApartExit() {
+    if (!AptsCreate || !hasDM() || !ScrollApts || !janelaAtiva()) return;
+    if (m_ctl.Notebook && m_ctl.Notebook->currentWidget() != m_ctl.Quartos) return;
+    qv::db::Dataset& m = DM().MQryTBRecep;
+    if (!m.active() || m.isEmpty()) return;
+    if (QFrame* tile = Tile(m.field(QStringLiteral("APA_CODAPARTAMENTO")).asString()))
+        tile->setFocus();
+}
+
+void PrincipalBoard::DBCtrlGridDblClick() {
+    if (BotoesLigados() && EntradaHook) EntradaHook();
+}
+
+void PrincipalBoard::mostraMenu(QFrame* tile, const QPoint& pos) {
+    PanelAptoEnter(tile);
+    if (m_ctl.MainPopupMenu) m_ctl.MainPopupMenu->popup(pos);
+}
+
+void PrincipalBoard::sincronizaBuscApart() {
+    QComboBox* combo = m_ctl.BuscApart;
+    if (!combo || !hasDM()) return;
+    auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+    qv::db::Dataset& m = DM().MQryTBRecep;
+    if (!model || !m.active()) return;
+    m_combo = true;
+    const int count = m.recordCount();
+    if (model->rowCount() != count) model->setRowCount(count);
+    auto text = [&](int row, const char* f) {
+        return m.valueAt(row, m.field(QLatin1String(f))).toString();
+    };
+    for (int row = 0; row < count; ++row) {
+        const QString code = text(row, "APA_CODAPARTAMENTO");
+        const QString cols[3] = {text(row, "APA_APARTAMENTO"), text(row, "CAT_CATEGORIA"),
+                                 text(row, "APA_SITUACAO")};
+        for (int c = 0; c < 3; ++c) {
+            QStandardItem* it = model->item(row, c);
+            if (!it) model->setItem(row, c, it = new QStandardItem);
+            if (it->text() != cols[c]) it->setText(cols[c]);
+            it->setData(code, Qt::UserRole);
+        }
+    }
+    combo->setCurrentIndex(count > 0 ? m.currentRow() : -1);
+    m_combo = false;
+}
+
+// ------------------------------------------------------------------------------------------
+// Commands
+
+void PrincipalBoard::BitBtn19Click() {
+    if (RefreshPendenteHook && RefreshPendenteHook())
+        AtualizaInfApartExecute();
+    else
+        LimpaInfoQuartos();
+    if (MostraPaginaQuartosHook) MostraPaginaQuartosHook();
+}
+
+void PrincipalBoard::AtualizaInfApartExecute() {
+    ScrollAptsFreeAll();
+    if (hasDM()) DM().FechaAbre(DM().QryTBRecep);
+}
+
+void PrincipalBoard::LimpaInfoQuartos() {
+    if (hasDM()) DM().LimpaInfoQuartos();
+}
+
+void PrincipalBoard::SetRefreshPendente(bool visivel) {
+    if (SetRefreshPendenteHook) SetRefreshPendenteHook(visivel);
+}
+
+void PrincipalBoard::FinalizaReconstrucao() {
+    if (m_ctl.Notebook && m_ctl.Notebook->currentWidget() &&
+        m_ctl.Notebook->currentWidget()->objectName() == QLatin1String("Mapa") && CriaMapaGridHook)
+        CriaMapaGridHook();
+    const bool semOutras = SomenteFormasFixasHook ? SomenteFormasFixasHook()
+                                                  : QApplication::activeModalWidget() == nullptr;
+    QWidget* w = janela();
+    if (semOutras && w && w->isVisible() && QApplication::activeWindow()) w->activateWindow();
+}
+
+void PrincipalBoard::NormalClick(QObject* Sender) {
+    auto* item = qobject_cast<QAction*>(Sender);
+    if (!item) return;
+    TComponentes& c = Componentes();
+    const QString name = item->objectName();
+    const bool tamanho = name == QLatin1String("Normal") || name == QLatin1String("Grande");
+    const int previous = c.ConfigInt(QStringLiteral("ModelIcon"));
+    auto restore = [&] {
+        // The checks follow the settings again (a refused or cancelled choice changes nothing).
+        marca(c.ConfigInt(QStringLiteral("RoomIconSize")) == 1 ? m_ctl.Grande : m_ctl.Normal,
+              {m_ctl.Normal, m_ctl.Grande});
+        marca(previous == 1   ? m_ctl.NovoModelo
+              : previous == 2 ? m_ctl.Personalizado
+                              : m_ctl.Classico,
+              {m_ctl.Classico, m_ctl.NovoModelo, m_ctl.Personalizado});
+    };
+    if (!c.PassaGate(QStringLiteral("CustomizaoQuartos"),
+                     QStringLiteral("Acessou o ítem \"Customização dos Ícones dos quartos\" no "
+                                    "menu \"Configurações\" o usuário: "))) {
+        restore();
+        return;
+    }
+    const int tag = tagOf(name);
+    if (tag == 0 || tag == 1) {
+        if (tamanho)
+            marca(item, {m_ctl.Normal, m_ctl.Grande});
+        else
+            marca(item, {m_ctl.Classico, m_ctl.NovoModelo, m_ctl.Personalizado});
+    }
+    if (tamanho) {
+        c.WriteSetting(QStringLiteral("Config"), QStringLiteral("RoomIconSize"),
+                       QString::number(tag));
+        RecarregaIcones();
+        return;
+    }
+    if (tag == 0 || tag == 1) {
+        c.WriteSetting(QStringLiteral("Config"), QStringLiteral("ModelIcon"), QString::number(tag));
+    } else if (tag == 2) {
+        if (WinImagesSystemHook && WinImagesSystemHook()) {
+            marca(item, {m_ctl.Classico, m_ctl.NovoModelo, m_ctl.Personalizado});
+            c.WriteSetting(QStringLiteral("Config"), QStringLiteral("ModelIcon"),
+                           QStringLiteral("2"));
+            RecarregaIcones();
+        } else {
+            restore();
+        }
+    }
+    if (tag != previous) RecarregaIcones();
+}
+
+void PrincipalBoard::Imag1DblClick() {
+    NormalClick(m_ctl.Personalizado);
+}
+
+void PrincipalBoard::RecarregaIcones() {
+    CarregaLegenda();
+    ReloadIconStyle = true;
+    CreateApts(true);
+    ReloadIconStyle = false;
+}
+
+void PrincipalBoard::CarregaLegenda() {
+    TComponentes& c = Componentes();
+    const int style = estilo();
+    if (style == 2) {
+        const char* const holders[] = {"ImgAberto", "ImgFechado", "ImgReservado", "ImgLimpeza",
+                                       "ImgLimpezaOcupado"};
+        for (int i = 0; i < 5; ++i)
+            if (m_ctl.Imag[i] && ImagemPersonalizadaHook) {
+                const QPixmap pm = ImagemPersonalizadaHook(QLatin1String(holders[i]));
+                if (!pm.isNull()) m_ctl.Imag[i]->setPixmap(pm);
+            }
+        const int portas =
+            c.ReadSetting(QStringLiteral("ImagesSystem"), QStringLiteral("MPortas")).toInt();
+        if (portas != 0) RedimensionaLegenda(portas);
+        return;
+    }
+    const TPictureStyle s = style == 1 ? TPictureStyle::NovoModelo : TPictureStyle::Classico;
+    for (int i = 0; i < 5; ++i) {
+        QLabel* l = m_ctl.Imag[i];
+        if (!l) continue;
+        QLabel loader;
+        try {
+            if (c.BmpOrGif(&loader,
+                           CompFileStore::GetStoredItem(QStringLiteral("Imag%1").arg(i + 1), s)))
+                l->setPixmap(transparent(loader.pixmap()));
+        } catch (const std::exception& e) {
+            qWarning("Room board: legend picture %d: %s", i + 1, e.what());
+        }
+    }
+    if (style == 1) RedimensionaLegenda(1);
+}
+
+void PrincipalBoard::RedimensionaLegenda(int Modelo) {
+    QSize box(27, 25);
+    if (Modelo == 1 && m_ctl.Imag[0]) box = m_ctl.Imag[0]->size();
+    for (QLabel* l : m_ctl.Imag) {
+        if (!l) continue;
+        const QPixmap pm = l->pixmap();
+        if (!pm.isNull())
+            l->setPixmap(pm.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+}
+
+bool PrincipalBoard::FundoPersonalizado(int Picture) const {
+    const TComponentes& c = Componentes();
+    const QString section = QStringLiteral("ImagesSystem");
+    QString key = QStringLiteral("CFundo");
+    if (c.ReadSetting(section, QStringLiteral("CPersSel")).toBool())
+        key += QString::number(Picture < 4 ? Picture + 1 : Picture);
+    const QString text = c.RegIniCtrl.readString(section, key);
+    if (text.isEmpty()) return false;
+    return c.RegIniCtrl.readBool(section, key);
+}
+
+void PrincipalBoard::BuscHospPadraoClick(QObject* Sender) {
+    auto* item = qobject_cast<QAction*>(Sender);
+    if (!item) return;
+    TComponentes& c = Componentes();
+    if (!c.PassaGate(QStringLiteral("BuscaHospedes"),
+                     QStringLiteral("Acessou o ítem \"Busca de Hospedes\" no menu "
+                                    "\"Configurações/Janelas de Busca\" o usuário: "))) {
+        marca(c.ConfigInt(QStringLiteral("SearchHosp")) == 1 ? m_ctl.BuscHospSimpl
+                                                             : m_ctl.BuscHospPadrao,
+              {m_ctl.BuscHospPadrao, m_ctl.BuscHospSimpl});
+        return;
+    }
+    const int tag = tagOf(item->objectName());
+    if (tag == 0 || tag == 1) marca(item, {m_ctl.BuscHospPadrao, m_ctl.BuscHospSimpl});
+    c.WriteSetting(QStringLiteral("Config"), QStringLiteral("SearchHosp"), QString::number(tag));
+}
+
+void PrincipalBoard::BuscFechPadraoClick(QObject* Sender) {
+    auto* item = qobject_cast<QAction*>(Sender);
+    if (!item) return;
+    TComponentes& c = Componentes();
+    if (!c.PassaGate(QStringLiteral("BuscaFechamentos"),
+                     QStringLiteral("Acessou o ítem \"Busca de Fechamentos\" no menu "
+                                    "\"Configurações/Janelas de Busca\" o usuário: "))) {
+        marca(c.ConfigInt(QStringLiteral("SearchFech")) == 1 ? m_ctl.BuscFechSimpl
+                                                             : m_ctl.BuscFechPadrao,
+              {m_ctl.BuscFechPadrao, m_ctl.BuscFechSimpl});
+        return;
+    }
+    const int tag = tagOf(item->objectName());
+    if (tag == 0 || tag == 1) marca(item, {m_ctl.BuscFechPadrao, m_ctl.BuscFechSimpl});
+    c.WriteSetting(QStringLiteral("Config"), QStringLiteral("SearchFech"), QString::number(tag));
+}

@@ -1,0 +1,523 @@
+// The language start-up and switching, NotBrLang and the long-lived language controls.
+
+#include "ui/lang/CompWinLang.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <exception>
+#include <stdexcept>
+
+#include "data/TDM.h"
+#include "platform/system/Paths.h"
+#include "platform/widgets/DbComboBox.h"
+#include "shell/TComponentes.h"
+#include "ui/lang/CompWinLangPrivate.h"
+
+using qv::ui::winlang::actionNamed;
+using qv::ui::winlang::findNamed;
+
+namespace {
+
+const QString kConfig = QStringLiteral("Config");
+constexpr int kNewLang = 106;  // the version stamp of the carried dictionary
+
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// The option lines that offer billing (PrintFechOPC 22, PrintListResOPC 8, PrintRecepOPC 19).
+struct LinhaCobranca {
+    const char* lista;
+    int linha;
+};
+const LinhaCobranca kLinhasCobranca[] = {
+    {"PrintFechOPC", 22}, {"PrintListResOPC", 8}, {"PrintRecepOPC", 19}};
+
+// The total edits whose button opens the billing control.
+const char* const kEditsCobranca[] = {"EditValor35", "EditValor79", "EditValor86"};
+
+// Sets the icon of a button or an action found by name.
+void setIcon(QObject* o, const QIcon& icon) {
+    if (auto* b = qobject_cast<QAbstractButton*>(o))
+        b->setIcon(icon);
+    else if (auto* a = qobject_cast<QAction*>(o))
+        a->setIcon(icon);
+}
+
+void setShown(QObject* o, bool shown) {
+    if (auto* w = qobject_cast<QWidget*>(o))
+        w->setVisible(shown);
+    else if (auto* a = qobject_cast<QAction*>(o))
+        a->setVisible(shown);
+}
+
+// The standard texts of the platform and their Portuguese (the platform spells some of them
+// with and some without an accelerator).
+struct PlatformText {
+    const char* platform;
+    const char* portugues;
+};
+const PlatformText kPlatformTexts[] = {
+    {"Warning", "Atenção"},
+    {"Error", "Erro"},
+    {"Information", "Informação"},
+    {"Confirm", "Confirme"},
+    {"&Yes", "&Sim"},
+    {"&No", "&Não"},
+    {"OK", "&OK"},
+    {"&OK", "&OK"},
+    {"Cancel", "&Cancelar"},
+    {"&Cancel", "&Cancelar"},
+    {"&Help", "A&juda"},
+    {"Help", "Ajuda"},
+    {"&Abort", "&Abortar"},
+    {"Abort", "&Abortar"},
+    {"&Retry", "&Repetir"},
+    {"Retry", "&Repetir"},
+    {"&Ignore", "&Ignorar"},
+    {"Ignore", "&Ignorar"},
+    {"&All", "&Todos"},
+    {"N&o to All", "Não &para Todos"},
+    {"Yes to &All", "Sim para To&dos"},
+    {"&Close", "&Fechar"},
+    {"Close", "&Fechar"},
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- platform texts
+
+namespace qv::ui {
+
+QString PlatformStrings::translate(const char* context, const char* sourceText, const char*,
+                                   int) const {
+    if (!on || !context || !sourceText) return {};
+    static const char* const contexts[] = {"QPlatformTheme", "QGnomeTheme", "QKdeTheme",
+                                           "QMessageBox", "QDialogButtonBox"};
+    bool ours = false;
+    for (const char* c : contexts) ours = ours || qstrcmp(context, c) == 0;
+    if (!ours) return {};
+    for (const PlatformText& t : kPlatformTexts)
+        if (qstrcmp(sourceText, t.platform) == 0) return QString::fromUtf8(t.portugues);
+    return {};
+}
+
+}  // namespace qv::ui
+
+void CompWinLangPrivate::setPlatformStrings(bool wanted) {
+    if (!QCoreApplication::instance()) return;
+    if (!platform) platform = std::make_unique<qv::ui::PlatformStrings>();
+    if (platformInstalled && platform->on == wanted) return;
+    if (!platformInstalled && !wanted) return;  // the platform's own texts already show
+    // Installing again announces the change, so that open button boxes take the new texts.
+    if (platformInstalled) QCoreApplication::removeTranslator(platform.get());
+    platform->on = wanted;
+    platformInstalled = QCoreApplication::installTranslator(platform.get());
+}
+
+// ---------------------------------------------------------------- construction
+
+CompWinLang::CompWinLang() : d(std::make_unique<CompWinLangPrivate>()) {
+    InstaladorAtivo = qv::sys::Paths::exeName().toUpper() != QLatin1String("QUARVEL");
+}
+
+CompWinLang::~CompWinLang() {
+    if (d->platformInstalled && QCoreApplication::instance())
+        QCoreApplication::removeTranslator(d->platform.get());
+}
+
+QWidget* CompWinLang::FormComponentes() {
+    CriaControlesLang();
+    return d->form.get();
+}
+
+// The editor's long-lived controls: created once, kept on the operations form's hidden window
+// and lent to the editor and the language dialog.
+void CompWinLang::CriaControlesLang() {
+    if (d->form) return;
+    auto& c = static_cast<TComponentes&>(*this);
+    d->form = std::make_unique<QWidget>();
+    QWidget* form = d->form.get();
+    form->setObjectName(QStringLiteral("FormComponentes"));
+    auto* row = new QHBoxLayout(form);
+
+    const auto combo = [&](const char* name) {
+        auto* cb = new QComboBox(form);
+        cb->setObjectName(QString::fromLatin1(name));
+        cb->setIconSize(QSize(24, 16));
+        const QStringList labels = qv::ui::langLabels();
+        for (int lang = 0; lang < qv::ui::kLangLists; ++lang)
+            cb->addItem(ListaBandeiras(lang), labels[lang]);
+        QFont f = cb->font();
+        AplicaFontePadrao(f);
+        cb->setFont(f);
+        row->addWidget(cb);
+        return cb;
+    };
+    ComboBoxLang1 = combo("ComboBoxLang1");
+    ComboBoxLang2 = combo("ComboBoxLang2");
+    ComboBoxLang1->setCurrentIndex(qv::ui::kLangPt);
+    ComboBoxLang2->setCurrentIndex(
+        c.LangPadrao >= 0 && c.LangPadrao < qv::ui::kLangLists ? c.LangPadrao : qv::ui::kLangEn);
+
+    // Written in Portuguese; the capture of this window translates them.
+    const auto button = [&](const char* name, const char* text, const char* hint) {
+        auto* b = new QPushButton(u8(text), form);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(u8(hint));
+        b->setCursor(Qt::PointingHandCursor);
+        row->addWidget(b);
+        return b;
+    };
+    BtnLangAplicar = button("BtnLangAplicar", "&Aplicar", "Assimila a linguagem selecionada");
+    BtnLangGravar = button("BtnLangGravar", "&Gravar", "Salva todas as traduções");
+    BtnLangRestaurar =
+        button("BtnLangRestaurar", "&Restaurar", "Restaura o idioma padrão deste programa");
+    QObject::connect(BtnLangAplicar, &QPushButton::clicked, form,
+                     [this] { BtnLangAplicarClick(); });
+    QObject::connect(BtnLangGravar, &QPushButton::clicked, form, [this] {
+        static_cast<TComponentes&>(*this).BtnLangGravarClick();
+        SincronizaBotoesLang();
+    });
+    QObject::connect(BtnLangRestaurar, &QPushButton::clicked, form,
+                     [this] { BtnLangRestaurarClick(); });
+    BtnLangRestaurar->setEnabled(c.LangPadrao != qv::ui::kLangEn);
+    SincronizaBotoesLang();
+}
+
+void CompWinLang::SincronizaBotoesLang() {
+    if (!BtnLangGravar) return;
+    const bool unsaved = static_cast<TComponentes&>(*this).LangNaoGravado;
+    BtnLangGravar->setEnabled(unsaved);
+    BtnLangAplicar->setEnabled(!unsaved);
+}
+
+QIcon CompWinLang::ListaBandeiras(int lang) const {
+    if (lang < 0 || lang >= qv::ui::kLangColumns) return {};
+    QIcon& icon = d->flags[std::size_t(lang)];
+    if (!icon.isNull()) return icon;
+    // A badge in a colour of its own with the language code.
+    static const QColor colours[] = {QColor(0x1f, 0x4e, 0x9c), QColor(0x2e, 0x7d, 0x32),
+                                     QColor(0xb7, 0x1c, 0x1c), QColor(0x6a, 0x1b, 0x9a),
+                                     QColor(0xe6, 0x51, 0x00), QColor(0x00, 0x69, 0x7c),
+                                     QColor(0x4e, 0x34, 0x2e)};
+    QPixmap pm(24, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(0x30, 0x30, 0x30));
+    p.setBrush(colours[lang % int(std::size(colours))]);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 23, 15), 2, 2);
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(9);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    const QString code = QString::fromLatin1(qv::ui::langInfo(lang).code).left(2).toUpper();
+    p.drawText(QRect(0, 0, 24, 16), Qt::AlignCenter, code);
+    p.end();
+    icon = QIcon(pm);
+    return icon;
+}
+
+// ---------------------------------------------------------------- start-up
+
+QString CompWinLang::LangArquivoInicio() const {
+    auto& c = static_cast<const TComponentes&>(*this);
+    const QString folder = InstaladorAtivo ? qv::sys::Paths::tempDir() : qv::sys::Paths::dataDir();
+    const QString file = InstaladorAtivo ? folder + QStringLiteral("/lang.xls") : c.LangFileName();
+    if (!QFileInfo::exists(file) && QFileInfo(folder).isDir()) {
+        // The carried dictionary (file store item 13).
+        qv::ui::LangTable table;
+        table.assign(c.DicionarioPadrao());
+        QString error;
+        if (!qv::ui::writeLangFile(file, table, &error))
+            qWarning("The dictionary %s cannot be written: %s", qPrintable(file),
+                     qPrintable(error));
+    }
+    return file;
+}
+
+void CompWinLang::InicializaLang() {
+    auto& c = static_cast<TComponentes&>(*this);
+    c.Assimilar = false;
+    CriaControlesLang();
+    LangIniciado = true;
+    c.Langpt = qv::ui::kLangPt;
+
+    // A dictionary of an older version is replaced by the carried one, back in English.
+    if (c.ConfigInt(QStringLiteral("NewLang")) < kNewLang) {
+        QFile::remove(c.LangFileName());
+        c.WriteSetting(kConfig, QStringLiteral("Lang"), QString());
+    }
+
+    // An unreadable or out-of-range value counts as no value.
+    const QString saved = c.ConfigText(QStringLiteral("Lang")).trimmed();
+    bool ok = false;
+    const int lang = saved.toInt(&ok);
+    c.LangPadrao = ok && lang >= 0 && lang < qv::ui::kLangLists ? lang : qv::ui::kLangEn;
+    c.LangRestore = 0;
+
+    const QString arquivo = LangArquivoInicio();
+    if (c.ConfigText(QStringLiteral("NewLang")) != QString::number(kNewLang))
+        c.WriteSetting(kConfig, QStringLiteral("NewLang"), QString::number(kNewLang));
+
+    bool loaded = false;
+    if (QFileInfo::exists(arquivo)) {
+        try {
+            QString error;
+            auto rows = qv::ui::readLangFile(arquivo, &error);
+            if (!rows) throw std::runtime_error(error.toStdString());
+            c.RegLang.assign(std::move(*rows));
+            c.CarregaListLang();
+            // A dictionary holding nothing but the title is no dictionary.
+            const QString title = QGuiApplication::applicationDisplayName();
+            bool phrase = false;
+            for (int i = 0; i < c.ListLang.count(c.Langpt) && !phrase; ++i) {
+                const QString p = c.ListLang.phrase(c.Langpt, i);
+                phrase = !p.isEmpty() && p != title;
+            }
+            if (!phrase) throw std::runtime_error("Cannot open file");
+            if (c.LangPadrao != c.Langpt) {
+                ComboBoxLang2->setCurrentIndex(c.LangPadrao);
+                // The start-up apply leaves the main window alone, should it exist already.
+                d->iniciando = true;
+                try {
+                    BtnLangAplicarClick();
+                } catch (...) {
+                    d->iniciando = false;
+                    throw;
+                }
+                d->iniciando = false;
+            }
+            loaded = true;
+        } catch (const std::exception& e) {
+            qWarning("The dictionary %s is not used: %s", qPrintable(arquivo), e.what());
+        }
+    }
+    if (!loaded) AssumeLangBase();
+
+    c.LangNaoGravado = false;
+    SincronizaBotoesLang();
+    ComboBoxLang2->setCurrentIndex(c.LangPadrao);
+}
+
+// ---------------------------------------------------------------- switching
+
+void CompWinLang::BtnLangAplicarClick() {
+    auto& c = static_cast<TComponentes&>(*this);
+    CriaControlesLang();
+    int escolhido = ComboBoxLang2->currentIndex();
+    if (escolhido < 0) escolhido = c.LangPadrao;
+    c.Assimilar = true;
+    c.ComboIndex = escolhido;
+
+    // Every open window goes from the language it shows into the chosen one.
+    RecapturaTextos();
+
+    QWidget* principal = d->iniciando ? nullptr : JanelaPrincipal();
+    if (c.LangRestore == 0) {
+        c.LangPadrao = escolhido;
+        BtnLangRestaurar->setEnabled(c.LangPadrao != qv::ui::kLangEn);
+        if (principal) MostraBotoesLangPrincipal(c.LangPadrao);
+    } else {
+        c.LangPadrao = c.LangRestore;
+        BtnLangRestaurar->setEnabled(escolhido != qv::ui::kLangEn);
+        if (principal) MostraBotoesLangPrincipal(escolhido);
+    }
+    c.WriteSetting(kConfig, QStringLiteral("Lang"), QString::number(c.LangPadrao));
+    c.ResgataCarregaLangListas(false);
+    d->setPlatformStrings(c.LangPadrao == c.Langpt);
+
+    if (principal) {
+        NotBrLang();
+        if (auto* refresh =
+                qobject_cast<QAbstractButton*>(findNamed(principal, QStringLiteral("BitBtn19"))))
+            refresh->click();
+        MessageDlgTraduz(c.CadastraLang(u8("É preciso reabrir este programa para que a linguagem "
+                                           "selecionada seja completamente assimilada!")),
+                         mtInformation, mbOKOnly);
+    }
+}
+
+void CompWinLang::BtnLangRestaurarClick() {
+    auto& c = static_cast<TComponentes&>(*this);
+    CriaControlesLang();
+    c.LangRestore = qv::ui::kLangEn;
+    try {
+        BtnLangAplicarClick();
+    } catch (...) {
+        c.LangRestore = 0;
+        throw;
+    }
+    if (QWidget* principal = JanelaPrincipal())
+        setIcon(findNamed(principal, QStringLiteral("CaptButLang")),
+                ListaBandeiras(qv::ui::kLangEn));
+    c.LangRestore = 0;
+    c.ComboIndex = qv::ui::kLangEn;
+    BtnLangRestaurar->setEnabled(false);
+    if (QWidget* principal = JanelaPrincipal())
+        setShown(findNamed(principal, QStringLiteral("CaptButRest")), false);
+    ComboBoxLang2->setCurrentIndex(qv::ui::kLangEn);
+}
+
+void CompWinLang::RecapturaTextos() {
+    auto& c = static_cast<TComponentes&>(*this);
+    c.CadastraLang(QStringLiteral("Quarvel"), c.Langpt, c.Assimilar);
+    // The operations form first, then every open window.
+    QList<QWidget*> janelas{FormComponentes()};
+    QWidget* principal = JanelaPrincipal();
+    if (principal) janelas << principal;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (janelas.contains(w) || !w->isVisible()) continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop) continue;
+        janelas << w;
+    }
+    for (QWidget* w : janelas) CapturaTextosJanela(w);
+    if (hasDM()) CapturaTextosModulo(&DM(), c.LangPadrao);
+    c.ResgataCarregaLangListas(false);
+}
+
+void CompWinLang::AssumeLangBase() {
+    auto& c = static_cast<TComponentes&>(*this);
+    c.LangPadrao = c.Langpt;
+    RecapturaTextos();
+}
+
+// ---------------------------------------------------------------- the main window
+
+QWidget* CompWinLang::JanelaPrincipal() {
+    if (QWidget* w = qv::ui::mainWindow()) return w;
+    if (!QCoreApplication::instance()) return nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("THOTELJanelaMenuPrincipal")) return w;
+    return nullptr;
+}
+
+void CompWinLang::MostraBotoesLangPrincipal(int lang) {
+    QWidget* principal = JanelaPrincipal();
+    if (!principal) return;
+    setIcon(findNamed(principal, QStringLiteral("CaptButLang")), ListaBandeiras(lang));
+    setShown(findNamed(principal, QStringLiteral("CaptButRest")), BtnLangRestaurar->isEnabled());
+}
+
+void CompWinLang::CapturaTextosPrincipal(QWidget* principal) {
+    auto& c = static_cast<TComponentes&>(*this);
+    if (!LangIniciado) InicializaLang();
+    if (hasDM()) CapturaTextosModulo(&DM(), c.Langpt);
+    if (c.LangPadrao == c.Langpt) CapturaTextosJanela(FormComponentes());
+    CapturaTextosJanela(principal);
+}
+
+void CompWinLang::AtualizaBotoesLangPrincipal() {
+    auto& c = static_cast<TComponentes&>(*this);
+    CriaControlesLang();
+    if (QWidget* principal = JanelaPrincipal()) {
+        setIcon(findNamed(principal, QStringLiteral("CaptButLang")), ListaBandeiras(c.LangPadrao));
+        setIcon(findNamed(principal, QStringLiteral("CaptButRest")),
+                ListaBandeiras(qv::ui::kLangEn));
+    }
+    NotBrLang();
+    BtnLangRestaurar->setEnabled(c.LangPadrao != qv::ui::kLangEn);
+    if (QWidget* principal = JanelaPrincipal())
+        setShown(findNamed(principal, QStringLiteral("CaptButRest")),
+                 BtnLangRestaurar->isEnabled());
+}
+
+bool CompWinLang::SelecionaLang() {
+    auto& c = static_cast<TComponentes&>(*this);
+    CriaControlesLang();
+    const QString escolha = c.InputCombo({.caption = c.CadastraLang(QStringLiteral("Linguagens")),
+                                          .prompt = c.CadastraLang(u8("Opções:")),
+                                          .comboClone = ComboBoxLang2});
+    if (escolha.isEmpty()) {
+        ComboBoxLang2->setCurrentIndex(c.LangPadrao);
+        return false;
+    }
+    BtnLangAplicarClick();
+    return true;
+}
+
+// ---------------------------------------------------------------- NotBrLang
+
+const QStringList& CompWinLang::EstadosBrasil() {
+    static const QStringList ufs = {
+        QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"),
+        QStringLiteral("BA"), QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"),
+        QStringLiteral("GO"), QStringLiteral("MA"), QStringLiteral("MG"), QStringLiteral("MS"),
+        QStringLiteral("MT"), QStringLiteral("PA"), QStringLiteral("PB"), QStringLiteral("PE"),
+        QStringLiteral("PI"), QStringLiteral("PR"), QStringLiteral("RJ"), QStringLiteral("RN"),
+        QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("RS"), QStringLiteral("SC"),
+        QStringLiteral("SE"), QStringLiteral("SP"), QStringLiteral("TO")};
+    return ufs;
+}
+
+void CompWinLang::AplicaComboEstado(QComboBox* combo) const {
+    if (!combo) return;
+    auto& c = static_cast<const TComponentes&>(*this);
+    const bool base = c.LangPadrao == c.Langpt;
+    const QString atual = combo->currentText();
+    if (auto* db = qobject_cast<qv::widgets::DbComboBox*>(combo)) {
+        // The record's value is reloaded by the combo itself.
+        db->setItems(base ? EstadosBrasil() : QStringList());
+        db->setEditable(!base);
+    } else {
+        combo->clear();
+        combo->setEditable(!base);
+        if (base) {
+            combo->addItems(EstadosBrasil());
+            combo->setCurrentIndex(int(EstadosBrasil().indexOf(atual)));
+        } else {
+            combo->setEditText(atual);
+        }
+    }
+    combo->setCursor(base ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void CompWinLang::NotBrLang() {
+    auto& c = static_cast<TComponentes&>(*this);
+    const bool base = c.LangPadrao == c.Langpt;
+    QWidget* principal = JanelaPrincipal();
+    QAction* cobrancas = principal ? actionNamed(principal, QStringLiteral("Cobrancas")) : nullptr;
+    NotBrCobranca = cobrancas && cobrancas->isEnabled();
+
+    QList<QWidget*> janelas{FormComponentes()};
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!janelas.contains(w)) janelas << w;
+    for (QWidget* w : janelas)
+        for (const char* name : kEditsCobranca)
+            if (auto* edit = qobject_cast<QWidget*>(findNamed(w, QString::fromLatin1(name))))
+                edit->setEnabled(NotBrCobranca);
+
+    if (NotBrCobranca) {
+        // The option dialog translates its lines when it shows them.
+        const QString texto =
+            base ? u8("Emitir Boleto, Carnê ou Recibo") : u8("Emitir Carnê ou Recibo");
+        if (auto* b = qobject_cast<QWidget*>(findNamed(principal, QStringLiteral("BitBtn20"))))
+            b->setToolTip(c.CadastraLang(texto));
+        for (const LinhaCobranca& l : kLinhasCobranca)
+            c.ListGroupBox.setLine(QString::fromLatin1(l.lista), l.linha, texto);
+        if (QAction* emissao = actionNamed(principal, QStringLiteral("EmissaoCobrancas")))
+            emissao->setVisible(base);
+    } else {
+        for (const LinhaCobranca& l : kLinhasCobranca)
+            c.ListGroupBox.setLine(QString::fromLatin1(l.lista), l.linha, QString());
+    }
+
+    // The state combos of the addresses: the Brazilian states in Portuguese, free text otherwise.
+    for (QWidget* w : janelas)
+        for (QComboBox* combo : w->findChildren<QComboBox*>())
+            if (combo->objectName()
+                    .chopped(combo->objectName().isEmpty() ? 0 : 1)
+                    .contains(QLatin1String("ComboBoxEstado"), Qt::CaseInsensitive))
+                AplicaComboEstado(combo);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QHash>
+#include <QIcon>
+#include <QPointer>
+#include <QString>
+#include <QTranslator>
+#include <array>
+#include <memory>
+
+#include "ui/LangTable.h"
+
+class QAction;
+class QObject;
+class QWidget;
+class TComponentes;
+
+namespace qv::ui {
+
+// The platform's standard dialog texts (button box buttons, message box captions) in
+// Portuguese while it is switched on.
+class PlatformStrings : public QTranslator {
+public:
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override;
+    bool isEmpty() const override { return false; }
+    bool on = false;
+};
+
+}  // namespace qv::ui
+
+struct CompWinLangPrivate {
+    // The Portuguese original and the text last shown of one re-texted slot.
+    struct Texto {
+        QString base, shown;
+    };
+
+    // The language the window being captured is written in.
+    int winLang = qv::ui::kLangPt;
+    bool iniciando = false;         // the apply of the language start-up is running
+    std::unique_ptr<QWidget> form;  // FormComponentes
+    std::unique_ptr<qv::ui::PlatformStrings> platform;
+    bool platformInstalled = false;
+    QHash<QString, Texto> fieldTexts;  // "dataset.field" -> display label
+    mutable std::array<QIcon, qv::ui::kLangColumns> flags;
+
+    // Switches the Portuguese platform texts on or off (only a change is announced).
+    void setPlatformStrings(bool on);
+};
+
+namespace qv::ui::winlang {
+
+// A text worth translating: it holds a letter (numbers, dates and times do not).
+bool hasLetter(const QString& text);
+// Fonts the capture keeps: the monospace face of the room board ("Courier New" in the past).
+bool isMonospace(const QFont& font);
+// The first object of that name in the tree under root (root itself included); an action found
+// for a menu's name is its menu action.
+QObject* findNamed(QObject* root, const QString& name);
+QAction* actionNamed(QObject* root, const QString& name);
+
+}  // namespace qv::ui::winlang

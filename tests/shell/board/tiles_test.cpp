@@ -1,0 +1,310 @@
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "BoardFixture.h"
+#include "platform/dialogs/DialogHost.h"
+#include "shell/board/PrincipalBoard.h"
+
+using boardtest::BoardTest;
+
+namespace {
+
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+void settle() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// The parts of the main window the board uses, around the board's part class.
+class BoardWindow : public QWidget, public PrincipalBoard {
+public:
+    BoardWindow() {
+        auto* l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        top = new QFrame(this);
+        l->addWidget(top);
+        combo = new QComboBox(top);
+        refresh = new QPushButton(top);
+        notebook = new QTabWidget(this);
+        l->addWidget(notebook, 1);
+        quartos = new QWidget;
+        quartos->setObjectName(s("Quartos"));
+        notebook->addTab(quartos, s("Quartos"));
+        auto* mapa = new QWidget;
+        mapa->setObjectName(s("Mapa"));
+        notebook->addTab(mapa, s("Mapa"));
+        auto item = [this](const char* name, bool checked) {
+            auto* a = new QAction(this);
+            a->setObjectName(s(name));
+            a->setCheckable(true);
+            a->setChecked(checked);
+            return a;
+        };
+        TBoardControls c;
+        c.Notebook = notebook;
+        c.Quartos = quartos;
+        c.PanelQuadTop = top;
+        c.BuscApart = combo;
+        c.BitBtn19 = refresh;
+        c.Normal = item("Normal", true);
+        c.Grande = item("Grande", false);
+        c.Classico = item("Classico", true);
+        c.NovoModelo = item("NovoModelo", false);
+        c.Personalizado = item("Personalizado", false);
+        CreateBoard(c);
+        JanelaAtivaHook = [] { return true; };
+        EntradaHook = [this] { ++entradas; };
+        RefreshPendenteHook = [this] { return pendente; };
+        SetRefreshPendenteHook = [this](bool v) { pendente = v; };
+        resize(790, 538);
+    }
+
+    QList<QFrame*> tiles() const {
+        QList<QFrame*> out;
+        if (ScrollApts && ScrollApts->widget())
+            for (QFrame* f :
+                 ScrollApts->widget()->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly))
+                if (f->objectName().startsWith(s("Panel")) && !f->isHidden()) out << f;
+        return out;
+    }
+    int tilesInFirstRow() const {
+        int n = 0;
+        for (QFrame* f : tiles()) n += f->y() == 0;
+        return n;
+    }
+    QLabel* part(const char* prefix, const QString& code) const {
+        QFrame* t = Tile(code);
+        return t ? t->findChild<QLabel*>(s(prefix) + code) : nullptr;
+    }
+
+    QFrame* top;
+    QComboBox* combo;
+    QPushButton* refresh;
+    QTabWidget* notebook;
+    QWidget* quartos;
+    int entradas = 0;
+    bool pendente = false;
+};
+
+QString current(TDM& dm) {
+    return dm.MQryTBRecep.field(s("APA_CODAPARTAMENTO")).asString();
+}
+
+}  // namespace
+
+TEST_F(BoardTest, TwelveRoomsInA790PixelWindow) {
+    for (int i = 1; i <= 12; ++i)
+        quarto(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QString::number(100 + i), i);
+    BoardWindow w;
+    w.show();
+    settle();
+    rebuild();
+    ASSERT_TRUE(w.ScrollApts);
+    ASSERT_EQ(w.tiles().size(), 12);
+    EXPECT_EQ(w.tilesInFirstRow(), 6);
+    QFrame* seventh = w.Tile(s("000007"));
+    ASSERT_TRUE(seventh);
+    EXPECT_EQ(seventh->geometry(), QRect(1, 114, 125, 113));
+    EXPECT_EQ(w.Tile(s("000002"))->geometry(), QRect(127, 0, 125, 113));
+
+    w.CreateApts(true);  // narrower than 799 pixels: the default columns
+    EXPECT_EQ(w.tilesInFirstRow(), 6);
+
+    w.BoardControls().Normal->setChecked(false);
+    w.BoardControls().Grande->setChecked(true);
+    w.CreateApts(true);
+    EXPECT_EQ(w.tilesInFirstRow(), 5);
+    EXPECT_EQ(w.Tile(s("000006"))->geometry(), QRect(1, 142, 151, 141));
+    // The parts follow their anchors.
+    EXPECT_EQ(w.part("Hospede", s("000006"))->geometry(), QRect(2, 122, 146, 14));
+    EXPECT_EQ(w.part("ImageBlock", s("000006"))->geometry().topLeft(), QPoint(122, 94));
+
+    // Large from the start: built normal, laid out again large.
+    w.ScrollAptsFreeAll();
+    rebuild();
+    EXPECT_EQ(w.tilesInFirstRow(), 5);
+    EXPECT_EQ(w.Tile(s("000001"))->size(), QSize(151, 141));
+
+    // A wider window fits as many columns as the box allows, spreading the spare width.
+    w.resize(1100, 600);
+    settle();
+    w.CreateApts(true);
+    const int box = w.ScrollApts->width();
+    const int columns = box / 154;
+    ASSERT_GT(columns, 5);
+    EXPECT_EQ(w.tilesInFirstRow(), columns);
+    const int extra = qMax(0, (box - columns * 154 - 10) / columns);
+    EXPECT_EQ(w.Tile(s("000001"))->size(), QSize(151 + extra, 141 + extra));
+}
+
+TEST_F(BoardTest, TilesShowTheirRows) {
+    quarto(s("000001"), s("101"), 1);
+    quarto(s("000002"), s("102"), 2);
+    estadia(conn(), s("000001"), s("000002"), s("000002"), s("2026-03-05"), s("10:00:00"), 2);
+    ocupa(conn(), s("000002"), s("000001"));
+    BoardWindow w;
+    w.show();
+    rebuild();
+    EXPECT_EQ(w.part("DBApart", s("000002"))->text(), s("102"));
+    EXPECT_EQ(w.part("DBCateg", s("000002"))->text(), s("Luxo"));
+    EXPECT_EQ(w.part("Hospede", s("000002"))->text(), s("João"));
+    EXPECT_EQ(w.part("Hospede", s("000002"))->toolTip(),
+              board(s("000002"), "HospedeHint").toString());
+    EXPECT_EQ(w.part("Image", s("000002"))->toolTip(), board(s("000002"), "ImageHint").toString());
+    EXPECT_FALSE(w.part("Image", s("000002"))->pixmap().isNull());
+    EXPECT_TRUE(w.part("ImageBlock", s("000002"))->isVisibleTo(w.Tile(s("000002"))));
+    EXPECT_FALSE(w.part("ImageBlock", s("000002"))->pixmap().isNull());
+    EXPECT_TRUE(w.part("ImageHosps", s("000002"))->isVisibleTo(w.Tile(s("000002"))));
+    EXPECT_FALSE(w.part("ImageHosp", s("000002"))->isVisibleTo(w.Tile(s("000002"))));
+    EXPECT_EQ(w.part("Hospede", s("000001"))->text(), s("LIVRE"));
+    EXPECT_FALSE(w.part("ImageBlock", s("000001"))->isVisibleTo(w.Tile(s("000001"))));
+    EXPECT_TRUE(w.part("DBApart", s("000001"))->font().fixedPitch() ||
+                QFontInfo(w.part("DBApart", s("000001"))->font()).fixedPitch());
+    EXPECT_EQ(w.combo->count(), 2);
+
+    // The stay is closed: the same tiles, refreshed.
+    QPointer<QFrame> tile = w.Tile(s("000002"));
+    conn().exec(
+        s("UPDATE APARTAMENTO SET APA_SITUACAO = 'LIVRE', APA_CODENTRADA = NULL WHERE "
+          "APA_CODAPARTAMENTO = '000002'"));
+    rebuild();
+    EXPECT_EQ(w.Tile(s("000002")), tile.data());
+    EXPECT_EQ(w.part("Hospede", s("000002"))->text(), s("LIVRE"));
+    EXPECT_FALSE(w.part("ImageBlock", s("000002"))->isVisibleTo(tile));
+}
+
+TEST_F(BoardTest, ClickingAndDoubleClickingTiles) {
+    quarto(s("000001"), s("101"), 1);
+    quarto(s("000002"), s("102"), 2);
+    quarto(s("000003"), s("103"), 3);
+    BoardWindow w;
+    w.show();
+    settle();
+    rebuild();
+    ASSERT_EQ(current(dm), s("000001"));
+    EXPECT_EQ(w.PanelName.data(), w.Tile(s("000001")));
+
+    QTest::mouseClick(w.Tile(s("000002")), Qt::LeftButton);
+    EXPECT_EQ(current(dm), s("000002"));
+    EXPECT_EQ(w.PanelName.data(), w.Tile(s("000002")));
+    EXPECT_EQ(w.combo->currentText(), s("102"));
+
+    QTest::mouseClick(w.part("Hospede", s("000003")), Qt::LeftButton);  // a part of a tile
+    EXPECT_EQ(current(dm), s("000003"));
+    EXPECT_EQ(w.PanelName.data(), w.Tile(s("000003")));
+    EXPECT_FALSE(w.Tile(s("000002"))->property("qvRealcado").toBool());
+    EXPECT_TRUE(w.Tile(s("000003"))->property("qvRealcado").toBool());
+
+    QTest::mouseDClick(w.Tile(s("000003")), Qt::LeftButton);
+    EXPECT_EQ(w.entradas, 1);
+    QTest::mouseDClick(w.part("Image", s("000001")), Qt::LeftButton);
+    EXPECT_EQ(w.entradas, 2);
+    EXPECT_EQ(current(dm), s("000001"));
+
+    // While an operation has the buttons switched off, nothing.
+    w.notebook->setEnabled(false);
+    QTest::mouseDClick(w.Tile(s("000002")), Qt::LeftButton);
+    w.DBCtrlGridDblClick();
+    EXPECT_EQ(w.entradas, 2);
+    w.notebook->setEnabled(true);
+    w.DBCtrlGridDblClick();
+    EXPECT_EQ(w.entradas, 3);
+
+    // The room selector moves the board and the highlight.
+    Q_EMIT w.combo->activated(1);
+    EXPECT_EQ(current(dm), s("000002"));
+    EXPECT_EQ(w.PanelName.data(), w.Tile(s("000002")));
+    // A rebuild keeps the selection and its highlight.
+    rebuild();
+    EXPECT_EQ(current(dm), s("000002"));
+    EXPECT_TRUE(w.Tile(s("000002"))->property("qvRealcado").toBool());
+}
+
+TEST_F(BoardTest, TilesFollowRoomsThatComeAndGo) {
+    quarto(s("000001"), s("101"), 1);
+    quarto(s("000002"), s("102"), 2);
+    BoardWindow w;
+    w.show();
+    rebuild();
+    QPointer<QScrollArea> box = w.ScrollApts;
+    ASSERT_EQ(w.tiles().size(), 2);
+
+    quarto(s("000003"), s("103"), 3);  // a new room: every tile is built again
+    rebuild();
+    EXPECT_NE(w.ScrollApts.data(), box.data());
+    EXPECT_EQ(w.tiles().size(), 3);
+
+    box = w.ScrollApts;
+    conn().exec(s("DELETE FROM APARTAMENTO WHERE APA_CODAPARTAMENTO = '000001'"));
+    rebuild();
+    EXPECT_EQ(w.ScrollApts.data(), box.data());
+    EXPECT_EQ(w.Tile(s("000001")), nullptr);
+    EXPECT_EQ(w.tiles().size(), 2);
+
+    // The refresh button: rows recomputed and tiles kept, or, with a refresh pending, everything
+    // built again.
+    QPointer<QFrame> tile = w.Tile(s("000002"));
+    watchBoard();
+    w.BitBtn19Click();
+    EXPECT_EQ(posted, (QStringList{s("000002"), s("000003")}));
+    EXPECT_EQ(w.Tile(s("000002")), tile.data());
+    w.pendente = true;
+    clearWatch();
+    w.BitBtn19Click();
+    EXPECT_TRUE(posted.isEmpty());
+    EXPECT_NE(w.ScrollApts.data(), box.data());
+    EXPECT_EQ(w.tiles().size(), 2);
+    EXPECT_FALSE(w.pendente);  // the rebuild hides the pending refresh
+}
+
+TEST_F(BoardTest, TileSizeOption) {
+    for (int i = 1; i <= 7; ++i)
+        quarto(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QString::number(100 + i), i);
+    BoardWindow w;
+    w.show();
+    settle();
+    rebuild();
+    ASSERT_EQ(w.tilesInFirstRow(), 6);
+    const TBoardControls& c = w.BoardControls();
+
+    w.NormalClick(c.Grande);
+    EXPECT_TRUE(c.Grande->isChecked());
+    EXPECT_FALSE(c.Normal->isChecked());
+    EXPECT_EQ(comp.ConfigInt(s("RoomIconSize")), 1);
+    EXPECT_EQ(w.tilesInFirstRow(), 5);
+
+    // Without the right on the menu item: the refusal and no change.
+    comp.MenuItemEnabledHook = [](const QString& item) {
+        return item != QLatin1String("CustomizaoQuartos");
+    };
+    qvtest::dialogs().answerMessage(qv::dlg::Ok);
+    c.Normal->setChecked(true);  // what the menu does before the handler runs
+    c.Grande->setChecked(false);
+    w.NormalClick(c.Normal);
+    EXPECT_TRUE(
+        qvtest::dialogs().messagesShown().contains(s("Usuário não autorizado, acesso negado!")));
+    EXPECT_TRUE(c.Grande->isChecked());
+    EXPECT_FALSE(c.Normal->isChecked());
+    EXPECT_EQ(comp.ConfigInt(s("RoomIconSize")), 1);
+    EXPECT_EQ(w.tilesInFirstRow(), 5);
+
+    // The custom style needs the system images window; cancelled, the style stays.
+    comp.MenuItemEnabledHook = nullptr;
+    w.WinImagesSystemHook = [] { return false; };
+    w.NormalClick(c.Personalizado);
+    EXPECT_TRUE(c.Classico->isChecked());
+    EXPECT_FALSE(c.Personalizado->isChecked());
+    EXPECT_EQ(comp.ConfigInt(s("ModelIcon")), 0);
+    w.NormalClick(c.NovoModelo);
+    EXPECT_TRUE(c.NovoModelo->isChecked());
+    EXPECT_EQ(comp.ConfigInt(s("ModelIcon")), 1);
+}
