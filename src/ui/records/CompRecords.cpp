@@ -338,20 +338,20 @@ void CompRecords::SetUserButton(const QString& lookup, int button, std::function
 }
 
 bool CompRecords::ExecuteLookup(const QString& name) {
-    LookupSpec spec;
+    LookupSpec def;
     if (const LookupSpec* s = LookupSpecOf(name)) {
-        spec = *s;
+        def = *s;
     } else if (const LookupComboSpec* c = LookupComboSpecOf(name)) {
-        spec = {c->name, c->caption, c->dataset, c->user1, c->user2, c->columns, true};
+        def = {c->name, c->caption, c->dataset, c->user1, c->user2, c->columns, true};
     } else {
         qWarning("ExecuteLookup: unknown lookup %s", qPrintable(name));
         return false;
     }
-    qv::db::Dataset* ds = DM().Datasets.find(spec.dataset);
+    qv::db::Dataset* ds = DM().Datasets.find(def.dataset);
     if (!ds) return false;
     const qv::db::Bookmark here = ds->active() ? ds->bookmark() : qv::db::kNoBookmark;
-    TwwLookupDlg dlg(spec.name, spec.caption, ds, spec.user1, spec.user2, spec.columns,
-                     spec.searchBox, CompData::MainWindow());
+    TwwLookupDlg dlg(def.name, def.caption, ds, def.user1, def.user2, def.columns,
+                     def.searchBox, CompData::MainWindow());
     BuscHospInitDialog(&dlg);
     const bool ok = qv::dlg::host().exec(dlg) == QDialog::Accepted;
     // Cancel leaves the dataset where it was.
@@ -432,13 +432,13 @@ void CompRecords::BotaoGridClick(QToolButton*) {
 // ------------------------------------------------------------------------------------------ record
 // windows
 
-void CompRecords::RegisterRecordView(const RecordViewSpec& spec) {
+void CompRecords::RegisterRecordView(const RecordViewSpec& def) {
     for (RecordViewSpec& s : d->views)
-        if (s.name == spec.name) {
-            s = spec;
+        if (s.name == def.name) {
+            s = def;
             return;
         }
-    d->views.append(spec);
+    d->views.append(def);
 }
 
 const RecordViewSpec* CompRecords::RecordViewSpecOf(const QString& name) {
@@ -498,17 +498,17 @@ qv::db::DataSource* dataSourceByName(const QString& name) {
 }  // namespace
 
 int CompRecords::ExecuteRecordView(const QString& name) {
-    const RecordViewSpec* spec = RecordViewSpecOf(name);
-    if (!spec) {
+    const RecordViewSpec* def = RecordViewSpecOf(name);
+    if (!def) {
         qWarning("ExecuteRecordView: unknown record window %s", qPrintable(name));
         return QDialog::Rejected;
     }
-    qv::db::DataSource* source = dataSourceByName(spec->source);
+    qv::db::DataSource* source = dataSourceByName(def->source);
     if (!source) {
-        qWarning("ExecuteRecordView: unknown data source %s", qPrintable(spec->source));
+        qWarning("ExecuteRecordView: unknown data source %s", qPrintable(def->source));
         return QDialog::Rejected;
     }
-    TwwRecordViewForm form(*spec, source, CompData::MainWindow());
+    TwwRecordViewForm form(*def, source, CompData::MainWindow());
     if (entrInitWindows().contains(name)) EditRegEntrInitDialog(&form);
     d->open.append(&form);
     const int result = qv::dlg::host().exec(form);
@@ -518,12 +518,12 @@ int CompRecords::ExecuteRecordView(const QString& name) {
 
 int CompRecords::ExecuteRecordView(const QString& name, const QString& caption,
                                    qv::db::DataSource* source) {
-    RecordViewSpec spec;
-    if (const RecordViewSpec* known = RecordViewSpecOf(name)) spec = *known;
-    spec.name = name;
-    if (!caption.isEmpty()) spec.caption = caption;
-    if (spec.nav.isEmpty()) spec.nav = navRegistro();
-    TwwRecordViewForm form(spec, source, CompData::MainWindow());
+    RecordViewSpec def;
+    if (const RecordViewSpec* known = RecordViewSpecOf(name)) def = *known;
+    def.name = name;
+    if (!caption.isEmpty()) def.caption = caption;
+    if (def.nav.isEmpty()) def.nav = navRegistro();
+    TwwRecordViewForm form(def, source, CompData::MainWindow());
     if (entrInitWindows().contains(name)) EditRegEntrInitDialog(&form);
     d->open.append(&form);
     const int result = qv::dlg::host().exec(form);

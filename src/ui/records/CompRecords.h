@@ -44,7 +44,7 @@ public:
     void SetUserButton(const QString& lookup, int button, std::function<void()> onClick);
 
     // ---- record windows
-    void RegisterRecordView(const qv::records::RecordViewSpec& spec);
+    void RegisterRecordView(const qv::records::RecordViewSpec& def);
     const qv::records::RecordViewSpec* RecordViewSpecOf(const QString& name);
     // Runs a record window over its data source (its dataset must be open). Returns the dialog
     // result.

@@ -15,13 +15,13 @@ namespace qv::records {
 
 namespace {
 
-void bindUserButton(QPushButton* b, const UserButton& spec) {
-    b->setVisible(!spec.caption.isEmpty());
-    b->setText(Componentes().CadastraLang(spec.caption));
+void bindUserButton(QPushButton* b, const UserButton& def) {
+    b->setVisible(!def.caption.isEmpty());
+    b->setText(Componentes().CadastraLang(def.caption));
     const bool available =
-        spec.onClick && (spec.action.isEmpty() || Componentes().AcaoDisponivel(spec.action));
+        def.onClick && (def.action.isEmpty() || Componentes().AcaoDisponivel(def.action));
     b->setEnabled(available);
-    if (available) QObject::connect(b, &QPushButton::clicked, b, [fn = spec.onClick] { fn(); });
+    if (available) QObject::connect(b, &QPushButton::clicked, b, [fn = def.onClick] { fn(); });
 }
 
 }  // namespace

@@ -88,26 +88,26 @@ void TDBRichEdit::store(db::Field& f) {
 
 // ---------------------------------------------------------------- TwwDBLookupCombo
 
-TwwDBLookupCombo::TwwDBLookupCombo(const LookupComboSpec& spec, db::DataSource* source,
+TwwDBLookupCombo::TwwDBLookupCombo(const LookupComboSpec& def, db::DataSource* source,
                                    const QString& field, QWidget* parent)
-    : QWidget(parent), m_spec(spec), m_source(source), m_field(field) {
-    setObjectName(spec.name);
+    : QWidget(parent), m_spec(def), m_source(source), m_field(field) {
+    setObjectName(def.name);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(1);
     m_combo = new widgets::DbLookupCombo(this);
     m_combo->setObjectName(field);
-    if (db::Dataset* ds = DM().Datasets.find(spec.dataset)) m_combo->setLookupDataSet(ds);
-    m_combo->setKeyField(spec.keyField);
-    m_combo->setListField(spec.listField);
+    if (db::Dataset* ds = DM().Datasets.find(def.dataset)) m_combo->setLookupDataSet(ds);
+    m_combo->setKeyField(def.keyField);
+    m_combo->setListField(def.listField);
     m_combo->setDataSource(source);
     m_combo->setDataField(field);
     row->addWidget(m_combo, 1);
     m_button = new QToolButton(this);
-    m_button->setObjectName(spec.name + QStringLiteral("Button"));
+    m_button->setObjectName(def.name + QStringLiteral("Button"));
     m_button->setText(QStringLiteral("..."));
     m_button->setCursor(Qt::PointingHandCursor);
-    m_button->setToolTip(Componentes().CadastraLang(spec.caption));
+    m_button->setToolTip(Componentes().CadastraLang(def.caption));
     row->addWidget(m_button);
     connect(m_button, &QToolButton::clicked, this, [this] { openLookup(); });
 }

@@ -46,11 +46,11 @@ private:
 class TwwDBLookupCombo : public QWidget {
     Q_OBJECT
 public:
-    TwwDBLookupCombo(const LookupComboSpec& spec, db::DataSource* source, const QString& field,
+    TwwDBLookupCombo(const LookupComboSpec& def, db::DataSource* source, const QString& field,
                      QWidget* parent = nullptr);
     widgets::DbLookupCombo* combo() const { return m_combo; }
     QToolButton* button() const { return m_button; }
-    const LookupComboSpec& spec() const { return m_spec; }
+    const LookupComboSpec& def() const { return m_spec; }
     // The lookup window; on OK the chosen record's key is written into the field.
     bool openLookup();
 

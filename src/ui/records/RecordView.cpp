@@ -70,11 +70,11 @@ constexpr int kLineWidth = 720;
 
 }  // namespace
 
-TwwRecordViewForm::TwwRecordViewForm(const RecordViewSpec& spec, db::DataSource* source,
+TwwRecordViewForm::TwwRecordViewForm(const RecordViewSpec& def, db::DataSource* source,
                                      QWidget* parent)
-    : QDialog(parent), m_spec(spec), m_source(source) {
-    setObjectName(spec.name);
-    setWindowTitle(traduz(spec.caption));
+    : QDialog(parent), m_spec(def), m_source(source) {
+    setObjectName(def.name);
+    setWindowTitle(traduz(def.caption));
     build();
 }
 
@@ -169,7 +169,7 @@ void TwwRecordViewForm::build() {
     m_scroll->setWidget(content);
     main->addWidget(m_scroll, 1);
 
-    // The fields: the spec's, or every visible field of the dataset.
+    // The fields: the def's, or every visible field of the dataset.
     db::Dataset* ds = dataSet();
     QList<FieldSpec> fields = m_spec.fields;
     if (fields.isEmpty() && ds)
@@ -297,11 +297,11 @@ QWidget* TwwRecordViewForm::makeEditor(const FieldSpec& f, db::Field& field, QWi
         editor->setParent(parent);
         editor->show();
     } else if (!f.combo.isEmpty()) {
-        const LookupComboSpec* spec = comp.LookupComboSpecOf(f.combo);
-        if (!spec) return nullptr;
+        const LookupComboSpec* def = comp.LookupComboSpecOf(f.combo);
+        if (!def) return nullptr;
         const QString target =
             field.isLookup() ? field.lookup().keyFields.trimmed() : field.fieldName();
-        editor = new TwwDBLookupCombo(*spec, m_source, target, parent);
+        editor = new TwwDBLookupCombo(*def, m_source, target, parent);
     } else if (!f.values.isEmpty()) {
         auto* combo = new TValueListCombo(f.values, f.stored, parent);
         combo->setObjectName(f.objectName.isEmpty() ? field.fieldName() : f.objectName);

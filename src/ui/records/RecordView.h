@@ -19,17 +19,17 @@ class Field;
 
 namespace qv::records {
 
-// The record window: the navigator, one editor per field of the spec (label above editor, lines
-// and pages as the spec gives them) and OK/Cancel. Closing counts as Cancel, with a question
+// The record window: the navigator, one editor per field of the def (label above editor, lines
+// and pages as the def gives them) and OK/Cancel. Closing counts as Cancel, with a question
 // before pending changes are given up; Enter moves to the next field.
 class TwwRecordViewForm : public QDialog {
     Q_OBJECT
 public:
-    TwwRecordViewForm(const RecordViewSpec& spec, db::DataSource* source,
+    TwwRecordViewForm(const RecordViewSpec& def, db::DataSource* source,
                       QWidget* parent = nullptr);
     ~TwwRecordViewForm() override;
 
-    const RecordViewSpec& spec() const { return m_spec; }
+    const RecordViewSpec& def() const { return m_spec; }
     db::DataSource* dataSource() const { return m_source; }
     db::Dataset* dataSet() const;
 
