@@ -278,8 +278,7 @@ void auxDeleteLine(const Aux& a, Dataset& ds) {
     QString sentence;
     if (a.flags & CFOPDelete) {
         const QString word = tr(QStringLiteral("Código de Operação Fiscal"));
-        sentence =
-            tr(QStringLiteral("Foi excluído o cadastro do \"") + word + QStringLiteral("\": "));
+        sentence = tr(QStringLiteral("Foi excluído o cadastro do \"")) + word + QStringLiteral("\": ");
     } else {
         sentence = tr(u8(a.del));
     }
