@@ -165,7 +165,7 @@ public:
     // ---- services of other parts the handlers call, installed by their owners
     // TComponentes.MultApart: the multi-room window for "Checkin", "Reserva" or "Checkout".
     std::function<void(const QString& operacao)> MultApartHook;
-    // The last step of the close: ends the message loop (replaced by tests).
+    // The last step of the close: syncs the settings and ends the process (replaced by tests).
     std::function<void()> EncerraProcessoHook;
     // Whether a network message is being received right now (the timers then wait a tick).
     bool RecebendoRede() const;

@@ -23,7 +23,9 @@
 #include <QWindowStateChangeEvent>
 
 #include "data/TDM.h"
+#include "platform/system/Paths.h"
 #include "shell/Principal.h"
+#include "shell/Shutdown.h"
 #include "shell/TComponentes.h"
 #include "shell/main_window/AjustaGrid.h"
 #include "data/Janelas.h"
@@ -231,8 +233,8 @@ void THOTELJanelaMenuPrincipal::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
-        // The backup is offered only while its command exists and the user holds its right.
-        if (Acoes.Disponivel(QStringLiteral("MenuUtilBackUp")) && Direito(QStringLiteral("BackUp")) &&
+        // The backup is offered only while its action is enabled; the action passes its own gate.
+        if (Acoes.Disponivel(QStringLiteral("MenuUtilBackUp")) &&
             MessageDlgTraduz(traduz(QStringLiteral("Deseja fazer uma cópia de segurança do banco de dados do programa ")) +
                                  tituloEntreAspas() + traduz(QStringLiteral("?")),
                              mtConfirmation, mbYesNo) == mrYes)
@@ -249,28 +251,76 @@ void THOTELJanelaMenuPrincipal::closeEvent(QCloseEvent* event) {
     encerra();
 }
 
+namespace {
+void encerraProcesso(THOTELJanelaMenuPrincipal& janela);
+}  // namespace
+
 void THOTELJanelaMenuPrincipal::encerra() {
     TComponentes& c = Componentes();
+    const qv::shell::TIntervalosEncerramento prazos = qv::shell::IntervalosEncerramento();
     TimerInfApart->stop();
     TimerFecharAgora->stop();
+    // From here a hung step (a dialog left open, a lock) cannot keep the process alive.
+    qv::shell::TimerClose().inicia(prazos.closeMs);
+
+    // The poll and every worker stop and are joined before any database work.
     c.SetAvisaRede(false);
     try {
-        c.FechaBD();
+        c.ParaRede();
+    } catch (const std::exception& e) {
+        qWarning("Stopping the workers: %s", e.what());
+    }
+
+    if (hasDM() && DM().IBD.connected()) {
+        TDM& dm = DM();
+        const QString estacao = c.MaquinaID.isEmpty() ? qv::sys::stationId() : c.MaquinaID;
+        dm.ProcessaSQL(dm.StrucSQL, QStringLiteral("DELETE FROM REDEMSG WHERE Slot = ? OR Slot = ''"), true, {estacao});
+        // The last workstation drops the in-memory tables.
+        if (c.GetDBConnectionsCount() == 1)
+            for (const char* tabela : {"OCUPADO", "RESERVADO", "MAPCHART"})
+                dm.ProcessaSQL(dm.StrucSQL, QStringLiteral("DROP TABLE IF EXISTS mem.") + QLatin1String(tabela), true);
+    }
+
+    try {
+        c.FechaBD();  // also removes this workstation from REDEUSERS
         Acoes.Executa(QStringLiteral("ScrollAptsFreeAll"), this);
     } catch (const std::exception& e) {
         qWarning("Closing the database: %s", e.what());
         if (hasDM()) DM().IBD.close();
     }
+
+    // The automatic backup, after the database is closed; a watchdog waits for its archive.
     try {
+        qv::shell::TBackupEmCurso escrevendo;
         if (!c.SaveBackUp()) qWarning("Automatic backup: %s", qPrintable(c.SaveBackUpError));
     } catch (const std::exception& e) {
         qWarning("Automatic backup: %s", e.what());
     }
-    if (EncerraProcessoHook)
-        EncerraProcessoHook();
-    else
-        QCoreApplication::quit();
+    encerraProcesso(*this);
 }
+
+namespace {
+
+// The final step of the close; in tests the window's hook stands for the end of the process.
+void encerraProcesso(THOTELJanelaMenuPrincipal& janela) {
+    qv::shell::TimerClose().para();
+    qv::shell::TWatchdog& terminate = qv::shell::TimerTerminate();
+    terminate.inicia(qv::shell::IntervalosEncerramento().terminateMs);
+    if (janela.EncerraProcessoHook) {
+        try {
+            janela.EncerraProcessoHook();
+        } catch (...) {
+            terminate.para();
+            throw;
+        }
+        terminate.para();
+        return;
+    }
+    // Nothing else is torn down: the settings are synced and the process ends here.
+    qv::shell::TerminaProcesso(0);
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- floating button panels
 

@@ -1,0 +1,328 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+
+#include "platform/archive/Zip.h"
+#include "platform/db/Connection.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Paths.h"
+#include "shell/Shutdown.h"
+#include "shell/mainwindow/MainWindowFixture.h"
+
+using mwtest::MainWindowTest;
+
+namespace {
+
+const QString kSair = QString::fromUtf8("Deseja realmente sair do programa 'Quarvel'?");
+const QString kIdioma = QString::fromUtf8("Deseja gravar as configurações de idioma?");
+const QString kOutra = QStringLiteral("99999999");  // another workstation
+
+const QByteArray kChave = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+
+QString agoraTexto() { return qv::sys::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+// This workstation's and another one's rows in REDEUSERS and REDEMSG.
+void semeiaRede(qv::db::Connection& c) {
+    const QString eu = Componentes().MaquinaID.isEmpty() ? qv::sys::stationId() : Componentes().MaquinaID;
+    const QString agora = agoraTexto();
+    c.exec(QStringLiteral("DELETE FROM REDEMSG"));
+    c.exec(QStringLiteral("INSERT OR REPLACE INTO REDEUSERS (ComputerID, LastUpdate, LastConnect) VALUES (?, ?, ?)"),
+           {kOutra, agora, agora});
+    for (const QString& slot : {eu, QString(), kOutra})
+        c.exec(QStringLiteral("INSERT INTO REDEMSG (Slot, Msg) VALUES (?, ?)"), {slot, QStringLiteral("x")});
+}
+
+QString arquivoDeHoje() {
+    const int dia = qv::sys::Clock::today().dayOfWeek() % 7 + 1;
+    return qv::sys::Paths::dataDir() + QStringLiteral("/Backups/QuarvelBackUp") + QString::number(dia) +
+           QStringLiteral(".zip");
+}
+
+QString arquivoDaBase() {
+    const QStringList bases = QDir(qv::sys::Paths::dataDir()).entryList({QStringLiteral("*.ABS")}, QDir::Files);
+    return bases.isEmpty() ? QString() : qv::sys::Paths::dataDir() + QLatin1Char('/') + bases.first();
+}
+
+std::unique_ptr<qv::db::Connection> abreBase() {
+    qv::db::OpenOptions o;
+    o.key = kChave;  // Config/DBKey as prepara() writes it
+    o.rawKey = true;
+    o.attachMemory = false;
+    return qv::db::Connection::open(arquivoDaBase(), o);
+}
+
+QStringList linhas(qv::db::Connection& c, const QString& sql) {
+    return c.scalar(QStringLiteral("SELECT COALESCE(group_concat(v, ','), '') FROM (") + sql + QStringLiteral(")"))
+        .toString()
+        .split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+// The archive opens and holds the database file.
+void arquivoLegivel(const QString& caminho) {
+    qv::archive::ZipReader zip(caminho);
+    ASSERT_TRUE(zip.isOpen()) << qPrintable(zip.errorString());
+    const QString nome = QFileInfo(arquivoDaBase()).fileName();
+    ASSERT_EQ(zip.entryNames(), QStringList{nome});
+    const auto dados = zip.read(nome);
+    ASSERT_TRUE(dados.has_value());
+    EXPECT_GT(dados->size(), 0);
+}
+
+// ---------------------------------------------------------------- child processes
+
+// This test program run again as one workstation that closes (see ShutdownChild.Run).
+struct Filho {
+    QProcess p;
+    explicit Filho(const QString& cena, int closeMs = 35000) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QV_SHUTDOWN_CHILD"), cena);
+        env.insert(QStringLiteral("QV_SHUTDOWN_DATA"), qv::sys::Paths::dataDir());
+        env.insert(QStringLiteral("QV_SHUTDOWN_SETTINGS"), qv::sys::Paths::settingsFile());
+        env.insert(QStringLiteral("QV_SHUTDOWN_CLOSE_MS"), QString::number(closeMs));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=DISABLED_ShutdownChild.Run"), QStringLiteral("--gtest_also_run_disabled_tests")});
+    }
+    ~Filho() {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(10000);
+        }
+    }
+    // Ended by itself within the bound, normally, with code 0.
+    void terminaComZero(int limiteMs) {
+        ASSERT_TRUE(p.waitForFinished(limiteMs)) << "the workstation did not end";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().constData() << p.readAllStandardError().constData();
+    }
+};
+
+void prepara() {
+    mwtest::setting(QStringLiteral("DBKey"), QStringLiteral("x'") + QLatin1String(kChave) + QStringLiteral("'"));
+    mwtest::setting(QStringLiteral("NewLang"), QStringLiteral("106"));
+    mwtest::setting(QStringLiteral("Lang"), QStringLiteral("28"));
+}
+
+void diz(const char* texto) {
+    std::fputs(texto, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+// The workstation of a child process: starts on the parent's data folder and settings, seeds
+// the network rows and closes as QV_SHUTDOWN_CHILD says. Reaching the end is a failure: the
+// close must end the process.
+TEST(DISABLED_ShutdownChild, Run) {
+    const QString cena = qEnvironmentVariable("QV_SHUTDOWN_CHILD");
+    ASSERT_FALSE(cena.isEmpty());
+    qv::sys::Paths::setDataDir(qEnvironmentVariable("QV_SHUTDOWN_DATA"));
+    qv::sys::Paths::setSettingsFile(qEnvironmentVariable("QV_SHUTDOWN_SETTINGS"));
+    prepara();
+    qv::shell::SetSondaJanelas({[] { return 0; }, [] { return true; }});
+    qv::shell::SetIntervalosEncerramento({qEnvironmentVariable("QV_SHUTDOWN_CLOSE_MS").toInt(), 10000});
+
+    qv::start::TStart s;
+    ASSERT_EQ(qv::start::RunStart(s), qv::start::StartResult::MainWindow);
+    THOTELJanelaMenuPrincipal* w = s.MenuPrincipal.get();
+    w->show();
+    QApplication::processEvents();
+    Componentes().LangNaoGravado = false;
+
+    if (cena == QLatin1String("backups")) {
+        for (;;) {
+            diz("writing");
+            Componentes().SaveBackUp();
+        }
+    }
+    semeiaRede(DM().IBD.connection());
+    // The start wrote the first archive; the close must write it again.
+    QFile::remove(arquivoDeHoje());
+    if (cena == QLatin1String("yes")) {
+        qvtest::dialogs().answerMessage(mrYes);
+        qvtest::dialogs().answerMessage(mrNo);  // the language work of the run is not saved
+        w->close();
+    } else if (cena == QLatin1String("now")) {
+        w->ComandoLocal(QStringLiteral("close"));  // FecharAgora: no question may come
+    } else if (cena == QLatin1String("blocked")) {
+        // A dialog left open while the workstation winds down.
+        w->Acoes.Define(QStringLiteral("ScrollAptsFreeAll"), [](QObject*) {
+            diz("blocked");
+            QEventLoop modal;
+            modal.exec();
+        });
+        qvtest::dialogs().answerMessage(mrYes);
+        qvtest::dialogs().answerMessage(mrNo);
+        w->close();
+    }
+    diz("still running");
+    std::_Exit(9);
+}
+
+// ---------------------------------------------------------------- watchdog
+
+TEST(ShutdownWatchdog, FiresOnItsOwnThreadWhileTheMainThreadIsBlocked) {
+    std::promise<std::thread::id> disparou;
+    auto quando = disparou.get_future();
+    int disparos = 0;
+    qv::shell::TWatchdog w([&] {
+        if (++disparos == 1) disparou.set_value(std::this_thread::get_id());
+    });
+    EXPECT_FALSE(w.ativo());
+    w.inicia(3600 * 1000);
+    EXPECT_TRUE(w.ativo());
+    w.para();
+    EXPECT_FALSE(w.ativo());
+    w.inicia(5);  // re-armed short: it fires once, on its thread, while this one waits
+    ASSERT_EQ(quando.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_NE(quando.get(), std::this_thread::get_id());
+    EXPECT_EQ(disparos, 1);
+    EXPECT_FALSE(w.ativo());
+}
+
+TEST(ShutdownWatchdog, WaitsForTheExitBackupToFinishWritingBeforeItFires) {
+    std::promise<void> disparou;
+    auto quando = disparou.get_future();
+    std::atomic<bool> escrevendo{false};
+    std::atomic<bool> disparouDuranteBackup{false};
+    qv::shell::TWatchdog w([&] {
+        if (escrevendo) disparouDuranteBackup = true;
+        disparou.set_value();
+    });
+    {
+        qv::shell::TBackupEmCurso backup;
+        escrevendo = true;
+        w.inicia(1);
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!w.aguardandoBackup() && std::chrono::steady_clock::now() < limite) std::this_thread::yield();
+        ASSERT_TRUE(w.aguardandoBackup()) << "the watchdog became due";
+        EXPECT_NE(quando.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+        escrevendo = false;
+    }
+    ASSERT_EQ(quando.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_FALSE(disparouDuranteBackup);
+    EXPECT_FALSE(w.aguardandoBackup());
+}
+
+TEST(ShutdownWatchdog, TheCloseWatchdogsTakeTheProgramsIntervals) {
+    const auto padrao = qv::shell::IntervalosEncerramento();
+    EXPECT_EQ(padrao.closeMs, 35000);
+    EXPECT_EQ(padrao.terminateMs, 10000);
+}
+
+// ---------------------------------------------------------------- the close, in this process
+
+class Shutdown : public MainWindowTest {};
+
+TEST_F(Shutdown, NoToTheExitQuestionKeepsTheWindowAndStartsNoWatchdog) {
+    mostra();
+    qvtest::dialogs().answerMessage(mrNo);
+    w->close();
+    EXPECT_EQ(qvtest::dialogs().messagesShown(), QStringList{kSair}) << "no backup or language question follows";
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(DM().IBD.connected());
+    EXPECT_FALSE(w->FecharAgora);
+    EXPECT_EQ(encerrado, 0);
+    EXPECT_FALSE(qv::shell::TimerClose().ativo());
+    EXPECT_TRUE(w->TimerFecharAgora->isActive());
+}
+
+TEST_F(Shutdown, YesWindsDownInOrderRemovesThisWorkstationAndWritesTheBackup) {
+    mostra();
+    semeiaRede(DM().IBD.connection());
+    bool baseFechadaNoFim = false;
+    bool pollParado = false;
+    w->EncerraProcessoHook = [&] {
+        ++encerrado;
+        baseFechadaNoFim = !DM().IBD.connected();
+        pollParado = !Componentes().AvisaRede() && Componentes().RedeProximoCiclo() == -1;
+        EXPECT_TRUE(qv::shell::TimerTerminate().ativo()) << "the last step runs under its watchdog";
+        EXPECT_FALSE(qv::shell::TimerClose().ativo());
+    };
+    // The start wrote the first archive; the close must write it again.
+    ASSERT_TRUE(QFile::remove(arquivoDeHoje()));
+    qvtest::dialogs().answerMessage(mrYes);
+    qvtest::dialogs().answerMessage(mrNo);
+    w->close();
+    EXPECT_EQ(qvtest::dialogs().messagesShown(), (QStringList{kSair, kIdioma}));
+    ASSERT_EQ(encerrado, 1);
+    EXPECT_TRUE(baseFechadaNoFim);
+    EXPECT_TRUE(pollParado);
+    EXPECT_FALSE(qv::shell::TimerTerminate().ativo());
+    EXPECT_FALSE(qv::shell::TimerClose().ativo());
+
+    arquivoLegivel(arquivoDeHoje());
+    auto base = abreBase();
+    EXPECT_EQ(linhas(*base, QStringLiteral("SELECT ComputerID AS v FROM REDEUSERS ORDER BY 1")), QStringList{kOutra});
+    EXPECT_EQ(linhas(*base, QStringLiteral("SELECT Slot AS v FROM REDEMSG ORDER BY 1")), QStringList{kOutra})
+        << "only the other workstation's notice stays";
+}
+
+// ---------------------------------------------------------------- the close, as a process
+
+TEST(ShutdownProcess, YesEndsTheProcessWithCodeZeroAfterTheBackupAndWithoutItsRows) {
+    prepara();
+    Filho filho(QStringLiteral("yes"));
+    filho.terminaComZero(60000);
+    EXPECT_FALSE(filho.p.readAllStandardOutput().contains("still running"));
+    arquivoLegivel(arquivoDeHoje());
+    auto base = abreBase();
+    EXPECT_EQ(linhas(*base, QStringLiteral("SELECT ComputerID AS v FROM REDEUSERS ORDER BY 1")), QStringList{kOutra});
+    EXPECT_EQ(linhas(*base, QStringLiteral("SELECT Slot AS v FROM REDEMSG ORDER BY 1")), QStringList{kOutra});
+}
+
+TEST(ShutdownProcess, CloseNowAsksNothingAndStillWritesTheBackup) {
+    prepara();
+    // An unscripted question would raise in the child: it would not end with code 0.
+    Filho filho(QStringLiteral("now"));
+    filho.terminaComZero(60000);
+    arquivoLegivel(arquivoDeHoje());
+    auto base = abreBase();
+    EXPECT_EQ(linhas(*base, QStringLiteral("SELECT ComputerID AS v FROM REDEUSERS ORDER BY 1")), QStringList{kOutra});
+}
+
+TEST(ShutdownProcess, ADialogLeftOpenDuringTheCloseEndsByTheWatchdogWithCodeZero) {
+    prepara();
+    Filho filho(QStringLiteral("blocked"), 300);
+    ASSERT_TRUE(filho.p.waitForFinished(60000)) << "the watchdog did not end the workstation";
+    const QByteArray saida = filho.p.readAllStandardOutput();
+    EXPECT_TRUE(saida.contains("blocked")) << "the close reached the blocking dialog";
+    EXPECT_FALSE(saida.contains("still running"));
+    EXPECT_EQ(filho.p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(filho.p.exitCode(), 0);
+    // The rows were removed before the dialog; the database was closed in order.
+    auto base = abreBase();
+    EXPECT_EQ(linhas(*base, QStringLiteral("SELECT ComputerID AS v FROM REDEUSERS ORDER BY 1")), QStringList{kOutra});
+}
+
+TEST(ShutdownProcess, AWorkstationKilledWhileWritingItsBackupLeavesThePreviousArchiveReadable) {
+    prepara();
+    {
+        Filho primeiro(QStringLiteral("now"));
+        primeiro.terminaComZero(60000);
+    }
+    arquivoLegivel(arquivoDeHoje());
+
+    for (int rodada = 1; rodada <= 3; ++rodada) {
+        Filho filho(QStringLiteral("backups"));
+        // Killed while it is inside a backup (the n-th "writing" has just been announced).
+        int escritas = 0;
+        while (escritas < rodada * 2) {
+            ASSERT_TRUE(filho.p.waitForReadyRead(60000)) << "the workstation stopped writing";
+            escritas += filho.p.readAll().count("writing");
+        }
+        filho.p.kill();
+        ASSERT_TRUE(filho.p.waitForFinished(10000));
+        EXPECT_EQ(filho.p.exitStatus(), QProcess::CrashExit);
+        arquivoLegivel(arquivoDeHoje());
+    }
+}
