@@ -257,6 +257,16 @@ bool DMRegisters::ConfirmaNomeHospede(const QString& nome) {
         mtConfirmation);
 }
 
+// A new guest or client named like an existing one: asks, and on any answer but Yes clears the
+// name, so that the post stops on the required name and the record stays in the window.
+static bool recusaNomeRepetido(Dataset& d, const QString& campo, const QString& sqlRepetido) {
+    Field& nome = d.field(campo);
+    if (d.state() != qv::db::DataSetState::Insert || vazio(nome)) return false;
+    if (conta(sqlRepetido, {nome.asString()}) == 0 || DM().ConfirmaNomeHospede(nome.asString())) return false;
+    nome.clear();
+    return true;
+}
+
 void DMRegisters::TBHospNewRecord() {
     Dataset& d = DM().TBHosp;
     d.field(QStringLiteral("HOS_DATACADASTRO")).setAsDate(qv::sys::Clock::today());
@@ -271,17 +281,9 @@ void DMRegisters::TBCliNewRecord() {
 
 void DMRegisters::TBHospBeforePost() {
     Dataset& d = DM().TBHosp;
-    Field& nome = d.field(QStringLiteral("HOS_HOSPEDE"));
-    if (d.state() == qv::db::DataSetState::Insert && !vazio(nome)) {
-        const bool dup =
-            conta(QStringLiteral("SELECT 1 FROM HOSPEDE WHERE UUPPER(HOS_HOSPEDE) = UUPPER(?)"),
-                  {nome.asString()}) > 0;
-        if (dup && !ConfirmaNomeHospede(nome.asString())) {
-            // The post then stops on the required name; the record stays in the window.
-            nome.clear();
-            return;
-        }
-    }
+    if (recusaNomeRepetido(d, QStringLiteral("HOS_HOSPEDE"),
+                           QStringLiteral("SELECT 1 FROM HOSPEDE WHERE UUPPER(HOS_HOSPEDE) = UUPPER(?)")))
+        return;
     Field& cadastro = d.field(QStringLiteral("HOS_DATACADASTRO"));
     if (cadastro.isNull() || !cadastro.asDate().isValid())
         cadastro.setAsDate(qv::sys::Clock::today());
@@ -294,16 +296,9 @@ void DMRegisters::TBHospBeforePost() {
 
 void DMRegisters::TBCliBeforePost() {
     Dataset& d = DM().TBCli;
-    Field& nome = d.field(QStringLiteral("NOME"));
-    if (d.state() == qv::db::DataSetState::Insert && !vazio(nome)) {
-        const bool dup =
-            conta(QStringLiteral("SELECT 1 FROM ACADCLIE WHERE UUPPER(NOME) = UUPPER(?)"),
-                  {nome.asString()}) > 0;
-        if (dup && !ConfirmaNomeHospede(nome.asString())) {
-            nome.clear();
-            return;
-        }
-    }
+    if (recusaNomeRepetido(d, QStringLiteral("NOME"),
+                           QStringLiteral("SELECT 1 FROM ACADCLIE WHERE UUPPER(NOME) = UUPPER(?)")))
+        return;
     Field& ficha = d.field(QStringLiteral("DATA_FICHA"));
     if (ficha.isNull() || !ficha.asDate().isValid()) ficha.setAsDate(qv::sys::Clock::today());
     IniciaRegra(d);
