@@ -6,6 +6,7 @@
 #include "shell/About.h"
 #include "shell/Principal.h"
 #include "shell/TComponentes.h"
+#include "shell/users/UserControl.h"
 
 namespace qv::shell {
 namespace {
@@ -160,6 +161,7 @@ const std::vector<TComando> kComandos = {
     {"ConfiguracaoLogoff", L::Menu, "Seguranca", nullptr, nullptr, "ConfigLogoff"},
     {"CadUsers", L::Menu, "Seguranca", "Cadastro de Usuários", nullptr, "CadUsersClick", kOculto},
     {"TrocSenha", L::Menu, "Seguranca", "Trocar Senha", nullptr, "TrocSenhaClick", kOculto},
+    {"LogUsuarios", L::Menu, "Seguranca", "Log de Usuários", nullptr, "LogUsuarios", kOculto},
     {"CorreioUsuarios", L::Menu, "Seguranca", nullptr, nullptr, "CorreioUser", kOculto},
     {"EfetLogoff", L::Menu, "Seguranca", nullptr, nullptr, "EfetLogoff", kOculto},
 
@@ -316,6 +318,7 @@ const std::vector<TInfoAcao> kAcoes = {
     {"ConfigLogoff", "Configuração de Logoff", nullptr},
     {"CorreioUser", "Correio de Usuários", "Permite a troca de mensagens entre usuários"},
     {"EfetLogoff", "Efetuar Logoff", nullptr},
+    {"LogUsuarios", "Log de Usuários", nullptr},
     {"ConteudoAjuda", "&Conteúdo da Ajuda", nullptr},
     {"MenuAtualizarSistema", "Atualizar Sistema", nullptr},
     {"MenuContato", "Dúvidas/Sugestões", nullptr},
@@ -464,6 +467,16 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
     a.Define(QStringLiteral("MenuUtilLogo"), [j](QObject* sender) { j->BitBtn28Click(sender); });
     a.Define(QStringLiteral("MenuAjudaSobre"), [](QObject*) { MenuAjudaSobre(); });
     a.Define(QStringLiteral("ConteudoAjuda"), [](QObject*) { ConteudoAjuda(); });
+
+    // Users and rights.
+    a.Define(QStringLiteral("ConfigLogoff"), [](QObject*) { Componentes().ConfigLogoffExecute(); });
+    const auto logado = [j] { return j->UserControl && j->UserControl->Logado(); };
+    a.DefineSe(QStringLiteral("CadUsersClick"), [](QObject*) { Componentes().CadUsersExecute(); }, logado);
+    a.DefineSe(QStringLiteral("TrocSenhaClick"), [](QObject*) { Componentes().TrocSenhaExecute(); }, logado);
+    a.DefineSe(QStringLiteral("LogUsuarios"), [](QObject*) { Componentes().LogUsuariosExecute(); }, logado);
+    a.DefineSe(QStringLiteral("CorreioUser"), [](QObject*) { Componentes().CorreioUserExecute(); }, logado);
+    a.DefineSe(QStringLiteral("EfetLogoff"), [](QObject*) { Componentes().EfetLogoffExecute(); },
+               [j] { return j->UserControl != nullptr; });
 
     // The room board (its tiles are a part of the window).
     a.Define(QStringLiteral("AtualizaInfApart"), [j](QObject*) { j->AtualizaInfApartExecute(); });

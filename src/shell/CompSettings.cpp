@@ -36,10 +36,15 @@ std::vector<TSettingKey> buildKeys() {
         "administrator e-mail typed when user control is switched on; handed to the initial login "
         "at the next start and cleared");
     add(kConfig, "IncPass", K::Text, none,
-        "logoff mode: \"0\" login at every operation, \"1\" login at start only, empty no user control");
+        "logoff mode: \"0\" login at every operation, \"1\" login at start only, empty no user control; "
+        "mirror of the mode a database with user control keeps itself");
     add(kConfig, "IncPermiss", K::Text, none,
         "\"55\" once the grant of all main-menu rights has run; empty or at most \"54\" repeats it "
         "at the next start");
+    add(kConfig, "InitialLogin", K::Text, QStringLiteral("gestor"),
+        "login of the user created when the database has none (six lower-case letters)");
+    add(kConfig, "InitialPassword", K::Text, QStringLiteral("gestor"),
+        "first password of that login, which must change it at the first login");
     add(kConfig, "Lang", K::Text, none, "interface language as the index of its column; empty means 18");
     add(kConfig, "Logo", K::Text, none, "full path of the logo picture; empty means the stored logo");
     add(kConfig, "ModelIcon", K::Integer, 0, "style of the room tiles: 0 classic, 1 new model, 2 custom");

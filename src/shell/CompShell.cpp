@@ -4,10 +4,11 @@
 #include "shell/TComponentes.h"
 #include "ui/Traduz.h"
 
-void CompShell::TestLogoff() {
-    if (Componentes().RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("IncPass")) == QLatin1String("0") &&
-        EfetLogoffHook)
-        EfetLogoffHook();
+bool CompShell::TestLogoff() {
+    TComponentes& c = Componentes();
+    if (c.ModoLogoff() != QLatin1String("0") || !EfetLogoffHook) return true;
+    EfetLogoffHook();
+    return !UserLoginHook || !UserLogin().isEmpty();
 }
 
 void CompShell::UserNotAut() {
@@ -20,7 +21,7 @@ bool CompShell::MenuItemEnabled(const QString& menuItem) const {
 }
 
 bool CompShell::PassaGate(const QString& menuItem, const QString& accessSentence) {
-    TestLogoff();
+    if (!TestLogoff()) return false;
     if (!MenuItemEnabled(menuItem)) {
         UserNotAut();
         return false;

@@ -10,15 +10,16 @@ public:
     virtual ~CompShell() = default;
 
     // ---- the operation gate, used by every command before it does anything
-    // Logoff test: with Config/IncPass "0" the user logs in again now (EfetLogoffHook).
-    void TestLogoff();
+    // Logoff test: with the logoff mode "0" the user logs in again now (EfetLogoffHook). False
+    // when that login was cancelled: the operation ends.
+    bool TestLogoff();
     // The refusal notice "Usuário não autorizado, acesso negado!".
     void UserNotAut();
     // Whether the logged-in user holds the right of a main-menu item (by object name). Until the
     // main window installs MenuItemEnabledHook, every item counts as enabled.
     bool MenuItemEnabled(const QString& menuItem) const;
-    // Steps 2 to 4 of the gate: logoff test, right on the item (else the refusal notice and
-    // false), access line (level 0) while user control is active. The sentence is the untranslated
+    // Steps 2 to 4 of the gate: logoff test (a cancelled login ends the operation: false), right
+    // on the item (else the refusal notice and false), access line (level 0) while user control is active. The sentence is the untranslated
     // fixed text; the login and name are appended as " nome: ".
     bool PassaGate(const QString& menuItem, const QString& accessSentence);
     // A line of the users' log (THOTELJanelaMenuPrincipal.UserControl.Log). Written only while a

@@ -24,6 +24,7 @@
 #include "data/network/RedeAvisos.h"
 #include "platform/system/SingleInstance.h"
 #include "shell/TComponentes.h"
+#include "shell/users/UserControl.h"
 #include "data/Janelas.h"
 #include "ui/Traduz.h"
 
@@ -124,6 +125,7 @@ void THOTELJanelaMenuPrincipal::FormCreate() {
     for (QFrame* painel : {PanelQuartos, PanelLigacoes, PanelMov}) painel->raise();
 
     criaQuadro();
+    criaUserControl();
     qv::shell::VinculaAcoes(*this);
     AtualizaComandos();
     instalaGanchos();
@@ -503,6 +505,10 @@ void THOTELJanelaMenuPrincipal::removeGanchos() {
     if (!hasComponentes()) return;
     TComponentes& c = Componentes();
     c.MenuItemEnabledHook = {};
+    c.EfetLogoffHook = {};
+    c.UserLogHook = {};
+    c.UserLoginHook = {};
+    c.UserNameHook = {};
     c.Hooks.fecharAgora = {};
     c.Hooks.limpaInfoQuartos = {};
     c.StatusBarProgress = {};
@@ -590,11 +596,18 @@ bool THOTELJanelaMenuPrincipal::Direito(const QString& item) const {
 }
 
 void THOTELJanelaMenuPrincipal::AplicaDireito(const QString& item, bool temDireito) {
-    if (temDireito)
+    QAction* a = m_itens.value(item);
+    if (temDireito) {
         m_semDireito.remove(item);
-    else
+        if (a && m_ocultoPorDireito.remove(item)) a->setVisible(true);
+    } else {
         m_semDireito.insert(item);
-    if (QAction* a = m_itens.value(item)) aplicaEstadoItem(a);
+        if (a && a->isVisible()) {
+            a->setVisible(false);
+            m_ocultoPorDireito.insert(item);
+        }
+    }
+    if (a) aplicaEstadoItem(a);
 }
 
 void THOTELJanelaMenuPrincipal::MarcaItemMenu(QAction* item) {

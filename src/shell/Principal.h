@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QSet>
 #include <functional>
+#include <memory>
 
 #include "shell/Commands.h"
 #include "shell/board/PrincipalBoard.h"
@@ -22,6 +23,12 @@ class QStatusBar;
 class QTabWidget;
 class QTimer;
 class QToolButton;
+
+namespace qv::uc {
+class UserControl;
+class UCAlvo;
+struct ItemMenu;
+}  // namespace qv::uc
 
 // The main window: the page control with the room board, the occupancy map and the charts, the
 // two bars of buttons, the floating button panels, the main menu and the room board's pop-up
@@ -87,9 +94,18 @@ public:
     QWidget* Controle(const QString& nome) const; // a button of the bars, panels or caption
     // The right of the logged-in user on a main-menu item (or pop-up item).
     bool Direito(const QString& item) const;
-    // Grants or withdraws a right; the item is enabled while it has the right and its command is
-    // available.
+    // Grants or withdraws a right; without it the item is disabled and hidden, with it the item
+    // is enabled while its command is available (and shown again when the right had hidden it).
     void AplicaDireito(const QString& item, bool temDireito);
+    // The users-and-permissions component: its rights are rights to the items above.
+    qv::uc::UserControl* UserControl = nullptr;
+    // Every main-menu item, header and pop-up item, in menu order, as the rights editor shows them.
+    QList<qv::uc::ItemMenu> ItensMenu() const;
+    // After a successful login: the user-administration items and the users' mail become visible.
+    void MostraItensUsuario();
+    // Nobody is logged in while user control is on: every right is withdrawn but the way to log
+    // in again.
+    void SemUsuario();
     // Checks a checkable item; in a radio group the others lose their check.
     void MarcaItemMenu(QAction* item);
 
@@ -202,12 +218,15 @@ private:
     QFrame* painelDe(QObject* dono) const;
     void encerra();
     void ajustaTela();  // the screen fitting of the current size, when it is on
+    void criaUserControl();
 
     QHash<QString, QAction*> m_itens;       // main menu and pop-up items by name
     QHash<QString, QWidget*> m_controles;   // buttons by name
     QHash<QString, QString> m_acaoDe;        // command of each item or control
     QSet<QString> m_semDireito;              // items whose right the user does not hold
     QSet<QString> m_desativadoProjeto;       // controls disabled at design
+    QSet<QString> m_ocultoPorDireito;        // items hidden because the user lacks their right
+    std::unique_ptr<qv::uc::UCAlvo> m_alvoUC;
     bool m_mostrado = false;
     bool m_fechando = false;
     bool m_ajustando = false;  // inside the screen fitting

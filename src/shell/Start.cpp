@@ -134,6 +134,7 @@ bool TakeSingleInstance(TStart& s) {
 
 void CreateDataModule(TStart& s) {
     s.DM = std::make_unique<TDM>();
+    s.DM->InicialConfigHook = [] { if (CompData::MainWindow()) Componentes().InicialConfig(); };
     s.DM->DataModuleCreate();
 }
 

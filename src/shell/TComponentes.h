@@ -13,6 +13,8 @@
 #include "shell/CompSettings.h"
 #include "shell/CompShell.h"
 #include "shell/CompStart.h"
+#include "shell/CompInicialConfig.h"
+#include "shell/CompUsers.h"
 #include "ui/CompSystem.h"
 #include "ui/CompUi.h"
 #include "ui/lang/CompWinLang.h"
@@ -32,6 +34,8 @@ class TComponentes : public QObject,
                      public CompWinLang,
                      public CompShell,
                      public CompStart,
+                     public CompInicialConfig,
+                     public CompUsers,
                      public CompErrors,
                      public CompSettings,
                      public CompFileStore,

@@ -46,8 +46,8 @@ BuscFechPadrao BuscFechPadraoClick  BuscFechSimpl BuscFechPadraoClick  Idioma Ca
 Calculadora1 MenuUtilCalc  BackUp MenuUtilBackUp  EditorRelatorios EditRelat  InstalarCertDig MenuUtilCertDig
 TesteDesempenho MenuUtilTeste  ImportarExportarDados ImportExpot  VerificarRepararBD MenuUtilRepara
 CriarAtalhoDeskTop CriarAtalhoDeskTop  Traducao MenuTraducao
-ConfiguracaoLogoff ConfigLogoff  CadUsers CadUsersClick  TrocSenha TrocSenhaClick  CorreioUsuarios CorreioUser
-EfetLogoff EfetLogoff
+ConfiguracaoLogoff ConfigLogoff  CadUsers CadUsersClick  TrocSenha TrocSenhaClick  LogUsuarios LogUsuarios
+CorreioUsuarios CorreioUser  EfetLogoff EfetLogoff
 ContedodaAjuda ConteudoAjuda  AtualizarSistema MenuAtualizarSistema  DuvidasSugestoes MenuContato  Sobre MenuAjudaSobre
 BitBtn1 Hospedes  BitBtn2 Apartamentos  BitBtn16 Reservas  BitBtn3 Ocupacao  BitBtn17 HistFech  BitBtn5 MenuUtilBackUp
 BitBtn4 BitBtn4Click  BitBtn27 BtnUHSClick  BitBtn28 BitBtn28Click  BitBtn26 BtnMapProximoClick  BitBtn19 BitBtn19Click

@@ -39,6 +39,7 @@ TEST_F(SettingsKeys, TheTableHoldsEveryKeyWithItsDefault) {
     const QStringList config = {
         "AlertProgUpdate", "AlertStock", "ConfigImp",  "CriaIcon",   "CurrencyPosic",   "CurrencySimbol",
         "DBKey",           "DBPath",     "DateFormat", "Email",      "IncPass",         "IncPermiss",
+        "InitialLogin",    "InitialPassword",
         "Lang",            "Logo",       "ModelIcon",  "NewACBrDLL", "NewCAPICOM",      "NewCBXDLL",
         "NewHelp",         "NewLang",    "NewLIBMail", "NewTranslateDLL", "PathExpFiscSist", "ResizeForms",
         "RoomIconSize",    "SearchFech", "SearchHosp", "Skin",       "SkinPath",        "SoftPath"};
@@ -58,6 +59,8 @@ TEST_F(SettingsKeys, TheTableHoldsEveryKeyWithItsDefault) {
         {"Config", "NewCBXDLL", 0},
         {"Config", "DateFormat", QString()},
         {"Config", "Skin", QString()},
+        {"Config", "InitialLogin", QStringLiteral("gestor")},
+        {"Config", "InitialPassword", QStringLiteral("gestor")},
         {"ImagesSystem", "MPortas", 0},
         {"ImagesSystem", "CBordas", false},
         {"ImagesSystem", "CBordas3", true},

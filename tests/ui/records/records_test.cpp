@@ -320,9 +320,12 @@ TEST_F(Janelas, GuestDeleteWritesItsLineOnlyWithTheMainWindow) {
     guest("000001", "Carlos");
     client("000001", "Carlos");
     THOTELJanelaMenuPrincipal main;
+    // The window brings its users component; the lines still name the fixture's user.
     comp.UserLogHook = [this](const QString& text, int level) {
         log << QString::number(level) + u8(":") + text;
     };
+    comp.UserLoginHook = [] { return u8("joao"); };
+    comp.UserNameHook = [] { return u8("João Silva"); };
     dm.TBHosp.open();
     dm.TBHosp.remove();
     EXPECT_EQ(

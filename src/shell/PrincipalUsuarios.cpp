@@ -1,0 +1,102 @@
+// The main window and the users-and-permissions component: the component's rights are the
+// window's menu items.
+#include <QAction>
+
+#include "data/TDM.h"
+#include "platform/settings/RegIniCtrl.h"
+#include "shell/Principal.h"
+#include "shell/TComponentes.h"
+#include "shell/users/UserControl.h"
+
+namespace {
+
+class AlvoPrincipal : public qv::uc::UCAlvo {
+public:
+    explicit AlvoPrincipal(THOTELJanelaMenuPrincipal& janela) : m_janela(janela) {}
+    QList<qv::uc::ItemMenu> ItensMenu() const override { return m_janela.ItensMenu(); }
+    void AplicaDireito(const QString& item, bool temDireito) override { m_janela.AplicaDireito(item, temDireito); }
+
+private:
+    THOTELJanelaMenuPrincipal& m_janela;
+};
+
+// What stays reachable with nobody logged in: the menu that logs in again.
+const char* const kSemUsuario[] = {"Seguranca", "EfetLogoff"};
+
+}  // namespace
+
+void THOTELJanelaMenuPrincipal::criaUserControl() {
+    TComponentes& c = Componentes();
+    m_alvoUC = std::make_unique<AlvoPrincipal>(*this);
+    UserControl = new qv::uc::UserControl(this);
+    UserControl->setObjectName(QStringLiteral("UserControl"));
+    UserControl->Alvo = m_alvoUC.get();
+    UserControl->Conexao = []() -> qv::db::Connection* {
+        if (!hasDM() || !DM().IBD.connected()) return nullptr;
+        return &DM().IBD.connection();
+    };
+    UserControl->Traduz = [](const QString& texto) { return Componentes().CadastraLang(texto); };
+    UserControl->MachineName = c.MaquinaID;
+    UserControl->InitialLogin.User = c.ConfigText(QStringLiteral("InitialLogin"));
+    UserControl->InitialLogin.Password = c.ConfigText(QStringLiteral("InitialPassword"));
+
+    UserControl->OnLogin = [] { Componentes().UserControlLogin(); };
+    UserControl->OnLoginSucess = [](qint64 id, bool privilegiado, const QString& email, const QString& nome,
+                                    const QString& login) {
+        Componentes().UserControlLoginSucess(id, privilegiado, email, nome, login);
+    };
+    UserControl->OnLoginError = [](const QString& login) { Componentes().UserControlLoginError(login); };
+    UserControl->OnLogoff = [this](qint64 id) {
+        Componentes().UserControlLogoff(id);
+        AtualizaComandos();
+    };
+    UserControl->OnApplyRightsMenuIt = [] { Componentes().UserControlApplyRightsMenuIt(); };
+
+    qv::uc::UserControl* uc = UserControl;
+    c.EfetLogoffHook = [] { Componentes().EfetLogoffExecute(); };
+    c.UserLogHook = [uc](const QString& texto, int nivel) { uc->Log(texto, nivel); };
+    c.UserLoginHook = [uc] { return uc->UserLogin(); };
+    c.UserNameHook = [uc] { return uc->UserName(); };
+}
+
+QList<qv::uc::ItemMenu> THOTELJanelaMenuPrincipal::ItensMenu() const {
+    QList<qv::uc::ItemMenu> itens;
+    for (const qv::shell::TComando& cmd : qv::shell::TabelaComandos()) {
+        if (cmd.lugar != qv::shell::TLugar::Menu && cmd.lugar != qv::shell::TLugar::Popup) continue;
+        const QString nome = QLatin1String(cmd.componente);
+        const QAction* a = m_itens.value(nome);
+        if (!a) continue;
+        qv::uc::ItemMenu item;
+        item.nome = nome;
+        item.texto = a->text().remove(QLatin1Char('&'));
+        if (cmd.pai) item.pai = QLatin1String(cmd.pai);
+        item.menu = cmd.lugar == qv::shell::TLugar::Popup ? QStringLiteral("MainPopupMenu") : QStringLiteral("MainMenu");
+        itens << item;
+    }
+    return itens;
+}
+
+void THOTELJanelaMenuPrincipal::MostraItensUsuario() {
+    for (const char* nome : {"CadUsers", "TrocSenha", "LogUsuarios", "EfetLogoff"})
+        if (QAction* a = Item(QLatin1String(nome))) {
+            a->setVisible(true);
+            m_ocultoPorDireito.remove(QLatin1String(nome));
+        }
+    // The action CorreioUser: every item bound to it.
+    for (auto it = m_acaoDe.cbegin(); it != m_acaoDe.cend(); ++it)
+        if (it.value() == QLatin1String("CorreioUser"))
+            if (QAction* a = Item(it.key())) {
+                a->setVisible(true);
+                m_ocultoPorDireito.remove(it.key());
+            }
+    AtualizaComandos();
+}
+
+void THOTELJanelaMenuPrincipal::SemUsuario() {
+    for (const qv::uc::ItemMenu& item : ItensMenu()) AplicaDireito(item.nome, false);
+    for (const char* nome : kSemUsuario) {
+        AplicaDireito(QLatin1String(nome), true);
+        if (QAction* a = Item(QLatin1String(nome))) a->setVisible(true);
+    }
+    AtualizaComandos();
+}

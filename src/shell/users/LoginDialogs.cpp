@@ -1,0 +1,124 @@
+#include "shell/users/LoginDialogs.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "shell/users/UserControl.h"
+
+namespace qv::uc {
+namespace {
+
+QLineEdit* editSenha(QWidget* parent, const char* nome) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(nome));
+    e->setEchoMode(QLineEdit::Password);
+    e->setMaxLength(100);
+    return e;
+}
+
+}  // namespace
+
+void AddOkCancel(QDialog& dialog, QBoxLayout* row, const UserControl& uc) {
+    row->addStretch();
+    auto* ok = new QPushButton(uc.tr_("&OK"), &dialog);
+    ok->setObjectName(QStringLiteral("BtnOK"));
+    ok->setToolTip(uc.tr_("Conclui o procedimento"));
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    row->addWidget(ok);
+    auto* cancel = new QPushButton(uc.tr_("&Cancelar"), &dialog);
+    cancel->setObjectName(QStringLiteral("BtnCancelar"));
+    cancel->setToolTip(uc.tr_("Cancela o procedimento"));
+    cancel->setAutoDefault(false);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    row->addWidget(cancel);
+}
+
+// ---------------------------------------------------------------- login
+
+LoginDialog::LoginDialog(const UserControl& uc, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("UCLoginDialog"));
+    setWindowTitle(uc.tr_("Login"));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    m_login = new QLineEdit(this);
+    m_login->setObjectName(QStringLiteral("EditLogin"));
+    m_login->setMaxLength(30);
+    m_senha = editSenha(this, "EditSenha");
+    form->addRow(uc.tr_("&Usuário:"), m_login);
+    form->addRow(uc.tr_("&Senha:"), m_senha);
+    layout->addLayout(form);
+    auto* row = new QHBoxLayout;
+    AddOkCancel(*this, row, uc);
+    layout->addLayout(row);
+    setMinimumWidth(300);
+}
+
+QString LoginDialog::login() const {
+    return m_login->text().trimmed();
+}
+QString LoginDialog::senha() const {
+    return m_senha->text();
+}
+
+void LoginDialog::setLogin(const QString& login) {
+    m_login->setText(login);
+    (login.isEmpty() ? m_login : m_senha)->setFocus();
+}
+
+void LoginDialog::limpaSenha() {
+    m_senha->clear();
+}
+
+// ---------------------------------------------------------------- password change
+
+TrocaSenhaDialog::TrocaSenhaDialog(const UserControl& uc, bool pedeAtual, const QString& aviso,
+                                   QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("UCTrocaSenhaDialog"));
+    setWindowTitle(uc.tr_("Troca de senha"));
+    auto* layout = new QVBoxLayout(this);
+    if (!aviso.isEmpty()) {
+        auto* label = new QLabel(aviso, this);
+        label->setObjectName(QStringLiteral("LabelAviso"));
+        label->setWordWrap(true);
+        layout->addWidget(label);
+    }
+    auto* form = new QFormLayout;
+    if (pedeAtual) {
+        m_atual = editSenha(this, "EditSenhaAtual");
+        form->addRow(uc.tr_("Senha &atual:"), m_atual);
+    }
+    m_nova = editSenha(this, "EditNovaSenha");
+    m_confirma = editSenha(this, "EditConfirma");
+    form->addRow(uc.tr_("&Nova senha:"), m_nova);
+    form->addRow(uc.tr_("C&onfirme a nova senha:"), m_confirma);
+    layout->addLayout(form);
+    auto* row = new QHBoxLayout;
+    AddOkCancel(*this, row, uc);
+    layout->addLayout(row);
+    setMinimumWidth(320);
+    (m_atual ? m_atual : m_nova)->setFocus();
+}
+
+QString TrocaSenhaDialog::atual() const {
+    return m_atual ? m_atual->text() : QString();
+}
+QString TrocaSenhaDialog::nova() const {
+    return m_nova->text();
+}
+QString TrocaSenhaDialog::confirma() const {
+    return m_confirma->text();
+}
+
+void TrocaSenhaDialog::limpa() {
+    if (m_atual) m_atual->clear();
+    m_nova->clear();
+    m_confirma->clear();
+    (m_atual ? m_atual : m_nova)->setFocus();
+}
+
+}  // namespace qv::uc

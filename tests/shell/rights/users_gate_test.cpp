@@ -1,0 +1,297 @@
+// The program with user control: the login at start, the gate of every command, the rights of
+// a restricted user, the logoff mode kept by the database.
+#include <QDialog>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <deque>
+
+#include "../mainwindow/MainWindowFixture.h"
+#include "platform/db/Connection.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Paths.h"
+#include "shell/users/UserControl.h"
+
+namespace {
+
+using mwtest::setting;
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+const QString kCheckIn = u8("Acessou o botão \"Check In\" na \"Recepção\" o usuário: ");
+
+class UsersGate : public mwtest::MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        qvtest::dialogs().allowUnanswered(true);
+        // The login dialog takes the next pair queued; with none left it is cancelled.
+        qvtest::dialogs().onExec(QStringLiteral("UCLoginDialog"), [this](QDialog& d) {
+            ++loginsMostrados;
+            if (logins.empty()) return int(QDialog::Rejected);
+            const auto [login, senha] = logins.front();
+            logins.pop_front();
+            d.findChild<QLineEdit*>(QStringLiteral("EditLogin"))->setText(login);
+            d.findChild<QLineEdit*>(QStringLiteral("EditSenha"))->setText(senha);
+            return int(QDialog::Accepted);
+        });
+        qvtest::dialogs().onExec(QStringLiteral("UCTrocaSenhaDialog"), [this](QDialog& d) {
+            ++trocasSenha;
+            if (auto* atual = d.findChild<QLineEdit*>(QStringLiteral("EditSenhaAtual"))) atual->setText(senhaAtual);
+            d.findChild<QLineEdit*>(QStringLiteral("EditNovaSenha"))->setText(novaSenha);
+            d.findChild<QLineEdit*>(QStringLiteral("EditConfirma"))->setText(novaSenha);
+            return int(QDialog::Accepted);
+        });
+        c().TerminaAplicacaoHook = [this] { ++terminado; };
+    }
+
+    static TComponentes& c() { return Componentes(); }
+    qv::db::Connection& conn() { return DM().IBD.connection(); }
+    qv::uc::UserControl& uc() { return *w->UserControl; }
+
+    void entra(const QString& login, const QString& senha) { logins.emplace_back(login, senha); }
+
+    // Restarts the program on the same database and settings.
+    void reinicia() {
+        inicia();
+        c().TerminaAplicacaoHook = [this] { ++terminado; };
+    }
+
+    // The administrator's first start: the initial login, its new password, every right.
+    void primeiroInicioAdministrador() {
+        setting(QStringLiteral("IncPass"), QStringLiteral("1"));
+        entra(QStringLiteral("gestor"), QStringLiteral("gestor"));
+        senhaAtual = QStringLiteral("gestor");
+        novaSenha = QStringLiteral("Adm!n2026");
+        mostra();
+        ASSERT_TRUE(uc().Logado());
+    }
+
+    // A profile "Recepção" with the rights given and a user "ana" in it.
+    qint64 criaRecepcionista(const QStringList& direitos) {
+        qv::uc::Usuario perfil;
+        perfil.nome = u8("Recepção");
+        perfil.tipo = QLatin1Char('P');
+        idPerfil = uc().GravaUsuario(perfil);
+        for (const QString& d : direitos) uc().AddRight(idPerfil, d, true);
+        qv::uc::Usuario ana;
+        ana.nome = QStringLiteral("Ana Lima");
+        ana.login = QStringLiteral("ana");
+        ana.perfil = idPerfil;
+        const qint64 id = uc().GravaUsuario(ana);
+        uc().DefineSenha(id, QStringLiteral("ana-2026"), false);
+        return id;
+    }
+
+    int linhasLog() { return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM UCTabLog")).toInt(); }
+    QString ultimaLinha(int* nivel = nullptr) {
+        qv::db::Statement st(conn(), QStringLiteral("SELECT MSG, NIVEL FROM UCTabLog ORDER BY rowid DESC LIMIT 1"));
+        if (!st.step()) return {};
+        if (nivel) *nivel = st.value(1).toInt();
+        return st.value(0).toString();
+    }
+    bool mostrada(const QString& texto) const {
+        for (const QString& m : qvtest::dialogs().messagesShown())
+            if (m.contains(texto)) return true;
+        return false;
+    }
+
+    std::deque<std::pair<QString, QString>> logins;
+    QString senhaAtual, novaSenha;
+    int loginsMostrados = 0, trocasSenha = 0, terminado = 0;
+    qint64 idPerfil = 0;
+};
+
+TEST_F(UsersGate, WithUserControlOffNoLoginIsAskedAndNoLineIsWritten) {
+    mostra();
+    EXPECT_EQ(loginsMostrados, 0);
+    EXPECT_FALSE(DM().CtrlUserActive);
+    EXPECT_TRUE(c().PassaGate(QStringLiteral("MCheckIn"), kCheckIn));
+    EXPECT_TRUE(c().PassaGate(QStringLiteral("Idioma"), u8("Acessou o ítem \"Idioma\" no menu \"Utilitários\" o usuário: ")));
+    EXPECT_EQ(loginsMostrados, 0);
+    EXPECT_FALSE(conn().tableExists(QStringLiteral("UCTabLog")) && linhasLog() > 0);
+    EXPECT_FALSE(item("CadUsers")->isVisible());
+}
+
+TEST_F(UsersGate, TheInitialAdministratorChangesItsPasswordAndGetsEveryRight) {
+    primeiroInicioAdministrador();
+    EXPECT_EQ(trocasSenha, 1);
+    EXPECT_EQ(uc().UserLogin(), QStringLiteral("gestor"));
+    EXPECT_TRUE(DM().CtrlUserActive);
+    EXPECT_TRUE(mostrada(u8("Bem vindo!")));
+    EXPECT_EQ(c().ConfigText(QStringLiteral("IncPermiss")), QStringLiteral("55"));
+    // Every item is the administrator's; the administration items are shown.
+    for (const qv::uc::ItemMenu& i : w->ItensMenu()) EXPECT_TRUE(w->Direito(i.nome)) << qPrintable(i.nome);
+    EXPECT_TRUE(item("CadUsers")->isVisible());
+    EXPECT_TRUE(item("EfetLogoff")->isVisible());
+    // The stored password is neither of the typed ones.
+    const QString guardada =
+        conn().scalar(QStringLiteral("SELECT UCPassword FROM UCTabUsers WHERE UCLogin = 'gestor'")).toString();
+    EXPECT_TRUE(qv::uc::senha::Confere(novaSenha, guardada));
+    EXPECT_FALSE(guardada.contains(novaSenha));
+    EXPECT_FALSE(guardada.contains(QStringLiteral("gestor")));
+}
+
+TEST_F(UsersGate, ARestrictedUserSeesOnlyItsRightsAndIsToldItsLastLogin) {
+    primeiroInicioAdministrador();
+    const QStringList direitos = {QStringLiteral("Cadastros"), QStringLiteral("Hospede1"), QStringLiteral("Seguranca"),
+                                  QStringLiteral("TrocSenha"), QStringLiteral("EfetLogoff")};
+    criaRecepcionista(direitos);
+
+    qv::sys::Clock::setFixed(QDateTime(QDate(2026, 12, 10), QTime(8, 30, 0)));
+    entra(QStringLiteral("ana"), QStringLiteral("ana-2026"));
+    reinicia();
+    qvtest::dialogs().clearShown();
+    mostra();
+    ASSERT_EQ(uc().UserLogin(), QStringLiteral("ana"));
+    EXPECT_TRUE(mostrada(u8("Bem vindo!")));
+    // Her first login gives her the profile's rights, not every right.
+    EXPECT_TRUE(uc().Direitos(uc().UserID()).isEmpty());
+    EXPECT_TRUE(w->Direito(QStringLiteral("Hospede1")));
+    EXPECT_TRUE(item("Hospede1")->isVisible());
+    for (const char* nome : {"Apartamento1", "MCheckIn", "CadUsers", "ConfiguracaoLogoff"}) {
+        EXPECT_FALSE(w->Direito(QLatin1String(nome))) << nome;
+        EXPECT_FALSE(item(nome)->isEnabled()) << nome;
+    }
+    EXPECT_FALSE(item("Apartamento1")->isVisible());
+    EXPECT_FALSE(controle("BitBtn2")->isEnabled());
+    EXPECT_FALSE(controle("BitBtn6")->isEnabled());
+    EXPECT_EQ(c().ConfigText(QStringLiteral("IncPermiss")), QStringLiteral("55"));
+
+    // The next start tells her when she last logged in.
+    qv::sys::Clock::setFixed(QDateTime(QDate(2026, 12, 11), QTime(9, 0, 0)));
+    entra(QStringLiteral("ana"), QStringLiteral("ana-2026"));
+    reinicia();
+    qvtest::dialogs().clearShown();
+    mostra();
+    EXPECT_TRUE(mostrada(u8("Seu último login foi em 10/12/2026 08:30"))) << qPrintable(
+        qvtest::dialogs().messagesShown().join(QLatin1Char('|')));
+    EXPECT_FALSE(mostrada(u8("Bem vindo!")));
+    EXPECT_TRUE(uc().Direitos(uc().UserID()).isEmpty());
+}
+
+TEST_F(UsersGate, AtEveryOperationTheGateAsksForALoginAndChecksTheRight) {
+    primeiroInicioAdministrador();
+    criaRecepcionista({QStringLiteral("Cadastros"), QStringLiteral("Hospede1")});
+    setting(QStringLiteral("IncPass"), QStringLiteral("0"));
+    c().GravaModoLogoff(QStringLiteral("0"));
+
+    // Ana logs in at the operation and has no right on the check-in.
+    entra(QStringLiteral("ana"), QStringLiteral("ana-2026"));
+    const int antes = linhasLog();
+    qvtest::dialogs().clearShown();
+    EXPECT_FALSE(c().PassaGate(QStringLiteral("MCheckIn"), kCheckIn));
+    EXPECT_EQ(uc().UserLogin(), QStringLiteral("ana"));
+    EXPECT_EQ(qvtest::dialogs().messagesShown().last(), u8("Usuário não autorizado, acesso negado!"));
+    // Only the logoff and login lines were written, no access line.
+    EXPECT_EQ(linhasLog(), antes + 2);
+    EXPECT_FALSE(ultimaLinha().startsWith(u8("Acessou")));
+
+    // With the right given to her profile, the next operation passes and writes the access line.
+    uc().AddRight(idPerfil, QStringLiteral("MCheckIn"), true);
+    entra(QStringLiteral("ana"), QStringLiteral("ana-2026"));
+    EXPECT_TRUE(c().PassaGate(QStringLiteral("MCheckIn"), kCheckIn));
+    int nivel = -1;
+    EXPECT_EQ(ultimaLinha(&nivel), kCheckIn + QStringLiteral("ana nome: Ana Lima"));
+    EXPECT_EQ(nivel, 0);
+
+    // Cancelling the login ends the operation silently and leaves nobody logged in.
+    qvtest::dialogs().clearShown();
+    EXPECT_FALSE(c().PassaGate(QStringLiteral("Hospede1"), u8("Acessou o ítem \"Hóspedes\" no menu \"Cadastros\" o usuário: ")));
+    EXPECT_TRUE(qvtest::dialogs().messagesShown().isEmpty());
+    EXPECT_FALSE(uc().Logado());
+    EXPECT_FALSE(DM().CtrlUserActive);
+    EXPECT_FALSE(w->Direito(QStringLiteral("Hospede1")));
+    EXPECT_TRUE(item("EfetLogoff")->isEnabled());
+}
+
+TEST_F(UsersGate, AFailedLoginWritesThePasswordNowhere) {
+    primeiroInicioAdministrador();
+    const QString segredo = QStringLiteral("Zq7-segredo-4821");
+    entra(QStringLiteral("gestor"), segredo);
+    entra(QStringLiteral("gestor"), novaSenha);
+    c().EfetLogoffExecute();
+    ASSERT_TRUE(uc().Logado());
+    EXPECT_TRUE(mostrada(u8("Usuário ou Senha inválidos!")));
+    // The error line names the login and the workstation.
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT group_concat(MSG) FROM UCTabLog WHERE NIVEL = 2")).toString(),
+              u8("Erro de login do usuário: \"gestor\" estação: \"") + c().MaquinaID + "\"");
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM UCTabLog WHERE MSG LIKE ?"), {u8("%segredo%")}).toInt(), 0);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM UCTabUsers WHERE UCPassword LIKE ?"),
+                            {QLatin1Char('%') + novaSenha + QLatin1Char('%')})
+                  .toInt(),
+              0);
+    s.reset();  // the database and the settings are flushed and closed
+    const QByteArray agulha = segredo.toUtf8();
+    QStringList arquivos{qv::sys::Paths::settingsFile()};
+    for (QDirIterator it(qvtest::dataDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+        arquivos << it.next();
+    for (const QString& arquivo : arquivos) {
+        QFile f(arquivo);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        EXPECT_FALSE(f.readAll().contains(agulha)) << qPrintable(arquivo);
+    }
+}
+
+TEST_F(UsersGate, TheDatabaseKeepsUserControlOnWhateverTheLocalSettingsSay) {
+    primeiroInicioAdministrador();
+    // Someone clears the local mode: the database still asks for the login.
+    setting(QStringLiteral("IncPass"), QString());
+    entra(QStringLiteral("gestor"), novaSenha);
+    reinicia();
+    mostra();
+    EXPECT_EQ(loginsMostrados, 2);
+    EXPECT_TRUE(uc().Logado());
+    EXPECT_EQ(c().RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("IncPass")), QStringLiteral("1"));
+
+    // Switching it off from the program turns it off for the database too.
+    qvtest::dialogs().answerChoice(2);
+    qvtest::dialogs().answerMessage(mrOk);
+    c().ConfigLogoffExecute();
+    EXPECT_TRUE(c().ModoLogoff().isEmpty());
+    reinicia();
+    mostra();
+    EXPECT_EQ(loginsMostrados, 2);
+    EXPECT_FALSE(uc().Logado());
+}
+
+TEST_F(UsersGate, CancellingTheLoginAtStartEndsTheProgram) {
+    setting(QStringLiteral("IncPass"), QStringLiteral("1"));
+    mostra();
+    EXPECT_EQ(loginsMostrados, 1);
+    EXPECT_TRUE(c().LoginCancelado);
+    EXPECT_EQ(terminado, 1);
+    EXPECT_FALSE(DM().CtrlUserActive);
+}
+
+TEST_F(UsersGate, SwitchingUserControlOnAsksForTheAdministratorsEmailFirst) {
+    mostra();
+    // No to the question: nothing changes.
+    qvtest::dialogs().answerChoice(0);
+    qvtest::dialogs().answerMessage(mrNo);
+    c().ConfigLogoffExecute();
+    EXPECT_TRUE(c().ModoLogoff().isEmpty());
+
+    // Yes, a blank address, then a real one.
+    qvtest::dialogs().answerChoice(1);
+    qvtest::dialogs().answerMessage(mrYes);
+    qvtest::dialogs().answerInput(QStringLiteral("   "));
+    qvtest::dialogs().answerInput(QStringLiteral("gerencia@hotel.example"));
+    qvtest::dialogs().clearShown();
+    c().ConfigLogoffExecute();
+    EXPECT_TRUE(mostrada(u8("O email não foi digitado!")));
+    EXPECT_TRUE(mostrada(u8(" for reaberto!")));
+    EXPECT_EQ(c().ModoLogoff(), QStringLiteral("1"));
+    EXPECT_EQ(qv::uc::UserControl::LeConfig(conn(), QStringLiteral("IncPass")), QStringLiteral("1"));
+
+    // At the next start the address goes to the initial login and the setting is cleared.
+    entra(QStringLiteral("gestor"), QStringLiteral("gestor"));
+    senhaAtual = QStringLiteral("gestor");
+    novaSenha = QStringLiteral("Outra#Senha1");
+    reinicia();
+    mostra();
+    ASSERT_TRUE(uc().Logado());
+    EXPECT_EQ(uc().UserEmail(), QStringLiteral("gerencia@hotel.example"));
+    EXPECT_TRUE(c().ConfigText(QStringLiteral("Email")).isEmpty());
+}
+
+}  // namespace
