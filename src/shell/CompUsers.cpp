@@ -32,19 +32,14 @@ qv::db::Connection* conexao() {
 // The login line's fixed start, in every language of the dictionary: the search for the last
 // login must not depend on the language the line was written in.
 QStringList inicioLinhaLogin() {
-    const QString pt = QStringLiteral("Conectou-se para utilizar o programa");
+    // The phrase as registered, with its trailing blank; the search compares without it.
+    const QString pt = QStringLiteral("Conectou-se para utilizar o programa ");
     TComponentes& c = Componentes();
-    QStringList inicios{pt};
-    int origem = -1;
-    for (int i = 0; i < qv::ui::kLangLists; ++i)
-        if (QLatin1String(qv::ui::langInfo(i).code) == QLatin1String("pt")) origem = i;
-    if (origem >= 0)
-        for (int i = 0; i < qv::ui::kLangLists; ++i) {
-            const QString t = c.ListLang.translate(pt, origem, i).trimmed();
-            if (!t.isEmpty() && !inicios.contains(t)) inicios << t;
-        }
-    const QString atual = traduz(pt).trimmed();
-    if (!atual.isEmpty() && !inicios.contains(atual)) inicios << atual;
+    QStringList inicios{pt.trimmed()};
+    for (int i = 0; i < qv::ui::kLangLists; ++i) {
+        const QString t = c.ListLang.translate(pt, c.Langpt, i).trimmed();
+        if (!t.isEmpty() && !inicios.contains(t)) inicios << t;
+    }
     return inicios;
 }
 
@@ -260,17 +255,17 @@ void CompUsers::UpdateControlUsers() {
     const QString inicial = uc->InitialLogin.User;
     const QString hoje = qv::sys::Clock::today().toString(QStringLiteral("dd/MM/yyyy"));
     if (conn->tableExists(QStringLiteral("UCUSERS"))) {
-        // A row whose id is taken already is skipped, not the whole copy.
+        // A row whose id is taken already is skipped, not the whole copy; a profile has no login.
         dm.ProcessaSQL(dm.StrucSQL,
                        QStringLiteral("INSERT OR IGNORE INTO UCTabUsers (UCIdUser, UCUserName, UCLogin, UCPassword, "
                                       "UCPassExpired, UCUserExpired, UCUserDaysSun, UCEmail, UCPrivileged, UCTypeRec, "
                                       "UCProfile, UCInative) SELECT IDUSER, NOME, LOGIN, SENHA, ? AS PassExpired, 0 AS "
                                       "UserExpired, 30 AS UserDaysSun, EMAIL, PRIVILEGIADO, TIPO, PERFIL, 0 AS Inative "
-                                      "FROM UCUSERS WHERE LOGIN <> ? AND TIPO <> 'P'"),
+                                      "FROM UCUSERS WHERE (LOGIN IS NULL OR LOGIN <> ?) AND TIPO <> 'P'"),
                        true, QVariantList{hoje, inicial});
         dm.ProcessaSQL(dm.StrucSQL,
                        QStringLiteral("INSERT OR IGNORE INTO UCTabUsers (UCIdUser, UCUserName, UCTypeRec) SELECT IDUSER, "
-                                      "NOME, TIPO FROM UCUSERS WHERE LOGIN <> ? AND TIPO = 'P'"),
+                                      "NOME, TIPO FROM UCUSERS WHERE (LOGIN IS NULL OR LOGIN <> ?) AND TIPO = 'P'"),
                        true, QVariantList{inicial});
         // The older passwords never stay readable: each becomes a hash of itself, to be changed
         // at the next login.

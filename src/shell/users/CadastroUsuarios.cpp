@@ -225,6 +225,8 @@ void UsuarioDialog::accept() {
         if (comSenha) m_uc.DefineSenha(id, m_senha->text(), true);
         t.commit();
         m_id = id;
+        if (!perfil())
+            m_uc.Avisa(novo() ? UserControl::Aviso::AdicionaUsuario : UserControl::Aviso::AlteraUsuario, id);
     } catch (const std::invalid_argument& e) {
         AvisoUC(m_uc, QString::fromUtf8(e.what()));
         return;
@@ -271,6 +273,7 @@ void SenhaDialog::accept() {
     }
     try {
         m_uc.DefineSenha(m_u.id, m_senha->text(), true);
+        m_uc.Avisa(UserControl::Aviso::SenhaForcada, m_u.id);
     } catch (const std::invalid_argument& e) {
         AvisoUC(m_uc, QString::fromUtf8(e.what()));
         return;

@@ -431,7 +431,10 @@ bool UserControl::trocaSenha(const Usuario& u, bool forcada) {
         apaga(atual);
         apaga(nova);
         apaga(confirma);
-        if (erro.isEmpty()) return true;
+        if (erro.isEmpty()) {
+            Avisa(Aviso::SenhaTrocada, u.id);
+            return true;
+        }
         mensagem(erro);
     }
 }
@@ -718,6 +721,11 @@ void UserControl::abreMensagens(bool ativa) {
     janela->show();
     janela->raise();
     if (ativa) janela->activateWindow();
+}
+
+void UserControl::Avisa(Aviso aviso, qint64 idUser) const {
+    if (!MailUserControl) return;
+    if (const std::optional<Usuario> u = BuscaUsuario(idUser)) MailUserControl(aviso, *u);
 }
 
 }  // namespace qv::uc

@@ -175,6 +175,11 @@ public:
     std::function<void(const QString& login)> OnLoginError;  // the typed password is never passed on
     std::function<void(qint64 id)> OnLogoff;
     std::function<void()> OnApplyRightsMenuIt;
+    // The user-administration notices (mail): an account added or changed in the register, a
+    // password set by an administrator or changed by its user. No password is passed on.
+    enum class Aviso { AdicionaUsuario, AlteraUsuario, SenhaForcada, SenhaTrocada };
+    std::function<void(Aviso aviso, const Usuario& usuario)> MailUserControl;
+    void Avisa(Aviso aviso, qint64 idUser) const;
 
     QString tr_(const char* texto) const;  // a text of the component, translated
 

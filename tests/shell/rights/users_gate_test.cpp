@@ -157,7 +157,9 @@ TEST_F(UsersGate, ARestrictedUserSeesOnlyItsRightsAndIsToldItsLastLogin) {
     EXPECT_FALSE(controle("BitBtn6")->isEnabled());
     EXPECT_EQ(c().ConfigText(QStringLiteral("IncPermiss")), QStringLiteral("55"));
 
-    // The next start tells her when she last logged in.
+    // The next start tells her when she last logged in; a restore's re-grant ("54") gives her
+    // nothing more.
+    setting(QStringLiteral("IncPermiss"), QStringLiteral("54"));
     qv::sys::Clock::setFixed(QDateTime(QDate(2026, 12, 11), QTime(9, 0, 0)));
     entra(QStringLiteral("ana"), QStringLiteral("ana-2026"));
     reinicia();
@@ -167,6 +169,66 @@ TEST_F(UsersGate, ARestrictedUserSeesOnlyItsRightsAndIsToldItsLastLogin) {
         qvtest::dialogs().messagesShown().join(QLatin1Char('|')));
     EXPECT_FALSE(mostrada(u8("Bem vindo!")));
     EXPECT_TRUE(uc().Direitos(uc().UserID()).isEmpty());
+    EXPECT_EQ(c().ConfigText(QStringLiteral("IncPermiss")), QStringLiteral("55"));
+}
+
+TEST_F(UsersGate, TheLastLoginIsFoundWhateverLanguageItsLineWasWrittenIn) {
+    primeiroInicioAdministrador();
+    const qint64 ana = criaRecepcionista({QStringLiteral("Cadastros"), QStringLiteral("Hospede1")});
+    conn().exec(QStringLiteral("INSERT INTO UCTabLog (APPLICATIONID, IDUSER, MSG, DATA, NIVEL) VALUES (?, ?, ?, ?, 0)"),
+                {uc().ApplicationID, ana,
+                 QStringLiteral("Connected to use the program 'Quarvel' the user number: %1 nickname: ana").arg(ana),
+                 QStringLiteral("20261201071500")});
+    entra(QStringLiteral("ana"), QStringLiteral("ana-2026"));
+    reinicia();
+    qvtest::dialogs().clearShown();
+    mostra();
+    ASSERT_EQ(uc().UserLogin(), QStringLiteral("ana"));
+    EXPECT_TRUE(mostrada(u8("Seu último login foi em 01/12/2026 07:15")))
+        << qPrintable(qvtest::dialogs().messagesShown().join(QLatin1Char('|')));
+    EXPECT_FALSE(mostrada(u8("Bem vindo!")));
+}
+
+TEST_F(UsersGate, TheFirstLoginOfTheAdministratorBringsTheOlderUsersOver) {
+    // Tables of the older users component, as an older file carries them.
+    const QString hoje = qv::sys::Clock::today().toString(QStringLiteral("dd/MM/yyyy"));
+    conn().execScript(QStringLiteral(
+        "INSERT INTO UCUSERS VALUES (1, 'Admin antigo', 'admin', 'adm', NULL, 1, 'U', 0);"
+        "INSERT INTO UCUSERS VALUES (2, 'Bruno', 'bruno', 'abc123', 'bruno@hotel.example', 0, 'U', 3);"
+        "INSERT INTO UCUSERS VALUES (3, 'Governança', NULL, NULL, NULL, 0, 'P', 0);"
+        "INSERT INTO UCUSERS VALUES (4, 'Gestor antigo', 'gestor', 'x', NULL, 1, 'U', 0);"
+        "INSERT INTO UCLOG VALUES (2, 'linha antiga', '20190101120000', 0);"
+        "INSERT INTO UCMSG VALUES (1, 2, 1, 'Oi', 'Mensagem antiga', '201901011200', '');"
+        "INSERT INTO UCPERMS VALUES (1, 'Quarvel', 'Hospede1');"
+        "INSERT INTO UCPERMS VALUES (3, 'Quarvel', 'MLimpeza');"
+        "INSERT INTO UCPERMSEX VALUES (3, 'Quarvel', 'BtnX', 'TForm1');"));
+    primeiroInicioAdministrador();
+
+    // Bruno and the profile come over; the older administrator's id is the new one's, and a
+    // login named like the initial login is left behind.
+    const auto bruno = uc().BuscaLogin(QStringLiteral("bruno"));
+    ASSERT_TRUE(bruno);
+    EXPECT_EQ(bruno->id, 2);
+    EXPECT_EQ(bruno->perfil, 3);
+    EXPECT_EQ(uc().BuscaUsuario(3)->tipo, QLatin1Char('P'));
+    EXPECT_EQ(uc().BuscaUsuario(1)->login, QStringLiteral("gestor"));
+    EXPECT_FALSE(uc().BuscaUsuario(4));
+    // His old password still lets him in once, as a hash, and must be changed.
+    const QString guardada =
+        conn().scalar(QStringLiteral("SELECT UCPassword FROM UCTabUsers WHERE UCIdUser = 2")).toString();
+    EXPECT_TRUE(qv::uc::senha::Confere(QStringLiteral("abc123"), guardada));
+    EXPECT_TRUE(bruno->trocarSenha);
+    EXPECT_NE(conn().scalar(QStringLiteral("SELECT UCPassExpired FROM UCTabUsers WHERE UCIdUser = 3")).toString(), hoje);
+
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT APPLICATIONID FROM UCTabLog WHERE MSG = 'linha antiga'")).toString(),
+              uc().ApplicationID);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Msg FROM UCTabMSGs WHERE UsrFrom = 2")).toString(),
+              QStringLiteral("Mensagem antiga"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT group_concat(UCIdUser || UCCompName) FROM UCTabRights WHERE "
+                                           "UCIdUser <> 1")).toString(),
+              QStringLiteral("3MLimpeza"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT UCFormName FROM UCTabRightsEX WHERE UCIdUser = 3")).toString(),
+              QStringLiteral("TForm1"));
 }
 
 TEST_F(UsersGate, AtEveryOperationTheGateAsksForALoginAndChecksTheRight) {

@@ -104,6 +104,10 @@ protected:
 
 TEST_F(AdminTest, RegisterCreatesProfileAndUserWithHashedPasswordToChange) {
     qint64 idPerfil = 0;
+    QStringList avisos;
+    uc->MailUserControl = [&](qv::uc::UserControl::Aviso aviso, const qv::uc::Usuario& u) {
+        avisos << QString::number(int(aviso)) + QLatin1Char(':') + u.login;
+    };
     dialogs().onExec(QStringLiteral("UCCadastroUsuarios"), [&](QDialog& d) {
         auto* abas = d.findChild<QTabWidget*>(QStringLiteral("AbasCadastro"));
         EXPECT_NE(abas, nullptr);
@@ -160,6 +164,8 @@ TEST_F(AdminTest, RegisterCreatesProfileAndUserWithHashedPasswordToChange) {
     EXPECT_NE(guardada, QStringLiteral("s3gredo"));
     EXPECT_TRUE(qv::uc::senha::Confere(QStringLiteral("s3gredo"), guardada));
     EXPECT_TRUE(dialogs().messagesShown().isEmpty());
+    // Only the user's account is announced, not the profile.
+    EXPECT_EQ(avisos, QStringList{QString::number(int(qv::uc::UserControl::Aviso::AdicionaUsuario)) + QStringLiteral(":maria")});
 }
 
 TEST_F(AdminTest, RefusedNewUserKeepsWhatWasTypedAndWritesNothing) {
@@ -207,6 +213,8 @@ TEST_F(AdminTest, RefusedNewUserKeepsWhatWasTypedAndWritesNothing) {
 TEST_F(AdminTest, PasswordButtonSetsAHashThatMustChangeAtNextLogin) {
     const qint64 ana = novoUsuario(QStringLiteral("Ana"), QStringLiteral("ana"), QStringLiteral("velha"));
     ASSERT_FALSE(uc->BuscaUsuario(ana)->trocarSenha);
+    std::vector<qv::uc::UserControl::Aviso> avisos;
+    uc->MailUserControl = [&](qv::uc::UserControl::Aviso aviso, const qv::uc::Usuario&) { avisos.push_back(aviso); };
     dialogs().answerMessage(QStringLiteral("UCAviso"), qv::dlg::Ok);
     int tentativas = 0;
     dialogs().onExec(QStringLiteral("UCCadastroUsuarios"), [&](QDialog& d) {
@@ -231,6 +239,7 @@ TEST_F(AdminTest, PasswordButtonSetsAHashThatMustChangeAtNextLogin) {
     EXPECT_TRUE(qv::uc::senha::Confere(QStringLiteral("nova1"), guardada));
     EXPECT_FALSE(guardada.contains(QStringLiteral("nova1")));
     EXPECT_TRUE(uc->BuscaUsuario(ana)->trocarSenha);
+    EXPECT_EQ(avisos, std::vector{qv::uc::UserControl::Aviso::SenhaForcada});
 }
 
 TEST_F(AdminTest, CurrentUserAndInitialLoginCannotBeDeleted) {
