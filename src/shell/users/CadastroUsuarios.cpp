@@ -118,6 +118,22 @@ void seleciona(QTableWidget* t, qint64 id) {
     if (t->rowCount() > 0 && t->selectionModel()->selectedRows().isEmpty()) t->selectRow(0);
 }
 
+// A typed password and its confirmation: not blank and equal, else the message and the focus
+// on the editor to fix.
+bool senhaAceita(const UserControl& uc, QLineEdit* senha, QLineEdit* confirma) {
+    if (senha->text().trimmed().isEmpty()) {
+        AvisoUC(uc, uc.tr_("Digite a senha do usuário."));
+        senha->setFocus();
+        return false;
+    }
+    if (senha->text() != confirma->text()) {
+        AvisoUC(uc, uc.tr_("A confirmação não confere com a senha digitada."));
+        confirma->setFocus();
+        return false;
+    }
+    return true;
+}
+
 QString erroDoBanco(const UserControl& uc, const qv::db::DbError& e) {
     return uc.tr_("Não foi possível gravar: ") + e.message();
 }
@@ -208,16 +224,7 @@ void UsuarioDialog::accept() {
     const bool comSenha = novo() && !perfil();
     if (comSenha) {
         u.trocarSenha = true;
-        if (m_senha->text().trimmed().isEmpty()) {
-            AvisoUC(m_uc, m_uc.tr_("Digite a senha do usuário."));
-            m_senha->setFocus();
-            return;
-        }
-        if (m_senha->text() != m_confirma->text()) {
-            AvisoUC(m_uc, m_uc.tr_("A confirmação não confere com a senha digitada."));
-            m_confirma->setFocus();
-            return;
-        }
+        if (!senhaAceita(m_uc, m_senha, m_confirma)) return;
     }
     try {
         qv::db::Transaction t(*conn);
@@ -261,16 +268,7 @@ SenhaDialog::SenhaDialog(UserControl& uc, const Usuario& u, QWidget* parent) : Q
 }
 
 void SenhaDialog::accept() {
-    if (m_senha->text().trimmed().isEmpty()) {
-        AvisoUC(m_uc, m_uc.tr_("Digite a senha do usuário."));
-        m_senha->setFocus();
-        return;
-    }
-    if (m_senha->text() != m_confirma->text()) {
-        AvisoUC(m_uc, m_uc.tr_("A confirmação não confere com a senha digitada."));
-        m_confirma->setFocus();
-        return;
-    }
+    if (!senhaAceita(m_uc, m_senha, m_confirma)) return;
     try {
         m_uc.DefineSenha(m_u.id, m_senha->text(), true);
         m_uc.Avisa(UserControl::Aviso::SenhaForcada, m_u.id);
