@@ -182,17 +182,13 @@ void CompUsers::MenuIncPermissExecute() {
     // where nobody holds any right yet; the others keep the rights given to them.
     const qint64 id = uc->UserID();
     if (id == uc->IdLoginInicial() || uc->SemDireitos()) {
-        const QSet<QString> tem = uc->Direitos(id);
         qv::db::Connection* conn = conexao();
-        if (conn) conn->begin();
-        try {
-            for (const qv::uc::ItemMenu& item : uc->Alvo->ItensMenu())
-                if (!tem.contains(item.nome)) uc->AddRight(id, item.nome, true);
-            if (conn) conn->commit();
-        } catch (...) {
-            if (conn) conn->rollback();
-            throw;
-        }
+        if (!conn) return;
+        const QSet<QString> tem = uc->Direitos(id);
+        qv::db::Transaction t(*conn);
+        for (const qv::uc::ItemMenu& item : uc->Alvo->ItensMenu())
+            if (!tem.contains(item.nome)) uc->AddRight(id, item.nome, true);
+        t.commit();
     }
     LoginAutomatico(uc->UserLogin(), QString());
     TComponentes& c = Componentes();
