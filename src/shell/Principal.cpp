@@ -561,6 +561,14 @@ void THOTELJanelaMenuPrincipal::disparaComando(QObject* controle, const QString&
 
 QAction* THOTELJanelaMenuPrincipal::Item(const QString& nome) const { return m_itens.value(nome); }
 
+QList<QAction*> THOTELJanelaMenuPrincipal::ItensDaAcao(const QString& acao) const {
+    QList<QAction*> itens;
+    for (auto it = m_acaoDe.cbegin(); it != m_acaoDe.cend(); ++it)
+        if (it.value() == acao)
+            if (QAction* a = Item(it.key())) itens << a;
+    return itens;
+}
+
 QWidget* THOTELJanelaMenuPrincipal::Controle(const QString& nome) const {
     if (QWidget* w = m_controles.value(nome)) return w;
     return findChild<QWidget*>(nome);

@@ -92,6 +92,7 @@ public:
     // ---- items, controls and rights
     QAction* Item(const QString& nome) const;     // a main-menu item, header or pop-up item
     QWidget* Controle(const QString& nome) const; // a button of the bars, panels or caption
+    QList<QAction*> ItensDaAcao(const QString& acao) const;  // the menu items bound to a command
     // The right of the logged-in user on a main-menu item (or pop-up item).
     bool Direito(const QString& item) const;
     // Grants or withdraws a right; without it the item is disabled and hidden, with it the item

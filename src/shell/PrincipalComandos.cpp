@@ -64,9 +64,7 @@ void THOTELJanelaMenuPrincipal::DesligaSecurityMenu() {
     // The mode kept by the database goes too: the restored file starts without login.
     Componentes().GravaModoLogoff(QString());
     // The action CorreioUser hidden: every item bound to it.
-    for (auto it = m_acaoDe.cbegin(); it != m_acaoDe.cend(); ++it)
-        if (it.value() == QLatin1String("CorreioUser"))
-            if (QAction* a = Item(it.key())) a->setVisible(false);
+    for (QAction* a : ItensDaAcao(QStringLiteral("CorreioUser"))) a->setVisible(false);
     if (qv::shell::FormCount() >= 4)
         for (const char* nome : {"CadUsers", "TrocSenha", "LogUsuarios", "EfetLogoff"})
             if (QAction* a = Item(QLatin1String(nome))) a->setVisible(false);

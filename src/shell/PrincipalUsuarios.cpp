@@ -77,18 +77,13 @@ QList<qv::uc::ItemMenu> THOTELJanelaMenuPrincipal::ItensMenu() const {
 }
 
 void THOTELJanelaMenuPrincipal::MostraItensUsuario() {
+    QList<QAction*> itens = ItensDaAcao(QStringLiteral("CorreioUser"));
     for (const char* nome : {"CadUsers", "TrocSenha", "LogUsuarios", "EfetLogoff"})
-        if (QAction* a = Item(QLatin1String(nome))) {
-            a->setVisible(true);
-            m_ocultoPorDireito.remove(QLatin1String(nome));
-        }
-    // The action CorreioUser: every item bound to it.
-    for (auto it = m_acaoDe.cbegin(); it != m_acaoDe.cend(); ++it)
-        if (it.value() == QLatin1String("CorreioUser"))
-            if (QAction* a = Item(it.key())) {
-                a->setVisible(true);
-                m_ocultoPorDireito.remove(it.key());
-            }
+        if (QAction* a = Item(QLatin1String(nome))) itens << a;
+    for (QAction* a : itens) {
+        a->setVisible(true);
+        m_ocultoPorDireito.remove(a->objectName());
+    }
     AtualizaComandos();
 }
 

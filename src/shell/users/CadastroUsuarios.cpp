@@ -25,30 +25,6 @@ qv::db::Connection* ConexaoAberta(const UserControl& uc) {
     return c && c->isOpen() ? c : nullptr;
 }
 
-void AvisoUC(const UserControl& uc, const QString& texto, bool erro) {
-    qv::dlg::MessageRequest r;
-    r.objectName = QStringLiteral("UCAviso");
-    r.caption = erro ? uc.tr_("Problema encontrado!") : uc.tr_("Atenção");
-    r.text = texto;
-    r.icon = erro ? qv::dlg::Icon::Error : qv::dlg::Icon::Warning;
-    r.buttons = {{qv::dlg::Ok, uc.tr_("&OK")}};
-    r.defaultResult = qv::dlg::Ok;
-    r.escapeResult = qv::dlg::Ok;
-    qv::dlg::host().message(r);
-}
-
-bool ConfirmaUC(const UserControl& uc, const QString& texto) {
-    qv::dlg::MessageRequest r;
-    r.objectName = QStringLiteral("UCConfirma");
-    r.caption = uc.tr_("Confirme");
-    r.text = texto;
-    r.icon = qv::dlg::Icon::Question;
-    r.buttons = {{qv::dlg::Yes, uc.tr_("&Sim")}, {qv::dlg::No, uc.tr_("&Não")}};
-    r.defaultResult = qv::dlg::No;
-    r.escapeResult = qv::dlg::No;
-    return qv::dlg::host().message(r) == qv::dlg::Yes;
-}
-
 QPushButton* BotaoUC(QWidget* pai, const char* nome, const QString& texto, const QString& dica) {
     auto* b = new QPushButton(texto, pai);
     b->setObjectName(QLatin1String(nome));

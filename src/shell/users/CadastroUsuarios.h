@@ -16,8 +16,6 @@ namespace qv::uc {
 // Helpers shared by the component's windows: the open database (null when there is none) and the
 // messages, through the dialog host with the component's texts.
 qv::db::Connection* ConexaoAberta(const UserControl& uc);
-void AvisoUC(const UserControl& uc, const QString& texto, bool erro = false);
-bool ConfirmaUC(const UserControl& uc, const QString& texto);  // Yes/No, No by default
 // A push button with its object name, caption and hint.
 QPushButton* BotaoUC(QWidget* pai, const char* nome, const QString& texto, const QString& dica = {});
 

@@ -233,15 +233,7 @@ void JanelaMensagens::escreve(qint64 para, const QString& assunto) {
 void JanelaMensagens::Exclui() {
     const qint64 id = selecionada();
     if (id == 0) return;
-    qv::dlg::MessageRequest r;
-    r.objectName = QStringLiteral("UCExcluiMensagem");
-    r.caption = m_uc.tr_("Confirmação");
-    r.text = m_uc.tr_("Excluir a mensagem selecionada?");
-    r.icon = qv::dlg::Icon::Question;
-    r.buttons = {{qv::dlg::Yes, m_uc.tr_("&Sim")}, {qv::dlg::No, m_uc.tr_("&Não")}};
-    r.defaultResult = qv::dlg::Yes;
-    r.escapeResult = qv::dlg::No;
-    if (qv::dlg::host().message(r) != qv::dlg::Yes) return;
+    if (!ConfirmaUC(m_uc, m_uc.tr_("Excluir a mensagem selecionada?"), QStringLiteral("UCExcluiMensagem"), true)) return;
     if (qv::db::Connection* c = m_uc.pronta())
         c->exec(QStringLiteral("DELETE FROM UCTabMSGs WHERE IdMsg = ? AND UsrTo = ?"),
                 {id, m_uc.UserID()});

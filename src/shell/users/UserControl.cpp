@@ -179,17 +179,31 @@ QString UserControl::tr_(const char* texto) const {
     return Traduz ? Traduz(s) : s;
 }
 
-void UserControl::mensagem(const QString& texto) const {
+void AvisoUC(const UserControl& uc, const QString& texto, bool erro) {
     qv::dlg::MessageRequest r;
     r.objectName = QStringLiteral("UCAviso");
-    r.caption = tr_("Atenção");
+    r.caption = erro ? uc.tr_("Problema encontrado!") : uc.tr_("Atenção");
     r.text = texto;
-    r.icon = qv::dlg::Icon::Information;
-    r.buttons = {{qv::dlg::Ok, tr_("&OK")}};
+    r.icon = erro ? qv::dlg::Icon::Error : qv::dlg::Icon::Information;
+    r.buttons = {{qv::dlg::Ok, uc.tr_("&OK")}};
     r.defaultResult = qv::dlg::Ok;
     r.escapeResult = qv::dlg::Ok;
     qv::dlg::host().message(r);
 }
+
+bool ConfirmaUC(const UserControl& uc, const QString& texto, const QString& objectName, bool simPadrao) {
+    qv::dlg::MessageRequest r;
+    r.objectName = objectName;
+    r.caption = uc.tr_("Confirme");
+    r.text = texto;
+    r.icon = qv::dlg::Icon::Question;
+    r.buttons = {{qv::dlg::Yes, uc.tr_("&Sim")}, {qv::dlg::No, uc.tr_("&Não")}};
+    r.defaultResult = simPadrao ? qv::dlg::Yes : qv::dlg::No;
+    r.escapeResult = qv::dlg::No;
+    return qv::dlg::host().message(r) == qv::dlg::Yes;
+}
+
+void UserControl::mensagem(const QString& texto) const { AvisoUC(*this, texto); }
 
 // ---------------------------------------------------------------- tables
 

@@ -209,4 +209,10 @@ private:
     QSet<qint64> m_avisadas;  // messages already announced in this session
 };
 
+// The component's messages through the dialog host: a notice with OK (object name "UCAviso";
+// an error has its own caption and icon) and a Yes/No question, true on Yes.
+void AvisoUC(const UserControl& uc, const QString& texto, bool erro = false);
+bool ConfirmaUC(const UserControl& uc, const QString& texto, const QString& objectName = QStringLiteral("UCConfirma"),
+                bool simPadrao = false);
+
 }  // namespace qv::uc
