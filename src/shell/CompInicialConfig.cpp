@@ -8,11 +8,14 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <stdexcept>
+#include <string_view>
+#include <tuple>
 
 #include "data/TDM.h"
 #include "platform/format/Format.h"
 #include "platform/settings/RegIniCtrl.h"
 #include "platform/system/Paths.h"
+#include "platform/system/Version.h"
 #include "shell/TComponentes.h"
 #include "ui/Traduz.h"
 
@@ -22,6 +25,11 @@ const QString kConfig = QStringLiteral("Config");
 
 // Below this stored version the stock rows of deleted consumption lines were left behind.
 const QString kVersaoLimpezaEstoque = QStringLiteral("2.3.3.4");
+
+// The running version must pass every one-time step once it is stored, and fit VERSAO.NumVers.
+static_assert(std::tuple(qv::sys::kVersionMajor, qv::sys::kVersionMinor, qv::sys::kVersionPatch,
+                         qv::sys::kVersionBuild) > std::tuple(2, 3, 3, 4));
+static_assert(std::string_view(qv::sys::kVersion).size() <= 7);
 
 // File store items of the help.
 constexpr int kItemAjuda = 3;       // "Quarvel.hlp", data folder

@@ -436,4 +436,39 @@ TEST_F(StartConfig, TheFirstShowOfTheMainWindowRunsItWithTheRunningVersion) {
     EXPECT_EQ(terminou, 0);
 }
 
+// The program's own version is past every one-time step: a database the program made gets the
+// stock clean-up at its first start only, and a later start on it deletes nothing.
+TEST_F(StartConfig, TheStockCleanUpRunsAtTheFirstStartOnlyAndTheSecondDeletesNothing) {
+    const QString rodando = Componentes().GetVersion();
+    ASSERT_LE(rodando.size(), 7) << "VERSAO.NumVers holds seven characters";
+    ASSERT_EQ(numVers(), QStringLiteral("0")) << "a database the program made";
+    // A stock row tied to a consumption line that does not exist.
+    const auto orfa = [](int controle) {
+        db().exec(QStringLiteral("INSERT INTO ESTQPROD (PRODUTO, CONTROLE, BAR_CONTROLE) VALUES ('000001', ?, ?)"),
+                  {controle, 900 + controle});
+    };
+    const auto estoque = [] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM ESTQPROD")).toInt(); };
+    const auto mostra = [this] {
+        Componentes().VersaoProgramaHook = nullptr;
+        s->MenuPrincipal->show();
+        QApplication::processEvents();
+    };
+
+    orfa(1);
+    mostra();
+    EXPECT_EQ(estoque(), 0) << "the first start cleans up";
+    EXPECT_EQ(numVers(), rodando);
+
+    orfa(2);
+    s.reset();
+    s = std::make_unique<qv::start::TStart>();
+    ASSERT_EQ(qv::start::RunStart(*s), qv::start::StartResult::MainWindow);
+    Componentes().TerminaAplicacaoHook = [this] { ++terminou; };
+    mostra();
+    EXPECT_EQ(estoque(), 1) << "the second start deletes nothing";
+    EXPECT_EQ(numVers(), rodando);
+    EXPECT_EQ(terminou, 0);
+    EXPECT_TRUE(qvtest::dialogs().shown().empty());
+}
+
 }  // namespace
