@@ -175,9 +175,12 @@ public:
     void CommitDataRequest(QSessionManager& manager);
     // The session ends (SIGTERM, SIGHUP): only with no other window open the program closes.
     void EndSession();
-    // A command of the per-user local socket: "close" closes the program now, "close others"
-    // asks every other workstation to close.
+    // A command of the per-user local socket: "show" brings the window to the front (a second
+    // start of the program sends it), "close" closes the program now, "close others" asks every
+    // other workstation to close.
     void ComandoLocal(const QString& comando);
+    // To the front, restored when minimised; nothing before the first show or once closing.
+    void TrazParaFrente();
 
     // ---- services of other parts the handlers call, installed by their owners
     // TComponentes.MultApart: the multi-room window for "Checkin", "Reserva" or "Checkout".

@@ -174,11 +174,26 @@ void THOTELJanelaMenuPrincipal::MsgFecharAgora() {
 
 void THOTELJanelaMenuPrincipal::ComandoLocal(const QString& comando) {
     const QString c = comando.trimmed();
-    if (c == QLatin1String("close")) {
+    if (c == QLatin1String("show")) {
+        TrazParaFrente();
+    } else if (c == QLatin1String("close")) {
         MsgFecharAgora();
     } else if (c == QLatin1String("close others")) {
         TComponentes& comp = Componentes();
         if (comp.AvisaRede()) comp.EnviaRedeMSG(QString(), QStringLiteral("FecharAgora"));
+    }
+}
+
+void THOTELJanelaMenuPrincipal::TrazParaFrente() {
+    // Nothing before the first show (the start is still running) or once closing.
+    if (!m_mostrado || FecharAgora) return;
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+    // A window open over this one stays in front of it.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+        modal->raise();
+        modal->activateWindow();
     }
 }
 

@@ -119,17 +119,23 @@ void CreateComponentes(TStart& s) {
 
 void LoadApplicationIcon() { QGuiApplication::setWindowIcon(Componentes().StoredIcon(65)); }
 
-bool TakeSingleInstance(TStart& s) {
+std::unique_ptr<qv::sys::SingleInstance> AcquireSingleInstance() {
     auto guard = std::make_unique<qv::sys::SingleInstance>(qv::sys::Paths::dataDir());
-    const bool alone = guard->acquire();
-    s.Componentes->AppInstances = std::move(guard);
-    if (alone)
-        return true;
+    if (guard->acquire())
+        return guard;
+    // The running copy comes to the front; when it does not answer, the user is told all the same.
+    if (!guard->send(QStringLiteral("show")))
+        qWarning("The running copy did not answer the request to come to the front");
     MessageDlgTraduz(tr(QStringLiteral("O programa ")) + QLatin1Char('\'') +
                          tr(QGuiApplication::applicationDisplayName()) + QLatin1Char('\'') +
                          tr(QStringLiteral(" já está em execução!")),
                      mtInformation, mbOKOnly);
-    return false;
+    return nullptr;
+}
+
+bool TakeSingleInstance(TStart& s) {
+    s.Componentes->AppInstances = AcquireSingleInstance();
+    return s.Componentes->AppInstances != nullptr;
 }
 
 void CreateDataModule(TStart& s) {

@@ -9,6 +9,10 @@ class TDM;
 class TListReport;
 class THOTELJanelaMenuPrincipal;
 
+namespace qv::sys {
+class SingleInstance;
+}
+
 // The program start: the application object, then the operations form, the data module, the
 // report form and the main window, in that order, and the message loop.
 namespace qv::start {
@@ -42,8 +46,10 @@ enum class StartResult { MainWindow, AlreadyRunning, NoDatabase };
 // The steps of the start, in order.
 void CreateComponentes(TStart& s);   // the operations form and its creation step
 void LoadApplicationIcon();          // the icon of stored item 65
-// The single-instance guard on. False when another copy runs for this data folder: the user is
-// told and the start ends.
+// The single-instance guard of this data folder. Null when another copy runs for it: that copy
+// is asked to come to the front, the user is told, and this start is to end.
+std::unique_ptr<qv::sys::SingleInstance> AcquireSingleInstance();
+// The guard on (AcquireSingleInstance, kept by the operations form). False when another copy runs.
 bool TakeSingleInstance(TStart& s);
 void CreateDataModule(TStart& s);    // the data module; it opens or creates the database
 // Only with the database connected: the hint pauses, the report form and the main window.

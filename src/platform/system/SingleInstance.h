@@ -8,7 +8,7 @@ class QLocalServer;
 class QLockFile;
 
 // One running program per user and data folder. The first instance holds a lock file and a local
-// socket (readable only by the user); later instances can send it commands ("close",
+// socket (readable only by the user); later instances can send it commands ("show", "close",
 // "close others") and then end.
 namespace qv::sys {
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QProcess>
+#include <QSignalSpy>
+#include <functional>
 #include <QTemporaryDir>
 
 #include "data/TDM.h"
@@ -64,15 +67,56 @@ TEST(Start, ASecondCopyTellsTheUserAndEndsBeforeTheDatabase) {
     useRawKey();
     qv::sys::SingleInstance first(qv::sys::Paths::dataDir());
     ASSERT_TRUE(first.acquire());
+    QSignalSpy pedidos(&first, &qv::sys::SingleInstance::commandReceived);
     qvtest::dialogs().answerMessage(mrOk);
     TStart s;
     EXPECT_EQ(qv::start::RunStart(s), StartResult::AlreadyRunning);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_EQ(pedidos.front().front().toString(), QStringLiteral("show")) << "the running copy is asked to the front";
     ASSERT_EQ(qvtest::dialogs().messagesShown().size(), 1);
     // A clean machine speaks English, the default language.
     EXPECT_EQ(qvtest::dialogs().messagesShown().front(), QStringLiteral("The program 'Quarvel' is already running!"));
     EXPECT_FALSE(s.DM);
     EXPECT_FALSE(s.MenuPrincipal);
     EXPECT_FALSE(QFileInfo::exists(qvtest::tempPath(QStringLiteral("Quarvel.ABS"))));
+}
+
+TEST(Start, ASecondStartRaisesTheFirst) {
+    useRawKey();
+    TStart first;
+    ASSERT_EQ(qv::start::RunStart(first), StartResult::MainWindow);
+    THOTELJanelaMenuPrincipal& janela = *first.MenuPrincipal;
+    janela.show();
+    QApplication::processEvents();
+    QWidget outra;  // a window of another program
+    outra.resize(200, 100);
+
+    struct Caso {
+        const char* nome;
+        std::function<void()> prepara;
+        std::function<bool()> longe;  // the window is out of the user's sight
+    } casos[] = {
+        {"minimised", [&] { janela.showMinimized(); }, [&] { return janela.isMinimized(); }},
+        {"behind another window",
+         [&] {
+             outra.show();
+             outra.activateWindow();
+         },
+         [&] { return !janela.isActiveWindow(); }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        caso.prepara();
+        QApplication::processEvents();
+        ASSERT_TRUE(caso.longe());
+        qvtest::dialogs().answerMessage(mrOk);
+        EXPECT_FALSE(qv::start::AcquireSingleInstance()) << "the second start ends";
+        QApplication::processEvents();
+        EXPECT_FALSE(janela.isMinimized());
+        EXPECT_TRUE(janela.isActiveWindow());
+    }
+    EXPECT_EQ(qvtest::dialogs().messagesShown().size(), 2) << "each second start told the user";
 }
 
 TEST(Start, WithoutADatabaseNoWindowIsCreated) {
