@@ -163,16 +163,29 @@ void CompUsers::CorreioUserExecute() {
     if (qv::uc::UserControl* uc = UserControl(); uc && uc->Logado()) uc->ShowMessages();
 }
 
+// The users component when a user is logged in and holds the right of the menu item; else the
+// refusal notice and null.
+qv::uc::UserControl* CompUsers::UsuarioComDireito(const QString& item) const {
+    qv::uc::UserControl* uc = UserControl();
+    if (!uc) return nullptr;
+    TComponentes& c = Componentes();
+    if (!uc->Logado() || !c.MenuItemEnabled(item)) {
+        c.UserNotAut();
+        return nullptr;
+    }
+    return uc;
+}
+
 void CompUsers::CadUsersExecute() {
-    if (qv::uc::UserControl* uc = UserControl(); uc && uc->Logado()) uc->ShowUserRegister();
+    if (qv::uc::UserControl* uc = UsuarioComDireito(QStringLiteral("CadUsers"))) uc->ShowUserRegister();
 }
 
 void CompUsers::TrocSenhaExecute() {
-    if (qv::uc::UserControl* uc = UserControl(); uc && uc->Logado()) uc->ChangePassword();
+    if (qv::uc::UserControl* uc = UsuarioComDireito(QStringLiteral("TrocSenha"))) uc->ChangePassword();
 }
 
 void CompUsers::LogUsuariosExecute() {
-    if (qv::uc::UserControl* uc = UserControl(); uc && uc->Logado()) uc->ShowLogViewer();
+    if (qv::uc::UserControl* uc = UsuarioComDireito(QStringLiteral("LogUsuarios"))) uc->ShowLogViewer();
 }
 
 void CompUsers::MenuIncPermissExecute() {

@@ -30,6 +30,7 @@ public:
     void ConfigLogoffExecute();    // choose the logoff mode
     void CorreioUserExecute();     // the messages between users
     void MenuIncPermissExecute();  // the rights of the logged-in user, applied at once
+    // Each checks its own right (menu item CadUsers, TrocSenha, LogUsuarios) first.
     void CadUsersExecute();        // the users and profiles register
     void TrocSenhaExecute();       // the password change
     void LogUsuariosExecute();     // the users' log viewer
@@ -55,5 +56,6 @@ public:
     bool LoginCancelado = false;
 
 private:
+    qv::uc::UserControl* UsuarioComDireito(const QString& item) const;
     bool m_reloginAutomatico = false;  // inside LoginAutomatico
 };

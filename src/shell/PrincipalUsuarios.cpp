@@ -81,8 +81,14 @@ void THOTELJanelaMenuPrincipal::MostraItensUsuario() {
     for (const char* nome : {"CadUsers", "TrocSenha", "LogUsuarios", "EfetLogoff"})
         if (QAction* a = Item(QLatin1String(nome))) itens << a;
     for (QAction* a : itens) {
-        a->setVisible(true);
-        m_ocultoPorDireito.remove(a->objectName());
+        const QString nome = a->objectName();
+        // An item whose right the user lacks stays hidden until the right is granted.
+        const bool temDireito = !m_semDireito.contains(nome);
+        a->setVisible(temDireito);
+        if (temDireito)
+            m_ocultoPorDireito.remove(nome);
+        else
+            m_ocultoPorDireito.insert(nome);
     }
     AtualizaComandos();
 }

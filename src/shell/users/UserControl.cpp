@@ -381,6 +381,7 @@ bool UserControl::Execute() {
         }
         if (u->inativo) {
             mensagem(tr_("Este usuário está inativo! Procure o administrador do sistema."));
+            if (OnLoginError) OnLoginError(login);
             continue;
         }
         if (u->trocarSenha && !trocaSenha(*u, true)) return false;

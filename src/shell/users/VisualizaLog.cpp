@@ -236,6 +236,10 @@ int VisualizaLog::Excluir() {
             excluidas += d.exec();
             d.reset();
         }
+        // Who deleted how many stays in the log.
+        m_uc.Log(m_uc.tr_("Linhas excluídas do log: ") + QString::number(excluidas) + m_uc.tr_(" pelo usuário: ") +
+                     m_uc.UserLogin() + m_uc.tr_(" nome: ") + m_uc.UserName(),
+                 1);
         t.commit();
     } catch (const qv::db::DbError& e) {
         AvisoUC(m_uc, m_uc.tr_("Não foi possível excluir: ") + e.message(), true);

@@ -23,7 +23,8 @@ public:
 
     // Reads the lines that match the filters; false (and a message) for a reversed period.
     bool Filtrar();
-    // Deletes the lines shown, after confirmation, in one transaction; returns how many.
+    // Deletes the lines shown, after confirmation, in one transaction with a line saying who
+    // deleted how many; returns how many.
     int Excluir();
     int Linhas() const { return int(m_rowids.size()); }
 

@@ -10,6 +10,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
 #include "shell/users/UserControl.h"
+#include "shell/users/VisualizaLog.h"
 
 namespace {
 
@@ -170,6 +171,78 @@ TEST_F(UsersGate, ARestrictedUserSeesOnlyItsRightsAndIsToldItsLastLogin) {
     EXPECT_FALSE(mostrada(u8("Bem vindo!")));
     EXPECT_TRUE(uc().Direitos(uc().UserID()).isEmpty());
     EXPECT_EQ(c().ConfigText(QStringLiteral("IncPermiss")), QStringLiteral("55"));
+}
+
+TEST_F(UsersGate, TheUserAdministrationItemsFollowTheRightsAndTheirHandlersCheckThemToo) {
+    primeiroInicioAdministrador();
+    criaRecepcionista({QStringLiteral("Cadastros"), QStringLiteral("Seguranca"), QStringLiteral("TrocSenha"),
+                       QStringLiteral("EfetLogoff")});
+    entra(QStringLiteral("ana"), QStringLiteral("ana-2026"));
+    reinicia();
+    mostra();
+    ASSERT_EQ(uc().UserLogin(), QStringLiteral("ana"));
+    senhaAtual = QStringLiteral("ana-2026");
+    novaSenha = QStringLiteral("ana-2027");
+
+    struct Caso {
+        const char* item;
+        bool direito;
+        void (CompUsers::*handler)();
+    } casos[] = {
+        {"CadUsers", false, &CompUsers::CadUsersExecute},
+        {"LogUsuarios", false, &CompUsers::LogUsuariosExecute},
+        {"TrocSenha", true, &CompUsers::TrocSenhaExecute},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.item);
+        EXPECT_EQ(item(caso.item)->isVisible(), caso.direito);
+        EXPECT_EQ(item(caso.item)->isEnabled(), caso.direito);
+        qvtest::dialogs().clearShown();
+        (c().*caso.handler)();
+        EXPECT_EQ(qvtest::dialogs().shownOfKind(QStringLiteral("window")).size(), caso.direito ? 1u : 0u);
+        EXPECT_EQ(mostrada(u8("Usuário não autorizado, acesso negado!")), !caso.direito);
+    }
+    EXPECT_EQ(trocasSenha, 2) << "the password change at the first login, then the handler's";
+
+    // Granted later, the item shows again.
+    uc().AddRight(idPerfil, QStringLiteral("LogUsuarios"), true);
+    uc().AplicaDireitos();
+    EXPECT_TRUE(item("LogUsuarios")->isVisible());
+    EXPECT_TRUE(item("LogUsuarios")->isEnabled());
+}
+
+TEST_F(UsersGate, ARefusedInactiveAccountIsLogged) {
+    primeiroInicioAdministrador();
+    const qint64 ana = criaRecepcionista({QStringLiteral("Hospede1")});
+    auto conta = *uc().BuscaUsuario(ana);
+    conta.inativo = true;
+    uc().GravaUsuario(conta);
+    entra(QStringLiteral("ana"), QStringLiteral("ana-2026"));
+    entra(QStringLiteral("gestor"), novaSenha);
+    c().EfetLogoffExecute();
+    ASSERT_EQ(uc().UserLogin(), QStringLiteral("gestor"));
+    EXPECT_TRUE(mostrada(u8("Este usuário está inativo!")));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT group_concat(MSG) FROM UCTabLog WHERE NIVEL = 2")).toString(),
+              u8("Erro de login do usuário: \"ana\" estação: \"") + c().MaquinaID + "\"");
+}
+
+TEST_F(UsersGate, DeletingLogLinesLeavesALineSayingWhoDeletedHowMany) {
+    primeiroInicioAdministrador();
+    qvtest::dialogs().onExec(QStringLiteral("UCLogViewer"), [](QDialog& d) {
+        auto& janela = static_cast<qv::uc::VisualizaLog&>(d);
+        const int linhas = janela.Linhas();
+        qvtest::dialogs().answerMessage(QStringLiteral("UCConfirma"), mrYes);
+        EXPECT_EQ(janela.Excluir(), linhas);
+        return int(QDialog::Rejected);
+    });
+    const int antes = linhasLog();
+    ASSERT_GT(antes, 1);
+    c().LogUsuariosExecute();
+    int nivel = -1;
+    EXPECT_EQ(ultimaLinha(&nivel), u8("Linhas excluídas do log: ") + QString::number(antes) +
+                                       u8(" pelo usuário: gestor nome: ") + uc().UserName());
+    EXPECT_EQ(nivel, 1);
+    EXPECT_EQ(linhasLog(), 1) << "the lines shown went, the line about them stays";
 }
 
 TEST_F(UsersGate, TheLastLoginIsFoundWhateverLanguageItsLineWasWrittenIn) {

@@ -494,7 +494,11 @@ TEST_F(LogViewerTest, PrivilegedUserDeletesOnlyTheLinesShownAfterConfirmation) {
     });
     uc->ShowLogViewer();
     EXPECT_EQ(dialogs().messagesShown().size(), 2);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM UCTabLog")), 7);
+    // Seven lines are left, and one more says who deleted how many.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM UCTabLog")), 8);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM UCTabLog WHERE NIVEL = 1 AND MSG LIKE ?"),
+                    {QStringLiteral("Linhas excluídas do log: 2 pelo usuário: adm nome: %")}),
+              1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM UCTabLog WHERE IDUSER = ? AND NIVEL = 1"), {obrien}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM UCTabLog WHERE IDUSER = ?"), {obrien}), 2);
 }
