@@ -11,10 +11,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -69,6 +73,60 @@ QStyle::StandardPixmap iconeDe(const QString& botao) {
     return icones.value(botao, QStyle::SP_CustomBase);
 }
 
+// The logo: its picture shrinks to the label, proportions kept, and never asks for more room
+// than the window has.
+class TImagemLogo : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {1, 1}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const QPixmap imagem = pixmap();
+        if (imagem.isNull() || (imagem.width() <= width() && imagem.height() <= height())) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        const QPixmap ajustada = imagem.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPainter p(this);
+        p.drawPixmap((width() - ajustada.width()) / 2, (height() - ajustada.height()) / 2, ajustada);
+    }
+};
+
+// A bar button narrows down to its caption, whatever the language (the style's 80-pixel floor
+// for captioned buttons would keep the bars wider than an 800-pixel screen); too narrow for its
+// icon as well, it shows the caption alone.
+class TBotaoBarra : public QPushButton {
+public:
+    explicit TBotaoBarra(QWidget* pai) : QPushButton(pai) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // may shrink below its size hint
+    }
+    QSize minimumSizeHint() const override {
+        const QSize padrao = QPushButton::minimumSizeHint();
+        if (text().isEmpty()) return padrao;
+        return {std::min(largura(false), padrao.width()), padrao.height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionButton opcao;
+        initStyleOption(&opcao);
+        if (!opcao.text.isEmpty() && !opcao.icon.isNull() && width() < largura(true)) opcao.icon = QIcon();
+        p.drawControl(QStyle::CE_PushButton, opcao);
+    }
+
+private:
+    int largura(bool comIcone) const {
+        const QStyle* estilo = style();
+        int l = fontMetrics().horizontalAdvance(QString(text()).remove(QLatin1Char('&'))) +
+                estilo->pixelMetric(QStyle::PM_ButtonMargin, nullptr, this) +
+                2 * estilo->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+        if (comIcone && !icon().isNull()) l += iconSize().width() + 4;
+        return l;
+    }
+};
+
 QFrame* barra(QWidget* pai, const char* nome) {
     auto* f = new QFrame(pai);
     f->setObjectName(QLatin1String(nome));
@@ -98,7 +156,11 @@ void THOTELJanelaMenuPrincipal::FormCreate() {
     TComponentes& c = Componentes();
     setWindowIcon(c.StoredIcon(65));
     setWindowTitle(QStringLiteral("Quarvel - ") + traduz(QGuiApplication::applicationDisplayName()));
-    resize(1024, 700);
+    // Within the screen: the window fits one of 800 by 600.
+    QSize tamanho(1024, 700);
+    if (const QScreen* tela = QGuiApplication::primaryScreen())
+        tamanho = tamanho.boundedTo(tela->availableGeometry().size());
+    resize(tamanho);
 
     criaPaginas();
     criaBarras();
@@ -182,8 +244,9 @@ void THOTELJanelaMenuPrincipal::criaPaginas() {
     Mapa->installEventFilter(this);
     Graficos->installEventFilter(this);
 
-    ImageLogo = new QLabel(this);
+    ImageLogo = new TImagemLogo(this);
     ImageLogo->setObjectName(QStringLiteral("ImageLogo"));
+    ImageLogo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     ImageLogo->setAlignment(Qt::AlignCenter);
     ImageLogo->setCursor(Qt::PointingHandCursor);
     ImageLogo->installEventFilter(this);
@@ -205,6 +268,7 @@ void THOTELJanelaMenuPrincipal::criaBarras() {
     topo->addLayout(selecao);
     auto* base = new QHBoxLayout(PanelQuadDown);
     base->setContentsMargins(4, 4, 4, 4);
+    base->setSpacing(2);
 
     // The room selector and the legend.
     LAptoSel = new QLabel(traduz(QStringLiteral("Apartamento selecionado:")), PanelQuadTop);
@@ -240,7 +304,7 @@ void THOTELJanelaMenuPrincipal::criaBarras() {
 
     for (const TComando& cmd : qv::shell::TabelaComandos()) {
         if (cmd.lugar != TLugar::BarraTopo && cmd.lugar != TLugar::BarraBase) continue;
-        auto* botao = new QPushButton(cmd.lugar == TLugar::BarraTopo ? PanelQuadTop : PanelQuadDown);
+        auto* botao = new TBotaoBarra(cmd.lugar == TLugar::BarraTopo ? PanelQuadTop : PanelQuadDown);
         const QString nome = QLatin1String(cmd.componente);
         botao->setObjectName(nome);
         botao->setText(textoDe(cmd));

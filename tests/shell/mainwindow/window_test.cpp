@@ -317,3 +317,27 @@ TEST_F(Window, TheRealProbeCountsTheWindowsOpenOverTheMainWindow) {
     registro.hide();
     EXPECT_TRUE(qv::shell::SoFormasPermanentes());
 }
+
+// The window fits an 800 by 600 screen, whatever the size of the logo's picture: it takes the
+// client size it was designed for, with every button of the bars whole inside it and its caption
+// readable, the refresh button showing too.
+TEST_F(Window, ItResizesToTheDesignedClientOfAnEightHundredBySixHundredScreen) {
+    mostra();
+    w->SetAtualizaInfApartVisivel(true);
+    w->resize(790, 538 + w->MainMenu->height());
+    QApplication::processEvents();
+    EXPECT_EQ(w->width(), 790);
+    EXPECT_EQ(w->height() - w->MainMenu->height(), 538);
+
+    const QRect janela = w->rect();
+    for (QFrame* barra : {w->PanelQuadTop, w->PanelQuadDown})
+        for (QPushButton* b : barra->findChildren<QPushButton*>()) {
+            if (!b->isVisible()) continue;
+            SCOPED_TRACE(b->objectName().toStdString());
+            EXPECT_TRUE(janela.contains(QRect(b->mapTo(w, QPoint(0, 0)), b->size())));
+            const QString texto = b->text().remove(QLatin1Char('&'));
+            if (!texto.isEmpty()) {
+                EXPECT_GT(b->width(), b->fontMetrics().horizontalAdvance(texto));
+            }
+        }
+}
