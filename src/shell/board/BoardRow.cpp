@@ -332,4 +332,46 @@ BoardRow buildBoardRow(const BoardInput& in, const QDateTime& now, const BoardTe
     return Builder(in, now, texts).build();
 }
 
+QDateTime nextChange(const BoardInput& in, const QDateTime& now) {
+    QDateTime next;
+    auto consider = [&](const QDateTime& m) {
+        if (m.isValid() && m > now && (!next.isValid() || m < next)) next = m;
+    };
+    auto dayStart = [](const QDate& d) { return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime(); };
+    // A remaining time shows whole minutes: it changes a second after each whole minute is left.
+    auto countdown = [&](const QDateTime& end) {
+        if (!end.isValid() || end.date() != now.date() || now >= end) return;
+        consider(now.addSecs(now.secsTo(end) % 60 + 1));
+    };
+    auto reservation = [&](const Record& r) {
+        if (r.isEmpty()) return;
+        const QDateTime entry =
+            momentOf(r, QStringLiteral("RES_DATAENTRADA"), QStringLiteral("RES_HORAENTRADA"));
+        const QDateTime end =
+            momentOf(r, QStringLiteral("RES_DATASAIDA"), QStringLiteral("RES_HORAPREVISAO"));
+        consider(entry);
+        consider(end);
+        // A reservation covers its end's own second too.
+        if (end.isValid()) consider(end.addSecs(1));
+        consider(dayStart(end.date()));
+        // From the day after its entry it no longer counts as entering from today.
+        if (entry.isValid()) consider(dayStart(entry.date().addDays(1)));
+    };
+    reservation(in.reservation);
+    reservation(in.nextReservation);
+    reservation(in.otherReservation);
+    for (const Record& r : in.upcoming) reservation(r);
+    if (!in.reservation.isEmpty())
+        countdown(momentOf(in.reservation, QStringLiteral("RES_DATASAIDA"),
+                           QStringLiteral("RES_HORAPREVISAO")));
+    if (!in.stay.isEmpty()) {
+        const QDateTime exit =
+            momentOf(in.stay, QStringLiteral("ENT_PREVISAO"), QStringLiteral("ENT_HORAPREVISAO"));
+        consider(exit);
+        consider(dayStart(exit.date()));
+        countdown(exit);
+    }
+    return next;
+}
+
 }  // namespace qv::board

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -42,6 +43,7 @@ struct BoardInput {
     Record nextReservation;   // the room's first reservation, by exit date, that has not ended
     Record otherReservation;  // the room's next other active, unused reservation entering from
                               // today (read when nextReservation is not empty)
+    QList<Record> upcoming;   // every reservation of the room that has not ended (for nextChange)
     std::optional<BoardRow> previous;  // the board row as it was; none for a new room
 };
 
@@ -54,6 +56,11 @@ struct BoardTexts {
 };
 
 BoardRow buildBoardRow(const BoardInput& in, const QDateTime& now, const BoardTexts& texts);
+
+// The first moment after now at which the row built from the same input reads differently: an
+// expected exit or a reservation's start or end passing, the day of one of them beginning, the
+// next minute of a remaining time shown. Invalid when nothing ahead changes the row.
+QDateTime nextChange(const BoardInput& in, const QDateTime& now);
 
 // The moment a date and a time of a record stand for (invalid without a date; a missing time
 // is midnight).

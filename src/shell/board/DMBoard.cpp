@@ -195,6 +195,57 @@ qv::board::BoardTexts boardTexts() {
     return t;
 }
 
+// Computes and posts the board row of a room: its query row is the current row of TBRecepUp2 and,
+// when onBoard, its board row the current row of MQryTBRecep (else the row is appended). Returns
+// the next moment the row would read differently (invalid when none).
+QDateTime calculaQuarto(TDM& d, const QString& code, bool onBoard, const QDateTime& now,
+                        const qv::board::BoardTexts& texts) {
+    qv::board::BoardInput in;
+    in.room = recordAt(d.TBRecepUp2, d.TBRecepUp2.currentRow());
+    if (onBoard) in.previous = readBoardRow(d.MQryTBRecep);
+    const QString situacao = in.room.value(QStringLiteral("APA_SITUACAO")).toString();
+    if (situacao == QLatin1String("LIVRE")) {
+        apartReserv(d, code, now);
+        in.reservation = withGuest(d, firstRecord(d.Qry1));
+    } else if (situacao == QLatin1String("OCUPADO")) {
+        if (d.ProcessaSQL(d.Qry2,
+                          QStringLiteral("SELECT * FROM mem.OCUPADO, HOSPEDE WHERE ENT_CODENTRADA = ?"
+                                         " AND ENT_CODHOSPEDE = HOS_CODHOSPEDE"),
+                          false, {in.room.value(QStringLiteral("APA_CODENTRADA"))}))
+            in.stay = firstRecord(d.Qry2);
+        d.Qry2.close();
+    }
+    // The room's reservations that have not ended, the first of them the next one.
+    if (d.ProcessaSQL(d.Qry1,
+                      QStringLiteral("SELECT * FROM mem.RESERVADO WHERE RES_CODAPARTAMENTO = ?"
+                                     " AND substr(RES_DATASAIDA || ' ' || RES_HORAPREVISAO, 1, 16)"
+                                     " || ':00' >= ?"
+                                     " ORDER BY RES_DATASAIDA, RES_HORAPREVISAO, RES_CODRESERVA"),
+                      false, {code, isoSeconds(now)})) {
+        for (int row = 0; row < d.Qry1.recordCount(); ++row) in.upcoming << recordAt(d.Qry1, row);
+        in.nextReservation = withGuest(d, firstRecord(d.Qry1));
+    }
+    if (!in.nextReservation.isEmpty() &&
+        d.ProcessaSQL(d.Qry1,
+                      QStringLiteral("SELECT * FROM RESERVAS WHERE RES_CODRESERVA <> ?"
+                                     " AND RES_CODAPARTAMENTO = ? AND ? <= RES_DATAENTRADA"
+                                     " AND Ativa = 1 AND Usada = 0"
+                                     " ORDER BY RES_DATAENTRADA, RES_HORAENTRADA, RES_CODRESERVA"),
+                      false,
+                      {in.nextReservation.value(QStringLiteral("RES_CODRESERVA")), code,
+                       now.date().toString(Qt::ISODate)}))
+        in.otherReservation = withGuest(d, firstRecord(d.Qry1));
+
+    const qv::board::BoardRow row = qv::board::buildBoardRow(in, now, texts);
+    if (onBoard && d.MQryTBRecep.locate(kCodigo, code, kNoCase))
+        d.MQryTBRecep.edit();
+    else
+        d.MQryTBRecep.append();
+    writeBoardRow(d.MQryTBRecep, row);
+    d.MQryTBRecep.post();
+    return qv::board::nextChange(in, now);
+}
+
 // Re-enables the board's data source and the main window however the rebuild ends.
 struct RebuildEnd {
     TDM& d;
@@ -250,6 +301,52 @@ void DMBoard::LimpaInfoQuartos() {
     TDM& d = dmOf(this);
     if (d.TBRecepUp2.active() && !d.TBRecepUp2.isEmpty()) d.TBRecepUp2.emptyTable();
     d.FechaAbre(d.QryTBRecep);
+}
+
+void DMBoard::guardaMomento(const QString& codigo, const QDateTime& momento) {
+    if (momento.isValid())
+        m_momentos.insert(codigo.toUpper(), momento);
+    else
+        m_momentos.remove(codigo.toUpper());
+}
+
+int DMBoard::RecalculaVencidos() {
+    TDM& d = dmOf(this);
+    // The board's data source is off from the start of a rebuild to its end; an open transaction
+    // belongs to an operation under way.
+    if (m_momentos.isEmpty() || !d.IBD.connected() || !d.DsTBRecep.enabled() ||
+        !d.MQryTBRecep.active() || !d.TBRecepUp2.active() || d.IBD.connection().inTransaction())
+        return 0;
+    const QDateTime now = qv::sys::Clock::now();
+    QStringList vencidos;
+    for (auto it = m_momentos.cbegin(); it != m_momentos.cend(); ++it)
+        if (it.value() <= now) vencidos << it.key();
+    if (vencidos.isEmpty()) return 0;
+    vencidos.sort();
+
+    struct Religa {
+        TDM& d;
+        ~Religa() { d.DsTBRecep.setEnabled(true); }
+    } religa{d};
+    d.DsTBRecep.setEnabled(false);
+    const QString remembered = d.MQryTBRecep.isEmpty() ? QString() : d.MQryTBRecep.field(kCodigo).asString();
+    const qv::board::BoardTexts texts = boardTexts();
+    int recalculados = 0;
+    for (const QString& code : std::as_const(vencidos)) {
+        // Taken off first: a room whose row fails is not tried again at every tick.
+        m_momentos.remove(code);
+        if (!d.TBRecepUp2.locate(kCodigo, code, kNoCase) || !d.MQryTBRecep.locate(kCodigo, code, kNoCase))
+            continue;
+        const QString codigo = d.MQryTBRecep.field(kCodigo).asString();
+        guardaMomento(codigo, calculaQuarto(d, codigo, true, now, texts));
+        ++recalculados;
+    }
+    d.Qry1.close();
+    d.Qry2.close();
+    if (!remembered.isEmpty()) d.MQryTBRecep.locate(kCodigo, remembered, kNoCase);
+    d.DsTBRecep.setEnabled(true);
+    if (BoardView && recalculados > 0) BoardView->CreateApts(false);
+    return recalculados;
 }
 
 // ------------------------------------------------------------------------------------------
@@ -432,56 +529,12 @@ void DMBoard::QryTBRecepAfterOpen() {
             const bool inQuery = d.TBRecepUp2.locate(kCodigo, code, kNoCase);
             if (onBoard && !inQuery) {
                 d.MQryTBRecep.remove();
+                guardaMomento(code, {});
             } else if (inQuery) {
                 if (BoardView && BoardView->ScrollApts && !BoardView->TemTile(code))
                     BoardView->ScrollAptsFreeAll();
 
-                qv::board::BoardInput in;
-                in.room = recordAt(d.TBRecepUp2, d.TBRecepUp2.currentRow());
-                if (onBoard) in.previous = readBoardRow(d.MQryTBRecep);
-                const QString situacao = in.room.value(QStringLiteral("APA_SITUACAO")).toString();
-                if (situacao == QLatin1String("LIVRE")) {
-                    apartReserv(d, code, now);
-                    in.reservation = withGuest(d, firstRecord(d.Qry1));
-                } else if (situacao == QLatin1String("OCUPADO")) {
-                    if (d.ProcessaSQL(
-                            d.Qry2,
-                            QStringLiteral(
-                                "SELECT * FROM mem.OCUPADO, HOSPEDE WHERE ENT_CODENTRADA = ?"
-                                " AND ENT_CODHOSPEDE = HOS_CODHOSPEDE"),
-                            false, {in.room.value(QStringLiteral("APA_CODENTRADA"))}))
-                        in.stay = firstRecord(d.Qry2);
-                    d.Qry2.close();
-                }
-                if (d.ProcessaSQL(d.Qry1,
-                                  QStringLiteral(
-                                      "SELECT * FROM mem.RESERVADO WHERE RES_CODAPARTAMENTO = ?"
-                                      " AND substr(RES_DATASAIDA || ' ' || RES_HORAPREVISAO, 1, 16)"
-                                      " || ':00' >= ?"
-                                      " ORDER BY RES_DATASAIDA, RES_HORAPREVISAO, RES_CODRESERVA"),
-                                  false, {code, isoSeconds(now)}))
-                    in.nextReservation = withGuest(d, firstRecord(d.Qry1));
-                if (!in.nextReservation.isEmpty() &&
-                    d.ProcessaSQL(d.Qry1,
-                                  QStringLiteral(
-                                      "SELECT * FROM RESERVAS WHERE RES_CODRESERVA <> ?"
-                                      " AND RES_CODAPARTAMENTO = ? AND ? <= RES_DATAENTRADA"
-                                      " AND Ativa = 1 AND Usada = 0"
-                                      " ORDER BY RES_DATAENTRADA, RES_HORAENTRADA, RES_CODRESERVA"),
-                                  false,
-                                  {in.nextReservation.value(QStringLiteral("RES_CODRESERVA")), code,
-                                   now.date().toString(Qt::ISODate)}))
-                    in.otherReservation = withGuest(d, firstRecord(d.Qry1));
-
-                const qv::board::BoardRow row = qv::board::buildBoardRow(in, now, texts);
-                if (onBoard) {
-                    d.MQryTBRecep.locate(kCodigo, code, kNoCase);
-                    d.MQryTBRecep.edit();
-                } else {
-                    d.MQryTBRecep.append();
-                }
-                writeBoardRow(d.MQryTBRecep, row);
-                d.MQryTBRecep.post();
+                guardaMomento(code, calculaQuarto(d, code, onBoard, now, texts));
             }
             if (d.WinOpen) d.ProcessDataSet(&d.TBApartUp, i + 1, false, count);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <QHash>
 #include <QString>
 
 class PrincipalBoard;
@@ -31,7 +33,16 @@ public:
     // TComponentes.LimpaInfoQuartos: empties the board snapshot and rebuilds the board now, so
     // that every row is recomputed (the tiles are kept).
     void LimpaInfoQuartos();
+    // The board keeps time: recomputes only the rows whose next moment (an expected exit, a
+    // reservation's start or end, the day one of them falls on, the next minute of a remaining
+    // time shown) has passed by the Clock, and refreshes the tiles. Nothing while a rebuild runs.
+    // Returns how many rows it recomputed.
+    int RecalculaVencidos();
 
     // The tiles that show the board (the main window's part), while they exist.
     PrincipalBoard* BoardView = nullptr;
+
+private:
+    void guardaMomento(const QString& codigo, const QDateTime& momento);
+    QHash<QString, QDateTime> m_momentos;  // next moment of each room's row, by upper-cased code
 };

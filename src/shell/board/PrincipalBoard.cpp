@@ -21,6 +21,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "data/TDM.h"
@@ -293,7 +294,23 @@ void PrincipalBoard::CreateBoard(const TBoardControls& controls) {
     }
     for (QLabel* l : m_ctl.Imag)
         if (l) l->installEventFilter(m_events.get());
+    if (!TimerHorarios) {
+        TimerHorarios = new QTimer(m_events.get());
+        TimerHorarios->setObjectName(QStringLiteral("TimerHorarios"));
+        TimerHorarios->setInterval(1000);
+        QObject::connect(TimerHorarios, &QTimer::timeout, m_events.get(), [this] { TimerHorariosTimer(); });
+        TimerHorarios->start();
+    }
     if (hasDM()) DM().BoardView = this;
+}
+
+void PrincipalBoard::TimerHorariosTimer() {
+    if (!hasDM() || !BotoesLigados()) return;
+    const bool semOutras = SomenteFormasFixasHook ? SomenteFormasFixasHook()
+                                                  : QApplication::activeModalWidget() == nullptr;
+    if (!semOutras) return;
+    if (QWidget* w = janela(); w && !w->isEnabled()) return;
+    DM().RecalculaVencidos();
 }
 
 QWidget* PrincipalBoard::janela() const {

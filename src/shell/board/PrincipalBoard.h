@@ -16,6 +16,7 @@ class QMenu;
 class QObject;
 class QPoint;
 class QTabWidget;
+class QTimer;
 class QWidget;
 
 namespace qv::board {
@@ -107,6 +108,13 @@ public:
     bool FundoPersonalizado(int Picture) const;
     void BuscHospPadraoClick(QObject* Sender);
     void BuscFechPadraoClick(QObject* Sender);
+
+    // ---- the board keeps time
+    // Every second: the rows whose moment has passed are recomputed (DM().RecalculaVencidos),
+    // but not while an operation has the buttons off or a window is open over the main window
+    // (the check waits for the next tick).
+    QTimer* TimerHorarios = nullptr;
+    void TimerHorariosTimer();
 
     // ---- what the board rebuild calls at its end (TDM.QryTBRecepAfterOpen)
     void SetRefreshPendente(bool visivel);  // shows or hides the pending-refresh action

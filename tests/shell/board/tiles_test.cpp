@@ -6,6 +6,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QTimer>
+#include <functional>
 
 #include "BoardFixture.h"
 #include "platform/dialogs/DialogHost.h"
@@ -307,4 +309,46 @@ TEST_F(BoardTest, TileSizeOption) {
     w.NormalClick(c.NovoModelo);
     EXPECT_TRUE(c.NovoModelo->isChecked());
     EXPECT_EQ(comp.ConfigInt(s("ModelIcon")), 1);
+}
+
+// The board's clock recomputes the rows whose moment passed and refreshes their tiles, but waits
+// while an operation runs or a window is open over the board.
+TEST_F(BoardTest, TheClockRefreshesTilesOnlyWithNothingOpenOverTheBoard) {
+    quarto(s("000001"), s("101"), 1);
+    estadia(conn(), s("000001"), s("000001"), s("000001"), s("2026-03-05"), s("14:00:00"));
+    ocupa(conn(), s("000001"), s("000001"));
+    BoardWindow w;
+    bool janelaAberta = false;
+    w.SomenteFormasFixasHook = [&] { return !janelaAberta; };
+    w.show();
+    settle();
+    rebuild();
+    ASSERT_TRUE(w.TimerHorarios);
+    EXPECT_TRUE(w.TimerHorarios->isActive());
+    QLabel* aviso = w.part("ImageBlock", s("000001"));
+    QLabel* tempo = w.part("ImageTime", s("000001"));
+    ASSERT_TRUE(aviso && tempo);
+    const QString antes = aviso->toolTip();
+    ASSERT_TRUE(antes.contains(s("está se encerrando"))) << qPrintable(antes);
+    ASSERT_TRUE(tempo->isVisible());
+
+    qv::sys::Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(15, 0)));
+    struct Espera {
+        const char* what;
+        std::function<void(bool)> set;
+    } esperas[] = {
+        {"an operation has the buttons off", [&](bool on) { w.notebook->setEnabled(!on); }},
+        {"a window is open over the board", [&](bool on) { janelaAberta = on; }},
+    };
+    for (const Espera& e : esperas) {
+        SCOPED_TRACE(e.what);
+        e.set(true);
+        w.TimerHorariosTimer();
+        EXPECT_EQ(aviso->toolTip(), antes);
+        EXPECT_TRUE(tempo->isVisible());
+        e.set(false);
+    }
+    w.TimerHorariosTimer();
+    EXPECT_TRUE(aviso->toolTip().contains(s("está encerrado, porém")));
+    EXPECT_FALSE(tempo->isVisible());
 }
