@@ -86,44 +86,46 @@ bool overlapsMinute(const Instant& a1, const Instant& a2, const Instant& b1, con
 
 QVector<Booking> reservationsForStay(db::Connection& c, const QString& room, const QString& guest,
                                      qint64 lastDay) {
-    return read(c,
-                kReservations +
-                    QStringLiteral(" AND R.RES_CODAPARTAMENTO = :room AND R.RES_CODHOSPEDE <> :guest"
-                                   " AND R.RES_DATAENTRADA <= :last") +
-                    kByStart,
-                {{QStringLiteral("room"), room},
-                 {QStringLiteral("guest"), guest},
-                 {QStringLiteral("last"), isoDate(lastDay)}});
+    return read(
+        c,
+        kReservations +
+            QStringLiteral(" AND R.RES_CODAPARTAMENTO = :room AND R.RES_CODHOSPEDE <> :guest"
+                           " AND R.RES_DATAENTRADA <= :last") +
+            kByStart,
+        {{QStringLiteral("room"), room},
+         {QStringLiteral("guest"), guest},
+         {QStringLiteral("last"), isoDate(lastDay)}});
 }
 
 QVector<Booking> reservationsForReservation(db::Connection& c, const QString& room,
                                             const QString& ownCode, qint64 firstDay,
                                             qint64 lastDay) {
-    return read(c,
-                kReservations +
-                    QStringLiteral(
-                        " AND R.RES_CODAPARTAMENTO = :room AND R.RES_CODRESERVA IS NOT :own"
-                        " AND ((R.RES_DATAENTRADA BETWEEN :d1 AND :d2)"
-                        " OR (R.RES_DATASAIDA BETWEEN :d1 AND :d2)"
-                        " OR (:d1 BETWEEN R.RES_DATAENTRADA AND R.RES_DATASAIDA)"
-                        " OR (:d2 BETWEEN R.RES_DATAENTRADA AND R.RES_DATASAIDA))") +
-                    kByStart,
-                {{QStringLiteral("room"), room},
-                 {QStringLiteral("own"), ownCode},
-                 {QStringLiteral("d1"), isoDate(firstDay)},
-                 {QStringLiteral("d2"), isoDate(lastDay + 1)}});
+    return read(
+        c,
+        kReservations +
+            QStringLiteral(" AND R.RES_CODAPARTAMENTO = :room AND R.RES_CODRESERVA IS NOT :own"
+                           " AND ((R.RES_DATAENTRADA BETWEEN :d1 AND :d2)"
+                           " OR (R.RES_DATASAIDA BETWEEN :d1 AND :d2)"
+                           " OR (:d1 BETWEEN R.RES_DATAENTRADA AND R.RES_DATASAIDA)"
+                           " OR (:d2 BETWEEN R.RES_DATAENTRADA AND R.RES_DATASAIDA))") +
+            kByStart,
+        {{QStringLiteral("room"), room},
+         {QStringLiteral("own"), ownCode},
+         {QStringLiteral("d1"), isoDate(firstDay)},
+         {QStringLiteral("d2"), isoDate(lastDay + 1)}});
 }
 
 QVector<Booking> openStaysForReservation(db::Connection& c, const QString& room, qint64 lastDay,
                                          const QString& ownStay) {
-    return read(c,
-                kStays +
-                    QStringLiteral(" AND E.ENT_CODAPARTAMENTO = :room AND E.ENT_HORASAIDA IS NULL"
-                                   " AND E.ENT_DATAENTRADA <= :d2 AND E.ENT_CODENTRADA IS NOT :own") +
-                    kByStart,
-                {{QStringLiteral("room"), room},
-                 {QStringLiteral("own"), ownStay},
-                 {QStringLiteral("d2"), isoDate(lastDay + 1)}});
+    return read(
+        c,
+        kStays +
+            QStringLiteral(" AND E.ENT_CODAPARTAMENTO = :room AND E.ENT_HORASAIDA IS NULL"
+                           " AND E.ENT_DATAENTRADA <= :d2 AND E.ENT_CODENTRADA IS NOT :own") +
+            kByStart,
+        {{QStringLiteral("room"), room},
+         {QStringLiteral("own"), ownStay},
+         {QStringLiteral("d2"), isoDate(lastDay + 1)}});
 }
 
 QVector<Booking> clashingExact(const QVector<Booking>& reservations, const Instant& s,
@@ -148,9 +150,8 @@ QVector<Booking> overlappingReservations(db::Connection& c, const QString& room,
     values.insert(QStringLiteral("room"), room);
     values.insert(QStringLiteral("own"), ownCode);
     return read(c,
-                overlapping(kReservations +
-                            QStringLiteral(" AND R.RES_CODAPARTAMENTO = :room"
-                                           " AND R.RES_CODRESERVA IS NOT :own")),
+                overlapping(kReservations + QStringLiteral(" AND R.RES_CODAPARTAMENTO = :room"
+                                                           " AND R.RES_CODRESERVA IS NOT :own")),
                 values);
 }
 
@@ -159,8 +160,9 @@ QVector<Booking> overlappingStays(db::Connection& c, const QString& room, const 
     QVariantMap values = period(from, to);
     values.insert(QStringLiteral("room"), room);
     values.insert(QStringLiteral("own"), ownStay);
-    QString base = kStays + QStringLiteral(" AND E.ENT_CODAPARTAMENTO = :room"
-                                           " AND E.ENT_CODENTRADA IS NOT :own");
+    QString base = kStays + QStringLiteral(
+                                " AND E.ENT_CODAPARTAMENTO = :room"
+                                " AND E.ENT_CODENTRADA IS NOT :own");
     if (scope == StayScope::Open) base += QStringLiteral(" AND E.ENT_HORASAIDA IS NULL");
     return read(c, overlapping(base), values);
 }

@@ -73,8 +73,7 @@ enum class StayScope {
 
 // The room's stays overlapping [from, to] to the minute, other than `ownStay`, by start.
 QVector<Booking> overlappingStays(db::Connection& c, const QString& room, const Instant& from,
-                                  const Instant& to, StayScope scope,
-                                  const QString& ownStay = {});
+                                  const Instant& to, StayScope scope, const QString& ownStay = {});
 
 // The rooms busy in [from, to]: a reservation or a stay (every stay) overlaps it to the minute.
 QSet<QString> busyRooms(db::Connection& c, const Instant& from, const Instant& to);

@@ -31,7 +31,7 @@ std::optional<qint64> msOfDayOf(const QVariant& time);
 // A stored date and time as one instant: none without a date, midnight without a time.
 std::optional<Instant> instantOf(const QVariant& date, const QVariant& time);
 
-QString isoDate(qint64 day);            // "yyyy-MM-dd"
-QString isoMinute(const Instant& at);   // "yyyy-MM-dd HH:mm", the form compared to the minute
+QString isoDate(qint64 day);           // "yyyy-MM-dd"
+QString isoMinute(const Instant& at);  // "yyyy-MM-dd HH:mm", the form compared to the minute
 
 }  // namespace qv::frontdesk

@@ -237,8 +237,8 @@ StayTotals computeStayTotals(const StayTotalsInput& in) {
         r.set(VlrExtra, 0);
     }
     r.set(TotalExtras, r.num(QtdExtra) * r.num(VlrExtra));
-    const bool keepTyped = closing && in.dailyRateTyped && in.changed != CodPacote &&
-                           in.changed != QtdPagantes;
+    const bool keepTyped =
+        closing && in.dailyRateTyped && in.changed != CodPacote && in.changed != QtdPagantes;
     if (!keepTyped) r.set(ValorDiaria, r.num(VlrNormal));
 
     // The entry instant to the minute; the exit instant at the last second of its minute.

@@ -91,7 +91,7 @@ private:
 struct StayPackage {
     double PCT_VALORDIARIA1 = 0;  // daily rate up to PCT_ATEPESSOAS persons
     int PCT_ATEPESSOAS = 0;
-    double PCT_VALORDIARIA2 = 0;  // daily rate above the limit
+    double PCT_VALORDIARIA2 = 0;           // daily rate above the limit
     std::optional<qint64> PCT_HORADIARIA;  // time of day a daily falls due (ms)
     double PCT_VALOREXTRA = 0;
     int PCT_COBRVLREXTRA = 0;  // 0 no extra charge, 1 once, 2 per daily
@@ -103,8 +103,8 @@ struct StayTotalsInput {
     StayTwin twin = StayTwin::Entrada;
     StayRecord record;
     std::optional<StayPackage> package;  // none: rates and limit read as 0
-    Instant now;                          // fills an empty entry (open stay and reservation)
-    std::optional<StayField> changed;     // the field whose change runs the pass, if any
+    Instant now;                         // fills an empty entry (open stay and reservation)
+    std::optional<StayField> changed;    // the field whose change runs the pass, if any
     // Closing only: the user typed ENT_VALORDIARIA in this window. It stays the daily rate
     // until the package or the payers change.
     bool dailyRateTyped = false;

@@ -15,6 +15,15 @@ Instant at(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0) {
     return {QDate(y, mo, d).toJulianDay(), QTime(h, mi, s, ms).msecsSinceStartOfDay()};
 }
 
+// A period against the room's candidates: how many the query reads, whether one clashes.
+struct CandidateCase {
+    const char* name;
+    const char* own;  // the code left out
+    Instant s, e;
+    int candidates;
+    bool clash;
+};
+
 QStringList codes(const QVector<clash::Booking>& bookings) {
     QStringList out;
     for (const auto& b : bookings) out << b.code;
@@ -85,12 +94,11 @@ protected:
                             {u8("Usada"), usada}});
     }
     // A stay; closed when the real exit is given.
-    void lodge(const char* code, const char* room, const char* d1, const char* t1,
-               const char* d2, const char* t2, const char* out = nullptr,
-               const char* outTime = nullptr) {
-        QVariantMap v{{u8("ENT_CODENTRADA"), u8(code)},   {u8("ENT_CODAPARTAMENTO"), u8(room)},
+    void lodge(const char* code, const char* room, const char* d1, const char* t1, const char* d2,
+               const char* t2, const char* out = nullptr, const char* outTime = nullptr) {
+        QVariantMap v{{u8("ENT_CODENTRADA"), u8(code)},     {u8("ENT_CODAPARTAMENTO"), u8(room)},
                       {u8("ENT_CODHOSPEDE"), u8("000001")}, {u8("ENT_DATAENTRADA"), u8(d1)},
-                      {u8("ENT_HORAENTRADA"), u8(t1)},    {u8("ENT_PREVISAO"), u8(d2)},
+                      {u8("ENT_HORAENTRADA"), u8(t1)},      {u8("ENT_PREVISAO"), u8(d2)},
                       {u8("ENT_HORAPREVISAO"), u8(t2)}};
         if (out) {
             v.insert(u8("ENT_DATASAIDA"), u8(out));
@@ -116,8 +124,8 @@ TEST_F(ClashDbTest, NewStayAgainstTheRoomsReservations) {
     } cases[] = {
         {"ends 14:00", "000001", 1, 0, at(2026, 4, 18, 12, 0), at(2026, 4, 20, 14, 0), 1, true},
         {"ends 13:59", "000001", 1, 0, at(2026, 4, 18, 12, 0), at(2026, 4, 20, 13, 59), 1, false},
-        {"ends the day before", "000001", 1, 0, at(2026, 4, 18, 12, 0), at(2026, 4, 19, 23, 0),
-         0, false},
+        {"ends the day before", "000001", 1, 0, at(2026, 4, 18, 12, 0), at(2026, 4, 19, 23, 0), 0,
+         false},
         {"starts 22/04 12:00", "000001", 1, 0, at(2026, 4, 22, 12, 0), at(2026, 4, 23, 12, 0), 1,
          false},
         {"starts 22/04 11:59", "000001", 1, 0, at(2026, 4, 22, 11, 59), at(2026, 4, 23, 12, 0), 1,
@@ -140,22 +148,16 @@ TEST_F(ClashDbTest, NewStayAgainstTheRoomsReservations) {
         EXPECT_EQ(clashing[0].end, at(2026, 4, 22, 12, 0));
     }
     // Another room's reservation is never read.
-    EXPECT_TRUE(clash::reservationsForStay(conn(), u8("000102"), u8("000001"),
-                                           at(2026, 4, 21, 0, 0).day)
-                    .isEmpty());
+    EXPECT_TRUE(
+        clash::reservationsForStay(conn(), u8("000102"), u8("000001"), at(2026, 4, 21, 0, 0).day)
+            .isEmpty());
 }
 
 // A reservation from 10/03 14:00 to 12/03 12:00 exists. A new one starting at its end does not
 // clash; one ending at its start does; the reservation itself never counts.
 TEST_F(ClashDbTest, ReservationAgainstOtherReservations) {
     reserve("000003", "000101", "000002", "2026-03-10", "14:00:00", "2026-03-12", "12:00:00");
-    const struct {
-        const char* name;
-        const char* own;
-        Instant s, e;
-        int candidates;
-        bool clash;
-    } cases[] = {
+    const CandidateCase cases[] = {
         {"starts at its end", "000009", at(2026, 3, 12, 12, 0), at(2026, 3, 14, 12, 0), 1, false},
         {"ends at its start", "000009", at(2026, 3, 8, 12, 0), at(2026, 3, 10, 14, 0), 1, true},
         {"overlaps", "000009", at(2026, 3, 11, 12, 0), at(2026, 3, 13, 12, 0), 1, true},
@@ -179,19 +181,11 @@ TEST_F(ClashDbTest, ReservationAgainstOpenStays) {
     lodge("000001", "000101", "2026-03-10", "14:00:00", "2026-03-12", "11:00:00");
     lodge("000002", "000101", "2026-03-01", "14:00:00", "2026-03-20", "11:00:00", "2026-03-02",
           "10:00:00");
-    const struct {
-        const char* name;
-        const char* own;
-        Instant s, e;
-        int candidates;
-        bool clash;
-    } cases[] = {
-        {"starts at its expected end", "", at(2026, 3, 12, 11, 0), at(2026, 3, 14, 12, 0), 1,
-         true},
+    const CandidateCase cases[] = {
+        {"starts at its expected end", "", at(2026, 3, 12, 11, 0), at(2026, 3, 14, 12, 0), 1, true},
         {"starts a minute later", "", at(2026, 3, 12, 11, 1), at(2026, 3, 14, 12, 0), 1, false},
         {"the stay's own", "000001", at(2026, 3, 12, 11, 0), at(2026, 3, 14, 12, 0), 0, false},
-        {"ends before the stay began", "", at(2026, 3, 5, 12, 0), at(2026, 3, 8, 12, 0), 0,
-         false},
+        {"ends before the stay began", "", at(2026, 3, 5, 12, 0), at(2026, 3, 8, 12, 0), 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,9 +249,15 @@ TEST_F(ClashDbTest, StaysAreBusyToTheirExit) {
         {"before the early exit", at(2026, 3, 2, 9, 0), at(2026, 3, 2, 11, 0), {u8("000001")}, {}},
         {"at the early exit", at(2026, 3, 2, 10, 0), at(2026, 3, 2, 11, 0), {u8("000001")}, {}},
         {"after the early exit", at(2026, 3, 3, 12, 0), at(2026, 3, 4, 12, 0), {}, {}},
-        {"at the expected exit", at(2026, 3, 8, 12, 0), at(2026, 3, 9, 12, 0), {u8("000002")},
+        {"at the expected exit",
+         at(2026, 3, 8, 12, 0),
+         at(2026, 3, 9, 12, 0),
+         {u8("000002")},
          {u8("000002")}},
-        {"across both", at(2026, 3, 1, 0, 0), at(2026, 3, 9, 0, 0), {u8("000001"), u8("000002")},
+        {"across both",
+         at(2026, 3, 1, 0, 0),
+         at(2026, 3, 9, 0, 0),
+         {u8("000001"), u8("000002")},
          {u8("000002")}},
     };
     for (const auto& c : cases) {
@@ -270,8 +270,7 @@ TEST_F(ClashDbTest, StaysAreBusyToTheirExit) {
                   c.open);
     }
     EXPECT_TRUE(clash::overlappingStays(conn(), u8("000101"), at(2026, 3, 7, 0, 0),
-                                        at(2026, 3, 7, 1, 0), clash::StayScope::Open,
-                                        u8("000002"))
+                                        at(2026, 3, 7, 1, 0), clash::StayScope::Open, u8("000002"))
                     .isEmpty());
 }
 

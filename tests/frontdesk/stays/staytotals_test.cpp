@@ -23,10 +23,25 @@ qint64 hm(int h, int m, int s = 0, int ms = 0) {
 
 const Instant kNow{day(2026, 4, 5), hm(9, 41, 17)};
 
-StayRecord rec(std::initializer_list<std::pair<F, double>> values) {
-    StayRecord r;
+using Values = std::initializer_list<std::pair<F, std::optional<double>>>;
+
+StayRecord with(StayRecord r, Values values) {
     for (const auto& [f, v] : values) r.set(f, v);
     return r;
+}
+StayRecord rec(Values values) {
+    return with(StayRecord{}, values);
+}
+
+// A stay from its entry to its end, of a calculation type, for some payers.
+StayRecord period(qint64 entryDay, qint64 entryTime, qint64 endDay, qint64 endTime, int type,
+                  int payers = 1) {
+    return rec({{F::DataEntrada, entryDay},
+                {F::HoraEntrada, entryTime},
+                {F::DataFim, endDay},
+                {F::HoraFim, endTime},
+                {F::QtdPagantes, payers},
+                {F::TipoCalculo, type}});
 }
 
 StayPackage package(double daily1, int upTo, double daily2, std::optional<qint64> hour,
@@ -62,13 +77,8 @@ void expectMoney(const StayRecord& r, F f, double expected) {
 // 05/04/2026 15:00 to 08/04/2026 12:30, 3 payers.
 const StayPackage kFamily = package(120, 2, 160, hm(12, 0), 25, 2);
 StayRecord familyStay(int type) {
-    return rec({{F::DataEntrada, day(2026, 4, 5)},
-                {F::HoraEntrada, hm(15, 0)},
-                {F::DataFim, day(2026, 4, 8)},
-                {F::HoraFim, hm(12, 30)},
-                {F::QtdAdultos, 3},
-                {F::QtdPagantes, 3},
-                {F::TipoCalculo, type}});
+    return with(period(day(2026, 4, 5), hm(15, 0), day(2026, 4, 8), hm(12, 30), type, 3),
+                {{F::QtdAdultos, 3}});
 }
 
 }  // namespace
@@ -122,34 +132,41 @@ TEST(StayTotalsTest, HourlyStayHasNoDailiesWhetherEnteredSoOrSwitchedFromCommon)
     }
 }
 
-// Daily 90, 05/04 22:10:00 to 06/04 09:40:59 = 11 h 30 min 59 s. By the hour: 11 h at
-// 90 / 24 = 3.75 = 41.25. By the minute: 690 min at 90 / 1440 = 0.0625, charged 0.06 = 41.40.
-TEST(StayTotalsTest, HourlyAndPerMinuteOvernight) {
-    const StayPackage daily90 = package(90, 2, 90, hm(12, 0));
+// Hourly and per-minute rates are stored unrounded and charged rounded to cents.
+// Daily 90, 05/04 22:10:00 to 06/04 09:40:59 = 11 h 30 min 59 s: 11 h at 90 / 24 = 3.75 =
+// 41.25; 690 min at 90 / 1440 = 0.0625, charged 0.06, = 41.40.
+// Daily 100, 10/03 14:00:00 to 17:30:59: 3 h at 100 / 24, charged 4.17, = 12.51; 210 min at
+// 100 / 1440, charged 0.07, = 14.70.
+TEST(StayTotalsTest, HourlyAndPerMinuteRates) {
     const struct {
-        int type;
-        double subtotal;
-    } cases[] = {{2, 41.25}, {3, 41.40}};
+        const char* name;
+        double daily;
+        StayRecord stay;
+        double hours, minutes, byHour, byMinute;
+    } cases[] = {
+        {"overnight at 90", 90, period(day(2026, 4, 5), hm(22, 10), day(2026, 4, 6), hm(9, 40), 0),
+         11, 690, 41.25, 41.40},
+        {"afternoon at 100", 100,
+         period(day(2026, 3, 10), hm(14, 0), day(2026, 3, 10), hm(17, 30), 0), 3, 210, 12.51,
+         14.70},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.type);
-        const StayRecord r = run(Twin::Entrada,
-                                 rec({{F::DataEntrada, day(2026, 4, 5)},
-                                      {F::HoraEntrada, hm(22, 10)},
-                                      {F::DataFim, day(2026, 4, 6)},
-                                      {F::HoraFim, hm(9, 40)},
-                                      {F::QtdPagantes, 1},
-                                      {F::TipoCalculo, c.type}}),
-                                 daily90)
-                                 .record;
-        EXPECT_EQ(r.num(F::QtdDiaria), 0);
-        EXPECT_EQ(r.num(F::QtdHoras), 11);
-        EXPECT_EQ(r.num(F::QtdMinutos), 690);
-        expectMoney(r, F::PorHora, 3.75);
-        expectMoney(r, F::PorMinuto, 0.0625);
-        expectMoney(r, F::TotalHoras, 41.25);
-        expectMoney(r, F::TotalMinutos, 41.40);
-        expectMoney(r, F::SubTotal, c.subtotal);
-        expectMoney(r, F::TotalGeral, c.subtotal);
+        for (int type : {2, 3}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1, type %2").arg(QLatin1String(c.name)).arg(type).toStdString());
+            const StayRecord r = run(Twin::Entrada, with(c.stay, {{F::TipoCalculo, type}}),
+                                     package(c.daily, 2, c.daily, hm(12, 0)))
+                                     .record;
+            EXPECT_EQ(r.num(F::QtdDiaria), 0);
+            EXPECT_EQ(r.num(F::QtdHoras), c.hours);
+            EXPECT_EQ(r.num(F::QtdMinutos), c.minutes);
+            EXPECT_DOUBLE_EQ(r.num(F::PorHora), c.daily / 24);
+            EXPECT_DOUBLE_EQ(r.num(F::PorMinuto), c.daily / 1440);
+            expectMoney(r, F::TotalHoras, c.byHour);
+            expectMoney(r, F::TotalMinutos, c.byMinute);
+            expectMoney(r, F::SubTotal, type == 2 ? c.byHour : c.byMinute);
+            expectMoney(r, F::TotalGeral, type == 2 ? c.byHour : c.byMinute);
+        }
     }
 }
 
@@ -158,19 +175,14 @@ namespace {
 // Daily 100, 10/04 14:00 to 12/04 10:15 (before 12:00: 2 dailies = 200); calls 12.50,
 // consumption 30, surcharges less discounts -15, pending 10, advances 50, paid 100.
 StayRecord closingStay() {
-    return rec({{F::DataEntrada, day(2026, 4, 10)},
-                {F::HoraEntrada, hm(14, 0)},
-                {F::DataFim, day(2026, 4, 12)},
-                {F::HoraFim, hm(10, 15)},
-                {F::QtdAdultos, 1},
-                {F::QtdPagantes, 1},
-                {F::TipoCalculo, 0},
-                {F::TotalLigacao, 12.50},
-                {F::TotalBar, 30},
-                {F::DescAcrescGeral, -15},
-                {F::PagPend, 10},
-                {F::PagAdiant, 50},
-                {F::TotalPago, 100}});
+    return with(period(day(2026, 4, 10), hm(14, 0), day(2026, 4, 12), hm(10, 15), 0),
+                {{F::QtdAdultos, 1},
+                 {F::TotalLigacao, 12.50},
+                 {F::TotalBar, 30},
+                 {F::DescAcrescGeral, -15},
+                 {F::PagPend, 10},
+                 {F::PagAdiant, 50},
+                 {F::TotalPago, 100}});
 }
 const StayPackage kDaily100 = package(100, 2, 150, hm(12, 0));
 
@@ -298,59 +310,20 @@ TEST(StayTotalsTest, DailiesByCalculationType) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const StayRecord r =
-            run(Twin::Entrada,
-                rec({{F::DataEntrada, day(2026, 3, 10)},
-                     {F::HoraEntrada, c.entryTime},
-                     {F::DataFim, c.exitDay},
-                     {F::HoraFim, c.exitTime},
-                     {F::QtdPagantes, 1},
-                     {F::TipoCalculo, c.type}}),
+            run(Twin::Entrada, period(day(2026, 3, 10), c.entryTime, c.exitDay, c.exitTime, c.type),
                 c.withPackage ? std::optional<StayPackage>(noon) : std::nullopt)
                 .record;
         EXPECT_EQ(r.num(F::QtdDiaria), c.dailies);
     }
 }
 
-// Daily 100: the hourly rate is stored as 100 / 24 and charged 4.17; the minute rate as
-// 100 / 1440 and charged 0.07. 10/03 14:00 to 17:30:59: 3 h = 12.51, 210 min = 14.70.
-TEST(StayTotalsTest, HourAndMinuteRatesAreChargedRoundedToCents) {
-    const struct {
-        int type;
-        double subtotal;
-    } cases[] = {{2, 12.51}, {3, 14.70}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.type);
-        const StayRecord r = run(Twin::Entrada,
-                                 rec({{F::DataEntrada, day(2026, 3, 10)},
-                                      {F::HoraEntrada, hm(14, 0)},
-                                      {F::DataFim, day(2026, 3, 10)},
-                                      {F::HoraFim, hm(17, 30)},
-                                      {F::QtdPagantes, 1},
-                                      {F::TipoCalculo, c.type}}),
-                                 package(100, 2, 100, hm(12, 0)))
-                                 .record;
-        EXPECT_DOUBLE_EQ(r.num(F::PorHora), 100.0 / 24);
-        EXPECT_DOUBLE_EQ(r.num(F::PorMinuto), 100.0 / 1440);
-        EXPECT_EQ(r.num(F::QtdHoras), 3);
-        EXPECT_EQ(r.num(F::QtdMinutos), 210);
-        expectMoney(r, F::TotalHoras, 12.51);
-        expectMoney(r, F::TotalMinutos, 14.70);
-        expectMoney(r, F::SubTotal, c.subtotal);
-    }
-}
-
 // Spans are absolute: a closing whose exit (13:00, taken as 13:00:59) is before its entry
 // (14:00:00) the same day counts 59 min 1 s, so 0 hours and 59 minutes.
 TEST(StayTotalsTest, SpanIsTheAbsoluteDifference) {
-    const StayRecord r = run(Twin::Fechamento,
-                             rec({{F::DataEntrada, day(2026, 3, 10)},
-                                  {F::HoraEntrada, hm(14, 0)},
-                                  {F::DataFim, day(2026, 3, 10)},
-                                  {F::HoraFim, hm(13, 0)},
-                                  {F::QtdPagantes, 1},
-                                  {F::TipoCalculo, 3}}),
-                             package(100, 2, 100, hm(12, 0)))
-                             .record;
+    const StayRecord r =
+        run(Twin::Fechamento, period(day(2026, 3, 10), hm(14, 0), day(2026, 3, 10), hm(13, 0), 3),
+            package(100, 2, 100, hm(12, 0)))
+            .record;
     EXPECT_EQ(r.num(F::QtdHoras), 0);
     EXPECT_EQ(r.num(F::QtdMinutos), 59);
 }
@@ -363,7 +336,7 @@ TEST(StayTotalsTest, ExtraPersons) {
     const struct {
         const char* name;
         std::optional<StayPackage> pkg;
-        double payers;
+        int payers;
         double qtdExtra;
         double vlrExtra;
         double totalExtras;
@@ -377,16 +350,12 @@ TEST(StayTotalsTest, ExtraPersons) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const StayRecord r = run(Twin::Entrada,
-                                 rec({{F::DataEntrada, day(2026, 3, 10)},
-                                      {F::HoraEntrada, hm(14, 0)},
-                                      {F::DataFim, day(2026, 3, 14)},
-                                      {F::HoraFim, hm(11, 0)},
-                                      {F::QtdPagantes, c.payers},
-                                      {F::VlrExtra, 15},
-                                      {F::TipoCalculo, 0}}),
-                                 c.pkg)
-                                 .record;
+        const StayRecord r =
+            run(Twin::Entrada,
+                with(period(day(2026, 3, 10), hm(14, 0), day(2026, 3, 14), hm(11, 0), 0, c.payers),
+                     {{F::VlrExtra, 15}}),
+                c.pkg)
+                .record;
         EXPECT_EQ(r.num(F::QtdExtra), c.qtdExtra);
         expectMoney(r, F::VlrExtra, c.vlrExtra);
         expectMoney(r, F::TotalExtras, c.totalExtras);
@@ -400,21 +369,14 @@ TEST(StayTotalsTest, ExtraPersons) {
 // the closing takes the record as it stands. Now is 05/04/2026 09:41:17.
 TEST(StayTotalsTest, NormalisationOfTheOpenStayAndTheReservation) {
     const StayPackage noon = package(100, 2, 100, hm(12, 0));
-    const StayRecord base = rec({{F::DataEntrada, day(2026, 3, 10)},
-                                 {F::HoraEntrada, hm(14, 0)},
-                                 {F::DataFim, day(2026, 3, 12)},
-                                 {F::HoraFim, hm(11, 0)},
-                                 {F::QtdAdultos, 2},
-                                 {F::QtdCriancas, 1},
-                                 {F::QtdPagantes, 2},
-                                 {F::FormaPagamento, 1},
-                                 {F::DescAcresc, 5},
-                                 {F::VlrExtra, 0}});
-    const auto with = [&](std::initializer_list<std::pair<F, std::optional<double>>> changes) {
-        StayRecord r = base;
-        for (const auto& [f, v] : changes) r.set(f, v);
-        return r;
-    };
+    const StayRecord base =
+        with(period(day(2026, 3, 10), hm(14, 0), day(2026, 3, 12), hm(11, 0), 0, 2),
+             {{F::QtdAdultos, 2},
+              {F::QtdCriancas, 1},
+              {F::FormaPagamento, 1},
+              {F::DescAcresc, 5},
+              {F::VlrExtra, 0}});
+    const auto but = [&](Values changes) { return with(base, changes); };
     const struct {
         const char* name;
         Twin twin;
@@ -423,52 +385,49 @@ TEST(StayTotalsTest, NormalisationOfTheOpenStayAndTheReservation) {
         F field;
         std::optional<double> expected;
     } cases[] = {
-        {"empty entry date", Twin::Entrada, with({{F::DataEntrada, {}}, {F::DataFim, {}}}), noon,
+        {"empty entry date", Twin::Entrada, but({{F::DataEntrada, {}}, {F::DataFim, {}}}), noon,
          F::DataEntrada, kNow.day},
-        {"empty entry time", Twin::Reserva, with({{F::HoraEntrada, {}}}), noon, F::HoraEntrada,
+        {"empty entry time", Twin::Reserva, but({{F::HoraEntrada, {}}}), noon, F::HoraEntrada,
          kNow.ms},
-        {"entry at 00:00", Twin::Entrada, with({{F::HoraEntrada, 0}}), noon, F::HoraEntrada,
+        {"entry at 00:00", Twin::Entrada, but({{F::HoraEntrada, 0}}), noon, F::HoraEntrada,
          kNow.ms},
-        {"empty exit date", Twin::Entrada, with({{F::DataFim, {}}}), noon, F::DataFim,
+        {"empty exit date", Twin::Entrada, but({{F::DataFim, {}}}), noon, F::DataFim,
          day(2026, 3, 10)},
-        {"exit date before entry", Twin::Reserva, with({{F::DataFim, day(2026, 3, 9)}}), noon,
+        {"exit date before entry", Twin::Reserva, but({{F::DataFim, day(2026, 3, 9)}}), noon,
          F::DataFim, day(2026, 3, 10)},
-        {"closing exit before entry", Twin::Fechamento, with({{F::DataFim, day(2026, 3, 9)}}),
-         noon, F::DataFim, day(2026, 3, 10)},
-        {"empty exit time", Twin::Entrada, with({{F::HoraFim, {}}}), noon, F::HoraFim,
-         hm(12, 0)},
-        {"empty exit time, no package", Twin::Entrada, with({{F::HoraFim, {}}}), std::nullopt,
+        {"closing exit before entry", Twin::Fechamento, but({{F::DataFim, day(2026, 3, 9)}}), noon,
+         F::DataFim, day(2026, 3, 10)},
+        {"empty exit time", Twin::Entrada, but({{F::HoraFim, {}}}), noon, F::HoraFim, hm(12, 0)},
+        {"empty exit time, no package", Twin::Entrada, but({{F::HoraFim, {}}}), std::nullopt,
          F::HoraFim, std::nullopt},
         {"same day, exit before entry", Twin::Entrada,
-         with({{F::DataFim, day(2026, 3, 10)}, {F::HoraFim, hm(10, 0)}}), noon, F::HoraFim,
+         but({{F::DataFim, day(2026, 3, 10)}, {F::HoraFim, hm(10, 0)}}), noon, F::HoraFim,
          hm(14, 1)},
         {"exit date raised, exit time before entry", Twin::Reserva,
-         with({{F::DataFim, day(2026, 3, 1)}, {F::HoraFim, hm(14, 0)}}), noon, F::HoraFim,
+         but({{F::DataFim, day(2026, 3, 1)}, {F::HoraFim, hm(14, 0)}}), noon, F::HoraFim,
          hm(14, 1)},
         {"same day at 23:59:30 wraps back to the entry", Twin::Reserva,
-         with({{F::DataFim, day(2026, 3, 10)}, {F::HoraEntrada, hm(23, 59, 30)}, {F::HoraFim, {}}}),
+         but({{F::DataFim, day(2026, 3, 10)}, {F::HoraEntrada, hm(23, 59, 30)}, {F::HoraFim, {}}}),
          std::nullopt, F::HoraFim, hm(23, 59, 30)},
         {"closing keeps the same-day exit", Twin::Fechamento,
-         with({{F::DataFim, day(2026, 3, 10)}, {F::HoraFim, hm(10, 0)}}), noon, F::HoraFim,
+         but({{F::DataFim, day(2026, 3, 10)}, {F::HoraFim, hm(10, 0)}}), noon, F::HoraFim,
          hm(10, 0)},
-        {"no adults", Twin::Entrada, with({{F::QtdAdultos, 0}}), noon, F::QtdAdultos, 1},
-        {"negative children", Twin::Reserva, with({{F::QtdCriancas, -1}}), noon, F::QtdCriancas,
-         0},
-        {"empty children", Twin::Entrada, with({{F::QtdCriancas, {}}}), noon, F::QtdCriancas, 0},
-        {"no payers", Twin::Entrada, with({{F::QtdPagantes, 0}}), noon, F::QtdPagantes, 1},
-        {"closing keeps no adults", Twin::Fechamento, with({{F::QtdAdultos, 0}}), noon,
+        {"no adults", Twin::Entrada, but({{F::QtdAdultos, 0}}), noon, F::QtdAdultos, 1},
+        {"negative children", Twin::Reserva, but({{F::QtdCriancas, -1}}), noon, F::QtdCriancas, 0},
+        {"empty children", Twin::Entrada, but({{F::QtdCriancas, {}}}), noon, F::QtdCriancas, 0},
+        {"no payers", Twin::Entrada, but({{F::QtdPagantes, 0}}), noon, F::QtdPagantes, 1},
+        {"closing keeps no adults", Twin::Fechamento, but({{F::QtdAdultos, 0}}), noon,
          F::QtdAdultos, 0},
-        {"payment form 0", Twin::Reserva, with({{F::FormaPagamento, 0}}), noon,
-         F::FormaPagamento, 3},
-        {"negative extra value", Twin::Entrada, with({{F::VlrExtra, -5}}), std::nullopt,
-         F::VlrExtra, 0},
-        {"empty extra value", Twin::Reserva, with({{F::VlrExtra, {}}}), std::nullopt, F::VlrExtra,
+        {"payment form 0", Twin::Reserva, but({{F::FormaPagamento, 0}}), noon, F::FormaPagamento,
+         3},
+        {"negative extra value", Twin::Entrada, but({{F::VlrExtra, -5}}), std::nullopt, F::VlrExtra,
          0},
-        {"closing keeps a negative extra value", Twin::Fechamento, with({{F::VlrExtra, -5}}),
+        {"empty extra value", Twin::Reserva, but({{F::VlrExtra, {}}}), std::nullopt, F::VlrExtra,
+         0},
+        {"closing keeps a negative extra value", Twin::Fechamento, but({{F::VlrExtra, -5}}),
          std::nullopt, F::VlrExtra, -5},
-        {"negative DESCACRESC", Twin::Entrada, with({{F::DescAcresc, -5}}), noon, F::DescAcresc,
-         0},
-        {"the reservation has no DESCACRESC", Twin::Reserva, with({{F::DescAcresc, -5}}), noon,
+        {"negative DESCACRESC", Twin::Entrada, but({{F::DescAcresc, -5}}), noon, F::DescAcresc, 0},
+        {"the reservation has no DESCACRESC", Twin::Reserva, but({{F::DescAcresc, -5}}), noon,
          F::DescAcresc, -5},
     };
     for (const auto& c : cases) {
@@ -482,10 +441,8 @@ TEST(StayTotalsTest, NormalisationOfTheOpenStayAndTheReservation) {
 // A pass leaves the record in step: a second pass over its output changes nothing, the
 // midnight wrap included.
 TEST(StayTotalsTest, ASecondPassChangesNothing) {
-    StayRecord wrap = rec({{F::DataEntrada, day(2026, 3, 10)},
-                           {F::HoraEntrada, hm(23, 59)},
-                           {F::DataFim, day(2026, 3, 10)},
-                           {F::QtdPagantes, 1}});
+    const StayRecord wrap = with(period(day(2026, 3, 10), hm(23, 59), day(2026, 3, 10), 0, 0),
+                                 {{F::HoraFim, {}}, {F::TipoCalculo, {}}});
     const struct {
         const char* name;
         Twin twin;
@@ -540,14 +497,22 @@ TEST(StayTotalsTest, TypedDailyRateOfTheClosing) {
 // amount is RES_ADIANTAMENTO and its surcharge total RES_DESCACRESC.
 TEST(StayTotalsTest, EachTwinReadsItsOwnColumns) {
     const QVariantMap row{
-        {"ENT_PREVISAO", "2026-04-08"},   {"ENT_HORAPREVISAO", "12:30:00"},
-        {"ENT_DATASAIDA", "2026-04-09"},  {"ENT_HORASAIDA", "10:15:00.250"},
-        {"ENT_TOTALPAGO", 100.0},         {"ENT_DESCACRESCGERAL", -15.0},
-        {"ENT_QTDPAGANTES", 3},           {"ENT_TOTALBAR", 30.0},
-        {"RES_DATASAIDA", "2026-04-07"},  {"RES_HORAPREVISAO", "11:00"},
-        {"RES_ADIANTAMENTO", 40.0},       {"RES_DESCACRESC", 5.0},
-        {"RES_QTDPAGANTES", 2},           {"RES_TOTALPAGO", 999.0},
-        {"ENT_DATAENTRADA", "1899-12-30"}, {"RES_DATAENTRADA", "2026-04-05"},
+        {"ENT_PREVISAO", "2026-04-08"},
+        {"ENT_HORAPREVISAO", "12:30:00"},
+        {"ENT_DATASAIDA", "2026-04-09"},
+        {"ENT_HORASAIDA", "10:15:00.250"},
+        {"ENT_TOTALPAGO", 100.0},
+        {"ENT_DESCACRESCGERAL", -15.0},
+        {"ENT_QTDPAGANTES", 3},
+        {"ENT_TOTALBAR", 30.0},
+        {"RES_DATASAIDA", "2026-04-07"},
+        {"RES_HORAPREVISAO", "11:00"},
+        {"RES_ADIANTAMENTO", 40.0},
+        {"RES_DESCACRESC", 5.0},
+        {"RES_QTDPAGANTES", 2},
+        {"RES_TOTALPAGO", 999.0},
+        {"ENT_DATAENTRADA", "1899-12-30"},
+        {"RES_DATAENTRADA", "2026-04-05"},
     };
     const auto column = [&](const QString& c) { return row.value(c); };
     const struct {
