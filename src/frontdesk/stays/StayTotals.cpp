@@ -1,0 +1,327 @@
+#include "frontdesk/stays/StayTotals.h"
+
+#include <QDate>
+#include <QTime>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+
+#include "platform/format/Format.h"
+
+namespace qv::frontdesk {
+
+namespace {
+
+enum class Kind { Date, Time, Count, Amount };
+
+struct Column {
+    StayField field;
+    Kind kind;
+    const char* entrada;
+    const char* fechamento;
+    const char* reserva;
+};
+
+// In the order of StayField.
+constexpr Column kColumns[] = {
+    {StayField::CodPacote, Kind::Count, "ENT_CODPACOTE", "ENT_CODPACOTE", "RES_CODPACOTE"},
+    {StayField::TipoCalculo, Kind::Count, "ENT_TIPOCALCULO", "ENT_TIPOCALCULO", "RES_TIPOCALCULO"},
+    {StayField::DataEntrada, Kind::Date, "ENT_DATAENTRADA", "ENT_DATAENTRADA", "RES_DATAENTRADA"},
+    {StayField::HoraEntrada, Kind::Time, "ENT_HORAENTRADA", "ENT_HORAENTRADA", "RES_HORAENTRADA"},
+    {StayField::DataFim, Kind::Date, "ENT_PREVISAO", "ENT_DATASAIDA", "RES_DATASAIDA"},
+    {StayField::HoraFim, Kind::Time, "ENT_HORAPREVISAO", "ENT_HORASAIDA", "RES_HORAPREVISAO"},
+    {StayField::QtdAdultos, Kind::Count, "ENT_QTDADULTOS", "ENT_QTDADULTOS", "RES_QTDADULTOS"},
+    {StayField::QtdCriancas, Kind::Count, "ENT_QTDCRIANCAS", "ENT_QTDCRIANCAS", "RES_QTDCRIANCAS"},
+    {StayField::QtdPagantes, Kind::Count, "ENT_QTDPAGANTES", "ENT_QTDPAGANTES", "RES_QTDPAGANTES"},
+    {StayField::FormaPagamento, Kind::Count, "ENT_FORMAPAGAMENTO", "ENT_FORMAPAGAMENTO",
+     "RES_FORMAPAGAMENTO"},
+    {StayField::QtdNormal, Kind::Count, "ENT_QTDNORMAL", "ENT_QTDNORMAL", "RES_QTDNORMAL"},
+    {StayField::VlrNormal, Kind::Amount, "ENT_VLRNORMAL", "ENT_VLRNORMAL", "RES_VLRNORMAL"},
+    {StayField::QtdExtra, Kind::Amount, "ENT_QTDEXTRA", "ENT_QTDEXTRA", "RES_QTDEXTRA"},
+    {StayField::VlrExtra, Kind::Amount, "ENT_VLREXTRA", "ENT_VLREXTRA", "RES_VLREXTRA"},
+    {StayField::TotalExtras, Kind::Amount, "ENT_TOTALEXTRAS", "ENT_TOTALEXTRAS", "RES_TOTALEXTRAS"},
+    {StayField::ValorDiaria, Kind::Amount, "ENT_VALORDIARIA", "ENT_VALORDIARIA", "RES_VALORDIARIA"},
+    {StayField::QtdDiaria, Kind::Count, "ENT_QTDDIARIA", "ENT_QTDDIARIA", "RES_QTDDIARIA"},
+    {StayField::TotalDiaria, Kind::Amount, "ENT_TOTALDIARIA", "ENT_TOTALDIARIA", "RES_TOTALDIARIA"},
+    {StayField::PorHora, Kind::Amount, "ENT_PORHORA", "ENT_PORHORA", "RES_PORHORA"},
+    {StayField::QtdHoras, Kind::Count, "ENT_QTDHORAS", "ENT_QTDHORAS", "RES_QTDHORAS"},
+    {StayField::TotalHoras, Kind::Amount, "ENT_TOTALHORAS", "ENT_TOTALHORAS", "RES_TOTALHORAS"},
+    {StayField::PorMinuto, Kind::Amount, "ENT_PORMINUTO", "ENT_PORMINUTO", "RES_PORMINUTO"},
+    {StayField::QtdMinutos, Kind::Count, "ENT_QTDMINUTOS", "ENT_QTDMINUTOS", "RES_QTDMINUTOS"},
+    {StayField::TotalMinutos, Kind::Amount, "ENT_TOTALMINUTOS", "ENT_TOTALMINUTOS",
+     "RES_TOTALMINUTOS"},
+    {StayField::SubTotal, Kind::Amount, "ENT_SUBTOTAL", "ENT_SUBTOTAL", "RES_SUBTOTAL"},
+    {StayField::TotalLigacao, Kind::Amount, "ENT_TOTALLIGACAO", "ENT_TOTALLIGACAO", ""},
+    {StayField::TotalBar, Kind::Amount, "ENT_TOTALBAR", "ENT_TOTALBAR", ""},
+    {StayField::DescAcrescGeral, Kind::Amount, "ENT_DESCACRESCGERAL", "ENT_DESCACRESCGERAL",
+     "RES_DESCACRESC"},
+    {StayField::DescAcresc, Kind::Amount, "ENT_DESCACRESC", "ENT_DESCACRESC", ""},
+    {StayField::PagPend, Kind::Amount, "ENT_PAGPEND", "ENT_PAGPEND", "RES_PAGPEND"},
+    {StayField::PagAdiant, Kind::Amount, "ENT_PAGADIANT", "ENT_PAGADIANT", "RES_PAGADIANT"},
+    {StayField::TotalGeral, Kind::Amount, "ENT_TOTALGERAL", "ENT_TOTALGERAL", "RES_TOTALGERAL"},
+    {StayField::TotalPago, Kind::Amount, "ENT_TOTALPAGO", "ENT_TOTALPAGO", "RES_ADIANTAMENTO"},
+    {StayField::Pendencias, Kind::Amount, "ENT_PENDENCIAS", "ENT_PENDENCIAS", "RES_PENDENCIAS"},
+};
+constexpr bool inFieldOrder() {
+    for (std::size_t i = 0; i < std::size(kColumns); ++i)
+        if (kColumns[i].field != StayField(i)) return false;
+    return std::size(kColumns) == std::size_t(kStayFieldCount);
+}
+static_assert(inFieldOrder());
+
+const Column& columnOf(StayField f) {
+    return kColumns[std::size_t(f)];
+}
+
+// The old zero date (30/12/1899): what an empty date counts as in the arithmetic.
+qint64 zeroDay() {
+    static const qint64 day = QDate(1899, 12, 30).toJulianDay();
+    return day;
+}
+
+qint64 dayIn(const StayRecord& r, StayField f) {
+    return r.value(f) ? qint64(*r.value(f)) : zeroDay();
+}
+
+qint64 minuteFloor(double ms) {
+    const qint64 v = qint64(ms);
+    return v - v % kMsPerMinute;
+}
+
+// "0.00": half away from zero on the value's decimal text.
+double r2(double v) {
+    return fmt::roundTo(v, 2);
+}
+
+QVector<StayField> differences(const StayRecord& before, const StayRecord& after) {
+    QVector<StayField> out;
+    for (int i = 0; i < kStayFieldCount; ++i) {
+        const auto f = StayField(i);
+        if (before.value(f) != after.value(f)) out << f;
+    }
+    return out;
+}
+
+// The end of the stay is never before its entry.
+void raiseEnd(StayRecord& r) {
+    using enum StayField;
+    if (dayIn(r, DataFim) < dayIn(r, DataEntrada)) r.set(DataFim, r.value(DataEntrada));
+}
+
+// The open stay's and the reservation's own normalisation (the closing has none). The raise
+// of the end comes before the same-day rule so that a raised end is seen by it.
+void normalise(StayRecord& r, const StayTotalsInput& in) {
+    using enum StayField;
+    if (!r.value(DataEntrada)) r.set(DataEntrada, in.now.day);
+    if (r.num(HoraEntrada) <= 0) r.set(HoraEntrada, in.now.ms);  // 00:00 counts as empty
+    if (!r.value(DataFim)) r.set(DataFim, r.value(DataEntrada));
+    raiseEnd(r);
+    const auto& pkg = in.package;
+    if (pkg && r.num(HoraFim) <= 0 && pkg->PCT_HORADIARIA.value_or(0) > 0)
+        r.set(HoraFim, *pkg->PCT_HORADIARIA);
+    if (r.num(DataEntrada) == r.num(DataFim) && r.num(HoraFim) <= r.num(HoraEntrada)) {
+        // One minute after the entry; past midnight the exit falls back to the entry time.
+        const double next = r.num(HoraEntrada) + kMsPerMinute;
+        r.set(HoraFim, next < kMsPerDay ? next : r.num(HoraEntrada));
+    }
+    if (r.num(QtdAdultos) < 1) r.set(QtdAdultos, 1);
+    if (r.num(QtdCriancas) < 1) r.set(QtdCriancas, 0);
+    if (r.num(QtdPagantes) < 1) r.set(QtdPagantes, 1);
+    if (r.num(VlrExtra) < 0 || !r.value(VlrExtra)) r.set(VlrExtra, 0);
+    if (in.twin == StayTwin::Entrada && r.num(DescAcresc) <= 0) r.set(DescAcresc, 0);
+    if (r.num(FormaPagamento) < 1) r.set(FormaPagamento, 3);
+}
+
+}  // namespace
+
+QString stayColumn(StayTwin twin, StayField field) {
+    const Column& c = columnOf(field);
+    switch (twin) {
+        case StayTwin::Entrada:
+            return QLatin1String(c.entrada);
+        case StayTwin::Fechamento:
+            return QLatin1String(c.fechamento);
+        case StayTwin::Reserva:
+            return QLatin1String(c.reserva);
+    }
+    return {};
+}
+
+QVariant StayRecord::variant(StayField f) const {
+    const auto v = value(f);
+    if (!v) return {};
+    switch (columnOf(f).kind) {
+        case Kind::Date:
+            return QDate::fromJulianDay(qint64(*v));
+        case Kind::Time:
+            return QTime::fromMSecsSinceStartOfDay(int(*v));
+        case Kind::Count:
+            return qint64(std::llround(*v));
+        case Kind::Amount:
+            return *v;
+    }
+    return {};
+}
+
+void StayRecord::setVariant(StayField f, const QVariant& v) {
+    switch (columnOf(f).kind) {
+        case Kind::Date: {
+            const auto d = dayOf(v);
+            set(f, d ? std::optional<double>(double(*d)) : std::nullopt);
+            return;
+        }
+        case Kind::Time: {
+            const auto t = msOfDayOf(v);
+            set(f, t ? std::optional<double>(double(*t)) : std::nullopt);
+            return;
+        }
+        case Kind::Count:
+        case Kind::Amount: {
+            bool ok = false;
+            const double d = v.isNull() ? 0.0 : v.toDouble(&ok);
+            set(f, ok ? std::optional<double>(d) : std::nullopt);
+            return;
+        }
+    }
+}
+
+StayRecord StayRecord::read(StayTwin twin, const std::function<QVariant(const QString&)>& column) {
+    StayRecord r;
+    for (int i = 0; i < kStayFieldCount; ++i) {
+        const auto f = StayField(i);
+        const QString name = stayColumn(twin, f);
+        if (!name.isEmpty()) r.setVariant(f, column(name));
+    }
+    return r;
+}
+
+StayPackage StayPackage::read(const std::function<QVariant(const QString&)>& column) {
+    StayPackage p;
+    p.PCT_VALORDIARIA1 = column(QStringLiteral("PCT_VALORDIARIA1")).toDouble();
+    p.PCT_ATEPESSOAS = column(QStringLiteral("PCT_ATEPESSOAS")).toInt();
+    p.PCT_VALORDIARIA2 = column(QStringLiteral("PCT_VALORDIARIA2")).toDouble();
+    p.PCT_HORADIARIA = msOfDayOf(column(QStringLiteral("PCT_HORADIARIA")));
+    p.PCT_VALOREXTRA = column(QStringLiteral("PCT_VALOREXTRA")).toDouble();
+    p.PCT_COBRVLREXTRA = column(QStringLiteral("PCT_COBRVLREXTRA")).toInt();
+    return p;
+}
+
+bool DueRange::accepts(double due) const {
+    return fmt::compareCents(due, min) >= 0 && fmt::compareCents(due, max) <= 0;
+}
+
+StayTotals computeStayTotals(const StayTotalsInput& in) {
+    using enum StayField;
+    StayRecord r = in.record;
+    const auto& pkg = in.package;
+    const bool closing = in.twin == StayTwin::Fechamento;
+
+    if (closing)
+        raiseEnd(r);
+    else
+        normalise(r, in);
+
+    // Persons and rates.
+    const double limit = pkg ? pkg->PCT_ATEPESSOAS : 0;
+    r.set(QtdNormal, limit);
+    r.set(VlrNormal, pkg ? pkg->PCT_VALORDIARIA1 : 0);
+    if (r.num(QtdPagantes) > limit) {
+        r.set(VlrNormal, pkg ? pkg->PCT_VALORDIARIA2 : 0);
+        r.set(QtdExtra, r.num(QtdPagantes) - limit);
+        // Without a package the extra value stays as it is; charged per daily: below.
+        if (pkg && pkg->PCT_COBRVLREXTRA <= 0) r.set(VlrExtra, 0);
+        if (pkg && pkg->PCT_COBRVLREXTRA == 1) r.set(VlrExtra, pkg->PCT_VALOREXTRA);
+    } else {
+        r.set(QtdExtra, 0);
+        r.set(VlrExtra, 0);
+    }
+    r.set(TotalExtras, r.num(QtdExtra) * r.num(VlrExtra));
+    const bool keepTyped =
+        closing && in.dailyRateTyped && in.changed != CodPacote && in.changed != QtdPagantes;
+    if (!keepTyped) r.set(ValorDiaria, r.num(VlrNormal));
+
+    // The entry instant to the minute; the exit instant at the last second of its minute.
+    const qint64 entryDay = dayIn(r, DataEntrada);
+    const qint64 endDay = dayIn(r, DataFim);
+    const qint64 exitMinute = minuteFloor(r.num(HoraFim));
+    const Instant entry{entryDay, minuteFloor(r.num(HoraEntrada))};
+    const Instant exit{endDay, exitMinute + 59'000};
+    const qint64 span = std::llabs(exit.totalMs() - entry.totalMs());
+
+    const int type = int(r.num(TipoCalculo));
+    qint64 dailies = 0;  // hourly and per-minute stays have none
+    if (type <= 0) {
+        dailies = endDay - entryDay;
+        if (pkg && exitMinute > pkg->PCT_HORADIARIA.value_or(0)) ++dailies;
+        dailies = std::max<qint64>(dailies, 1);
+    } else if (type == 1) {
+        dailies = span / kMsPerDay;
+    }
+    r.set(QtdDiaria, double(dailies));
+    if (pkg && pkg->PCT_COBRVLREXTRA == 2 && r.num(QtdExtra) > 0) {
+        r.set(VlrExtra, double(dailies) * pkg->PCT_VALOREXTRA);
+        r.set(TotalExtras, r.num(QtdExtra) * r.num(VlrExtra));
+    }
+
+    const double daily = r.num(ValorDiaria);
+    r.set(TotalDiaria, double(dailies) * daily);
+    r.set(PorHora, daily / 24);
+    r.set(QtdHoras, double(span / kMsPerHour));
+    r.set(TotalHoras, r.num(QtdHoras) * r2(daily / 24));
+    r.set(PorMinuto, daily / 1440);
+    r.set(QtdMinutos, double(span / kMsPerMinute));
+    r.set(TotalMinutos, r.num(QtdMinutos) * r2(daily / 1440));
+    const double lodging = type <= 1   ? r.num(TotalDiaria)
+                           : type == 2 ? r.num(TotalHoras)
+                                       : r.num(TotalMinutos);
+
+    // Summed in the order given, in extended precision.
+    using X = long double;
+    const X balanceLines = X(r.num(PagPend)) - X(r.num(PagAdiant));
+    X total = 0;
+    switch (in.twin) {
+        case StayTwin::Entrada:
+            r.set(SubTotal, lodging);
+            total = X(lodging) + r.num(TotalLigacao) + r.num(TotalBar) + r.num(TotalExtras) +
+                    r.num(DescAcrescGeral) + balanceLines;
+            break;
+        case StayTwin::Fechamento:
+            r.set(SubTotal,
+                  double(X(lodging) + r.num(TotalLigacao) + r.num(TotalBar) + r.num(TotalExtras)));
+            total = X(r.num(SubTotal)) + r.num(DescAcrescGeral) + balanceLines;
+            break;
+        case StayTwin::Reserva:
+            r.set(SubTotal, lodging);
+            total = X(lodging) + r.num(TotalExtras) + r.num(DescAcrescGeral) + balanceLines;
+            break;
+    }
+    r.set(TotalGeral, double(total));
+
+    // Balance: the paid amount is never negative or empty.
+    if (!r.value(TotalPago) || r.num(TotalPago) < 0) r.set(TotalPago, 0);
+    const double due = r.num(TotalGeral) - r.num(TotalPago);
+    r.set(Pendencias, due);
+
+    StayTotals out;
+    out.record = r;
+    out.changed = differences(in.record, r);
+    out.due = {due >= 0 ? 0 : due, r.num(TotalGeral)};
+    out.dailyRateTyped = keepTyped;
+    return out;
+}
+
+std::optional<StayTotals> applyDue(const StayTotalsInput& in, double due) {
+    const StayTotals now = computeStayTotals(in);
+    if (!now.due.accepts(due)) return std::nullopt;
+    StayTotalsInput next = in;
+    next.record = now.record;
+    next.record.set(StayField::TotalPago, now.record.num(StayField::TotalGeral) - due);
+    next.changed = StayField::TotalPago;
+    next.dailyRateTyped = now.dailyRateTyped;
+    StayTotals out = computeStayTotals(next);
+    out.changed = differences(in.record, out.record);
+    return out;
+}
+
+}  // namespace qv::frontdesk
