@@ -23,19 +23,19 @@
 #include "platform/system/Paths.h"
 #include "shell/TComponentes.h"
 #include "ui/Traduz.h"
+#include "ui/Translate.h"
 
 using qv::db::DataType;
 using qv::db::DbError;
 using qv::db::ErrorKind;
 using qv::db::FieldDef;
+using qv::ui::lang;
 
 const QString DMData::DatabaseName = QStringLiteral("Quarvel");
 
 namespace {
 
 const QString kTitulo = QStringLiteral("Quarvel");  // the application title kept in VERSAO.Programa
-
-QString tr(const QString& text) { return Componentes().CadastraLang(text); }
 
 // The hourglass while a statement runs (GUI thread only).
 class WaitCursor {
@@ -384,9 +384,9 @@ void DMData::AbreBancoDados() {
     IBD.setFileName(ArqABS);
 
     if (!QFileInfo(ArqABS).isFile()) {
-        const QString msg = tr(QStringLiteral("Atenção, o banco de dados ")) + QLatin1Char('\'') + ArqABS +
+        const QString msg = lang(QStringLiteral("Atenção, o banco de dados ")) + QLatin1Char('\'') + ArqABS +
                             QLatin1Char('\'') +
-                            tr(QStringLiteral(" não esta acessível, por favor, habilite o acesso a este arquivo! "
+                            lang(QStringLiteral(" não esta acessível, por favor, habilite o acesso a este arquivo! "
                                               "Deseja configurar o acesso?"));
         if (MessageDlgTraduz(msg, mtInformation, mbYesNo) == mrYes && comp.SelBDOPCHook) {
             comp.SelBDOPCHook(true);
@@ -499,7 +499,7 @@ void DMData::CriaUnidMed() {
     const QList<QStringList> rows = quarvel::schema::unidMedDefaultRows(comp.LangPadrao == comp.Langpt);
     for (int i = 0; i < rows.size(); ++i) {
         // Only the first unit is translated; the others are Portuguese names.
-        const QString descricao = i == 0 ? tr(rows[i].value(0)) : rows[i].value(0);
+        const QString descricao = i == 0 ? lang(rows[i].value(0)) : rows[i].value(0);
         ProcessaSQL(StrucSQL, QStringLiteral("INSERT INTO UNIDMED (DESCRICAO, SIGLA) VALUES (?, ?)"), true,
                     {descricao, rows[i].value(1)});
     }
@@ -747,21 +747,21 @@ void DMData::ProcessDataSet(qv::db::Dataset* dataset, int recNo, bool defaultTex
 
     DialogProgress::setMax(100);
     DialogProgress::setPosition(std::clamp(percent, 0, 100));
-    if (defaultText || dataset == &TBApartUp) DialogProgress::setCaption(tr(QStringLiteral("Carregando Informações...")));
+    if (defaultText || dataset == &TBApartUp) DialogProgress::setCaption(lang(QStringLiteral("Carregando Informações...")));
     if (recNo >= 0) {
-        const QString line = tr(QStringLiteral("Processando registro Nº: ")) + QString::number(recNo) +
-                             tr(QStringLiteral(" de ")) + QString::number(count);
+        const QString line = lang(QStringLiteral("Processando registro Nº: ")) + QString::number(recNo) +
+                             lang(QStringLiteral(" de ")) + QString::number(count);
         DialogProgress::setText(line);
-        if (regLang && RegLangCaptionHook) RegLangCaptionHook(tr(QStringLiteral("Tradução")) + QStringLiteral(" - ") + line);
+        if (regLang && RegLangCaptionHook) RegLangCaptionHook(lang(QStringLiteral("Tradução")) + QStringLiteral(" - ") + line);
     }
     if (dataset == &QryTBFechEntr && !defaultText) {
-        DialogProgress::setCaption(tr(QStringLiteral("Excluindo registro Nº: ")) + QString::number(count - recNo) +
-                                   tr(QStringLiteral(" de ")) + QString::number(count));
-        if (recNo >= 0) DialogProgress::setText(tr(QStringLiteral("Registros restantes: ")) + QString::number(recNo));
+        DialogProgress::setCaption(lang(QStringLiteral("Excluindo registro Nº: ")) + QString::number(count - recNo) +
+                                   lang(QStringLiteral(" de ")) + QString::number(count));
+        if (recNo >= 0) DialogProgress::setText(lang(QStringLiteral("Registros restantes: ")) + QString::number(recNo));
     }
     if (regLang && !defaultText && RegLangCaptionHook)
-        RegLangCaptionHook(tr(QStringLiteral("Tradução")) + QStringLiteral(" - ") + tr(QStringLiteral("Linha Nº: ")) +
-                           QString::number(dataset->recNo()) + tr(QStringLiteral(" de ")) +
+        RegLangCaptionHook(lang(QStringLiteral("Tradução")) + QStringLiteral(" - ") + lang(QStringLiteral("Linha Nº: ")) +
+                           QString::number(dataset->recNo()) + lang(QStringLiteral(" de ")) +
                            QString::number(dataset->recordCount()));
     const bool main = CompData::MainWindow() != nullptr;
     if (main && comp.StatusBarProgress) comp.StatusBarProgress(std::clamp(percent, 0, 100));
@@ -837,7 +837,7 @@ bool DMData::RepairDatabase() {
     IBDAfterRepair();
     if (!error.isEmpty()) {
         qWarning("RepairDatabase: %s", qPrintable(error));
-        MessageDlgTraduz(tr(QStringLiteral("Não foi possível reparar o banco de dados ")) + QLatin1Char('\'') + path +
+        MessageDlgTraduz(lang(QStringLiteral("Não foi possível reparar o banco de dados ")) + QLatin1Char('\'') + path +
                              QStringLiteral("': ") + error,
                          mtError, mbOKOnly);
         return false;

@@ -11,12 +11,11 @@
 #include "platform/db/DbError.h"
 #include "platform/format/Format.h"
 #include "shell/TComponentes.h"
+#include "ui/Translate.h"
+
+using qv::ui::lang;
 
 namespace {
-
-QString tr(const QString& text) {
-    return Componentes().CadastraLang(text);
-}
 
 // The kinds of deletion and the column each may compare; nothing else reaches the SQL text.
 bool allowed(const QString& table, const QString& column) {
@@ -59,8 +58,8 @@ void DMFrontDesk::ExcluirFechRelacSQL(const QString& NomeTabela, const QString& 
     const bool audit = dm.CtrlUserActive && CompData::MainWindow() != nullptr;
     QString suffix;
     if (audit)
-        suffix = c0 + tr(QStringLiteral(" pelo usuário: ")) + comp.UserLogin() +
-                 tr(QStringLiteral(" nome: ")) + comp.UserName();
+        suffix = c0 + lang(QStringLiteral(" pelo usuário: ")) + comp.UserLogin() +
+                 lang(QStringLiteral(" nome: ")) + comp.UserName();
     auto log = [&](const QString& text) {
         if (audit) comp.UserLog(text, 1);
     };
@@ -125,21 +124,21 @@ void DMFrontDesk::ExcluirFechRelacSQL(const QString& NomeTabela, const QString& 
             c.exec(QStringLiteral("UPDATE RESERVAS SET Usada = 0 WHERE RES_CODRESERVA = ?"),
                    {s.reserva});
             if (audit)
-                log(tr(QStringLiteral("Foram excluídos todos os dados relacionados à hospedagem "
+                log(lang(QStringLiteral("Foram excluídos todos os dados relacionados à hospedagem "
                                       "referente ao código de "
                                       "registro: ")) +
                     s.entrada +
-                    tr(QStringLiteral(", pertencente ao hóspede com código de registro: ")) +
+                    lang(QStringLiteral(", pertencente ao hóspede com código de registro: ")) +
                     s.hospede +
-                    tr(QStringLiteral(
+                    lang(QStringLiteral(
                         ", que hospedou-se no quarto/apartamento com código de registro: ")) +
-                    s.apartamento + tr(QStringLiteral(" no dia ")) +
-                    qv::fmt::dateToStr(s.dataEntrada) + tr(QStringLiteral(" as ")) +
-                    qv::fmt::timeToStr(s.horaEntrada) + tr(QStringLiteral(" e saiu em ")) +
-                    qv::fmt::dateToStr(s.dataSaida) + tr(QStringLiteral(" as ")) +
+                    s.apartamento + lang(QStringLiteral(" no dia ")) +
+                    qv::fmt::dateToStr(s.dataEntrada) + lang(QStringLiteral(" as ")) +
+                    qv::fmt::timeToStr(s.horaEntrada) + lang(QStringLiteral(" e saiu em ")) +
+                    qv::fmt::dateToStr(s.dataSaida) + lang(QStringLiteral(" as ")) +
                     qv::fmt::timeToStr(s.horaSaida) +
-                    tr(QStringLiteral(". Quem realizou a operação foi o usuário: ")) +
-                    comp.UserLogin() + tr(QStringLiteral(" nome: ")) + comp.UserName());
+                    lang(QStringLiteral(". Quem realizou a operação foi o usuário: ")) +
+                    comp.UserLogin() + lang(QStringLiteral(" nome: ")) + comp.UserName());
         }
         c.exec(QStringLiteral("DELETE FROM ENTRAHOSPEDE WHERE %1 = ?%2").arg(CampoCodigo, closed),
                {c0});
@@ -149,7 +148,7 @@ void DMFrontDesk::ExcluirFechRelacSQL(const QString& NomeTabela, const QString& 
             c.exec(QStringLiteral(
                        "UPDATE ACOMPANHANTES SET ACO_CODRESERVA = NULL WHERE ACO_CODHOSPEDE = ?"),
                    {c0});
-            log(tr(QStringLiteral("Foram excluídos todos os registros de reservas relacionados ao "
+            log(lang(QStringLiteral("Foram excluídos todos os registros de reservas relacionados ao "
                                   "hóspede com código "
                                   "de registro: ")) +
                 suffix);
@@ -160,7 +159,7 @@ void DMFrontDesk::ExcluirFechRelacSQL(const QString& NomeTabela, const QString& 
                        " (SELECT RES_CODRESERVA FROM RESERVAS WHERE RES_CODAPARTAMENTO = ?)"),
                    {c0});
             c.exec(QStringLiteral("DELETE FROM RESERVAS WHERE RES_CODAPARTAMENTO = ?"), {c0});
-            log(tr(QStringLiteral("Foram excluídos todos os registros de reservas relacionados ao "
+            log(lang(QStringLiteral("Foram excluídos todos os registros de reservas relacionados ao "
                                   "quarto/apartamento "
                                   "com código de registro: ")) +
                 suffix);
@@ -207,35 +206,35 @@ void DMFrontDesk::ExcluirFechRelacSQL(const QString& NomeTabela, const QString& 
                        "UPDATE ENTRAHOSPEDE SET ENT_CODRESERVA = NULL WHERE ENT_CODRESERVA = ?"),
                    p);
             if (audit)
-                log(tr(QStringLiteral(
+                log(lang(QStringLiteral(
                         "Exclusão efetuada em \"Reservas\" no código de registro: ")) +
-                    r + tr(QStringLiteral(" pelo usuário: ")) + comp.UserLogin() +
-                    tr(QStringLiteral(" nome: ")) + comp.UserName());
+                    r + lang(QStringLiteral(" pelo usuário: ")) + comp.UserLogin() +
+                    lang(QStringLiteral(" nome: ")) + comp.UserName());
         }
     }
 
     if (tabela == QLatin1String("APARTAMENTO"))
-        log(tr(QStringLiteral("Foram excluídos todos os registros de quartos/apartamentos "
+        log(lang(QStringLiteral("Foram excluídos todos os registros de quartos/apartamentos "
                               "relacionados à categoria com "
                               "código de registro: ")) +
             suffix);
     else if (tabela == QLatin1String("BAR"))
-        log(tr(QStringLiteral("Foram excluídos todos os registros de consumo relacionados ao "
+        log(lang(QStringLiteral("Foram excluídos todos os registros de consumo relacionados ao "
                               "produto com código de "
                               "registro: ")) +
             suffix);
     else if (tabela == QLatin1String("ESTQPROD"))
-        log(tr(QStringLiteral("Foram excluídos todos os registros de movimento do estoque "
+        log(lang(QStringLiteral("Foram excluídos todos os registros de movimento do estoque "
                               "relacionados ao produto com "
                               "código de registro: ")) +
             suffix);
     else if (tabela == QLatin1String("COBRANCAS"))
-        log(tr(QStringLiteral("Foram excluídos todos os registros de cobranças relacionados ao "
+        log(lang(QStringLiteral("Foram excluídos todos os registros de cobranças relacionados ao "
                               "cliente com código de "
                               "registro: ")) +
             suffix);
     else if (tabela == QLatin1String("PAGAMENTOS"))
-        log(tr(QStringLiteral("Foram excluídos todos os registros do controle de pagamentos "
+        log(lang(QStringLiteral("Foram excluídos todos os registros do controle de pagamentos "
                               "relacionados ao cliente "
                               "com código de registro: ")) +
             suffix);

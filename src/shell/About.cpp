@@ -19,11 +19,12 @@
 #include "platform/dialogs/DialogHost.h"
 #include "shell/Principal.h"
 #include "shell/TComponentes.h"
+#include "ui/Translate.h"
+
+using qv::ui::lang;
 
 namespace qv::shell {
 namespace {
-
-QString traduz(const QString& texto) { return Componentes().CadastraLang(texto); }
 
 std::function<bool(const QUrl&)>& abreLinkHook() {
     static std::function<bool(const QUrl&)> hook;
@@ -90,7 +91,7 @@ TAboutForm::TAboutForm(const TSobreArgs& args, QWidget* parent) : QDialog(parent
     fonte.setPointSize(10);
     setFont(fonte);
     setFixedSize(475, 290);
-    setWindowTitle(traduz(QStringLiteral("Sobre o Programa")));
+    setWindowTitle(lang(QStringLiteral("Sobre o Programa")));
 
     m_icone = new QLabel(this);
     m_icone->setObjectName(QStringLiteral("ImagemIcone"));
@@ -104,7 +105,7 @@ TAboutForm::TAboutForm(const TSobreArgs& args, QWidget* parent) : QDialog(parent
     grande.setPixelSize(24);
     titulo->setFont(grande);
 
-    rotulo(this, "LabelVersao", traduz(QStringLiteral("Versão:")), QRect(78, 55, 36, 13));
+    rotulo(this, "LabelVersao", lang(QStringLiteral("Versão:")), QRect(78, 55, 36, 13));
     QLabel* versao = rotulo(this, "Versao", args.versao, QRect(138, 55, 41, 13));
     QFont negrito = versao->font();
     negrito.setBold(true);
@@ -119,7 +120,7 @@ TAboutForm::TAboutForm(const TSobreArgs& args, QWidget* parent) : QDialog(parent
     m_imagemSelo->setObjectName(QStringLiteral("ImagemSelo"));
     m_imagemSelo->setGeometry(0, 102, 170, 116);
     m_imagemSelo->setCursor(Qt::PointingHandCursor);
-    m_imagemSelo->setToolTip(traduz(QStringLiteral("Clique aqui para acessar o site")));
+    m_imagemSelo->setToolTip(lang(QStringLiteral("Clique aqui para acessar o site")));
     m_imagemSelo->setAttribute(Qt::WA_TranslucentBackground);
     {
         QBuffer dados;
@@ -130,19 +131,19 @@ TAboutForm::TAboutForm(const TSobreArgs& args, QWidget* parent) : QDialog(parent
     }
     m_imagemSelo->installEventFilter(this);
 
-    rotulo(this, "LabelAutor", traduz(QStringLiteral("Autor: ")), QRect(176, 163, 28, 13));
+    rotulo(this, "LabelAutor", lang(QStringLiteral("Autor: ")), QRect(176, 163, 28, 13));
     rotulo(this, "Autor", args.autor, QRect(242, 163, 71, 13));
-    rotulo(this, "LabelEmail", args.email.isEmpty() ? QString() : traduz(QStringLiteral("E-mail:")), QRect(176, 179, 31, 13));
+    rotulo(this, "LabelEmail", args.email.isEmpty() ? QString() : lang(QStringLiteral("E-mail:")), QRect(176, 179, 31, 13));
     m_email = rotulo(this, "Email", args.email, QRect(242, 179, 76, 13));
-    link(m_email, traduz(QStringLiteral("Clique aqui para enviar e-mail")));
+    link(m_email, lang(QStringLiteral("Clique aqui para enviar e-mail")));
     m_email->installEventFilter(this);
-    rotulo(this, "LabelWebsite", args.web.isEmpty() ? QString() : traduz(QStringLiteral("Website:")), QRect(176, 195, 42, 13));
+    rotulo(this, "LabelWebsite", args.web.isEmpty() ? QString() : lang(QStringLiteral("Website:")), QRect(176, 195, 42, 13));
     m_web = rotulo(this, "Website", args.web, QRect(242, 195, 79, 13));
     QFont webFonte = m_web->font();
     webFonte.setBold(true);
     m_web->setFont(webFonte);
     m_web->adjustSize();
-    link(m_web, traduz(QStringLiteral("Clique aqui para acessar o site")));
+    link(m_web, lang(QStringLiteral("Clique aqui para acessar o site")));
     m_web->installEventFilter(this);
 
     auto* linha = new QFrame(this);
@@ -151,10 +152,10 @@ TAboutForm::TAboutForm(const TSobreArgs& args, QWidget* parent) : QDialog(parent
     linha->setFrameShadow(QFrame::Sunken);
     linha->setGeometry(176, 216, 289, 2);
 
-    auto* ok = new QPushButton(traduz(QStringLiteral("&OK")), this);
+    auto* ok = new QPushButton(lang(QStringLiteral("&OK")), this);
     ok->setObjectName(QStringLiteral("BtnOK"));
     ok->setGeometry(390, 224, 75, 30);
-    ok->setToolTip(traduz(QStringLiteral("Fecha a janela")));
+    ok->setToolTip(lang(QStringLiteral("Fecha a janela")));
     ok->setCursor(Qt::PointingHandCursor);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -8,9 +8,11 @@
 #include "platform/db/DbError.h"
 #include "shell/TComponentes.h"
 #include "ui/Traduz.h"
+#include "ui/Translate.h"
 
 using qv::db::DbError;
 using qv::db::ErrorKind;
+using qv::ui::lang;
 
 namespace {
 
@@ -18,8 +20,6 @@ namespace {
 constexpr int kConstraintPrimaryKey = 1555;
 constexpr int kConstraintNotNull = 1299;
 constexpr int kConstraintUnique = 2067;
-
-QString tr(const QString& text) { return hasComponentes() ? Componentes().CadastraLang(text) : TraduzTexto(text); }
 
 QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
@@ -45,17 +45,17 @@ qv::db::Dataset* datasetOf(const DbError& e) {
 QString databasePath() { return hasDM() ? DM().ArqABS : QString(); }
 
 QString requiredMessage(const QString& label) {
-    return tr(QStringLiteral("É obrigatório o preenchimento do campo ")) + quoted(tr(label)) + QLatin1Char('.');
+    return lang(QStringLiteral("É obrigatório o preenchimento do campo ")) + quoted(lang(label)) + QLatin1Char('.');
 }
 
 QString fileMessage(const QString& file) {
-    return tr(QStringLiteral("O arquivo ")) + QLatin1Char('\'') + file + QLatin1Char('\'') +
-           tr(QStringLiteral(" não pode ser acessado, ")) +
-           tr(QStringLiteral("pode estar em uso ou indisponível para leitura ou gravação!"));
+    return lang(QStringLiteral("O arquivo ")) + QLatin1Char('\'') + file + QLatin1Char('\'') +
+           lang(QStringLiteral(" não pode ser acessado, ")) +
+           lang(QStringLiteral("pode estar em uso ou indisponível para leitura ou gravação!"));
 }
 
 QString genericMessage(const std::exception& e) {
-    return tr(QStringLiteral("Foi encontrado o erro ")) + quoted(QString::fromUtf8(e.what()).toUpper()) +
+    return lang(QStringLiteral("Foi encontrado o erro ")) + quoted(QString::fromUtf8(e.what()).toUpper()) +
            QLatin1Char('.');
 }
 
@@ -67,15 +67,15 @@ QString dbMessage(const DbError& e) {
             switch (e.extendedCode()) {
                 case kConstraintNotNull: return requiredMessage(labelOf(e.table(), e.column()));
                 case kConstraintUnique:
-                    return tr(QStringLiteral("Existe outro registro com as mesmas informações cadastradas no campo ")) +
-                           quoted(tr(labelOf(e.table(), e.column()))) +
-                           tr(QStringLiteral(", estas informações não podem se repetir, por favor efetue a alteração."));
-                case kConstraintPrimaryKey: return tr(QStringLiteral("Não é permitida a duplicação de registros."));
+                    return lang(QStringLiteral("Existe outro registro com as mesmas informações cadastradas no campo ")) +
+                           quoted(lang(labelOf(e.table(), e.column()))) +
+                           lang(QStringLiteral(", estas informações não podem se repetir, por favor efetue a alteração."));
+                case kConstraintPrimaryKey: return lang(QStringLiteral("Não é permitida a duplicação de registros."));
                 default: break;
             }
             break;
         case ErrorKind::Busy:
-            return tr(QStringLiteral("Todos os registros desta tabela estão bloqueados pois estão sendo utilizados por "
+            return lang(QStringLiteral("Todos os registros desta tabela estão bloqueados pois estão sendo utilizados por "
                                      "outro usuário na rede."));
         case ErrorKind::RecordChanged:
         case ErrorKind::RecordDeleted: {
@@ -83,27 +83,27 @@ QString dbMessage(const DbError& e) {
             const bool editing = ds && ds->isEditing();
             const bool changed = e.kind() == ErrorKind::RecordChanged;
             if (editing)
-                return changed ? tr(QStringLiteral("O registro que você está tentando editar foi alterado por outro "
+                return changed ? lang(QStringLiteral("O registro que você está tentando editar foi alterado por outro "
                                                    "usuário na rede."))
-                               : tr(QStringLiteral("O registro que você está tentando editar já foi excluído por outro "
+                               : lang(QStringLiteral("O registro que você está tentando editar já foi excluído por outro "
                                                    "usuário na rede!"));
-            return changed ? tr(QStringLiteral("O registro que você está tentando excluir foi alterado por outro "
+            return changed ? lang(QStringLiteral("O registro que você está tentando excluir foi alterado por outro "
                                                "usuário na rede."))
-                           : tr(QStringLiteral("O registro que você está tentando excluir já foi excluído por outro "
+                           : lang(QStringLiteral("O registro que você está tentando excluir já foi excluído por outro "
                                                "usuário na rede!"));
         }
         case ErrorKind::ReadOnly:
         case ErrorKind::CannotModify:
-            return tr(QStringLiteral("O banco de dados ")) + databasePath() +
-                   tr(QStringLiteral(" não possui permissão de gravação pela rede!"));
+            return lang(QStringLiteral("O banco de dados ")) + databasePath() +
+                   lang(QStringLiteral(" não possui permissão de gravação pela rede!"));
         case ErrorKind::Conversion:
             if (e.message().contains(QLatin1String("valid integer")))
-                return tr(QStringLiteral("Este não é um número inteiro válido para ser preenchido neste campo!"));
-            return tr(QStringLiteral("Este não é um valor válido para ser preenchido neste campo!"));
+                return lang(QStringLiteral("Este não é um número inteiro válido para ser preenchido neste campo!"));
+            return lang(QStringLiteral("Este não é um valor válido para ser preenchido neste campo!"));
         case ErrorKind::WrongKey:
-            return tr(QStringLiteral("Ocorreu uma falha na leitura do banco de dados, o arquivo pode estar corrompido, "
+            return lang(QStringLiteral("Ocorreu uma falha na leitura do banco de dados, o arquivo pode estar corrompido, "
                                      "você terá que reabrir o programa ")) +
-                   QLatin1Char('\'') + tr(QStringLiteral("Quarvel")) + QStringLiteral("'.");
+                   QLatin1Char('\'') + lang(QStringLiteral("Quarvel")) + QStringLiteral("'.");
         case ErrorKind::Corrupt: return {};  // the repair shows its own progress
         case ErrorKind::NotFound:
         case ErrorKind::CantOpen:
@@ -147,11 +147,11 @@ void CompErrors::DecryptError() {
     TComponentes& comp = Componentes();
     comp.SetAvisaRede(false);
     comp.FechaBD();
-    MessageDlgTraduz(tr(QStringLiteral("Ocorreu uma falha na leitura do banco de dados, o arquivo pode estar "
+    MessageDlgTraduz(lang(QStringLiteral("Ocorreu uma falha na leitura do banco de dados, o arquivo pode estar "
                                        "corrompido, você terá que reabrir o programa ")) +
-                         QLatin1Char('\'') + tr(QStringLiteral("Quarvel")) + QStringLiteral("'."),
+                         QLatin1Char('\'') + lang(QStringLiteral("Quarvel")) + QStringLiteral("'."),
                      mtInformation, mbOKOnly);
-    if (MessageDlgTraduz(tr(QStringLiteral("Deseja visualizar opções de reparo?")), mtConfirmation, mbYesNo) == mrYes) {
+    if (MessageDlgTraduz(lang(QStringLiteral("Deseja visualizar opções de reparo?")), mtConfirmation, mbYesNo) == mrYes) {
         // The choice is kept in GBDItem2.
         const int choice = comp.GroupBoxDialog({.key = QStringLiteral("DecryptErrorOPC"), .slot = 2, .initialIndex = 0})
                                ? comp.GBDItem2

@@ -18,6 +18,9 @@
 #include "platform/system/Version.h"
 #include "shell/TComponentes.h"
 #include "ui/Traduz.h"
+#include "ui/Translate.h"
+
+using qv::ui::lang;
 
 namespace {
 
@@ -37,8 +40,6 @@ constexpr int kItemAjudaCont = 11;  // "Quarvel.cnt", data folder
 const QString kAjudaDados = QStringLiteral("Quarvel.hlp");
 const QString kAjudaPrograma = QStringLiteral("Quarvel.chm");
 constexpr int kNewHelpEscrito = 21;
-
-QString tr(const QString& text) { return Componentes().CadastraLang(text); }
 
 QString aspas(const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
 
@@ -108,7 +109,7 @@ void CompInicialConfig::InicialConfig() {
     const QString versaoBanco = campoVersao("NumVers");
     if (!VersaoValida(versaoBanco)) {
         dm.CadVers.close();
-        throw std::runtime_error((tr(QStringLiteral("A versão registrada no banco de dados não é válida: ")) +
+        throw std::runtime_error((lang(QStringLiteral("A versão registrada no banco de dados não é válida: ")) +
                                   aspas(versaoBanco))
                                      .toStdString());
     }
@@ -154,12 +155,12 @@ void CompInicialConfig::InicialConfig() {
             MarcaPath();
         } else {
             const QString pergunta =
-                tr(QStringLiteral("O programa ")) + aspas(tr(titulo())) +
-                tr(QStringLiteral(" foi instalado na pasta ")) + aspas(QDir::toNativeSeparators(pasta(registrada))) +
-                tr(QStringLiteral(", que ainda contém o programa ou o seu banco de dados, e agora está sendo "
+                lang(QStringLiteral("O programa ")) + aspas(lang(titulo())) +
+                lang(QStringLiteral(" foi instalado na pasta ")) + aspas(QDir::toNativeSeparators(pasta(registrada))) +
+                lang(QStringLiteral(", que ainda contém o programa ou o seu banco de dados, e agora está sendo "
                                   "executado da pasta ")) +
                 aspas(QDir::toNativeSeparators(pasta(atual))) +
-                tr(QStringLiteral(". Deseja passar a usar a nova pasta? Se não, o programa será fechado."));
+                lang(QStringLiteral(". Deseja passar a usar a nova pasta? Se não, o programa será fechado."));
             if (MessageDlgTraduz({.msg = pergunta,
                                   .kind = mtConfirmation,
                                   .buttons = mbYesNo,
@@ -173,7 +174,7 @@ void CompInicialConfig::InicialConfig() {
     if (!dm.CadVers.active()) dm.CadVers.open();
     // The version row follows the running program when this workstation is alone. A database of
     // another program keeps its row: the owner check below names its version.
-    const bool nossoBanco = tr(campoVersao("Programa")) == tr(titulo());
+    const bool nossoBanco = lang(campoVersao("Programa")) == lang(titulo());
     if (!TerminacaoPedida && nossoBanco && c.GetDBConnectionsCount() == 1 &&
         ComparaVersao(versaoBanco, versaoPrograma) < 0) {
         // Written by SQL: the column's declared width would cut a version such as 2.3.3.10.
@@ -202,28 +203,28 @@ void CompInicialConfig::InicialConfig() {
         const QString programa = campoVersao("Programa");
         const QString versao = campoVersao("NumVers");
         const QString arquivo = dm.ArqABS;
-        const QString banco = tr(QStringLiteral("O banco de dados ")) + aspas(QDir::toNativeSeparators(arquivo));
-        if (tr(programa) != tr(titulo())) {
-            MessageDlgTraduz({.msg = banco + tr(QStringLiteral(" pertence ao programa ")) + aspas(programa) +
-                                     tr(QStringLiteral(" versão ")) + versao +
-                                     tr(QStringLiteral(" e não pode ser usado por este programa!")),
+        const QString banco = lang(QStringLiteral("O banco de dados ")) + aspas(QDir::toNativeSeparators(arquivo));
+        if (lang(programa) != lang(titulo())) {
+            MessageDlgTraduz({.msg = banco + lang(QStringLiteral(" pertence ao programa ")) + aspas(programa) +
+                                     lang(QStringLiteral(" versão ")) + versao +
+                                     lang(QStringLiteral(" e não pode ser usado por este programa!")),
                               .kind = mtInformation,
                               .buttons = mbOKOnly,
                               .objectName = QStringLiteral("InicialConfigOutroPrograma")});
             ConfirmSelBD(arquivo);
         } else if (ComparaVersao(versao, versaoPrograma) > 0) {
-            const QString pergunta = banco + tr(QStringLiteral(" foi atualizado pelo programa ")) + aspas(programa) +
-                                     tr(QStringLiteral(" versão ")) + versao +
-                                     tr(QStringLiteral(", mais nova que a versão ")) + versaoPrograma +
-                                     tr(QStringLiteral(" deste programa. Deseja atualizar este programa agora?"));
+            const QString pergunta = banco + lang(QStringLiteral(" foi atualizado pelo programa ")) + aspas(programa) +
+                                     lang(QStringLiteral(" versão ")) + versao +
+                                     lang(QStringLiteral(", mais nova que a versão ")) + versaoPrograma +
+                                     lang(QStringLiteral(" deste programa. Deseja atualizar este programa agora?"));
             if (MessageDlgTraduz({.msg = pergunta,
                                   .kind = mtConfirmation,
                                   .buttons = mbYesNo,
                                   .objectName = QStringLiteral("InicialConfigBancoNovo")}) == mrYes) {
                 // No updater runs here: the user installs the newer version.
-                MessageDlgTraduz({.msg = tr(QStringLiteral("Instale a versão ")) + versao +
-                                         tr(QStringLiteral(" ou mais nova do programa ")) + aspas(tr(titulo())) +
-                                         tr(QStringLiteral(" e abra-o novamente. O programa será fechado.")),
+                MessageDlgTraduz({.msg = lang(QStringLiteral("Instale a versão ")) + versao +
+                                         lang(QStringLiteral(" ou mais nova do programa ")) + aspas(lang(titulo())) +
+                                         lang(QStringLiteral(" e abra-o novamente. O programa será fechado.")),
                                   .kind = mtInformation,
                                   .buttons = mbOKOnly,
                                   .objectName = QStringLiteral("InicialConfigAtualizar")});
@@ -243,11 +244,11 @@ void CompInicialConfig::InicialConfig() {
         if (ini.readString(secao, QStringLiteral("ID")).trimmed() != c.MaquinaID) {
             if (c.GetDBConnectionsCount() > 1) {
                 MessageDlgTraduz(
-                    {.msg = tr(QStringLiteral("Este computador não é o que está registrado no arquivo ")) +
+                    {.msg = lang(QStringLiteral("Este computador não é o que está registrado no arquivo ")) +
                             aspas(QDir::toNativeSeparators(iniPath)) +
-                            tr(QStringLiteral(" e outros computadores estão usando o banco de dados ")) +
+                            lang(QStringLiteral(" e outros computadores estão usando o banco de dados ")) +
                             aspas(QDir::toNativeSeparators(dm.ArqABS)) +
-                            tr(QStringLiteral(". Feche o programa nos outros computadores e abra-o novamente. "
+                            lang(QStringLiteral(". Feche o programa nos outros computadores e abra-o novamente. "
                                               "O programa será fechado.")),
                      .kind = mtConfirmation,
                      .buttons = mbOKOnly,
@@ -268,7 +269,7 @@ void CompInicialConfig::InicialConfig() {
 void CompInicialConfig::ConfirmSelBD(const QString& Arquivo) {
     TComponentes& c = Componentes();
     const int resposta = MessageDlgTraduz(
-        {.msg = tr(QStringLiteral("Deseja selecionar outro banco de dados? Se não, o programa será fechado.")),
+        {.msg = lang(QStringLiteral("Deseja selecionar outro banco de dados? Se não, o programa será fechado.")),
          .kind = mtConfirmation,
          .buttons = mbYesNo,
          .objectName = QStringLiteral("ConfirmSelBD")});

@@ -11,14 +11,15 @@
 #include "shell/TComponentes.h"
 #include "shell/users/UserControl.h"
 #include "ui/Traduz.h"
+#include "ui/Translate.h"
+
+using qv::ui::lang;
 
 namespace {
 
 const QString kIncPass = QStringLiteral("IncPass");
 
-QString traduz(const QString& texto) { return Componentes().CadastraLang(texto); }
-
-QString titulo() { return traduz(QGuiApplication::applicationDisplayName()); }
+QString titulo() { return lang(QGuiApplication::applicationDisplayName()); }
 
 QString tituloEntreAspas() { return QLatin1Char('\'') + titulo() + QLatin1Char('\''); }
 
@@ -134,28 +135,28 @@ void CompUsers::ConfigLogoffExecute() {
                 DM().Qry0.close();
             }
         if (!temAdministrador) {
-            if (MessageDlgTraduz(traduz(QStringLiteral("Para ativar o controle de usuários, é necessário que forneça o "
+            if (MessageDlgTraduz(lang(QStringLiteral("Para ativar o controle de usuários, é necessário que forneça o "
                                                        "e-mail do administrador do sistema! Você deseja digitar este "
                                                        "e-mail agora?")),
                                  mtConfirmation, mbYesNo) != mrYes)
                 return;
             while (c.ConfigText(QStringLiteral("Email")).isEmpty()) {
                 QString email = c.ImputDlgEmail;
-                if (!c.InputEdit({.caption = traduz(QStringLiteral("Atenção Administrador do Sistema")),
-                                  .prompt = traduz(QStringLiteral("Digite o seu endereço de E-Mail"))},
+                if (!c.InputEdit({.caption = lang(QStringLiteral("Atenção Administrador do Sistema")),
+                                  .prompt = lang(QStringLiteral("Digite o seu endereço de E-Mail"))},
                                  email))
                     return;
                 c.ImputDlgEmail = email;
                 if (QString(email).remove(QLatin1Char(' ')).trimmed().isEmpty())
-                    MessageDlgTraduz(traduz(QStringLiteral("O email não foi digitado!")), mtInformation, mbOKOnly);
+                    MessageDlgTraduz(lang(QStringLiteral("O email não foi digitado!")), mtInformation, mbOKOnly);
                 else
                     c.WriteSetting(QStringLiteral("Config"), QStringLiteral("Email"), email);
             }
         }
     }
     GravaModoLogoff(escolha == 0 ? QStringLiteral("0") : escolha == 1 ? QStringLiteral("1") : QString());
-    MessageDlgTraduz(traduz(QStringLiteral("Esta alteração estará ativada quando o ")) + tituloEntreAspas() +
-                         traduz(QStringLiteral(" for reaberto!")),
+    MessageDlgTraduz(lang(QStringLiteral("Esta alteração estará ativada quando o ")) + tituloEntreAspas() +
+                         lang(QStringLiteral(" for reaberto!")),
                      mtInformation, mbOKOnly);
 }
 
@@ -323,10 +324,10 @@ void CompUsers::UserControlLoginSucess(qint64 id, bool /*privilegiado*/, const Q
     dm.CtrlUserActive = true;
     uc->SetMessagesActive(true);
 
-    const QString linha = traduz(QStringLiteral("Conectou-se para utilizar o programa ")) + tituloEntreAspas() +
-                          traduz(QStringLiteral(" o usuário de número: ")) + QString::number(id) +
-                          traduz(QStringLiteral(" apelido: ")) + login + traduz(QStringLiteral(" nome: ")) + nome +
-                          traduz(QStringLiteral(" e-mail: ")) + email;
+    const QString linha = lang(QStringLiteral("Conectou-se para utilizar o programa ")) + tituloEntreAspas() +
+                          lang(QStringLiteral(" o usuário de número: ")) + QString::number(id) +
+                          lang(QStringLiteral(" apelido: ")) + login + lang(QStringLiteral(" nome: ")) + nome +
+                          lang(QStringLiteral(" e-mail: ")) + email;
     bool escrita = false;
     // At the login at start only (the room board is not built yet), and never for the automatic
     // login that applies new rights.
@@ -334,7 +335,7 @@ void CompUsers::UserControlLoginSucess(qint64 id, bool /*privilegiado*/, const Q
         if (qv::db::Connection* conn = conexao()) {
             const QDateTime ultimo = ultimoLogin(*conn, id, uc->TableLog());
             if (ultimo.isValid()) {
-                MessageDlgTraduz(traduz(QStringLiteral("Seu último login foi em ")) + ultimo.toString(c.DataFormato) +
+                MessageDlgTraduz(lang(QStringLiteral("Seu último login foi em ")) + ultimo.toString(c.DataFormato) +
                                      QLatin1Char(' ') + ultimo.toString(QStringLiteral("HH:mm")),
                                  mtInformation, mbOKOnly);
             } else {
@@ -342,8 +343,8 @@ void CompUsers::UserControlLoginSucess(qint64 id, bool /*privilegiado*/, const Q
                 uc->Log(linha, 0);
                 escrita = true;
                 MenuIncPermissExecute();
-                MessageDlgTraduz(traduz(QStringLiteral("Bem vindo!")) + QLatin1Char('\n') +
-                                     traduz(QStringLiteral("Este é seu primeiro login no programa ")) +
+                MessageDlgTraduz(lang(QStringLiteral("Bem vindo!")) + QLatin1Char('\n') +
+                                     lang(QStringLiteral("Este é seu primeiro login no programa ")) +
                                      tituloEntreAspas() + QLatin1Char('.'),
                                  mtInformation, mbOKOnly);
             }
@@ -356,16 +357,16 @@ void CompUsers::UserControlLoginError(const QString& login) {
     qv::uc::UserControl* uc = UserControl();
     if (!uc) return;
     // The typed password is never written: the login and the workstation are.
-    uc->Log(traduz(QStringLiteral("Erro de login do usuário: ")) + QLatin1Char('"') + login + QLatin1Char('"') +
-                traduz(QStringLiteral(" estação: ")) + QLatin1Char('"') + Componentes().MaquinaID + QLatin1Char('"'),
+    uc->Log(lang(QStringLiteral("Erro de login do usuário: ")) + QLatin1Char('"') + login + QLatin1Char('"') +
+                lang(QStringLiteral(" estação: ")) + QLatin1Char('"') + Componentes().MaquinaID + QLatin1Char('"'),
             2);
 }
 
 void CompUsers::UserControlLogoff(qint64 id) {
     qv::uc::UserControl* uc = UserControl();
     if (!uc) return;
-    uc->Log(traduz(QStringLiteral("Desconectou-se da utilização do programa ")) + tituloEntreAspas() +
-                traduz(QStringLiteral(" o usuário de número: ")) + QString::number(id),
+    uc->Log(lang(QStringLiteral("Desconectou-se da utilização do programa ")) + tituloEntreAspas() +
+                lang(QStringLiteral(" o usuário de número: ")) + QString::number(id),
             0);
     if (hasDM()) DM().CtrlUserActive = false;
     uc->SetMessagesActive(false);

@@ -31,15 +31,15 @@
 #include "shell/users/UserControl.h"
 #include "data/Janelas.h"
 #include "ui/Traduz.h"
+#include "ui/Translate.h"
 
 using qv::shell::TComando;
 using qv::shell::TLugar;
+using qv::ui::lang;
 
 namespace {
 
 THOTELJanelaMenuPrincipal* g_principal = nullptr;
-
-QString traduz(const QString& texto) { return Componentes().CadastraLang(texto); }
 
 // Pictures of the buttons that show no caption (and of those that do).
 QStyle::StandardPixmap iconeDe(const QString& botao) {
@@ -155,7 +155,7 @@ THOTELJanelaMenuPrincipal::~THOTELJanelaMenuPrincipal() {
 void THOTELJanelaMenuPrincipal::FormCreate() {
     TComponentes& c = Componentes();
     setWindowIcon(c.StoredIcon(65));
-    setWindowTitle(QStringLiteral("Quarvel - ") + traduz(QGuiApplication::applicationDisplayName()));
+    setWindowTitle(QStringLiteral("Quarvel - ") + lang(QGuiApplication::applicationDisplayName()));
     // Within the screen: the window fits one of 800 by 600.
     QSize tamanho(1024, 700);
     if (const QScreen* tela = QGuiApplication::primaryScreen())
@@ -237,9 +237,9 @@ void THOTELJanelaMenuPrincipal::criaPaginas() {
         l->setContentsMargins(0, 0, 0, 0);
         Notebook->addTab(p, texto);
     };
-    pagina(Quartos, "Quartos", traduz(QStringLiteral("Quartos")));
-    pagina(Mapa, "Mapa", traduz(QStringLiteral("Mapa")));
-    pagina(Graficos, "Graficos", traduz(QStringLiteral("Gráficos")));
+    pagina(Quartos, "Quartos", lang(QStringLiteral("Quartos")));
+    pagina(Mapa, "Mapa", lang(QStringLiteral("Mapa")));
+    pagina(Graficos, "Graficos", lang(QStringLiteral("Gráficos")));
     Quartos->installEventFilter(this);
     Mapa->installEventFilter(this);
     Graficos->installEventFilter(this);
@@ -271,7 +271,7 @@ void THOTELJanelaMenuPrincipal::criaBarras() {
     base->setSpacing(2);
 
     // The room selector and the legend.
-    LAptoSel = new QLabel(traduz(QStringLiteral("Apartamento selecionado:")), PanelQuadTop);
+    LAptoSel = new QLabel(lang(QStringLiteral("Apartamento selecionado:")), PanelQuadTop);
     LAptoSel->setObjectName(QStringLiteral("LAptoSel"));
     BuscApart = new QComboBox(PanelQuadTop);
     BuscApart->setObjectName(QStringLiteral("BuscApart"));
@@ -294,7 +294,7 @@ void THOTELJanelaMenuPrincipal::criaBarras() {
         imagem->setFixedSize(31, 25);
         imagem->setScaledContents(true);
         imagem->setCursor(Qt::PointingHandCursor);
-        imagem->setToolTip(traduz(QString::fromUtf8(dicasLegenda[i])));
+        imagem->setToolTip(lang(QString::fromUtf8(dicasLegenda[i])));
         // The pictures the window is designed with: the classic legend.
         c.BmpOrGif(imagem, CompFileStore::GetStoredItem(nome, TPictureStyle::Classico));
         *legenda[i] = imagem;
@@ -586,18 +586,18 @@ void THOTELJanelaMenuPrincipal::removeGanchos() {
 // ---------------------------------------------------------------- the command table
 
 QString THOTELJanelaMenuPrincipal::textoDe(const TComando& cmd) const {
-    if (cmd.texto) return traduz(QString::fromUtf8(cmd.texto));
+    if (cmd.texto) return lang(QString::fromUtf8(cmd.texto));
     const qv::shell::TInfoAcao* info = cmd.acao ? qv::shell::InfoAcao(QLatin1String(cmd.acao)) : nullptr;
-    return info && info->texto ? traduz(QString::fromUtf8(info->texto)) : QString();
+    return info && info->texto ? lang(QString::fromUtf8(info->texto)) : QString();
 }
 
 QString THOTELJanelaMenuPrincipal::dicaDe(const TComando& cmd) const {
-    if (cmd.dica) return traduz(QString::fromUtf8(cmd.dica));
+    if (cmd.dica) return lang(QString::fromUtf8(cmd.dica));
     const qv::shell::TInfoAcao* info = cmd.acao ? qv::shell::InfoAcao(QLatin1String(cmd.acao)) : nullptr;
     if (!info) return QString();
-    if (info->dica) return traduz(QString::fromUtf8(info->dica));
+    if (info->dica) return lang(QString::fromUtf8(info->dica));
     // A button without caption shows what it does as its hint.
-    return info->texto ? traduz(QString::fromUtf8(info->texto)).remove(QLatin1Char('&')) : QString();
+    return info->texto ? lang(QString::fromUtf8(info->texto)).remove(QLatin1Char('&')) : QString();
 }
 
 void THOTELJanelaMenuPrincipal::ligaComando(QObject* controle, const TComando& cmd) {

@@ -12,10 +12,11 @@
 #include "shell/TComponentes.h"
 #include "data/Janelas.h"
 #include "ui/Traduz.h"
+#include "ui/Translate.h"
+
+using qv::ui::lang;
 
 namespace {
-
-QString traduz(const QString& texto) { return Componentes().CadastraLang(texto); }
 
 // Switches the buttons back on however the operation ends.
 class BotoesDesligados {
@@ -104,7 +105,7 @@ void THOTELJanelaMenuPrincipal::BitBtn20Click() {
                 Acoes.Executa(c.GBDItem1 == 1 ? QStringLiteral("EmitCobr") : QStringLiteral("EmitPag"));
         }
     } else if (Direito(QStringLiteral("Hospede1"))) {
-        if (MessageDlgTraduz(traduz(QStringLiteral("É necessário cadastrar clientes antes de começar a controlar pagamentos! "
+        if (MessageDlgTraduz(lang(QStringLiteral("É necessário cadastrar clientes antes de começar a controlar pagamentos! "
                                                "Deseja cadastrar clientes agora?")),
                              mtConfirmation, mbYesNo) == mrYes)
             Acoes.Executa(QStringLiteral("Hospedes"));

@@ -31,13 +31,14 @@
 #include "data/Janelas.h"
 #include "platform/dialogs/DialogHost.h"
 #include "ui/Traduz.h"
+#include "ui/Translate.h"
+
+using qv::ui::lang;
 
 namespace {
 
-QString traduz(const QString& texto) { return Componentes().CadastraLang(texto); }
-
 QString tituloEntreAspas() {
-    return QLatin1Char('\'') + traduz(QGuiApplication::applicationDisplayName()) + QLatin1Char('\'');
+    return QLatin1Char('\'') + lang(QGuiApplication::applicationDisplayName()) + QLatin1Char('\'');
 }
 
 // The window the screen fitting was designed for.
@@ -212,17 +213,17 @@ bool THOTELJanelaMenuPrincipal::QueryEndSession() {
     // program nobody answers does not hold the session up.
     qv::dlg::MessageRequest pergunta;
     pergunta.objectName = QStringLiteral("QueryEndSession");
-    pergunta.caption = traduz(QStringLiteral("Confirme:"));
-    pergunta.text = traduz(QStringLiteral("Deseja fechar o programa ")) + tituloEntreAspas() + traduz(QStringLiteral("?"));
+    pergunta.caption = lang(QStringLiteral("Confirme:"));
+    pergunta.text = lang(QStringLiteral("Deseja fechar o programa ")) + tituloEntreAspas() + lang(QStringLiteral("?"));
     pergunta.icon = qv::dlg::Icon::Question;
-    pergunta.buttons = MessageButtons(mbYesNo, [](const QString& t) { return traduz(t); });
+    pergunta.buttons = MessageButtons(mbYesNo, [](const QString& t) { return lang(t); });
     pergunta.defaultResult = mrNo;
     pergunta.escapeResult = mrNo;
     pergunta.countdownSeconds = 20;
     pergunta.countdownResult = mrYes;
     pergunta.countdownLine = [](int n) {
-        return traduz(QStringLiteral("Esta mensagem se fechará automaticamente em ")) + QString::number(n) +
-               traduz(QStringLiteral(" segundo(s)."));
+        return lang(QStringLiteral("Esta mensagem se fechará automaticamente em ")) + QString::number(n) +
+               lang(QStringLiteral(" segundo(s)."));
     };
     if (qv::dlg::host().message(pergunta) == mrNo) return false;
     MsgFecharAgora();
@@ -242,21 +243,21 @@ void THOTELJanelaMenuPrincipal::closeEvent(QCloseEvent* event) {
     escondePaineis();
     TComponentes& c = Componentes();
     if (hasDM() && DM().IBD.connected() && !FecharAgora) {
-        if (MessageDlgTraduz(traduz(QStringLiteral("Deseja realmente sair do programa ")) + tituloEntreAspas() +
-                                 traduz(QStringLiteral("?")),
+        if (MessageDlgTraduz(lang(QStringLiteral("Deseja realmente sair do programa ")) + tituloEntreAspas() +
+                                 lang(QStringLiteral("?")),
                              mtConfirmation, mbYesNo) != mrYes) {
             event->ignore();
             return;
         }
         // The backup is offered only while its action is enabled; the action passes its own gate.
         if (Acoes.Disponivel(QStringLiteral("MenuUtilBackUp")) &&
-            MessageDlgTraduz(traduz(QStringLiteral("Deseja fazer uma cópia de segurança do banco de dados do programa ")) +
-                                 tituloEntreAspas() + traduz(QStringLiteral("?")),
+            MessageDlgTraduz(lang(QStringLiteral("Deseja fazer uma cópia de segurança do banco de dados do programa ")) +
+                                 tituloEntreAspas() + lang(QStringLiteral("?")),
                              mtConfirmation, mbYesNo) == mrYes)
             Acoes.Executa(QStringLiteral("MenuUtilBackUp"), this);
         c.ResgataCarregaLangListas(true);
         if (c.LangNaoGravado &&
-            MessageDlgTraduz(traduz(QStringLiteral("Deseja gravar as configurações de idioma?")), mtConfirmation, mbYesNo) ==
+            MessageDlgTraduz(lang(QStringLiteral("Deseja gravar as configurações de idioma?")), mtConfirmation, mbYesNo) ==
                 mrYes)
             c.BtnLangGravarClick();
     }

@@ -35,7 +35,6 @@ void THOTELJanelaMenuPrincipal::criaUserControl() {
         if (!hasDM() || !DM().IBD.connected()) return nullptr;
         return &DM().IBD.connection();
     };
-    UserControl->Traduz = [](const QString& texto) { return Componentes().CadastraLang(texto); };
     UserControl->MachineName = c.MaquinaID;
     UserControl->InitialLogin.User = c.ConfigText(QStringLiteral("InitialLogin"));
     UserControl->InitialLogin.Password = c.ConfigText(QStringLiteral("InitialPassword"));

@@ -18,13 +18,14 @@
 #include "shell/TComponentes.h"
 #include "shell/main_window/SinaisSessao.h"
 #include "ui/Traduz.h"
+#include "ui/Translate.h"
+
+using qv::ui::lang;
 
 namespace qv::start {
 namespace {
 
 constexpr int kHintHidePauseMs = 9000;
-
-QString tr(const QString& text) { return hasComponentes() ? Componentes().CadastraLang(text) : TraduzTexto(text); }
 
 // Hints appear without delay.
 class HintStyle : public QProxyStyle {
@@ -80,7 +81,7 @@ void HandleException(QObject* receiver, std::exception_ptr error) {
             }
             Componentes().ApplicationEventsException(receiver, e);
         } catch (...) {
-            const std::runtime_error generic(tr(QStringLiteral("Ocorreu um erro desconhecido.")).toStdString());
+            const std::runtime_error generic(lang(QStringLiteral("Ocorreu um erro desconhecido.")).toStdString());
             if (!hasComponentes()) {
                 qCritical("Unhandled error of an unknown kind");
                 return;
@@ -126,9 +127,9 @@ std::unique_ptr<qv::sys::SingleInstance> AcquireSingleInstance() {
     // The running copy comes to the front; when it does not answer, the user is told all the same.
     if (!guard->send(QStringLiteral("show")))
         qWarning("The running copy did not answer the request to come to the front");
-    MessageDlgTraduz(tr(QStringLiteral("O programa ")) + QLatin1Char('\'') +
-                         tr(QGuiApplication::applicationDisplayName()) + QLatin1Char('\'') +
-                         tr(QStringLiteral(" já está em execução!")),
+    MessageDlgTraduz(lang(QStringLiteral("O programa ")) + QLatin1Char('\'') +
+                         lang(QGuiApplication::applicationDisplayName()) + QLatin1Char('\'') +
+                         lang(QStringLiteral(" já está em execução!")),
                      mtInformation, mbOKOnly);
     return nullptr;
 }

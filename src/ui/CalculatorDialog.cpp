@@ -9,6 +9,7 @@
 
 #include "platform/format/Format.h"
 #include "ui/DialogParts.h"
+#include "ui/Translate.h"
 
 namespace qv::ui {
 

@@ -7,15 +7,12 @@
 #include "platform/widgets/DbEdit.h"
 #include "shell/TComponentes.h"
 #include "ui/CompUiPrivate.h"
+#include "ui/Translate.h"
 
-namespace {
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
-}  // namespace
+using qv::ui::u8;
 
 CompUi::CompUi()
-    : ListGroupBox(TListGroupBox::fromResource()), d(std::make_unique<CompUiPrivate>()) {
+    : Part(this), ListGroupBox(TListGroupBox::fromResource()), d(std::make_unique<CompUiPrivate>()) {
     qv::widgets::DbMoneyEdit::setCalculatorHook(
         [](double current, QWidget* parent) -> std::optional<double> {
             if (!hasComponentes()) return std::nullopt;

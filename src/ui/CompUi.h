@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/system/Part.h"
 #include "ui/LangTable.h"
 #include "ui/OptionLists.h"
 #include "ui/Traduz.h"
@@ -74,7 +75,7 @@ struct UiHooks {
 struct CompUiPrivate;
 
 // Members of the operations form that belong to translation and the shared dialogs.
-class CompUi {
+class CompUi : public qv::Part<CompUi> {
 public:
     CompUi();
     virtual ~CompUi();

@@ -15,6 +15,7 @@
 #include "platform/system/Clock.h"
 #include "ui/CompUi.h"
 #include "ui/DialogParts.h"
+#include "ui/Translate.h"
 
 using qv::ui::lang;
 

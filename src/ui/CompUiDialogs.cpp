@@ -13,6 +13,7 @@
 #include "platform/widgets/DbEdit.h"
 #include "ui/CompUi.h"
 #include "ui/DialogParts.h"
+#include "ui/Translate.h"
 
 using qv::ui::lang;
 

@@ -14,6 +14,7 @@
 #include "shell/TComponentes.h"
 #include "ui/CompUi.h"
 #include "ui/DialogParts.h"
+#include "ui/Translate.h"
 
 using qv::ui::lang;
 

@@ -11,12 +11,9 @@
 #include "ui/CalculatorDialog.h"
 #include "ui/CompUi.h"
 #include "ui/CompUiPrivate.h"
+#include "ui/Translate.h"
 
-namespace {
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
-}  // namespace
+using qv::ui::u8;
 
 // ---- notices ----
 

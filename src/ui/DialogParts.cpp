@@ -4,14 +4,9 @@
 #include <QDialog>
 #include <QPushButton>
 
-#include "shell/TComponentes.h"
+#include "ui/Translate.h"
 
 namespace qv::ui {
-
-QString lang(const char* utf8) {
-    const QString s = QString::fromUtf8(utf8);
-    return hasComponentes() ? Componentes().CadastraLang(s) : s;
-}
 
 QPushButton* addOk(QDialog& dialog, QBoxLayout* row) {
     auto* ok = new QPushButton(lang("&OK"), &dialog);

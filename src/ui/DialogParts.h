@@ -21,7 +21,4 @@ OkCancel addOkCancel(QDialog& dialog, QBoxLayout* row,
 // Only OK.
 QPushButton* addOk(QDialog& dialog, QBoxLayout* row);
 
-// The text through the translation call of the operations form (unchanged without it).
-QString lang(const char* utf8);
-
 }  // namespace qv::ui

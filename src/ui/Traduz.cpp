@@ -9,6 +9,9 @@
 
 #include "platform/dialogs/DialogHost.h"
 #include "shell/TComponentes.h"
+#include "ui/Translate.h"
+
+using qv::ui::u8;
 
 namespace {
 
@@ -42,10 +45,6 @@ std::function<void(const qv::ui::QueuedMail&)>& mailSender() {
 }
 
 const char* const kCaptions[] = {"Atenção", "Problema encontrado!", "Informação", "Confirme"};
-
-QString tr8(const char* s) {
-    return TraduzTexto(QString::fromUtf8(s));
-}
 
 }  // namespace
 
@@ -117,7 +116,7 @@ int MessageDlgTraduz(const MessageDlgArgs& a) {
     if (!a.caption.isEmpty())
         r.caption = a.caption;
     else if (a.kind >= 0 && a.kind <= 3)
-        r.caption = tr8(kCaptions[a.kind]);
+        r.caption = TraduzTexto(u8(kCaptions[a.kind]));
     else
         r.caption = QGuiApplication::applicationDisplayName();  // the platform's caption
     static const qv::dlg::Icon icons[] = {qv::dlg::Icon::Warning, qv::dlg::Icon::Error,
@@ -136,8 +135,8 @@ int MessageDlgTraduz(const MessageDlgArgs& a) {
         r.countdownResult = mrNo;
         if (has(mrNo)) r.defaultResult = mrNo;  // Enter answers No as well
         r.countdownLine = [](int n) {
-            return tr8("Esta mensagem se fechará automaticamente em ") + QString::number(n) +
-                   tr8(" segundo(s).");
+            return TraduzTexto(u8("Esta mensagem se fechará automaticamente em ")) + QString::number(n) +
+                   TraduzTexto(u8(" segundo(s)."));
         };
     }
     return qv::dlg::host().message(r);
@@ -168,7 +167,7 @@ void ShowDialogProgress(const DialogProgressArgs& a) {
         qv::dlg::ProgressRequest r;
         r.objectName = QStringLiteral("DialogProgressForm");
         r.cancellable = cancelVisible;
-        r.cancelCaption = tr8("&Cancelar");
+        r.cancelCaption = TraduzTexto(u8("&Cancelar"));
         r.modal = a.modal;
         s.caption.clear();
         s.text.clear();

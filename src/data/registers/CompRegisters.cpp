@@ -15,12 +15,11 @@
 #include "platform/widgets/DbImage.h"
 #include "shell/TComponentes.h"
 #include "ui/Traduz.h"
+#include "ui/Translate.h"
+
+using qv::ui::u8;
 
 namespace {
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 // Runs a command the way the program's commands run: an error no rule caught reaches the global
 // error handler (a message), an abort stays silent.

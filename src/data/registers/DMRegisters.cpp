@@ -9,10 +9,13 @@
 #include "platform/db/SqlDatasets.h"
 #include "shell/TComponentes.h"
 #include "ui/Traduz.h"
+#include "ui/Translate.h"
 
 using qv::db::Dataset;
 using qv::db::DbError;
 using qv::db::ErrorKind;
+using qv::ui::u8;
+using qv::ui::lang;
 
 const QString DMRegisters::FiltroHospPessoas = QStringLiteral("COALESCE(HOS_PESJUR, 0) = 0");
 const QString DMRegisters::FiltroHospEmpresas = QStringLiteral("HOS_PESJUR = 1");
@@ -26,14 +29,10 @@ struct DMRegisters::RegraAberta {
 
 namespace qv::regras {
 
-QString tr(const QString& text) {
-    return Componentes().CadastraLang(text);
-}
-
 QString usuario(bool translated) {
     TComponentes& c = Componentes();
     const QString by = QStringLiteral(" pelo usuário: "), nome = QStringLiteral(" nome: ");
-    return (translated ? tr(by) : by) + c.UserLogin() + (translated ? tr(nome) : nome) +
+    return (translated ? lang(by) : by) + c.UserLogin() + (translated ? lang(nome) : nome) +
            c.UserName();
 }
 
@@ -78,7 +77,7 @@ QString proximoCodigo(const QString& campo, const QString& tabela) {
         if (col.name.compare(campo, Qt::CaseInsensitive) == 0) width = col.width;
     if (width > 0 && code.size() > width) {
         // The next number no longer fits the key column: nothing is written.
-        aviso(tr(QStringLiteral(
+        aviso(lang(QStringLiteral(
             "Não há mais códigos livres neste cadastro; o registro não foi gravado.")));
         qv::db::abort();
     }
@@ -242,10 +241,6 @@ Dataset& dataset(const char* name) {
     return *ds;
 }
 
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
-
 void auxNumbering(const Aux& a, Dataset& ds) {
     if ((a.flags & NoNumbering) || !a.key) return;
     qv::db::Field& k = ds.field(u8(a.key));
@@ -261,12 +256,12 @@ void auxSaveLine(const Aux& a, Dataset& ds) {
     if (a.flags & NoSaveLine) return;
     if (!DM().CtrlUserActive) return;
     const bool translated = !(a.flags & SaveUntranslated);
-    const QString sentence = translated ? tr(u8(a.save)) : u8(a.save);
+    const QString sentence = translated ? lang(u8(a.save)) : u8(a.save);
     if (a.flags & NoCode) {
         // The sentence already ends with " pelo usuário: ".
         TComponentes& c = Componentes();
         const QString nome = QStringLiteral(" nome: ");
-        log1(sentence + c.UserLogin() + (translated ? tr(nome) : nome) + c.UserName());
+        log1(sentence + c.UserLogin() + (translated ? lang(nome) : nome) + c.UserName());
         return;
     }
     log1(sentence + ds.field(u8(a.key)).asString() + usuario(translated));
@@ -277,17 +272,17 @@ void auxDeleteLine(const Aux& a, Dataset& ds) {
     const QString desc = ds.field(u8(a.description)).asString();
     QString sentence;
     if (a.flags & CFOPDelete) {
-        const QString word = tr(QStringLiteral("Código de Operação Fiscal"));
-        sentence = tr(QStringLiteral("Foi excluído o cadastro do \"")) + word + QStringLiteral("\": ");
+        const QString word = lang(QStringLiteral("Código de Operação Fiscal"));
+        sentence = lang(QStringLiteral("Foi excluído o cadastro do \"")) + word + QStringLiteral("\": ");
     } else {
-        sentence = tr(u8(a.del));
+        sentence = lang(u8(a.del));
     }
     if (a.flags & CtaCorrDelete) {
-        log1(sentence + desc + tr(QStringLiteral(", referente ao código de Banco: ")) +
+        log1(sentence + desc + lang(QStringLiteral(", referente ao código de Banco: ")) +
              ds.field(QStringLiteral("BANCO")).asString() + usuario(true));
         return;
     }
-    log1(sentence + desc + tr(QStringLiteral(", referente ao código de registro: ")) +
+    log1(sentence + desc + lang(QStringLiteral(", referente ao código de registro: ")) +
          ds.field(u8(a.key)).asString() + usuario(true));
 }
 
@@ -424,13 +419,13 @@ void DMRegisters::bindAuxiliares() {
         const FrontLine* line = &f;
         ds.afterPost = depois(*this, [line](Dataset& d) {
             if (DM().CtrlUserActive)
-                log1(tr(u8(line->save)) + d.field(u8(line->key)).asString() + usuario(true));
+                log1(lang(u8(line->save)) + d.field(u8(line->key)).asString() + usuario(true));
         });
         if (f.beforeDelete)
             ds.beforeDelete = antes(*this, [this, line](Dataset& d) {
                 IniciaRegra(d);
                 if (DM().CtrlUserActive)
-                    log1(tr(u8(line->del)) + d.field(u8(line->key)).asString() + usuario(true));
+                    log1(lang(u8(line->del)) + d.field(u8(line->key)).asString() + usuario(true));
             });
         ds.afterDelete = TBResAfterDeleteHandler();
     }
@@ -444,9 +439,9 @@ void DMRegisters::GuardaExclusaoFPagto(Dataset& d) {
               {codigo});
     if (n <= 0) return;
     const QString msg =
-        tr(QStringLiteral("Atualmente a forma de pagamento ")) + nome +
-        tr(QStringLiteral(" está associada à ")) + QString::number(n) +
-        tr(QStringLiteral(
+        lang(QStringLiteral("Atualmente a forma de pagamento ")) + nome +
+        lang(QStringLiteral(" está associada à ")) + QString::number(n) +
+        lang(QStringLiteral(
             " registro(s) de entrada(s), se for excluída, este(s) registro(s) ficará(ão) "
             "com sua forma de pagamento indefinida! Tem certeza que deseja excluir a "
             "forma de pagamento ")) +

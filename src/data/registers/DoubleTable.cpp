@@ -11,12 +11,11 @@
 #include "platform/dialogs/DialogHost.h"
 #include "platform/models/DbGrid.h"
 #include "shell/TComponentes.h"
+#include "ui/Translate.h"
+
+using qv::ui::lang;
 
 namespace {
-
-QString tr(const char* s) {
-    return Componentes().CadastraLang(QString::fromUtf8(s));
-}
 
 qv::models::DbGrid* grade(QWidget* parent, const char* name, qv::db::DataSource* source,
                           QRect geometry, bool hand) {
@@ -27,7 +26,7 @@ qv::models::DbGrid* grade(QWidget* parent, const char* name, qv::db::DataSource*
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setTabKeyNavigation(true);
     g->horizontalHeader()->setSectionsMovable(false);
-    g->setToolTip(tr("Clique no registro para selecioná-lo"));
+    g->setToolTip(lang("Clique no registro para selecioná-lo"));
     if (hand) g->setCursor(Qt::PointingHandCursor);
     g->setDataSource(source);
     return g;
@@ -35,10 +34,10 @@ qv::models::DbGrid* grade(QWidget* parent, const char* name, qv::db::DataSource*
 
 QPushButton* botao(QWidget* parent, const char* name, const char* caption, const char* hint,
                    QRect geometry) {
-    auto* b = new QPushButton(tr(caption), parent);
+    auto* b = new QPushButton(lang(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(geometry);
-    b->setToolTip(tr(hint));
+    b->setToolTip(lang(hint));
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoDefault(false);
     return b;
@@ -53,9 +52,9 @@ void CompRegisters::CriaJanelaDoubleTable(qv::db::DataSource* source) {
     form.setObjectName(QStringLiteral("TDoubleTableForm"));
     form.resize(609, 561);
     form.setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-    if (source == &dm.DsQryCateg) form.setWindowTitle(tr("Pacotes de Preços:"));
+    if (source == &dm.DsQryCateg) form.setWindowTitle(lang("Pacotes de Preços:"));
 
-    auto* label = new QLabel(tr("Lista de Categorias:"), &form);
+    auto* label = new QLabel(lang("Lista de Categorias:"), &form);
     label->setGeometry(5, 3, 140, 13);
     DoubleTableTB1Grid = grade(&form, "DoubleTableTB1Grid", source, {5, 20, 600, 233}, true);
     QPushButton* tb1Cad = botao(&form, "DoubleTableTB1CadBtn", "&Cadastro",

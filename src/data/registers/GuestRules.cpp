@@ -12,10 +12,13 @@
 #include "platform/system/Clock.h"
 #include "shell/TComponentes.h"
 #include "ui/Traduz.h"
+#include "ui/Translate.h"
 
 using qv::db::Dataset;
 using qv::db::Field;
 using namespace qv::regras;
+using qv::ui::u8;
+using qv::ui::lang;
 
 namespace {
 
@@ -61,10 +64,6 @@ const Pair kPairs[] = {
     {"EMAIL", "HOS_INTERNET", Kind::Text},
     {"TIPO_ATIV", "HOS_TIPOATIV", Kind::Text},
 };
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 QString ident(const QString& name) {
     return QLatin1Char('"') + name + QLatin1Char('"');
@@ -218,9 +217,9 @@ bool ocupadoRecusa(const QString& code, const QString& nome) {
                   "SELECT 1 FROM ENTRAHOSPEDE WHERE ENT_CODHOSPEDE = ? AND ENT_HORASAIDA IS NULL"),
               {code}) == 0)
         return false;
-    aviso(tr(QStringLiteral("Atualmente o hóspede ")) + nome +
-          tr(QStringLiteral(" está hospedado no quarto/apartamento ")) + quarto +
-          tr(QStringLiteral(", por este motivo, não pode ter seu cadastro excluído no momento!")));
+    aviso(lang(QStringLiteral("Atualmente o hóspede ")) + nome +
+          lang(QStringLiteral(" está hospedado no quarto/apartamento ")) + quarto +
+          lang(QStringLiteral(", por este motivo, não pode ter seu cadastro excluído no momento!")));
     return true;
 }
 
@@ -251,9 +250,9 @@ QString DMRegisters::CodigoHospedeCliente() {
 
 bool DMRegisters::ConfirmaNomeHospede(const QString& nome) {
     return pergunta(
-        tr(QStringLiteral("Já existe um hóspede cadastrado no sistema com o nome ")) +
+        lang(QStringLiteral("Já existe um hóspede cadastrado no sistema com o nome ")) +
             qv::db::quoteLiteral(nome) +
-            tr(QStringLiteral(", você deseja criar um novo cadastro com este mesmo nome?")),
+            lang(QStringLiteral(", você deseja criar um novo cadastro com este mesmo nome?")),
         mtConfirmation);
 }
 
@@ -312,7 +311,7 @@ void DMRegisters::TBHospAfterPost() {
     TDM& dm = DM();
     Dataset& d = dm.TBHosp;
     if (auditoria(true))
-        log1(tr(QStringLiteral(
+        log1(lang(QStringLiteral(
                  "Gravações foram efetuadas no cadastro de \"Hóspedes\" no código de registro: ")) +
              d.field(QStringLiteral("HOS_CODHOSPEDE")).asString() + usuario(true));
     if (!dm.TBCli.active()) writeTwin(d, true);
@@ -352,18 +351,18 @@ void DMRegisters::TBHospBeforeDelete() {
 
     if (reservas + fechamentos + acompEntr + acompRes + cobrancas + pagamentos > 0) {
         const QString msg =
-            tr(QStringLiteral("Atualmente existe(m) ")) + QString::number(acompEntr) +
-            tr(QStringLiteral(" registro(s) como acompanhante em hospedagem(ns), ")) +
+            lang(QStringLiteral("Atualmente existe(m) ")) + QString::number(acompEntr) +
+            lang(QStringLiteral(" registro(s) como acompanhante em hospedagem(ns), ")) +
             QString::number(acompRes) +
-            tr(QStringLiteral(" registro(s) como acompanhante em reserva(s), ")) +
-            QString::number(cobrancas) + tr(QStringLiteral(" registro(s) de cobrança(s), ")) +
+            lang(QStringLiteral(" registro(s) como acompanhante em reserva(s), ")) +
+            QString::number(cobrancas) + lang(QStringLiteral(" registro(s) de cobrança(s), ")) +
             QString::number(pagamentos) +
-            tr(QStringLiteral(" registro(s) do controle de pagamentos, ")) +
+            lang(QStringLiteral(" registro(s) do controle de pagamentos, ")) +
             QString::number(fechamentos) +
-            tr(QStringLiteral(" registro(s) de fechamento(s) de hospedagem(ns) e ")) +
+            lang(QStringLiteral(" registro(s) de fechamento(s) de hospedagem(ns) e ")) +
             QString::number(reservas) +
-            tr(QStringLiteral(" registro(s) de reserva(s) relacionado(s) ao hóspede ")) + nome +
-            tr(QStringLiteral(". Não é possível excluir o cadastro deste hóspede sem também "
+            lang(QStringLiteral(" registro(s) de reserva(s) relacionado(s) ao hóspede ")) + nome +
+            lang(QStringLiteral(". Não é possível excluir o cadastro deste hóspede sem também "
                               "excluir os regitros de "
                               "fechamentos, hospedagens, cobranças, pagamentos e reservas "
                               "relacionados a ele! Você "
@@ -373,8 +372,8 @@ void DMRegisters::TBHospBeforeDelete() {
     }
     if (!dm.TBCli.active()) deleteTwin(dm.TBCli, QStringLiteral("CODIGO"), code);
     if (auditoria(true))
-        log1(tr(QStringLiteral("Foi excluído o cadastro do(a) hóspede: ")) + nome +
-             tr(QStringLiteral(", referente ao código de registro: ")) + code + usuario(true));
+        log1(lang(QStringLiteral("Foi excluído o cadastro do(a) hóspede: ")) + nome +
+             lang(QStringLiteral(", referente ao código de registro: ")) + code + usuario(true));
 }
 
 void DMRegisters::TBCliBeforeDelete() {
@@ -397,14 +396,14 @@ void DMRegisters::TBCliBeforeDelete() {
 
     if (reservas + fechamentos + cobrancas + pagamentos > 0) {
         const QString msg =
-            tr(QStringLiteral("Atualmente existe(m) ")) + QString::number(cobrancas) +
-            tr(QStringLiteral(" registro(s) de cobranca(s), ")) + QString::number(pagamentos) +
-            tr(QStringLiteral(" registro(s) do controle de pagamentos, ")) +
+            lang(QStringLiteral("Atualmente existe(m) ")) + QString::number(cobrancas) +
+            lang(QStringLiteral(" registro(s) de cobranca(s), ")) + QString::number(pagamentos) +
+            lang(QStringLiteral(" registro(s) do controle de pagamentos, ")) +
             QString::number(fechamentos) +
-            tr(QStringLiteral(" registro(s) de fechamento(s) de hospedagem(ns) e ")) +
+            lang(QStringLiteral(" registro(s) de fechamento(s) de hospedagem(ns) e ")) +
             QString::number(reservas) +
-            tr(QStringLiteral(" registro(s) de reserva(s) relacionado(s) ao hóspede ")) + nome +
-            tr(QStringLiteral(". Não é possível excluir o cadastro deste hóspede sem também "
+            lang(QStringLiteral(" registro(s) de reserva(s) relacionado(s) ao hóspede ")) + nome +
+            lang(QStringLiteral(". Não é possível excluir o cadastro deste hóspede sem também "
                               "excluir os registros de "
                               "fechamentos, hospedagens, cobranças, pagamentos e reservas "
                               "relacionados a ele! Você "

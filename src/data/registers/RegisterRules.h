@@ -17,7 +17,6 @@ class Field;
 
 namespace qv::regras {
 
-QString tr(const QString& text);
 // " pelo usuário: " + login + " nome: " + name, the fixed pieces translated or not.
 QString usuario(bool translated);
 // Audit lines are written while a user is logged in (and, where asked, the main window is up).

@@ -2,14 +2,12 @@
 #include "data/registers/CompRegisters.h"
 #include "shell/TComponentes.h"
 #include "ui/records/RecordSpecs.h"
+#include "ui/Translate.h"
 
 using namespace qv::records;
+using qv::ui::u8;
 
 namespace {
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 RecordViewSpec janela(const char* name, const char* caption, const char* source,
                       QList<FieldSpec> fields, QList<Nav> nav = navRegistro()) {

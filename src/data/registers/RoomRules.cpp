@@ -11,10 +11,12 @@
 #include "platform/format/Format.h"
 #include "shell/TComponentes.h"
 #include "ui/Traduz.h"
+#include "ui/Translate.h"
 
 using qv::db::Dataset;
 using qv::db::Field;
 using namespace qv::regras;
+using qv::ui::lang;
 
 namespace {
 
@@ -54,7 +56,7 @@ void DMRegisters::DsTBApartUpdateData() {
     const QString cat = d.field(QStringLiteral("APA_CODCATEGORIA")).asString();
     if (conta(QStringLiteral("SELECT 1 FROM CATEGORIA WHERE CAT_CODCATEGORIA = ?"), {cat}) > 0)
         return;
-    aviso(tr(QStringLiteral("Por favor, selecione uma categoria.")));
+    aviso(lang(QStringLiteral("Por favor, selecione uma categoria.")));
     SelCateg();
 }
 
@@ -96,7 +98,7 @@ void DMRegisters::TBApartBeforePost() {
 
 void DMRegisters::TBApartAfterPost() {
     if (auditoria(false))
-        log1(tr(QStringLiteral(
+        log1(lang(QStringLiteral(
                  "Gravações foram efetuadas no cadastro de \"Quartos\" no código de registro: ")) +
              DM().TBApart.field(QStringLiteral("APA_CODAPARTAMENTO")).asString() + usuario(true));
 }
@@ -120,9 +122,9 @@ void DMRegisters::TBApartBeforeDelete() {
                                              QStringLiteral(" AND ENT_HORASAIDA IS NULL"),
                                          p)
                                     .toString();
-        aviso(tr(QStringLiteral("Atualmente o quarto/apartamento ")) + m +
-              tr(QStringLiteral(" está ocupado pelo hóspede ")) + hospede +
-              tr(QStringLiteral(
+        aviso(lang(QStringLiteral("Atualmente o quarto/apartamento ")) + m +
+              lang(QStringLiteral(" está ocupado pelo hóspede ")) + hospede +
+              lang(QStringLiteral(
                   ", por este motivo, não pode ter seu cadastro excluído no momento!")));
         qv::db::abort();
     }
@@ -133,11 +135,11 @@ void DMRegisters::TBApartBeforeDelete() {
                            p);
     if (r > 0 || f > 0) {
         const QString msg =
-            tr(QStringLiteral("Atualmente existe(m) ")) + QString::number(f) +
-            tr(QStringLiteral(" registro(s) de fechamento(s) de hospedagem(ns) e ")) +
+            lang(QStringLiteral("Atualmente existe(m) ")) + QString::number(f) +
+            lang(QStringLiteral(" registro(s) de fechamento(s) de hospedagem(ns) e ")) +
             QString::number(r) +
-            tr(QStringLiteral(" reserva(s) relacionado(s) ao quarto/apartamento ")) + m +
-            tr(QStringLiteral(
+            lang(QStringLiteral(" reserva(s) relacionado(s) ao quarto/apartamento ")) + m +
+            lang(QStringLiteral(
                 ". Não é possível excluir o cadastro deste quarto/apartamento sem também excluir "
                 "o(s) "
                 "registro(s) de fechamento(s) de hospedagem(ns) e reserva(s) relacionado(s) a ele! "
@@ -148,8 +150,8 @@ void DMRegisters::TBApartBeforeDelete() {
                                  QStringLiteral("ENT_CODAPARTAMENTO"), false, a);
     }
     if (auditoria(true))
-        log1(tr(QStringLiteral("Foi excluído o quarto/apartamento: ")) + m +
-             tr(QStringLiteral(", referente ao código de registro: ")) + a + usuario(true));
+        log1(lang(QStringLiteral("Foi excluído o quarto/apartamento: ")) + m +
+             lang(QStringLiteral(", referente ao código de registro: ")) + a + usuario(true));
     // The room's tile leaves the room board.
     if (QWidget* main = CompData::MainWindow())
         if (auto* box = main->findChild<QWidget*>(QStringLiteral("ScrollApts")))
@@ -171,7 +173,7 @@ void DMRegisters::TBCategBeforePost() {
 
 void DMRegisters::TBCategAfterPost() {
     if (auditoria(false))
-        log1(tr(QStringLiteral("Gravações foram efetuadas no cadastro de \"Categorias de Quartos\" "
+        log1(lang(QStringLiteral("Gravações foram efetuadas no cadastro de \"Categorias de Quartos\" "
                                "no código de registro: ")) +
              DM().TBCateg.field(QStringLiteral("CAT_CODCATEGORIA")).asString() + usuario(true));
 }
@@ -191,10 +193,10 @@ void DMRegisters::TBCategBeforeDelete() {
     st.bind(1, c);
     if (st.step()) {
         const QString quarto = st.value(0).toString(), hospede = st.value(1).toString();
-        aviso(tr(QStringLiteral("Atualmente o quarto/apartamento ")) + quoted(quarto) +
-              tr(QStringLiteral(" associado à categoria ")) + quoted(n) +
-              tr(QStringLiteral(", está ocupado pelo hóspede ")) + quoted(hospede) +
-              tr(QStringLiteral(", por este motivo, esta categoria não pode ter seu cadastro "
+        aviso(lang(QStringLiteral("Atualmente o quarto/apartamento ")) + quoted(quarto) +
+              lang(QStringLiteral(" associado à categoria ")) + quoted(n) +
+              lang(QStringLiteral(", está ocupado pelo hóspede ")) + quoted(hospede) +
+              lang(QStringLiteral(", por este motivo, esta categoria não pode ter seu cadastro "
                                 "excluído no momento!")));
         qv::db::abort();
     }
@@ -209,13 +211,13 @@ void DMRegisters::TBCategBeforeDelete() {
                        " AND ENT_HORASAIDA IS NOT NULL"),
         p);
     if (r > 0 || f > 0) {
-        aviso(tr(QStringLiteral("Atualmente existe(m) ")) + QString::number(f) +
-              tr(QStringLiteral(" registro(s) de fechamento(s) de hospedagem(ns) e ")) +
+        aviso(lang(QStringLiteral("Atualmente existe(m) ")) + QString::number(f) +
+              lang(QStringLiteral(" registro(s) de fechamento(s) de hospedagem(ns) e ")) +
               QString::number(r) +
-              tr(QStringLiteral(
+              lang(QStringLiteral(
                   " reserva(s) com quarto(s)/apartamento(s) relacionado(s) à categoria ")) +
               n +
-              tr(QStringLiteral(", por este motivo, esta categoria não pode ter seu cadastro "
+              lang(QStringLiteral(", por este motivo, esta categoria não pode ter seu cadastro "
                                 "excluído no momento!")));
         qv::db::abort();
     }
@@ -223,11 +225,11 @@ void DMRegisters::TBCategBeforeDelete() {
         QStringLiteral("SELECT APA_CODAPARTAMENTO FROM APARTAMENTO WHERE APA_CODCATEGORIA = ?"), p);
     if (k > 0) {
         const QString msg =
-            tr(QStringLiteral("Atualmente existe(m) ")) + QString::number(k) +
-            tr(QStringLiteral(
+            lang(QStringLiteral("Atualmente existe(m) ")) + QString::number(k) +
+            lang(QStringLiteral(
                 " registro(s) de quarto(s)/apartamento(s) relacionado(s) à categoria ")) +
             quoted(n) +
-            tr(QStringLiteral(". Não é possível excluir o cadastro desta categoria sem também "
+            lang(QStringLiteral(". Não é possível excluir o cadastro desta categoria sem também "
                               "excluir o(s) registro(s) "
                               "de quarto(s)/apartamento(s) relacionado(s) a ela! Você deseja "
                               "excluir todos os registros "
@@ -241,8 +243,8 @@ void DMRegisters::TBCategBeforeDelete() {
         conn().exec(QStringLiteral("DELETE FROM PACOTES WHERE PCT_CODCATEGORIA = ?"), p);
     }
     if (auditoria(true))
-        log1(tr(QStringLiteral("Foi excluída a categoria de quarto/apartamento: ")) + quoted(n) +
-             tr(QStringLiteral(", referente ao código de registro: ")) + c + usuario(true));
+        log1(lang(QStringLiteral("Foi excluída a categoria de quarto/apartamento: ")) + quoted(n) +
+             lang(QStringLiteral(", referente ao código de registro: ")) + c + usuario(true));
 }
 
 // ------------------------------------------------------------------------------------------
@@ -266,11 +268,11 @@ void DMRegisters::TBPacotesBeforePost() {
 void DMRegisters::TBPacotesAfterPost() {
     if (!auditoria(false)) return;
     Dataset& d = DM().TBPacotes;
-    log1(tr(QStringLiteral("Gravações foram efetuadas no cadastro de \"Pacotes de Preços\" no "
+    log1(lang(QStringLiteral("Gravações foram efetuadas no cadastro de \"Pacotes de Preços\" no "
                            "código de registro: ")) +
-         d.field(QStringLiteral("PCT_CODPACOTE")).asString() + tr(QStringLiteral(", nome: ")) +
+         d.field(QStringLiteral("PCT_CODPACOTE")).asString() + lang(QStringLiteral(", nome: ")) +
          quoted(d.field(QStringLiteral("PCT_NOME")).asString()) +
-         tr(QStringLiteral(", relacionado ao código de categoria de quartos/apartamentos: ")) +
+         lang(QStringLiteral(", relacionado ao código de categoria de quartos/apartamentos: ")) +
          d.field(QStringLiteral("PCT_CODCATEGORIA")).asString() + usuario(true));
 }
 
@@ -288,9 +290,9 @@ void DMRegisters::TBPacotesBeforeDelete() {
             p)
             .toString();
     if (!quarto.isEmpty()) {
-        aviso(tr(QStringLiteral("Atualmente o quarto/apartamento ocupado ")) + quoted(quarto) +
-              tr(QStringLiteral(" esta utilizando o pacote de preços ")) + quoted(nome) +
-              tr(QStringLiteral(", por este motivo, este pacote de preços não pode ter seu "
+        aviso(lang(QStringLiteral("Atualmente o quarto/apartamento ocupado ")) + quoted(quarto) +
+              lang(QStringLiteral(" esta utilizando o pacote de preços ")) + quoted(nome) +
+              lang(QStringLiteral(", por este motivo, este pacote de preços não pode ter seu "
                                 "cadastro excluído no momento!")));
         qv::db::abort();
     }
@@ -299,20 +301,20 @@ void DMRegisters::TBPacotesBeforeDelete() {
     const qint64 s =
         conta(QStringLiteral("SELECT ENT_CODENTRADA FROM ENTRAHOSPEDE WHERE ENT_CODPACOTE = ?"), p);
     if (r > 0 || s > 0) {
-        aviso(tr(QStringLiteral("Atualmente existe(m) ")) + QString::number(s) +
-              tr(QStringLiteral(" registro(s) de fechamento(s) de hospedagem(ns) e ")) +
+        aviso(lang(QStringLiteral("Atualmente existe(m) ")) + QString::number(s) +
+              lang(QStringLiteral(" registro(s) de fechamento(s) de hospedagem(ns) e ")) +
               QString::number(r) +
-              tr(QStringLiteral(
+              lang(QStringLiteral(
                   " reserva(s) com quarto(s)/apartamento(s) relacionado(s) o pacote de preços ")) +
               quoted(nome) +
-              tr(QStringLiteral(", por este motivo, este pacote de preços não pode ter seu "
+              lang(QStringLiteral(", por este motivo, este pacote de preços não pode ter seu "
                                 "cadastro excluído no momento!")));
         qv::db::abort();
     }
     if (auditoria(true))
-        log1(tr(QStringLiteral("Foi excluído o pacote de preços: ")) + quoted(nome) +
-             tr(QStringLiteral(", referente ao código de registro: ")) + QString::number(pct) +
-             tr(QStringLiteral(", relacionado ao código de categoria de quartos/apartamentos: ")) +
+        log1(lang(QStringLiteral("Foi excluído o pacote de preços: ")) + quoted(nome) +
+             lang(QStringLiteral(", referente ao código de registro: ")) + QString::number(pct) +
+             lang(QStringLiteral(", relacionado ao código de categoria de quartos/apartamentos: ")) +
              d.field(QStringLiteral("PCT_CODCATEGORIA")).asString() + usuario(true));
 }
 

@@ -48,8 +48,8 @@ public:
     BoardRow build();
 
 private:
-    QString tr(const char* phrase) const {
-        const QString s = QString::fromUtf8(phrase);
+    QString phrase(const char* utf8) const {
+        const QString s = QString::fromUtf8(utf8);
         return tx.tr ? tx.tr(s) : s;
     }
     QString money(const Record& r, const char* column) const {
@@ -61,7 +61,7 @@ private:
     }
     // "hh:mm" + " de " + the date in the configured format.
     QString moment(const QDateTime& m) const {
-        return m.time().toString(QStringLiteral("HH:mm")) + tr(" de ") +
+        return m.time().toString(QStringLiteral("HH:mm")) + phrase(" de ") +
                m.date().toString(tx.dateFormat);
     }
     // The end time of day minus the current time of day, as two-digit hours and minutes.
@@ -113,7 +113,7 @@ BoardRow Builder::build() {
         occupiedRoom();
     nextReservation();
     cleaning();
-    r.DBCategHint = tr("Categoria: ") + r.CAT_CATEGORIA + tr(".");
+    r.DBCategHint = phrase("Categoria: ") + r.CAT_CATEGORIA + phrase(".");
     return r;
 }
 
@@ -125,35 +125,35 @@ void Builder::freeRoom() {
         const QString guest = text(res, "HOS_HOSPEDE");
         const QDateTime end =
             momentOf(res, QStringLiteral("RES_DATASAIDA"), QStringLiteral("RES_HORAPREVISAO"));
-        r.ImageDateHint = tr("A finalização do prazo de reserva atual do apartamento ") + room +
-                          kNl + tr("para ") + guest + kNl + tr("está prevista para ") +
-                          moment(end) + tr("!");
+        r.ImageDateHint = phrase("A finalização do prazo de reserva atual do apartamento ") + room +
+                          kNl + phrase("para ") + guest + kNl + phrase("está prevista para ") +
+                          moment(end) + phrase("!");
         r.ImageDateVisible = true;
         const QTime endTime = toTime(res.value(QStringLiteral("RES_HORAPREVISAO")));
         if (toDate(res.value(QStringLiteral("RES_DATASAIDA"))) == now.date() && endTime.isValid() &&
             now.time() < endTime) {
             QString hh, mm;
             remaining(endTime, hh, mm);
-            r.ImageTimeHint = tr("A finalização do prazo de reserva atual do apartamento ") + room +
-                              kNl + tr("para ") + guest + kNl + tr("estará concluída em ") + hh +
-                              tr(" hora(s)") + tr(" e ") + mm + tr(" minuto(s)!");
+            r.ImageTimeHint = phrase("A finalização do prazo de reserva atual do apartamento ") + room +
+                              kNl + phrase("para ") + guest + kNl + phrase("estará concluída em ") + hh +
+                              phrase(" hora(s)") + phrase(" e ") + mm + phrase(" minuto(s)!");
             r.ImageTimeVisible = true;
             // Every same-day remaining time is below six days.
             r.ImageBlockPicture = 6;
-            r.ImageBlockHint = tr("O prazo de reserva do apartamento ") + room + kNl + tr("para ") +
-                               guest + kNl + tr("está se encerrando e até o momento o") + kNl +
-                               tr("procedimento de entrada não foi efetuado!");
+            r.ImageBlockHint = phrase("O prazo de reserva do apartamento ") + room + kNl + phrase("para ") +
+                               guest + kNl + phrase("está se encerrando e até o momento o") + kNl +
+                               phrase("procedimento de entrada não foi efetuado!");
             r.ImageBlockVisible = true;
         }
         r.ImageHint = reservedHint(res, guest);
-        r.HospedeCaption = tr("RESERVADO");
-        r.HospedeHint = tr("Hoje, o apartamento ") + room + kNl + tr("está reservado para") + kNl +
-                        guest + tr("!");
+        r.HospedeCaption = phrase("RESERVADO");
+        r.HospedeHint = phrase("Hoje, o apartamento ") + room + kNl + phrase("está reservado para") + kNl +
+                        guest + phrase("!");
     } else {
-        r.ImageHint = tr("Dê um duplo clique") + kNl + tr("sobre o ícone do") + kNl +
-                      tr("apartamento para") + kNl + tr("efetuar a entrada!");
-        r.HospedeCaption = tr("LIVRE");
-        r.HospedeHint = tr("O apartamento ") + room + tr(" está livre!");
+        r.ImageHint = phrase("Dê um duplo clique") + kNl + phrase("sobre o ícone do") + kNl +
+                      phrase("apartamento para") + kNl + phrase("efetuar a entrada!");
+        r.HospedeCaption = phrase("LIVRE");
+        r.HospedeHint = phrase("O apartamento ") + room + phrase(" está livre!");
     }
 }
 
@@ -164,29 +164,29 @@ void Builder::occupiedRoom() {
     const QDateTime exit =
         momentOf(st, QStringLiteral("ENT_PREVISAO"), QStringLiteral("ENT_HORAPREVISAO"));
     if (exit.isValid() && now < exit) {
-        r.ImageDateHint = tr("A desocupação do apartamento ") + room + kNl + tr("por ") + occupant +
-                          kNl + tr("está prevista para ") + moment(exit) + tr("!");
+        r.ImageDateHint = phrase("A desocupação do apartamento ") + room + kNl + phrase("por ") + occupant +
+                          kNl + phrase("está prevista para ") + moment(exit) + phrase("!");
         r.ImageDateVisible = true;
         const QTime exitTime = toTime(st.value(QStringLiteral("ENT_HORAPREVISAO")));
         if (exit.date() == now.date() && exitTime.isValid() && now.time() < exitTime) {
             QString hh, mm;
             remaining(exitTime, hh, mm);
-            r.ImageTimeHint = tr("A desocupação do apartamento ") + room + kNl + tr("por ") +
-                              occupant + kNl + tr("estará concluída em ") + hh + tr(" hora(s) e ") +
-                              mm + tr(" minuto(s)!");
+            r.ImageTimeHint = phrase("A desocupação do apartamento ") + room + kNl + phrase("por ") +
+                              occupant + kNl + phrase("estará concluída em ") + hh + phrase(" hora(s) e ") +
+                              mm + phrase(" minuto(s)!");
             r.ImageTimeVisible = true;
             // Every same-day remaining time is below one day.
             r.ImageBlockPicture = 6;
-            r.ImageBlockHint = tr("O prazo de ocupação do apartamento ") + room + kNl + tr("por ") +
-                               occupant + kNl + tr("está se encerrando e até o momento") + kNl +
-                               tr("o fechamento não foi efetuado!");
+            r.ImageBlockHint = phrase("O prazo de ocupação do apartamento ") + room + kNl + phrase("por ") +
+                               occupant + kNl + phrase("está se encerrando e até o momento") + kNl +
+                               phrase("o fechamento não foi efetuado!");
             r.ImageBlockVisible = true;
         }
     } else {
         r.ImageBlockPicture = 7;
-        r.ImageBlockHint = tr("O prazo de ocupação do apartamento ") + room + kNl + tr("por ") +
-                           occupant + kNl + tr("está encerrado, porém, até o momento") + kNl +
-                           tr("o fechamento não foi efetuado!");
+        r.ImageBlockHint = phrase("O prazo de ocupação do apartamento ") + room + kNl + phrase("por ") +
+                           occupant + kNl + phrase("está encerrado, porém, até o momento") + kNl +
+                           phrase("o fechamento não foi efetuado!");
         r.ImageBlockVisible = true;
     }
     const int adults = intOf(st, QStringLiteral("ENT_QTDADULTOS"));
@@ -194,14 +194,14 @@ void Builder::occupiedRoom() {
     const int persons = adults + children;
     r.ImageHospVisible = persons == 1 || persons >= 3;
     r.ImageHospsVisible = persons >= 2;
-    r.ImageHospHint = tr("Há ") + text(st, "ENT_QTDADULTOS") + tr(" adulto(s) e ") +
-                      text(st, "ENT_QTDCRIANCAS") + tr(" criança(s)") + kNl +
-                      tr("hospedado(s) no apartamento ") + room;
+    r.ImageHospHint = phrase("Há ") + text(st, "ENT_QTDADULTOS") + phrase(" adulto(s) e ") +
+                      text(st, "ENT_QTDCRIANCAS") + phrase(" criança(s)") + kNl +
+                      phrase("hospedado(s) no apartamento ") + room;
     r.ImageHospsHint = r.ImageHospHint;
     r.ImageHint = occupiedHint(st, occupant);
     r.HospedeCaption = CompSystem::Palavra(occupant, 1);
     r.HospedeHint =
-        tr("O apartamento ") + room + tr(" está ocupado por") + kNl + occupant + tr("!");
+        phrase("O apartamento ") + room + phrase(" está ocupado por") + kNl + occupant + phrase("!");
 }
 
 void Builder::nextReservation() {
@@ -209,7 +209,7 @@ void Builder::nextReservation() {
     if (first.isEmpty()) return;
     const Record* next = &first;
     // The reservation shown as "RESERVADO" now, or the occupant's own: the next other one.
-    if (r.HospedeCaption == tr("RESERVADO") || text(first, "HOS_HOSPEDE") == occupant)
+    if (r.HospedeCaption == phrase("RESERVADO") || text(first, "HOS_HOSPEDE") == occupant)
         next = &in.otherReservation;
     if (next->isEmpty()) return;
     const QDateTime end =
@@ -218,17 +218,17 @@ void Builder::nextReservation() {
     r.ImageResVisible = true;
     const QDateTime entry =
         momentOf(*next, QStringLiteral("RES_DATAENTRADA"), QStringLiteral("RES_HORAENTRADA"));
-    r.ImageResHint = tr("A reserva posterior para o apartamento ") + room + kNl +
-                     tr("está marcada para ") + text(*next, "HOS_HOSPEDE") + kNl +
-                     tr("com entrada prevista para ") + moment(entry) + tr("!");
+    r.ImageResHint = phrase("A reserva posterior para o apartamento ") + room + kNl +
+                     phrase("está marcada para ") + text(*next, "HOS_HOSPEDE") + kNl +
+                     phrase("com entrada prevista para ") + moment(entry) + phrase("!");
 }
 
 void Builder::cleaning() {
     if (r.APA_MANUTENCAO != 1) return;
     r.ImagePicture = r.APA_SITUACAO == QLatin1String("LIVRE") ? 4 : 5;
-    if (r.HospedeCaption == tr("LIVRE")) r.HospedeCaption = tr("EM MANUTENÇÃO");
-    r.HospedeHint += kNl + tr("Atualmente, este apartamento está em") + kNl +
-                     tr("processo de limpeza e/ou arrumação.");
+    if (r.HospedeCaption == phrase("LIVRE")) r.HospedeCaption = phrase("EM MANUTENÇÃO");
+    r.HospedeHint += kNl + phrase("Atualmente, este apartamento está em") + kNl +
+                     phrase("processo de limpeza e/ou arrumação.");
 }
 
 QString Builder::reservedHint(const Record& res, const QString& guest) const {
@@ -237,35 +237,35 @@ QString Builder::reservedHint(const Record& res, const QString& guest) const {
     const QDateTime end =
         momentOf(res, QStringLiteral("RES_DATASAIDA"), QStringLiteral("RES_HORAPREVISAO"));
     const QStringList lines = {
-        tr("Estatus do Quarto: Reservado."),
-        tr("Hóspede: ") + guest + tr("."),
-        tr("Quarto/Apartamento: ") + room + tr("."),
-        tr("Categoria: ") + r.CAT_CATEGORIA + tr("."),
-        tr("Entrada: ") + moment(entry) + tr("."),
-        tr("Saída: ") + moment(end) + tr("."),
-        tr("Adultos: ") + text(res, "RES_QTDADULTOS") + tr(".") + tr(" Crianças: ") +
-            text(res, "RES_QTDCRIANCAS") + tr(".") + tr(" Pagantes: ") +
-            text(res, "RES_QTDPAGANTES") + tr("."),
-        tr("Valor da Diária: ") + money(res, "RES_VALORDIARIA") + tr(".") + tr(" Qtd. Diárias: ") +
-            text(res, "RES_QTDDIARIA") + tr("."),
-        tr("Total de Diárias: ") + money(res, "RES_TOTALDIARIA") + tr("."),
-        tr("Valor por Hora: ") + money(res, "RES_PORHORA") + tr(".") + tr(" Qtd. Horas: ") +
-            text(res, "RES_QTDHORAS") + tr("."),
-        tr("Total de Horas: ") + money(res, "RES_TOTALHORAS") + tr("."),
-        tr("Valor por Min: ") + money(res, "RES_PORMINUTO") + tr(".") + tr(" Qtd. Min: ") +
-            text(res, "RES_QTDMINUTOS") + tr("."),
-        tr("Total de Minutos: ") + money(res, "RES_TOTALMINUTOS") + tr("."),
-        tr("SubTotal: ") + money(res, "RES_SUBTOTAL") + tr(".") + tr(" Extras: ") +
-            money(res, "RES_TOTALEXTRAS") + tr("."),
-        tr("Pendências: ") + money(res, "RES_PAGPEND") + tr(".") + tr(" Adiantamentos: ") +
-            money(res, "RES_PAGADIANT") + tr("."),
-        tr("Desc/Acrésc: ") + money(res, "RES_DESCACRESC") + tr(".") + tr(" Tot/Geral: ") +
-            money(res, "RES_TOTALGERAL") + tr("."),
-        tr("Devido: ") + money(res, "RES_PENDENCIAS") + tr(".") + tr(" Pago: ") +
-            money(res, "RES_ADIANTAMENTO") + tr("."),
+        phrase("Estatus do Quarto: Reservado."),
+        phrase("Hóspede: ") + guest + phrase("."),
+        phrase("Quarto/Apartamento: ") + room + phrase("."),
+        phrase("Categoria: ") + r.CAT_CATEGORIA + phrase("."),
+        phrase("Entrada: ") + moment(entry) + phrase("."),
+        phrase("Saída: ") + moment(end) + phrase("."),
+        phrase("Adultos: ") + text(res, "RES_QTDADULTOS") + phrase(".") + phrase(" Crianças: ") +
+            text(res, "RES_QTDCRIANCAS") + phrase(".") + phrase(" Pagantes: ") +
+            text(res, "RES_QTDPAGANTES") + phrase("."),
+        phrase("Valor da Diária: ") + money(res, "RES_VALORDIARIA") + phrase(".") + phrase(" Qtd. Diárias: ") +
+            text(res, "RES_QTDDIARIA") + phrase("."),
+        phrase("Total de Diárias: ") + money(res, "RES_TOTALDIARIA") + phrase("."),
+        phrase("Valor por Hora: ") + money(res, "RES_PORHORA") + phrase(".") + phrase(" Qtd. Horas: ") +
+            text(res, "RES_QTDHORAS") + phrase("."),
+        phrase("Total de Horas: ") + money(res, "RES_TOTALHORAS") + phrase("."),
+        phrase("Valor por Min: ") + money(res, "RES_PORMINUTO") + phrase(".") + phrase(" Qtd. Min: ") +
+            text(res, "RES_QTDMINUTOS") + phrase("."),
+        phrase("Total de Minutos: ") + money(res, "RES_TOTALMINUTOS") + phrase("."),
+        phrase("SubTotal: ") + money(res, "RES_SUBTOTAL") + phrase(".") + phrase(" Extras: ") +
+            money(res, "RES_TOTALEXTRAS") + phrase("."),
+        phrase("Pendências: ") + money(res, "RES_PAGPEND") + phrase(".") + phrase(" Adiantamentos: ") +
+            money(res, "RES_PAGADIANT") + phrase("."),
+        phrase("Desc/Acrésc: ") + money(res, "RES_DESCACRESC") + phrase(".") + phrase(" Tot/Geral: ") +
+            money(res, "RES_TOTALGERAL") + phrase("."),
+        phrase("Devido: ") + money(res, "RES_PENDENCIAS") + phrase(".") + phrase(" Pago: ") +
+            money(res, "RES_ADIANTAMENTO") + phrase("."),
         QString(),
-        tr("Dê um duplo clique sobre o ícone do"),
-        tr("apartamento para efetuar a entrada!"),
+        phrase("Dê um duplo clique sobre o ícone do"),
+        phrase("apartamento para efetuar a entrada!"),
     };
     return lines.join(kNl);
 }
@@ -276,37 +276,37 @@ QString Builder::occupiedHint(const Record& st, const QString& guest) const {
     const QDateTime exit =
         momentOf(st, QStringLiteral("ENT_PREVISAO"), QStringLiteral("ENT_HORAPREVISAO"));
     const QStringList lines = {
-        tr("Estatus: Ocupado."),
-        tr("Hóspede: ") + guest + tr("."),
-        tr("Quarto/Apart: ") + room + tr("."),
-        tr("Categoria: ") + r.CAT_CATEGORIA + tr("."),
-        tr("Entrada: ") + moment(entry) + tr("."),
-        tr("Saída: ") + moment(exit) + tr("."),
-        tr("Adultos: ") + text(st, "ENT_QTDADULTOS") + tr(".") + tr(" Crianças: ") +
-            text(st, "ENT_QTDCRIANCAS") + tr(".") + tr(" Pagantes: ") +
-            text(st, "ENT_QTDPAGANTES") + tr("."),
-        tr("Valor da Diária: ") + money(st, "ENT_VALORDIARIA") + tr(".") + tr(" Qtd. Diárias: ") +
-            text(st, "ENT_QTDDIARIA") + tr("."),
-        tr("Total/Diárias: ") + money(st, "ENT_TOTALDIARIA") + tr("."),
-        tr("Valor por Hora: ") + money(st, "ENT_PORHORA") + tr(".") + tr(" Qtd. Horas: ") +
-            text(st, "ENT_QTDHORAS") + tr("."),
-        tr("Total/Horas: ") + money(st, "ENT_TOTALHORAS") + tr("."),
-        tr("Valor por Min: ") + money(st, "ENT_PORMINUTO") + tr(".") + tr(" Qtd. Min: ") +
-            text(st, "ENT_QTDMINUTOS") + tr("."),
-        tr("Total/Min: ") + money(st, "ENT_TOTALMINUTOS") + tr("."),
-        tr("Ligações: ") + money(st, "ENT_TOTALLIGACAO") + tr(".") + tr(" Consumo: ") +
-            money(st, "ENT_TOTALBAR") + tr("."),
-        tr("SubTotal: ") + money(st, "ENT_SUBTOTAL") + tr(".") + tr(" Extras: ") +
-            money(st, "ENT_TOTALEXTRAS") + tr("."),
-        tr("Pendências: ") + money(st, "ENT_PAGPEND") + tr(".") + tr(" Adiantamentos: ") +
-            money(st, "ENT_PAGADIANT") + tr("."),
-        tr("Desc/Acrésc: ") + money(st, "ENT_DESCACRESCGERAL") + tr(".") + tr(" Tot/Geral: ") +
-            money(st, "ENT_TOTALGERAL") + tr("."),
-        tr("Devido: ") + money(st, "ENT_PENDENCIAS") + tr(".") + tr(" Pago: ") +
-            money(st, "ENT_TOTALPAGO") + tr("."),
+        phrase("Estatus: Ocupado."),
+        phrase("Hóspede: ") + guest + phrase("."),
+        phrase("Quarto/Apart: ") + room + phrase("."),
+        phrase("Categoria: ") + r.CAT_CATEGORIA + phrase("."),
+        phrase("Entrada: ") + moment(entry) + phrase("."),
+        phrase("Saída: ") + moment(exit) + phrase("."),
+        phrase("Adultos: ") + text(st, "ENT_QTDADULTOS") + phrase(".") + phrase(" Crianças: ") +
+            text(st, "ENT_QTDCRIANCAS") + phrase(".") + phrase(" Pagantes: ") +
+            text(st, "ENT_QTDPAGANTES") + phrase("."),
+        phrase("Valor da Diária: ") + money(st, "ENT_VALORDIARIA") + phrase(".") + phrase(" Qtd. Diárias: ") +
+            text(st, "ENT_QTDDIARIA") + phrase("."),
+        phrase("Total/Diárias: ") + money(st, "ENT_TOTALDIARIA") + phrase("."),
+        phrase("Valor por Hora: ") + money(st, "ENT_PORHORA") + phrase(".") + phrase(" Qtd. Horas: ") +
+            text(st, "ENT_QTDHORAS") + phrase("."),
+        phrase("Total/Horas: ") + money(st, "ENT_TOTALHORAS") + phrase("."),
+        phrase("Valor por Min: ") + money(st, "ENT_PORMINUTO") + phrase(".") + phrase(" Qtd. Min: ") +
+            text(st, "ENT_QTDMINUTOS") + phrase("."),
+        phrase("Total/Min: ") + money(st, "ENT_TOTALMINUTOS") + phrase("."),
+        phrase("Ligações: ") + money(st, "ENT_TOTALLIGACAO") + phrase(".") + phrase(" Consumo: ") +
+            money(st, "ENT_TOTALBAR") + phrase("."),
+        phrase("SubTotal: ") + money(st, "ENT_SUBTOTAL") + phrase(".") + phrase(" Extras: ") +
+            money(st, "ENT_TOTALEXTRAS") + phrase("."),
+        phrase("Pendências: ") + money(st, "ENT_PAGPEND") + phrase(".") + phrase(" Adiantamentos: ") +
+            money(st, "ENT_PAGADIANT") + phrase("."),
+        phrase("Desc/Acrésc: ") + money(st, "ENT_DESCACRESCGERAL") + phrase(".") + phrase(" Tot/Geral: ") +
+            money(st, "ENT_TOTALGERAL") + phrase("."),
+        phrase("Devido: ") + money(st, "ENT_PENDENCIAS") + phrase(".") + phrase(" Pago: ") +
+            money(st, "ENT_TOTALPAGO") + phrase("."),
         QString(),
-        tr("Dê um duplo clique sobre o ícone do"),
-        tr("apartamento para acessar a entrada!"),
+        phrase("Dê um duplo clique sobre o ícone do"),
+        phrase("apartamento para acessar a entrada!"),
     };
     return lines.join(kNl);
 }

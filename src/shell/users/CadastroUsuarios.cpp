@@ -15,6 +15,9 @@
 
 #include "platform/db/Connection.h"
 #include "platform/dialogs/DialogHost.h"
+#include "ui/Translate.h"
+
+using qv::ui::lang;
 
 namespace qv::uc {
 
@@ -45,12 +48,12 @@ QLineEdit* editor(QWidget* pai, const char* nome, int maximo, bool senha = false
 }
 
 // OK (default, accepts) and Cancel (rejects) at the right of a row.
-QHBoxLayout* linhaOkCancelar(QDialog& d, const UserControl& uc) {
+QHBoxLayout* linhaOkCancelar(QDialog& d) {
     auto* linha = new QHBoxLayout;
     linha->addStretch();
-    QPushButton* ok = BotaoUC(&d, "BtnOK", uc.tr_("&OK"), uc.tr_("Conclui o procedimento"));
+    QPushButton* ok = BotaoUC(&d, "BtnOK", lang("&OK"), lang("Conclui o procedimento"));
     ok->setDefault(true);
-    QPushButton* cancelar = BotaoUC(&d, "BtnCancelar", uc.tr_("&Cancelar"), uc.tr_("Cancela o procedimento"));
+    QPushButton* cancelar = BotaoUC(&d, "BtnCancelar", lang("&Cancelar"), lang("Cancela o procedimento"));
     QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
     QObject::connect(cancelar, &QPushButton::clicked, &d, &QDialog::reject);
     linha->addWidget(ok);
@@ -96,22 +99,22 @@ void seleciona(QTableWidget* t, qint64 id) {
 
 // A typed password and its confirmation: not blank and equal, else the message and the focus
 // on the editor to fix.
-bool senhaAceita(const UserControl& uc, QLineEdit* senha, QLineEdit* confirma) {
+bool senhaAceita(QLineEdit* senha, QLineEdit* confirma) {
     if (senha->text().trimmed().isEmpty()) {
-        AvisoUC(uc, uc.tr_("Digite a senha do usuário."));
+        AvisoUC(lang("Digite a senha do usuário."));
         senha->setFocus();
         return false;
     }
     if (senha->text() != confirma->text()) {
-        AvisoUC(uc, uc.tr_("A confirmação não confere com a senha digitada."));
+        AvisoUC(lang("A confirmação não confere com a senha digitada."));
         confirma->setFocus();
         return false;
     }
     return true;
 }
 
-QString erroDoBanco(const UserControl& uc, const qv::db::DbError& e) {
-    return uc.tr_("Não foi possível gravar: ") + e.message();
+QString erroDoBanco(const qv::db::DbError& e) {
+    return lang("Não foi possível gravar: ") + e.message();
 }
 
 }  // namespace
@@ -122,9 +125,9 @@ UsuarioDialog::UsuarioDialog(UserControl& uc, const Usuario& u, QWidget* parent)
     : QDialog(parent), m_uc(uc), m_u(u) {
     setObjectName(QStringLiteral("UCUsuarioDialog"));
     if (perfil())
-        setWindowTitle(novo() ? uc.tr_("Incluir Perfil") : uc.tr_("Alterar Perfil"));
+        setWindowTitle(novo() ? lang("Incluir Perfil") : lang("Alterar Perfil"));
     else
-        setWindowTitle(novo() ? uc.tr_("Incluir Usuário") : uc.tr_("Alterar Usuário"));
+        setWindowTitle(novo() ? lang("Incluir Usuário") : lang("Alterar Usuário"));
 
     auto* geral = new QVBoxLayout(this);
     auto* campos = new QFormLayout;
@@ -133,37 +136,37 @@ UsuarioDialog::UsuarioDialog(UserControl& uc, const Usuario& u, QWidget* parent)
 
     m_nome = editor(this, "EditNome", 30);
     m_nome->setText(u.nome);
-    campos->addRow(uc.tr_("&Nome:"), m_nome);
+    campos->addRow(lang("&Nome:"), m_nome);
 
     if (!perfil()) {
         m_login = editor(this, "EditLogin", 30);
         m_login->setText(u.login);
-        campos->addRow(uc.tr_("&Login:"), m_login);
+        campos->addRow(lang("&Login:"), m_login);
         m_email = editor(this, "EditEmail", 150);
         m_email->setText(u.email);
-        campos->addRow(uc.tr_("&E-mail:"), m_email);
+        campos->addRow(lang("&E-mail:"), m_email);
 
         m_perfil = new QComboBox(this);
         m_perfil->setObjectName(QStringLiteral("ComboPerfil"));
-        m_perfil->addItem(uc.tr_("(nenhum)"), qint64(0));
+        m_perfil->addItem(lang("(nenhum)"), qint64(0));
         for (const Usuario& p : uc.Usuarios(true)) m_perfil->addItem(p.nome, p.id);
         const int i = m_perfil->findData(u.perfil);
         m_perfil->setCurrentIndex(i < 0 ? 0 : i);
-        campos->addRow(uc.tr_("&Perfil:"), m_perfil);
+        campos->addRow(lang("&Perfil:"), m_perfil);
 
         if (novo()) {
             m_senha = editor(this, "EditSenha", 30, true);
-            campos->addRow(uc.tr_("&Senha:"), m_senha);
+            campos->addRow(lang("&Senha:"), m_senha);
             m_confirma = editor(this, "EditConfirma", 30, true);
-            campos->addRow(uc.tr_("Con&firmação:"), m_confirma);
+            campos->addRow(lang("Con&firmação:"), m_confirma);
         }
 
-        m_privilegiado = new QCheckBox(uc.tr_("P&rivilegiado"), this);
+        m_privilegiado = new QCheckBox(lang("P&rivilegiado"), this);
         m_privilegiado->setObjectName(QStringLiteral("CheckPrivilegiado"));
         m_privilegiado->setChecked(u.privilegiado);
         // Only a privileged user hands out or takes away the privilege.
         m_privilegiado->setEnabled(!uc.Logado() || uc.UserPrivileged());
-        m_inativo = new QCheckBox(uc.tr_("&Inativo"), this);
+        m_inativo = new QCheckBox(lang("&Inativo"), this);
         m_inativo->setObjectName(QStringLiteral("CheckInativo"));
         m_inativo->setChecked(u.inativo);
         // Nobody locks out the session in use.
@@ -176,7 +179,7 @@ UsuarioDialog::UsuarioDialog(UserControl& uc, const Usuario& u, QWidget* parent)
     }
 
     geral->addStretch();
-    geral->addLayout(linhaOkCancelar(*this, uc));
+    geral->addLayout(linhaOkCancelar(*this));
     setMinimumWidth(360);
     resize(400, sizeHint().height());
     m_nome->setFocus();
@@ -185,7 +188,7 @@ UsuarioDialog::UsuarioDialog(UserControl& uc, const Usuario& u, QWidget* parent)
 void UsuarioDialog::accept() {
     qv::db::Connection* conn = ConexaoAberta(m_uc);
     if (!conn) {
-        AvisoUC(m_uc, m_uc.tr_("Não há banco de dados aberto!"), true);
+        AvisoUC(lang("Não há banco de dados aberto!"), true);
         return;
     }
     Usuario u = m_u;
@@ -200,7 +203,7 @@ void UsuarioDialog::accept() {
     const bool comSenha = novo() && !perfil();
     if (comSenha) {
         u.trocarSenha = true;
-        if (!senhaAceita(m_uc, m_senha, m_confirma)) return;
+        if (!senhaAceita(m_senha, m_confirma)) return;
     }
     try {
         qv::db::Transaction t(*conn);
@@ -211,10 +214,10 @@ void UsuarioDialog::accept() {
         if (!perfil())
             m_uc.Avisa(novo() ? UserControl::Aviso::AdicionaUsuario : UserControl::Aviso::AlteraUsuario, id);
     } catch (const std::invalid_argument& e) {
-        AvisoUC(m_uc, QString::fromUtf8(e.what()));
+        AvisoUC(QString::fromUtf8(e.what()));
         return;
     } catch (const qv::db::DbError& e) {
-        AvisoUC(m_uc, erroDoBanco(m_uc, e), true);
+        AvisoUC(erroDoBanco(e), true);
         return;
     }
     QDialog::accept();
@@ -224,35 +227,35 @@ void UsuarioDialog::accept() {
 
 SenhaDialog::SenhaDialog(UserControl& uc, const Usuario& u, QWidget* parent) : QDialog(parent), m_uc(uc), m_u(u) {
     setObjectName(QStringLiteral("UCDefineSenha"));
-    setWindowTitle(uc.tr_("Definir Senha"));
+    setWindowTitle(lang("Definir Senha"));
     auto* geral = new QVBoxLayout(this);
-    auto* quem = new QLabel(uc.tr_("Usuário: ") + u.login + QStringLiteral(" - ") + u.nome, this);
+    auto* quem = new QLabel(lang("Usuário: ") + u.login + QStringLiteral(" - ") + u.nome, this);
     quem->setObjectName(QStringLiteral("LabelUsuario"));
     geral->addWidget(quem);
     auto* campos = new QFormLayout;
     m_senha = editor(this, "EditSenha", 30, true);
-    campos->addRow(uc.tr_("&Nova senha:"), m_senha);
+    campos->addRow(lang("&Nova senha:"), m_senha);
     m_confirma = editor(this, "EditConfirma", 30, true);
-    campos->addRow(uc.tr_("Con&firmação:"), m_confirma);
+    campos->addRow(lang("Con&firmação:"), m_confirma);
     geral->addLayout(campos);
-    auto* nota = new QLabel(uc.tr_("O usuário deverá trocar a senha no próximo login."), this);
+    auto* nota = new QLabel(lang("O usuário deverá trocar a senha no próximo login."), this);
     nota->setWordWrap(true);
     geral->addWidget(nota);
-    geral->addLayout(linhaOkCancelar(*this, uc));
+    geral->addLayout(linhaOkCancelar(*this));
     setMinimumWidth(320);
     m_senha->setFocus();
 }
 
 void SenhaDialog::accept() {
-    if (!senhaAceita(m_uc, m_senha, m_confirma)) return;
+    if (!senhaAceita(m_senha, m_confirma)) return;
     try {
         m_uc.DefineSenha(m_u.id, m_senha->text(), true);
         m_uc.Avisa(UserControl::Aviso::SenhaForcada, m_u.id);
     } catch (const std::invalid_argument& e) {
-        AvisoUC(m_uc, QString::fromUtf8(e.what()));
+        AvisoUC(QString::fromUtf8(e.what()));
         return;
     } catch (const qv::db::DbError& e) {
-        AvisoUC(m_uc, erroDoBanco(m_uc, e), true);
+        AvisoUC(erroDoBanco(e), true);
         return;
     }
     m_gravada = true;
@@ -263,22 +266,22 @@ void SenhaDialog::accept() {
 
 CadastroUsuarios::CadastroUsuarios(UserControl& uc, QWidget* parent) : QDialog(parent), m_uc(uc) {
     setObjectName(QStringLiteral("UCCadastroUsuarios"));
-    setWindowTitle(uc.tr_("Cadastro de Usuários"));
+    setWindowTitle(lang("Cadastro de Usuários"));
 
     m_abas = new QTabWidget(this);
     m_abas->setObjectName(QStringLiteral("AbasCadastro"));
     m_usuarios = tabela(this, "ListaUsuarios",
-                        {uc.tr_("Nome"), uc.tr_("Login"), uc.tr_("E-mail"), uc.tr_("Perfil"), uc.tr_("Situação")});
-    m_perfis = tabela(this, "ListaPerfis", {uc.tr_("Nome"), uc.tr_("Usuários")});
-    m_abas->addTab(m_usuarios, uc.tr_("&Usuários"));
-    m_abas->addTab(m_perfis, uc.tr_("Pe&rfis"));
+                        {lang("Nome"), lang("Login"), lang("E-mail"), lang("Perfil"), lang("Situação")});
+    m_perfis = tabela(this, "ListaPerfis", {lang("Nome"), lang("Usuários")});
+    m_abas->addTab(m_usuarios, lang("&Usuários"));
+    m_abas->addTab(m_perfis, lang("Pe&rfis"));
 
-    m_incluir = BotaoUC(this, "BtnIncluir", uc.tr_("&Incluir"), uc.tr_("Inclui um novo registro"));
-    m_alterar = BotaoUC(this, "BtnAlterar", uc.tr_("&Alterar"), uc.tr_("Altera o registro selecionado"));
-    m_excluir = BotaoUC(this, "BtnExcluir", uc.tr_("&Excluir"), uc.tr_("Exclui o registro selecionado"));
-    m_direitos = BotaoUC(this, "BtnDireitos", uc.tr_("&Direitos"), uc.tr_("Define os direitos de acesso"));
-    m_senhaBtn = BotaoUC(this, "BtnSenha", uc.tr_("&Senha"), uc.tr_("Define uma nova senha para o usuário"));
-    m_fechar = BotaoUC(this, "BtnFechar", uc.tr_("&Fechar"), uc.tr_("Fecha a janela"));
+    m_incluir = BotaoUC(this, "BtnIncluir", lang("&Incluir"), lang("Inclui um novo registro"));
+    m_alterar = BotaoUC(this, "BtnAlterar", lang("&Alterar"), lang("Altera o registro selecionado"));
+    m_excluir = BotaoUC(this, "BtnExcluir", lang("&Excluir"), lang("Exclui o registro selecionado"));
+    m_direitos = BotaoUC(this, "BtnDireitos", lang("&Direitos"), lang("Define os direitos de acesso"));
+    m_senhaBtn = BotaoUC(this, "BtnSenha", lang("&Senha"), lang("Define uma nova senha para o usuário"));
+    m_fechar = BotaoUC(this, "BtnFechar", lang("&Fechar"), lang("Fecha a janela"));
     // Enter opens the selected record; Esc and Fechar close.
     m_alterar->setDefault(true);
 
@@ -344,9 +347,9 @@ void CadastroUsuarios::Recarrega(qint64 selecionar) {
         celula(m_usuarios, r, 2, u.email);
         celula(m_usuarios, r, 3, nomePerfil.value(u.perfil));
         QStringList situacao;
-        if (u.privilegiado) situacao << m_uc.tr_("Privilegiado");
-        if (u.inativo) situacao << m_uc.tr_("Inativo");
-        if (u.trocarSenha) situacao << m_uc.tr_("Trocar senha");
+        if (u.privilegiado) situacao << lang("Privilegiado");
+        if (u.inativo) situacao << lang("Inativo");
+        if (u.trocarSenha) situacao << lang("Trocar senha");
         celula(m_usuarios, r, 4, situacao.join(QStringLiteral(", ")));
     }
     m_perfis->setRowCount(0);
@@ -377,7 +380,7 @@ void CadastroUsuarios::atualizaBotoes() {
 
 void CadastroUsuarios::IncluirClick() {
     if (!ConexaoAberta(m_uc)) {
-        AvisoUC(m_uc, m_uc.tr_("Não há banco de dados aberto!"), true);
+        AvisoUC(lang("Não há banco de dados aberto!"), true);
         return;
     }
     Usuario u;
@@ -392,7 +395,7 @@ void CadastroUsuarios::AlterarClick() {
     if (id == 0) return;
     const std::optional<Usuario> u = m_uc.BuscaUsuario(id);
     if (!u) {
-        AvisoUC(m_uc, m_uc.tr_("O registro não existe mais."));
+        AvisoUC(lang("O registro não existe mais."));
         Recarrega();
         return;
     }
@@ -409,20 +412,20 @@ void CadastroUsuarios::ExcluirClick() {
         Recarrega();
         return;
     }
-    const QString recusa = m_uc.tr_("O usuário atual e o login inicial não podem ser excluídos.");
+    const QString recusa = lang("O usuário atual e o login inicial não podem ser excluídos.");
     if (id == m_uc.UserID() || id == m_uc.IdLoginInicial()) {
-        AvisoUC(m_uc, recusa);
+        AvisoUC(recusa);
         return;
     }
-    QString pergunta = (u->tipo == QLatin1Char('P') ? m_uc.tr_("Confirma a exclusão do perfil ")
-                                                    : m_uc.tr_("Confirma a exclusão do usuário ")) +
+    QString pergunta = (u->tipo == QLatin1Char('P') ? lang("Confirma a exclusão do perfil ")
+                                                    : lang("Confirma a exclusão do usuário ")) +
                        QLatin1Char('"') + u->nome + QStringLiteral("\"?");
-    if (u->tipo == QLatin1Char('P')) pergunta += QLatin1Char('\n') + m_uc.tr_("Os usuários deste perfil ficarão sem perfil.");
-    if (!ConfirmaUC(m_uc, pergunta)) return;
+    if (u->tipo == QLatin1Char('P')) pergunta += QLatin1Char('\n') + lang("Os usuários deste perfil ficarão sem perfil.");
+    if (!ConfirmaUC(pergunta)) return;
     try {
-        if (!m_uc.ExcluiUsuario(id)) AvisoUC(m_uc, recusa);
+        if (!m_uc.ExcluiUsuario(id)) AvisoUC(recusa);
     } catch (const qv::db::DbError& e) {
-        AvisoUC(m_uc, m_uc.tr_("Não foi possível excluir: ") + e.message(), true);
+        AvisoUC(lang("Não foi possível excluir: ") + e.message(), true);
     }
     Recarrega();
 }
@@ -450,7 +453,7 @@ void CadastroUsuarios::SenhaClick() {
 
 void UserControl::ShowUserRegister() {
     if (!ConexaoAberta(*this)) {
-        AvisoUC(*this, tr_("Não há banco de dados aberto!"), true);
+        AvisoUC(lang("Não há banco de dados aberto!"), true);
         return;
     }
     CadastroUsuarios janela(*this);

@@ -11,6 +11,9 @@
 #include "platform/db/Connection.h"
 #include "platform/dialogs/DialogHost.h"
 #include "shell/users/CadastroUsuarios.h"
+#include "ui/Translate.h"
+
+using qv::ui::lang;
 
 namespace qv::uc {
 
@@ -23,7 +26,7 @@ EditorDireitos::EditorDireitos(UserControl& uc, const Usuario& u, QWidget* paren
     : QDialog(parent), m_uc(uc), m_u(u) {
     setObjectName(QStringLiteral("UCDireitos"));
     const bool perfil = u.tipo == QLatin1Char('P');
-    setWindowTitle((perfil ? uc.tr_("Direitos do perfil: ") : uc.tr_("Direitos do usuário: ")) + u.nome);
+    setWindowTitle((perfil ? lang("Direitos do perfil: ") : lang("Direitos do usuário: ")) + u.nome);
 
     m_proprios = uc.Direitos(u.id);
     QSet<QString> doPerfil;
@@ -35,8 +38,8 @@ EditorDireitos::EditorDireitos(UserControl& uc, const Usuario& u, QWidget* paren
 
     auto* geral = new QVBoxLayout(this);
     if (seuPerfil) {
-        auto* nota = new QLabel(uc.tr_("Perfil: ") + seuPerfil->nome + QLatin1Char('\n') +
-                                    uc.tr_("Os itens em cinza são direitos do perfil e só mudam no perfil."),
+        auto* nota = new QLabel(lang("Perfil: ") + seuPerfil->nome + QLatin1Char('\n') +
+                                    lang("Os itens em cinza são direitos do perfil e só mudam no perfil."),
                                 this);
         nota->setObjectName(QStringLiteral("LabelPerfil"));
         nota->setWordWrap(true);
@@ -46,7 +49,7 @@ EditorDireitos::EditorDireitos(UserControl& uc, const Usuario& u, QWidget* paren
     m_arvore = new QTreeWidget(this);
     m_arvore->setObjectName(QStringLiteral("ArvoreDireitos"));
     m_arvore->setColumnCount(1);
-    m_arvore->setHeaderLabels({uc.tr_("Itens do menu")});
+    m_arvore->setHeaderLabels({lang("Itens do menu")});
     m_arvore->header()->setStretchLastSection(true);
     m_arvore->setUniformRowHeights(true);
     geral->addWidget(m_arvore, 1);
@@ -61,7 +64,7 @@ EditorDireitos::EditorDireitos(UserControl& uc, const Usuario& u, QWidget* paren
         if (!pai && !it.menu.isEmpty() && it.menu != kMainMenu) {
             pai = menus.value(it.menu);
             if (!pai) {
-                pai = new QTreeWidgetItem(m_arvore, {uc.tr_("Menu suspenso: ") + it.menu});
+                pai = new QTreeWidgetItem(m_arvore, {lang("Menu suspenso: ") + it.menu});
                 pai->setFlags(Qt::ItemIsEnabled);
                 QFont f = pai->font(0);
                 f.setBold(true);
@@ -78,7 +81,7 @@ EditorDireitos::EditorDireitos(UserControl& uc, const Usuario& u, QWidget* paren
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             item->setCheckState(0, Qt::Checked);
             item->setForeground(0, cinza);
-            texto += uc.tr_(" (perfil)");
+            texto += lang(" (perfil)");
         } else {
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
             item->setCheckState(0, m_proprios.contains(it.nome) ? Qt::Checked : Qt::Unchecked);
@@ -90,10 +93,10 @@ EditorDireitos::EditorDireitos(UserControl& uc, const Usuario& u, QWidget* paren
     connect(m_arvore, &QTreeWidget::itemChanged, this, &EditorDireitos::itemMudou);
 
     auto* linha = new QHBoxLayout;
-    QPushButton* marcar = BotaoUC(this, "BtnMarcarTodos", uc.tr_("&Marcar Todos"));
-    QPushButton* desmarcar = BotaoUC(this, "BtnDesmarcarTodos", uc.tr_("&Desmarcar Todos"));
-    QPushButton* ok = BotaoUC(this, "BtnOK", uc.tr_("&OK"), uc.tr_("Conclui o procedimento"));
-    QPushButton* cancelar = BotaoUC(this, "BtnCancelar", uc.tr_("&Cancelar"), uc.tr_("Cancela o procedimento"));
+    QPushButton* marcar = BotaoUC(this, "BtnMarcarTodos", lang("&Marcar Todos"));
+    QPushButton* desmarcar = BotaoUC(this, "BtnDesmarcarTodos", lang("&Desmarcar Todos"));
+    QPushButton* ok = BotaoUC(this, "BtnOK", lang("&OK"), lang("Conclui o procedimento"));
+    QPushButton* cancelar = BotaoUC(this, "BtnCancelar", lang("&Cancelar"), lang("Cancela o procedimento"));
     ok->setDefault(true);
     linha->addWidget(marcar);
     linha->addWidget(desmarcar);
@@ -147,7 +150,7 @@ void EditorDireitos::MarcaTodos(bool marcar) {
 void EditorDireitos::accept() {
     qv::db::Connection* conn = ConexaoAberta(m_uc);
     if (!conn) {
-        AvisoUC(m_uc, m_uc.tr_("Não há banco de dados aberto!"), true);
+        AvisoUC(lang("Não há banco de dados aberto!"), true);
         return;
     }
     try {
@@ -159,7 +162,7 @@ void EditorDireitos::accept() {
         }
         t.commit();
     } catch (const qv::db::DbError& e) {
-        AvisoUC(m_uc, m_uc.tr_("Não foi possível gravar: ") + e.message(), true);
+        AvisoUC(lang("Não foi possível gravar: ") + e.message(), true);
         return;
     }
     m_gravado = true;
@@ -174,16 +177,16 @@ void EditorDireitos::accept() {
 
 bool UserControl::ShowRights(qint64 idUser) {
     if (!ConexaoAberta(*this)) {
-        AvisoUC(*this, tr_("Não há banco de dados aberto!"), true);
+        AvisoUC(lang("Não há banco de dados aberto!"), true);
         return false;
     }
     const std::optional<Usuario> u = BuscaUsuario(idUser);
     if (!u) {
-        AvisoUC(*this, tr_("O registro não existe mais."));
+        AvisoUC(lang("O registro não existe mais."));
         return false;
     }
     if (!Alvo) {
-        AvisoUC(*this, tr_("Não há menu sobre o qual definir direitos."));
+        AvisoUC(lang("Não há menu sobre o qual definir direitos."));
         return false;
     }
     // Over the register when opened from it.

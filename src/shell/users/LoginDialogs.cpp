@@ -7,6 +7,9 @@
 #include <QVBoxLayout>
 
 #include "shell/users/UserControl.h"
+#include "ui/Translate.h"
+
+using qv::ui::lang;
 
 namespace qv::uc {
 namespace {
@@ -21,17 +24,17 @@ QLineEdit* editSenha(QWidget* parent, const char* nome) {
 
 }  // namespace
 
-void AddOkCancel(QDialog& dialog, QBoxLayout* row, const UserControl& uc) {
+void AddOkCancel(QDialog& dialog, QBoxLayout* row) {
     row->addStretch();
-    auto* ok = new QPushButton(uc.tr_("&OK"), &dialog);
+    auto* ok = new QPushButton(lang("&OK"), &dialog);
     ok->setObjectName(QStringLiteral("BtnOK"));
-    ok->setToolTip(uc.tr_("Conclui o procedimento"));
+    ok->setToolTip(lang("Conclui o procedimento"));
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
     row->addWidget(ok);
-    auto* cancel = new QPushButton(uc.tr_("&Cancelar"), &dialog);
+    auto* cancel = new QPushButton(lang("&Cancelar"), &dialog);
     cancel->setObjectName(QStringLiteral("BtnCancelar"));
-    cancel->setToolTip(uc.tr_("Cancela o procedimento"));
+    cancel->setToolTip(lang("Cancela o procedimento"));
     cancel->setAutoDefault(false);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     row->addWidget(cancel);
@@ -39,20 +42,20 @@ void AddOkCancel(QDialog& dialog, QBoxLayout* row, const UserControl& uc) {
 
 // ---------------------------------------------------------------- login
 
-LoginDialog::LoginDialog(const UserControl& uc, QWidget* parent) : QDialog(parent) {
+LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("UCLoginDialog"));
-    setWindowTitle(uc.tr_("Login"));
+    setWindowTitle(lang("Login"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     m_login = new QLineEdit(this);
     m_login->setObjectName(QStringLiteral("EditLogin"));
     m_login->setMaxLength(30);
     m_senha = editSenha(this, "EditSenha");
-    form->addRow(uc.tr_("&Usuário:"), m_login);
-    form->addRow(uc.tr_("&Senha:"), m_senha);
+    form->addRow(lang("&Usuário:"), m_login);
+    form->addRow(lang("&Senha:"), m_senha);
     layout->addLayout(form);
     auto* row = new QHBoxLayout;
-    AddOkCancel(*this, row, uc);
+    AddOkCancel(*this, row);
     layout->addLayout(row);
     setMinimumWidth(300);
 }
@@ -75,11 +78,10 @@ void LoginDialog::limpaSenha() {
 
 // ---------------------------------------------------------------- password change
 
-TrocaSenhaDialog::TrocaSenhaDialog(const UserControl& uc, bool pedeAtual, const QString& aviso,
-                                   QWidget* parent)
+TrocaSenhaDialog::TrocaSenhaDialog(bool pedeAtual, const QString& aviso, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("UCTrocaSenhaDialog"));
-    setWindowTitle(uc.tr_("Troca de senha"));
+    setWindowTitle(lang("Troca de senha"));
     auto* layout = new QVBoxLayout(this);
     if (!aviso.isEmpty()) {
         auto* label = new QLabel(aviso, this);
@@ -90,15 +92,15 @@ TrocaSenhaDialog::TrocaSenhaDialog(const UserControl& uc, bool pedeAtual, const 
     auto* form = new QFormLayout;
     if (pedeAtual) {
         m_atual = editSenha(this, "EditSenhaAtual");
-        form->addRow(uc.tr_("Senha &atual:"), m_atual);
+        form->addRow(lang("Senha &atual:"), m_atual);
     }
     m_nova = editSenha(this, "EditNovaSenha");
     m_confirma = editSenha(this, "EditConfirma");
-    form->addRow(uc.tr_("&Nova senha:"), m_nova);
-    form->addRow(uc.tr_("C&onfirme a nova senha:"), m_confirma);
+    form->addRow(lang("&Nova senha:"), m_nova);
+    form->addRow(lang("C&onfirme a nova senha:"), m_confirma);
     layout->addLayout(form);
     auto* row = new QHBoxLayout;
-    AddOkCancel(*this, row, uc);
+    AddOkCancel(*this, row);
     layout->addLayout(row);
     setMinimumWidth(320);
     (m_atual ? m_atual : m_nova)->setFocus();

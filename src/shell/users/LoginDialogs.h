@@ -9,16 +9,14 @@ class QPushButton;
 
 namespace qv::uc {
 
-class UserControl;
-
 // The OK and Cancel buttons ("BtnOK", "BtnCancelar") of the component's dialogs, added to row.
-void AddOkCancel(QDialog& dialog, QBoxLayout* row, const UserControl& uc);
+void AddOkCancel(QDialog& dialog, QBoxLayout* row);
 
 // The login: "EditLogin" and "EditSenha" (password echo).
 class LoginDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit LoginDialog(const UserControl& uc, QWidget* parent = nullptr);
+    explicit LoginDialog(QWidget* parent = nullptr);
     QString login() const;
     QString senha() const;
     void setLogin(const QString& login);
@@ -34,8 +32,7 @@ private:
 class TrocaSenhaDialog : public QDialog {
     Q_OBJECT
 public:
-    TrocaSenhaDialog(const UserControl& uc, bool pedeAtual, const QString& aviso,
-                     QWidget* parent = nullptr);
+    TrocaSenhaDialog(bool pedeAtual, const QString& aviso, QWidget* parent = nullptr);
     bool pedeAtual() const { return m_atual != nullptr; }
     QString atual() const;
     QString nova() const;

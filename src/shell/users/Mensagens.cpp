@@ -20,6 +20,9 @@
 #include "platform/system/Clock.h"
 #include "shell/users/LoginDialogs.h"
 #include "shell/users/UserControl.h"
+#include "ui/Translate.h"
+
+using qv::ui::lang;
 
 namespace qv::uc {
 namespace {
@@ -47,11 +50,11 @@ QPushButton* botao(QWidget* pai, const QString& texto, const char* nome) {
 JanelaMensagens::JanelaMensagens(UserControl& uc) : QWidget(nullptr, Qt::Window), m_uc(uc) {
     setObjectName(QStringLiteral("UCMensagens"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(uc.tr_("Mensagens"));
+    setWindowTitle(lang("Mensagens"));
 
     m_lista = new QTreeWidget(this);
     m_lista->setObjectName(QStringLiteral("ListaMensagens"));
-    m_lista->setHeaderLabels({QString(), uc.tr_("De"), uc.tr_("Assunto"), uc.tr_("Data")});
+    m_lista->setHeaderLabels({QString(), lang("De"), lang("Assunto"), lang("Data")});
     m_lista->setRootIsDecorated(false);
     m_lista->setUniformRowHeights(true);
     m_lista->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -68,10 +71,10 @@ JanelaMensagens::JanelaMensagens(UserControl& uc) : QWidget(nullptr, Qt::Window)
     divisao->setStretchFactor(0, 3);
     divisao->setStretchFactor(1, 2);
 
-    auto* nova = botao(this, uc.tr_("&Nova"), "BtnNova");
-    m_responder = botao(this, uc.tr_("&Responder"), "BtnResponder");
-    m_excluir = botao(this, uc.tr_("&Excluir"), "BtnExcluir");
-    auto* fechar = botao(this, uc.tr_("&Fechar"), "BtnFechar");
+    auto* nova = botao(this, lang("&Nova"), "BtnNova");
+    m_responder = botao(this, lang("&Responder"), "BtnResponder");
+    m_excluir = botao(this, lang("&Excluir"), "BtnExcluir");
+    auto* fechar = botao(this, lang("&Fechar"), "BtnFechar");
     connect(nova, &QPushButton::clicked, this, &JanelaMensagens::Nova);
     connect(m_responder, &QPushButton::clicked, this, &JanelaMensagens::Responde);
     connect(m_excluir, &QPushButton::clicked, this, &JanelaMensagens::Exclui);
@@ -145,7 +148,7 @@ void JanelaMensagens::Atualiza() {
                                                    m.deNome, m.assunto, dataMsg(m.dtEnvio)});
         item->setData(0, kIdRole, m.id);
         if (!m.lida()) {
-            item->setToolTip(0, m_uc.tr_("Não lida"));
+            item->setToolTip(0, lang("Não lida"));
             QFont negrito = item->font(1);
             negrito.setBold(true);
             for (int i = 0; i < item->columnCount(); ++i) item->setFont(i, negrito);
@@ -215,17 +218,17 @@ void JanelaMensagens::escreve(qint64 para, const QString& assunto) {
         if (qv::dlg::host().exec(dlg) != QDialog::Accepted) return;
         QString erro;
         if (dlg.para() == 0)
-            erro = m_uc.tr_("Escolha o destinatário!");
+            erro = lang("Escolha o destinatário!");
         else if (dlg.assunto().isEmpty())
-            erro = m_uc.tr_("Informe o assunto!");
+            erro = lang("Informe o assunto!");
         else if (dlg.texto().trimmed().isEmpty())
-            erro = m_uc.tr_("Digite a mensagem!");
+            erro = lang("Digite a mensagem!");
         else if (dlg.texto().size() > 255)
-            erro = m_uc.tr_("A mensagem pode ter no máximo 255 caracteres!");
+            erro = lang("A mensagem pode ter no máximo 255 caracteres!");
         else if (m_uc.EnviaMensagem(dlg.para(), dlg.assunto(), dlg.texto()))
             return;
         else
-            erro = m_uc.tr_("Não foi possível enviar a mensagem!");
+            erro = lang("Não foi possível enviar a mensagem!");
         m_uc.mensagem(erro);
     }
 }
@@ -233,7 +236,7 @@ void JanelaMensagens::escreve(qint64 para, const QString& assunto) {
 void JanelaMensagens::Exclui() {
     const qint64 id = selecionada();
     if (id == 0) return;
-    if (!ConfirmaUC(m_uc, m_uc.tr_("Excluir a mensagem selecionada?"), QStringLiteral("UCExcluiMensagem"), true)) return;
+    if (!ConfirmaUC(lang("Excluir a mensagem selecionada?"), QStringLiteral("UCExcluiMensagem"), true)) return;
     if (qv::db::Connection* c = m_uc.pronta())
         c->exec(QStringLiteral("DELETE FROM UCTabMSGs WHERE IdMsg = ? AND UsrTo = ?"),
                 {id, m_uc.UserID()});
@@ -247,7 +250,7 @@ NovaMensagemDialog::NovaMensagemDialog(UserControl& uc, qint64 para, const QStri
                                        QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("UCNovaMensagem"));
-    setWindowTitle(uc.tr_("Nova mensagem"));
+    setWindowTitle(lang("Nova mensagem"));
     m_para = new QComboBox(this);
     m_para->setObjectName(QStringLiteral("ComboPara"));
     for (const Usuario& u : uc.Usuarios())
@@ -263,12 +266,12 @@ NovaMensagemDialog::NovaMensagemDialog(UserControl& uc, qint64 para, const QStri
 
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    form->addRow(uc.tr_("&Para:"), m_para);
-    form->addRow(uc.tr_("&Assunto:"), m_assunto);
-    form->addRow(uc.tr_("&Mensagem:"), m_texto);
+    form->addRow(lang("&Para:"), m_para);
+    form->addRow(lang("&Assunto:"), m_assunto);
+    form->addRow(lang("&Mensagem:"), m_texto);
     layout->addLayout(form);
     auto* linha = new QHBoxLayout;
-    AddOkCancel(*this, linha, uc);
+    AddOkCancel(*this, linha);
     layout->addLayout(linha);
     resize(420, 300);
     if (para == 0)

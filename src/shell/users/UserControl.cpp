@@ -11,6 +11,9 @@
 #include "platform/system/Clock.h"
 #include "shell/users/LoginDialogs.h"
 #include "shell/users/Mensagens.h"
+#include "ui/Translate.h"
+
+using qv::ui::lang;
 
 namespace qv::uc {
 namespace {
@@ -174,36 +177,31 @@ UserControl::~UserControl() {
     }
 }
 
-QString UserControl::tr_(const char* texto) const {
-    const QString s = QString::fromUtf8(texto);
-    return Traduz ? Traduz(s) : s;
-}
-
-void AvisoUC(const UserControl& uc, const QString& texto, bool erro) {
+void AvisoUC(const QString& texto, bool erro) {
     qv::dlg::MessageRequest r;
     r.objectName = QStringLiteral("UCAviso");
-    r.caption = erro ? uc.tr_("Problema encontrado!") : uc.tr_("Atenção");
+    r.caption = erro ? lang("Problema encontrado!") : lang("Atenção");
     r.text = texto;
     r.icon = erro ? qv::dlg::Icon::Error : qv::dlg::Icon::Information;
-    r.buttons = {{qv::dlg::Ok, uc.tr_("&OK")}};
+    r.buttons = {{qv::dlg::Ok, lang("&OK")}};
     r.defaultResult = qv::dlg::Ok;
     r.escapeResult = qv::dlg::Ok;
     qv::dlg::host().message(r);
 }
 
-bool ConfirmaUC(const UserControl& uc, const QString& texto, const QString& objectName, bool simPadrao) {
+bool ConfirmaUC(const QString& texto, const QString& objectName, bool simPadrao) {
     qv::dlg::MessageRequest r;
     r.objectName = objectName;
-    r.caption = uc.tr_("Confirme");
+    r.caption = lang("Confirme");
     r.text = texto;
     r.icon = qv::dlg::Icon::Question;
-    r.buttons = {{qv::dlg::Yes, uc.tr_("&Sim")}, {qv::dlg::No, uc.tr_("&Não")}};
+    r.buttons = {{qv::dlg::Yes, lang("&Sim")}, {qv::dlg::No, lang("&Não")}};
     r.defaultResult = simPadrao ? qv::dlg::Yes : qv::dlg::No;
     r.escapeResult = qv::dlg::No;
     return qv::dlg::host().message(r) == qv::dlg::Yes;
 }
 
-void UserControl::mensagem(const QString& texto) const { AvisoUC(*this, texto); }
+void UserControl::mensagem(const QString& texto) const { AvisoUC(texto); }
 
 // ---------------------------------------------------------------- tables
 
@@ -229,7 +227,7 @@ Connection* UserControl::pronta() const {
 
 Connection& UserControl::exige() const {
     Connection* c = pronta();
-    if (!c) throw std::runtime_error(tr_("Não há banco de dados aberto!").toStdString());
+    if (!c) throw std::runtime_error(lang("Não há banco de dados aberto!").toStdString());
     return *c;
 }
 
@@ -342,14 +340,14 @@ bool UserControl::Execute() {
     const std::optional<Usuario> anterior = m_atual;
     Logoff();
     if (!pronta()) {
-        mensagem(tr_("Não há banco de dados aberto!"));
+        mensagem(lang("Não há banco de dados aberto!"));
         return false;
     }
     if (OnLogin) OnLogin();
     if (!temUsuario()) {
         criaLoginInicial();
         if (!temUsuario()) {
-            mensagem(tr_("Não há nenhum usuário cadastrado!"));
+            mensagem(lang("Não há nenhum usuário cadastrado!"));
             return false;
         }
     }
@@ -363,7 +361,7 @@ bool UserControl::Execute() {
         login = AutoLogin.User.trimmed();
     }
 
-    LoginDialog dlg(*this);
+    LoginDialog dlg;
     for (;;) {
         dlg.setLogin(login);
         dlg.limpaSenha();
@@ -375,12 +373,12 @@ bool UserControl::Execute() {
         const bool confere = u && senha::Confere(senha, hashDe(u->id));
         apaga(senha);
         if (!confere) {
-            mensagem(tr_("Usuário ou Senha inválidos!"));
+            mensagem(lang("Usuário ou Senha inválidos!"));
             if (OnLoginError) OnLoginError(login);
             continue;
         }
         if (u->inativo) {
-            mensagem(tr_("Este usuário está inativo! Procure o administrador do sistema."));
+            mensagem(lang("Este usuário está inativo! Procure o administrador do sistema."));
             if (OnLoginError) OnLoginError(login);
             continue;
         }
@@ -426,8 +424,8 @@ void UserControl::Logoff() {
 
 bool UserControl::trocaSenha(const Usuario& u, bool forcada) {
     const QString aviso =
-        forcada ? tr_("Sua senha precisa ser trocada antes de continuar.") : QString();
-    TrocaSenhaDialog dlg(*this, !forcada, aviso);
+        forcada ? lang("Sua senha precisa ser trocada antes de continuar.") : QString();
+    TrocaSenhaDialog dlg(!forcada, aviso);
     for (;;) {
         if (qv::dlg::host().exec(dlg) != QDialog::Accepted) return false;
         QString atual = dlg.atual(), nova = dlg.nova(), confirma = dlg.confirma();
@@ -435,13 +433,13 @@ bool UserControl::trocaSenha(const Usuario& u, bool forcada) {
         const QString guardada = hashDe(u.id);
         QString erro;
         if (!forcada && !senha::Confere(atual, guardada))
-            erro = tr_("A senha atual não confere!");
+            erro = lang("A senha atual não confere!");
         else if (nova.trimmed().isEmpty())
-            erro = tr_("Informe a nova senha!");
+            erro = lang("Informe a nova senha!");
         else if (nova != confirma)
-            erro = tr_("A confirmação não confere com a nova senha!");
+            erro = lang("A confirmação não confere com a nova senha!");
         else if (senha::Confere(nova, guardada))
-            erro = tr_("A nova senha deve ser diferente da atual!");
+            erro = lang("A nova senha deve ser diferente da atual!");
         if (erro.isEmpty()) DefineSenha(u.id, nova, false);
         apaga(atual);
         apaga(nova);
@@ -456,24 +454,24 @@ bool UserControl::trocaSenha(const Usuario& u, bool forcada) {
 
 bool UserControl::ChangePassword() {
     if (!m_atual) {
-        mensagem(tr_("Nenhum usuário conectado!"));
+        mensagem(lang("Nenhum usuário conectado!"));
         return false;
     }
     if (!trocaSenha(*m_atual, false)) return false;
-    mensagem(tr_("Senha alterada com sucesso!"));
+    mensagem(lang("Senha alterada com sucesso!"));
     return true;
 }
 
 void UserControl::DefineSenha(qint64 id, const QString& senha, bool trocarNoProximoLogin) {
     if (senha.trimmed().isEmpty())
-        throw std::invalid_argument(tr_("Informe a senha!").toStdString());
+        throw std::invalid_argument(lang("Informe a senha!").toStdString());
     Connection& c = exige();
     const int n = c.exec(
         QStringLiteral(
             "UPDATE UCTabUsers SET UCPassword = ?, UCPassExpired = ? WHERE UCIdUser = ? AND ") +
             kEhUsuario,
         {senha::Hash(senha), trocarNoProximoLogin ? QVariant() : QVariant(hoje()), id});
-    if (n == 0) throw std::invalid_argument(tr_("Usuário não encontrado!").toStdString());
+    if (n == 0) throw std::invalid_argument(lang("Usuário não encontrado!").toStdString());
 }
 
 // ---------------------------------------------------------------- users and profiles
@@ -507,9 +505,9 @@ qint64 UserControl::GravaUsuario(const Usuario& u) {
     const bool perfil = u.tipo.toUpper() == QLatin1Char('P');
     const QString nome = u.nome.trimmed().left(30);
     const QString login = perfil ? QString() : u.login.trimmed().left(30);
-    if (nome.isEmpty()) throw std::invalid_argument(tr_("Informe o nome!").toStdString());
+    if (nome.isEmpty()) throw std::invalid_argument(lang("Informe o nome!").toStdString());
     if (!perfil && login.isEmpty())
-        throw std::invalid_argument(tr_("Informe o login!").toStdString());
+        throw std::invalid_argument(lang("Informe o login!").toStdString());
 
     Connection& c = exige();
     Transaction t(c);
@@ -519,19 +517,19 @@ qint64 UserControl::GravaUsuario(const Usuario& u) {
                      kEhUsuario,
                  {login, u.id})
                 .toLongLong() > 0)
-        throw std::invalid_argument(tr_("Este login já está cadastrado!").toStdString());
+        throw std::invalid_argument(lang("Este login já está cadastrado!").toStdString());
     if (!perfil && u.perfil != 0 &&
         c.scalar(QStringLiteral(
                      "SELECT count(*) FROM UCTabUsers WHERE UCIdUser = ? AND UCTypeRec = 'P'"),
                  {u.perfil})
                 .toLongLong() == 0)
-        throw std::invalid_argument(tr_("O perfil escolhido não existe!").toStdString());
+        throw std::invalid_argument(lang("O perfil escolhido não existe!").toStdString());
 
     const std::optional<Usuario> antes =
         u.id != 0 ? umUsuario(c, QStringLiteral("UCIdUser = ?"), {u.id}) : std::nullopt;
     if (antes && (antes->tipo == QLatin1Char('P')) != perfil)
         throw std::invalid_argument(
-            tr_("Um usuário não pode virar perfil, nem um perfil virar usuário!").toStdString());
+            lang("Um usuário não pode virar perfil, nem um perfil virar usuário!").toStdString());
     const QVariantList valores = {nome,
                                   perfil ? QVariant() : QVariant(login),
                                   perfil ? QVariant() : texto(u.email, 150),
@@ -707,11 +705,11 @@ int UserControl::CheckMessages() {
         const qint64 id = st.value(0).toLongLong();
         if (m_avisadas.contains(id)) continue;
         m_avisadas.insert(id);
-        linhas << tr_("De: ") + st.value(1).toString() + QStringLiteral(" - ") + tr_("Assunto: ") +
+        linhas << lang("De: ") + st.value(1).toString() + QStringLiteral(" - ") + lang("Assunto: ") +
                       st.value(2).toString();
     }
     if (linhas.isEmpty()) return 0;
-    qv::dlg::host().notice(linhas.size() == 1 ? tr_("Nova mensagem") : tr_("Novas mensagens"),
+    qv::dlg::host().notice(linhas.size() == 1 ? lang("Nova mensagem") : lang("Novas mensagens"),
                            linhas.join(QLatin1Char('\n')));
     abreMensagens(false);
     return static_cast<int>(linhas.size());
@@ -719,7 +717,7 @@ int UserControl::CheckMessages() {
 
 void UserControl::ShowMessages() {
     if (!m_atual) {
-        mensagem(tr_("Nenhum usuário conectado!"));
+        mensagem(lang("Nenhum usuário conectado!"));
         return;
     }
     abreMensagens(true);

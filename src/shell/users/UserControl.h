@@ -79,8 +79,6 @@ public:
     // The database; null or a closed connection while there is none.
     std::function<qv::db::Connection*()> Conexao;
     UCAlvo* Alvo = nullptr;
-    // Every text of the component's windows passes through here (identity when unset).
-    std::function<QString(const QString&)> Traduz;
     // The login the component creates when the database has no user at all (Login.InitialLogin):
     // privileged, and made to change its password at the first login.
     struct InitialLogin {
@@ -181,8 +179,6 @@ public:
     std::function<void(Aviso aviso, const Usuario& usuario)> MailUserControl;
     void Avisa(Aviso aviso, qint64 idUser) const;
 
-    QString tr_(const char* texto) const;  // a text of the component, translated
-
 private:
     friend class JanelaMensagens;
     qv::db::Connection* conn() const;
@@ -211,8 +207,8 @@ private:
 
 // The component's messages through the dialog host: a notice with OK (object name "UCAviso";
 // an error has its own caption and icon) and a Yes/No question, true on Yes.
-void AvisoUC(const UserControl& uc, const QString& texto, bool erro = false);
-bool ConfirmaUC(const UserControl& uc, const QString& texto, const QString& objectName = QStringLiteral("UCConfirma"),
+void AvisoUC(const QString& texto, bool erro = false);
+bool ConfirmaUC(const QString& texto, const QString& objectName = QStringLiteral("UCConfirma"),
                 bool simPadrao = false);
 
 }  // namespace qv::uc

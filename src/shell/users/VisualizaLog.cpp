@@ -15,6 +15,9 @@
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Clock.h"
 #include "shell/users/CadastroUsuarios.h"
+#include "ui/Translate.h"
+
+using qv::ui::lang;
 
 namespace qv::uc {
 
@@ -41,26 +44,26 @@ QString padraoContem(QString texto) {
 
 }  // namespace
 
-QString VisualizaLog::NomeNivel(const UserControl& uc, int nivel) {
+QString VisualizaLog::NomeNivel(int nivel) {
     switch (nivel) {
-    case 0: return uc.tr_("Acesso");
-    case 1: return uc.tr_("Alteração");
-    case 2: return uc.tr_("Erro");
+    case 0: return lang("Acesso");
+    case 1: return lang("Alteração");
+    case 2: return lang("Erro");
     default: return QString::number(nivel);
     }
 }
 
 VisualizaLog::VisualizaLog(UserControl& uc, QWidget* parent) : QDialog(parent), m_uc(uc) {
     setObjectName(QStringLiteral("UCLogViewer"));
-    setWindowTitle(uc.tr_("Log de Usuários"));
+    setWindowTitle(lang("Log de Usuários"));
 
     m_usuario = new QComboBox(this);
     m_usuario->setObjectName(QStringLiteral("ComboUsuario"));
     m_usuario->setMinimumWidth(180);
     m_nivel = new QComboBox(this);
     m_nivel->setObjectName(QStringLiteral("ComboNivel"));
-    m_nivel->addItem(uc.tr_("Todos"), QVariant());
-    for (int n = 0; n <= 2; ++n) m_nivel->addItem(NomeNivel(uc, n), n);
+    m_nivel->addItem(lang("Todos"), QVariant());
+    for (int n = 0; n <= 2; ++n) m_nivel->addItem(NomeNivel(n), n);
     const QDate hoje = qv::sys::Clock::today();
     m_inicio = editorData(this, "DataInicial", hoje.addDays(-30));
     m_fim = editorData(this, "DataFinal", hoje);
@@ -68,7 +71,7 @@ VisualizaLog::VisualizaLog(UserControl& uc, QWidget* parent) : QDialog(parent), 
     m_texto->setObjectName(QStringLiteral("EditTexto"));
     m_texto->setMaxLength(200);
     m_texto->setClearButtonEnabled(true);
-    QPushButton* filtrar = BotaoUC(this, "BtnFiltrar", uc.tr_("&Filtrar"), uc.tr_("Mostra as linhas que atendem aos filtros"));
+    QPushButton* filtrar = BotaoUC(this, "BtnFiltrar", lang("&Filtrar"), lang("Mostra as linhas que atendem aos filtros"));
     filtrar->setDefault(true);
 
     auto* filtros = new QGridLayout;
@@ -78,18 +81,18 @@ VisualizaLog::VisualizaLog(UserControl& uc, QWidget* parent) : QDialog(parent), 
         filtros->addWidget(l, linha, coluna);
         filtros->addWidget(campo, linha, coluna + 1);
     };
-    rotulo(uc.tr_("&Usuário:"), m_usuario, 0, 0);
-    rotulo(uc.tr_("&Nível:"), m_nivel, 0, 2);
-    rotulo(uc.tr_("&De:"), m_inicio, 0, 4);
-    rotulo(uc.tr_("&Até:"), m_fim, 0, 6);
-    rotulo(uc.tr_("&Texto:"), m_texto, 1, 0);
+    rotulo(lang("&Usuário:"), m_usuario, 0, 0);
+    rotulo(lang("&Nível:"), m_nivel, 0, 2);
+    rotulo(lang("&De:"), m_inicio, 0, 4);
+    rotulo(lang("&Até:"), m_fim, 0, 6);
+    rotulo(lang("&Texto:"), m_texto, 1, 0);
     filtros->addWidget(m_texto, 1, 1, 1, 5);
     filtros->addWidget(filtrar, 1, 7);
     filtros->setColumnStretch(1, 1);
 
     m_tabela = new QTableWidget(0, 4, this);
     m_tabela->setObjectName(QStringLiteral("TabelaLog"));
-    m_tabela->setHorizontalHeaderLabels({uc.tr_("Data/Hora"), uc.tr_("Usuário"), uc.tr_("Nível"), uc.tr_("Mensagem")});
+    m_tabela->setHorizontalHeaderLabels({lang("Data/Hora"), lang("Usuário"), lang("Nível"), lang("Mensagem")});
     m_tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tabela->setTabKeyNavigation(false);
@@ -104,10 +107,10 @@ VisualizaLog::VisualizaLog(UserControl& uc, QWidget* parent) : QDialog(parent), 
 
     m_total = new QLabel(this);
     m_total->setObjectName(QStringLiteral("LabelTotal"));
-    m_excluir = BotaoUC(this, "BtnExcluir", uc.tr_("&Excluir"), uc.tr_("Exclui do log as linhas mostradas"));
+    m_excluir = BotaoUC(this, "BtnExcluir", lang("&Excluir"), lang("Exclui do log as linhas mostradas"));
     // Only a privileged user clears the log.
     m_excluir->setVisible(uc.Logado() && uc.UserPrivileged());
-    QPushButton* fechar = BotaoUC(this, "BtnFechar", uc.tr_("Fe&char"), uc.tr_("Fecha a janela"));
+    QPushButton* fechar = BotaoUC(this, "BtnFechar", lang("Fe&char"), lang("Fecha a janela"));
 
     auto* rodape = new QHBoxLayout;
     rodape->addWidget(m_total);
@@ -134,7 +137,7 @@ VisualizaLog::VisualizaLog(UserControl& uc, QWidget* parent) : QDialog(parent), 
 void VisualizaLog::carregaUsuarios() {
     const QVariant antes = m_usuario->currentData();
     m_usuario->clear();
-    m_usuario->addItem(m_uc.tr_("Todos"), QVariant());
+    m_usuario->addItem(lang("Todos"), QVariant());
     QSet<qint64> listados;
     for (const Usuario& u : m_uc.Usuarios(false)) {
         m_usuario->addItem(u.login.isEmpty() ? u.nome : u.login + QStringLiteral(" - ") + u.nome, u.id);
@@ -147,7 +150,7 @@ void VisualizaLog::carregaUsuarios() {
     q.bind(1, m_uc.ApplicationID);
     while (q.step()) {
         const qint64 id = q.value(0).toLongLong();
-        if (!listados.contains(id)) m_usuario->addItem(id == 0 ? m_uc.tr_("(nenhum)") : QString::number(id), id);
+        if (!listados.contains(id)) m_usuario->addItem(id == 0 ? lang("(nenhum)") : QString::number(id), id);
     }
     if (antes.isValid()) m_usuario->setCurrentIndex(qMax(0, m_usuario->findData(antes)));
 }
@@ -160,13 +163,13 @@ bool VisualizaLog::Filtrar() {
     qv::db::Connection* conn = ConexaoAberta(m_uc);
     if (!conn) return false;
     if (m_inicio->date() > m_fim->date()) {
-        AvisoUC(m_uc, m_uc.tr_("A data inicial é posterior à data final."));
+        AvisoUC(lang("A data inicial é posterior à data final."));
         m_inicio->setFocus();
         return false;
     }
 
     QHash<qint64, QString> logins;  // lines written with nobody logged in carry user 0
-    logins.insert(0, m_uc.tr_("(nenhum)"));
+    logins.insert(0, lang("(nenhum)"));
     QHash<qint64, QString> nomes;
     for (const Usuario& u : m_uc.Usuarios(false)) {
         logins.insert(u.id, u.login.isEmpty() ? u.nome : u.login);
@@ -209,12 +212,12 @@ bool VisualizaLog::Filtrar() {
         auto* usuario = new QTableWidgetItem(logins.value(idUser, QString::number(idUser)));
         usuario->setToolTip(nomes.value(idUser));
         m_tabela->setItem(r, 1, usuario);
-        m_tabela->setItem(r, 2, new QTableWidgetItem(NomeNivel(m_uc, q.value(3).toInt())));
+        m_tabela->setItem(r, 2, new QTableWidgetItem(NomeNivel(q.value(3).toInt())));
         auto* mensagem = new QTableWidgetItem(msg);
         mensagem->setToolTip(msg);
         m_tabela->setItem(r, 3, mensagem);
     }
-    m_total->setText(m_uc.tr_("Linhas: ") + QString::number(m_rowids.size()));
+    m_total->setText(lang("Linhas: ") + QString::number(m_rowids.size()));
     m_excluir->setEnabled(!m_rowids.isEmpty());
     if (m_tabela->rowCount() > 0) m_tabela->selectRow(0);
     return true;
@@ -224,7 +227,7 @@ int VisualizaLog::Excluir() {
     if (!m_uc.Logado() || !m_uc.UserPrivileged() || m_rowids.isEmpty()) return 0;
     qv::db::Connection* conn = ConexaoAberta(m_uc);
     if (!conn) return 0;
-    if (!ConfirmaUC(m_uc, m_uc.tr_("Confirma a exclusão das linhas do log mostradas na tabela? Linhas: ") +
+    if (!ConfirmaUC(lang("Confirma a exclusão das linhas do log mostradas na tabela? Linhas: ") +
                               QString::number(m_rowids.size())))
         return 0;
     int excluidas = 0;
@@ -237,12 +240,12 @@ int VisualizaLog::Excluir() {
             d.reset();
         }
         // Who deleted how many stays in the log.
-        m_uc.Log(m_uc.tr_("Linhas excluídas do log: ") + QString::number(excluidas) + m_uc.tr_(" pelo usuário: ") +
-                     m_uc.UserLogin() + m_uc.tr_(" nome: ") + m_uc.UserName(),
+        m_uc.Log(lang("Linhas excluídas do log: ") + QString::number(excluidas) + lang(" pelo usuário: ") +
+                     m_uc.UserLogin() + lang(" nome: ") + m_uc.UserName(),
                  1);
         t.commit();
     } catch (const qv::db::DbError& e) {
-        AvisoUC(m_uc, m_uc.tr_("Não foi possível excluir: ") + e.message(), true);
+        AvisoUC(lang("Não foi possível excluir: ") + e.message(), true);
         return 0;
     }
     carregaUsuarios();
@@ -254,7 +257,7 @@ int VisualizaLog::Excluir() {
 
 void UserControl::ShowLogViewer() {
     if (!ConexaoAberta(*this)) {
-        AvisoUC(*this, tr_("Não há banco de dados aberto!"), true);
+        AvisoUC(lang("Não há banco de dados aberto!"), true);
         return;
     }
     VisualizaLog janela(*this);

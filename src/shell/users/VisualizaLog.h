@@ -28,7 +28,7 @@ public:
     int Excluir();
     int Linhas() const { return int(m_rowids.size()); }
 
-    static QString NomeNivel(const UserControl& uc, int nivel);
+    static QString NomeNivel(int nivel);
 
 private:
     void carregaUsuarios();

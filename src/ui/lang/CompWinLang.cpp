@@ -20,18 +20,16 @@
 #include "platform/widgets/DbComboBox.h"
 #include "shell/TComponentes.h"
 #include "ui/lang/CompWinLangPrivate.h"
+#include "ui/Translate.h"
 
 using qv::ui::winlang::actionNamed;
 using qv::ui::winlang::findNamed;
+using qv::ui::u8;
 
 namespace {
 
 const QString kConfig = QStringLiteral("Config");
 constexpr int kNewLang = 106;  // the version stamp of the carried dictionary
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 // The option lines that offer billing (PrintFechOPC 22, PrintListResOPC 8, PrintRecepOPC 19).
 struct LinhaCobranca {

@@ -31,15 +31,14 @@
 #include "shell/TComponentes.h"
 #include "ui/lang/CompWinLang.h"
 #include "ui/lang/CompWinLangPrivate.h"
+#include "ui/Translate.h"
+
+using qv::ui::u8;
 
 namespace {
 
 // The Portuguese original and the last text shown of each re-texted slot of an object.
 constexpr char kBaseProperty[] = "qvLangBase";
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 // Containers whose contents are data: the room tiles, the selected room's name, the room
 // selector, the occupancy map and the chart data grid.

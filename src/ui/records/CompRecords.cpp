@@ -24,17 +24,13 @@
 #include "shell/TComponentes.h"
 #include "ui/records/LookupDialog.h"
 #include "ui/records/RecordView.h"
+#include "ui/Translate.h"
 
 using namespace qv::records;
+using qv::ui::lang;
+using qv::ui::u8;
 
 namespace {
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
-QString tr(const QString& s) {
-    return Componentes().CadastraLang(s);
-}
 
 UserButton btn(const char* caption, std::function<void()> onClick = {},
                const char* action = nullptr) {
@@ -381,7 +377,7 @@ void CompRecords::BuscHospInitDialog(QDialog* Dialog) {
     ib->setCursor(Qt::PointingHandCursor);
     ib->setIcon(dlg->style()->standardIcon(QStyle::SP_FileDialogContentsView));
     ib->setProperty("imageIndex", 22);
-    ib->setToolTip(tr(QStringLiteral("Para exportar ou filtrar a tabela, Clique aqui!")));
+    ib->setToolTip(lang(QStringLiteral("Para exportar ou filtrar a tabela, Clique aqui!")));
     ib->setEnabled(AcaoDisponivel(QStringLiteral("BotaoGrid")));
     if (!ib->property("qv_bound").toBool()) {
         ib->setProperty("qv_bound", true);
@@ -389,29 +385,29 @@ void CompRecords::BuscHospInitDialog(QDialog* Dialog) {
     }
 
     for (QPushButton* b : dlg->findChildren<QPushButton*>()) b->setCursor(Qt::PointingHandCursor);
-    dlg->okButton()->setToolTip(tr(QStringLiteral("Conclui o procedimento e fecha a janela")));
-    dlg->cancelButton()->setToolTip(tr(QStringLiteral("Cancela o procedimento e fecha a janela")));
+    dlg->okButton()->setToolTip(lang(QStringLiteral("Conclui o procedimento e fecha a janela")));
+    dlg->cancelButton()->setToolTip(lang(QStringLiteral("Cancela o procedimento e fecha a janela")));
 
     QPushButton* u1 = dlg->userButton(1);
     const QString c1 = u1->text();
-    if (c1 == tr(QStringLiteral("&Cadastro")) || c1 == tr(QStringLiteral("&Cadastrar")))
-        u1->setToolTip(tr(QStringLiteral("Exibe opções de cadastro")));
-    else if (c1 == tr(QStringLiteral("&Editar")))
-        u1->setToolTip(tr(QStringLiteral("Exibe opções de edição")));
-    else if (c1 == tr(QStringLiteral("&Filtrar")))
-        u1->setToolTip(tr(QStringLiteral("Exibe opções de filtragem")));
+    if (c1 == lang(QStringLiteral("&Cadastro")) || c1 == lang(QStringLiteral("&Cadastrar")))
+        u1->setToolTip(lang(QStringLiteral("Exibe opções de cadastro")));
+    else if (c1 == lang(QStringLiteral("&Editar")))
+        u1->setToolTip(lang(QStringLiteral("Exibe opções de edição")));
+    else if (c1 == lang(QStringLiteral("&Filtrar")))
+        u1->setToolTip(lang(QStringLiteral("Exibe opções de filtragem")));
     QPushButton* u2 = dlg->userButton(2);
     const QString c2 = u2->text();
-    if (c2 == tr(QStringLiteral("&Relatórios")) || c2 == tr(QStringLiteral("&Relatórios/E-mail"))) {
-        u2->setToolTip(tr(QStringLiteral("Exibe opções de relatórios")));
-        if (c2 == tr(QStringLiteral("&Relatórios/E-mail")))
+    if (c2 == lang(QStringLiteral("&Relatórios")) || c2 == lang(QStringLiteral("&Relatórios/E-mail"))) {
+        u2->setToolTip(lang(QStringLiteral("Exibe opções de relatórios")));
+        if (c2 == lang(QStringLiteral("&Relatórios/E-mail")))
             u2->setMinimumWidth(u2->minimumWidth() + 20);
-    } else if (c2 == tr(QStringLiteral("&Preenchimento"))) {
-        u2->setToolTip(tr(QStringLiteral("Exibe opções de preenchimento")));
-    } else if (c2 == tr(QStringLiteral("&Importar"))) {
-        u2->setToolTip(tr(QStringLiteral("Exibe opções de importação")));
-    } else if (c2 == tr(QStringLiteral("&Emissão"))) {
-        u2->setToolTip(tr(QStringLiteral("Exibe opções de emissão")));
+    } else if (c2 == lang(QStringLiteral("&Preenchimento"))) {
+        u2->setToolTip(lang(QStringLiteral("Exibe opções de preenchimento")));
+    } else if (c2 == lang(QStringLiteral("&Importar"))) {
+        u2->setToolTip(lang(QStringLiteral("Exibe opções de importação")));
+    } else if (c2 == lang(QStringLiteral("&Emissão"))) {
+        u2->setToolTip(lang(QStringLiteral("Exibe opções de emissão")));
     }
     // The activation handler translates the titles; the scripted host shows nothing, so once now.
     LookupDlgActivate(dlg);
@@ -421,7 +417,7 @@ void CompRecords::LookupDlgActivate(QDialog* Dialog) {
     auto* dlg = qobject_cast<TwwLookupDlg*>(Dialog);
     if (!dlg) return;
     QHash<QString, QString> titles;
-    for (const auto& c : dlg->columns()) titles.insert(c.first, tr(c.second));
+    for (const auto& c : dlg->columns()) titles.insert(c.first, lang(c.second));
     dlg->setColumnTitles(titles);
 }
 
@@ -558,7 +554,7 @@ void CompRecords::EditRegEntrInitDialog(QDialog* Form) {
         auto* action = edit->findChild<QAction*>(QStringLiteral("DBEdit%1Button").arg(n));
         if (!action) continue;
         action->setVisible(base);
-        action->setToolTip(base ? tr(QStringLiteral("Buscar endereço no site dos correios"))
+        action->setToolTip(base ? lang(QStringLiteral("Buscar endereço no site dos correios"))
                                 : QString());
         action->setProperty("buttonWidth", base ? 21 : 0);
         action->setEnabled(base && bool(Componentes().PegaCEPHook));
@@ -613,15 +609,15 @@ void CompRecords::EditRegEntrInitDialog(QDialog* Form) {
 void CompRecords::AjustaBotoesRecordView(QDialog* Form) {
     auto* form = qobject_cast<TwwRecordViewForm*>(Form);
     if (!form) return;
-    const QString ok = tr(QStringLiteral("&OK")), cancel = tr(QStringLiteral("&Cancelar"));
+    const QString ok = lang(QStringLiteral("&OK")), cancel = lang(QStringLiteral("&Cancelar"));
     for (QPushButton* b : form->buttonPanel()->findChildren<QPushButton*>()) {
         b->setCursor(Qt::PointingHandCursor);
         b->setFont(QFont(QStringLiteral("Arial"), 10));
         b->setMinimumWidth(b->sizeHint().width() + 10);
         if (b->text() == ok)
-            b->setToolTip(tr(QStringLiteral("Conclui o procedimento e fecha a janela")));
+            b->setToolTip(lang(QStringLiteral("Conclui o procedimento e fecha a janela")));
         if (b->text() == cancel)
-            b->setToolTip(tr(QStringLiteral("Cancela o procedimento e fecha a janela")));
+            b->setToolTip(lang(QStringLiteral("Cancela o procedimento e fecha a janela")));
     }
 }
 
@@ -647,7 +643,7 @@ void CompRecords::EditRegEntrAfterCreateControl(QDialog*, qv::db::Field* curFiel
         Control->hide();
     if (auto* label = qobject_cast<QLabel*>(Control)) {
         label->setFont(QFont(QStringLiteral("Arial"), 10));
-        label->setText(tr(label->text()));
+        label->setText(lang(label->text()));
         label->adjustSize();
     }
 }
@@ -823,14 +819,14 @@ QWidget* CompRecords::LentControl(const QString& name) {
         auto* logo = new qv::widgets::DbImage;
         logo->setFixedSize(185, 100);
         logo->setCursor(Qt::PointingHandCursor);
-        logo->setToolTip(tr(QStringLiteral("Clique aqui para Selecionar a Foto")));
+        logo->setToolTip(lang(QStringLiteral("Clique aqui para Selecionar a Foto")));
         logo->setFocusPolicy(Qt::NoFocus);
         logo->installEventFilter(new PictureClick([] { Componentes().DBImageLogoClick(); }, logo));
         AddLentControl(QStringLiteral("DBImageLogo"), logo, {QStringLiteral("EditRegEmp")});
         auto* foto = new qv::widgets::DbImage;
         foto->setFixedSize(150, 150);
         foto->setCursor(Qt::PointingHandCursor);
-        foto->setToolTip(tr(QStringLiteral("Clique aqui para Selecionar a Foto")));
+        foto->setToolTip(lang(QStringLiteral("Clique aqui para Selecionar a Foto")));
         foto->setFocusPolicy(Qt::NoFocus);
         foto->installEventFilter(new PictureClick([] { Componentes().DBImageFotoClick(); }, foto));
         AddLentControl(QStringLiteral("DBImageFoto"), foto, {QStringLiteral("EditRegCli")});

@@ -24,14 +24,13 @@
 #include "ui/Traduz.h"
 #include "ui/records/LookupDialog.h"
 #include "ui/records/RecordEditors.h"
+#include "ui/Translate.h"
+
+using qv::ui::lang;
 
 namespace qv::records {
 
 namespace {
-
-QString traduz(const QString& s) {
-    return Componentes().CadastraLang(s);
-}
 
 struct NavInfo {
     Nav kind;
@@ -74,7 +73,7 @@ TwwRecordViewForm::TwwRecordViewForm(const RecordViewSpec& def, db::DataSource* 
                                      QWidget* parent)
     : QDialog(parent), m_spec(def), m_source(source) {
     setObjectName(def.name);
-    setWindowTitle(traduz(def.caption));
+    setWindowTitle(lang(def.caption));
     build();
 }
 
@@ -127,7 +126,7 @@ void TwwRecordViewForm::build() {
             const NavInfo& n = navInfo(kind);
             auto* b = new QPushButton(m_navigator);
             b->setObjectName(QString::fromLatin1(n.name));
-            b->setText(traduz(QString::fromUtf8(n.caption)));
+            b->setText(lang(QString::fromUtf8(n.caption)));
             b->setIcon(style()->standardIcon(n.icon));
             b->setProperty("imageIndex", n.image);
             b->setAutoDefault(false);
@@ -207,7 +206,7 @@ void TwwRecordViewForm::build() {
                 auto* page = new QWidget(pages);
                 page->setObjectName(f.page);
                 auto* l = new QVBoxLayout(page);
-                pages->addTab(page, traduz(f.page));
+                pages->addTab(page, lang(f.page));
                 pageLayouts.insert(f.page, l);
             }
             target = pageLayouts.value(f.page);
@@ -251,7 +250,7 @@ void TwwRecordViewForm::build() {
             else if (kind == AfterCreate::Entr)
                 comp.EditRegEntrAfterCreateControl(this, field, control);
         }
-        if (kind == AfterCreate::None) label->setText(traduz(f.label));
+        if (kind == AfterCreate::None) label->setText(lang(f.label));
     }
     for (auto it = currentLine.cbegin(); it != currentLine.cend(); ++it) it.value()->addStretch(1);
     for (QVBoxLayout* l : pageLayouts) l->addStretch(1);
@@ -261,10 +260,10 @@ void TwwRecordViewForm::build() {
     m_buttonPanel->setObjectName(QStringLiteral("ButtonPanel"));
     auto* buttons = new QHBoxLayout(m_buttonPanel);
     buttons->addStretch(1);
-    m_ok = new QPushButton(traduz(QStringLiteral("&OK")), m_buttonPanel);
+    m_ok = new QPushButton(lang(QStringLiteral("&OK")), m_buttonPanel);
     m_ok->setObjectName(QStringLiteral("OKBtn"));
     m_ok->setAutoDefault(false);
-    m_cancel = new QPushButton(traduz(QStringLiteral("&Cancelar")), m_buttonPanel);
+    m_cancel = new QPushButton(lang(QStringLiteral("&Cancelar")), m_buttonPanel);
     m_cancel->setObjectName(QStringLiteral("CancelBtn"));
     m_cancel->setAutoDefault(false);
     buttons->addWidget(m_ok);
@@ -465,7 +464,7 @@ void TwwRecordViewForm::searchDialog() {
             f->dataType() != db::DataType::Graphic && f->dataType() != db::DataType::Memo)
             columns.append({name, l ? l->text() : f->displayLabel()});
     }
-    TwwLookupDlg dlg(QStringLiteral("SearchDialog"), traduz(QStringLiteral("Procurar")), ds, {}, {},
+    TwwLookupDlg dlg(QStringLiteral("SearchDialog"), lang(QStringLiteral("Procurar")), ds, {}, {},
                      columns, true, this);
     Componentes().BuscHospInitDialog(&dlg);
     if (qv::dlg::host().exec(dlg) != QDialog::Accepted && ds->bookmarkValid(here))
@@ -490,7 +489,7 @@ void TwwRecordViewForm::done(int r) {
             }
             if (changed &&
                 MessageDlgTraduz(
-                    traduz(QStringLiteral("Deseja cancelar as alterações efetuadas no registro?")),
+                    lang(QStringLiteral("Deseja cancelar as alterações efetuadas no registro?")),
                     mtConfirmation, mbYesNo) != mrYes)
                 return;
             run([&] { ds->cancel(); });
