@@ -1,5 +1,5 @@
 # The file store: the numbered files built into the program (resources/filestore/manifest.tsv).
-# A host tool packs them at build time into a source file of the shell library.
+# A host tool packs them at build time into a source file of the ui library.
 
 add_executable(qv_filestore_pack ${PROJECT_SOURCE_DIR}/tools/filestore/pack.cpp)
 target_link_libraries(qv_filestore_pack PRIVATE ZLIB::ZLIB)
@@ -8,7 +8,7 @@ set_target_properties(qv_filestore_pack PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOU
 # Draws the pictures of resources/filestore. Not part of the normal build; after a change to the
 # drawings run:
 #   cmake --build <build> --target qv_filestore_draw
-#   <build>/src/shell/qv_filestore_draw resources/filestore
+#   <build>/src/ui/qv_filestore_draw resources/filestore
 add_executable(qv_filestore_draw EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/tools/filestore/drawpictures.cpp)
 target_link_libraries(qv_filestore_draw PRIVATE Qt6::Gui)
 set_target_properties(qv_filestore_draw PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
@@ -25,4 +25,4 @@ add_custom_command(OUTPUT ${QV_FILESTORE_OUTPUT}
   COMMENT "Packing the file store"
   VERBATIM)
 set_source_files_properties(${QV_FILESTORE_OUTPUT} PROPERTIES GENERATED TRUE SKIP_AUTOGEN ON)
-target_sources(qv_shell PRIVATE ${QV_FILESTORE_OUTPUT})
+target_sources(qv_ui PRIVATE ${QV_FILESTORE_OUTPUT})

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QWidget>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/db/DbError.h"
 #include "platform/system/Paths.h"
 #include "shell/TComponentes.h"

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <exception>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "data/schema/Schema.h"
 #include "platform/db/DbError.h"
 #include "platform/settings/RegIniCtrl.h"

@@ -6,7 +6,7 @@
 #include <QVariantList>
 
 #include "data/CompData.h"
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/format/Format.h"

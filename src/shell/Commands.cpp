@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "shell/About.h"
 #include "shell/Principal.h"
 #include "shell/TComponentes.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/format/Format.h"
 #include "platform/settings/RegIniCtrl.h"
 #include "platform/system/Paths.h"

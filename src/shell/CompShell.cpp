@@ -1,6 +1,6 @@
 #include "shell/CompShell.h"
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "shell/TComponentes.h"
 #include "ui/Traduz.h"
 

@@ -4,7 +4,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/db/Connection.h"
 #include "platform/system/Clock.h"
 #include "shell/Principal.h"

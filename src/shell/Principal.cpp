@@ -24,12 +24,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "data/network/RedeAvisos.h"
 #include "platform/system/SingleInstance.h"
 #include "shell/TComponentes.h"
 #include "shell/users/UserControl.h"
-#include "data/Janelas.h"
+#include "ui/Janelas.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
 

@@ -7,10 +7,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "shell/Principal.h"
 #include "shell/TComponentes.h"
-#include "data/Janelas.h"
+#include "ui/Janelas.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
 

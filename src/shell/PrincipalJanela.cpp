@@ -22,13 +22,13 @@
 #include <QToolTip>
 #include <QWindowStateChangeEvent>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/system/Paths.h"
 #include "shell/Principal.h"
 #include "shell/Shutdown.h"
 #include "shell/TComponentes.h"
 #include "shell/main_window/AjustaGrid.h"
-#include "data/Janelas.h"
+#include "ui/Janelas.h"
 #include "platform/dialogs/DialogHost.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"

@@ -2,7 +2,7 @@
 // window's menu items.
 #include <QAction>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/settings/RegIniCtrl.h"
 #include "shell/Principal.h"
 #include "shell/TComponentes.h"

@@ -8,7 +8,7 @@
 #include <QToolTip>
 #include <stdexcept>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Paths.h"
 #include "platform/system/SingleInstance.h"

@@ -4,13 +4,13 @@
 
 #include "data/CompData.h"
 #include "data/network/CompNetwork.h"
-#include "data/registers/CompRegisters.h"
+#include "windows/registers/CompRegisters.h"
 #include "finance/CompFinance.h"
 #include "frontdesk/CompFrontDesk.h"
 #include "reports/CompReports.h"
-#include "shell/CompErrors.h"
-#include "shell/CompFileStore.h"
-#include "shell/CompSettings.h"
+#include "data/CompErrors.h"
+#include "ui/CompFileStore.h"
+#include "ui/CompSettings.h"
 #include "shell/CompShell.h"
 #include "shell/CompStart.h"
 #include "shell/CompInicialConfig.h"
@@ -18,7 +18,7 @@
 #include "ui/CompSystem.h"
 #include "ui/CompUi.h"
 #include "ui/lang/CompWinLang.h"
-#include "ui/records/CompRecords.h"
+#include "windows/records/CompRecords.h"
 #include "utilities/CompUtilities.h"
 
 // The operations form: never shown; home of the actions, the shared dialogs, the settings, the

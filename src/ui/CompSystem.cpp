@@ -10,7 +10,7 @@
 #include <QSysInfo>
 #include <malloc.h>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Version.h"
 #include "shell/TComponentes.h"

@@ -5,7 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 #include "platform/dialogs/DialogHost.h"

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/archive/Zip.h"
 #include "platform/db/Connection.h"
 #include "platform/system/Clock.h"

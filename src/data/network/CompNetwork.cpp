@@ -1,6 +1,6 @@
 #include "data/network/CompNetwork.h"
 
-#include "data/Janelas.h"
+#include "ui/Janelas.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "data/CompData.h"
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "data/network/Notices.h"
 #include "data/network/RedeAvisos.h"
 #include "data/network/TXThread.h"

@@ -1,6 +1,6 @@
 #include "data/network/DMNetwork.h"
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "data/network/RedeAvisos.h"
 #include "platform/db/DbError.h"
 #include "platform/system/Paths.h"

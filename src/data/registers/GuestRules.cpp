@@ -3,7 +3,7 @@
 #include <QTextDocumentFragment>
 
 #include "data/CompData.h"
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "data/registers/DMRegisters.h"
 #include "data/registers/RegisterRules.h"
 #include "platform/db/Connection.h"

@@ -2,7 +2,7 @@
 #include <QWidget>
 
 #include "data/CompData.h"
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "data/registers/DMRegisters.h"
 #include "data/registers/RegisterRules.h"
 #include "platform/db/Connection.h"

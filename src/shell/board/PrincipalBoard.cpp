@@ -24,7 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "shell/TComponentes.h"
 
 namespace {

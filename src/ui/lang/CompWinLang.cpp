@@ -15,7 +15,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/system/Paths.h"
 #include "platform/widgets/DbComboBox.h"
 #include "shell/TComponentes.h"

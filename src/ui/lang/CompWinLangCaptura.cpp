@@ -25,7 +25,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/format/Format.h"
 #include "platform/widgets/DbComboBox.h"
 #include "shell/TComponentes.h"

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "DmFixture.h"
-#include "shell/CompErrors.h"
+#include "data/CompErrors.h"
 
 using namespace dmtest;
 

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "BoardFixture.h"
+#include "data/board/BoardFixture.h"
 #include "platform/dialogs/DialogHost.h"
 #include "shell/board/PrincipalBoard.h"
 

@@ -7,13 +7,13 @@
 #include <QApplication>
 #include <memory>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/settings/RegIniCtrl.h"
 #include "shell/Principal.h"
 #include "shell/Start.h"
 #include "shell/TComponentes.h"
-#include "data/Janelas.h"
+#include "ui/Janelas.h"
 #include "support/TestEnv.h"
 #include "ui/Traduz.h"
 

@@ -11,7 +11,7 @@
 #include <QPixmap>
 #include <QtEndian>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/archive/Zip.h"
 #include "shell/TComponentes.h"
 #include "support/TestEnv.h"

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/system/Paths.h"
 #include "shell/TComponentes.h"
 #include "support/TestEnv.h"

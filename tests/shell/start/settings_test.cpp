@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "shell/TComponentes.h"
 #include "support/TestEnv.h"
 

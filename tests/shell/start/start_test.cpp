@@ -10,7 +10,7 @@
 #include <functional>
 #include <QTemporaryDir>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/archive/Zip.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/DialogHost.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "data/network/Notices.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/format/Format.h"

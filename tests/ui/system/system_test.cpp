@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Paths.h"
 #include "shell/TComponentes.h"

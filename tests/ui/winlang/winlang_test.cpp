@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/format/Format.h"
 #include "platform/widgets/DbComboBox.h"

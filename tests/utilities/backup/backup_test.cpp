@@ -4,7 +4,7 @@
 #include <QFile>
 #include <unistd.h>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/archive/Zip.h"
 #include "platform/db/Connection.h"
 #include "platform/dialogs/DialogHost.h"

@@ -1,4 +1,4 @@
-#include "ui/records/RecordView.h"
+#include "windows/records/RecordView.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -12,7 +12,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/DialogHost.h"
@@ -22,8 +22,8 @@
 #include "platform/widgets/EditorFactory.h"
 #include "shell/TComponentes.h"
 #include "ui/Traduz.h"
-#include "ui/records/LookupDialog.h"
-#include "ui/records/RecordEditors.h"
+#include "windows/records/LookupDialog.h"
+#include "windows/records/RecordEditors.h"
 #include "ui/Translate.h"
 
 using qv::ui::lang;

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <functional>
 
-#include "ui/records/RecordSpecs.h"
+#include "windows/records/RecordSpecs.h"
 
 class QPushButton;
 class QScrollArea;

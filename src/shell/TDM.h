@@ -8,7 +8,7 @@
 #include "finance/DMFinance.h"
 #include "frontdesk/DMFrontDesk.h"
 #include "reports/DMReports.h"
-#include "shell/board/DMBoard.h"
+#include "data/board/DMBoard.h"
 
 // The data module: the one database connection, every dataset and the record rules. One instance
 // for the whole run; its members are declared by subsystem in the part classes above.

@@ -1,4 +1,4 @@
-#include "shell/CompSettings.h"
+#include "ui/CompSettings.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 // The record windows of the registers: caption, data source, navigator and fields.
-#include "data/registers/CompRegisters.h"
+#include "windows/registers/CompRegisters.h"
 #include "shell/TComponentes.h"
-#include "ui/records/RecordSpecs.h"
+#include "windows/records/RecordSpecs.h"
 #include "ui/Translate.h"
 
 using namespace qv::records;

@@ -1,4 +1,4 @@
-#include "shell/CompFileStore.h"
+#include "ui/CompFileStore.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "shell/board/BoardRow.h"
+#include "data/board/BoardRow.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "shell/board/BoardRow.h"
+#include "data/board/BoardRow.h"
 
 using qv::board::BoardInput;
 using qv::board::BoardRow;

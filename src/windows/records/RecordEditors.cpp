@@ -1,11 +1,11 @@
-#include "ui/records/RecordEditors.h"
+#include "windows/records/RecordEditors.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QToolButton>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/db/Field.h"
 #include "platform/widgets/DbComboBox.h"
 #include "shell/TComponentes.h"

@@ -7,7 +7,7 @@
 #include "data/registers/RegFixture.h"
 #include "platform/models/DbGrid.h"
 #include "platform/widgets/DbImage.h"
-#include "ui/records/RecordSpecs.h"
+#include "windows/records/RecordSpecs.h"
 
 using namespace regtest;
 using qv::db::Dataset;

@@ -1,4 +1,4 @@
-#include "ui/records/LookupDialog.h"
+#include "windows/records/LookupDialog.h"
 
 #include <QBoxLayout>
 #include <QEvent>

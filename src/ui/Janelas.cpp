@@ -1,4 +1,4 @@
-#include "data/Janelas.h"
+#include "ui/Janelas.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "ui/records/RecordSpecs.h"
+#include "windows/records/RecordSpecs.h"
 
 class QDialog;
 class QToolButton;

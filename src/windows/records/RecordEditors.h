@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "platform/widgets/FieldLink.h"
-#include "ui/records/RecordSpecs.h"
+#include "windows/records/RecordSpecs.h"
 
 class QToolButton;
 

@@ -5,8 +5,8 @@
 #include <QPushButton>
 
 #include "data/CompData.h"
-#include "data/TDM.h"
-#include "data/registers/CompRegisters.h"
+#include "shell/TDM.h"
+#include "windows/registers/CompRegisters.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/models/DbGrid.h"

@@ -1,10 +1,10 @@
-#include "shell/CompErrors.h"
+#include "data/CompErrors.h"
 
 #include <QCoreApplication>
 #include <QObject>
 #include <QRegularExpression>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/db/DbError.h"
 #include "shell/TComponentes.h"
 #include "ui/Traduz.h"

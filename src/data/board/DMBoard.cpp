@@ -1,4 +1,4 @@
-#include "shell/board/DMBoard.h"
+#include "data/board/DMBoard.h"
 
 #include <QHash>
 #include <QStringList>
@@ -6,11 +6,11 @@
 #include <QWidget>
 #include <utility>
 
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/db/Connection.h"
 #include "platform/system/Clock.h"
 #include "shell/TComponentes.h"
-#include "shell/board/BoardRow.h"
+#include "data/board/BoardRow.h"
 #include "shell/board/PrincipalBoard.h"
 
 using qv::db::Dataset;

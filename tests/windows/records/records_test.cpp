@@ -14,10 +14,10 @@
 #include "platform/widgets/DbEdit.h"
 #include "platform/widgets/DbImage.h"
 #include "shell/Principal.h"
-#include "ui/records/LookupDialog.h"
-#include "ui/records/RecordEditors.h"
-#include "ui/records/RecordSpecs.h"
-#include "ui/records/RecordView.h"
+#include "windows/records/LookupDialog.h"
+#include "windows/records/RecordEditors.h"
+#include "windows/records/RecordSpecs.h"
+#include "windows/records/RecordView.h"
 
 using namespace regtest;
 using qv::records::Nav;

@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "platform/db/DataSource.h"
-#include "ui/records/RecordSpecs.h"
+#include "windows/records/RecordSpecs.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,6 +1,6 @@
 // The lookup and record windows of the operations form: the components as data and the shared
 // handlers every window runs.
-#include "ui/records/CompRecords.h"
+#include "windows/records/CompRecords.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,15 +15,15 @@
 #include <map>
 
 #include "data/CompData.h"
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/models/DbGrid.h"
 #include "platform/widgets/DbEdit.h"
 #include "platform/widgets/DbImage.h"
 #include "platform/widgets/EditorFactory.h"
 #include "shell/TComponentes.h"
-#include "ui/records/LookupDialog.h"
-#include "ui/records/RecordView.h"
+#include "windows/records/LookupDialog.h"
+#include "windows/records/RecordView.h"
 #include "ui/Translate.h"
 
 using namespace qv::records;

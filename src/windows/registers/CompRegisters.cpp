@@ -1,12 +1,12 @@
 // Register actions of the operations form and the lookup buttons that open their windows.
-#include "data/registers/CompRegisters.h"
+#include "windows/registers/CompRegisters.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 
 #include "data/CompData.h"
-#include "data/TDM.h"
+#include "shell/TDM.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/dialogs/DialogHost.h"

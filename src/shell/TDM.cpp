@@ -1,4 +1,4 @@
-#include "data/TDM.h"
+#include "shell/TDM.h"
 
 #include <QtGlobal>
 
