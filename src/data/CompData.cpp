@@ -4,11 +4,13 @@
 #include <QByteArray>
 #include <QWidget>
 
-#include "shell/TDM.h"
+#include "data/DMData.h"
+#include "data/network/CompNetwork.h"
 #include "platform/db/DbError.h"
 #include "platform/system/Paths.h"
-#include "shell/TComponentes.h"
+#include "ui/MainWindowLink.h"
 #include "ui/Traduz.h"
+#include "ui/Translate.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ QString latin1FromHex(const char* hex) { return QString::fromLatin1(QByteArray::
 
 }  // namespace
 
-CompData::CompData() {
+CompData::CompData() : Part(this) {
     ListValid << QStringLiteral("213");
     // Only the entries in use are filled; the others stay empty until a caller needs them.
     CryptMSG.reserve(kCryptDBPassword + 1);
@@ -42,11 +44,11 @@ QString CompData::EnDecryptString(const QString& text) const {
 QString CompData::CryptText(int index) const { return EnDecryptString(CryptMSG.value(index)); }
 
 void CompData::FechaBD() {
-    TComponentes& comp = Componentes();
-    comp.SetAvisaRede(false);
-    comp.ParaRede();  // the worker is joined before the database closes
-    if (!hasDM()) return;
-    TDM& dm = DM();
+    CompNetwork& rede = qv::part<CompNetwork>();
+    rede.SetAvisaRede(false);
+    rede.ParaRede();  // the worker is joined before the database closes
+    if (!qv::hasPart<DMData>()) return;
+    DMData& dm = qv::part<DMData>();
     if (dm.IBD.connected())
         dm.ProcessaSQL(dm.StrucSQL, QStringLiteral("DELETE FROM REDEUSERS WHERE ComputerID = ?"), true,
                        {qv::sys::stationId()});
@@ -55,8 +57,8 @@ void CompData::FechaBD() {
 
 void CompData::IBDxBeforeRepair() {
     ShowDialogProgress(false, false, false, false);
-    DialogProgress::setCaption(Componentes().CadastraLang(QStringLiteral("Verificando e reparando dados...")));
-    DialogProgress::setText(Componentes().CadastraLang(QStringLiteral("Por favor, aguarde.")));
+    DialogProgress::setCaption(qv::ui::lang("Verificando e reparando dados..."));
+    DialogProgress::setText(qv::ui::lang("Por favor, aguarde."));
     DialogProgress::setMax(100);
     DialogProgress::setPosition(0);
 }
@@ -64,19 +66,13 @@ void CompData::IBDxBeforeRepair() {
 void CompData::IBDxRepairProgress(int percent, bool& continueRepair) {
     continueRepair = true;
     DialogProgress::setPosition(percent);
-    DialogProgress::setCaption(Componentes().CadastraLang(QStringLiteral("Verificando e reparando dados... ")) +
+    DialogProgress::setCaption(qv::ui::lang("Verificando e reparando dados... ") +
                                QString::number(percent) + QLatin1Char('%'));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void CompData::IBDxAfterRepair() {
     EventHandlers::CloseDialogProgress();
-    if (MainWindow() && StatusBarProgress) StatusBarProgress(0);
+    if (qv::ui::MainWindowLink* main = qv::ui::mainWindowLink()) main->showProgress(0);
 }
 
-QWidget* CompData::MainWindow() {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qstrcmp(w->metaObject()->className(), "THOTELJanelaMenuPrincipal") == 0) return w;
-    return nullptr;
-}

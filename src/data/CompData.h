@@ -4,10 +4,12 @@
 #include <QStringList>
 #include <functional>
 
+#include "platform/system/Part.h"
+
 class QWidget;
 
 // Members of the operations form that belong to the database and the registers.
-class CompData {
+class CompData : public qv::Part<CompData> {
 public:
     CompData();
     virtual ~CompData() = default;
@@ -37,9 +39,4 @@ public:
     // ---- hooks installed by the parts that own them
     // TComponentes.SelBDOPC: choose another database file (onRun: switch to it now).
     std::function<void(bool onRun)> SelBDOPCHook;
-    // The progress bar of the first panel of the main window's status bar.
-    std::function<void(int percent)> StatusBarProgress;
-
-    // The main window, when it exists.
-    static QWidget* MainWindow();
 };

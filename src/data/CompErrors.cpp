@@ -4,9 +4,11 @@
 #include <QObject>
 #include <QRegularExpression>
 
-#include "shell/TDM.h"
+#include "data/CompData.h"
+#include "data/DMData.h"
+#include "data/network/CompNetwork.h"
 #include "platform/db/DbError.h"
-#include "shell/TComponentes.h"
+#include "ui/CompUi.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
 
@@ -26,8 +28,8 @@ QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Ch
 // The display label of a column of an open table of the data module; the column itself when
 // no such table is open.
 QString labelOf(const QString& table, const QString& column) {
-    if (hasDM())
-        for (qv::db::Dataset* ds : DM().Datasets.all()) {
+    if (qv::hasPart<DMData>())
+        for (qv::db::Dataset* ds : qv::part<DMData>().Datasets.all()) {
             auto* t = qobject_cast<qv::db::Table*>(ds);
             if (!t || !t->active() || t->tableName().compare(table, Qt::CaseInsensitive) != 0) continue;
             if (const qv::db::Field* f = t->findField(column)) return f->displayLabel();
@@ -37,12 +39,12 @@ QString labelOf(const QString& table, const QString& column) {
 
 // The dataset named at the head of a dataset error ("TBHosp: the record was ...").
 qv::db::Dataset* datasetOf(const DbError& e) {
-    if (!hasDM()) return nullptr;
+    if (!qv::hasPart<DMData>()) return nullptr;
     const int colon = e.message().indexOf(QLatin1Char(':'));
-    return colon > 0 ? DM().Datasets.find(e.message().left(colon)) : nullptr;
+    return colon > 0 ? qv::part<DMData>().Datasets.find(e.message().left(colon)) : nullptr;
 }
 
-QString databasePath() { return hasDM() ? DM().ArqABS : QString(); }
+QString databasePath() { return qv::hasPart<DMData>() ? qv::part<DMData>().ArqABS : QString(); }
 
 QString requiredMessage(const QString& label) {
     return lang(QStringLiteral("É obrigatório o preenchimento do campo ")) + quoted(lang(label)) + QLatin1Char('.');
@@ -131,8 +133,8 @@ void CompErrors::ApplicationEventsException(QObject* sender, const std::exceptio
                 return;
             }
             if (db->kind() == ErrorKind::Corrupt) {
-                Componentes().SetAvisaRede(false);
-                if (hasDM()) DM().QueueRepair();
+                qv::part<CompNetwork>().SetAvisaRede(false);
+                if (qv::hasPart<DMData>()) qv::part<DMData>().QueueRepair();
                 return;
             }
         }
@@ -144,9 +146,10 @@ void CompErrors::ApplicationEventsException(QObject* sender, const std::exceptio
 }
 
 void CompErrors::DecryptError() {
-    TComponentes& comp = Componentes();
-    comp.SetAvisaRede(false);
-    comp.FechaBD();
+    CompUi& comp = qv::part<CompUi>();
+    CompData& data = qv::part<CompData>();
+    qv::part<CompNetwork>().SetAvisaRede(false);
+    data.FechaBD();
     MessageDlgTraduz(lang(QStringLiteral("Ocorreu uma falha na leitura do banco de dados, o arquivo pode estar "
                                        "corrompido, você terá que reabrir o programa ")) +
                          QLatin1Char('\'') + lang(QStringLiteral("Quarvel")) + QStringLiteral("'."),
@@ -162,10 +165,10 @@ void CompErrors::DecryptError() {
                 break;
             case 1:
                 // A file the key cannot read is left untouched by the repair.
-                if (hasDM()) DM().RepairDatabase();
+                if (qv::hasPart<DMData>()) qv::part<DMData>().RepairDatabase();
                 break;
             case 2:
-                if (comp.SelBDOPCHook) comp.SelBDOPCHook(false);
+                if (data.SelBDOPCHook) data.SelBDOPCHook(false);
                 break;
             default: break;
         }

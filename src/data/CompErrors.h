@@ -4,12 +4,14 @@
 #include <exception>
 #include <functional>
 
+#include "platform/system/Part.h"
+
 class QObject;
 
 // Members of the operations form: the global error handler.
-class CompErrors {
+class CompErrors : public qv::Part<CompErrors> {
 public:
-    CompErrors() = default;
+    CompErrors() : Part(this) {}
     virtual ~CompErrors() = default;
 
     // Every error no handler caught: the user message that belongs to it, a database that cannot

@@ -15,23 +15,27 @@
 #include <cmath>
 #include <exception>
 
-#include "shell/TDM.h"
+#include "data/CompData.h"
+#include "data/CompErrors.h"
+#include "data/DatabaseBackup.h"
 #include "data/schema/Schema.h"
 #include "platform/db/DbError.h"
 #include "platform/settings/RegIniCtrl.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
-#include "shell/TComponentes.h"
+#include "data/network/CompNetwork.h"
+#include "ui/CompSettings.h"
+#include "ui/CompSystem.h"
+#include "ui/CompUi.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
+#include "ui/MainWindowLink.h"
 
 using qv::db::DataType;
 using qv::db::DbError;
 using qv::db::ErrorKind;
 using qv::db::FieldDef;
 using qv::ui::lang;
-
-const QString DMData::DatabaseName = QStringLiteral("Quarvel");
 
 namespace {
 
@@ -122,8 +126,8 @@ void logFailure(const QString& where, const std::exception& e, const QString& sq
 
 // ------------------------------------------------------------------------------------------
 
-DMData::DMData() {
-    IBD.setObjectName(DatabaseName);
+DMData::DMData() : Part(this) {
+    IBD.setObjectName(CompSystem::DatabaseName);
     DsTBRecep.setEnabled(false);
     DsTBRecep.setAutoEdit(false);
     QryTBRecep.setRequestLive(false);
@@ -315,17 +319,12 @@ void DMData::DataModuleDestroy() { IBD.close(); }
 
 void DMData::DefineNomeBanco() {
     // Every table and query is bound to IBD when it is built; only the name is set here.
-    IBD.setObjectName(DatabaseName);
-}
-
-QString DMData::StationIniPath() const {
-    // Named after the database name (not after the file the INI points to).
-    return Componentes().AplicationDataPath() + DatabaseName + QStringLiteral(".Ini");
+    IBD.setObjectName(CompSystem::DatabaseName);
 }
 
 void DMData::ReadDatabaseKey(QByteArray& key, bool& raw) {
-    QString text = Componentes().RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("DBKey"));
-    if (text.isEmpty()) text = Componentes().CryptText(CompData::kCryptDBPassword);
+    QString text = qv::part<CompSettings>().RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("DBKey"));
+    if (text.isEmpty()) text = qv::part<CompData>().CryptText(CompData::kCryptDBPassword);
     static const QRegularExpression rawForm(QStringLiteral("^x'([0-9A-Fa-f]{64})'$"));
     const auto m = rawForm.match(text);
     raw = m.hasMatch();
@@ -341,16 +340,17 @@ void DMData::configureKey() {
 
 void DMData::AbreBancoDados() {
     configureKey();
-    TComponentes& comp = Componentes();
-    const QString dataDir = comp.AplicationDataPath();
-    const QString iniPath = StationIniPath();
+    CompData& comp = qv::part<CompData>();
+    CompErrors& errors = qv::part<CompErrors>();
+    const QString dataDir = qv::part<CompSystem>().AplicationDataPath();
+    const QString iniPath = qv::part<CompSystem>().IniFileBase();
 
     // An old station INI beside the executable is dropped unless it is the station INI itself.
-    const QString oldIni = QDir(qv::sys::Paths::exeDir()).filePath(DatabaseName + QStringLiteral(".Ini"));
+    const QString oldIni = QDir(qv::sys::Paths::exeDir()).filePath(CompSystem::DatabaseName + QStringLiteral(".Ini"));
     if (QFileInfo(oldIni).isFile() && !samePath(oldIni, iniPath) && !QFile::remove(oldIni))
         qWarning("AbreBancoDados: cannot delete the old station file %s", qPrintable(oldIni));
 
-    qv::settings::RegIniCtrl& reg = comp.RegIniCtrl;
+    qv::settings::RegIniCtrl& reg = qv::part<CompSettings>().RegIniCtrl;
     qv::settings::IniFile ini(iniPath);
     const QString section = QStringLiteral("SERVIDOR");
     if (ini.exists()) {
@@ -364,7 +364,7 @@ void DMData::AbreBancoDados() {
             const QString dbPath = reg.readString(QStringLiteral("Config"), QStringLiteral("DBPath"));
             if (!dbPath.isEmpty() && QFileInfo(dbPath).isFile()) ArqABS = dbPath;
         }
-        if (ArqABS.isEmpty()) ArqABS = dataDir + DatabaseName + QStringLiteral(".ABS");
+        if (ArqABS.isEmpty()) ArqABS = dataDir + CompSystem::DatabaseName + QStringLiteral(".ABS");
         ini.writeString(section, QStringLiteral("Servidor"), ArqABS);
         ini.writeString(section, QStringLiteral("ID"), qv::sys::stationId());
         if (!ini.save()) qWarning("AbreBancoDados: %s", qPrintable(ini.errorString()));
@@ -376,7 +376,7 @@ void DMData::AbreBancoDados() {
                 IBD.close();
             } catch (const std::exception& e) {
                 IBD.close();
-                comp.ApplicationEventsException(asQObject(), e);
+                errors.ApplicationEventsException(asQObject(), e);
                 return;
             }
         }
@@ -395,9 +395,10 @@ void DMData::AbreBancoDados() {
     }
     if (!QFileInfo(ArqABS).isFile()) return;
 
-    if (comp.IsFolderEmpty(dataDir + QStringLiteral("Backups"))) {
+    if (CompSystem::IsFolderEmpty(dataDir + QStringLiteral("Backups")) &&
+        qv::hasPart<qv::data::DatabaseBackup>()) {
         try {
-            comp.SaveBackUp();
+            qv::part<qv::data::DatabaseBackup>().SaveBackUp();
         } catch (const std::exception& e) {
             qWarning("AbreBancoDados: the backup failed: %s", e.what());
         }
@@ -409,11 +410,11 @@ void DMData::AbreBancoDados() {
         IBD.open(false);
     } catch (const DbError& e) {
         if (e.kind() == ErrorKind::WrongKey)
-            comp.DecryptError();
+            errors.DecryptError();
         else
-            comp.ApplicationEventsException(asQObject(), e);
+            errors.ApplicationEventsException(asQObject(), e);
     } catch (const std::exception& e) {
-        comp.ApplicationEventsException(asQObject(), e);
+        errors.ApplicationEventsException(asQObject(), e);
     }
 }
 
@@ -439,7 +440,7 @@ void DMData::ConfigDBExecute() {
                 ProcessaSQL(Qry0, QStringLiteral("UPDATE VERSAO SET Programa = ? WHERE COALESCE(Programa, '') = ''"),
                             true, {kTitulo});
                 ProcessaSQL(Qry0, QStringLiteral("SELECT NumVers FROM VERSAO WHERE COALESCE(NumVers, '') <> ?"), false,
-                            {Componentes().GetVersion()});
+                            {qv::part<CompSystem>().GetVersion()});
                 upgrade = Qry0.active() && !Qry0.isEmpty();
                 Qry0.close();
             }
@@ -495,8 +496,8 @@ void DMData::CriaUCTabUsersLogged() { ProcessaSQL(StrucSQL, quarvel::schema::ucT
 
 void DMData::CriaUnidMed() {
     if (!ProcessaSQL(StrucSQL, quarvel::schema::unidMedSql(), true)) return;
-    TComponentes& comp = Componentes();
-    const QList<QStringList> rows = quarvel::schema::unidMedDefaultRows(comp.LangPadrao == comp.Langpt);
+    const CompUi& ui = qv::part<CompUi>();
+    const QList<QStringList> rows = quarvel::schema::unidMedDefaultRows(ui.LangPadrao == ui.Langpt);
     for (int i = 0; i < rows.size(); ++i) {
         // Only the first unit is translated; the others are Portuguese names.
         const QString descricao = i == 0 ? lang(rows[i].value(0)) : rows[i].value(0);
@@ -607,12 +608,12 @@ bool DMData::ProcessaSQL(qv::db::Query& query, const QString& sql, bool exec, co
     } catch (const DbError& e) {
         logFailure(QStringLiteral("ProcessaSQL"), e, sql);
         if (e.kind() == ErrorKind::Corrupt) {
-            Componentes().SetAvisaRede(false);
+            qv::part<CompNetwork>().SetAvisaRede(false);
             QueueRepair();
         }
         static const QRegularExpression redeUsers(QStringLiteral("no such table: (\\w+\\.)?REDEUSERS\\b"),
                                                   QRegularExpression::CaseInsensitiveOption);
-        if (redeUsers.match(e.message()).hasMatch()) Componentes().SetAvisaRede(false);
+        if (redeUsers.match(e.message()).hasMatch()) qv::part<CompNetwork>().SetAvisaRede(false);
     } catch (const std::exception& e) {
         logFailure(QStringLiteral("ProcessaSQL"), e, sql);
     }
@@ -671,7 +672,7 @@ double DMData::RetPercentual(double base, double value) {
 void DMData::WinDisable() { WinDisableExecute(); }
 
 void DMData::WinDisableExecute() {
-    QWidget* main = CompData::MainWindow();
+    QWidget* main = qv::ui::mainWindow();
     WinOpen = main != nullptr;
     DsTBRecep.setEnabled(false);
     if (main) main->setEnabled(false);
@@ -720,7 +721,7 @@ void DMData::FechaAbre(qv::db::Dataset& dataset) {
         dataset.open();
         return;
     }
-    TComponentes& comp = Componentes();
+    CompNetwork& comp = qv::part<CompNetwork>();
     comp.SetAvisaRede(false);
     WinDisableExecute();
     RefillMemoria();
@@ -737,7 +738,6 @@ void DMData::FechaAbre(qv::db::Dataset& dataset) {
 
 void DMData::ProcessDataSet(qv::db::Dataset* dataset, int recNo, bool defaultText, int count) {
     Busy busy(m_busy);
-    TComponentes& comp = Componentes();
     const bool regLang = dataset && dataset->name() == QLatin1String("RegLang");
     const int percent = count != 0 ? int(std::trunc(double(recNo) / double(count) * 100.0)) : 100;
 
@@ -763,26 +763,26 @@ void DMData::ProcessDataSet(qv::db::Dataset* dataset, int recNo, bool defaultTex
         RegLangCaptionHook(lang(QStringLiteral("Tradução")) + QStringLiteral(" - ") + lang(QStringLiteral("Linha Nº: ")) +
                            QString::number(dataset->recNo()) + lang(QStringLiteral(" de ")) +
                            QString::number(dataset->recordCount()));
-    const bool main = CompData::MainWindow() != nullptr;
-    if (main && comp.StatusBarProgress) comp.StatusBarProgress(std::clamp(percent, 0, 100));
+    if (qv::ui::MainWindowLink* main = qv::ui::mainWindowLink())
+        main->showProgress(std::clamp(percent, 0, 100));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (percent >= 100 || recNo == -1) {
         if (!regLang) EventHandlers::CloseDialogProgress();
-        if (main && comp.StatusBarProgress) comp.StatusBarProgress(0);
+        if (qv::ui::MainWindowLink* main = qv::ui::mainWindowLink()) main->showProgress(0);
     }
 }
 
 // ------------------------------------------------------------------------------------------
 // Repair
 
-void DMData::IBDBeforeRepair() { Componentes().IBDxBeforeRepair(); }
+void DMData::IBDBeforeRepair() { qv::part<CompData>().IBDxBeforeRepair(); }
 
 void DMData::IBDRepairProgress(int percent, bool& continueRepair) {
     Busy busy(m_busy);
-    Componentes().IBDxRepairProgress(percent, continueRepair);
+    qv::part<CompData>().IBDxRepairProgress(percent, continueRepair);
 }
 
-void DMData::IBDAfterRepair() { Componentes().IBDxAfterRepair(); }
+void DMData::IBDAfterRepair() { qv::part<CompData>().IBDxAfterRepair(); }
 
 void DMData::QueueRepair() {
     if (m_repairQueued || m_repairing) return;
@@ -808,7 +808,7 @@ bool DMData::RepairDatabase() {
         ~Reset() { flag = false; }
     } reset{m_repairing};
 
-    Componentes().SetAvisaRede(false);
+    qv::part<CompNetwork>().SetAvisaRede(false);
     WinDisableExecute();
     const QString path = IBD.fileName().isEmpty() ? ArqABS : IBD.fileName();
     IBD.close();

@@ -9,19 +9,17 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlDatasets.h"
+#include "platform/system/Part.h"
 
 // Members of the data module that belong to the database, the data model and the registers:
 // the database file (naming, opening, creation, upgrade and repair), every table, query and
 // in-memory table with its data source, and the SQL helpers every subsystem uses.
-class DMData {
+class DMData : public qv::Part<DMData> {
 public:
     DMData();
     virtual ~DMData();
     DMData(const DMData&) = delete;
     DMData& operator=(const DMData&) = delete;
-
-    // The name of the database: the stem of "Quarvel.ABS" and "Quarvel.Ini".
-    static const QString DatabaseName;
 
     // ---- the connection
     qv::db::Database IBD;
@@ -253,7 +251,6 @@ public:
     // The database key: the setting Config/DBKey, else the password kept in CryptMSG; the form
     // x'<64 hex digits>' is a raw key. Also used by the backup, which opens its own connection.
     static void ReadDatabaseKey(QByteArray& key, bool& raw);
-    QString StationIniPath() const;  // data folder + "Quarvel.Ini"
 
     // ---- schema
     void ConfigDB();  // the action; runs ConfigDBExecute
@@ -275,6 +272,15 @@ public:
     // left-padded with "0" to the column's declared width. Call it inside the writing
     // transaction. Raises when the column is unknown or the code cannot grow.
     QString Maximo(const QString& campo, const QString& tabela);
+    // The one cascade delete (the schema declares no foreign keys). NomeTabela names the kind of
+    // deletion, CampoCodigo the column compared with ResultCodigo; ModeCancel takes open stays
+    // too (else only closed ones). Runs in one transaction (a savepoint inside an open one);
+    // raises qv::db::DbError on a failing statement, and everything it did is undone.
+    // Accepted pairs: ENTRAHOSPEDE with ENT_CODENTRADA, ENT_CODHOSPEDE or ENT_CODAPARTAMENTO;
+    // RESERVAS/RES_CODRESERVA; APARTAMENTO/APA_CODCATEGORIA; COBRANCAS/BOL_CODCLIENTE;
+    // PAGAMENTOS/CodCli; BAR/BAR_CODPRODUTO; ESTQPROD/PRODUTO; MVTOPROD/PRODUTO.
+    void ExcluirFechRelacSQL(const QString& NomeTabela, const QString& CampoCodigo, bool ModeCancel,
+                             const QString& ResultCodigo);
     // (value / base - 1) x 100; 0 for a zero base.
     static double RetPercentual(double base, double value);
     // Closes and reopens a dataset; for QryTBRecep also refills mem.OCUPADO and mem.RESERVADO

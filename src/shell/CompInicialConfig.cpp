@@ -150,7 +150,7 @@ void CompInicialConfig::InicialConfig() {
     } else if (pasta(registrada) != pasta(atual)) {
         const QDir antiga(registrada);
         const bool ocupada = QFileInfo::exists(antiga.filePath(qv::sys::Paths::exeName())) ||
-                             QFileInfo::exists(antiga.filePath(DMData::DatabaseName + QStringLiteral(".ABS")));
+                             QFileInfo::exists(antiga.filePath(CompSystem::DatabaseName + QStringLiteral(".ABS")));
         if (!ocupada) {
             MarcaPath();
         } else {

@@ -45,14 +45,14 @@ void CompStart::FormCreate() {
     if (c.ConfigText(QStringLiteral("SoftPath")).isEmpty())
         c.WriteSetting(kConfig, QStringLiteral("SoftPath"), qv::sys::Paths::exeDir() + QLatin1Char('/'));
 
-    SkinData.active = false;
+    c.SkinData.active = false;
     if (c.ConfigText(QStringLiteral("Skin")) == QLatin1String("Ativo")) {
         const QString path = c.ConfigText(QStringLiteral("SkinPath"));
         if (!path.isEmpty() && QFileInfo(path).isFile()) {
-            AbrirSkinDialogDir = QFileInfo(path).absolutePath();
-            CarregaSkin(path);
+            c.AbrirSkinDialogDir = QFileInfo(path).absolutePath();
+            c.CarregaSkin(path);
         } else {
-            AbrirSkinDialogDir = qv::sys::Paths::exeDir();
+            c.AbrirSkinDialogDir = qv::sys::Paths::exeDir();
         }
     }
 }
@@ -63,18 +63,4 @@ bool CompStart::ExcluirArquivo(const QString& FileName, bool Sistema) {
     if (!QFileInfo::exists(path))
         return true;
     return QFile::remove(path);
-}
-
-bool CompStart::CarregaSkin(const QString& path) {
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    QFile file(path);
-    if (!app || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qWarning("CarregaSkin: cannot read %s", qPrintable(path));
-        return false;
-    }
-    SkinData.fileName = path;
-    SkinData.styleSheet = QString::fromUtf8(file.readAll());
-    SkinData.active = true;
-    app->setStyleSheet(SkinData.styleSheet);
-    return true;
 }

@@ -22,21 +22,11 @@ public:
     // file is not there (any more).
     bool ExcluirArquivo(const QString& FileName, bool Sistema);
 
-    // Loads a style sheet file as the skin of the program. False (skin off) when it cannot be read.
-    bool CarregaSkin(const QString& path);
-
     // Steps that other parts of the operations form provide; each runs when set.
     std::function<void()> InicializaLangHook;       // language lists and dictionary, when missing
     std::function<void()> CriarAtalhoDeskTopHook;   // the desktop entry (writes Config/CriaIcon)
     std::function<void()> ExcluirDownloadsHook;     // removes left-over downloads
 
-    // The skin: the style sheet file in use and the folder the skin dialog opens in.
-    struct TSkinData {
-        QString fileName;
-        QString styleSheet;
-        bool active = false;
-    } SkinData;
-    QString AbrirSkinDialogDir;
 
     // One running program per user and data folder; on from the start of normal mode.
     std::unique_ptr<qv::sys::SingleInstance> AppInstances;

@@ -195,8 +195,8 @@ void THOTELJanelaMenuPrincipal::FormCreate() {
 
 void THOTELJanelaMenuPrincipal::criaQuadro() {
     // The room board's tiles live on page Quartos; they read the window through these.
-    JanelaAtivaHook = [] { return qv::shell::PrincipalAtiva(); };
-    SomenteFormasFixasHook = [] { return qv::shell::SoFormasPermanentes(); };
+    JanelaAtivaHook = [] { return qv::ui::PrincipalAtiva(); };
+    SomenteFormasFixasHook = [] { return qv::ui::SoFormasPermanentes(); };
     RefreshPendenteHook = [this] { return AtualizaInfApartVisivel(); };
     SetRefreshPendenteHook = [this](bool visivel) { SetAtualizaInfApartVisivel(visivel); };
     MostraPaginaQuartosHook = [this] { MostraPaginaQuartos(); };
@@ -534,18 +534,8 @@ void THOTELJanelaMenuPrincipal::criaTimers() {
 void THOTELJanelaMenuPrincipal::instalaGanchos() {
     TComponentes& c = Componentes();
     c.MenuItemEnabledHook = [this](const QString& item) { return Direito(item); };
-    c.Hooks.fecharAgora = [this] { return FecharAgora; };
-    c.Hooks.limpaInfoQuartos = [] {
-        if (hasDM() && DM().IBD.connected()) DM().LimpaInfoQuartos();
-    };
-    c.StatusBarProgress = [this](int percent) { MostraProgresso(percent); };
     c.SetBarraDicas(StatusBar, StatusBarDicas);
     qv::ui::setMainWindow(this);
-    qv::ui::setBusyLight([this](bool ocupado) {
-        QPalette p = StatusBarLed->palette();
-        p.setColor(QPalette::Window, ocupado ? QColor(Qt::red) : palette().color(QPalette::Window));
-        StatusBarLed->setPalette(p);
-    });
 
     RedeAvisos& rede = c.RedeEventos();
     connect(&rede, &RedeAvisos::closeNowRequested, this, [this] { FecharAgora = true; });
@@ -565,7 +555,14 @@ void THOTELJanelaMenuPrincipal::instalaGanchos() {
     }
 }
 
+void THOTELJanelaMenuPrincipal::showBusy(bool busy) {
+    QPalette p = StatusBarLed->palette();
+    p.setColor(QPalette::Window, busy ? QColor(Qt::red) : palette().color(QPalette::Window));
+    StatusBarLed->setPalette(p);
+}
+
 void THOTELJanelaMenuPrincipal::removeGanchos() {
+    if (qv::ui::mainWindowLink() == this) qv::ui::setMainWindow(nullptr);
     if (!hasComponentes()) return;
     TComponentes& c = Componentes();
     c.MenuItemEnabledHook = {};
@@ -573,14 +570,7 @@ void THOTELJanelaMenuPrincipal::removeGanchos() {
     c.UserLogHook = {};
     c.UserLoginHook = {};
     c.UserNameHook = {};
-    c.Hooks.fecharAgora = {};
-    c.Hooks.limpaInfoQuartos = {};
-    c.StatusBarProgress = {};
     c.SetBarraDicas(nullptr, nullptr);
-    if (qv::ui::mainWindow() == this) {
-        qv::ui::setMainWindow(nullptr);
-        qv::ui::setBusyLight({});
-    }
 }
 
 // ---------------------------------------------------------------- the command table

@@ -9,6 +9,7 @@
 
 #include "shell/Commands.h"
 #include "shell/board/PrincipalBoard.h"
+#include "ui/MainWindowLink.h"
 
 class QAction;
 class QComboBox;
@@ -35,11 +36,19 @@ struct ItemMenu;
 // menu (whose items carry the user rights), the status bar, the language buttons in the corner
 // of the menu bar and the timers of the close-now path. Its commands come from the command table
 // (shell/Commands.h) and run through Acoes. Closing it ends the program.
-class THOTELJanelaMenuPrincipal : public QMainWindow, public PrincipalBoard {
+class THOTELJanelaMenuPrincipal : public QMainWindow,
+                                  public PrincipalBoard,
+                                  public qv::ui::MainWindowLink {
     Q_OBJECT
 public:
     explicit THOTELJanelaMenuPrincipal(QWidget* parent = nullptr);
     ~THOTELJanelaMenuPrincipal() override;
+
+    // ---- the window as the layers below see it (installed once it is built)
+    QWidget* widget() override { return this; }
+    bool closeNow() const override { return FecharAgora; }
+    void showProgress(int percent) override { MostraProgresso(percent); }
+    void showBusy(bool busy) override;
 
     // ---- components
     QMenuBar* MainMenu = nullptr;

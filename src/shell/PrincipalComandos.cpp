@@ -66,7 +66,7 @@ void THOTELJanelaMenuPrincipal::DesligaSecurityMenu() {
     Componentes().GravaModoLogoff(QString());
     // The action CorreioUser hidden: every item bound to it.
     for (QAction* a : ItensDaAcao(QStringLiteral("CorreioUser"))) a->setVisible(false);
-    if (qv::shell::FormCount() >= 4)
+    if (qv::ui::FormCount() >= 4)
         for (const char* nome : {"CadUsers", "TrocSenha", "LogUsuarios", "EfetLogoff"})
             if (QAction* a = Item(QLatin1String(nome))) a->setVisible(false);
 }

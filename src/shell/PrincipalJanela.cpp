@@ -139,7 +139,7 @@ void THOTELJanelaMenuPrincipal::carregaLogo() {
 
 void THOTELJanelaMenuPrincipal::IniciaAlertas() {
     if (CAlertas) return;
-    CAlertas = qv::shell::PrincipalAtiva();
+    CAlertas = qv::ui::PrincipalAtiva();
     if (!CAlertas) return;
     qApp->removeEventFilter(this);
     if (!FecharAgora) Acoes.Executa(QStringLiteral("Alertas"), this);
@@ -157,7 +157,7 @@ bool THOTELJanelaMenuPrincipal::RecebendoRede() const { return hasComponentes() 
 void THOTELJanelaMenuPrincipal::TimerInfApartTimer() {
     if (RecebendoRede()) return;  // the next tick tries again
     // A window open over the board: only the refresh button shows; the user refreshes later.
-    if (qv::shell::OutrasJanelasAbertas() > 0)
+    if (qv::ui::OutrasJanelasAbertas() > 0)
         SetAtualizaInfApartVisivel(true);
     else
         Acoes.Executa(QStringLiteral("AtualizaInfApart"), TimerInfApart);
@@ -232,7 +232,7 @@ bool THOTELJanelaMenuPrincipal::QueryEndSession() {
 
 void THOTELJanelaMenuPrincipal::EndSession() {
     // With a record window or a message open the end is refused, so that no open work is lost.
-    if (qv::shell::SoFormasPermanentes()) MsgFecharAgora();
+    if (qv::ui::SoFormasPermanentes()) MsgFecharAgora();
 }
 
 void THOTELJanelaMenuPrincipal::closeEvent(QCloseEvent* event) {

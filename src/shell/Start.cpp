@@ -19,6 +19,7 @@
 #include "shell/main_window/SinaisSessao.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
+#include "ui/MainWindowLink.h"
 
 using qv::ui::lang;
 
@@ -141,7 +142,7 @@ bool TakeSingleInstance(TStart& s) {
 
 void CreateDataModule(TStart& s) {
     s.DM = std::make_unique<TDM>();
-    s.DM->InicialConfigHook = [] { if (CompData::MainWindow()) Componentes().InicialConfig(); };
+    s.DM->InicialConfigHook = [] { if (qv::ui::mainWindow()) Componentes().InicialConfig(); };
     s.DM->DataModuleCreate();
 }
 

@@ -14,6 +14,21 @@ TComponentes::TComponentes(QObject* parent) : QObject(parent) {
 }
 
 TComponentes::~TComponentes() {
+    // From here on no part is reachable: the parts go one by one.
+    qv::Part<CompData>::retire();
+    qv::Part<CompNetwork>::retire();
+    qv::Part<CompErrors>::retire();
+    qv::Part<CompSystem>::retire();
+    qv::Part<CompSettings>::retire();
+    qv::Part<CompFileStore>::retire();
+    qv::Part<CompUi>::retire();
+    qv::Part<CompWinLang>::retire();
+    qv::Part<qv::ui::OperationGate>::retire();
+    qv::Part<qv::ui::NamedWindows>::retire();
+    qv::Part<CompRecords>::retire();
+    qv::Part<CompRegisters>::retire();
+    qv::Part<CompUtilities>::retire();
+    qv::Part<qv::data::DatabaseBackup>::retire();
     if (g_comp == this) g_comp = nullptr;
 }
 

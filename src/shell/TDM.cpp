@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include "ui/ModuleDatasets.h"
+
 namespace {
 TDM* g_dm = nullptr;
 }
@@ -12,9 +14,16 @@ TDM::TDM(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("DM"));
     BindRegisterRules();
     BindBoardRules();
+    qv::ui::setModuleDatasets(&Datasets);
 }
 
 TDM::~TDM() {
+    if (qv::ui::moduleDatasets() == &Datasets) qv::ui::setModuleDatasets(nullptr);
+    // From here on no part is reachable: the parts go one by one.
+    qv::Part<DMData>::retire();
+    qv::Part<DMRegisters>::retire();
+    qv::Part<DMNetwork>::retire();
+    qv::Part<DMBoard>::retire();
     if (g_dm == this) g_dm = nullptr;
 }
 

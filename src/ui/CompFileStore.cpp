@@ -14,7 +14,7 @@
 #include <QtEndian>
 #include <stdexcept>
 
-#include "shell/TComponentes.h"
+#include "ui/CompSettings.h"
 
 // Written at build time by the file store packer (tools/filestore): the payloads one after the
 // other, and one line per item: index, name, file name, file size, offset and payload size,
@@ -157,15 +157,15 @@ QString TEstoqArq::Ratio() const { return ratioText(Size(), OriginalSize()); }
 
 // ---------------------------------------------------------------- CompFileStore
 
-CompFileStore::CompFileStore() = default;
+CompFileStore::CompFileStore() : Part(this) {}
 CompFileStore::~CompFileStore() = default;
 
 int CompFileStore::GetStoredItem(const QString& Img) const {
     TPictureStyle style = TPictureStyle::Classico;
     if (PictureStyleHook) {
         style = PictureStyleHook();
-    } else if (hasComponentes()) {
-        const int model = Componentes().ConfigInt(QStringLiteral("ModelIcon"));
+    } else if (qv::hasPart<CompSettings>()) {
+        const int model = qv::part<CompSettings>().ConfigInt(QStringLiteral("ModelIcon"));
         style = model == 1 ? TPictureStyle::NovoModelo
                            : model == 2 ? TPictureStyle::Personalizado : TPictureStyle::Classico;
     }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/system/Part.h"
+
 class QIcon;
 class QImage;
 class QIODevice;
@@ -59,7 +61,7 @@ private:
 enum class TPictureStyle { Classico, NovoModelo, Personalizado };
 
 // Members of the operations form: the file store and image helpers.
-class CompFileStore {
+class CompFileStore : public qv::Part<CompFileStore> {
 public:
     CompFileStore();
     virtual ~CompFileStore();

@@ -117,7 +117,7 @@ bool isFixedSection(const QString& section) {
 
 }  // namespace
 
-CompSettings::CompSettings() = default;
+CompSettings::CompSettings() : Part(this) {}
 CompSettings::~CompSettings() = default;
 
 const std::vector<TSettingKey>& CompSettings::SettingsKeys() {

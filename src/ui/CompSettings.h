@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/settings/RegIniCtrl.h"
+#include "platform/system/Part.h"
 
 // One key of the settings store: where it lives, how it is read and what an absent value means.
 struct TSettingKey {
@@ -17,7 +18,7 @@ struct TSettingKey {
 };
 
 // Members of the operations form: the settings store and its keys.
-class CompSettings {
+class CompSettings : public qv::Part<CompSettings> {
 public:
     CompSettings();
     virtual ~CompSettings();

@@ -10,11 +10,11 @@
 #include <QSysInfo>
 #include <malloc.h>
 
-#include "shell/TDM.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Version.h"
-#include "shell/TComponentes.h"
+#include "ui/CompUi.h"
 #include "ui/Traduz.h"
+#include "ui/Translate.h"
 
 namespace {
 
@@ -59,11 +59,13 @@ QString plainUpper(const QString& text) {
 
 // ---------------------------------------------------------------- folders, files, the machine
 
+const QString CompSystem::DatabaseName = QStringLiteral("Quarvel");
+
 QString CompSystem::AplicationDataPath() const { return withSlash(qv::sys::Paths::dataDir()); }
 
 QString CompSystem::IniFileBase() const {
     // Named after the database's name, whatever file it points to.
-    return AplicationDataPath() + DMData::DatabaseName + QStringLiteral(".Ini");
+    return AplicationDataPath() + DatabaseName + QStringLiteral(".Ini");
 }
 
 // There are no volume serial numbers here: the station ID stands for it on every volume.
@@ -96,7 +98,7 @@ QString CompSystem::GetWindowsName() const {
     const QString name = QSysInfo::prettyProductName();
     if (!name.isEmpty() && name != QLatin1String("unknown"))
         return name;
-    return hasComponentes() ? Componentes().CadastraLang(QStringLiteral("Desconhecido")) : QString();
+    return qv::hasPart<CompUi>() ? qv::ui::lang("Desconhecido") : QString();
 }
 
 // The original told old systems from new ones; every system this program runs on is "new".
@@ -128,7 +130,7 @@ bool CompSystem::OpenSoftware(const QString& Soft, const QString& Param) {
 
 bool CompSystem::OpenSoftware(const QString& Soft, const QStringList& Params) {
     if (Soft.trimmed().isEmpty()) {
-        MessageDlgTraduz(Componentes().CadastraLang(QStringLiteral(
+        MessageDlgTraduz(qv::ui::lang(QStringLiteral(
                              "Você deve instalar um programa específico no seu computador para poder "
                              "realizar este procedimento!")),
                          mtInformation, mbOKOnly);
@@ -136,6 +138,12 @@ bool CompSystem::OpenSoftware(const QString& Soft, const QStringList& Params) {
     }
     // A program and its arguments, never a command line for a shell.
     return QProcess::startDetached(Soft, Params);
+}
+
+bool CompSystem::IsFolderEmpty(const QString& folder) {
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) return true;
+    return dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
 }
 
 // ---------------------------------------------------------------- strings

@@ -4,12 +4,17 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/system/Part.h"
+
 // Members of the operations form: system, path and string helpers. Folders are returned with a
 // trailing "/".
-class CompSystem {
+class CompSystem : public qv::Part<CompSystem> {
 public:
-    CompSystem() = default;
+    CompSystem() : Part(this) {}
     virtual ~CompSystem() = default;
+
+    // The name of the database: the stem of "Quarvel.ABS" and "Quarvel.Ini".
+    static const QString DatabaseName;
 
     // Set from IsSuperOS() first thing at start; AplicationDataPath() never asks again.
     bool SuperOS = false;
@@ -32,6 +37,9 @@ public:
     // An empty Soft shows the "install a program" message and returns false.
     bool OpenSoftware(const QString& Soft, const QString& Param);
     bool OpenSoftware(const QString& Soft, const QStringList& Params);
+    // True when the folder holds no file (hidden files count, sub-folders do not); also true
+    // when the folder does not exist.
+    static bool IsFolderEmpty(const QString& folder);
 
     // Strings.
     static QString Palavra(const QString& Frase, int Numero);

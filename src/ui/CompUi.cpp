@@ -5,8 +5,9 @@
 
 #include "platform/system/Paths.h"
 #include "platform/widgets/DbEdit.h"
-#include "shell/TComponentes.h"
+#include "ui/CompFileStore.h"
 #include "ui/CompUiPrivate.h"
+#include "ui/MainWindowLink.h"
 #include "ui/Translate.h"
 
 using qv::ui::u8;
@@ -15,9 +16,10 @@ CompUi::CompUi()
     : Part(this), ListGroupBox(TListGroupBox::fromResource()), d(std::make_unique<CompUiPrivate>()) {
     qv::widgets::DbMoneyEdit::setCalculatorHook(
         [](double current, QWidget* parent) -> std::optional<double> {
-            if (!hasComponentes()) return std::nullopt;
-            return Componentes().Calculadora(current, parent);
+            if (!qv::hasPart<CompUi>()) return std::nullopt;
+            return qv::part<CompUi>().Calculadora(current, parent);
         });
+    d->events = std::make_unique<qv::ui::UiEvents>();
     if (QCoreApplication::instance()) {
         d->hintFilter = std::make_unique<qv::ui::HintFilter>(*this);
         QCoreApplication::instance()->installEventFilter(d->hintFilter.get());
@@ -115,15 +117,16 @@ void CompUi::ResgataCarregaLangListas(bool Resgata) {
 }
 
 bool CompUi::GetFecharAgora() const {
-    return Hooks.fecharAgora && Hooks.fecharAgora();
+    const qv::ui::MainWindowLink* main = qv::ui::mainWindowLink();
+    return main && main->closeNow();
 }
 
 std::vector<qv::ui::LangRow> CompUi::DicionarioPadrao() const {
     // The file store (item 13) carries the default dictionary in its text form.
     QByteArray tsv;
-    if (hasComponentes()) {
+    if (qv::hasPart<CompFileStore>()) {
         try {
-            tsv = Componentes().EstoqArqExtra.Bytes(13);
+            tsv = qv::part<CompFileStore>().EstoqArqExtra.Bytes(13);
         } catch (const std::exception& e) {
             qWarning("The default dictionary of the file store cannot be read: %s", e.what());
         }
@@ -152,4 +155,26 @@ bool CompUi::CarregaLangArquivo() {
     ResgataCarregaLangListas(false);
     LangNaoGravado = false;
     return true;
+}
+
+qv::ui::UiEvents& CompUi::uiEvents() {
+    return *d->events;
+}
+
+// ---- actions another part installs ----
+
+void CompUi::RegistraAcao(const QString& name, std::function<void()> run) {
+    if (run)
+        d->actions[name] = std::move(run);
+    else
+        d->actions.erase(name);
+}
+
+bool CompUi::AcaoDisponivel(const QString& name) const {
+    return d->actions.count(name) != 0;
+}
+
+void CompUi::ExecutaAcao(const QString& name) {
+    auto it = d->actions.find(name);
+    if (it != d->actions.end()) it->second();
 }

@@ -12,6 +12,7 @@
 #include "ui/LangTable.h"
 #include "ui/OptionLists.h"
 #include "ui/Traduz.h"
+#include "ui/UiEvents.h"
 
 class QComboBox;
 class QLabel;
@@ -60,16 +61,6 @@ struct PeriodoArgs {
     QDateTime data{};  // the first emission's date
     int periodo = 0;   // period code 0 to 7
     int emissoes = 1;  // the 1-based number of the emission
-};
-
-// What this part calls in parts written later (the main window, users and rights, reports,
-// downloads). Unset hooks do nothing.
-struct UiHooks {
-    std::function<bool()> fecharAgora{};  // THOTELJanelaMenuPrincipal.FecharAgora
-    std::function<void()> limpaInfoQuartos{};     // rebuilds the room board
-    std::function<void(const QString& format)> aplicaFormatoMoedaRelatorios{};  // TListReport
-    std::function<void(const QString& format)> aplicaFormatoDataRelatorios{};   // TListReport
-    std::function<void()> baixarSkins{};  // downloads the skins package
 };
 
 struct CompUiPrivate;
@@ -175,9 +166,16 @@ public:
 
     // ---- skins, calculator and hint line ----
 
-    // The skin is a Qt style sheet for the whole program (SkinData and CarregaSkin of the
-    // start-up part). Around reports it is taken off, so that previews and printed pages show
-    // the plain look.
+    // The skin is a Qt style sheet for the whole program. Around reports it is taken off, so that
+    // previews and printed pages show the plain look.
+    struct TSkinData {
+        QString fileName;
+        QString styleSheet;
+        bool active = false;
+    } SkinData;
+    QString AbrirSkinDialogDir;  // the folder the skin dialog opens in
+    // Loads a style sheet file as the skin of the program. False (skin off) when it cannot be read.
+    bool CarregaSkin(const QString& path);
     void DesativaSkins();   // before a report
     void AtivaSkins();      // after it
     void ConfigSkin();      // the command "Skins"
@@ -192,7 +190,15 @@ public:
     // What the hint line shows for a hint (the user line when it is empty).
     void ApplicationEventsShowHint(const QString& hint);
 
-    UiHooks Hooks;
+    // What the formats announce (the room board and the reports listen).
+    qv::ui::UiEvents& uiEvents();
+
+    // ---- actions another part installs (BotaoGrid, MenuRelatCategOPC, BaixarSkins, ...): code
+    // below that part runs them by name; the buttons bound to them are enabled only while they
+    // exist
+    void RegistraAcao(const QString& name, std::function<void()> run);
+    bool AcaoDisponivel(const QString& name) const;
+    void ExecutaAcao(const QString& name);
 
 private:
     void AtualizaRegLang(const QString& phrase);

@@ -5,14 +5,15 @@
 #include <QGridLayout>
 #include <QLabel>
 
-#include "shell/TDM.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/format/Format.h"
 #include "platform/system/Clock.h"
-#include "shell/TComponentes.h"
+#include "ui/CompSettings.h"
 #include "ui/CompUi.h"
+#include "ui/ModuleDatasets.h"
 #include "ui/DialogParts.h"
 #include "ui/Translate.h"
 
@@ -48,8 +49,8 @@ QString formatAfter(const QString& symbol) {
 
 // The datasets of the data module (none before it exists).
 QList<qv::db::Dataset*> dataModuleDatasets() {
-    if (!hasDM()) return {};
-    return DM().Datasets.all();
+    qv::db::DatasetRegistry* datasets = qv::ui::moduleDatasets();
+    return datasets ? datasets->all() : QList<qv::db::Dataset*>();
 }
 
 // TCoinSimbol: the currency symbol and its position, or the date format.
@@ -151,7 +152,7 @@ const QStringList& CompUi::DateFormats() {
 void CompUi::CoinSimbolDateFormatWin(bool Coin) {
     CoinSimbolDialog dialog(*this, Coin);
     if (qv::dlg::host().exec(dialog) != QDialog::Accepted) return;
-    auto& settings = Componentes().RegIniCtrl;
+    auto& settings = qv::part<CompSettings>().RegIniCtrl;
     if (Coin) {
         const QString symbol = dialog.First->currentText().trimmed();
         const bool after = dialog.Position->currentIndex() == 1;
@@ -167,7 +168,7 @@ void CompUi::CoinSimbolDateFormatWin(bool Coin) {
         settings.writeString(QStringLiteral("Config"), QStringLiteral("DateFormat"), DataFormato);
         AplicaFormatoData(DataFormato);
     }
-    if (Hooks.limpaInfoQuartos) Hooks.limpaInfoQuartos();
+    Q_EMIT uiEvents().formatsChosen();
 }
 
 void CompUi::AplicaFormatoMoeda(const QString& Formato) {
@@ -190,15 +191,14 @@ void CompUi::AplicaFormatoMoeda(const QString& Formato) {
             const QString format = formatFor(f->displayFormat());
             if (!format.isEmpty()) f->setDisplayFormat(format);
         }
-    if (Hooks.aplicaFormatoMoedaRelatorios)
-        Hooks.aplicaFormatoMoedaRelatorios(formatFor(designTime));
+    Q_EMIT uiEvents().currencyFormatApplied(formatFor(designTime));
 }
 
 void CompUi::AplicaFormatoData(const QString& Formato) {
     for (qv::db::Dataset* ds : dataModuleDatasets())
         for (qv::db::Field* f : ds->fields())
             if (f->dataType() == qv::db::DataType::Date) f->setDisplayFormat(Formato);
-    if (Hooks.aplicaFormatoDataRelatorios) Hooks.aplicaFormatoDataRelatorios(Formato);
+    Q_EMIT uiEvents().dateFormatApplied(Formato);
 }
 
 QString CompUi::FormataMoeda(double Valor) const {

@@ -7,10 +7,11 @@
 #include <QStatusBar>
 
 #include "platform/dialogs/DialogHost.h"
-#include "shell/TComponentes.h"
 #include "ui/CalculatorDialog.h"
 #include "ui/CompUi.h"
+#include "ui/CompSettings.h"
 #include "ui/CompUiPrivate.h"
+#include "ui/OperationGate.h"
 #include "ui/Translate.h"
 
 using qv::ui::u8;
@@ -63,27 +64,41 @@ void CompUi::MSGNotFileExists(const QString& NomeArq) {
 // ---- skins ----
 
 void CompUi::DesativaSkins() {
-    auto& skin = Componentes().SkinData;
+    auto& skin = SkinData;
     if (++d->skinOff == 1 && skin.active && qApp) qApp->setStyleSheet(QString());
     ResgataCarregaLangListas(false);
 }
 
 void CompUi::AtivaSkins() {
-    auto& skin = Componentes().SkinData;
+    auto& skin = SkinData;
     if (d->skinOff > 0 && --d->skinOff == 0 && skin.active && qApp)
         qApp->setStyleSheet(skin.styleSheet);
     ResgataCarregaLangListas(true);
 }
 
 void CompUi::DescarregaSkin() {
-    auto& skin = Componentes().SkinData;
+    auto& skin = SkinData;
     const bool was = skin.active;
     skin = {};
     if (was && qApp) qApp->setStyleSheet(QString());
 }
 
+bool CompUi::CarregaSkin(const QString& path) {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    QFile file(path);
+    if (!app || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qWarning("CarregaSkin: cannot read %s", qPrintable(path));
+        return false;
+    }
+    SkinData.fileName = path;
+    SkinData.styleSheet = QString::fromUtf8(file.readAll());
+    SkinData.active = true;
+    app->setStyleSheet(SkinData.styleSheet);
+    return true;
+}
+
 void CompUi::ConfigSkin() {
-    if (!Componentes().PassaGate(QStringLiteral("ConfiguracaoSkins"),
+    if (!qv::part<qv::ui::OperationGate>().PassaGate(QStringLiteral("ConfiguracaoSkins"),
                                  u8("Acessou o ítem \"Skins\" no menu \"Configurações\" o usuário: ")))
         return;
     const QString title = CadastraLang(QCoreApplication::applicationName());
@@ -95,7 +110,7 @@ void CompUi::ConfigSkin() {
             mtConfirmation, mbYesNo) != mrYes)
         return;
     if (!GroupBoxDialog({.key = QStringLiteral("SkinsOPC"), .slot = 1, .initialIndex = 0})) return;
-    auto& settings = Componentes().RegIniCtrl;
+    auto& settings = qv::part<CompSettings>().RegIniCtrl;
     const QString config = QStringLiteral("Config");
     switch (GBDItem1) {
         case 0: {
@@ -105,7 +120,7 @@ void CompUi::ConfigSkin() {
             r.caption = CadastraLang(u8("Selecione o Skin"));
             r.filter = QStringLiteral("Skins (*.qss)");
             r.defaultSuffix = QStringLiteral("qss");
-            r.directory = Componentes().AbrirSkinDialogDir;
+            r.directory = AbrirSkinDialogDir;
             const QStringList files = qv::dlg::host().chooseFiles(r);
             if (files.isEmpty()) return;
             const QString file = files.first();
@@ -113,7 +128,7 @@ void CompUi::ConfigSkin() {
                 MSGNotFileExists(file);
                 return;
             }
-            if (!Componentes().CarregaSkin(file)) {
+            if (!CarregaSkin(file)) {
                 MessageDlgTraduz(CadastraLang(u8("Não foi possível ler o arquivo ")) + file,
                                  mtError, mbOKOnly);
                 return;
@@ -126,7 +141,7 @@ void CompUi::ConfigSkin() {
                  .seconds = 10,
                  .showProgressBar = true,
                  .defaultButton = mrNo});
-            Componentes().AbrirSkinDialogDir = QFileInfo(file).absolutePath();
+            AbrirSkinDialogDir = QFileInfo(file).absolutePath();
             if (keep == mrYes) {
                 settings.writeString(config, QStringLiteral("Skin"), QStringLiteral("Ativo"));
                 settings.writeString(config, QStringLiteral("SkinPath"), file);
@@ -142,8 +157,8 @@ void CompUi::ConfigSkin() {
                              mbOKOnly);
             return;
         case 2:
-            if (Hooks.baixarSkins)
-                Hooks.baixarSkins();
+            if (AcaoDisponivel(QStringLiteral("BaixarSkins")))
+                ExecutaAcao(QStringLiteral("BaixarSkins"));
             else
                 MsgNotItem();
             return;
@@ -176,7 +191,7 @@ void CompUi::ApplicationEventsShowHint(const QString& hint) {
     QString text = hint;
     if (text.isEmpty())
         text = CadastraLang(u8("Usuário conectado: ")) +
-               Componentes().UserName();
+               qv::part<qv::ui::OperationGate>().UserName();
     if (d->hintPanel)
         d->hintPanel->setText(text);
     else

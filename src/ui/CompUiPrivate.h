@@ -3,12 +3,17 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 
 class QLabel;
 class QStatusBar;
 class CompUi;
+namespace qv::ui {
+class UiEvents;
+}
 
 // State of CompUi that callers never see.
 
@@ -34,4 +39,6 @@ struct CompUiPrivate {
     QPointer<QLabel> hintPanel;
     std::unique_ptr<qv::ui::HintFilter> hintFilter;
     int skinOff = 0;  // nesting of DesativaSkins
+    std::unique_ptr<qv::ui::UiEvents> events;
+    std::map<QString, std::function<void()>> actions;  // RegistraAcao
 };

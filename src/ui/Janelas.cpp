@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "data/CompData.h"
+#include "ui/MainWindowLink.h"
 
-namespace qv::shell {
+namespace qv::ui {
 namespace {
 
 TSondaJanelas& sonda() {
@@ -15,7 +15,7 @@ TSondaJanelas& sonda() {
 
 int contaOutrasJanelas() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return 0;
-    QWidget* principal = CompData::MainWindow();
+    QWidget* principal = qv::ui::mainWindow();
     int n = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w == principal || !w->isVisible()) continue;
@@ -33,7 +33,7 @@ int contaOutrasJanelas() {
 }
 
 bool principalEstaAtiva() {
-    QWidget* principal = CompData::MainWindow();
+    QWidget* principal = qv::ui::mainWindow();
     return principal && principal->isVisible() && QApplication::activeWindow() == principal;
 }
 
@@ -52,8 +52,8 @@ int FormCount() { return 3 + OutrasJanelasAbertas(); }
 bool SoFormasPermanentes() { return FormCount() == 3; }
 
 bool PrincipalAtiva() {
-    if (!CompData::MainWindow()) return false;
+    if (!qv::ui::mainWindow()) return false;
     return sonda().principalAtiva ? sonda().principalAtiva() : principalEstaAtiva();
 }
 
-}  // namespace qv::shell
+}  // namespace qv::ui

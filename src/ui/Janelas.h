@@ -6,7 +6,7 @@
 // permanent forms (the operations form, the report form and the main window); any other window
 // open (a record window, a message, the progress dialog) sits over the board. Tests replace the
 // probe, since window activation is not deterministic under the offscreen platform.
-namespace qv::shell {
+namespace qv::ui {
 
 struct TSondaJanelas {
     std::function<int()> outrasJanelas;     // windows open besides the three permanent forms
@@ -25,4 +25,4 @@ bool SoFormasPermanentes();
 // The main window exists and is the active window.
 bool PrincipalAtiva();
 
-}  // namespace qv::shell
+}  // namespace qv::ui

@@ -8,7 +8,9 @@
 #include <optional>
 
 #include "platform/dialogs/DialogHost.h"
-#include "shell/TComponentes.h"
+#include "platform/system/Part.h"
+#include "ui/CompUi.h"
+#include "ui/MainWindowLink.h"
 #include "ui/Translate.h"
 
 using qv::ui::u8;
@@ -31,14 +33,6 @@ ProgressState& progress() {
     return s;
 }
 
-QPointer<QWidget>& mainWindowRef() {
-    static QPointer<QWidget> w;
-    return w;
-}
-std::function<void(bool)>& busyLight() {
-    static std::function<void(bool)> f;
-    return f;
-}
 std::function<void(const qv::ui::QueuedMail&)>& mailSender() {
     static std::function<void(const qv::ui::QueuedMail&)> f;
     return f;
@@ -85,7 +79,7 @@ void closeProgressWindow() {
     s.window.reset();
     s.mail.reset();
     s.attachments.clear();
-    if (QWidget* w = mainWindowRef()) w->setEnabled(true);
+    if (QWidget* w = qv::ui::mainWindow()) w->setEnabled(true);
     if (s.cursorSet) {
         QApplication::restoreOverrideCursor();
         s.cursorSet = false;
@@ -95,8 +89,8 @@ void closeProgressWindow() {
 }  // namespace
 
 QString TraduzTexto(const QString& phrase) {
-    if (phrase.isEmpty() || !hasComponentes()) return phrase;
-    const QString t = Componentes().ListLang.lookupPadrao(phrase);
+    if (phrase.isEmpty() || !qv::hasPart<CompUi>()) return phrase;
+    const QString t = qv::part<CompUi>().ListLang.lookupPadrao(phrase);
     return t.isEmpty() ? phrase : t;
 }
 
@@ -176,7 +170,7 @@ void ShowDialogProgress(const DialogProgressArgs& a) {
         s.window = qv::dlg::host().progress(r);
     }
     s.canClose = cancelVisible;
-    if (QWidget* w = mainWindowRef()) w->setEnabled(false);
+    if (QWidget* w = qv::ui::mainWindow()) w->setEnabled(false);
     if (a.sendMail && !a.credential.isEmpty()) {
         if (!a.attachment.isEmpty()) s.attachments << a.attachment;
         qv::ui::QueuedMail m;
@@ -189,8 +183,8 @@ void ShowDialogProgress(const DialogProgressArgs& a) {
         s.mail = m;
     }
     s.canceled = false;
-    if (busyLight()) {
-        busyLight()(true);
+    if (qv::ui::MainWindowLink* main = qv::ui::mainWindowLink()) {
+        main->showBusy(true);
         s.busyLightOn = true;
     }
     if (!s.cursorSet && qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -256,7 +250,7 @@ void CloseDialogProgress() {
     s.canClose = true;
     s.canceled = true;
     if (s.busyLightOn) {
-        if (busyLight()) busyLight()(false);
+        if (qv::ui::MainWindowLink* main = qv::ui::mainWindowLink()) main->showBusy(false);
         s.busyLightOn = false;
     }
     closeProgressWindow();
@@ -272,15 +266,6 @@ DialogProgressScope::~DialogProgressScope() {
 }
 
 namespace qv::ui {
-void setMainWindow(QWidget* window) {
-    mainWindowRef() = window;
-}
-QWidget* mainWindow() {
-    return mainWindowRef();
-}
-void setBusyLight(std::function<void(bool)> light) {
-    busyLight() = std::move(light);
-}
 void setMailSender(std::function<void(const QueuedMail&)> sender) {
     mailSender() = std::move(sender);
 }

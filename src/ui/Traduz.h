@@ -140,13 +140,6 @@ public:
 
 namespace qv::ui {
 
-// The main window: disabled while the progress dialog is up (none until it is set).
-void setMainWindow(QWidget* window);
-QWidget* mainWindow();
-
-// The busy light of the main window's status bar (set while the progress dialog is up).
-void setBusyLight(std::function<void(bool busy)> light);
-
 // One e-mail carried by the progress dialog, handed to the sender when the dialog shows.
 struct QueuedMail {
     QString subject, body, credential, recipients, from;

@@ -5,24 +5,25 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include "shell/TDM.h"
 #include "platform/archive/Zip.h"
 #include "platform/db/Connection.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
-#include "shell/TComponentes.h"
+#include "data/DMData.h"
+#include "ui/CompSettings.h"
+#include "ui/CompSystem.h"
 
 namespace {
 
 // The database file to copy: the one named on the data module, else the one last opened on this
 // machine, else the default file of the data folder.
 QString backupSource() {
-    if (hasDM() && !DM().ArqABS.isEmpty())
-        return DM().ArqABS;
-    const QString dbPath = Componentes().ConfigText(QStringLiteral("DBPath"));
+    if (qv::hasPart<DMData>() && !qv::part<DMData>().ArqABS.isEmpty())
+        return qv::part<DMData>().ArqABS;
+    const QString dbPath = qv::part<CompSettings>().ConfigText(QStringLiteral("DBPath"));
     if (!dbPath.isEmpty() && QFileInfo(dbPath).isFile())
         return dbPath;
-    return Componentes().AplicationDataPath() + DMData::DatabaseName + QStringLiteral(".ABS");
+    return qv::part<CompSystem>().AplicationDataPath() + CompSystem::DatabaseName + QStringLiteral(".ABS");
 }
 
 // Removes a file when the scope ends, whatever happened.
@@ -44,7 +45,7 @@ bool CompUtilities::SaveBackUp() {
         return false;
     };
 
-    const QString folder = Componentes().AplicationDataPath() + QStringLiteral("Backups/");
+    const QString folder = qv::part<CompSystem>().AplicationDataPath() + QStringLiteral("Backups/");
     QDir().mkpath(folder);
     if (!QFileInfo(folder).isDir())
         return fail(QStringLiteral("cannot create the folder %1").arg(folder));
@@ -82,9 +83,3 @@ bool CompUtilities::SaveBackUp() {
     return true;
 }
 
-bool CompUtilities::IsFolderEmpty(const QString& folder) {
-    const QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists())
-        return true;
-    return dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
-}

@@ -6,6 +6,9 @@
 class QImage;
 class QLabel;
 
+#include "data/DatabaseBackup.h"
+#include "platform/system/Part.h"
+
 namespace qv::db {
 class Dataset;
 }
@@ -19,9 +22,9 @@ struct TOpenPictureDialog {
 };
 
 // Members of the operations form that belong to the utilities.
-class CompUtilities {
+class CompUtilities : public qv::Part<CompUtilities>, public qv::data::DatabaseBackup {
 public:
-    CompUtilities() = default;
+    CompUtilities() : qv::Part<CompUtilities>(this) {}
     virtual ~CompUtilities() = default;
 
     // The automatic backup: a consistent copy of the database zipped into
@@ -29,12 +32,8 @@ public:
     // the database's bare file name, replacing the archive of that weekday only once the new one
     // is complete. False when no archive was written (the reason is in SaveBackUpError); the
     // previous archive of the weekday is then left as it was.
-    bool SaveBackUp();
+    bool SaveBackUp() override;
     QString SaveBackUpError;
-
-    // True when the folder holds no file (hidden files count, sub-folders do not); also true
-    // when the folder does not exist.
-    static bool IsFolderEmpty(const QString& folder);
 
     // ---- pictures
     TOpenPictureDialog AbrirFotoDialog;

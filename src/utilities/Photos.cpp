@@ -9,8 +9,9 @@
 #include "platform/db/Dataset.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/widgets/DbImage.h"
-#include "shell/TComponentes.h"
 #include "utilities/CompUtilities.h"
+#include "ui/CompUi.h"
+#include "ui/Translate.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ QString qtFilter(const QString& classic) {
         QString description = parts[i];
         const int paren = description.indexOf(QLatin1Char('('));
         if (paren >= 0) description = description.left(paren).trimmed();
-        out << Componentes().CadastraLang(description) + QStringLiteral(" (") +
+        out << qv::ui::lang(description) + QStringLiteral(" (") +
                    patterns.simplified() + QLatin1Char(')');
     }
     return out.join(QStringLiteral(";;"));
@@ -43,7 +44,7 @@ QByteArray bmpBytes(const QImage& image) {
 
 QString CompUtilities::FotoClick(qv::db::Dataset* Table, QLabel* Imagem,
                                  TOpenPictureDialog& OpenPictureDialog, bool PictureSize) {
-    TComponentes& comp = Componentes();
+    CompUi& comp = qv::part<CompUi>();
     if (Table && Table->active() && !Table->isEditing()) Table->edit();
 
     // Without the camera the picture comes from a file, with no question.

@@ -6,12 +6,13 @@
 #include <QWidget>
 #include <utility>
 
-#include "shell/TDM.h"
+#include "data/DMData.h"
+#include "data/board/BoardEvents.h"
 #include "platform/db/Connection.h"
 #include "platform/system/Clock.h"
-#include "shell/TComponentes.h"
+#include "ui/CompUi.h"
 #include "data/board/BoardRow.h"
-#include "shell/board/PrincipalBoard.h"
+#include "ui/MainWindowLink.h"
 
 using qv::db::Dataset;
 using qv::db::DataType;
@@ -64,7 +65,7 @@ QVector<QVariant> valuesAt(const Dataset& ds, int row) {
     return v;
 }
 
-QString guestName(TDM& d, const QVariant& code) {
+QString guestName(DMData& d, const QVariant& code) {
     if (!d.ProcessaSQL(d.Qry2, QStringLiteral("SELECT * FROM HOSPEDE WHERE HOS_CODHOSPEDE = ?"),
                        false, {code}))
         return {};
@@ -75,7 +76,7 @@ QString guestName(TDM& d, const QVariant& code) {
 }
 
 // A reservation record with its guest's name.
-qv::board::Record withGuest(TDM& d, qv::board::Record r) {
+qv::board::Record withGuest(DMData& d, qv::board::Record r) {
     if (!r.isEmpty())
         r.insert(QStringLiteral("HOS_HOSPEDE"),
                  guestName(d, r.value(QStringLiteral("RES_CODHOSPEDE"))));
@@ -83,7 +84,7 @@ qv::board::Record withGuest(TDM& d, qv::board::Record r) {
 }
 
 // The reservation of a room covering now, left in Qry1 (none, or exactly one row).
-void apartReserv(TDM& d, const QString& room, const QDateTime& now) {
+void apartReserv(DMData& d, const QString& room, const QDateTime& now) {
     const QString n = isoSeconds(now);
     d.ProcessaSQL(d.Qry1,
                   QStringLiteral("SELECT * FROM mem.RESERVADO WHERE RES_CODAPARTAMENTO = ?"
@@ -186,8 +187,8 @@ void writeBoardRow(Dataset& m, const qv::board::BoardRow& r) {
 
 qv::board::BoardTexts boardTexts() {
     qv::board::BoardTexts t;
-    if (hasComponentes()) {
-        TComponentes& c = Componentes();
+    if (qv::hasPart<CompUi>()) {
+        CompUi& c = qv::part<CompUi>();
         t.tr = [&c](const QString& s) { return c.CadastraLang(s); };
         t.money = [&c](double v) { return c.FormataMoeda(v); };
         t.dateFormat = c.DataFormato;
@@ -198,7 +199,7 @@ qv::board::BoardTexts boardTexts() {
 // Computes and posts the board row of a room: its query row is the current row of TBRecepUp2 and,
 // when onBoard, its board row the current row of MQryTBRecep (else the row is appended). Returns
 // the next moment the row would read differently (invalid when none).
-QDateTime calculaQuarto(TDM& d, const QString& code, bool onBoard, const QDateTime& now,
+QDateTime calculaQuarto(DMData& d, const QString& code, bool onBoard, const QDateTime& now,
                         const qv::board::BoardTexts& texts) {
     qv::board::BoardInput in;
     in.room = recordAt(d.TBRecepUp2, d.TBRecepUp2.currentRow());
@@ -248,11 +249,11 @@ QDateTime calculaQuarto(TDM& d, const QString& code, bool onBoard, const QDateTi
 
 // Re-enables the board's data source and the main window however the rebuild ends.
 struct RebuildEnd {
-    TDM& d;
+    DMData& d;
     ~RebuildEnd() {
         d.DsTBRecep.setEnabled(true);
         if (d.WinOpen)
-            if (QWidget* main = CompData::MainWindow()) main->setEnabled(true);
+            if (QWidget* main = qv::ui::mainWindow()) main->setEnabled(true);
     }
 };
 
@@ -260,23 +261,29 @@ struct RebuildEnd {
 
 // ------------------------------------------------------------------------------------------
 
-static TDM& dmOf(DMBoard* b) {
-    return static_cast<TDM&>(*b);
+DMBoard::DMBoard() : Part(this), m_events(std::make_unique<qv::board::BoardEvents>()) {}
+
+DMBoard::~DMBoard() = default;
+
+qv::board::BoardEvents& DMBoard::boardEvents() {
+    return *m_events;
 }
 
 void DMBoard::BindBoardRules() {
-    TDM& d = dmOf(this);
+    DMData& d = qv::part<DMData>();
     d.TBApartUp.setFieldDefs({FieldDef{QStringLiteral("CODIGO"), DataType::String, 6}});
     d.QryTBRecep.beforeOpen = [this](Dataset&) { QryTBRecepBeforeOpen(); };
     d.QryTBRecep.afterOpen = [this](Dataset&) { QryTBRecepAfterOpen(); };
-    if (hasComponentes())
-        Componentes().Hooks.limpaInfoQuartos = [] {
-            if (hasDM()) DM().LimpaInfoQuartos();
-        };
+    // A new currency symbol or date format changes no data: only a forced refresh shows it.
+    if (qv::hasPart<CompUi>())
+        QObject::connect(&qv::part<CompUi>().uiEvents(), &qv::ui::UiEvents::formatsChosen, &d.IBD,
+                         [this, &d] {
+                             if (d.IBD.connected()) LimpaInfoQuartos();
+                         });
 }
 
 void DMBoard::MarcaApartAtualiza(const QString& Codigo) {
-    TDM& d = dmOf(this);
+    DMData& d = qv::part<DMData>();
     const QString code = Codigo.left(6);
     if (!d.TBApartUp.active()) d.TBApartUp.open();
     if (d.TBApartUp.locate(QStringLiteral("CODIGO"), code, kNoCase)) return;
@@ -290,7 +297,7 @@ void DMBoard::ApartReservSQL() {
 }
 
 void DMBoard::ApartReservSQLExecute() {
-    TDM& d = dmOf(this);
+    DMData& d = qv::part<DMData>();
     QString room;
     if (d.MQryTBRecep.active() && !d.MQryTBRecep.isEmpty())
         room = d.MQryTBRecep.field(kCodigo).asString();
@@ -298,7 +305,7 @@ void DMBoard::ApartReservSQLExecute() {
 }
 
 void DMBoard::LimpaInfoQuartos() {
-    TDM& d = dmOf(this);
+    DMData& d = qv::part<DMData>();
     if (d.TBRecepUp2.active() && !d.TBRecepUp2.isEmpty()) d.TBRecepUp2.emptyTable();
     d.FechaAbre(d.QryTBRecep);
 }
@@ -311,7 +318,7 @@ void DMBoard::guardaMomento(const QString& codigo, const QDateTime& momento) {
 }
 
 int DMBoard::RecalculaVencidos() {
-    TDM& d = dmOf(this);
+    DMData& d = qv::part<DMData>();
     // The board's data source is off from the start of a rebuild to its end; an open transaction
     // belongs to an operation under way.
     if (m_momentos.isEmpty() || !d.IBD.connected() || !d.DsTBRecep.enabled() ||
@@ -325,7 +332,7 @@ int DMBoard::RecalculaVencidos() {
     vencidos.sort();
 
     struct Religa {
-        TDM& d;
+        DMData& d;
         ~Religa() { d.DsTBRecep.setEnabled(true); }
     } religa{d};
     d.DsTBRecep.setEnabled(false);
@@ -345,7 +352,7 @@ int DMBoard::RecalculaVencidos() {
     d.Qry2.close();
     if (!remembered.isEmpty()) d.MQryTBRecep.locate(kCodigo, remembered, kNoCase);
     d.DsTBRecep.setEnabled(true);
-    if (BoardView && recalculados > 0) BoardView->CreateApts(false);
+    if (recalculados > 0) Q_EMIT m_events->rowsRecomputed();
     return recalculados;
 }
 
@@ -360,7 +367,7 @@ namespace {
 // an unfinished write, so a stay counts only when it was already committed without its room
 // before the sweep and still is. Inside a transaction of this connection the sweep does nothing:
 // that transaction may be saving a stay whose room is not updated yet.
-void excluiHospedagensOrfas(TDM& d) {
+void excluiHospedagensOrfas(DMData& d) {
     if (!d.IBD.connected()) return;
     qv::db::Connection& c = d.IBD.connection();
     if (c.inTransaction()) {
@@ -415,7 +422,7 @@ const QString kReservadoSql =
 }  // namespace
 
 void DMBoard::QryTBRecepBeforeOpen() {
-    TDM& d = dmOf(this);
+    DMData& d = qv::part<DMData>();
     excluiHospedagensOrfas(d);
     if (d.ProcessaSQL(d.Qry0, kReservadoSql, false) && !d.TBResUp2.active()) {
         d.TBResUp1.copyStructure(d.Qry0);
@@ -434,7 +441,7 @@ void DMBoard::QryTBRecepBeforeOpen() {
 // After open
 
 void DMBoard::QryTBRecepAfterOpen() {
-    TDM& d = dmOf(this);
+    DMData& d = qv::part<DMData>();
     RebuildEnd end{d};
     const QDateTime now = qv::sys::Clock::now();
     if (!d.TBApartUp.active()) d.TBApartUp.open();
@@ -517,6 +524,7 @@ void DMBoard::QryTBRecepAfterOpen() {
     d.TBRecepUp2.loadFromDataSet(d.QryTBRecep, false);
 
     const int count = d.TBApartUp.recordCount();
+    QStringList computed;
     if (count > 0) {
         const qv::board::BoardTexts texts = boardTexts();
         QStringList codes;
@@ -531,9 +539,7 @@ void DMBoard::QryTBRecepAfterOpen() {
                 d.MQryTBRecep.remove();
                 guardaMomento(code, {});
             } else if (inQuery) {
-                if (BoardView && BoardView->ScrollApts && !BoardView->TemTile(code))
-                    BoardView->ScrollAptsFreeAll();
-
+                computed << code;
                 guardaMomento(code, calculaQuarto(d, code, onBoard, now, texts));
             }
             if (d.WinOpen) d.ProcessDataSet(&d.TBApartUp, i + 1, false, count);
@@ -545,13 +551,12 @@ void DMBoard::QryTBRecepAfterOpen() {
         if (remembered.isEmpty() || !d.MQryTBRecep.locate(kCodigo, remembered, kNoCase))
             d.MQryTBRecep.first();
     }
-    if (BoardView) BoardView->SetRefreshPendente(false);
     d.Qry2.close();
     d.Qry1.close();
     d.DsTBRecep.setEnabled(true);
     if (d.WinOpen && d.RegMap.active()) d.RegMap.close();
-    if (BoardView) BoardView->CreateApts(false);
+    Q_EMIT m_events->rowsRebuilt(computed);
     if (d.WinOpen)
-        if (QWidget* main = CompData::MainWindow()) main->setEnabled(true);
-    if (BoardView) BoardView->FinalizaReconstrucao();
+        if (QWidget* main = qv::ui::mainWindow()) main->setEnabled(true);
+    Q_EMIT m_events->rebuildFinished();
 }

@@ -3,16 +3,21 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <memory>
 
-class PrincipalBoard;
+#include "platform/system/Part.h"
+
+namespace qv::board {
+class BoardEvents;
+}
 
 // Members of the data module: the room board's data. The board lives in MQryTBRecep, one row per
 // room; a rebuild (FechaAbre on QryTBRecep) recomputes only the rooms whose query row or
 // reservations changed since the previous rebuild (snapshots TBRecepUp2 and TBResUp2).
-class DMBoard {
+class DMBoard : public qv::Part<DMBoard> {
 public:
-    DMBoard() = default;
-    virtual ~DMBoard() = default;
+    DMBoard();
+    virtual ~DMBoard();
 
     // Binds the handlers of QryTBRecep and gives the change list TBApartUp its field. Run once,
     // at the end of the data module's constructor.
@@ -39,10 +44,11 @@ public:
     // Returns how many rows it recomputed.
     int RecalculaVencidos();
 
-    // The tiles that show the board (the main window's part), while they exist.
-    PrincipalBoard* BoardView = nullptr;
+    // What the board's data announces to the tiles that show it.
+    qv::board::BoardEvents& boardEvents();
 
 private:
     void guardaMomento(const QString& codigo, const QDateTime& momento);
     QHash<QString, QDateTime> m_momentos;  // next moment of each room's row, by upper-cased code
+    std::unique_ptr<qv::board::BoardEvents> m_events;
 };

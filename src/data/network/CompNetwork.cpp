@@ -12,15 +12,15 @@
 #include <mutex>
 #include <vector>
 
-#include "data/CompData.h"
-#include "shell/TDM.h"
+#include "data/DMData.h"
+#include "data/network/DMNetwork.h"
 #include "data/network/Notices.h"
 #include "data/network/RedeAvisos.h"
 #include "data/network/TXThread.h"
 #include "platform/db/DbError.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
-#include "shell/TComponentes.h"
+#include "ui/CompUi.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ struct CompNetwork::Impl {
 void RedeAvisos::drain() { m_owner.drainRede(); }
 void RedeAvisos::reap() { m_owner.ThreadXTerminate(); }
 
-CompNetwork::CompNetwork() : m_net(std::make_unique<Impl>(*this)) {}
+CompNetwork::CompNetwork() : Part(this), m_net(std::make_unique<Impl>(*this)) {}
 
 CompNetwork::~CompNetwork() { ParaRede(); }
 
@@ -95,14 +95,14 @@ void CompNetwork::falhaRede(int kind, const QString& message, const char* where)
     static const QRegularExpression redeUsers(QStringLiteral("no such table: (\\w+\\.)?REDEUSERS\\b"),
                                               QRegularExpression::CaseInsensitiveOption);
     if (kind == int(ErrorKind::Corrupt) || redeUsers.match(message).hasMatch()) SetAvisaRede(false);
-    if (kind == int(ErrorKind::Corrupt) && hasDM()) DM().QueueRepair();
+    if (kind == int(ErrorKind::Corrupt) && qv::hasPart<DMData>()) qv::part<DMData>().QueueRepair();
 }
 
 int CompNetwork::GetDBConnectionsCount() {
-    if (!hasDM() || !DM().IBD.connected()) return m_net->count.load();
+    if (!qv::hasPart<DMData>() || !qv::part<DMData>().IBD.connected()) return m_net->count.load();
     int n = m_net->count.load();
     try {
-        n = rede::ContaEstacoes(DM().IBD.connection(), estacao(), qv::sys::Clock::now());
+        n = rede::ContaEstacoes(qv::part<DMData>().IBD.connection(), estacao(), qv::sys::Clock::now());
     } catch (const DbError& e) {
         falhaRede(int(e.kind()), e.message(), "GetDBConnectionsCount");
     } catch (const std::exception& e) {
@@ -114,9 +114,9 @@ int CompNetwork::GetDBConnectionsCount() {
 }
 
 void CompNetwork::EnviaRedeMSG(const QString& addressee, const QString& msg) {
-    if (!hasDM() || !DM().IBD.connected() || Componentes().GetFecharAgora()) return;
+    if (!qv::hasPart<DMData>() || !qv::part<DMData>().IBD.connected() || qv::part<CompUi>().GetFecharAgora()) return;
     try {
-        qv::db::Connection& c = DM().IBD.connection();
+        qv::db::Connection& c = qv::part<DMData>().IBD.connection();
         qv::db::Transaction t(c);
         const int n = rede::ContaEstacoes(c, estacao(), qv::sys::Clock::now());
         m_net->count.store(n);
@@ -142,7 +142,7 @@ bool CompNetwork::AvisaRede() const {
 bool CompNetwork::ThreadRecebe() const { return m_net->reading.load(); }
 
 void CompNetwork::SetAvisaRede(bool on) {
-    if (on && hasComponentes() && Componentes().GetFecharAgora()) on = false;
+    if (on && qv::hasPart<CompUi>() && qv::part<CompUi>().GetFecharAgora()) on = false;
     {
         std::lock_guard lock(m_net->m);
         m_net->active = on;
@@ -152,8 +152,8 @@ void CompNetwork::SetAvisaRede(bool on) {
 }
 
 void CompNetwork::watchDatabase() {
-    if (!hasDM()) return;
-    qv::db::Database* db = &DM().IBD;
+    if (!qv::hasPart<DMData>()) return;
+    qv::db::Database* db = &qv::part<DMData>().IBD;
     if (m_net->watched == db) return;
     m_net->watched = db;
     // Whoever closes the database (shutdown, repair, a switch of file): the worker is joined
@@ -169,9 +169,9 @@ void CompNetwork::watchDatabase() {
 void CompNetwork::iniciaPoll() {
     Impl& n = *m_net;
     if (n.pollThread) return;  // one poll: switching it on again only resumes it
-    if (!hasDM()) return;
+    if (!qv::hasPart<DMData>()) return;
     watchDatabase();
-    TDM& dm = DM();
+    DMData& dm = qv::part<DMData>();
     if (!dm.IBD.connected()) return;  // it starts when the database connects
     std::unique_ptr<qv::db::Connection> conn;
     try {
@@ -283,7 +283,7 @@ void CompNetwork::ProcessaRedeMSG(const QString& msg) {
         if (!OutraJanelaAberta()) Q_EMIT m_net->avisos.closeNowRequested();
         return;
     }
-    if (hasDM()) DM().RedeAtualizaDados();
+    if (qv::hasPart<DMNetwork>()) qv::part<DMNetwork>().RedeAtualizaDados();
 }
 
 void CompNetwork::ParaRede() {
@@ -309,7 +309,7 @@ void CompNetwork::ParaRede() {
     n.due = -1;
 }
 
-bool CompNetwork::OutraJanelaAberta() { return qv::shell::OutrasJanelasAbertas() > 0; }
+bool CompNetwork::OutraJanelaAberta() { return qv::ui::OutrasJanelasAbertas() > 0; }
 
 // ------------------------------------------------------------------------------------------
 // Worker threads

@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 
+#include "platform/system/Part.h"
+
 class RedeAvisos;
 class TXThread;
 
@@ -14,7 +16,7 @@ class TXThread;
 // touches only REDEUSERS and REDEMSG. What it finds reaches the main thread through a queued
 // call; datasets and windows are touched on the main thread only. Everything here except
 // RecebeRedeMSG runs on the main thread.
-class CompNetwork {
+class CompNetwork : public qv::Part<CompNetwork> {
 public:
     CompNetwork();
     virtual ~CompNetwork();  // stops and joins every worker thread

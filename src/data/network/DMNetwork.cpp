@@ -1,30 +1,30 @@
 #include "data/network/DMNetwork.h"
 
-#include "shell/TDM.h"
+#include "data/DMData.h"
+#include "data/network/CompNetwork.h"
 #include "data/network/RedeAvisos.h"
 #include "platform/db/DbError.h"
 #include "platform/system/Paths.h"
-#include "shell/TComponentes.h"
 
 DMNetwork::~DMNetwork() {
-    if (hasComponentes()) Componentes().ParaRede();
+    if (qv::hasPart<CompNetwork>()) qv::part<CompNetwork>().ParaRede();
 }
 
 void DMNetwork::RedeGravaDados() {
-    TDM& dm = DM();
+    DMData& dm = qv::part<DMData>();
     if (!dm.IBD.connected()) return;
     if (dm.IBD.inTransaction()) dm.IBD.commit();
     RedeAvisaEstacoes();
 }
 
 void DMNetwork::RedeAvisaEstacoes() {
-    TComponentes& comp = Componentes();
+    CompNetwork& comp = qv::part<CompNetwork>();
     if (comp.MaquinaID.isEmpty()) comp.MaquinaID = qv::sys::stationId();
     comp.EnviaRedeMSG(QString(), comp.MaquinaID);
 }
 
 void DMNetwork::RedeAtualizaDados() {
-    TDM& dm = DM();
+    DMData& dm = qv::part<DMData>();
     for (qv::db::Dataset* ds : dm.Datasets.all()) {
         if (!ds || !dm.Datasets.refreshable(ds) || !ds->active() || ds->isEditing()) continue;
         try {
@@ -33,7 +33,7 @@ void DMNetwork::RedeAtualizaDados() {
         } catch (const qv::db::DbError& e) {
             qWarning("RedeAtualizaDados: %s: %s", qPrintable(ds->objectName()), qPrintable(e.message()));
             if (e.kind() == qv::db::ErrorKind::Corrupt) {
-                Componentes().SetAvisaRede(false);
+                qv::part<CompNetwork>().SetAvisaRede(false);
                 dm.QueueRepair();
                 return;
             }
@@ -42,7 +42,7 @@ void DMNetwork::RedeAtualizaDados() {
         }
     }
     if (!dm.MQryTBRecep.active()) return;
-    RedeAvisos& avisos = Componentes().RedeEventos();
+    RedeAvisos& avisos = qv::part<CompNetwork>().RedeEventos();
     if (CompNetwork::OutraJanelaAberta())
         Q_EMIT avisos.boardRefreshOffered();
     else

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/system/Part.h"
+
 // Members of the data module: the workstation notices.
-class DMNetwork {
+class DMNetwork : public qv::Part<DMNetwork> {
 public:
-    DMNetwork() = default;
+    DMNetwork() : Part(this) {}
     // Stops and joins the poll before the connection goes.
     virtual ~DMNetwork();
 

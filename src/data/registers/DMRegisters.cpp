@@ -1,15 +1,16 @@
 // Record rules of the registers: transactions, the auxiliary registers and the audit line.
 #include "data/registers/DMRegisters.h"
 
-#include "data/CompData.h"
-#include "shell/TDM.h"
+#include "data/DMData.h"
+#include "data/network/DMNetwork.h"
 #include "data/registers/RegisterRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDatasets.h"
-#include "shell/TComponentes.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
+#include "ui/MainWindowLink.h"
+#include "ui/OperationGate.h"
 
 using qv::db::Dataset;
 using qv::db::DbError;
@@ -30,22 +31,22 @@ struct DMRegisters::RegraAberta {
 namespace qv::regras {
 
 QString usuario(bool translated) {
-    TComponentes& c = Componentes();
+    const qv::ui::OperationGate& c = qv::part<qv::ui::OperationGate>();
     const QString by = QStringLiteral(" pelo usuário: "), nome = QStringLiteral(" nome: ");
     return (translated ? lang(by) : by) + c.UserLogin() + (translated ? lang(nome) : nome) +
            c.UserName();
 }
 
 bool auditoria(bool mainWindow) {
-    return DM().CtrlUserActive && (!mainWindow || CompData::MainWindow() != nullptr);
+    return qv::part<DMData>().CtrlUserActive && (!mainWindow || qv::ui::mainWindow() != nullptr);
 }
 
 void log1(const QString& text) {
-    Componentes().UserLog(text, 1);
+    qv::part<qv::ui::OperationGate>().UserLog(text, 1);
 }
 
 qv::db::Connection& conn() {
-    return DM().IBD.connection();
+    return qv::part<DMData>().IBD.connection();
 }
 
 qint64 conta(const QString& select, const QVariantList& params) {
@@ -71,7 +72,7 @@ bool vazio(const qv::db::Field& f) {
 }
 
 QString proximoCodigo(const QString& campo, const QString& tabela) {
-    const QString code = DM().Maximo(campo, tabela);
+    const QString code = qv::part<DMData>().Maximo(campo, tabela);
     int width = 0;
     for (const auto& col : conn().columns(tabela))
         if (col.name.compare(campo, Qt::CaseInsensitive) == 0) width = col.width;
@@ -234,7 +235,7 @@ const char* const kCommitOnly[] = {"TBPrazo",     "TBCadProdSitTrib", "TBCadProd
                                    "TBGrntCompr", "TBPrecoTbl",       "TBRBEntr"};
 
 Dataset& dataset(const char* name) {
-    Dataset* ds = DM().Datasets.find(QString::fromLatin1(name));
+    Dataset* ds = qv::part<DMData>().Datasets.find(QString::fromLatin1(name));
     if (!ds)
         throw DbError(ErrorKind::Other,
                       QStringLiteral("no dataset %1").arg(QString::fromLatin1(name)));
@@ -254,12 +255,12 @@ void auxNumbering(const Aux& a, Dataset& ds) {
 
 void auxSaveLine(const Aux& a, Dataset& ds) {
     if (a.flags & NoSaveLine) return;
-    if (!DM().CtrlUserActive) return;
+    if (!qv::part<DMData>().CtrlUserActive) return;
     const bool translated = !(a.flags & SaveUntranslated);
     const QString sentence = translated ? lang(u8(a.save)) : u8(a.save);
     if (a.flags & NoCode) {
         // The sentence already ends with " pelo usuário: ".
-        TComponentes& c = Componentes();
+        const qv::ui::OperationGate& c = qv::part<qv::ui::OperationGate>();
         const QString nome = QStringLiteral(" nome: ");
         log1(sentence + c.UserLogin() + (translated ? lang(nome) : nome) + c.UserName());
         return;
@@ -268,7 +269,7 @@ void auxSaveLine(const Aux& a, Dataset& ds) {
 }
 
 void auxDeleteLine(const Aux& a, Dataset& ds) {
-    if (!DM().CtrlUserActive) return;
+    if (!qv::part<DMData>().CtrlUserActive) return;
     const QString desc = ds.field(u8(a.description)).asString();
     QString sentence;
     if (a.flags & CFOPDelete) {
@@ -290,7 +291,7 @@ void auxDeleteLine(const Aux& a, Dataset& ds) {
 
 // ------------------------------------------------------------------------------------------
 
-DMRegisters::DMRegisters() = default;
+DMRegisters::DMRegisters() : Part(this) {}
 
 DMRegisters::~DMRegisters() {
     QObject::disconnect(m_fechamento);
@@ -320,7 +321,7 @@ void DMRegisters::rollbackFrom(std::size_t index) {
         std::unique_ptr<RegraAberta> r = std::move(m_regras.back());
         m_regras.pop_back();
         try {
-            if (r->t && DM().IBD.connected()) r->t->rollback();
+            if (r->t && qv::part<DMData>().IBD.connected()) r->t->rollback();
         } catch (const std::exception& e) {
             qWarning("DesfazRegra: %s", e.what());
         }
@@ -349,12 +350,12 @@ void DMRegisters::ConfirmaRegra(Dataset& ds) {
         m_regras.pop_back();
         r->t->commit();
         // Inside another operation (a rule, the upgrade, a cancellation): that one commits.
-        if (!m_regras.empty() || DM().IBD.inTransaction()) return;
-        DM().RedeGravaDados();
+        if (!m_regras.empty() || qv::part<DMData>().IBD.inTransaction()) return;
+        qv::part<DMNetwork>().RedeGravaDados();
         return;
     }
     // A save without a rule transaction of its own: committed and announced, unless a rule runs.
-    if (m_regras.empty()) DM().RedeGravaDados();
+    if (m_regras.empty()) qv::part<DMNetwork>().RedeGravaDados();
 }
 
 void DMRegisters::TBResAfterDelete(Dataset& ds) {
@@ -371,7 +372,7 @@ void DMRegisters::BindRegisterRules() {
     // A connection that closes takes its open transaction with it: the rules still pending are
     // forgotten without touching the connection that is gone.
     m_fechamento = QObject::connect(
-        &DM().IBD, &qv::db::Database::connectedChanged, &DM().IBD, [this](bool connected) {
+        &qv::part<DMData>().IBD, &qv::db::Database::connectedChanged, &qv::part<DMData>().IBD, [this](bool connected) {
             if (connected) return;
             for (auto& r : m_regras) (void)r->t.release();  // its connection no longer exists
             m_regras.clear();
@@ -402,7 +403,7 @@ void DMRegisters::bindAuxiliares() {
         ds.beforeCancel = [this](Dataset& d) { DesfazRegra(d); };
     }
 
-    Dataset& prazo = DM().TBPrazo;
+    Dataset& prazo = qv::part<DMData>().TBPrazo;
     prazo.beforePost = antes(*this, [this](Dataset& d) {
         IniciaRegra(d);
         TBPrazoBeforePost();
@@ -418,13 +419,13 @@ void DMRegisters::bindAuxiliares() {
         Dataset& ds = dataset(f.dataset);
         const FrontLine* line = &f;
         ds.afterPost = depois(*this, [line](Dataset& d) {
-            if (DM().CtrlUserActive)
+            if (qv::part<DMData>().CtrlUserActive)
                 log1(lang(u8(line->save)) + d.field(u8(line->key)).asString() + usuario(true));
         });
         if (f.beforeDelete)
             ds.beforeDelete = antes(*this, [this, line](Dataset& d) {
                 IniciaRegra(d);
-                if (DM().CtrlUserActive)
+                if (qv::part<DMData>().CtrlUserActive)
                     log1(lang(u8(line->del)) + d.field(u8(line->key)).asString() + usuario(true));
             });
         ds.afterDelete = TBResAfterDeleteHandler();
@@ -450,7 +451,7 @@ void DMRegisters::GuardaExclusaoFPagto(Dataset& d) {
 }
 
 void DMRegisters::DsTBFPagtoUpdateData() {
-    Dataset& d = DM().TBFPagto;
+    Dataset& d = qv::part<DMData>().TBFPagto;
     if (!d.isEditing()) return;
     qv::db::Field& r = d.field(QStringLiteral("INDICE_R"));
     // A method carries a surcharge or an adjustment index, not both.
@@ -458,8 +459,8 @@ void DMRegisters::DsTBFPagtoUpdateData() {
 }
 
 void DMRegisters::TBPrazoBeforePost() {
-    Dataset& metodo = DM().TBFPagto;
+    Dataset& metodo = qv::part<DMData>().TBFPagto;
     if (!metodo.active() || metodo.isEmpty()) return;
-    DM().TBPrazo.field(QStringLiteral("FPAGTO"))
+    qv::part<DMData>().TBPrazo.field(QStringLiteral("FPAGTO"))
         .setAsString(metodo.field(QStringLiteral("CODIGO")).asString());
 }

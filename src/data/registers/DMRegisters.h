@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/system/Part.h"
+
 namespace qv::db {
 class Dataset;
 class Transaction;
@@ -19,7 +21,7 @@ class Transaction;
 // or before-delete rule opens it (BEGIN IMMEDIATE, or a savepoint inside an open transaction) and
 // the after-post or after-delete rule commits it (ConfirmaRegra, then TDM.RedeGravaDados). A rule
 // that refuses or fails rolls it back.
-class DMRegisters {
+class DMRegisters : public qv::Part<DMRegisters> {
 public:
     DMRegisters();
     virtual ~DMRegisters();

@@ -2,15 +2,13 @@
 // step in both tables.
 #include <QTextDocumentFragment>
 
-#include "data/CompData.h"
-#include "shell/TDM.h"
+#include "data/DMData.h"
 #include "data/registers/DMRegisters.h"
 #include "data/registers/RegisterRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/system/Clock.h"
-#include "shell/TComponentes.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
 
@@ -224,7 +222,7 @@ bool ocupadoRecusa(const QString& code, const QString& nome) {
 }
 
 void cascataPessoa(const QString& code) {
-    TDM& dm = DM();
+    DMData& dm = qv::part<DMData>();
     dm.ExcluirFechRelacSQL(QStringLiteral("ENTRAHOSPEDE"), QStringLiteral("ENT_CODHOSPEDE"), false,
                            code);
     dm.ExcluirFechRelacSQL(QStringLiteral("COBRANCAS"), QStringLiteral("BOL_CODCLIENTE"), false,
@@ -261,25 +259,25 @@ bool DMRegisters::ConfirmaNomeHospede(const QString& nome) {
 static bool recusaNomeRepetido(Dataset& d, const QString& campo, const QString& sqlRepetido) {
     Field& nome = d.field(campo);
     if (d.state() != qv::db::DataSetState::Insert || vazio(nome)) return false;
-    if (conta(sqlRepetido, {nome.asString()}) == 0 || DM().ConfirmaNomeHospede(nome.asString())) return false;
+    if (conta(sqlRepetido, {nome.asString()}) == 0 || qv::part<DMRegisters>().ConfirmaNomeHospede(nome.asString())) return false;
     nome.clear();
     return true;
 }
 
 void DMRegisters::TBHospNewRecord() {
-    Dataset& d = DM().TBHosp;
+    Dataset& d = qv::part<DMData>().TBHosp;
     d.field(QStringLiteral("HOS_DATACADASTRO")).setAsDate(qv::sys::Clock::today());
     d.field(QStringLiteral("HOS_PESJUR")).setAsBoolean(d.filter() == FiltroHospEmpresas);
 }
 
 void DMRegisters::TBCliNewRecord() {
-    Dataset& d = DM().TBCli;
+    Dataset& d = qv::part<DMData>().TBCli;
     d.field(QStringLiteral("DATA_FICHA")).setAsDate(qv::sys::Clock::today());
     d.field(QStringLiteral("PESJUR")).setAsBoolean(d.filter() == FiltroCliEmpresas);
 }
 
 void DMRegisters::TBHospBeforePost() {
-    Dataset& d = DM().TBHosp;
+    Dataset& d = qv::part<DMData>().TBHosp;
     if (recusaNomeRepetido(d, QStringLiteral("HOS_HOSPEDE"),
                            QStringLiteral("SELECT 1 FROM HOSPEDE WHERE UUPPER(HOS_HOSPEDE) = UUPPER(?)")))
         return;
@@ -294,7 +292,7 @@ void DMRegisters::TBHospBeforePost() {
 }
 
 void DMRegisters::TBCliBeforePost() {
-    Dataset& d = DM().TBCli;
+    Dataset& d = qv::part<DMData>().TBCli;
     if (recusaNomeRepetido(d, QStringLiteral("NOME"),
                            QStringLiteral("SELECT 1 FROM ACADCLIE WHERE UUPPER(NOME) = UUPPER(?)")))
         return;
@@ -308,7 +306,7 @@ void DMRegisters::TBCliBeforePost() {
 }
 
 void DMRegisters::TBHospAfterPost() {
-    TDM& dm = DM();
+    DMData& dm = qv::part<DMData>();
     Dataset& d = dm.TBHosp;
     if (auditoria(true))
         log1(lang(QStringLiteral(
@@ -318,12 +316,12 @@ void DMRegisters::TBHospAfterPost() {
 }
 
 void DMRegisters::TBCliAfterPost() {
-    TDM& dm = DM();
+    DMData& dm = qv::part<DMData>();
     if (!dm.TBHosp.active()) writeTwin(dm.TBCli, false);
 }
 
 void DMRegisters::TBHospBeforeDelete() {
-    TDM& dm = DM();
+    DMData& dm = qv::part<DMData>();
     Dataset& d = dm.TBHosp;
     IniciaRegra(d);
     const QString code = d.field(QStringLiteral("HOS_CODHOSPEDE")).asString();
@@ -377,7 +375,7 @@ void DMRegisters::TBHospBeforeDelete() {
 }
 
 void DMRegisters::TBCliBeforeDelete() {
-    TDM& dm = DM();
+    DMData& dm = qv::part<DMData>();
     Dataset& d = dm.TBCli;
     IniciaRegra(d);
     const QString code = d.field(QStringLiteral("CODIGO")).asString();
@@ -415,7 +413,7 @@ void DMRegisters::TBCliBeforeDelete() {
 }
 
 void DMRegisters::bindHospedesClientes() {
-    TDM& dm = DM();
+    DMData& dm = qv::part<DMData>();
     dm.TBHosp.defineField(QStringLiteral("HOS_HOSPEDE"))
         .setRequired(true)
         .setDisplayLabel(QStringLiteral("Nome do Hóspede"));

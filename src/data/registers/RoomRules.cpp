@@ -1,17 +1,18 @@
 // Record rules of rooms (APARTAMENTO), categories (CATEGORIA) and price packages (PACOTES).
-#include <QWidget>
+#include <memory>
 
-#include "data/CompData.h"
-#include "shell/TDM.h"
+#include "data/DMData.h"
+#include "data/board/BoardEvents.h"
+#include "data/board/DMBoard.h"
 #include "data/registers/DMRegisters.h"
 #include "data/registers/RegisterRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/format/Format.h"
-#include "shell/TComponentes.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
+#include "ui/NamedWindows.h"
 
 using qv::db::Dataset;
 using qv::db::Field;
@@ -37,7 +38,7 @@ double valor(const Field& f) {
 }
 
 Field& preco(const char* base, int tier) {
-    return DM().TBPacotes.field(QString::fromLatin1(base) + QString::number(tier));
+    return qv::part<DMData>().TBPacotes.field(QString::fromLatin1(base) + QString::number(tier));
 }
 
 }  // namespace
@@ -45,13 +46,13 @@ Field& preco(const char* base, int tier) {
 // ------------------------------------------------------------------------------------------ rooms
 
 void DMRegisters::TBApartNewRecord() {
-    DM().TBApart.field(QStringLiteral("APA_SHOWORDER"))
-        .setAsLargeInt(DM().Maximo(QStringLiteral("APA_SHOWORDER"), QStringLiteral("APARTAMENTO"))
+    qv::part<DMData>().TBApart.field(QStringLiteral("APA_SHOWORDER"))
+        .setAsLargeInt(qv::part<DMData>().Maximo(QStringLiteral("APA_SHOWORDER"), QStringLiteral("APARTAMENTO"))
                            .toLongLong());
 }
 
 void DMRegisters::DsTBApartUpdateData() {
-    Dataset& d = DM().TBApart;
+    Dataset& d = qv::part<DMData>().TBApart;
     if (!d.isEditing()) return;
     const QString cat = d.field(QStringLiteral("APA_CODCATEGORIA")).asString();
     if (conta(QStringLiteral("SELECT 1 FROM CATEGORIA WHERE CAT_CODCATEGORIA = ?"), {cat}) > 0)
@@ -65,11 +66,11 @@ void DMRegisters::SelCateg() {
 }
 
 bool DMRegisters::SelCategExecute() {
-    TDM& dm = DM();
+    DMData& dm = qv::part<DMData>();
     const bool wasOpen = dm.QryCateg.active();
     if (!wasOpen) dm.QryCateg.open();
     const bool chosen =
-        Componentes().ExecuteLookup(QStringLiteral("BuscCateg")) && !dm.QryCateg.isEmpty();
+        qv::part<qv::ui::NamedWindows>().ExecuteLookup(QStringLiteral("BuscCateg")) && !dm.QryCateg.isEmpty();
     const QString code =
         chosen ? dm.QryCateg.field(QStringLiteral("CAT_CODCATEGORIA")).asString() : QString();
     if (!wasOpen) dm.QryCateg.close();
@@ -84,7 +85,7 @@ bool DMRegisters::SelCategExecute() {
 }
 
 void DMRegisters::TBApartBeforePost() {
-    Dataset& d = DM().TBApart;
+    Dataset& d = qv::part<DMData>().TBApart;
     Field& ordem = d.field(QStringLiteral("APA_SHOWORDER"));
     if (ordem.isNull()) ordem.setAsInteger(0);
     Field& situacao = d.field(QStringLiteral("APA_SITUACAO"));
@@ -100,11 +101,11 @@ void DMRegisters::TBApartAfterPost() {
     if (auditoria(false))
         log1(lang(QStringLiteral(
                  "Gravações foram efetuadas no cadastro de \"Quartos\" no código de registro: ")) +
-             DM().TBApart.field(QStringLiteral("APA_CODAPARTAMENTO")).asString() + usuario(true));
+             qv::part<DMData>().TBApart.field(QStringLiteral("APA_CODAPARTAMENTO")).asString() + usuario(true));
 }
 
 void DMRegisters::TBApartBeforeDelete() {
-    Dataset& d = DM().TBApart;
+    Dataset& d = qv::part<DMData>().TBApart;
     IniciaRegra(d);
     const QString a = d.field(QStringLiteral("APA_CODAPARTAMENTO")).asString();
     const QString m = d.field(QStringLiteral("APA_APARTAMENTO")).asString();
@@ -146,24 +147,19 @@ void DMRegisters::TBApartBeforeDelete() {
                 "Você "
                 "deseja excluir todos os registros de fechamentos e reservas relacionados?"));
         if (!pergunta(msg, mtConfirmation)) qv::db::abort();
-        DM().ExcluirFechRelacSQL(QStringLiteral("ENTRAHOSPEDE"),
+        qv::part<DMData>().ExcluirFechRelacSQL(QStringLiteral("ENTRAHOSPEDE"),
                                  QStringLiteral("ENT_CODAPARTAMENTO"), false, a);
     }
     if (auditoria(true))
         log1(lang(QStringLiteral("Foi excluído o quarto/apartamento: ")) + m +
              lang(QStringLiteral(", referente ao código de registro: ")) + a + usuario(true));
-    // The room's tile leaves the room board.
-    if (QWidget* main = CompData::MainWindow())
-        if (auto* box = main->findChild<QWidget*>(QStringLiteral("ScrollApts")))
-            if (auto* tile = box->findChild<QWidget*>(QStringLiteral("Panel") + a))
-                tile->deleteLater();
 }
 
 // ------------------------------------------------------------------------------------------
 // categories
 
 void DMRegisters::TBCategBeforePost() {
-    Dataset& d = DM().TBCateg;
+    Dataset& d = qv::part<DMData>().TBCateg;
     IniciaRegra(d);
     Field& codigo = d.field(QStringLiteral("CAT_CODCATEGORIA"));
     if (vazio(codigo))
@@ -175,11 +171,11 @@ void DMRegisters::TBCategAfterPost() {
     if (auditoria(false))
         log1(lang(QStringLiteral("Gravações foram efetuadas no cadastro de \"Categorias de Quartos\" "
                                "no código de registro: ")) +
-             DM().TBCateg.field(QStringLiteral("CAT_CODCATEGORIA")).asString() + usuario(true));
+             qv::part<DMData>().TBCateg.field(QStringLiteral("CAT_CODCATEGORIA")).asString() + usuario(true));
 }
 
 void DMRegisters::TBCategBeforeDelete() {
-    Dataset& d = DM().TBCateg;
+    Dataset& d = qv::part<DMData>().TBCateg;
     IniciaRegra(d);
     const QString c = d.field(QStringLiteral("CAT_CODCATEGORIA")).asString();
     const QString n = d.field(QStringLiteral("CAT_CATEGORIA")).asString();
@@ -235,7 +231,7 @@ void DMRegisters::TBCategBeforeDelete() {
                               "excluir todos os registros "
                               "de quartos/apartamentos relacionados?"));
         if (!pergunta(msg, mtConfirmation)) qv::db::abort();
-        DM().ExcluirFechRelacSQL(QStringLiteral("APARTAMENTO"), QStringLiteral("APA_CODCATEGORIA"),
+        qv::part<DMData>().ExcluirFechRelacSQL(QStringLiteral("APARTAMENTO"), QStringLiteral("APA_CODCATEGORIA"),
                                  false, c);
     } else {
         // The packages go with their category, so that a later category with the same code does
@@ -251,11 +247,11 @@ void DMRegisters::TBCategBeforeDelete() {
 // packages
 
 void DMRegisters::TBPacotesNewRecord() {
-    DM().TBPacotes.field(QStringLiteral("PCT_CODCATEGORIA")).setAsString(DM().Codigo);
+    qv::part<DMData>().TBPacotes.field(QStringLiteral("PCT_CODCATEGORIA")).setAsString(qv::part<DMData>().Codigo);
 }
 
 void DMRegisters::TBPacotesBeforePost() {
-    Dataset& d = DM().TBPacotes;
+    Dataset& d = qv::part<DMData>().TBPacotes;
     Field& pessoas = d.field(QStringLiteral("PCT_ATEPESSOAS"));
     if (pessoas.isNull() || pessoas.asInteger() < 1) pessoas.setAsInteger(1);
     for (int tier : {1, 2}) {
@@ -267,7 +263,7 @@ void DMRegisters::TBPacotesBeforePost() {
 
 void DMRegisters::TBPacotesAfterPost() {
     if (!auditoria(false)) return;
-    Dataset& d = DM().TBPacotes;
+    Dataset& d = qv::part<DMData>().TBPacotes;
     log1(lang(QStringLiteral("Gravações foram efetuadas no cadastro de \"Pacotes de Preços\" no "
                            "código de registro: ")) +
          d.field(QStringLiteral("PCT_CODPACOTE")).asString() + lang(QStringLiteral(", nome: ")) +
@@ -277,7 +273,7 @@ void DMRegisters::TBPacotesAfterPost() {
 }
 
 void DMRegisters::TBPacotesBeforeDelete() {
-    Dataset& d = DM().TBPacotes;
+    Dataset& d = qv::part<DMData>().TBPacotes;
     IniciaRegra(d);
     const qint64 pct = d.field(QStringLiteral("PCT_CODPACOTE")).asLargeInt();
     const QString nome = d.field(QStringLiteral("PCT_NOME")).asString();
@@ -351,14 +347,14 @@ void DMRegisters::FiltrarPacote(const QString& Codigo) {
             .toString();
     if (cat.isEmpty()) return;
     const QString f = FiltroPacotes(cat);
-    Dataset& pacotes = DM().TBPacotes;
+    Dataset& pacotes = qv::part<DMData>().TBPacotes;
     if (f != pacotes.filter()) pacotes.setFilter(f);
 }
 
 // ------------------------------------------------------------------------------------------
 
 void DMRegisters::bindQuartos() {
-    TDM& dm = DM();
+    DMData& dm = qv::part<DMData>();
     // The category's name beside the room's category code.
     dm.TBApart.addLookupField(
         QStringLiteral("NomeCateg"), qv::db::DataType::String, 30,
@@ -371,8 +367,16 @@ void DMRegisters::bindQuartos() {
         TBApartBeforePost();
     });
     dm.TBApart.afterPost = depois(*this, [this](Dataset&) { TBApartAfterPost(); });
-    dm.TBApart.beforeDelete = antes(*this, [this](Dataset&) { TBApartBeforeDelete(); });
-    dm.TBApart.afterDelete = TBResAfterDeleteHandler();
+    // The room that goes is announced once its delete is committed: its tile leaves the board.
+    auto excluido = std::make_shared<QString>();
+    dm.TBApart.beforeDelete = antes(*this, [this, excluido](Dataset& d) {
+        *excluido = d.field(QStringLiteral("APA_CODAPARTAMENTO")).asString();
+        TBApartBeforeDelete();
+    });
+    dm.TBApart.afterDelete = [confirma = TBResAfterDeleteHandler(), excluido](Dataset& d) {
+        confirma(d);
+        if (qv::hasPart<DMBoard>()) Q_EMIT qv::part<DMBoard>().boardEvents().roomRemoved(*excluido);
+    };
     dm.TBApart.beforeCancel = [this](Dataset& d) { DesfazRegra(d); };
 
     dm.TBCateg.beforePost = antes(*this, [this](Dataset&) { TBCategBeforePost(); });

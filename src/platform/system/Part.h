@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <type_traits>
 
 // A part of an object composed of parts (the data module, the operations form): code that may
 // not see the whole object reaches the one part it needs through the part's own header.
@@ -47,11 +48,13 @@ private:
 
 template <class P>
 P& part() {
+    static_assert(std::is_base_of_v<Part<P>, P>, "not a part");
     return Part<P>::instance();
 }
 
 template <class P>
 bool hasPart() {
+    static_assert(std::is_base_of_v<Part<P>, P>, "not a part");
     return Part<P>::exists();
 }
 

@@ -26,6 +26,7 @@
 
 #include "shell/TDM.h"
 #include "shell/TComponentes.h"
+#include "data/board/BoardEvents.h"
 
 namespace {
 
@@ -252,9 +253,7 @@ private:
 
 PrincipalBoard::PrincipalBoard() : m_events(std::make_unique<qv::board::TileEvents>(*this)) {}
 
-PrincipalBoard::~PrincipalBoard() {
-    if (hasDM() && DM().BoardView == this) DM().BoardView = nullptr;
-}
+PrincipalBoard::~PrincipalBoard() = default;
 
 void PrincipalBoard::CreateBoard(const TBoardControls& controls) {
     m_ctl = controls;
@@ -301,7 +300,30 @@ void PrincipalBoard::CreateBoard(const TBoardControls& controls) {
         QObject::connect(TimerHorarios, &QTimer::timeout, m_events.get(), [this] { TimerHorariosTimer(); });
         TimerHorarios->start();
     }
-    if (hasDM()) DM().BoardView = this;
+    if (hasDM()) ouveQuadro(DM().boardEvents());
+}
+
+void PrincipalBoard::ouveQuadro(qv::board::BoardEvents& quadro) {
+    QObject* ctx = m_events.get();
+    QObject::connect(&quadro, &qv::board::BoardEvents::rowsRebuilt, ctx,
+                     [this](const QStringList& rooms) {
+                         // A room without a tile: every tile is built afresh.
+                         for (const QString& code : rooms)
+                             if (ScrollApts && !TemTile(code)) {
+                                 ScrollAptsFreeAll();
+                                 break;
+                             }
+                         SetRefreshPendente(false);
+                         CreateApts(false);
+                     });
+    QObject::connect(&quadro, &qv::board::BoardEvents::rebuildFinished, ctx,
+                     [this] { FinalizaReconstrucao(); });
+    QObject::connect(&quadro, &qv::board::BoardEvents::rowsRecomputed, ctx,
+                     [this] { CreateApts(false); });
+    QObject::connect(&quadro, &qv::board::BoardEvents::roomRemoved, ctx,
+                     [this](const QString& code) {
+                         if (QFrame* tile = Tile(code)) tile->deleteLater();
+                     });
 }
 
 void PrincipalBoard::TimerHorariosTimer() {

@@ -20,6 +20,7 @@ class QTimer;
 class QWidget;
 
 namespace qv::board {
+class BoardEvents;
 class TileEvents;
 }
 
@@ -136,6 +137,8 @@ public:
 
 private:
     friend class qv::board::TileEvents;
+    // Listens to the board's data: its rebuilds, the rows the clock recomputed, rooms removed.
+    void ouveQuadro(qv::board::BoardEvents& quadro);
     QWidget* janela() const;
     bool janelaAtiva() const;
     bool grandeMarcado() const;

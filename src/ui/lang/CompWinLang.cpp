@@ -15,10 +15,13 @@
 #include <exception>
 #include <stdexcept>
 
-#include "shell/TDM.h"
+#include "platform/db/SqlDatasets.h"
+#include "ui/ModuleDatasets.h"
 #include "platform/system/Paths.h"
 #include "platform/widgets/DbComboBox.h"
-#include "shell/TComponentes.h"
+#include "ui/CompSettings.h"
+#include "ui/CompUi.h"
+#include "ui/MainWindowLink.h"
 #include "ui/lang/CompWinLangPrivate.h"
 #include "ui/Translate.h"
 
@@ -123,7 +126,7 @@ void CompWinLangPrivate::setPlatformStrings(bool wanted) {
 
 // ---------------------------------------------------------------- construction
 
-CompWinLang::CompWinLang() : d(std::make_unique<CompWinLangPrivate>()) {
+CompWinLang::CompWinLang() : Part(this), d(std::make_unique<CompWinLangPrivate>()) {
     InstaladorAtivo = qv::sys::Paths::exeName().toUpper() != QLatin1String("QUARVEL");
 }
 
@@ -141,7 +144,7 @@ QWidget* CompWinLang::FormComponentes() {
 // and lent to the editor and the language dialog.
 void CompWinLang::CriaControlesLang() {
     if (d->form) return;
-    auto& c = static_cast<TComponentes&>(*this);
+    CompUi& c = qv::part<CompUi>();
     d->form = std::make_unique<QWidget>();
     QWidget* form = d->form.get();
     form->setObjectName(QStringLiteral("FormComponentes"));
@@ -182,7 +185,7 @@ void CompWinLang::CriaControlesLang() {
     QObject::connect(BtnLangAplicar, &QPushButton::clicked, form,
                      [this] { BtnLangAplicarClick(); });
     QObject::connect(BtnLangGravar, &QPushButton::clicked, form, [this] {
-        static_cast<TComponentes&>(*this).BtnLangGravarClick();
+        qv::part<CompUi>().BtnLangGravarClick();
         SincronizaBotoesLang();
     });
     QObject::connect(BtnLangRestaurar, &QPushButton::clicked, form,
@@ -193,7 +196,7 @@ void CompWinLang::CriaControlesLang() {
 
 void CompWinLang::SincronizaBotoesLang() {
     if (!BtnLangGravar) return;
-    const bool unsaved = static_cast<TComponentes&>(*this).LangNaoGravado;
+    const bool unsaved = qv::part<CompUi>().LangNaoGravado;
     BtnLangGravar->setEnabled(unsaved);
     BtnLangAplicar->setEnabled(!unsaved);
 }
@@ -229,7 +232,7 @@ QIcon CompWinLang::ListaBandeiras(int lang) const {
 // ---------------------------------------------------------------- start-up
 
 QString CompWinLang::LangArquivoInicio() const {
-    auto& c = static_cast<const TComponentes&>(*this);
+    const CompUi& c = qv::part<CompUi>();
     const QString folder = InstaladorAtivo ? qv::sys::Paths::tempDir() : qv::sys::Paths::dataDir();
     const QString file = InstaladorAtivo ? folder + QStringLiteral("/lang.xls") : c.LangFileName();
     if (!QFileInfo::exists(file) && QFileInfo(folder).isDir()) {
@@ -245,28 +248,28 @@ QString CompWinLang::LangArquivoInicio() const {
 }
 
 void CompWinLang::InicializaLang() {
-    auto& c = static_cast<TComponentes&>(*this);
+    CompUi& c = qv::part<CompUi>();
     c.Assimilar = false;
     CriaControlesLang();
     LangIniciado = true;
     c.Langpt = qv::ui::kLangPt;
 
     // A dictionary of an older version is replaced by the carried one, back in English.
-    if (c.ConfigInt(QStringLiteral("NewLang")) < kNewLang) {
+    if (qv::part<CompSettings>().ConfigInt(QStringLiteral("NewLang")) < kNewLang) {
         QFile::remove(c.LangFileName());
-        c.WriteSetting(kConfig, QStringLiteral("Lang"), QString());
+        qv::part<CompSettings>().WriteSetting(kConfig, QStringLiteral("Lang"), QString());
     }
 
     // An unreadable or out-of-range value counts as no value.
-    const QString saved = c.ConfigText(QStringLiteral("Lang")).trimmed();
+    const QString saved = qv::part<CompSettings>().ConfigText(QStringLiteral("Lang")).trimmed();
     bool ok = false;
     const int lang = saved.toInt(&ok);
     c.LangPadrao = ok && lang >= 0 && lang < qv::ui::kLangLists ? lang : qv::ui::kLangEn;
     c.LangRestore = 0;
 
     const QString arquivo = LangArquivoInicio();
-    if (c.ConfigText(QStringLiteral("NewLang")) != QString::number(kNewLang))
-        c.WriteSetting(kConfig, QStringLiteral("NewLang"), QString::number(kNewLang));
+    if (qv::part<CompSettings>().ConfigText(QStringLiteral("NewLang")) != QString::number(kNewLang))
+        qv::part<CompSettings>().WriteSetting(kConfig, QStringLiteral("NewLang"), QString::number(kNewLang));
 
     bool loaded = false;
     if (QFileInfo::exists(arquivo)) {
@@ -311,7 +314,7 @@ void CompWinLang::InicializaLang() {
 // ---------------------------------------------------------------- switching
 
 void CompWinLang::BtnLangAplicarClick() {
-    auto& c = static_cast<TComponentes&>(*this);
+    CompUi& c = qv::part<CompUi>();
     CriaControlesLang();
     int escolhido = ComboBoxLang2->currentIndex();
     if (escolhido < 0) escolhido = c.LangPadrao;
@@ -331,7 +334,7 @@ void CompWinLang::BtnLangAplicarClick() {
         BtnLangRestaurar->setEnabled(escolhido != qv::ui::kLangEn);
         if (principal) MostraBotoesLangPrincipal(escolhido);
     }
-    c.WriteSetting(kConfig, QStringLiteral("Lang"), QString::number(c.LangPadrao));
+    qv::part<CompSettings>().WriteSetting(kConfig, QStringLiteral("Lang"), QString::number(c.LangPadrao));
     c.ResgataCarregaLangListas(false);
     d->setPlatformStrings(c.LangPadrao == c.Langpt);
 
@@ -347,7 +350,7 @@ void CompWinLang::BtnLangAplicarClick() {
 }
 
 void CompWinLang::BtnLangRestaurarClick() {
-    auto& c = static_cast<TComponentes&>(*this);
+    CompUi& c = qv::part<CompUi>();
     CriaControlesLang();
     c.LangRestore = qv::ui::kLangEn;
     try {
@@ -368,7 +371,7 @@ void CompWinLang::BtnLangRestaurarClick() {
 }
 
 void CompWinLang::RecapturaTextos() {
-    auto& c = static_cast<TComponentes&>(*this);
+    CompUi& c = qv::part<CompUi>();
     c.CadastraLang(QStringLiteral("Quarvel"), c.Langpt, c.Assimilar);
     // The operations form first, then every open window.
     QList<QWidget*> janelas{FormComponentes()};
@@ -381,12 +384,12 @@ void CompWinLang::RecapturaTextos() {
         janelas << w;
     }
     for (QWidget* w : janelas) CapturaTextosJanela(w);
-    if (hasDM()) CapturaTextosModulo(&DM(), c.LangPadrao);
+    CapturaTextosModulo(qv::ui::moduleDatasets(), c.LangPadrao);
     c.ResgataCarregaLangListas(false);
 }
 
 void CompWinLang::AssumeLangBase() {
-    auto& c = static_cast<TComponentes&>(*this);
+    CompUi& c = qv::part<CompUi>();
     c.LangPadrao = c.Langpt;
     RecapturaTextos();
 }
@@ -394,11 +397,7 @@ void CompWinLang::AssumeLangBase() {
 // ---------------------------------------------------------------- the main window
 
 QWidget* CompWinLang::JanelaPrincipal() {
-    if (QWidget* w = qv::ui::mainWindow()) return w;
-    if (!QCoreApplication::instance()) return nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->inherits("THOTELJanelaMenuPrincipal")) return w;
-    return nullptr;
+    return qv::ui::mainWindow();
 }
 
 void CompWinLang::MostraBotoesLangPrincipal(int lang) {
@@ -409,15 +408,15 @@ void CompWinLang::MostraBotoesLangPrincipal(int lang) {
 }
 
 void CompWinLang::CapturaTextosPrincipal(QWidget* principal) {
-    auto& c = static_cast<TComponentes&>(*this);
+    CompUi& c = qv::part<CompUi>();
     if (!LangIniciado) InicializaLang();
-    if (hasDM()) CapturaTextosModulo(&DM(), c.Langpt);
+    CapturaTextosModulo(qv::ui::moduleDatasets(), c.Langpt);
     if (c.LangPadrao == c.Langpt) CapturaTextosJanela(FormComponentes());
     CapturaTextosJanela(principal);
 }
 
 void CompWinLang::AtualizaBotoesLangPrincipal() {
-    auto& c = static_cast<TComponentes&>(*this);
+    CompUi& c = qv::part<CompUi>();
     CriaControlesLang();
     if (QWidget* principal = JanelaPrincipal()) {
         setIcon(findNamed(principal, QStringLiteral("CaptButLang")), ListaBandeiras(c.LangPadrao));
@@ -432,7 +431,7 @@ void CompWinLang::AtualizaBotoesLangPrincipal() {
 }
 
 bool CompWinLang::SelecionaLang() {
-    auto& c = static_cast<TComponentes&>(*this);
+    CompUi& c = qv::part<CompUi>();
     CriaControlesLang();
     const QString escolha = c.InputCombo({.caption = c.CadastraLang(QStringLiteral("Linguagens")),
                                           .prompt = c.CadastraLang(u8("Opções:")),
@@ -461,7 +460,7 @@ const QStringList& CompWinLang::EstadosBrasil() {
 
 void CompWinLang::AplicaComboEstado(QComboBox* combo) const {
     if (!combo) return;
-    auto& c = static_cast<const TComponentes&>(*this);
+    const CompUi& c = qv::part<CompUi>();
     const bool base = c.LangPadrao == c.Langpt;
     const QString atual = combo->currentText();
     if (auto* db = qobject_cast<qv::widgets::DbComboBox*>(combo)) {
@@ -482,7 +481,7 @@ void CompWinLang::AplicaComboEstado(QComboBox* combo) const {
 }
 
 void CompWinLang::NotBrLang() {
-    auto& c = static_cast<TComponentes&>(*this);
+    CompUi& c = qv::part<CompUi>();
     const bool base = c.LangPadrao == c.Langpt;
     QWidget* principal = JanelaPrincipal();
     QAction* cobrancas = principal ? actionNamed(principal, QStringLiteral("Cobrancas")) : nullptr;

@@ -5,13 +5,18 @@
 #include <QStringList>
 #include <memory>
 
+#include "platform/system/Part.h"
+
 class QComboBox;
 class QFont;
 class QObject;
 class QPushButton;
 class QWidget;
-class TDM;
 struct CompWinLangPrivate;
+
+namespace qv::db {
+class DatasetRegistry;
+}
 
 namespace qv::ui {
 
@@ -33,7 +38,7 @@ bool isDataValues(const QObject* object);
 // in the window's language is first looked up in that language), so a window can go from any
 // language to any other and back. Edits, data-aware values, status bars, the room tiles and
 // anything marked with markDataValues are never read, so no data value is ever registered.
-class CompWinLang {
+class CompWinLang : public qv::Part<CompWinLang> {
 public:
     CompWinLang();
     virtual ~CompWinLang();
@@ -44,9 +49,10 @@ public:
 
     // Re-texts one window (standard font, title, date names, every design-time text inside it).
     void CapturaTextosJanela(QWidget* Janela);
-    // Re-texts the display labels of the data module's tables, queries and of MMultEntr; LangWin
-    // is the language they are written in. Nothing when Modulo is null.
-    void CapturaTextosModulo(TDM* Modulo, int LangWin);
+    // Re-texts the display labels of the data module's tables, queries and of MMultEntr (Modulo:
+    // the data module's datasets); LangWin is the language they are written in. Nothing when
+    // Modulo is null.
+    void CapturaTextosModulo(qv::db::DatasetRegistry* Modulo, int LangWin);
     // Brazil-only features on or off for the current language: the billing wording, the billing
     // menu item, the billing option lines and the state combos (ComboBoxEstado*).
     void NotBrLang();
@@ -78,8 +84,7 @@ public:
     // The language dialog of CaptButLangClick (after the gate): "Linguagens" over ComboBoxLang2;
     // a choice is applied (true); Cancel leaves the combo on the current language.
     bool SelecionaLang();
-    // The main window: qv::ui::mainWindow(), else the open THOTELJanelaMenuPrincipal; null when
-    // there is none.
+    // The main window (qv::ui::mainWindow()); null when there is none.
     static QWidget* JanelaPrincipal();
 
     // ---- controls and state

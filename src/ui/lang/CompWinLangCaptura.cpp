@@ -25,10 +25,12 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "shell/TDM.h"
+#include "platform/db/SqlDatasets.h"
+#include "ui/ModuleDatasets.h"
 #include "platform/format/Format.h"
 #include "platform/widgets/DbComboBox.h"
-#include "shell/TComponentes.h"
+#include "ui/CompSettings.h"
+#include "ui/CompUi.h"
 #include "ui/lang/CompWinLang.h"
 #include "ui/lang/CompWinLangPrivate.h"
 #include "ui/Translate.h"
@@ -98,7 +100,7 @@ QString autoToolTip(QString text) {
 // One capture of one window.
 class Captura {
 public:
-    Captura(TComponentes& c, int lang) : c(c), lang(lang) {}
+    Captura(CompUi& c, int lang) : c(c), lang(lang) {}
 
     // The text to show for what a slot of o shows now. The Portuguese original is kept on the
     // object; a text changed since the last capture is taken afresh (looked up in the window's
@@ -277,7 +279,7 @@ public:
         ch->setTitle(c.CadastraLang(u8("Gráfico"), c.Langpt, c.Assimilar));
     }
 
-    TComponentes& c;
+    CompUi& c;
     int lang;
 };
 
@@ -335,7 +337,7 @@ void CompWinLang::AplicaFontePadrao(QFont& font) {
 
 void CompWinLang::CapturaTextosJanela(QWidget* Janela) {
     if (!Janela) return;
-    auto& c = static_cast<TComponentes&>(*this);
+    CompUi& c = qv::part<CompUi>();
     // A lookup dialog is always written in Portuguese.
     const bool lookup = Janela->inherits("TwwLookupDlg");
     const int lang = lookup ? c.Langpt : c.LangPadrao;
@@ -410,11 +412,11 @@ void CompWinLang::CapturaTextosJanela(QWidget* Janela) {
     cap.walk(Janela, true);
 }
 
-void CompWinLang::CapturaTextosModulo(TDM* Modulo, int LangWin) {
+void CompWinLang::CapturaTextosModulo(qv::db::DatasetRegistry* Modulo, int LangWin) {
     if (!Modulo) return;
-    auto& c = static_cast<TComponentes&>(*this);
+    CompUi& c = qv::part<CompUi>();
     Captura cap(c, LangWin);
-    for (qv::db::Dataset* ds : Modulo->Datasets.all()) {
+    for (qv::db::Dataset* ds : Modulo->all()) {
         if (!ds) continue;
         const bool memTable = dynamic_cast<qv::db::MemTable*>(ds) != nullptr;
         const bool taken =

@@ -13,7 +13,6 @@
 class QAction;
 class QObject;
 class QWidget;
-class TComponentes;
 
 namespace qv::ui {
 

@@ -15,16 +15,19 @@
 #include <map>
 
 #include "data/CompData.h"
-#include "shell/TDM.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/models/DbGrid.h"
 #include "platform/widgets/DbEdit.h"
 #include "platform/widgets/DbImage.h"
 #include "platform/widgets/EditorFactory.h"
-#include "shell/TComponentes.h"
 #include "windows/records/LookupDialog.h"
 #include "windows/records/RecordView.h"
 #include "ui/Translate.h"
+#include "ui/MainWindowLink.h"
+#include "data/DMData.h"
+#include "ui/CompSettings.h"
+#include "ui/CompUi.h"
+#include "windows/registers/CompRegisters.h"
 
 using namespace qv::records;
 using qv::ui::lang;
@@ -39,7 +42,7 @@ UserButton btn(const char* caption, std::function<void()> onClick = {},
 // The shared export-or-filter button of the register lookups (BuscPrazoUserButton2Click).
 UserButton grade(const char* caption) {
     return btn(
-        caption, [] { Componentes().BuscPrazoUserButton2Click(); }, "BotaoGrid");
+        caption, [] { qv::part<CompRegisters>().BuscPrazoUserButton2Click(); }, "BotaoGrid");
 }
 using Cols = QList<QPair<QString, QString>>;
 QPair<QString, QString> col(const char* f, const char* t) {
@@ -55,17 +58,17 @@ QList<LookupSpec> lookupSpecs() {
             {u8(name), u8(caption), u8(ds), std::move(u1), std::move(u2), std::move(cols), search});
     };
     add("BuscCateg", "Selecione a Categoria",
-        btn("&Cadastro", [] { Componentes().BuscCategUserButton1Click(); }),
+        btn("&Cadastro", [] { qv::part<CompRegisters>().BuscCategUserButton1Click(); }),
         btn(
-            "&Relatórios", [] { Componentes().BuscCategUserButton2Click(); }, "MenuRelatCategOPC"),
+            "&Relatórios", [] { qv::part<CompRegisters>().BuscCategUserButton2Click(); }, "MenuRelatCategOPC"),
         "QryCateg", {col("CAT_CATEGORIA", "Categoria"), col("CAT_CODCATEGORIA", "Código")});
     add("BuscProd", "Selecione o Produto", btn("&Cadastro"), btn("&Relatórios"), "TBProd");
     add("BuscRegRelatEdit", "Registros encontrados...", btn("&Filtrar"), btn("&Relatórios"), "");
     add("BuscFormPagto", "Formas de Pagamento",
-        btn("&Cadastros", [] { Componentes().BuscFormPagtoUserButton1Click(); }),
+        btn("&Cadastros", [] { qv::part<CompRegisters>().BuscFormPagtoUserButton1Click(); }),
         grade("&Relatórios"), "TBFPagto", {col("NOME", "Nome"), col("CODIGO", "Código")});
     add("BuscPrazo", "Prazos de Pagamento",
-        btn("&Cadastro", [] { Componentes().BuscPrazoUserButton1Click(); }), grade("&Relatórios"),
+        btn("&Cadastro", [] { qv::part<CompRegisters>().BuscPrazoUserButton1Click(); }), grade("&Relatórios"),
         "TBPrazo", {col("DIAS", "Dias")});
     add("BuscMerc", "Controle de Mercadorias", btn("&Cadastro"), btn("&Relatórios"), "QryCadProd");
     add("BuscMercForn", "Fornecedores do Produto", btn("&Cadastro"), grade("&Relatórios"),
@@ -87,13 +90,13 @@ QList<LookupSpec> lookupSpecs() {
     add("BuscSitTrib", "Situações Tributáveis", btn("&Cadastro"), grade("&Relatórios"),
         "TBSitTrib");
     add("BuscCli", "Selecione o Cliente",
-        btn("&Cadastro", [] { Componentes().BuscCliUserButton1Click(); }), grade("&Relatórios"),
+        btn("&Cadastro", [] { qv::part<CompRegisters>().BuscCliUserButton1Click(); }), grade("&Relatórios"),
         "TBCli", {col("NOME", "Nome"), col("CODIGO", "Código")});
     add("BuscForn", "Selecione o Fornecedor", btn("&Cadastro"), grade("&Relatórios"), "TBFornec");
     add("BuscContCobr", "Selecione o Registro", btn("&Cadastro"), btn("&Relatórios"), "TBContCobr");
     add("BuscAcomp", "Acompanhantes", btn("&Inserir"), btn("&Excluir"), "TBAcomps");
     add("BuscPacote", "Selecione o Pacote de Preços",
-        btn("&Cadastro", [] { Componentes().BuscPacoteUserButton1Click(); }), grade("&Relatórios"),
+        btn("&Cadastro", [] { qv::part<CompRegisters>().BuscPacoteUserButton1Click(); }), grade("&Relatórios"),
         "TBPacotes",
         {col("PCT_NOME", "Nome do Pacote"), col("PCT_VALORDIARIA1", "Valor da Diária"),
          col("PCT_ATEPESSOAS", "Qtd. Pessoas"), col("PCT_VALORDIARIA2", "Acima"),
@@ -110,9 +113,9 @@ QList<LookupSpec> lookupSpecs() {
         {col("HOS_HOSPEDE", "Nome do Hóspede"), col("HOS_CODHOSPEDE", "Código")});
     add("BuscFech", "Listagem de Fechamentos", btn(""), btn(""), "QryTBFechEntr");
     add("BuscApart", "Selecione o Apartamento",
-        btn("&Cadastro", [] { Componentes().BuscApartUserButton1Click(); }),
+        btn("&Cadastro", [] { qv::part<CompRegisters>().BuscApartUserButton1Click(); }),
         btn(
-            "&Relatórios", [] { Componentes().BuscApartUserButton2Click(); }, "MenuRelatApartOPC"),
+            "&Relatórios", [] { qv::part<CompRegisters>().BuscApartUserButton2Click(); }, "MenuRelatApartOPC"),
         "QryApart",
         {col("APA_APARTAMENTO", "Apartamento"), col("APA_CODAPARTAMENTO", "Código do Apartamento"),
          col("CAT_CATEGORIA", "Categoria"), col("CAT_CODCATEGORIA", "Código da Categoria"),
@@ -143,13 +146,13 @@ QList<LookupComboSpec> comboSpecs() {
     for (const char* n : {"LookupComboTipAtiv1", "LookupComboTipAtiv2"})
         add(
             n, "Selecione o Código da Atividade", "TBTipAtiv", "CODIGO", "CODIGO",
-            [] { Componentes().LookupComboTipAtiv1UserButton1Click(); }, grid(), codDesc);
+            [] { qv::part<CompRegisters>().LookupComboTipAtiv1UserButton1Click(); }, grid(), codDesc);
     add(
         "LookupComboVendedPref1", "Selecione o Vendedor", "TBVended", "CODIGO", "NOME",
-        [] { Componentes().LookupComboVendedPref1UserButton1Click(); }, grid(), codNome);
+        [] { qv::part<CompRegisters>().LookupComboVendedPref1UserButton1Click(); }, grid(), codNome);
     add(
         "LookupComboPraca1", "Selecione a Praça", "TBPraca", "CODIGO", "NOME",
-        [] { Componentes().LookupComboPraca1UserButton1Click(); }, grid(), codNome);
+        [] { qv::part<CompRegisters>().LookupComboPraca1UserButton1Click(); }, grid(), codNome);
     for (const char* n : {"LookupComboFornec1", "LookupComboFornec2", "LookupComboFornec3",
                           "LookupComboFornec4", "LookupComboFornec5"})
         add(n, "Selecionar Fornecedor", "TBFornec", "CODIGO", "NOME", {}, grid(), codNome);
@@ -159,21 +162,21 @@ QList<LookupComboSpec> comboSpecs() {
         add(n, "Selecionar Produto", "TBCadProd", "CODIGO", "NOME");
     add(
         "LookupComboCli1", "Selecionar Cliente", "TBCli", "CODIGO", "NOME",
-        [] { Componentes().BuscCliUserButton1Click(); }, grid(), codNome);
+        [] { qv::part<CompRegisters>().BuscCliUserButton1Click(); }, grid(), codNome);
     add("LookupComboCli2", "Selecionar Cliente", "TBCli", "CODIGO", "NOME", {}, grid(), codNome);
     const Cols categ{col("CAT_CATEGORIA", "Categoria"), col("CAT_CODCATEGORIA", "Código")};
     const UserButton relatCateg = btn(
-        "Relatórios", [] { Componentes().LookupComboCateg1UserButton2Click(); },
+        "Relatórios", [] { qv::part<CompRegisters>().LookupComboCateg1UserButton2Click(); },
         "MenuRelatCategOPC");
     add(
         "LookupComboCateg1", "Selecionar Categoria", "QryCateg", "CAT_CODCATEGORIA",
-        "CAT_CODCATEGORIA", [] { Componentes().BuscCategUserButton1Click(); }, relatCateg, categ);
+        "CAT_CODCATEGORIA", [] { qv::part<CompRegisters>().BuscCategUserButton1Click(); }, relatCateg, categ);
     add(
         "LookupComboCateg2", "Selecionar Categoria", "QryCateg", "CAT_CODCATEGORIA",
-        "CAT_CATEGORIA", [] { Componentes().BuscCategUserButton1Click(); }, relatCateg, categ);
+        "CAT_CATEGORIA", [] { qv::part<CompRegisters>().BuscCategUserButton1Click(); }, relatCateg, categ);
     add(
         "LookupComboBanco1", "Selecione o Banco", "TBBancos", "CODIGO", "NOME",
-        [] { Componentes().LookupComboBanco1UserButton1Click(); }, grid(), codNome);
+        [] { qv::part<CompRegisters>().LookupComboBanco1UserButton1Click(); }, grid(), codNome);
     for (const char* n : {"LookupComboGrpProd1", "LookupComboGrpProd2"})
         add(n, "Selecionar Grupo de Produtos", "TBGrpProd", "CODIGO", "DESCRICAO", {}, grid(),
             codDesc);
@@ -183,15 +186,15 @@ QList<LookupComboSpec> comboSpecs() {
                      col("APA_CODAPARTAMENTO", "Código do Apartamento"),
                      col("CAT_CATEGORIA", "Categoria"), col("APA_SITUACAO", "Situação")};
     const UserButton relatApart = btn(
-        "Relatórios", [] { Componentes().BuscApartUserButton2Click(); }, "MenuRelatApartOPC");
+        "Relatórios", [] { qv::part<CompRegisters>().BuscApartUserButton2Click(); }, "MenuRelatApartOPC");
     for (const char* n :
          {"LookupComboApart1", "LookupComboApart2", "LookupComboApart4", "LookupComboApart5"})
         add(
             n, "Selecionar Apartamento", "QryApart", "APA_CODAPARTAMENTO", "APA_APARTAMENTO",
-            [] { Componentes().BuscApartUserButton1Click(); }, relatApart, apart);
+            [] { qv::part<CompRegisters>().BuscApartUserButton1Click(); }, relatApart, apart);
     add(
         "LookupComboApart3", "Visualizar Apartamento", "QryApart", "APA_CODAPARTAMENTO",
-        "APA_APARTAMENTO", [] { Componentes().BuscApartUserButton1Click(); }, relatApart, apart);
+        "APA_APARTAMENTO", [] { qv::part<CompRegisters>().BuscApartUserButton1Click(); }, relatApart, apart);
     for (const char* n : {"LookupComboSitTrib1", "LookupComboSitTrib2"})
         add(n, "Selecionar Situação Tributável", "TBSitTrib", "CODIGO", "DESCRICAO", {}, grid(),
             codDesc);
@@ -301,11 +304,10 @@ struct CompRecordsPrivate {
     bool registersAsked = false;
     QList<QPointer<QDialog>> open;
     std::map<QString, Emprestimo> lent;
-    std::map<QString, std::function<void()>> actions;
     bool lentMade = false;
 };
 
-CompRecords::CompRecords() : d(std::make_unique<CompRecordsPrivate>()) {}
+CompRecords::CompRecords() : qv::Part<CompRecords>(this), d(std::make_unique<CompRecordsPrivate>()) {}
 
 CompRecords::~CompRecords() {
     for (auto& [name, l] : d->lent) delete l.control.data();
@@ -343,11 +345,11 @@ bool CompRecords::ExecuteLookup(const QString& name) {
         qWarning("ExecuteLookup: unknown lookup %s", qPrintable(name));
         return false;
     }
-    qv::db::Dataset* ds = DM().Datasets.find(def.dataset);
+    qv::db::Dataset* ds = qv::part<DMData>().Datasets.find(def.dataset);
     if (!ds) return false;
     const qv::db::Bookmark here = ds->active() ? ds->bookmark() : qv::db::kNoBookmark;
     TwwLookupDlg dlg(def.name, def.caption, ds, def.user1, def.user2, def.columns,
-                     def.searchBox, CompData::MainWindow());
+                     def.searchBox, qv::ui::mainWindow());
     BuscHospInitDialog(&dlg);
     const bool ok = qv::dlg::host().exec(dlg) == QDialog::Accepted;
     // Cancel leaves the dataset where it was.
@@ -378,7 +380,7 @@ void CompRecords::BuscHospInitDialog(QDialog* Dialog) {
     ib->setIcon(dlg->style()->standardIcon(QStyle::SP_FileDialogContentsView));
     ib->setProperty("imageIndex", 22);
     ib->setToolTip(lang(QStringLiteral("Para exportar ou filtrar a tabela, Clique aqui!")));
-    ib->setEnabled(AcaoDisponivel(QStringLiteral("BotaoGrid")));
+    ib->setEnabled(qv::part<CompUi>().AcaoDisponivel(QStringLiteral("BotaoGrid")));
     if (!ib->property("qv_bound").toBool()) {
         ib->setProperty("qv_bound", true);
         QObject::connect(ib, &QToolButton::clicked, ib, [this, ib] { BotaoGridClick(ib); });
@@ -422,7 +424,7 @@ void CompRecords::LookupDlgActivate(QDialog* Dialog) {
 }
 
 void CompRecords::BotaoGridClick(QToolButton*) {
-    ExecutaAcao(QStringLiteral("BotaoGrid"));
+    qv::part<CompUi>().ExecutaAcao(QStringLiteral("BotaoGrid"));
 }
 
 // ------------------------------------------------------------------------------------------ record
@@ -446,7 +448,7 @@ const RecordViewSpec* CompRecords::RecordViewSpecOf(const QString& name) {
     if (const RecordViewSpec* s = find()) return s;
     if (!d->registersAsked) {
         d->registersAsked = true;
-        Componentes().RegistraJanelasCadastro();
+        qv::part<CompRegisters>().RegistraJanelasCadastro();
     }
     return find();
 }
@@ -454,7 +456,7 @@ const RecordViewSpec* CompRecords::RecordViewSpecOf(const QString& name) {
 namespace {
 
 qv::db::DataSource* dataSourceByName(const QString& name) {
-    TDM& dm = DM();
+    DMData& dm = qv::part<DMData>();
     qv::db::DataSource* all[] = {
         &dm.DsTBHosp,        &dm.DsTBCli,
         &dm.DsTBApart,       &dm.DsTBCateg,
@@ -504,7 +506,7 @@ int CompRecords::ExecuteRecordView(const QString& name) {
         qWarning("ExecuteRecordView: unknown data source %s", qPrintable(def->source));
         return QDialog::Rejected;
     }
-    TwwRecordViewForm form(*def, source, CompData::MainWindow());
+    TwwRecordViewForm form(*def, source, qv::ui::mainWindow());
     if (entrInitWindows().contains(name)) EditRegEntrInitDialog(&form);
     d->open.append(&form);
     const int result = qv::dlg::host().exec(form);
@@ -519,7 +521,7 @@ int CompRecords::ExecuteRecordView(const QString& name, const QString& caption,
     def.name = name;
     if (!caption.isEmpty()) def.caption = caption;
     if (def.nav.isEmpty()) def.nav = navRegistro();
-    TwwRecordViewForm form(def, source, CompData::MainWindow());
+    TwwRecordViewForm form(def, source, qv::ui::mainWindow());
     if (entrInitWindows().contains(name)) EditRegEntrInitDialog(&form);
     d->open.append(&form);
     const int result = qv::dlg::host().exec(form);
@@ -538,7 +540,7 @@ void CompRecords::EditRegEntrBeforeCreateControl(QDialog* Form, qv::db::Field*, 
     // Centred on the main window.
     if (Form && !Form->property("qv_centred").toBool()) {
         Form->setProperty("qv_centred", true);
-        if (QWidget* main = CompData::MainWindow())
+        if (QWidget* main = qv::ui::mainWindow())
             Form->move(main->geometry().center() - QPoint(Form->width() / 2, Form->height() / 2));
     }
 }
@@ -557,7 +559,7 @@ void CompRecords::EditRegEntrInitDialog(QDialog* Form) {
         action->setToolTip(base ? lang(QStringLiteral("Buscar endereço no site dos correios"))
                                 : QString());
         action->setProperty("buttonWidth", base ? 21 : 0);
-        action->setEnabled(base && bool(Componentes().PegaCEPHook));
+        action->setEnabled(base && bool(qv::part<CompRegisters>().PegaCEPHook));
     }
     int h = form->height() + 21;
     int w = form->width();
@@ -577,7 +579,7 @@ void CompRecords::EditRegEntrInitDialog(QDialog* Form) {
             b->setIconSize(QSize(16, 16));
         }
         // The payment-control window shows its billing records without a navigator.
-        if (form->dataSource() == &DM().DsTBCobr && GetFormIndex(QStringLiteral("TWinPagtos")))
+        if (form->dataSource() == &qv::part<DMData>().DsTBCobr && GetFormIndex(QStringLiteral("TWinPagtos")))
             for (QPushButton* b : form->navButtons()) b->hide();
         const QString source = form->dataSource() ? form->dataSource()->objectName() : QString();
         static const QStringList stay = {"DsTBPagPend", "DsTbRes",    "DsTBEntr",
@@ -587,17 +589,17 @@ void CompRecords::EditRegEntrInitDialog(QDialog* Form) {
     }
     form->resize(w, h);
 
-    if (form->dataSource() == &DM().DsEmpresa && form->imageSlot()) {
+    if (form->dataSource() == &qv::part<DMData>().DsEmpresa && form->imageSlot()) {
         qv::widgets::DbImage* logo = DBImageLogo();
-        logo->setDataSource(&DM().DsEmpresa);
+        logo->setDataSource(&qv::part<DMData>().DsEmpresa);
         logo->setDataField(QStringLiteral("EMP_LOGOTIPO"));
         logo->setParent(form->imageSlot());
         static_cast<QBoxLayout*>(form->imageSlot()->layout())->insertWidget(0, logo);
         logo->show();
     }
-    if (form->dataSource() == &DM().DsTBCli && form->imageSlot()) {
+    if (form->dataSource() == &qv::part<DMData>().DsTBCli && form->imageSlot()) {
         qv::widgets::DbImage* foto = DBImageFoto();
-        foto->setDataSource(&DM().DsTBCli);
+        foto->setDataSource(&qv::part<DMData>().DsTBCli);
         foto->setDataField(QStringLiteral("FOTO"));
         foto->setParent(form->imageSlot());
         static_cast<QBoxLayout*>(form->imageSlot()->layout())->insertWidget(0, foto);
@@ -636,7 +638,7 @@ void CompRecords::RecordViewDestroy(QDialog* Form) {
 void CompRecords::EditRegEntrAfterCreateControl(QDialog*, qv::db::Field* curField,
                                                 QWidget* Control) {
     if (!curField || !Control) return;
-    TDM& dm = DM();
+    DMData& dm = qv::part<DMData>();
     // A new reservation has no "Usada" control.
     if (&curField->dataSet() == &dm.TBRes && dm.TBRes.state() == qv::db::DataSetState::Insert &&
         curField->fieldName().compare(QLatin1String("Usada"), Qt::CaseInsensitive) == 0)
@@ -688,12 +690,12 @@ void CompRecords::EditRegBarAfterCreateControl(QDialog* Form, qv::db::Field* cur
 }
 
 void CompRecords::CalculaTamanhoJanela(QWidget* Form) {
-    QWidget* main = CompData::MainWindow();
+    QWidget* main = qv::ui::mainWindow();
     if (!Form || !main) return;
     // The main menu's item RedimensionarTelas (it follows Config/ResizeForms, "0": on).
     const auto* item = main->findChild<QAction*>(QStringLiteral("RedimensionarTelas"));
     const bool checked = item ? item->isChecked()
-                              : Componentes().RegIniCtrl.readInteger(
+                              : qv::part<CompSettings>().RegIniCtrl.readInteger(
                                     QStringLiteral("Config"), QStringLiteral("ResizeForms")) == 0;
     if (!checked || main->width() <= 798) return;
     const double p = double(main->width() - 798) * 100.0 / double(main->width());
@@ -703,7 +705,7 @@ void CompRecords::CalculaTamanhoJanela(QWidget* Form) {
 }
 
 void CompRecords::AssignLookUpCombo(const QString& Tabela) {
-    TDM& dm = DM();
+    DMData& dm = qv::part<DMData>();
     auto setCode = [](qv::db::Dataset& ds, const QString& field, const QVariant& value) {
         if (!ds.isEditing()) ds.edit();
         ds.field(field).setValue(value);
@@ -813,7 +815,7 @@ QWidget* CompRecords::LentControl(const QString& name) {
             button->setObjectName(n + QStringLiteral("Button"));
             button->setEnabled(false);
             QObject::connect(button, &QAction::triggered, edit,
-                             [edit] { Componentes().DBEdit3ButtonClick(edit); });
+                             [edit] { qv::part<CompRegisters>().DBEdit3ButtonClick(edit); });
             AddLentControl(n, edit, {});
         }
         auto* logo = new qv::widgets::DbImage;
@@ -821,14 +823,14 @@ QWidget* CompRecords::LentControl(const QString& name) {
         logo->setCursor(Qt::PointingHandCursor);
         logo->setToolTip(lang(QStringLiteral("Clique aqui para Selecionar a Foto")));
         logo->setFocusPolicy(Qt::NoFocus);
-        logo->installEventFilter(new PictureClick([] { Componentes().DBImageLogoClick(); }, logo));
+        logo->installEventFilter(new PictureClick([] { qv::part<CompRegisters>().DBImageLogoClick(); }, logo));
         AddLentControl(QStringLiteral("DBImageLogo"), logo, {QStringLiteral("EditRegEmp")});
         auto* foto = new qv::widgets::DbImage;
         foto->setFixedSize(150, 150);
         foto->setCursor(Qt::PointingHandCursor);
         foto->setToolTip(lang(QStringLiteral("Clique aqui para Selecionar a Foto")));
         foto->setFocusPolicy(Qt::NoFocus);
-        foto->installEventFilter(new PictureClick([] { Componentes().DBImageFotoClick(); }, foto));
+        foto->installEventFilter(new PictureClick([] { qv::part<CompRegisters>().DBImageFotoClick(); }, foto));
         AddLentControl(QStringLiteral("DBImageFoto"), foto, {QStringLiteral("EditRegCli")});
     }
     auto it = d->lent.find(name);
@@ -836,29 +838,10 @@ QWidget* CompRecords::LentControl(const QString& name) {
 }
 
 // ------------------------------------------------------------------------------------------
-// actions
-
-void CompRecords::RegistraAcao(const QString& name, std::function<void()> run) {
-    if (run)
-        d->actions[name] = std::move(run);
-    else
-        d->actions.erase(name);
-}
-
-bool CompRecords::AcaoDisponivel(const QString& name) const {
-    return d->actions.count(name) != 0;
-}
-
-void CompRecords::ExecutaAcao(const QString& name) {
-    auto it = d->actions.find(name);
-    if (it != d->actions.end()) it->second();
-}
-
-// ------------------------------------------------------------------------------------------
 // Brazil-only fields
 
 QString CompRecords::MoedaRegional() const {
-    QString m = Componentes().RegIniCtrl.readString(QStringLiteral("Config"),
+    QString m = qv::part<CompSettings>().RegIniCtrl.readString(QStringLiteral("Config"),
                                                     QStringLiteral("MoedaRegional"));
     if (m.isEmpty()) m = QLocale::system().currencySymbol(QLocale::CurrencySymbol);
     if (m.isEmpty()) m = QStringLiteral("R$");
@@ -866,7 +849,7 @@ QString CompRecords::MoedaRegional() const {
 }
 
 bool CompRecords::IdiomaBase() const {
-    const TComponentes& c = Componentes();
+    const CompUi& c = qv::part<CompUi>();
     return c.LangPadrao == c.Langpt;
 }
 

@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/system/Part.h"
+#include "ui/NamedWindows.h"
 #include "windows/records/RecordSpecs.h"
 
 class QDialog;
@@ -27,7 +29,7 @@ struct CompRecordsPrivate;
 
 // Members of the operations form: the lookup and record windows. Every window is a QDialog named
 // after its component and run through the dialog host.
-class CompRecords {
+class CompRecords : public qv::Part<CompRecords>, public qv::ui::NamedWindows {
 public:
     CompRecords();
     virtual ~CompRecords();
@@ -37,7 +39,7 @@ public:
     // ---- lookup windows
     // Runs a lookup window (BuscCateg, BuscPacote, ...) over its dataset, which must be open; on
     // OK the dataset stays on the chosen record and the answer is true.
-    bool ExecuteLookup(const QString& name);
+    bool ExecuteLookup(const QString& name) override;
     const qv::records::LookupSpec* LookupSpecOf(const QString& name) const;
     const qv::records::LookupComboSpec* LookupComboSpecOf(const QString& name) const;
     // Replaces the handler of a user button (1 or 2) of a lookup window or combo.
@@ -48,7 +50,7 @@ public:
     const qv::records::RecordViewSpec* RecordViewSpecOf(const QString& name);
     // Runs a record window over its data source (its dataset must be open). Returns the dialog
     // result.
-    int ExecuteRecordView(const QString& name);
+    int ExecuteRecordView(const QString& name) override;
     // The same for a window without a registered layout: every visible field of the source.
     int ExecuteRecordView(const QString& name, const QString& caption, qv::db::DataSource* source);
     bool RecordViewOpen(const QString& name) const;
@@ -87,12 +89,6 @@ public:
     // unknown.
     QWidget* LentControl(const QString& name);
     void AddLentControl(const QString& name, QWidget* control, const QStringList& borrowers);
-
-    // ---- actions another part installs (BotaoGrid, MenuRelatCategOPC, ...): the buttons bound to
-    // them are enabled only while they exist
-    void RegistraAcao(const QString& name, std::function<void()> run);
-    bool AcaoDisponivel(const QString& name) const;
-    void ExecutaAcao(const QString& name);
 
     // ---- the Brazil-only fields
     // The regional currency: Config/MoedaRegional, else the system locale's symbol, else "R$".

@@ -9,7 +9,10 @@
 #include <QToolButton>
 
 #include "platform/models/DbGrid.h"
-#include "shell/TComponentes.h"
+#include "data/CompErrors.h"
+#include "ui/CompUi.h"
+#include "ui/Translate.h"
+#include "windows/records/CompRecords.h"
 
 namespace qv::records {
 
@@ -17,9 +20,9 @@ namespace {
 
 void bindUserButton(QPushButton* b, const UserButton& def) {
     b->setVisible(!def.caption.isEmpty());
-    b->setText(Componentes().CadastraLang(def.caption));
+    b->setText(qv::ui::lang(def.caption));
     const bool available =
-        def.onClick && (def.action.isEmpty() || Componentes().AcaoDisponivel(def.action));
+        def.onClick && (def.action.isEmpty() || qv::part<CompUi>().AcaoDisponivel(def.action));
     b->setEnabled(available);
     if (available) QObject::connect(b, &QPushButton::clicked, b, [fn = def.onClick] { fn(); });
 }
@@ -32,7 +35,7 @@ TwwLookupDlg::TwwLookupDlg(const QString& name, const QString& caption, db::Data
                            QWidget* parent)
     : QDialog(parent), m_source(dataset, name + QStringLiteral("Source")), m_columns(columns) {
     setObjectName(name);
-    setWindowTitle(Componentes().CadastraLang(caption));
+    setWindowTitle(qv::ui::lang(caption));
     auto* layout = new QVBoxLayout(this);
 
     if (searchBox) {
@@ -67,10 +70,10 @@ TwwLookupDlg::TwwLookupDlg(const QString& name, const QString& caption, db::Data
     m_user1->setObjectName(QStringLiteral("UserButton1"));
     m_user2 = new QPushButton(this);
     m_user2->setObjectName(QStringLiteral("UserButton2"));
-    m_ok = new QPushButton(Componentes().CadastraLang(QStringLiteral("&OK")), this);
+    m_ok = new QPushButton(qv::ui::lang(QStringLiteral("&OK")), this);
     m_ok->setObjectName(QStringLiteral("OKBtn"));
     m_ok->setDefault(true);
-    m_cancel = new QPushButton(Componentes().CadastraLang(QStringLiteral("&Cancelar")), this);
+    m_cancel = new QPushButton(qv::ui::lang(QStringLiteral("&Cancelar")), this);
     m_cancel->setObjectName(QStringLiteral("CancelBtn"));
     buttons->addWidget(m_user1);
     buttons->addWidget(m_user2);
@@ -145,13 +148,13 @@ bool TwwLookupDlg::search(const QString& text) {
     try {
         return ds->locate(cols.first().first, text, {true, true});
     } catch (const std::exception& e) {
-        Componentes().ApplicationEventsException(this, e);
+        qv::part<CompErrors>().ApplicationEventsException(this, e);
         return false;
     }
 }
 
 bool TwwLookupDlg::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) Componentes().LookupDlgActivate(this);
+    if (e->type() == QEvent::WindowActivate) qv::part<CompRecords>().LookupDlgActivate(this);
     return QDialog::event(e);
 }
 

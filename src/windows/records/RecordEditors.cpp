@@ -5,10 +5,12 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
-#include "shell/TDM.h"
 #include "platform/db/Field.h"
 #include "platform/widgets/DbComboBox.h"
-#include "shell/TComponentes.h"
+#include "data/CompErrors.h"
+#include "data/DMData.h"
+#include "ui/Translate.h"
+#include "windows/records/CompRecords.h"
 
 namespace qv::records {
 
@@ -20,7 +22,7 @@ TValueListCombo::TValueListCombo(const QStringList& shown, const QStringList& st
       DataAware(this),
       m_shown(shown),
       m_stored(stored.isEmpty() ? shown : stored) {
-    for (const QString& s : m_shown) addItem(Componentes().CadastraLang(s));
+    for (const QString& s : m_shown) addItem(qv::ui::lang(s));
     setCurrentIndex(-1);
     m_link->onLoad = [this](db::Field* f) { load(f); };
     m_link->onStore = [this](db::Field& f) { store(f); };
@@ -97,7 +99,7 @@ TwwDBLookupCombo::TwwDBLookupCombo(const LookupComboSpec& def, db::DataSource* s
     row->setSpacing(1);
     m_combo = new widgets::DbLookupCombo(this);
     m_combo->setObjectName(field);
-    if (db::Dataset* ds = DM().Datasets.find(def.dataset)) m_combo->setLookupDataSet(ds);
+    if (db::Dataset* ds = qv::part<DMData>().Datasets.find(def.dataset)) m_combo->setLookupDataSet(ds);
     m_combo->setKeyField(def.keyField);
     m_combo->setListField(def.listField);
     m_combo->setDataSource(source);
@@ -107,27 +109,26 @@ TwwDBLookupCombo::TwwDBLookupCombo(const LookupComboSpec& def, db::DataSource* s
     m_button->setObjectName(def.name + QStringLiteral("Button"));
     m_button->setText(QStringLiteral("..."));
     m_button->setCursor(Qt::PointingHandCursor);
-    m_button->setToolTip(Componentes().CadastraLang(def.caption));
+    m_button->setToolTip(qv::ui::lang(def.caption));
     row->addWidget(m_button);
     connect(m_button, &QToolButton::clicked, this, [this] { openLookup(); });
 }
 
 bool TwwDBLookupCombo::openLookup() {
-    TComponentes& comp = Componentes();
-    db::Dataset* ds = DM().Datasets.find(m_spec.dataset);
+    db::Dataset* ds = qv::part<DMData>().Datasets.find(m_spec.dataset);
     if (!ds || !ds->active()) return false;
     const QVariant current = m_source && m_source->dataSet() && m_source->dataSet()->active()
                                  ? m_source->dataSet()->field(m_field).value()
                                  : QVariant();
     try {
         if (current.isValid() && !current.isNull()) ds->locate(m_spec.keyField, current);
-        if (!comp.ExecuteLookup(m_spec.name) || ds->isEmpty()) return false;
+        if (!qv::part<CompRecords>().ExecuteLookup(m_spec.name) || ds->isEmpty()) return false;
         const QVariant key = ds->field(m_spec.keyField).value();
         if (!m_source || !m_source->edit()) return false;
         m_source->dataSet()->field(m_field).setValue(key);
         return true;
     } catch (const std::exception& e) {
-        comp.ApplicationEventsException(this, e);
+        qv::part<CompErrors>().ApplicationEventsException(this, e);
         return false;
     }
 }

@@ -12,7 +12,6 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
-#include "shell/TDM.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/DialogHost.h"
@@ -20,11 +19,14 @@
 #include "platform/widgets/DbImage.h"
 #include "platform/widgets/DbMemo.h"
 #include "platform/widgets/EditorFactory.h"
-#include "shell/TComponentes.h"
 #include "ui/Traduz.h"
 #include "windows/records/LookupDialog.h"
 #include "windows/records/RecordEditors.h"
 #include "ui/Translate.h"
+#include "data/CompErrors.h"
+#include "data/registers/DMRegisters.h"
+#include "ui/CompUi.h"
+#include "windows/records/CompRecords.h"
 
 using qv::ui::lang;
 
@@ -79,7 +81,7 @@ TwwRecordViewForm::TwwRecordViewForm(const RecordViewSpec& def, db::DataSource* 
 
 TwwRecordViewForm::~TwwRecordViewForm() {
     // Lent controls go back to the operations form before the window's children are freed.
-    if (hasComponentes()) Componentes().RecordViewDestroy(this);
+    if (qv::hasPart<CompRecords>()) qv::part<CompRecords>().RecordViewDestroy(this);
 }
 
 db::Dataset* TwwRecordViewForm::dataSet() const {
@@ -108,7 +110,7 @@ QWidget* TwwRecordViewForm::labelFor(const QString& field) const {
 }
 
 void TwwRecordViewForm::build() {
-    TComponentes& comp = Componentes();
+    CompRecords& comp = qv::part<CompRecords>();
     auto* main = new QVBoxLayout(this);
     main->setSizeConstraint(QLayout::SetNoConstraint);
 
@@ -284,7 +286,7 @@ void TwwRecordViewForm::build() {
 }
 
 QWidget* TwwRecordViewForm::makeEditor(const FieldSpec& f, db::Field& field, QWidget* parent) {
-    TComponentes& comp = Componentes();
+    CompRecords& comp = qv::part<CompRecords>();
     QWidget* editor = nullptr;
     if (!f.lent.isEmpty()) {
         editor = comp.LentControl(f.lent);
@@ -401,10 +403,10 @@ bool TwwRecordViewForm::run(const std::function<void()>& operation) {
         updateNavigator();
         return true;
     } catch (const db::Abort&) {
-        if (ds) DM().DesfazRegra(*ds);
+        if (ds) qv::part<DMRegisters>().DesfazRegra(*ds);
     } catch (const std::exception& e) {
-        if (ds) DM().DesfazRegra(*ds);
-        Componentes().ApplicationEventsException(this, e);
+        if (ds) qv::part<DMRegisters>().DesfazRegra(*ds);
+        qv::part<CompErrors>().ApplicationEventsException(this, e);
     }
     updateNavigator();
     return false;
@@ -466,7 +468,7 @@ void TwwRecordViewForm::searchDialog() {
     }
     TwwLookupDlg dlg(QStringLiteral("SearchDialog"), lang(QStringLiteral("Procurar")), ds, {}, {},
                      columns, true, this);
-    Componentes().BuscHospInitDialog(&dlg);
+    qv::part<CompRecords>().BuscHospInitDialog(&dlg);
     if (qv::dlg::host().exec(dlg) != QDialog::Accepted && ds->bookmarkValid(here))
         run([&] { ds->gotoBookmark(here); });
 }

@@ -6,16 +6,21 @@
 #include <QPushButton>
 
 #include "data/CompData.h"
-#include "shell/TDM.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/models/DbGrid.h"
 #include "platform/widgets/DbEdit.h"
 #include "platform/widgets/DbImage.h"
-#include "shell/TComponentes.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
+#include "data/CompErrors.h"
+#include "data/DMData.h"
+#include "data/registers/DMRegisters.h"
+#include "ui/CompUi.h"
+#include "ui/OperationGate.h"
+#include "utilities/CompUtilities.h"
+#include "windows/records/CompRecords.h"
 
 using qv::ui::u8;
 
@@ -27,7 +32,7 @@ void comando(const std::function<void()>& body) {
     try {
         body();
     } catch (const std::exception& e) {
-        Componentes().ApplicationEventsException(nullptr, e);
+        qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
     }
 }
 
@@ -199,13 +204,13 @@ const QList<Cadastro>& cadastros() {
 
 // The right of a register's main-menu item, for the buttons that open its record window.
 bool direito(const char* menuItem) {
-    if (Componentes().MenuItemEnabled(u8(menuItem))) return true;
-    Componentes().UserNotAut();
+    if (qv::part<qv::ui::OperationGate>().MenuItemEnabled(u8(menuItem))) return true;
+    qv::part<qv::ui::OperationGate>().UserNotAut();
     return false;
 }
 
 void refazPainel() {
-    DM().FechaAbre(DM().QryTBRecep);
+    qv::part<DMData>().FechaAbre(qv::part<DMData>().QryTBRecep);
 }
 
 // The postal-code edits: the edit's number, its dataset and the fields it fills.
@@ -242,9 +247,8 @@ bool CompRegisters::ExecutaCadastro(const QString& action) {
         if (u8(k.action) == action) c = &k;
     if (!c) return false;
     comando([c] {
-        TComponentes& comp = Componentes();
-        if (!comp.PassaGate(u8(c->menuItem), acesso(u8(c->item), u8(c->menu)))) return;
-        TDM& dm = DM();
+        if (!qv::part<qv::ui::OperationGate>().PassaGate(u8(c->menuItem), acesso(u8(c->item), u8(c->menu)))) return;
+        DMData& dm = qv::part<DMData>();
         QList<qv::db::Dataset*> list;
         for (const char* name : c->datasets) list << dm.Datasets.find(u8(name));
         // Opened in order, closed in reverse (the banks of the bank accounts too).
@@ -264,9 +268,9 @@ bool CompRegisters::ExecutaCadastro(const QString& action) {
             close.l << ds;
         }
         if (c->lookup)
-            comp.ExecuteLookup(u8(c->window));
+            qv::part<CompRecords>().ExecuteLookup(u8(c->window));
         else
-            comp.ExecuteRecordView(u8(c->window));
+            qv::part<CompRecords>().ExecuteRecordView(u8(c->window));
     });
     return true;
 }
@@ -329,17 +333,16 @@ void CompRegisters::CadConvExecute() {
 void CompRegisters::BuscFormPagtoUserButton1Click() {
     comando([this] {
         if (!direito("N5FormadePagamento1")) return;
-        TComponentes& comp = Componentes();
-        if (!comp.GroupBoxDialog(
+        if (!qv::part<CompUi>().GroupBoxDialog(
                 {.key = QStringLiteral("CadFormPagtoOPC"), .slot = 1, .initialIndex = 0}))
             return;
-        TDM& dm = DM();
-        if (comp.GBDItem1 == 0) {
-            comp.ExecuteRecordView(QStringLiteral("EditFormPagtoReg"));
+        DMData& dm = qv::part<DMData>();
+        if (qv::part<CompUi>().GBDItem1 == 0) {
+            qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditFormPagtoReg"));
             return;
         }
         if (!dm.TBFPagto.active() || dm.TBFPagto.isEmpty()) {
-            comp.MsgNotList();
+            qv::part<CompUi>().MsgNotList();
             return;
         }
         // Only the terms of the highlighted method; the terms table is left open or closed as
@@ -353,38 +356,38 @@ void CompRegisters::BuscFormPagtoUserButton1Click() {
         struct Restore {
             bool wasOpen;
             ~Restore() {
-                if (!wasOpen) DM().TBPrazo.close();
+                if (!wasOpen) qv::part<DMData>().TBPrazo.close();
             }
         } restore{wasOpen};
-        comp.ExecuteLookup(QStringLiteral("BuscPrazo"));
+        qv::part<CompRecords>().ExecuteLookup(QStringLiteral("BuscPrazo"));
     });
 }
 
 void CompRegisters::BuscPrazoUserButton1Click() {
     if (!direito("N5FormadePagamento1")) return;
-    Componentes().ExecuteRecordView(QStringLiteral("EditPrazoReg"));
+    qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditPrazoReg"));
 }
 
 void CompRegisters::BuscPrazoUserButton2Click() {
-    Componentes().ExecutaAcao(QStringLiteral("BotaoGrid"));
+    qv::part<CompUi>().ExecutaAcao(QStringLiteral("BotaoGrid"));
 }
 
 void CompRegisters::LookupComboTipAtiv1UserButton1Click() {
     if (direito("cTiposdeAtividades1"))
-        Componentes().ExecuteRecordView(QStringLiteral("EditTipAtivReg"));
+        qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditTipAtivReg"));
 }
 
 void CompRegisters::LookupComboVendedPref1UserButton1Click() {
-    if (direito("N5Vendedores1")) Componentes().ExecuteRecordView(QStringLiteral("EditRegVended"));
+    if (direito("N5Vendedores1")) qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditRegVended"));
 }
 
 void CompRegisters::LookupComboPraca1UserButton1Click() {
     if (direito("N2PraasdeClientes1"))
-        Componentes().ExecuteRecordView(QStringLiteral("EditPracaReg"));
+        qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditPracaReg"));
 }
 
 void CompRegisters::LookupComboBanco1UserButton1Click() {
-    if (direito("N8Bancos1")) Componentes().ExecuteRecordView(QStringLiteral("EditBancosReg"));
+    if (direito("N8Bancos1")) qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditBancosReg"));
 }
 
 // ------------------------------------------------------------------------------------------ guests
@@ -392,15 +395,14 @@ void CompRegisters::LookupComboBanco1UserButton1Click() {
 
 void CompRegisters::HospedesExecute() {
     comando([this] {
-        TComponentes& comp = Componentes();
-        if (!comp.PassaGate(QStringLiteral("Hospede1"),
+        if (!qv::part<qv::ui::OperationGate>().PassaGate(QStringLiteral("Hospede1"),
                             acesso(QStringLiteral("Hóspedes"), QStringLiteral("Cadastros"))))
             return;
-        if (!comp.GroupBoxDialog(
+        if (!qv::part<CompUi>().GroupBoxDialog(
                 {.key = QStringLiteral("CadHospCliOPC"), .slot = 1, .initialIndex = 0}))
             return;
-        TDM& dm = DM();
-        qv::db::Table& table = comp.GBDItem1 == 0 ? dm.TBHosp : dm.TBCli;
+        DMData& dm = qv::part<DMData>();
+        qv::db::Table& table = qv::part<CompUi>().GBDItem1 == 0 ? dm.TBHosp : dm.TBCli;
         {
             struct Close {
                 qv::db::Table& t;
@@ -414,7 +416,7 @@ void CompRegisters::HospedesExecute() {
                 }
             } close{table};
             table.open();
-            if (comp.GBDItem1 == 0)
+            if (qv::part<CompUi>().GBDItem1 == 0)
                 RegHospExecute();
             else
                 RegHospADVExecute();
@@ -429,11 +431,10 @@ namespace {
 void janelaPessoa(qv::db::Table& table, const QString& keyField, const QString& pessoas,
                   const QString& empresas, const QString& winPessoas, const QString& winEmpresas,
                   std::initializer_list<qv::db::Dataset*> lookups) {
-    TComponentes& comp = Componentes();
-    if (!comp.GroupBoxDialog(
+    if (!qv::part<CompUi>().GroupBoxDialog(
             {.key = QStringLiteral("TypeCadPeople"), .slot = 2, .initialIndex = 0}))
         return;
-    const bool empresa = comp.GBDItem2 != 0;
+    const bool empresa = qv::part<CompUi>().GBDItem2 != 0;
     const QString current =
         table.active() && !table.isEmpty() ? table.field(keyField).asString() : QString();
     const bool wasOpen = table.active();
@@ -442,7 +443,7 @@ void janelaPessoa(qv::db::Table& table, const QString& keyField, const QString& 
     if (!wasOpen) table.open();
     if (!current.isEmpty()) table.locate(keyField, current);
     Abertos abertos(lookups);
-    comp.ExecuteRecordView(empresa ? winEmpresas : winPessoas);
+    qv::part<CompRecords>().ExecuteRecordView(empresa ? winEmpresas : winPessoas);
     if (!wasOpen) table.close();
 }
 
@@ -450,7 +451,7 @@ void janelaPessoa(qv::db::Table& table, const QString& keyField, const QString& 
 
 void CompRegisters::RegHospExecute() {
     comando([] {
-        TDM& dm = DM();
+        DMData& dm = qv::part<DMData>();
         janelaPessoa(dm.TBHosp, QStringLiteral("HOS_CODHOSPEDE"), DMRegisters::FiltroHospPessoas,
                      DMRegisters::FiltroHospEmpresas, QStringLiteral("EditRegHosp"),
                      QStringLiteral("EditRegHospEmp"), {&dm.TBTipAtiv});
@@ -459,7 +460,7 @@ void CompRegisters::RegHospExecute() {
 
 void CompRegisters::RegHospADVExecute() {
     comando([] {
-        TDM& dm = DM();
+        DMData& dm = qv::part<DMData>();
         janelaPessoa(dm.TBCli, QStringLiteral("CODIGO"), DMRegisters::FiltroCliPessoas,
                      DMRegisters::FiltroCliEmpresas, QStringLiteral("EditRegCli"),
                      QStringLiteral("EditRegCliEmp"), {&dm.TBTipAtiv, &dm.TBVended, &dm.TBPraca});
@@ -469,8 +470,8 @@ void CompRegisters::RegHospADVExecute() {
 void CompRegisters::BuscHospUserButton1Click() {
     if (!direito("Hospede1")) return;
     RegHospExecute();
-    DM().TBHosp.setFiltered(false);
-    DM().TBHosp.setFilter(QString());
+    qv::part<DMData>().TBHosp.setFiltered(false);
+    qv::part<DMData>().TBHosp.setFilter(QString());
 }
 
 void CompRegisters::BuscCliUserButton1Click() {
@@ -482,14 +483,13 @@ void CompRegisters::BuscCliUserButton1Click() {
 
 void CompRegisters::CategoriasExecute() {
     comando([] {
-        TComponentes& comp = Componentes();
-        if (!comp.PassaGate(
+        if (!qv::part<qv::ui::OperationGate>().PassaGate(
                 QStringLiteral("Categoria1"),
                 acesso(QStringLiteral("Categorias"), QStringLiteral("Cadastros/Apartamentos"))))
             return;
         {
-            Abertos abertos{&DM().TBCateg};
-            comp.ExecuteRecordView(QStringLiteral("EditCategReg"));
+            Abertos abertos{&qv::part<DMData>().TBCateg};
+            qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditCategReg"));
         }
         refazPainel();
     });
@@ -497,12 +497,11 @@ void CompRegisters::CategoriasExecute() {
 
 void CompRegisters::ApartamentosExecute() {
     comando([] {
-        TComponentes& comp = Componentes();
-        if (!comp.PassaGate(
+        if (!qv::part<qv::ui::OperationGate>().PassaGate(
                 QStringLiteral("Apartamento1"),
                 acesso(QStringLiteral("Quartos"), QStringLiteral("Cadastros/Apartamentos"))))
             return;
-        TDM& dm = DM();
+        DMData& dm = qv::part<DMData>();
         {
             Abertos abertos{&dm.TBCateg, &dm.QryCateg, &dm.TBApart};
             // On the room that is current on the room board.
@@ -510,7 +509,7 @@ void CompRegisters::ApartamentosExecute() {
                 dm.TBApart.locate(
                     QStringLiteral("APA_CODAPARTAMENTO"),
                     dm.MQryTBRecep.field(QStringLiteral("APA_CODAPARTAMENTO")).asString());
-            comp.ExecuteRecordView(QStringLiteral("EditApartReg"));
+            qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditApartReg"));
         }
         refazPainel();
     });
@@ -518,12 +517,12 @@ void CompRegisters::ApartamentosExecute() {
 
 void CompRegisters::PacotesExecute() {
     comando([this] {
-        TComponentes& comp = Componentes();
+        qv::ui::OperationGate& comp = qv::part<qv::ui::OperationGate>();
         if (!comp.PassaGate(QStringLiteral("PacotesPrecos"),
                             acesso(QStringLiteral("Pacotes de Preços"),
                                    QStringLiteral("Cadastros/Apartamentos"))))
             return;
-        TDM& dm = DM();
+        DMData& dm = qv::part<DMData>();
         {
             Abertos abertos{&dm.QryCateg, &dm.TBPacotes};
             CriaJanelaDoubleTable(&dm.DsQryCateg);
@@ -534,8 +533,7 @@ void CompRegisters::PacotesExecute() {
 
 void CompRegisters::BuscCategUserButton1Click() {
     comando([] {
-        TComponentes& comp = Componentes();
-        TDM& dm = DM();
+        DMData& dm = qv::part<DMData>();
         if (dm.TBApart.active()) {
             if (!direito("Categoria1")) return;
             const bool categOpen = dm.TBCateg.active();
@@ -543,7 +541,7 @@ void CompRegisters::BuscCategUserButton1Click() {
             if (!dm.QryCateg.isEmpty())
                 dm.TBCateg.locate(QStringLiteral("CAT_CODCATEGORIA"),
                                   dm.QryCateg.field(QStringLiteral("CAT_CODCATEGORIA")).asString());
-            comp.ExecuteRecordView(QStringLiteral("EditCategReg"));
+            qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditCategReg"));
             dm.FechaAbre(dm.QryCateg);
             if (!dm.TBCateg.isEmpty())
                 dm.QryCateg.locate(QStringLiteral("CAT_CODCATEGORIA"),
@@ -553,33 +551,33 @@ void CompRegisters::BuscCategUserButton1Click() {
         }
         // A report's category picker: the packages of the highlighted category.
         if (!dm.QryCateg.active() || dm.QryCateg.isEmpty()) {
-            comp.MsgNotList();
+            qv::part<CompUi>().MsgNotList();
             return;
         }
         dm.Codigo = dm.QryCateg.field(QStringLiteral("CAT_CODCATEGORIA")).asString();
         dm.TBPacotes.setFilter(DMRegisters::FiltroPacotes(dm.Codigo));
         const bool open = dm.TBPacotes.active();
         if (!open) dm.TBPacotes.open();
-        comp.ExecuteLookup(QStringLiteral("BuscPacote"));
+        qv::part<CompRecords>().ExecuteLookup(QStringLiteral("BuscPacote"));
         if (!open) dm.TBPacotes.close();
     });
 }
 
 void CompRegisters::BuscCategUserButton2Click() {
-    Componentes().ExecutaAcao(QStringLiteral("MenuRelatCategOPC"));
+    qv::part<CompUi>().ExecutaAcao(QStringLiteral("MenuRelatCategOPC"));
 }
 void CompRegisters::LookupComboCateg1UserButton2Click() {
-    Componentes().ExecutaAcao(QStringLiteral("MenuRelatCategOPC"));
+    qv::part<CompUi>().ExecutaAcao(QStringLiteral("MenuRelatCategOPC"));
 }
 void CompRegisters::BuscApartUserButton2Click() {
-    Componentes().ExecutaAcao(QStringLiteral("MenuRelatApartOPC"));
+    qv::part<CompUi>().ExecutaAcao(QStringLiteral("MenuRelatApartOPC"));
 }
 
 void CompRegisters::BuscApartUserButton1Click() {
     comando([] {
         if (!direito("Apartamento1")) return;
-        TComponentes& comp = Componentes();
-        TDM& dm = DM();
+        CompRecords& comp = qv::part<CompRecords>();
+        DMData& dm = qv::part<DMData>();
         const bool apartOpen = dm.TBApart.active();
         // The room record's category combos need the categories.
         const bool categOpen = dm.TBCateg.active(), qryCategOpen = dm.QryCateg.active();
@@ -605,10 +603,10 @@ void CompRegisters::BuscApartUserButton1Click() {
 }
 
 void CompRegisters::BuscPacoteUserButton1Click() {
-    if (Componentes().MenuItemEnabled(QStringLiteral("PacotesPrecos")))
-        Componentes().ExecuteRecordView(QStringLiteral("EditRegPacote"));
+    if (qv::part<qv::ui::OperationGate>().MenuItemEnabled(QStringLiteral("PacotesPrecos")))
+        qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditRegPacote"));
     else
-        Componentes().UserNotAut();
+        qv::part<qv::ui::OperationGate>().UserNotAut();
 }
 
 // ------------------------------------------------------------------------------------------
@@ -616,12 +614,11 @@ void CompRegisters::BuscPacoteUserButton1Click() {
 
 void CompRegisters::EmpresaExecute() {
     comando([] {
-        TComponentes& comp = Componentes();
-        if (!comp.PassaGate(QStringLiteral("Empresa1"),
+        if (!qv::part<qv::ui::OperationGate>().PassaGate(QStringLiteral("Empresa1"),
                             acesso(QStringLiteral("Empresa"), QStringLiteral("Cadastros"))))
             return;
-        Abertos abertos{&DM().CadEmp};
-        comp.ExecuteRecordView(QStringLiteral("EditRegEmp"));
+        Abertos abertos{&qv::part<DMData>().CadEmp};
+        qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditRegEmp"));
     });
 }
 
@@ -629,7 +626,7 @@ void CompRegisters::DBEdit3ButtonClick(QWidget* Sender) {
     if (!Sender || !PegaCEPHook) return;
     for (const PostalEdit& p : kPostal) {
         if (Sender->objectName() != QStringLiteral("DBEdit%1").arg(p.n)) continue;
-        qv::db::Dataset* ds = DM().Datasets.find(u8(p.dataset));
+        qv::db::Dataset* ds = qv::part<DMData>().Datasets.find(u8(p.dataset));
         if (!ds || !ds->active()) return;
         auto* edit = qobject_cast<qv::widgets::DbEdit*>(Sender);
         const QString cep = edit ? edit->text() : QString();
@@ -643,14 +640,12 @@ void CompRegisters::DBEdit3ButtonClick(QWidget* Sender) {
 
 void CompRegisters::DBImageLogoClick() {
     comando([] {
-        TComponentes& comp = Componentes();
-        comp.FotoClick(&DM().CadEmp, comp.DBImageLogo(), comp.AbrirFotoDialog, true);
+        qv::part<CompUtilities>().FotoClick(&qv::part<DMData>().CadEmp, qv::part<CompRecords>().DBImageLogo(), qv::part<CompUtilities>().AbrirFotoDialog, true);
     });
 }
 
 void CompRegisters::DBImageFotoClick() {
     comando([] {
-        TComponentes& comp = Componentes();
-        comp.FotoClick(&DM().TBCli, comp.DBImageFoto(), comp.AbrirFotoDialog, true);
+        qv::part<CompUtilities>().FotoClick(&qv::part<DMData>().TBCli, qv::part<CompRecords>().DBImageFoto(), qv::part<CompUtilities>().AbrirFotoDialog, true);
     });
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+#include "platform/system/Part.h"
+
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -19,9 +21,9 @@ class DbGrid;
 // Members of the operations form: the register actions, their record windows and the lookup
 // buttons that open them. Every action passes the operation gate (logoff test, the right on its
 // main-menu item, the access line) before it opens anything.
-class CompRegisters {
+class CompRegisters : public qv::Part<CompRegisters> {
 public:
-    CompRegisters() = default;
+    CompRegisters() : Part(this) {}
     virtual ~CompRegisters() = default;
 
     // ---- auxiliary registers (menu "Cadastros" and its submenu "&1- Genéricos")

@@ -5,13 +5,18 @@
 #include <QPushButton>
 
 #include "data/CompData.h"
-#include "shell/TDM.h"
 #include "windows/registers/CompRegisters.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/models/DbGrid.h"
-#include "shell/TComponentes.h"
 #include "ui/Translate.h"
+#include "ui/MainWindowLink.h"
+#include "data/CompErrors.h"
+#include "data/DMData.h"
+#include "data/registers/DMRegisters.h"
+#include "ui/CompUi.h"
+#include "ui/OperationGate.h"
+#include "windows/records/CompRecords.h"
 
 using qv::ui::lang;
 
@@ -46,9 +51,8 @@ QPushButton* botao(QWidget* parent, const char* name, const char* caption, const
 }  // namespace
 
 void CompRegisters::CriaJanelaDoubleTable(qv::db::DataSource* source) {
-    TComponentes& comp = Componentes();
-    TDM& dm = DM();
-    QDialog form(CompData::MainWindow());
+    DMData& dm = qv::part<DMData>();
+    QDialog form(qv::ui::mainWindow());
     form.setObjectName(QStringLiteral("TDoubleTableForm"));
     form.resize(609, 561);
     form.setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
@@ -89,11 +93,11 @@ void CompRegisters::CriaJanelaDoubleTable(qv::db::DataSource* source) {
         QObject::connect(b, &QPushButton::clicked, &form, [this, b] { DoubleTableCadBtnClick(b); });
     // Export and filter come with the grid export and filter of the utilities.
     for (QPushButton* b : {tb1Exp, DoubleTableTB2ExpBtn.data()}) {
-        b->setEnabled(comp.AcaoDisponivel(QStringLiteral("ExportaGrade")));
+        b->setEnabled(qv::part<CompUi>().AcaoDisponivel(QStringLiteral("ExportaGrade")));
         QObject::connect(b, &QPushButton::clicked, &form, [this, b] { DoubleTableExpBtnClick(b); });
     }
     for (QPushButton* b : {tb1Fil, DoubleTableTB2FilBtn.data()}) {
-        b->setEnabled(comp.AcaoDisponivel(QStringLiteral("FilterRegRelatEdit")));
+        b->setEnabled(qv::part<CompUi>().AcaoDisponivel(QStringLiteral("FilterRegRelatEdit")));
         QObject::connect(b, &QPushButton::clicked, &form, [this, b] { DoubleTableFilBtnClick(b); });
     }
     QObject::connect(fechar, &QPushButton::clicked, &form, &QDialog::reject);
@@ -102,12 +106,12 @@ void CompRegisters::CriaJanelaDoubleTable(qv::db::DataSource* source) {
                          [this] { DoubleTableTB1GridRowChanged(); });
     DoubleTableTB1GridRowChanged();
 
-    comp.CalculaTamanhoJanela(&form);
+    qv::part<CompRecords>().CalculaTamanhoJanela(&form);
     qv::dlg::host().exec(form);
 }
 
 void CompRegisters::DoubleTableTB1GridRowChanged() {
-    TDM& dm = DM();
+    DMData& dm = qv::part<DMData>();
     if (!DoubleTableTB2Grid || DoubleTableTB2Grid->dataSource() != &dm.DsTBPacotes) return;
     const bool hasCategory = dm.QryCateg.active() && !dm.QryCateg.isEmpty();
     const QString code =
@@ -116,7 +120,7 @@ void CompRegisters::DoubleTableTB1GridRowChanged() {
     // one through the package button.
     dm.TBPacotes.setFilter(DMRegisters::FiltroPacotes(code));
     const bool packages = dm.TBPacotes.active() && !dm.TBPacotes.isEmpty();
-    TComponentes& comp = Componentes();
+    CompUi& comp = qv::part<CompUi>();
     if (DoubleTableTB2CadBtn) DoubleTableTB2CadBtn->setEnabled(hasCategory);
     if (DoubleTableTB2ExpBtn)
         DoubleTableTB2ExpBtn->setEnabled(packages &&
@@ -136,12 +140,11 @@ void CompRegisters::DoubleTableTB1GridRowChanged() {
 
 void CompRegisters::DoubleTableCadBtnClick(QPushButton* sender) {
     if (!sender) return;
-    TComponentes& comp = Componentes();
-    TDM& dm = DM();
+    DMData& dm = qv::part<DMData>();
     try {
         if (sender->objectName() == QLatin1String("DoubleTableTB1CadBtn")) {
-            if (!comp.MenuItemEnabled(QStringLiteral("Categoria1"))) {
-                comp.UserNotAut();
+            if (!qv::part<qv::ui::OperationGate>().MenuItemEnabled(QStringLiteral("Categoria1"))) {
+                qv::part<qv::ui::OperationGate>().UserNotAut();
                 return;
             }
             const bool open = dm.TBCateg.active();
@@ -149,7 +152,7 @@ void CompRegisters::DoubleTableCadBtnClick(QPushButton* sender) {
             if (!dm.QryCateg.isEmpty())
                 dm.TBCateg.locate(QStringLiteral("CAT_CODCATEGORIA"),
                                   dm.QryCateg.field(QStringLiteral("CAT_CODCATEGORIA")).asString());
-            comp.ExecuteRecordView(QStringLiteral("EditCategReg"));
+            qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditCategReg"));
             // A category just added becomes the highlighted one.
             const QString code =
                 dm.TBCateg.isEmpty()
@@ -163,22 +166,22 @@ void CompRegisters::DoubleTableCadBtnClick(QPushButton* sender) {
         }
         if (sender->objectName() == QLatin1String("DoubleTableTB2CadBtn")) {
             if (!dm.QryCateg.active() || dm.QryCateg.isEmpty()) {
-                comp.MsgNotList();
+                qv::part<CompUi>().MsgNotList();
                 return;
             }
             dm.Codigo = dm.QryCateg.field(QStringLiteral("CAT_CODCATEGORIA")).asString();
-            comp.ExecuteRecordView(QStringLiteral("EditRegPacote"));
+            qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditRegPacote"));
             DoubleTableTB1GridRowChanged();
         }
     } catch (const std::exception& e) {
-        comp.ApplicationEventsException(sender, e);
+        qv::part<CompErrors>().ApplicationEventsException(sender, e);
     }
 }
 
 void CompRegisters::DoubleTableExpBtnClick(QPushButton*) {
-    Componentes().ExecutaAcao(QStringLiteral("ExportaGrade"));
+    qv::part<CompUi>().ExecutaAcao(QStringLiteral("ExportaGrade"));
 }
 
 void CompRegisters::DoubleTableFilBtnClick(QPushButton*) {
-    Componentes().ExecutaAcao(QStringLiteral("FilterRegRelatEdit"));
+    qv::part<CompUi>().ExecutaAcao(QStringLiteral("FilterRegRelatEdit"));
 }

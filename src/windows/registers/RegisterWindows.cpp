@@ -1,8 +1,8 @@
 // The record windows of the registers: caption, data source, navigator and fields.
 #include "windows/registers/CompRegisters.h"
-#include "shell/TComponentes.h"
 #include "windows/records/RecordSpecs.h"
 #include "ui/Translate.h"
+#include "windows/records/CompRecords.h"
 
 using namespace qv::records;
 using qv::ui::u8;
@@ -49,7 +49,7 @@ QList<FieldSpec> onPage(const char* page, QList<FieldSpec> fields) {
 }  // namespace
 
 void CompRegisters::RegistraJanelasCadastro() {
-    TComponentes& comp = Componentes();
+    CompRecords& comp = qv::part<CompRecords>();
     auto add = [&](RecordViewSpec s) { comp.RegisterRecordView(s); };
     const FieldSpec codigo = RO(F("CODIGO", "Código"));
 

@@ -172,7 +172,7 @@ TEST_F(BoardTest, LimpaInfoQuartosRecomputesEveryRow) {
     rebuild();
     watchBoard();
     // A new currency symbol changes no data: only the forced refresh shows it.
-    comp.Hooks.limpaInfoQuartos();
+    Q_EMIT comp.uiEvents().formatsChosen();
     EXPECT_EQ(posted, (QStringList{s("000001"), s("000002")}));
     clearWatch();
     rebuild();
@@ -349,7 +349,7 @@ TEST_F(BoardTest, RowsWhoseMomentPassedAreRecomputedAndNoOther) {
         return out;
     };
     timed = rows();
-    comp.Hooks.limpaInfoQuartos();
+    Q_EMIT comp.uiEvents().formatsChosen();
     EXPECT_EQ(rows(), timed);
 }
 

@@ -13,6 +13,7 @@
 #include "data/network/RedeAvisos.h"
 #include "data/network/TXThread.h"
 #include "platform/system/Clock.h"
+#include "support/MainWindowStandIn.h"
 
 using namespace dmtest;
 using qv::sys::Clock;
@@ -122,7 +123,8 @@ TEST_F(NetTest, RedeGravaDadosCommitsThenLeavesANoticeForEveryOtherWorkstation) 
     // While the program closes now, nothing is announced.
     clearNetwork();
     presence(kB);
-    comp.Hooks.fecharAgora = [] { return true; };
+    qvtest::MainWindowStandIn main;
+    main.fecharAgora = true;
     dm.RedeGravaDados();
     EXPECT_TRUE(notices().isEmpty());
 }
@@ -243,7 +245,8 @@ TEST_F(NetTest, CloseOrderIsTakenAloneAndStopsThePoll) {
     }
 
     // Once the main window closes now, the poll is not switched on again.
-    comp.Hooks.fecharAgora = [] { return true; };
+    qvtest::MainWindowStandIn main;
+    main.fecharAgora = true;
     comp.SetAvisaRede(true);
     EXPECT_FALSE(comp.AvisaRede());
 }

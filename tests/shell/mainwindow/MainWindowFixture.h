@@ -32,13 +32,13 @@ protected:
                 QStringLiteral("x'00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff'"));
         setting(QStringLiteral("NewLang"), QStringLiteral("106"));
         setting(QStringLiteral("Lang"), QStringLiteral("28"));
-        qv::shell::SetSondaJanelas({[this] { return outras; }, [this] { return ativa; }});
+        qv::ui::SetSondaJanelas({[this] { return outras; }, [this] { return ativa; }});
         inicia();
     }
 
     void TearDown() override {
         s.reset();
-        qv::shell::SetSondaJanelas({});
+        qv::ui::SetSondaJanelas({});
     }
 
     void inicia() {

@@ -17,6 +17,7 @@
 #include "MainWindowFixture.h"
 #include "shell/main_window/AjustaGrid.h"
 #include "shell/main_window/FormShells.h"
+#include "ui/MainWindowLink.h"
 
 using mwtest::MainWindowTest;
 using mwtest::setting;
@@ -57,17 +58,18 @@ TEST_F(Window, StartedOnAFreshDatabaseItOpensWithItsPagesMenusButtonsAndStatusBa
     EXPECT_TRUE(DM().MQryTBRecep.active()) << "the room board was built";
     EXPECT_TRUE(w->RedimensionarTelas->isChecked());
     EXPECT_EQ(MenuPrincipal(), w);
-    EXPECT_EQ(CompData::MainWindow(), w);
+    EXPECT_EQ(qv::ui::mainWindow(), w);
     EXPECT_TRUE(qvtest::dialogs().shown().empty());
 
     // The status bar: hints on panel 1, progress on panel 0.
     Componentes().ApplicationEventsShowHint(QStringLiteral("Conclui o procedimento"));
     EXPECT_EQ(w->StatusBarDicas->text(), QStringLiteral("Conclui o procedimento"));
-    ASSERT_TRUE(Componentes().StatusBarProgress);
-    Componentes().StatusBarProgress(40);
+    qv::ui::MainWindowLink* link = qv::ui::mainWindowLink();
+    ASSERT_EQ(link, w);
+    link->showProgress(40);
     EXPECT_EQ(w->StatusBarProgress->value(), 40);
     EXPECT_FALSE(w->StatusBarProgress->isHidden());
-    Componentes().StatusBarProgress(0);
+    link->showProgress(0);
     EXPECT_TRUE(w->StatusBarProgress->isHidden());
 }
 
@@ -303,19 +305,19 @@ TEST_F(Window, FormShellsHaveTheirDesignedSizeAndReportEachFitting) {
 
 TEST_F(Window, TheRealProbeCountsTheWindowsOpenOverTheMainWindow) {
     mostra();
-    qv::shell::SetSondaJanelas({});
-    EXPECT_EQ(qv::shell::OutrasJanelasAbertas(), 0);
-    EXPECT_TRUE(qv::shell::SoFormasPermanentes());
+    qv::ui::SetSondaJanelas({});
+    EXPECT_EQ(qv::ui::OutrasJanelasAbertas(), 0);
+    EXPECT_TRUE(qv::ui::SoFormasPermanentes());
     QFocusEvent entra(QEvent::FocusIn);
     w->BitBtn2->setEnabled(true);
     QApplication::sendEvent(w->BitBtn2, &entra);
-    EXPECT_TRUE(qv::shell::SoFormasPermanentes()) << "a floating panel is part of the main window";
+    EXPECT_TRUE(qv::ui::SoFormasPermanentes()) << "a floating panel is part of the main window";
     QDialog registro(w);
     registro.show();
-    EXPECT_EQ(qv::shell::OutrasJanelasAbertas(), 1);
-    EXPECT_EQ(qv::shell::FormCount(), 4);
+    EXPECT_EQ(qv::ui::OutrasJanelasAbertas(), 1);
+    EXPECT_EQ(qv::ui::FormCount(), 4);
     registro.hide();
-    EXPECT_TRUE(qv::shell::SoFormasPermanentes());
+    EXPECT_TRUE(qv::ui::SoFormasPermanentes());
 }
 
 // The window fits an 800 by 600 screen, whatever the size of the logo's picture: it takes the

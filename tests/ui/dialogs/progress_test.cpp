@@ -5,32 +5,24 @@
 
 #include "platform/dialogs/DialogHost.h"
 #include "shell/TComponentes.h"
+#include "support/MainWindowStandIn.h"
 #include "support/TestEnv.h"
 
 namespace {
 
-// Any top-level widget stands in for the main window.
 class Progress : public ::testing::Test {
 protected:
-    void SetUp() override {
-        main.setObjectName(QStringLiteral("THOTELJanelaMenuPrincipal"));
-        main.show();
-        qv::ui::setMainWindow(&main);
-    }
+    void SetUp() override { main.show(); }
     void TearDown() override {
         qv::ui::setMailSender({});  // their captures die with the test body
-        qv::ui::setBusyLight({});
         EventHandlers::CloseDialogProgress();
-        qv::ui::setMainWindow(nullptr);
     }
-    QWidget main;
+    qvtest::MainWindowStandIn main;
 };
 
 }  // namespace
 
 TEST_F(Progress, OpenAdvanceClose) {
-    std::vector<bool> light;
-    qv::ui::setBusyLight([&](bool busy) { light.push_back(busy); });
     ShowDialogProgress(false, false, false, false);
     ASSERT_TRUE(DialogProgress::isOpen());
     EXPECT_FALSE(main.isEnabled());
@@ -55,7 +47,7 @@ TEST_F(Progress, OpenAdvanceClose) {
     EXPECT_EQ(shown[0].objectName, QStringLiteral("DialogProgressForm"));
     EXPECT_EQ(shown[0].caption, QStringLiteral("Carregando Informações..."));
     EXPECT_EQ(shown[0].text, QStringLiteral("Registros restantes: 5"));
-    EXPECT_EQ(light, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(main.busy, (std::vector<bool>{true, true, false}));
 
     ShowDialogProgress(false, false, false, false);
     EXPECT_FALSE(DialogProgress::canceled());  // cleared by the next opening

@@ -101,8 +101,11 @@ TEST_F(Formats, FormataMoeda) {
 TEST_F(Formats, CurrencyDialogStoresAndAppliesTheSymbol) {
     QString reportFormat;
     int boardRebuilt = 0;
-    comp.Hooks.aplicaFormatoMoedaRelatorios = [&](const QString& f) { reportFormat = f; };
-    comp.Hooks.limpaInfoQuartos = [&] { ++boardRebuilt; };
+    QObject watch;
+    QObject::connect(&comp.uiEvents(), &qv::ui::UiEvents::currencyFormatApplied, &watch,
+                     [&](const QString& f) { reportFormat = f; });
+    QObject::connect(&comp.uiEvents(), &qv::ui::UiEvents::formatsChosen, &watch,
+                     [&] { ++boardRebuilt; });
     qvtest::dialogs().onExec(QStringLiteral("TCoinSimbol"), [](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), u8("Símbolo Monetário"));
         auto* symbol = d.findChild<QComboBox*>(QStringLiteral("ComboSimbolo"));
@@ -133,7 +136,9 @@ TEST_F(Formats, CurrencyDialogStoresAndAppliesTheSymbol) {
 TEST_F(Formats, DateFormatDialogShowsTheSampleAndStoresTheFormat) {
     qv::sys::Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(14, 30)));
     QString dateFormat;
-    comp.Hooks.aplicaFormatoDataRelatorios = [&](const QString& f) { dateFormat = f; };
+    QObject watch;
+    QObject::connect(&comp.uiEvents(), &qv::ui::UiEvents::dateFormatApplied, &watch,
+                     [&](const QString& f) { dateFormat = f; });
     QStringList samples;
     qvtest::dialogs().onExec(QStringLiteral("TCoinSimbol"), [&](QDialog& d) {
         auto* format = d.findChild<QComboBox*>(QStringLiteral("ComboFormato"));

@@ -11,6 +11,7 @@
 #include "shell/TComponentes.h"
 #include "support/TestEnv.h"
 #include "ui/LangTable.h"
+#include "support/MainWindowStandIn.h"
 
 using qv::ui::kLangEn;
 using qv::ui::kLangPt;
@@ -124,7 +125,8 @@ TEST_F(Lang, OneBlankAtEachEndIsKept) {
 }
 
 TEST_F(Lang, NothingIsRegisteredOrTranslatedWhileTheProgramCloses) {
-    comp.Hooks.fecharAgora = [] { return true; };
+    qvtest::MainWindowStandIn main;
+    main.fecharAgora = true;
     EXPECT_EQ(comp.CadastraLang(QStringLiteral("Salvar")), QStringLiteral("Salvar"));
     EXPECT_EQ(comp.RegLang.rowCount(), 0);
 }

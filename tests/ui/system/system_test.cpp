@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -148,4 +149,33 @@ TEST_F(SystemHelpers, FoldersAndMachineFacts) {
     EXPECT_EQ(comp.GetWindowsDrive(), QLatin1Char('/'));
     const QString browser = comp.GetDefaultBrowser();
     EXPECT_TRUE(browser.isEmpty() || QFileInfo(browser).isExecutable());
+}
+
+TEST(IsFolderEmpty, CountsFilesOfTheFolderItselfHiddenOnesIncluded) {
+    const QString base = qvtest::tempPath(QStringLiteral("f"));
+    auto make = [&](const QString& folder, const QStringList& files, const QStringList& subfolders) {
+        QDir().mkpath(folder);
+        for (const QString& s : subfolders)
+            QDir().mkpath(folder + QLatin1Char('/') + s);
+        for (const QString& f : files) {
+            QFile file(folder + QLatin1Char('/') + f);
+            file.open(QIODevice::WriteOnly);
+        }
+    };
+    make(base + QStringLiteral("/empty"), {}, {});
+    make(base + QStringLiteral("/onlysub"), {}, {QStringLiteral("sub"), QStringLiteral(".hiddensub")});
+    make(base + QStringLiteral("/deep"), {}, {QStringLiteral("sub")});
+    make(base + QStringLiteral("/deep/sub"), {QStringLiteral("x.zip")}, {});
+    make(base + QStringLiteral("/file"), {QStringLiteral("QuarvelBackUp1.zip")}, {});
+    make(base + QStringLiteral("/hidden"), {QStringLiteral(".lock")}, {});
+
+    const struct {
+        const char* folder;
+        bool empty;
+    } cases[] = {{"/missing", true}, {"/empty", true},  {"/onlysub", true},
+                 {"/deep", true},    {"/file", false},  {"/hidden", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CompSystem::IsFolderEmpty(base + QLatin1String(c.folder)), c.empty) << c.folder;
+        EXPECT_EQ(CompSystem::IsFolderEmpty(base + QLatin1String(c.folder) + QLatin1Char('/')), c.empty) << c.folder;
+    }
 }

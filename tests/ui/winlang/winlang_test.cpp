@@ -27,6 +27,7 @@
 #include "platform/format/Format.h"
 #include "platform/widgets/DbComboBox.h"
 #include "shell/TComponentes.h"
+#include "support/MainWindowStandIn.h"
 #include "support/TestEnv.h"
 #include "ui/LangTable.h"
 
@@ -188,7 +189,7 @@ const QStringList kDataValues = {
 
 // The main window's parts the language code reaches by name.
 struct FakeMainWindow {
-    QMainWindow w;
+    qvtest::MainWindowStandIn w;
     QAction* emissao;
     QMenu* cobrancas;
     QToolButton* captButLang;
@@ -232,10 +233,8 @@ struct FakeMainWindow {
         w.setCentralWidget(central);
         usuario = new QLabel(QStringLiteral("Usuário: joaquim"), w.statusBar());
         w.statusBar()->addWidget(usuario);
-        qv::ui::setMainWindow(&w);
         w.show();
     }
-    ~FakeMainWindow() { qv::ui::setMainWindow(nullptr); }
 };
 
 class WinLang : public ::testing::Test {
@@ -633,18 +632,18 @@ TEST_F(WinLang, TheDataModuleLabelsFollowTheLanguage) {
     const QString before = dm.MMultEntr.field(QStringLiteral("ENT_CODENTRADA")).displayLabel();
     ASSERT_EQ(dm.RegMap.field(QStringLiteral("LNome")).displayLabel(), QStringLiteral("Nome"));
 
-    comp->CapturaTextosModulo(&dm, kLangPt);  // collect mode: field names are registered
+    comp->CapturaTextosModulo(&dm.Datasets, kLangPt);  // collect mode: field names are registered
     EXPECT_TRUE(registered().contains(before));
 
     comp->Assimilar = true;
     comp->ComboIndex = kLangEn;
-    comp->CapturaTextosModulo(&dm, kLangPt);
+    comp->CapturaTextosModulo(&dm.Datasets, kLangPt);
     EXPECT_EQ(dm.MMultEntr.field(QStringLiteral("Situacao")).displayLabel(),
               QStringLiteral("Status"));
     EXPECT_EQ(dm.RegMap.field(QStringLiteral("LNome")).displayLabel(), QStringLiteral("Nome"));
     comp->LangPadrao = kLangEn;
     comp->ComboIndex = kLangPt;
-    comp->CapturaTextosModulo(&dm, kLangEn);
+    comp->CapturaTextosModulo(&dm.Datasets, kLangEn);
     EXPECT_EQ(dm.MMultEntr.field(QStringLiteral("Situacao")).displayLabel(), u8("Situação"));
     comp->CapturaTextosModulo(nullptr, kLangEn);  // no module: nothing to do
 }

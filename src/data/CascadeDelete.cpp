@@ -1,17 +1,16 @@
 // The cascade delete of stays, reservations, rooms, categories, guests and products.
-#include "frontdesk/DMFrontDesk.h"
+#include "data/DMData.h"
 
 #include <QDate>
 #include <QTime>
 #include <QVariantList>
 
-#include "data/CompData.h"
-#include "shell/TDM.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/format/Format.h"
-#include "shell/TComponentes.h"
+#include "ui/OperationGate.h"
 #include "ui/Translate.h"
+#include "ui/MainWindowLink.h"
 
 using qv::ui::lang;
 
@@ -42,20 +41,20 @@ struct Stay {
 
 }  // namespace
 
-void DMFrontDesk::ExcluirFechRelacSQL(const QString& NomeTabela, const QString& CampoCodigo,
+void DMData::ExcluirFechRelacSQL(const QString& NomeTabela, const QString& CampoCodigo,
                                       bool ModeCancel, const QString& ResultCodigo) {
     if (!allowed(NomeTabela, CampoCodigo))
         throw qv::db::DbError(qv::db::ErrorKind::Sql,
                               QStringLiteral("ExcluirFechRelacSQL: %1.%2 is not a cascade")
                                   .arg(NomeTabela, CampoCodigo));
-    TDM& dm = DM();
-    TComponentes& comp = Componentes();
+    DMData& dm = *this;
+    qv::ui::OperationGate& comp = qv::part<qv::ui::OperationGate>();
     qv::db::Connection& c = dm.IBD.connection();
     const QString tabela = NomeTabela.toUpper();
     const QString c0 = ResultCodigo;
 
     // Audit lines only while the main window is up and a user is logged in.
-    const bool audit = dm.CtrlUserActive && CompData::MainWindow() != nullptr;
+    const bool audit = dm.CtrlUserActive && qv::ui::mainWindow() != nullptr;
     QString suffix;
     if (audit)
         suffix = c0 + lang(QStringLiteral(" pelo usuário: ")) + comp.UserLogin() +

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// What the room board's data announces. The board's view (the main window's tiles) listens; the
+// data never touches a tile.
+namespace qv::board {
+
+class BoardEvents : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+Q_SIGNALS:
+    // A rebuild computed the rows of these rooms and put the board back on: the tiles show the
+    // rows again (all of them built afresh when one of these rooms has no tile yet).
+    void rowsRebuilt(const QStringList& rooms);
+    // The rebuild is over and the main window is enabled again.
+    void rebuildFinished();
+    // The clock recomputed some rows: the tiles show the rows again.
+    void rowsRecomputed();
+    // A room left the register: its tile goes.
+    void roomRemoved(const QString& code);
+};
+
+}  // namespace qv::board

@@ -1,0 +1,35 @@
+#include "ui/MainWindowLink.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace qv::ui {
+namespace {
+
+struct Installed {
+    MainWindowLink* link = nullptr;
+    QPointer<QWidget> widget;  // the link is dropped with its widget
+};
+
+Installed& installed() {
+    static Installed i;
+    return i;
+}
+
+}  // namespace
+
+void setMainWindow(MainWindowLink* window) {
+    installed().link = window;
+    installed().widget = window ? window->widget() : nullptr;
+}
+
+MainWindowLink* mainWindowLink() {
+    Installed& i = installed();
+    return i.widget ? i.link : nullptr;
+}
+
+QWidget* mainWindow() {
+    return mainWindowLink() ? installed().widget.data() : nullptr;
+}
+
+}  // namespace qv::ui

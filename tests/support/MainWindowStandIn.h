@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QMainWindow>
+#include <vector>
+
+#include "ui/MainWindowLink.h"
+
+namespace qvtest {
+
+// A window standing in for the main window while it exists: it answers the close-now flag it is
+// given and records the progress and busy light it is shown.
+class MainWindowStandIn : public QMainWindow, public qv::ui::MainWindowLink {
+public:
+    MainWindowStandIn() { qv::ui::setMainWindow(this); }
+    ~MainWindowStandIn() override {
+        if (qv::ui::mainWindowLink() == this) qv::ui::setMainWindow(nullptr);
+    }
+
+    QWidget* widget() override { return this; }
+    bool closeNow() const override { return fecharAgora; }
+    void showProgress(int percent) override { progress.push_back(percent); }
+    void showBusy(bool on) override { busy.push_back(on); }
+
+    bool fecharAgora = false;
+    std::vector<int> progress;
+    std::vector<bool> busy;
+};
+
+}  // namespace qvtest
