@@ -194,13 +194,7 @@ void THOTELJanelaMenuPrincipal::FormCreate() {
 }
 
 void THOTELJanelaMenuPrincipal::criaQuadro() {
-    // The room board's tiles live on page Quartos; they read the window through these.
-    JanelaAtivaHook = [] { return qv::ui::PrincipalAtiva(); };
-    SomenteFormasFixasHook = [] { return qv::ui::SoFormasPermanentes(); };
-    RefreshPendenteHook = [this] { return AtualizaInfApartVisivel(); };
-    SetRefreshPendenteHook = [this](bool visivel) { SetAtualizaInfApartVisivel(visivel); };
-    MostraPaginaQuartosHook = [this] { MostraPaginaQuartos(); };
-    EntradaHook = [this] { Acoes.Executa(QStringLiteral("Entrada"), this); };
+    // The room board's tiles live on page Quartos.
     TBoardControls controles;
     controles.Notebook = Notebook;
     controles.Quartos = Quartos;

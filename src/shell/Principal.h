@@ -9,6 +9,7 @@
 
 #include "shell/Commands.h"
 #include "shell/board/PrincipalBoard.h"
+#include "ui/Janelas.h"
 #include "ui/MainWindowLink.h"
 
 class QAction;
@@ -49,6 +50,17 @@ public:
     bool closeNow() const override { return FecharAgora; }
     void showProgress(int percent) override { MostraProgresso(percent); }
     void showBusy(bool busy) override;
+
+protected:
+    // ---- what the room board asks of the window
+    void checkIn() override { Acoes.Executa(QStringLiteral("Entrada"), this); }
+    bool windowActive() const override { return qv::ui::PrincipalAtiva(); }
+    bool onlyPermanentForms() const override { return qv::ui::SoFormasPermanentes(); }
+    bool refreshPending() const override { return AtualizaInfApartVisivel(); }
+    void showRefreshPending(bool visivel) override { SetAtualizaInfApartVisivel(visivel); }
+    void showRoomsPage() override { MostraPaginaQuartos(); }
+
+public:
 
     // ---- components
     QMenuBar* MainMenu = nullptr;

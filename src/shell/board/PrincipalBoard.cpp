@@ -328,9 +328,7 @@ void PrincipalBoard::ouveQuadro(qv::board::BoardEvents& quadro) {
 
 void PrincipalBoard::TimerHorariosTimer() {
     if (!hasDM() || !BotoesLigados()) return;
-    const bool semOutras = SomenteFormasFixasHook ? SomenteFormasFixasHook()
-                                                  : QApplication::activeModalWidget() == nullptr;
-    if (!semOutras) return;
+    if (!onlyPermanentForms()) return;
     if (QWidget* w = janela(); w && !w->isEnabled()) return;
     DM().RecalculaVencidos();
 }
@@ -340,8 +338,11 @@ QWidget* PrincipalBoard::janela() const {
     return m_ctl.Quartos ? m_ctl.Quartos->window() : nullptr;
 }
 
-bool PrincipalBoard::janelaAtiva() const {
-    if (JanelaAtivaHook) return JanelaAtivaHook();
+bool PrincipalBoard::onlyPermanentForms() const {
+    return QApplication::activeModalWidget() == nullptr;
+}
+
+bool PrincipalBoard::windowActive() const {
     QWidget* w = janela();
     return w && w->isActiveWindow();
 }
@@ -429,8 +430,8 @@ void PrincipalBoard::carregaImagem(QLabel* image, const QString& nome, const QSt
     if (!image) return;
     if (estilo() == 2) {
         // Custom pictures come from the holders the system images window fills.
-        const QPixmap pm = ImagemPersonalizadaHook && !holder.isEmpty()
-                               ? ImagemPersonalizadaHook(holder)
+        const QPixmap pm = !holder.isEmpty()
+                               ? customImage(holder)
                                : QPixmap();
         if (!pm.isNull()) setPicture(image, opaco ? pm : transparent(pm));
         return;
@@ -642,7 +643,7 @@ void PrincipalBoard::PanelAptoItemClick(QWidget* item) {
 }
 
 void PrincipalBoard::BuscApartChange() {
-    if (!AptsCreate || !hasDM() || !ScrollApts || !janelaAtiva()) return;
+    if (!AptsCreate || !hasDM() || !ScrollApts || !windowActive()) return;
     qv::db::Dataset& m = DM().MQryTBRecep;
     if (!m.active() || m.isEmpty()) return;
     QFrame* tile = Tile(m.field(QStringLiteral("APA_CODAPARTAMENTO")).asString());
@@ -652,12 +653,12 @@ void PrincipalBoard::BuscApartChange() {
     PanelName = tile;
     sincronizaBuscApart();
     if (m_ctl.Notebook && m_ctl.Notebook->currentWidget() &&
-        m_ctl.Notebook->currentWidget()->objectName() == QLatin1String("Mapa") && MapaGridLinhaHook)
-        MapaGridLinhaHook(m.recNo() + 1);
+        m_ctl.Notebook->currentWidget()->objectName() == QLatin1String("Mapa"))
+        moveMapToRow(m.recNo() + 1);
 }
 
 void PrincipalBoard::BuscApartExit() {
-    if (!AptsCreate || !hasDM() || !ScrollApts || !janelaAtiva()) return;
+    if (!AptsCreate || !hasDM() || !ScrollApts || !windowActive()) return;
     if (m_ctl.Notebook && m_ctl.Notebook->currentWidget() != m_ctl.Quartos) return;
     qv::db::Dataset& m = DM().MQryTBRecep;
     if (!m.active() || m.isEmpty()) return;
@@ -666,7 +667,7 @@ void PrincipalBoard::BuscApartExit() {
 }
 
 void PrincipalBoard::DBCtrlGridDblClick() {
-    if (BotoesLigados() && EntradaHook) EntradaHook();
+    if (BotoesLigados()) checkIn();
 }
 
 void PrincipalBoard::mostraMenu(QFrame* tile, const QPoint& pos) {
@@ -705,11 +706,11 @@ void PrincipalBoard::sincronizaBuscApart() {
 // Commands
 
 void PrincipalBoard::BitBtn19Click() {
-    if (RefreshPendenteHook && RefreshPendenteHook())
+    if (refreshPending())
         AtualizaInfApartExecute();
     else
         LimpaInfoQuartos();
-    if (MostraPaginaQuartosHook) MostraPaginaQuartosHook();
+    showRoomsPage();
 }
 
 void PrincipalBoard::AtualizaInfApartExecute() {
@@ -722,17 +723,15 @@ void PrincipalBoard::LimpaInfoQuartos() {
 }
 
 void PrincipalBoard::SetRefreshPendente(bool visivel) {
-    if (SetRefreshPendenteHook) SetRefreshPendenteHook(visivel);
+    showRefreshPending(visivel);
 }
 
 void PrincipalBoard::FinalizaReconstrucao() {
     if (m_ctl.Notebook && m_ctl.Notebook->currentWidget() &&
-        m_ctl.Notebook->currentWidget()->objectName() == QLatin1String("Mapa") && CriaMapaGridHook)
-        CriaMapaGridHook();
-    const bool semOutras = SomenteFormasFixasHook ? SomenteFormasFixasHook()
-                                                  : QApplication::activeModalWidget() == nullptr;
+        m_ctl.Notebook->currentWidget()->objectName() == QLatin1String("Mapa"))
+        rebuildMap();
     QWidget* w = janela();
-    if (semOutras && w && w->isVisible() && QApplication::activeWindow()) w->activateWindow();
+    if (onlyPermanentForms() && w && w->isVisible() && QApplication::activeWindow()) w->activateWindow();
 }
 
 void PrincipalBoard::NormalClick(QObject* Sender) {
@@ -773,7 +772,7 @@ void PrincipalBoard::NormalClick(QObject* Sender) {
     if (tag == 0 || tag == 1) {
         c.WriteSetting(QStringLiteral("Config"), QStringLiteral("ModelIcon"), QString::number(tag));
     } else if (tag == 2) {
-        if (WinImagesSystemHook && WinImagesSystemHook()) {
+        if (chooseSystemImages()) {
             marca(item, {m_ctl.Classico, m_ctl.NovoModelo, m_ctl.Personalizado});
             c.WriteSetting(QStringLiteral("Config"), QStringLiteral("ModelIcon"),
                            QStringLiteral("2"));
@@ -803,8 +802,8 @@ void PrincipalBoard::CarregaLegenda() {
         const char* const holders[] = {"ImgAberto", "ImgFechado", "ImgReservado", "ImgLimpeza",
                                        "ImgLimpezaOcupado"};
         for (int i = 0; i < 5; ++i)
-            if (m_ctl.Imag[i] && ImagemPersonalizadaHook) {
-                const QPixmap pm = ImagemPersonalizadaHook(QLatin1String(holders[i]));
+            if (m_ctl.Imag[i]) {
+                const QPixmap pm = customImage(QLatin1String(holders[i]));
                 if (!pm.isNull()) m_ctl.Imag[i]->setPixmap(pm);
             }
         const int portas =

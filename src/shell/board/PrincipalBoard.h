@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QString>
-#include <functional>
 #include <memory>
 
 class QAbstractButton;
@@ -121,26 +120,28 @@ public:
     void SetRefreshPendente(bool visivel);  // shows or hides the pending-refresh action
     void FinalizaReconstrucao();            // the map and the focus, after the tiles
 
-    // ---- services installed by the window and by later parts (empty: not available)
-    std::function<void()> EntradaHook;             // TComponentes.Entrada, the check-in
-    std::function<bool()> JanelaAtivaHook;         // the main window is the active window
-    std::function<bool()> SomenteFormasFixasHook;  // no window is open over the main window
-    std::function<bool()> RefreshPendenteHook;     // AtualizaInfApart is visible (BitBtn15 shows)
-    std::function<void(bool)> SetRefreshPendenteHook;
-    std::function<void()> MostraPaginaQuartosHook;  // the page control and the page Quartos shown
-    std::function<void()> CriaMapaGridHook;         // rebuilds the occupancy map
-    std::function<void(int)> MapaGridLinhaHook;     // moves the map's grid to a row
-    std::function<bool()> WinImagesSystemHook;      // the system images window; true when confirmed
-    // The picture of a custom holder of the operations form ("ImgAberto", "ImgChave", ...);
-    // null when it holds none.
-    std::function<QPixmap(const QString& holder)> ImagemPersonalizadaHook;
+protected:
+    // ---- what the board asks of the window it is part of: the main window overrides these; the
+    // defaults stand for a window that offers nothing more
+    virtual void checkIn() {}  // TComponentes.Entrada, on a double click
+    // The window is the active window (default: its widget is).
+    virtual bool windowActive() const;
+    // No window is open over the main window (default: no modal window is open).
+    virtual bool onlyPermanentForms() const;
+    virtual bool refreshPending() const { return false; }  // AtualizaInfApart is visible
+    virtual void showRefreshPending(bool) {}
+    virtual void showRoomsPage() {}  // the page control and the page Quartos shown
+    virtual void rebuildMap() {}     // the occupancy map afresh
+    virtual void moveMapToRow(int) {}
+    virtual bool chooseSystemImages() { return false; }  // true when the window was confirmed
+    // The picture of a custom holder ("ImgAberto", "ImgChave", ...); null when it holds none.
+    virtual QPixmap customImage(const QString&) const { return {}; }
 
 private:
     friend class qv::board::TileEvents;
     // Listens to the board's data: its rebuilds, the rows the clock recomputed, rooms removed.
     void ouveQuadro(qv::board::BoardEvents& quadro);
     QWidget* janela() const;
-    bool janelaAtiva() const;
     bool grandeMarcado() const;
     bool normalMarcado() const;
     int estilo() const;

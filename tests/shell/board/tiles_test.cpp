@@ -63,12 +63,16 @@ public:
         c.NovoModelo = item("NovoModelo", false);
         c.Personalizado = item("Personalizado", false);
         CreateBoard(c);
-        JanelaAtivaHook = [] { return true; };
-        EntradaHook = [this] { ++entradas; };
-        RefreshPendenteHook = [this] { return pendente; };
-        SetRefreshPendenteHook = [this](bool v) { pendente = v; };
         resize(790, 538);
     }
+
+    // What the board asks of its window.
+    void checkIn() override { ++entradas; }
+    bool windowActive() const override { return true; }
+    bool onlyPermanentForms() const override { return !janelaAberta; }
+    bool refreshPending() const override { return pendente; }
+    void showRefreshPending(bool v) override { pendente = v; }
+    bool chooseSystemImages() override { return imagensConfirmadas; }
 
     QList<QFrame*> tiles() const {
         QList<QFrame*> out;
@@ -95,6 +99,8 @@ public:
     QWidget* quartos;
     int entradas = 0;
     bool pendente = false;
+    bool janelaAberta = false;        // a window is open over the board
+    bool imagensConfirmadas = false;  // the system images window is confirmed
 };
 
 QString current(TDM& dm) {
@@ -301,7 +307,7 @@ TEST_F(BoardTest, TileSizeOption) {
 
     // The custom style needs the system images window; cancelled, the style stays.
     comp.MenuItemEnabledHook = nullptr;
-    w.WinImagesSystemHook = [] { return false; };
+    w.imagensConfirmadas = false;
     w.NormalClick(c.Personalizado);
     EXPECT_TRUE(c.Classico->isChecked());
     EXPECT_FALSE(c.Personalizado->isChecked());
@@ -318,8 +324,6 @@ TEST_F(BoardTest, TheClockRefreshesTilesOnlyWithNothingOpenOverTheBoard) {
     estadia(conn(), s("000001"), s("000001"), s("000001"), s("2026-03-05"), s("14:00:00"));
     ocupa(conn(), s("000001"), s("000001"));
     BoardWindow w;
-    bool janelaAberta = false;
-    w.SomenteFormasFixasHook = [&] { return !janelaAberta; };
     w.show();
     settle();
     rebuild();
@@ -338,7 +342,7 @@ TEST_F(BoardTest, TheClockRefreshesTilesOnlyWithNothingOpenOverTheBoard) {
         std::function<void(bool)> set;
     } esperas[] = {
         {"an operation has the buttons off", [&](bool on) { w.notebook->setEnabled(!on); }},
-        {"a window is open over the board", [&](bool on) { janelaAberta = on; }},
+        {"a window is open over the board", [&](bool on) { w.janelaAberta = on; }},
     };
     for (const Espera& e : esperas) {
         SCOPED_TRACE(e.what);
@@ -351,4 +355,32 @@ TEST_F(BoardTest, TheClockRefreshesTilesOnlyWithNothingOpenOverTheBoard) {
     w.TimerHorariosTimer();
     EXPECT_TRUE(aviso->toolTip().contains(s("está encerrado, porém")));
     EXPECT_FALSE(tempo->isVisible());
+}
+
+// A room deleted from its register leaves the board at once; a delete the rules refuse (the room
+// is occupied) leaves its tile where it is.
+TEST_F(BoardTest, ADeletedRoomLeavesTheBoardAndARefusedDeleteKeepsItsTile) {
+    quarto(s("000001"), s("101"), 1);
+    quarto(s("000002"), s("102"), 2);
+    estadia(conn(), s("000001"), s("000002"), s("000001"), s("2026-03-06"), s("12:00:00"));
+    ocupa(conn(), s("000002"), s("000001"));
+    BoardWindow w;
+    w.show();
+    settle();
+    rebuild();
+    ASSERT_TRUE(w.Tile(s("000001")) && w.Tile(s("000002")));
+
+    dm.TBApart.open();
+    ASSERT_TRUE(dm.TBApart.locate(s("APA_CODAPARTAMENTO"), s("000002")));
+    qvtest::dialogs().answerMessage(qv::dlg::Ok);
+    EXPECT_THROW(dm.TBApart.remove(), qv::db::Abort);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.Tile(s("000002")));
+
+    ASSERT_TRUE(dm.TBApart.locate(s("APA_CODAPARTAMENTO"), s("000001")));
+    dm.TBApart.remove();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w.Tile(s("000001")));
+    EXPECT_TRUE(w.Tile(s("000002")));
+    EXPECT_EQ(w.tiles().size(), 1);
 }
