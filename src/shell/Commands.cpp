@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "data/registers/Registers.h"
 #include "shell/TDM.h"
 #include "shell/About.h"
 #include "shell/Principal.h"
@@ -13,42 +14,17 @@ namespace {
 
 using L = TLugar;
 
+// Where the rows of the registers go in the table: the place of their menu.
+const TComando kRegistros{nullptr, L::Menu, nullptr, nullptr, nullptr, nullptr};
+
 // clang-format off
 const std::vector<TComando> kComandos = {
-    // ---- main menu: Cadastros
+    // ---- main menu: Cadastros (its registers are the rows of qv::registers::Registers())
     {"Cadastros", L::Menu, nullptr, "Cadastros", nullptr, nullptr, kSubmenu},
-    {"Empresa1", L::Menu, "Cadastros", nullptr, nullptr, "Empresa"},
-    {"Genricos1", L::Menu, "Cadastros", "&1- Genéricos", nullptr, nullptr, kSubmenu},
-    {"N1GruposdeProdutos1", L::Menu, "Genricos1", nullptr, nullptr, "GrupoProdutos"},
-    {"N2PraasdeClientes1", L::Menu, "Genricos1", nullptr, nullptr, "PracaCliente"},
-    {"N3CdigosFiscais1", L::Menu, "Genricos1", nullptr, nullptr, "CodFisc"},
-    {"N4SituaoTributria1", L::Menu, "Genricos1", nullptr, nullptr, "SitTrib"},
-    {"N5FormadePagamento1", L::Menu, "Genricos1", nullptr, nullptr, "FormaPagto"},
-    {"N6Histricos1", L::Menu, "Genricos1", nullptr, nullptr, "CadHist"},
-    {"N7Observaes1", L::Menu, "Genricos1", nullptr, nullptr, "CadObs"},
-    {"N8Bancos1", L::Menu, "Genricos1", nullptr, nullptr, "CadBanc"},
-    {"N9OperaesBancos1", L::Menu, "Genricos1", nullptr, nullptr, "CadOpBanc"},
-    {"aTipodeMoedas1", L::Menu, "Genricos1", nullptr, nullptr, "CadTipMoed"},
-    {"bPlanodeContas1", L::Menu, "Genricos1", nullptr, nullptr, "CadPlanCont"},
-    {"cTiposdeAtividades1", L::Menu, "Genricos1", nullptr, nullptr, "CadTipAtiv"},
-    {"dCentrosdeCusto1", L::Menu, "Genricos1", nullptr, nullptr, "CadCtrCust"},
-    {"UnidadesMedida", L::Menu, "Genricos1", nullptr, nullptr, "CadUnidMed"},
-    {"Hospede1", L::Menu, "Cadastros", nullptr, nullptr, "Hospedes"},
-    {"N3Fornecedores1", L::Menu, "Cadastros", nullptr, nullptr, "CadFornec"},
-    {"N4Mercadorias1", L::Menu, "Cadastros", "&3- Mercadorias", nullptr, nullptr, kSubmenu},
-    {"Manuteno1", L::Menu, "N4Mercadorias1", nullptr, nullptr, "CadProd"},
+    kRegistros,
     {"AjustedePreos1", L::Menu, "N4Mercadorias1", "&2- Ajuste de Preços", nullptr, "AjustedePreos1Click"},
     {"RecodificaProdutos1", L::Menu, "N4Mercadorias1", "&3- Recodifica Produtos", nullptr, "AjustedePreos1Click"},
     {"Compostos1", L::Menu, "N4Mercadorias1", "&4- Compostos", nullptr, "AjustedePreos1Click"},
-    {"N5Vendedores1", L::Menu, "Cadastros", nullptr, nullptr, "CadVended"},
-    {"N6Transportadores1", L::Menu, "Cadastros", nullptr, nullptr, "CadTransp"},
-    {"N7ContasCorrentes1", L::Menu, "Cadastros", nullptr, nullptr, "CadCtaCorr"},
-    {"N8ListasdePreos1", L::Menu, "Cadastros", nullptr, nullptr, "CadListPrec"},
-    {"N9Convnios1", L::Menu, "Cadastros", nullptr, nullptr, "CadConv"},
-    {"Apartamentos1", L::Menu, "Cadastros", "&9- Apartamentos", nullptr, nullptr, kSubmenu},
-    {"Categoria1", L::Menu, "Apartamentos1", nullptr, nullptr, "Categorias"},
-    {"PacotesPrecos", L::Menu, "Apartamentos1", nullptr, nullptr, "Pacotes"},
-    {"Apartamento1", L::Menu, "Apartamentos1", nullptr, nullptr, "Apartamentos"},
     {"Sair1", L::Menu, "Cadastros", nullptr, nullptr, "Sair"},
 
     // ---- main menu: Movimentação
@@ -235,33 +211,6 @@ const std::vector<TComando> kComandos = {
 };
 
 const std::vector<TInfoAcao> kAcoes = {
-    // registers
-    {"Empresa", "&0- Empresa", "Cadastro de Empresa"},
-    {"GrupoProdutos", "&1- Grupos de Produtos", "Efetua o cadastro de grupos de produtos"},
-    {"PracaCliente", "&2- Praças de Clientes", "Efetua o cadastro de praças de clientes"},
-    {"CodFisc", "&3- Códigos Fiscais", "Efetua o cadastro de códigos fiscais"},
-    {"SitTrib", "&4- Situação Tributária", "Efetua o cadastro de situações tributáveis"},
-    {"FormaPagto", "&5- Formas de Pagamento", "Efetua o cadastro de formas de pagamento"},
-    {"CadHist", "&6- Históricos", "Efetua o cadastro de históricos"},
-    {"CadObs", "&7- Observações", "Efetua o cadastro de observações"},
-    {"CadBanc", "&8- Bancos", "Efetua o cadastro de bancos"},
-    {"CadOpBanc", "&9- Operações/Bancos", "Efetua o cadastro de operações bancárias"},
-    {"CadTipMoed", "&a- Tipos de Moedas", "Efetua o cadastro de tipos de moedas"},
-    {"CadPlanCont", "&b- Plano de Contas", "Efetua o cadastro de planos de conta"},
-    {"CadTipAtiv", "&c- Tipos de Atividades", "Efetua o cadastro de tipos de atividades"},
-    {"CadCtrCust", "&d - Centros de Custo", "Efetua o cadastro de centros de custo"},
-    {"CadUnidMed", "&e - Unidades de Medida", nullptr},
-    {"Hospedes", "Hóspedes", "Efetua o cadastro de hóspedes"},
-    {"CadFornec", "&2- Fornecedores", "Efetua o cadastro de fornecedores"},
-    {"CadProd", "&1- Manutenção", "Efetua o cadastro de produtos"},
-    {"CadVended", "&4- Vendedores", "Efetua o cadastro de vendedores"},
-    {"CadTransp", "&5- Transportadores", "Efetua o cadastro de transportadores"},
-    {"CadCtaCorr", "&6- Contas Correntes", "Efetua o cadastro de contas correntes"},
-    {"CadListPrec", "&7- Listas de Preços", "Efetua o cadastro de listas de preços"},
-    {"CadConv", "&8- Convênios", "Efetua o cadastro de convênios"},
-    {"Categorias", "Categorias", "Efetua o cadastro de categorias de apartamentos"},
-    {"Pacotes", "Pacotes de Preços", "Efetua o cadastro de pacotes de preços"},
-    {"Apartamentos", "Quartos", "Efetua o cadastro de apartamentos"},
     {"Sair", "&Sair", nullptr},
     // front desk
     {"Entrada", "Ch&eck In", nullptr},
@@ -375,18 +324,59 @@ const std::vector<const char*> kDesligados = {
 };
 // clang-format on
 
+// The registers' rows as commands: groups hold items, every other row runs its action.
+std::vector<TComando> comandosDosRegistros() {
+    std::vector<TComando> out;
+    for (const qv::registers::Register& r : qv::registers::Registers()) {
+        if (!r.menuItem) continue;
+        if (r.kind == qv::registers::Kind::Group)
+            out.push_back({r.menuItem, L::Menu, r.parent, r.caption, nullptr, nullptr, kSubmenu});
+        else
+            out.push_back({r.menuItem, L::Menu, r.parent, nullptr, nullptr, r.action});
+    }
+    return out;
+}
+
+const std::vector<TComando>& tabela() {
+    static const std::vector<TComando> t = [] {
+        std::vector<TComando> out;
+        for (const TComando& c : kComandos) {
+            if (c.componente) {
+                out.push_back(c);
+                continue;
+            }
+            const std::vector<TComando> registros = comandosDosRegistros();
+            out.insert(out.end(), registros.begin(), registros.end());
+        }
+        return out;
+    }();
+    return t;
+}
+
+// The captions and hints of the actions: the table's own and those of the registers.
+const std::vector<TInfoAcao>& acoes() {
+    static const std::vector<TInfoAcao> a = [] {
+        std::vector<TInfoAcao> out;
+        for (const qv::registers::Register& r : qv::registers::Registers())
+            if (r.action) out.push_back({r.action, r.caption, r.hint});
+        out.insert(out.end(), kAcoes.begin(), kAcoes.end());
+        return out;
+    }();
+    return a;
+}
+
 }  // namespace
 
-const std::vector<TComando>& TabelaComandos() { return kComandos; }
+const std::vector<TComando>& TabelaComandos() { return tabela(); }
 
 const TComando* Comando(const QString& componente) {
-    for (const TComando& c : kComandos)
+    for (const TComando& c : tabela())
         if (componente == QLatin1String(c.componente)) return &c;
     return nullptr;
 }
 
 const TInfoAcao* InfoAcao(const QString& nome) {
-    for (const TInfoAcao& a : kAcoes)
+    for (const TInfoAcao& a : acoes())
         if (nome == QLatin1String(a.nome)) return &a;
     return nullptr;
 }
@@ -447,12 +437,10 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
     TAcoes& a = janela.Acoes;
     THOTELJanelaMenuPrincipal* j = &janela;
 
-    // Registers.
-    a.Define(QStringLiteral("Empresa"), [](QObject*) { Componentes().EmpresaExecute(); });
-    for (const char* cadastro : {"GrupoProdutos", "PracaCliente", "CodFisc", "SitTrib", "FormaPagto", "CadHist", "CadObs",
-                                 "CadBanc", "CadOpBanc", "CadTipMoed", "CadPlanCont", "CadTipAtiv", "CadCtrCust",
-                                 "CadVended", "CadFornec", "CadTransp", "CadCtaCorr", "CadConv"}) {
-        const QString nome = QLatin1String(cadastro);
+    // Registers: every row of the standard kind by its row; those with actions of their own.
+    for (const qv::registers::Register& r : qv::registers::Registers()) {
+        if (r.kind != qv::registers::Kind::Standard) continue;
+        const QString nome = QString::fromUtf8(r.action);
         a.Define(nome, [nome](QObject*) { Componentes().ExecutaCadastro(nome); });
     }
     a.Define(QStringLiteral("Hospedes"), [](QObject*) { Componentes().HospedesExecute(); });

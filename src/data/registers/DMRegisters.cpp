@@ -4,6 +4,7 @@
 #include "data/DMData.h"
 #include "data/network/DMNetwork.h"
 #include "data/registers/RegisterRules.h"
+#include "data/registers/Registers.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDatasets.h"
@@ -91,115 +92,8 @@ using namespace qv::regras;
 
 namespace {
 
-// The auxiliary registers: one row per member of the family. The handler names are those of
-// the data module's events (TBBancosBeforePost, TBBancosAfterPost, TBBancosBeforeDelete, ...).
-enum AuxFlag {
-    NoNumbering = 1,       // the key is typed by the user
-    SaveUntranslated = 2,  // the save line is joined from the Portuguese pieces
-    IntegerKey = 4,        // the key is a number (Maximo read as an integer)
-    NoDelete = 8,          // no delete rule
-    NoSaveLine = 16,       // the save only commits
-    NoCode = 32,         // the save line names no code (its sentence ends with " pelo usuário: ")
-    CtaCorrDelete = 64,  // bank accounts: the bank code stands where the code stands
-    CFOPDelete = 128,   // fiscal codes: the sentence is built around "Código de Operação Fiscal"
-    FPagtoRules = 256,  // payment methods: update-data rule and the guard of the delete
-};
-
-struct Aux {
-    const char* dataset;
-    const char* table;
-    const char* key;
-    const char* beforePost;    // name of the before-post rule (numbering), null for none
-    const char* afterPost;     // name of the after-post rule
-    const char* beforeDelete;  // name of the before-delete rule, null for none
-    const char* save;          // first fixed piece of the save line
-    const char* del;           // first fixed piece of the delete line
-    const char* description;   // column after the delete sentence
-    int flags;
-};
-
-const Aux kAux[] = {
-    {"TBGrpProd", "ACADGPRD", "CODIGO", "TBGrpProdBeforePost", "TBGrpProdAfterPost",
-     "TBGrpProdBeforeDelete",
-     "Gravações foram efetuadas no cadastro de \"Grupo de Produtos\" no código de registro: ",
-     "Foi excluído o cadastro do \"Grupo de Produtos\": ", "DESCRICAO", 0},
-    {"TBPraca", "ACADPRAC", "CODIGO", "TBPracaBeforePost", "TBPracaAfterPost",
-     "TBPracaBeforeDelete",
-     "Gravações foram efetuadas no cadastro de \"Praças de Clientes\" no código de registro: ",
-     "Foi excluído o cadastro da \"Praça de Clientes\": ", "NOME", 0},
-    {"TBCFOP", "ACADCFOP", "CODIGO", nullptr, "TBCFOPAfterPost", "TBCFOPBeforeDelete",
-     "Gravações foram efetuadas no cadastro de \"Códigos Fiscais\" no código de registro: ",
-     nullptr, "DESCRICAO", NoNumbering | CFOPDelete},
-    {"TBSitTrib", "ACADSITT", "CODIGO", "TBSitTribBeforePost", "TBSitTribAfterPost",
-     "TBSitTribBeforeDelete",
-     "Gravações foram efetuadas no cadastro de \"Situação Tributária\" no código de registro: ",
-     "Foi excluído o cadastro da \"Situação Tributária\": ", "DESCRICAO", 0},
-    {"TBFPagto", "ACADFPGT", "CODIGO", "TBFPagtoBeforePost", "TBFPagtoAfterPost",
-     "TBFPagtoBeforeDelete",
-     "Gravações foram efetuadas no cadastro de \"Formas de Pagamento\" no código de registro: ",
-     "Foi excluído o cadastro da \"Forma de Pagamento\": ", "NOME", FPagtoRules},
-    {"TBHist", "ACADHIST", "CODIGO", "TBHistBeforePost", "TBHistAfterPost", "TBHistBeforeDelete",
-     "Gravações foram efetuadas no cadastro de \"Históricos\" no código de registro: ",
-     "Foi excluído o cadastro do \"Histórico\": ", "DESCRICAO", 0},
-    {"TBObs", "ACADOBSR", "CODIGO", "TBObsBeforePost", "TBObsAfterPost", "TBObsBeforeDelete",
-     "Gravações foram efetuadas no cadastro de \"Observações\" no código de registro: ",
-     "Foi excluído o cadastro da \"Observação\": ", "DESCRICAO", 0},
-    {"TBBancos", "ACADBANC", "CODIGO", "TBBancosBeforePost", "TBBancosAfterPost",
-     "TBBancosBeforeDelete",
-     "Gravações foram efetuadas no cadastro de \"Bancos\" no código de registro: ",
-     "Foi excluído o cadastro do \"Banco\": ", "NOME", 0},
-    {"TBOpBanc", "ACADOPBC", "CODIGO", "TBOpBancBeforePost", "TBOpBancAfterPost",
-     "TBOpBancBeforeDelete",
-     "Gravações foram efetuadas no cadastro de \"Operações Bancárias\" no código de registro: ",
-     "Foi excluído o cadastro da \"Operação Bancária\": ", "DESCRICAO", 0},
-    {"TBTipMoed", "TPMOEDAS", "CODIGO", "TBTipMoedBeforePost", "TBTipMoedAfterPost",
-     "TBTipMoedBeforeDelete",
-     "Gravações foram efetuadas no cadastro de \"Tipos de Moedas\" no código de registro: ",
-     "Foi excluído o cadastro do \"Tipo de Moeda\": ", "NOME", 0},
-    {"TBPlanCont", "PLANOCTA", "CODIGO", "TBPlanContBeforePost", "TBPlanContAfterPost",
-     "TBPlanContBeforeDelete",
-     "Gravações foram efetuadas no cadastro de \"Plano de Contas\" no código de registro: ",
-     "Foi excluído o cadastro de \"Plano de Contas\": ", "NOME", 0},
-    {"TBTipAtiv", "ACADATIV", "CODIGO", "TBTipAtivBeforePost", "TBTipAtivAfterPost",
-     "TBTipAtivBeforeDelete",
-     "Gravações foram efetuadas no cadastro de \"Tipos de Atividades\" no código de registro: ",
-     "Foi excluído o cadastro do \"Tipo de Atividade\": ", "DESCRICAO", 0},
-    {"TBCtrCust", "ACADCUST", "CODIGO", "TBCtrCustBeforePost", "TBCtrCustAfterPost",
-     "TBCtrCustBeforeDelete",
-     "Gravações foram efetuadas no cadastro de \"Centros de Custo\" no código de registro: ",
-     "Foi excluído o cadastro do \"Centro de Custo\": ", "NOME", 0},
-    {"TBVended", "ACADVEND", "CODIGO", "TBVendedBeforePost", "TBVendedAfterPost",
-     "TBVendedBeforeDelete",
-     "Gravações foram efetuadas no cadastro de \"Vendedores\" no código de registro: ",
-     "Foi excluído o cadastro do(a) \"Vendedor(a)\": ", "NOME", 0},
-    {"TBFornec", "ACADFORN", "CODIGO", "TBFornecBeforePost", "TBFornecAfterPost",
-     "TBFornecBeforeDelete",
-     "Gravações foram efetuadas no cadastro de \"Fornecedores\" no código de registro: ",
-     "Foi excluído o cadastro do(a) \"Fornecedor(a)\": ", "NOME", 0},
-    {"TBTransp", "ACADTRAN", "CODIGO", "TBTranspBeforePost", "TBTranspAfterPost",
-     "TBTranspBeforeDelete",
-     "Gravações foram efetuadas no cadastro de \"Transportadores\" no código de registro: ",
-     "Foi excluído o cadastro da \"Transportadora\": ", "NOME", 0},
-    {"TBCtaCorr", "ACADCTAC", "BANCO", nullptr, "TBCtaCorrAfterPost", "TBCtaCorrBeforeDelete",
-     "Gravações foram efetuadas no cadastro de \"Contas Correntes\" no código de Banco: ",
-     "Foi excluído o cadastro da \"Conta Corrente\": ", "CTA_CORR",
-     NoNumbering | SaveUntranslated | CtaCorrDelete},
-    {"TBConv", "ACADCONV", "CODIGO", "TBConvBeforePost", "TBConvAfterPost", "TBConvBeforeDelete",
-     "Gravações foram efetuadas no cadastro de \"Convênios\" no código de registro: ",
-     "Foi excluído o cadastro do \"Convênio\": ", "DESCRICAO", SaveUntranslated},
-    {"TBTblPreco", "TBLPRECO", "CODIGO", "TBTblPrecoBeforePost", "TBTblPrecoAfterPost",
-     "TBTblPrecoBeforeDelete",
-     "Gravações foram efetuadas no cadastro de \"Listas de Preços\" no código de registro: ",
-     "Foi excluído o cadastro da \"Lista de Preços\": ", "NOME", 0},
-    {"TBGrntVend", "VENDGRNT", "CONTROLE", "TBGrntVendBeforePost", "TBResAfterDelete", nullptr,
-     nullptr, nullptr, nullptr, IntegerKey | NoSaveLine | NoDelete},
-    {"Config", "CONF", "CON_CONTROLE", "ConfigBeforePost", "ConfigAfterPost", nullptr,
-     "Gravações foram efetuadas na tabela \"Configuração\" pelo usuário: ", nullptr, nullptr,
-     IntegerKey | SaveUntranslated | NoCode | NoDelete},
-    {"CadEmp", "EMPRESA", nullptr, nullptr, "CadEmpAfterPost", nullptr,
-     "Gravações foram efetuadas no ítem \"Empresa\" no menu \"Cadastros\" pelo usuário: ", nullptr,
-     nullptr, NoNumbering | NoCode | NoDelete},
-};
+using qv::registers::Rules;
+using namespace qv::registers;  // the rule flags
 
 // Front-desk tables whose save (and delete) line has the same shape; their other rules belong to
 // the front desk.
@@ -242,7 +136,7 @@ Dataset& dataset(const char* name) {
     return *ds;
 }
 
-void auxNumbering(const Aux& a, Dataset& ds) {
+void auxNumbering(const Rules& a, Dataset& ds) {
     if ((a.flags & NoNumbering) || !a.key) return;
     qv::db::Field& k = ds.field(u8(a.key));
     if (!vazio(k)) return;
@@ -253,7 +147,7 @@ void auxNumbering(const Aux& a, Dataset& ds) {
         k.setAsString(code);
 }
 
-void auxSaveLine(const Aux& a, Dataset& ds) {
+void auxSaveLine(const Rules& a, Dataset& ds) {
     if (a.flags & NoSaveLine) return;
     if (!qv::part<DMData>().CtrlUserActive) return;
     const bool translated = !(a.flags & SaveUntranslated);
@@ -268,7 +162,7 @@ void auxSaveLine(const Aux& a, Dataset& ds) {
     log1(sentence + ds.field(u8(a.key)).asString() + usuario(translated));
 }
 
-void auxDeleteLine(const Aux& a, Dataset& ds) {
+void auxDeleteLine(const Rules& a, Dataset& ds) {
     if (!qv::part<DMData>().CtrlUserActive) return;
     const QString desc = ds.field(u8(a.description)).asString();
     QString sentence;
@@ -383,16 +277,18 @@ void DMRegisters::BindRegisterRules() {
 }
 
 void DMRegisters::bindAuxiliares() {
-    for (const Aux& a : kAux) {
-        Dataset& ds = dataset(a.dataset);
-        const Aux* aux = &a;
+    // The tables of the register rows that carry their rules.
+    for (const qv::registers::Register& r : qv::registers::Registers()) {
+        if (!r.rules.dataset) continue;
+        Dataset& ds = dataset(r.rules.dataset);
+        const Rules* aux = &r.rules;
         ds.beforePost = antes(*this, [this, aux](Dataset& d) {
             if (aux->flags & FPagtoRules) DsTBFPagtoUpdateData();
             IniciaRegra(d);
             auxNumbering(*aux, d);
         });
         ds.afterPost = depois(*this, [aux](Dataset& d) { auxSaveLine(*aux, d); });
-        if (!(a.flags & NoDelete)) {
+        if (!(aux->flags & NoDelete)) {
             ds.beforeDelete = antes(*this, [this, aux](Dataset& d) {
                 IniciaRegra(d);
                 if (aux->flags & FPagtoRules) GuardaExclusaoFPagto(d);

@@ -17,6 +17,8 @@
 #include "data/CompErrors.h"
 #include "data/DMData.h"
 #include "data/registers/DMRegisters.h"
+#include "data/registers/Registers.h"
+#include "platform/db/OpenScope.h"
 #include "ui/CompUi.h"
 #include "ui/OperationGate.h"
 #include "utilities/CompUtilities.h"
@@ -36,170 +38,11 @@ void comando(const std::function<void()>& body) {
     }
 }
 
-QString acesso(const QString& item, const QString& menu) {
-    return QStringLiteral("Acessou o ítem \"") + item + QStringLiteral("\" no menu \"") + menu +
-           QStringLiteral("\" o usuário: ");
-}
-
-// Opens datasets for the length of a window and closes them afterwards, in reverse order.
-class Abertos {
-public:
-    explicit Abertos(std::initializer_list<qv::db::Dataset*> list) {
-        for (qv::db::Dataset* ds : list) {
-            ds->open();
-            m_list.prepend(ds);
-        }
-    }
-    ~Abertos() {
-        for (qv::db::Dataset* ds : m_list) {
-            try {
-                ds->close();
-            } catch (...) {
-            }
-        }
-    }
-    Abertos(const Abertos&) = delete;
-    Abertos& operator=(const Abertos&) = delete;
-
-private:
-    QList<qv::db::Dataset*> m_list;
-};
-
-// The register actions of the auxiliary registers.
-struct Cadastro {
-    const char* action;    // "GrupoProdutos" (handler GrupoProdutosExecute)
-    const char* menuItem;  // the main-menu item holding the right
-    const char* item;      // item and menu of the access line
-    const char* menu;
-    QList<const char*> datasets;  // opened in this order, closed in reverse
-    const char* window;           // record window, or the lookup of payment methods
-    bool lookup;
-};
-
-const QList<Cadastro>& cadastros() {
-    static const QList<Cadastro> l = {
-        {"GrupoProdutos",
-         "N1GruposdeProdutos1",
-         "Grupo de Produtos",
-         "Cadastros/Genéricos",
-         {"TBGrpProd"},
-         "EditGrpProdReg",
-         false},
-        {"PracaCliente",
-         "N2PraasdeClientes1",
-         "Praças de Clientes",
-         "Cadastros/Genéricos",
-         {"TBPraca"},
-         "EditPracaReg",
-         false},
-        {"CodFisc",
-         "N3CdigosFiscais1",
-         "Códigos Fiscais",
-         "Cadastros/Genéricos",
-         {"TBCFOP"},
-         "EditCFOPReg",
-         false},
-        {"SitTrib",
-         "N4SituaoTributria1",
-         "Situação Tributária",
-         "Cadastros/Genéricos",
-         {"TBSitTrib"},
-         "EditSitTribReg",
-         false},
-        {"FormaPagto",
-         "N5FormadePagamento1",
-         "Formas de Pagamento",
-         "Cadastros/Genéricos",
-         {"TBFPagto", "TBPrazo"},
-         "BuscFormPagto",
-         true},
-        {"CadHist",
-         "N6Histricos1",
-         "Históricos",
-         "Cadastros/Genéricos",
-         {"TBHist"},
-         "EditHistReg",
-         false},
-        {"CadObs",
-         "N7Observaes1",
-         "Observações",
-         "Cadastros/Genéricos",
-         {"TBObs"},
-         "EditObsReg",
-         false},
-        {"CadBanc",
-         "N8Bancos1",
-         "Bancos",
-         "Cadastros/Genéricos",
-         {"TBBancos"},
-         "EditBancosReg",
-         false},
-        {"CadOpBanc",
-         "N9OperaesBancos1",
-         "Operações/Bancos",
-         "Cadastros/Genéricos",
-         {"TBOpBanc"},
-         "EditOpBancReg",
-         false},
-        {"CadTipMoed",
-         "aTipodeMoedas1",
-         "Tipos de Moedas",
-         "Cadastros/Genéricos",
-         {"TBTipMoed"},
-         "EditTipMoedReg",
-         false},
-        {"CadPlanCont",
-         "bPlanodeContas1",
-         "Plano de Contas",
-         "Cadastros/Genéricos",
-         {"TBPlanCont"},
-         "EditPlanContReg",
-         false},
-        {"CadTipAtiv",
-         "cTiposdeAtividades1",
-         "Tipos de Atividades",
-         "Cadastros/Genéricos",
-         {"TBTipAtiv"},
-         "EditTipAtivReg",
-         false},
-        {"CadCtrCust",
-         "dCentrosdeCusto1",
-         "Centros de Custo",
-         "Cadastros/Genéricos",
-         {"TBCtrCust"},
-         "EditCtrCustReg",
-         false},
-        {"CadVended",
-         "N5Vendedores1",
-         "Vendedores",
-         "Cadastros",
-         {"TBVended"},
-         "EditRegVended",
-         false},
-        {"CadFornec",
-         "N3Fornecedores1",
-         "Fornecedores",
-         "Cadastros",
-         {"TBFornec"},
-         "EditRegFornec",
-         false},
-        {"CadTransp",
-         "N6Transportadores1",
-         "Transportadores",
-         "Cadastros",
-         {"TBTransp"},
-         "EditRegTransp",
-         false},
-        {"CadCtaCorr",
-         "N7ContasCorrentes1",
-         "Contas Correntes",
-         "Cadastros",
-         {"TBBancos", "TBCtaCorr"},
-         "EditRegCtaCorr",
-         false},
-        {"CadConv", "N9Convnios1", "Convênios", "Cadastros", {"TBConv"}, "EditConvReg", false},
-    };
-    return l;
+// The gate of a register's own action, with the menu item and access line of its row.
+bool passaGateDe(const char* action) {
+    const qv::registers::Register* r = qv::registers::RegisterOf(u8(action));
+    return r && qv::part<qv::ui::OperationGate>().PassaGate(
+                    u8(r->menuItem), qv::registers::AccessSentence(r->accessItem, r->accessMenu));
 }
 
 // The right of a register's main-menu item, for the buttons that open its record window.
@@ -242,92 +85,23 @@ const PostalEdit kPostal[] = {
 // auxiliary registers
 
 bool CompRegisters::ExecutaCadastro(const QString& action) {
-    const Cadastro* c = nullptr;
-    for (const Cadastro& k : cadastros())
-        if (u8(k.action) == action) c = &k;
-    if (!c) return false;
-    comando([c] {
-        if (!qv::part<qv::ui::OperationGate>().PassaGate(u8(c->menuItem), acesso(u8(c->item), u8(c->menu)))) return;
+    const qv::registers::Register* r = qv::registers::RegisterOf(action);
+    if (!r || r->kind != qv::registers::Kind::Standard) return false;
+    comando([r] {
+        if (!qv::part<qv::ui::OperationGate>().PassaGate(
+                u8(r->menuItem), qv::registers::AccessSentence(r->accessItem, r->accessMenu)))
+            return;
         DMData& dm = qv::part<DMData>();
-        QList<qv::db::Dataset*> list;
-        for (const char* name : c->datasets) list << dm.Datasets.find(u8(name));
-        // Opened in order, closed in reverse (the banks of the bank accounts too).
-        struct Close {
-            QList<qv::db::Dataset*> l;
-            ~Close() {
-                for (auto it = l.crbegin(); it != l.crend(); ++it) {
-                    try {
-                        (*it)->close();
-                    } catch (...) {
-                    }
-                }
-            }
-        } close;
-        for (qv::db::Dataset* ds : list) {
-            ds->open();
-            close.l << ds;
-        }
-        if (c->lookup)
-            qv::part<CompRecords>().ExecuteLookup(u8(c->window));
+        // Closed in reverse afterwards, also those that were open before (the banks of the bank
+        // accounts).
+        qv::db::OpenScope abertos;
+        for (const char* name : r->datasets) abertos.open(dm.Datasets.find(u8(name)));
+        if (r->lookup)
+            qv::part<CompRecords>().ExecuteLookup(u8(r->window));
         else
-            qv::part<CompRecords>().ExecuteRecordView(u8(c->window));
+            qv::part<CompRecords>().ExecuteRecordView(u8(r->window));
     });
     return true;
-}
-
-void CompRegisters::GrupoProdutosExecute() {
-    ExecutaCadastro(QStringLiteral("GrupoProdutos"));
-}
-void CompRegisters::PracaClienteExecute() {
-    ExecutaCadastro(QStringLiteral("PracaCliente"));
-}
-void CompRegisters::CodFiscExecute() {
-    ExecutaCadastro(QStringLiteral("CodFisc"));
-}
-void CompRegisters::SitTribExecute() {
-    ExecutaCadastro(QStringLiteral("SitTrib"));
-}
-void CompRegisters::FormaPagtoExecute() {
-    ExecutaCadastro(QStringLiteral("FormaPagto"));
-}
-void CompRegisters::CadHistExecute() {
-    ExecutaCadastro(QStringLiteral("CadHist"));
-}
-void CompRegisters::CadObsExecute() {
-    ExecutaCadastro(QStringLiteral("CadObs"));
-}
-void CompRegisters::CadBancExecute() {
-    ExecutaCadastro(QStringLiteral("CadBanc"));
-}
-void CompRegisters::CadOpBancExecute() {
-    ExecutaCadastro(QStringLiteral("CadOpBanc"));
-}
-void CompRegisters::CadTipMoedExecute() {
-    ExecutaCadastro(QStringLiteral("CadTipMoed"));
-}
-void CompRegisters::CadPlanContExecute() {
-    ExecutaCadastro(QStringLiteral("CadPlanCont"));
-}
-void CompRegisters::CadTipAtivExecute() {
-    ExecutaCadastro(QStringLiteral("CadTipAtiv"));
-}
-void CompRegisters::CadCtrCustExecute() {
-    ExecutaCadastro(QStringLiteral("CadCtrCust"));
-}
-void CompRegisters::CadVendedExecute() {
-    ExecutaCadastro(QStringLiteral("CadVended"));
-}
-void CompRegisters::CadFornecExecute() {
-    ExecutaCadastro(QStringLiteral("CadFornec"));
-}
-void CompRegisters::CadTranspExecute() {
-    ExecutaCadastro(QStringLiteral("CadTransp"));
-}
-void CompRegisters::CadCtaCorrExecute() {
-    ExecutaCadastro(QStringLiteral("CadCtaCorr"));
-}
-void CompRegisters::CadConvExecute() {
-    ExecutaCadastro(QStringLiteral("CadConv"));
 }
 
 void CompRegisters::BuscFormPagtoUserButton1Click() {
@@ -347,18 +121,11 @@ void CompRegisters::BuscFormPagtoUserButton1Click() {
         }
         // Only the terms of the highlighted method; the terms table is left open or closed as
         // found.
-        const bool wasOpen = dm.TBPrazo.active();
         dm.TBPrazo.setFilter(
             QStringLiteral("FPAGTO = ") +
             qv::db::quoteLiteral(dm.TBFPagto.field(QStringLiteral("CODIGO")).asString()));
         dm.TBPrazo.setFiltered(true);
-        if (!wasOpen) dm.TBPrazo.open();
-        struct Restore {
-            bool wasOpen;
-            ~Restore() {
-                if (!wasOpen) qv::part<DMData>().TBPrazo.close();
-            }
-        } restore{wasOpen};
+        qv::db::OpenScope prazos({&dm.TBPrazo}, qv::db::OpenScope::Mode::Restore);
         qv::part<CompRecords>().ExecuteLookup(QStringLiteral("BuscPrazo"));
     });
 }
@@ -395,27 +162,15 @@ void CompRegisters::LookupComboBanco1UserButton1Click() {
 
 void CompRegisters::HospedesExecute() {
     comando([this] {
-        if (!qv::part<qv::ui::OperationGate>().PassaGate(QStringLiteral("Hospede1"),
-                            acesso(QStringLiteral("Hóspedes"), QStringLiteral("Cadastros"))))
-            return;
+        if (!passaGateDe("Hospedes")) return;
         if (!qv::part<CompUi>().GroupBoxDialog(
                 {.key = QStringLiteral("CadHospCliOPC"), .slot = 1, .initialIndex = 0}))
             return;
         DMData& dm = qv::part<DMData>();
         qv::db::Table& table = qv::part<CompUi>().GBDItem1 == 0 ? dm.TBHosp : dm.TBCli;
         {
-            struct Close {
-                qv::db::Table& t;
-                ~Close() {
-                    try {
-                        t.close();
-                        t.setFiltered(false);
-                        t.setFilter(QString());
-                    } catch (...) {
-                    }
-                }
-            } close{table};
-            table.open();
+            qv::db::OpenScope aberta;
+            aberta.open(&table, true);
             if (qv::part<CompUi>().GBDItem1 == 0)
                 RegHospExecute();
             else
@@ -437,14 +192,12 @@ void janelaPessoa(qv::db::Table& table, const QString& keyField, const QString& 
     const bool empresa = qv::part<CompUi>().GBDItem2 != 0;
     const QString current =
         table.active() && !table.isEmpty() ? table.field(keyField).asString() : QString();
-    const bool wasOpen = table.active();
     table.setFilter(empresa ? empresas : pessoas);
     table.setFiltered(true);
-    if (!wasOpen) table.open();
+    qv::db::OpenScope aberta({&table}, qv::db::OpenScope::Mode::Restore);
     if (!current.isEmpty()) table.locate(keyField, current);
-    Abertos abertos(lookups);
+    qv::db::OpenScope abertos(lookups);
     qv::part<CompRecords>().ExecuteRecordView(empresa ? winEmpresas : winPessoas);
-    if (!wasOpen) table.close();
 }
 
 }  // namespace
@@ -483,12 +236,9 @@ void CompRegisters::BuscCliUserButton1Click() {
 
 void CompRegisters::CategoriasExecute() {
     comando([] {
-        if (!qv::part<qv::ui::OperationGate>().PassaGate(
-                QStringLiteral("Categoria1"),
-                acesso(QStringLiteral("Categorias"), QStringLiteral("Cadastros/Apartamentos"))))
-            return;
+        if (!passaGateDe("Categorias")) return;
         {
-            Abertos abertos{&qv::part<DMData>().TBCateg};
+            qv::db::OpenScope abertos{&qv::part<DMData>().TBCateg};
             qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditCategReg"));
         }
         refazPainel();
@@ -497,13 +247,10 @@ void CompRegisters::CategoriasExecute() {
 
 void CompRegisters::ApartamentosExecute() {
     comando([] {
-        if (!qv::part<qv::ui::OperationGate>().PassaGate(
-                QStringLiteral("Apartamento1"),
-                acesso(QStringLiteral("Quartos"), QStringLiteral("Cadastros/Apartamentos"))))
-            return;
+        if (!passaGateDe("Apartamentos")) return;
         DMData& dm = qv::part<DMData>();
         {
-            Abertos abertos{&dm.TBCateg, &dm.QryCateg, &dm.TBApart};
+            qv::db::OpenScope abertos{&dm.TBCateg, &dm.QryCateg, &dm.TBApart};
             // On the room that is current on the room board.
             if (dm.MQryTBRecep.active() && !dm.MQryTBRecep.isEmpty())
                 dm.TBApart.locate(
@@ -517,14 +264,10 @@ void CompRegisters::ApartamentosExecute() {
 
 void CompRegisters::PacotesExecute() {
     comando([this] {
-        qv::ui::OperationGate& comp = qv::part<qv::ui::OperationGate>();
-        if (!comp.PassaGate(QStringLiteral("PacotesPrecos"),
-                            acesso(QStringLiteral("Pacotes de Preços"),
-                                   QStringLiteral("Cadastros/Apartamentos"))))
-            return;
+        if (!passaGateDe("Pacotes")) return;
         DMData& dm = qv::part<DMData>();
         {
-            Abertos abertos{&dm.QryCateg, &dm.TBPacotes};
+            qv::db::OpenScope abertos{&dm.QryCateg, &dm.TBPacotes};
             CriaJanelaDoubleTable(&dm.DsQryCateg);
         }
         refazPainel();
@@ -536,8 +279,7 @@ void CompRegisters::BuscCategUserButton1Click() {
         DMData& dm = qv::part<DMData>();
         if (dm.TBApart.active()) {
             if (!direito("Categoria1")) return;
-            const bool categOpen = dm.TBCateg.active();
-            if (!categOpen) dm.TBCateg.open();
+            qv::db::OpenScope categorias({&dm.TBCateg}, qv::db::OpenScope::Mode::Restore);
             if (!dm.QryCateg.isEmpty())
                 dm.TBCateg.locate(QStringLiteral("CAT_CODCATEGORIA"),
                                   dm.QryCateg.field(QStringLiteral("CAT_CODCATEGORIA")).asString());
@@ -546,7 +288,6 @@ void CompRegisters::BuscCategUserButton1Click() {
             if (!dm.TBCateg.isEmpty())
                 dm.QryCateg.locate(QStringLiteral("CAT_CODCATEGORIA"),
                                    dm.TBCateg.field(QStringLiteral("CAT_CODCATEGORIA")).asString());
-            if (!categOpen) dm.TBCateg.close();
             return;
         }
         // A report's category picker: the packages of the highlighted category.
@@ -556,10 +297,8 @@ void CompRegisters::BuscCategUserButton1Click() {
         }
         dm.Codigo = dm.QryCateg.field(QStringLiteral("CAT_CODCATEGORIA")).asString();
         dm.TBPacotes.setFilter(DMRegisters::FiltroPacotes(dm.Codigo));
-        const bool open = dm.TBPacotes.active();
-        if (!open) dm.TBPacotes.open();
+        qv::db::OpenScope pacotes({&dm.TBPacotes}, qv::db::OpenScope::Mode::Restore);
         qv::part<CompRecords>().ExecuteLookup(QStringLiteral("BuscPacote"));
-        if (!open) dm.TBPacotes.close();
     });
 }
 
@@ -578,12 +317,9 @@ void CompRegisters::BuscApartUserButton1Click() {
         if (!direito("Apartamento1")) return;
         CompRecords& comp = qv::part<CompRecords>();
         DMData& dm = qv::part<DMData>();
-        const bool apartOpen = dm.TBApart.active();
         // The room record's category combos need the categories.
-        const bool categOpen = dm.TBCateg.active(), qryCategOpen = dm.QryCateg.active();
-        if (!categOpen) dm.TBCateg.open();
-        if (!qryCategOpen) dm.QryCateg.open();
-        if (!apartOpen) dm.TBApart.open();
+        qv::db::OpenScope abertos({&dm.TBCateg, &dm.QryCateg, &dm.TBApart},
+                                  qv::db::OpenScope::Mode::Restore);
         if (dm.QryApart.active() && !dm.QryApart.isEmpty())
             dm.TBApart.locate(QStringLiteral("APA_CODAPARTAMENTO"),
                               dm.QryApart.field(QStringLiteral("APA_CODAPARTAMENTO")).asString());
@@ -596,9 +332,6 @@ void CompRegisters::BuscApartUserButton1Click() {
             dm.FechaAbre(dm.QryApart);
             if (!code.isEmpty()) dm.QryApart.locate(QStringLiteral("APA_CODAPARTAMENTO"), code);
         }
-        if (!apartOpen) dm.TBApart.close();
-        if (!qryCategOpen) dm.QryCateg.close();
-        if (!categOpen) dm.TBCateg.close();
     });
 }
 
@@ -610,17 +343,7 @@ void CompRegisters::BuscPacoteUserButton1Click() {
 }
 
 // ------------------------------------------------------------------------------------------
-// company record
-
-void CompRegisters::EmpresaExecute() {
-    comando([] {
-        if (!qv::part<qv::ui::OperationGate>().PassaGate(QStringLiteral("Empresa1"),
-                            acesso(QStringLiteral("Empresa"), QStringLiteral("Cadastros"))))
-            return;
-        Abertos abertos{&qv::part<DMData>().CadEmp};
-        qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditRegEmp"));
-    });
-}
+// postal-code buttons and pictures
 
 void CompRegisters::DBEdit3ButtonClick(QWidget* Sender) {
     if (!Sender || !PegaCEPHook) return;

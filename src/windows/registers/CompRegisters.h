@@ -26,26 +26,10 @@ public:
     CompRegisters() : Part(this) {}
     virtual ~CompRegisters() = default;
 
-    // ---- auxiliary registers (menu "Cadastros" and its submenu "&1- Genéricos")
-    void GrupoProdutosExecute();
-    void PracaClienteExecute();
-    void CodFiscExecute();
-    void SitTribExecute();
-    void FormaPagtoExecute();
-    void CadHistExecute();
-    void CadObsExecute();
-    void CadBancExecute();
-    void CadOpBancExecute();
-    void CadTipMoedExecute();
-    void CadPlanContExecute();
-    void CadTipAtivExecute();
-    void CadCtrCustExecute();
-    void CadVendedExecute();
-    void CadFornecExecute();
-    void CadTranspExecute();
-    void CadCtaCorrExecute();
-    void CadConvExecute();
-    // A register action by its name ("GrupoProdutos", "CadBanc", ...); false for an unknown name.
+    // ---- registers
+    // The action of a register row of the standard kind (qv::registers::Registers(): the gate,
+    // its datasets, its window) by the row's action name ("GrupoProdutos", "CadBanc", "Empresa",
+    // ...); false, and nothing run, for any other name.
     bool ExecutaCadastro(const QString& action);
 
     // ---- guests and clients
@@ -85,8 +69,7 @@ public:
     void LookupComboPraca1UserButton1Click();
     void LookupComboBanco1UserButton1Click();
 
-    // ---- company record, postal-code buttons, pictures
-    void EmpresaExecute();
+    // ---- postal-code buttons, pictures
     // The button of the postal-code edits DBEdit3 to DBEdit13: looks the code up through PegaCEP.
     void DBEdit3ButtonClick(QWidget* Sender);
     // TComponentes.PegaCEP (postal-code lookup of the utilities), installed by its owner: the

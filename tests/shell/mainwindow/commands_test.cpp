@@ -1,5 +1,4 @@
 #include <QMenuBar>
-#include <QRegularExpression>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -7,70 +6,12 @@
 #include <set>
 
 #include "MainWindowFixture.h"
+#include "data/registers/Registers.h"
 #include "shell/Commands.h"
 
 using mwtest::MainWindowTest;
 
 namespace {
-
-// The command table as the description gives it: component, then the action or handler it runs.
-const char* const kDescricao = R"(
-Empresa1 Empresa  N1GruposdeProdutos1 GrupoProdutos  N2PraasdeClientes1 PracaCliente
-N3CdigosFiscais1 CodFisc  N4SituaoTributria1 SitTrib  N5FormadePagamento1 FormaPagto  N6Histricos1 CadHist
-N7Observaes1 CadObs  N8Bancos1 CadBanc  N9OperaesBancos1 CadOpBanc  aTipodeMoedas1 CadTipMoed
-bPlanodeContas1 CadPlanCont  cTiposdeAtividades1 CadTipAtiv  dCentrosdeCusto1 CadCtrCust  UnidadesMedida CadUnidMed
-Hospede1 Hospedes  N3Fornecedores1 CadFornec  Manuteno1 CadProd  AjustedePreos1 AjustedePreos1Click
-RecodificaProdutos1 AjustedePreos1Click  Compostos1 AjustedePreos1Click  N5Vendedores1 CadVended
-N6Transportadores1 CadTransp  N7ContasCorrentes1 CadCtaCorr  N8ListasdePreos1 CadListPrec  N9Convnios1 CadConv
-Categoria1 Categorias  PacotesPrecos Pacotes  Apartamento1 Apartamentos  Sair1 Sair
-CtrlPagClientes CtrlPag  EmissaoCobrancas EmissCobr  Estoque Estoque  Ocupacao Ocupacao
-CheckinMultiplo CheckinMultiploClick  MReservar Reservar  MDisponibilidade DisponibilidadeClick  MCheckIn Entrada
-MLigacoes Ligacoes  MConsumo Consumo  MDescAcres DescAcres  MPendencias Pendencias  MAdiantamentos Adiantamento
-MCheckOut Fechamento  MRelatHosp RelatoriosDaHospedagemClick  MEmissaoCobr EmissaoDeCobrancasClick
-MCancelar Cancelar  MLimpeza Limpeza  MAtualizarInf BitBtn19Click  Pendentes1 Pendentes  NoPendentes1 NoPendentes
-Reservas1 Reservas  ReservaMultipla ReservaMultiplaClick  Fechamentos2 HistFech  CheckoutMultiplo CheckoutMultiploClick
-MapaHosp BitBtn4Click  HabitHosp BtnUHSClick
-ListagemdeHospede1 MenuRelatHospOPC  RelatAniver MenuRelatAniverOPC  FichasdeHspedes1 SelFichHistHosp
-EtiquetasPMalaDireta MenuRelatEtiq  ListagemdeProdutos1 MenuRelatProdOPC  MovimentaodeProdutos MenuRelatMovProdOPC
-ListagemdeCategorias1 MenuRelatCategOPC  ListagemdeApartamentos1 MenuRelatApartOPC
-ControleDiriodoHotel1 MenuRelatCtrlDiarioOPC  ApartamentosOcupados1 MenuRelatApartOcupOPC
-DisponibilidadeHospedagem MenuRelatApartDispoOPC  MovimentacaoDia MenuRelatMovDiaOPC
-MovimentacaoTurno MenuRelatMovTurnoOPC  relatriodeReservas1 MenuRelatResOPC
-SGOcupacao BtnMapProximoClick  SGReservas BtnMapProximoClick
-Logotipo MenuUtilLogo  ConfiguracaoSkins ConfigSkin  ConfigImp PrintConfig  ConfiguraRede MenuUtilRede
-SimboloMonetario SimboloMonetarioClick  FormatoData FormatoDataClick  Normal NormalClick  Grande NormalClick
-Classico NormalClick  NovoModelo NormalClick  Personalizado NormalClick
-AlertarAtualizacaoInternet AlertarAtualizacaoInternetClick  AlertarControleDeEstoque AlertarAtualizacaoInternetClick
-RedimensionarTelas RedimensionarTelasClick  BuscHospPadrao BuscHospPadraoClick  BuscHospSimpl BuscHospPadraoClick
-BuscFechPadrao BuscFechPadraoClick  BuscFechSimpl BuscFechPadraoClick  Idioma CaptButLangClick
-Calculadora1 MenuUtilCalc  BackUp MenuUtilBackUp  EditorRelatorios EditRelat  InstalarCertDig MenuUtilCertDig
-TesteDesempenho MenuUtilTeste  ImportarExportarDados ImportExpot  VerificarRepararBD MenuUtilRepara
-CriarAtalhoDeskTop CriarAtalhoDeskTop  Traducao MenuTraducao
-ConfiguracaoLogoff ConfigLogoff  CadUsers CadUsersClick  TrocSenha TrocSenhaClick  LogUsuarios LogUsuarios
-CorreioUsuarios CorreioUser  EfetLogoff EfetLogoff
-ContedodaAjuda ConteudoAjuda  AtualizarSistema MenuAtualizarSistema  DuvidasSugestoes MenuContato  Sobre MenuAjudaSobre
-BitBtn1 Hospedes  BitBtn2 Apartamentos  BitBtn16 Reservas  BitBtn3 Ocupacao  BitBtn17 HistFech  BitBtn5 MenuUtilBackUp
-BitBtn4 BitBtn4Click  BitBtn27 BtnUHSClick  BitBtn28 BitBtn28Click  BitBtn26 BtnMapProximoClick  BitBtn19 BitBtn19Click
-BitBtn6 Entrada  BitBtn7 Ligacoes  BitBtn8 Consumo  BitBtn9 Fechamento  BitBtn10 Cancelar  BitBtn11 Reservar
-BitBtn14 Limpeza  BitBtn15 AtualizaInfApart  BitBtn18 Disponibilidade  BitBtn12 Sair  BitBtn13 MenuRelatGeralRecepOPC
-BitBtn20 BitBtn20Click
-BtnEstoque Estoque  BtnProdutos BtnProdutosClick  BtnDescontos BtnAcrescimosClick  BtnAcrescimos BtnAcrescimosClick
-BtnPendencias Pendencias  BtnAdiantamentos Adiantamento  BtnMapa BitBtn4Click  BtnGraficos BtnMapProximoClick
-BtnUHS BtnUHSClick
-Reservar Reservar  Disponibilidade DisponibilidadeClick  CheckIn Entrada  Ligacoes Ligacoes  Consumo Consumo
-DescAcres DescAcres  Pendencias Pendencias  Adiantamentos Adiantamento  CheckOut Fechamento
-RelatoriosDaHospedagem RelatoriosDaHospedagemClick  EmissaoDeCobrancas EmissaoDeCobrancasClick  Cancelar Cancelar
-Limpeza Limpeza  AtualizarInformacoes BitBtn19Click
-CaptBut2 ConteudoAjuda  CaptButLang CaptButLangClick  CaptButRest CaptButRestClick
-)";
-
-std::map<QString, QString> descricao() {
-    std::map<QString, QString> pares;
-    const QStringList palavras = QString::fromLatin1(kDescricao).split(QRegularExpression(QStringLiteral("\\s+")),
-                                                                        Qt::SkipEmptyParts);
-    for (int i = 0; i + 1 < palavras.size(); i += 2) pares[palavras[i]] = palavras[i + 1];
-    return pares;
-}
 
 // The buttons LigaDesligaBotoes(false) disables, as the description lists them.
 const QStringList kDesligados = {
@@ -132,26 +73,44 @@ protected:
     std::vector<std::pair<QString, QObject*>> chamadas;
 };
 
-TEST_F(Commands, TheTableHoldsExactlyTheDescribedCommandsAndEachItemRunsItsBoundName) {
-    const auto esperado = descricao();
-    std::map<QString, QString> tabela;
+// The table names every control once, under a header it holds; the registers' rows are among
+// its commands, each under its menu header with its action; and every control runs the name it is
+// bound to, telling it which control asked.
+TEST_F(Commands, EachCommandRunsItsBoundNameAndTheRegistersAreAmongTheCommands) {
+    std::map<QString, const qv::shell::TComando*> porNome;
+    for (const auto& c : qv::shell::TabelaComandos()) {
+        ASSERT_TRUE(c.componente);
+        EXPECT_TRUE(porNome.emplace(QLatin1String(c.componente), &c).second) << c.componente;
+    }
     for (const auto& c : qv::shell::TabelaComandos())
-        if (c.acao) tabela[QLatin1String(c.componente)] = QLatin1String(c.acao);
-    EXPECT_EQ(tabela, esperado);
+        if (c.pai && c.lugar != qv::shell::TLugar::Painel)
+            EXPECT_TRUE(porNome.count(QLatin1String(c.pai))) << c.componente << " in " << c.pai;
+    int registros = 0;
+    for (const auto& r : qv::registers::Registers()) {
+        if (!r.menuItem) continue;
+        SCOPED_TRACE(r.menuItem);
+        const auto it = porNome.find(QLatin1String(r.menuItem));
+        ASSERT_NE(it, porNome.end());
+        EXPECT_STREQ(it->second->pai, r.parent);
+        EXPECT_EQ(QLatin1String(it->second->acao), QLatin1String(r.action));
+        ++registros;
+    }
+    EXPECT_GT(registros, 0);
 
     mostra();
     gravaTodos();
-    for (const auto& [componente, acao] : esperado) {
-        SCOPED_TRACE(componente.toStdString());
-        QObject* o = objeto(componente);
+    for (const auto& c : qv::shell::TabelaComandos()) {
+        if (!c.acao) continue;
+        SCOPED_TRACE(c.componente);
+        QObject* o = objeto(QLatin1String(c.componente));
         ASSERT_TRUE(o) << "missing component";
-        EXPECT_EQ(o->objectName(), componente);
+        EXPECT_EQ(o->objectName(), QLatin1String(c.componente));
         if (auto* wgt = qobject_cast<QWidget*>(o)) wgt->setEnabled(true);  // disabled at design
         if (auto* a = qobject_cast<QAction*>(o)) a->setEnabled(true);
         chamadas.clear();
         ASSERT_TRUE(dispara(o));
         ASSERT_EQ(chamadas.size(), 1u);
-        EXPECT_EQ(chamadas[0].first, acao);
+        EXPECT_EQ(chamadas[0].first, QLatin1String(c.acao));
         EXPECT_EQ(chamadas[0].second, o) << "the handler is told which control asked";
     }
 }

@@ -83,7 +83,7 @@ TEST_F(Acoes, WithoutTheRightNothingOpensAndWithItTheAccessLineIsWritten) {
     login();
     comp.MenuItemEnabledHook = [](const QString& item) { return item != u8("N8Bancos1"); };
     dialogs().answerMessage(qv::dlg::Ok);
-    comp.CadBancExecute();
+    comp.ExecutaCadastro(u8("CadBanc"));
     EXPECT_EQ(dialogs().messagesShown(), QStringList{u8("Usuário não autorizado, acesso negado!")});
     EXPECT_TRUE(dialogs().shownOfKind(u8("window")).empty());
     EXPECT_FALSE(dm.TBBancos.active());
@@ -91,7 +91,7 @@ TEST_F(Acoes, WithoutTheRightNothingOpensAndWithItTheAccessLineIsWritten) {
 
     comp.MenuItemEnabledHook = [](const QString&) { return true; };
     dialogs().onExec(u8("EditBancosReg"), [](QDialog&) { return int(QDialog::Rejected); });
-    comp.CadBancExecute();
+    comp.ExecutaCadastro(u8("CadBanc"));
     EXPECT_EQ(
         log,
         QStringList{
@@ -112,7 +112,7 @@ TEST_F(Acoes, RegisterWindowSavesThroughItsNavigatorAndRules) {
         d.reject();
         return int(QDialog::Rejected);
     });
-    comp.CadBancExecute();
+    comp.ExecutaCadastro(u8("CadBanc"));
     EXPECT_EQ(value(u8("SELECT group_concat(CODIGO || ':' || NOME) FROM ACADBANC")).toString(),
               u8("001:Caixa Econômica"));
     EXPECT_EQ(dialogs().messagesShown(),
@@ -277,7 +277,7 @@ TEST_F(Acoes, CompanyRecordKeepsOneRow) {
             button(d, "nbPost")->click();
             return int(QDialog::Accepted);
         });
-        comp.EmpresaExecute();
+        comp.ExecutaCadastro(u8("Empresa"));
     }
     EXPECT_EQ(value(u8("SELECT COUNT(*) FROM EMPRESA")).toInt(), 1);
     EXPECT_EQ(value(u8("SELECT EMP_EMPRESA FROM EMPRESA")).toString(), u8("Hotel Sol e Mar"));
