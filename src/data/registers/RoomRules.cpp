@@ -8,6 +8,7 @@
 #include "data/registers/RegisterRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/OpenScope.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/format/Format.h"
 #include "ui/Traduz.h"
@@ -67,13 +68,14 @@ void DMRegisters::SelCateg() {
 
 bool DMRegisters::SelCategExecute() {
     DMData& dm = qv::part<DMData>();
-    const bool wasOpen = dm.QryCateg.active();
-    if (!wasOpen) dm.QryCateg.open();
-    const bool chosen =
-        qv::part<qv::ui::NamedWindows>().ExecuteLookup(QStringLiteral("BuscCateg")) && !dm.QryCateg.isEmpty();
-    const QString code =
-        chosen ? dm.QryCateg.field(QStringLiteral("CAT_CODCATEGORIA")).asString() : QString();
-    if (!wasOpen) dm.QryCateg.close();
+    bool chosen = false;
+    QString code;
+    {
+        qv::db::OpenScope categorias({&dm.QryCateg}, qv::db::OpenScope::Mode::Restore);
+        chosen = qv::part<qv::ui::NamedWindows>().ExecuteLookup(QStringLiteral("BuscCateg")) &&
+                 !dm.QryCateg.isEmpty();
+        if (chosen) code = dm.QryCateg.field(QStringLiteral("CAT_CODCATEGORIA")).asString();
+    }
     if (!chosen || code.isEmpty()) {
         // Closed without a choice: the room's pending changes are given up.
         if (dm.TBApart.isEditing()) dm.TBApart.cancel();

@@ -6,6 +6,7 @@
 
 #include "data/CompData.h"
 #include "windows/registers/CompRegisters.h"
+#include "platform/db/OpenScope.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/models/DbGrid.h"
@@ -147,8 +148,7 @@ void CompRegisters::DoubleTableCadBtnClick(QPushButton* sender) {
                 qv::part<qv::ui::OperationGate>().UserNotAut();
                 return;
             }
-            const bool open = dm.TBCateg.active();
-            if (!open) dm.TBCateg.open();
+            qv::db::OpenScope categorias({&dm.TBCateg}, qv::db::OpenScope::Mode::Restore);
             if (!dm.QryCateg.isEmpty())
                 dm.TBCateg.locate(QStringLiteral("CAT_CODCATEGORIA"),
                                   dm.QryCateg.field(QStringLiteral("CAT_CODCATEGORIA")).asString());
@@ -161,7 +161,6 @@ void CompRegisters::DoubleTableCadBtnClick(QPushButton* sender) {
             dm.FechaAbre(dm.QryCateg);
             if (!code.isEmpty()) dm.QryCateg.locate(QStringLiteral("CAT_CODCATEGORIA"), code);
             DoubleTableTB1GridRowChanged();
-            if (!open) dm.TBCateg.close();
             return;
         }
         if (sender->objectName() == QLatin1String("DoubleTableTB2CadBtn")) {
