@@ -257,56 +257,57 @@ void CompUsers::LoginNaAbertura() {
     if (THOTELJanelaMenuPrincipal* w = MenuPrincipal()) w->MenuButVisiv();
 }
 
-void CompUsers::UpdateControlUsers() {
+bool CompUsers::UpdateControlUsers() {
     qv::uc::UserControl* uc = UserControl();
     qv::db::Connection* conn = conexao();
-    if (!uc || !conn) return;
-    TDM& dm = DM();
+    if (!uc || !conn) return false;
     const QString inicial = uc->InitialLogin.User;
     const QString hoje = qv::sys::Clock::today().toString(QStringLiteral("dd/MM/yyyy"));
-    if (conn->tableExists(QStringLiteral("UCUSERS"))) {
-        // A row whose id is taken already is skipped, not the whole copy; a profile has no login.
-        dm.ProcessaSQL(dm.StrucSQL,
-                       QStringLiteral("INSERT OR IGNORE INTO UCTabUsers (UCIdUser, UCUserName, UCLogin, UCPassword, "
+    try {
+        // Every table comes over, or none does.
+        qv::db::Transaction migracao(*conn);
+        if (conn->tableExists(QStringLiteral("UCUSERS"))) {
+            // A row whose id is taken already is skipped, not the whole copy; a profile has no
+            // login.
+            conn->exec(QStringLiteral("INSERT OR IGNORE INTO UCTabUsers (UCIdUser, UCUserName, UCLogin, UCPassword, "
                                       "UCPassExpired, UCUserExpired, UCUserDaysSun, UCEmail, UCPrivileged, UCTypeRec, "
                                       "UCProfile, UCInative) SELECT IDUSER, NOME, LOGIN, SENHA, ? AS PassExpired, 0 AS "
                                       "UserExpired, 30 AS UserDaysSun, EMAIL, PRIVILEGIADO, TIPO, PERFIL, 0 AS Inative "
                                       "FROM UCUSERS WHERE (LOGIN IS NULL OR LOGIN <> ?) AND TIPO <> 'P'"),
-                       true, QVariantList{hoje, inicial});
-        dm.ProcessaSQL(dm.StrucSQL,
-                       QStringLiteral("INSERT OR IGNORE INTO UCTabUsers (UCIdUser, UCUserName, UCTypeRec) SELECT IDUSER, "
+                       {hoje, inicial});
+            conn->exec(QStringLiteral("INSERT OR IGNORE INTO UCTabUsers (UCIdUser, UCUserName, UCTypeRec) SELECT IDUSER, "
                                       "NOME, TIPO FROM UCUSERS WHERE (LOGIN IS NULL OR LOGIN <> ?) AND TIPO = 'P'"),
-                       true, QVariantList{inicial});
-        // The older passwords never stay readable: each becomes a hash of itself, to be changed
-        // at the next login.
-        const QList<qv::uc::Usuario> usuarios = uc->Usuarios(false);
-        for (const qv::uc::Usuario& u : usuarios) {
-            const QString guardada = conn->scalar(QStringLiteral("SELECT UCPassword FROM UCTabUsers WHERE UCIdUser = ?"),
-                                                  {u.id})
-                                         .toString();
-            if (!guardada.isEmpty() && !qv::uc::senha::EhHash(guardada)) uc->DefineSenha(u.id, guardada, true);
+                       {inicial});
+            // The older passwords never stay readable: each becomes a hash of itself, to be
+            // changed at the next login.
+            const QList<qv::uc::Usuario> usuarios = uc->Usuarios(false);
+            for (const qv::uc::Usuario& u : usuarios) {
+                const QString guardada =
+                    conn->scalar(QStringLiteral("SELECT UCPassword FROM UCTabUsers WHERE UCIdUser = ?"), {u.id})
+                        .toString();
+                if (!guardada.isEmpty() && !qv::uc::senha::EhHash(guardada)) uc->DefineSenha(u.id, guardada, true);
+            }
         }
-    }
-    if (conn->tableExists(QStringLiteral("UCLOG")))
-        dm.ProcessaSQL(dm.StrucSQL,
-                       QStringLiteral("INSERT INTO UCTabLog (APPLICATIONID, IDUSER, MSG, DATA, NIVEL) SELECT ? AS APP, "
+        if (conn->tableExists(QStringLiteral("UCLOG")))
+            conn->exec(QStringLiteral("INSERT INTO UCTabLog (APPLICATIONID, IDUSER, MSG, DATA, NIVEL) SELECT ? AS APP, "
                                       "IDUSER, MSG, DATA, NIVEL FROM UCLOG"),
-                       true, QVariantList{uc->ApplicationID});
-    if (conn->tableExists(QStringLiteral("UCMSG")))
-        dm.ProcessaSQL(dm.StrucSQL,
-                       QStringLiteral("INSERT INTO UCTabMSGs (IdMsg, UsrFrom, UsrTo, Subject, Msg, DtSend, DtReceive) "
-                                      "SELECT IDMSG, USRFROM, USRTO, SUBJECT, MSG, DTSEND, DTRECEIVE FROM UCMSG"),
-                       true);
-    if (conn->tableExists(QStringLiteral("UCPERMS")))
-        dm.ProcessaSQL(dm.StrucSQL,
-                       QStringLiteral("INSERT INTO UCTabRights (UCIdUser, UCModule, UCCompName) SELECT IDUSER, MODULO, "
-                                      "OBJNAME FROM UCPERMS WHERE IDUSER <> 1"),
-                       true);
-    if (conn->tableExists(QStringLiteral("UCPERMSEX")))
-        dm.ProcessaSQL(dm.StrucSQL,
-                       QStringLiteral("INSERT INTO UCTabRightsEX (UCIdUser, UCModule, UCCompName, UCFormName) SELECT "
-                                      "IDUSER, MODULO, OBJNAME, FORMNAME FROM UCPERMSEX"),
-                       true);
+                       {uc->ApplicationID});
+        if (conn->tableExists(QStringLiteral("UCMSG")))
+            conn->exec(QStringLiteral("INSERT INTO UCTabMSGs (IdMsg, UsrFrom, UsrTo, Subject, Msg, DtSend, DtReceive) "
+                                      "SELECT IDMSG, USRFROM, USRTO, SUBJECT, MSG, DTSEND, DTRECEIVE FROM UCMSG"));
+        if (conn->tableExists(QStringLiteral("UCPERMS")))
+            conn->exec(QStringLiteral("INSERT INTO UCTabRights (UCIdUser, UCModule, UCCompName) SELECT IDUSER, MODULO, "
+                                      "OBJNAME FROM UCPERMS WHERE IDUSER <> 1"));
+        if (conn->tableExists(QStringLiteral("UCPERMSEX")))
+            conn->exec(QStringLiteral("INSERT INTO UCTabRightsEX (UCIdUser, UCModule, UCCompName, UCFormName) SELECT "
+                                      "IDUSER, MODULO, OBJNAME, FORMNAME FROM UCPERMSEX"));
+        migracao.commit();
+        return true;
+    } catch (const std::exception& e) {
+        qWarning("UpdateControlUsers: the older users were not brought over: %s", e.what());
+        Componentes().ApplicationEventsException(nullptr, e);
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------- events of the users component

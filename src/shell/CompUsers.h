@@ -40,7 +40,10 @@ public:
     // at most "54", the grant of rights; then the rights onto the buttons.
     void LoginNaAbertura();
     void LoginAutomatico(const QString& Usuario, const QString& Senha);
-    void UpdateControlUsers();
+    // Brings the users, profiles, rights, log and messages of an older users component over, in
+    // one transaction: on a failure nothing is brought over, the user is told and the answer is
+    // false.
+    bool UpdateControlUsers();
 
     // Events of the users component.
     void UserControlLogin();

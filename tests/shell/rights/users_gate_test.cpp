@@ -304,6 +304,24 @@ TEST_F(UsersGate, TheFirstLoginOfTheAdministratorBringsTheOlderUsersOver) {
               QStringLiteral("TForm1"));
 }
 
+// A table of the older component that cannot be read takes the whole move back: no user, line or
+// message comes over, the administrator is told, and the login goes on.
+TEST_F(UsersGate, AMoveOfTheOlderUsersThatFailsBringsNothingOver) {
+    conn().execScript(QStringLiteral(
+        "INSERT INTO UCUSERS VALUES (2, 'Bruno', 'bruno', 'abc123', NULL, 0, 'U', 0);"
+        "INSERT INTO UCLOG VALUES (2, 'linha antiga', '20190101120000', 0);"
+        "INSERT INTO UCMSG VALUES (1, 2, 1, 'Oi', 'Mensagem antiga', '201901011200', '');"
+        "DROP TABLE UCPERMSEX; CREATE TABLE UCPERMSEX (IDUSER INTEGER);"));
+    primeiroInicioAdministrador();
+
+    EXPECT_FALSE(uc().BuscaLogin(QStringLiteral("bruno")));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM UCTabLog WHERE MSG = 'linha antiga'")).toInt(), 0);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM UCTabMSGs")).toInt(), 0);
+    EXPECT_TRUE(mostrada(u8("Foi encontrado o erro ")));
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(uc().UserLogin(), QStringLiteral("gestor"));
+}
+
 TEST_F(UsersGate, AtEveryOperationTheGateAsksForALoginAndChecksTheRight) {
     primeiroInicioAdministrador();
     criaRecepcionista({QStringLiteral("Cadastros"), QStringLiteral("Hospede1")});
