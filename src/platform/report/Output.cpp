@@ -1,6 +1,7 @@
 #include "platform/report/Output.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
@@ -34,6 +35,40 @@ public:
 std::unique_ptr<Opener>& installedOpener() {
     static std::unique_ptr<Opener> o = std::make_unique<DesktopOpener>();
     return o;
+}
+
+// The PDF writer gives pages whole points (an 80 mm roll becomes 227 pt wide). The media boxes
+// are written again with the exact sizes, each in as many characters as before, so that the
+// file's cross-reference offsets stay right.
+void exactMediaBoxes(const QString& path, const std::vector<Page>& pages) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite)) return;
+    QByteArray pdf = f.readAll();
+    const QByteArray tag("/MediaBox [0 0 ");
+    qsizetype at = 0;
+    bool changed = false;
+    for (const Page& page : pages) {
+        at = pdf.indexOf(tag, at);
+        if (at < 0) break;
+        at += tag.size();
+        for (const double mm : {page.width, page.height}) {
+            qsizetype end = at;
+            while (end < pdf.size() && (std::isdigit(uchar(pdf[end])) || pdf[end] == '.')) ++end;
+            const qsizetype length = end - at;
+            QByteArray exact = QByteArray::number(mm / 25.4 * 72.0, 'f', 6);
+            while (exact.size() > length && exact.contains('.')) exact.chop(1);
+            if (exact.endsWith('.')) exact.chop(1);
+            if (length > 0 && exact.size() <= length) {
+                pdf.replace(at, length, QByteArray(length - exact.size(), '0') + exact);
+                changed = true;
+            }
+            at = end + 1;
+        }
+    }
+    if (changed) {
+        f.seek(0);
+        f.write(pdf);
+    }
 }
 
 }  // namespace
@@ -111,7 +146,7 @@ QImage pageImage(const Page& page, double dpi) {
     return img;
 }
 
-void writePdf(const Document& doc, const QString& path) {
+void writePdf(const Document& doc, const QString& path, bool openAfter) {
     if (doc.pages.empty()) throw ReportError(tr("O documento não tem páginas."));
     {
         QPdfWriter writer(path);
@@ -133,6 +168,8 @@ void writePdf(const Document& doc, const QString& path) {
     }
     if (QFileInfo(path).size() <= 0)
         throw ReportError(tr("O arquivo \"%1\" não pôde ser gravado.").arg(QDir::toNativeSeparators(path)));
+    exactMediaBoxes(path, doc.pages);
+    if (openAfter) opener().open(path);
 }
 
 Opener& opener() { return *installedOpener(); }

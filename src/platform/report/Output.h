@@ -22,8 +22,9 @@ QPageLayout pageLayoutOf(const Page& page);
 // The page as a picture, white paper, at dpi dots per inch.
 QImage pageImage(const Page& page, double dpi = 96);
 
-// Writes the document as a PDF file (throws ReportError).
-void writePdf(const Document& doc, const QString& path);
+// Writes the document as a PDF file (throws ReportError); with openAfter the finished file is
+// handed to the opener.
+void writePdf(const Document& doc, const QString& path, bool openAfter = false);
 
 // Opens a finished file with the desktop's viewer. Tests install a recorder.
 class Opener {
