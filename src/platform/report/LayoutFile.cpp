@@ -10,7 +10,7 @@
 #include <QSet>
 #include <cmath>
 
-#include "platform/dialogs/DialogHost.h"
+#include "platform/report/Messages.h"
 #include "platform/report/Texts.h"
 
 namespace qv::report {
@@ -624,14 +624,7 @@ bool loadLayoutInto(Layout& held, const QString& path, const LoadOptions& option
         held = loadLayout(path, options);
         return true;
     } catch (const LayoutError& e) {
-        dlg::MessageRequest m;
-        m.objectName = QStringLiteral("LayoutLoadError");
-        m.caption = tr("Problema encontrado!");
-        m.text = e.message();
-        m.icon = dlg::Icon::Error;
-        m.buttons = {{dlg::Ok, tr("&OK")}};
-        m.defaultResult = m.escapeResult = dlg::Ok;
-        dlg::host().message(m);
+        notify(QStringLiteral("LayoutLoadError"), e.message(), dlg::Icon::Error);
         return false;
     }
 }

@@ -68,6 +68,13 @@ Pipeline& PipelineSet::add(const QString& name, db::Dataset* dataset) {
     return *m_pipelines.back();
 }
 
+void PipelineSet::addAll(const PipelineSet& other) {
+    for (const auto& p : other.m_pipelines) {
+        Pipeline& mine = add(p->name(), p->dataset());
+        mine.setMaster(p->master(), p->detailFields(), p->masterFields());
+    }
+}
+
 Pipeline* PipelineSet::find(const QString& name) const {
     for (const auto& p : m_pipelines)
         if (p->name().compare(name, Qt::CaseInsensitive) == 0) return p.get();

@@ -58,6 +58,8 @@ public:
     PipelineSet& operator=(const PipelineSet&) = delete;
 
     Pipeline& add(const QString& name, db::Dataset* dataset);
+    // The pipelines of another set, on the same datasets and masters.
+    void addAll(const PipelineSet& other);
     Pipeline* find(const QString& name) const;
     QStringList names() const;
 

@@ -1082,32 +1082,37 @@ bool hasLookAhead(const Report& r) {
 
 }  // namespace
 
-Document render(const Layout& layout, PipelineSet& pipelines, const RenderOptions& options) {
+Document render(const Layout& layout, PipelineSet& given, const RenderOptions& options) {
+    // The layout's data views are opened for this render only, beside the pipelines given.
+    PipelineSet withViews;
+    PipelineSet* pipelines = &given;
     if (!layout.dataViews.empty()) {
         if (!options.database) throw ReportError(tr("O relatório precisa de um banco de dados para as suas visões de dados."));
-        pipelines.openViews(layout.dataViews, *options.database, options.viewPolicy);
+        withViews.addAll(given);
+        withViews.openViews(layout.dataViews, *options.database, options.viewPolicy);
+        pipelines = &withViews;
     }
     RenderOptions opts = options;
     if (!opts.printTime.isValid()) opts.printTime = sys::Clock::now();
     std::map<QString, std::vector<CalcTotal>> totals;
-    if (hasLookAhead(layout.report)) {
-        Document scratch;
-        Generator first(layout, pipelines, opts, scratch, true, totals);
-        first.run();
-    }
-    Document doc;
-    doc.name = layout.name;
-    doc.title = layout.title.isEmpty() ? layout.name : layout.title;
-    doc.page = layout.page;
-    {
-        Generator gen(layout, pipelines, opts, doc, false, totals);
-        try {
-            gen.run();
-        } catch (const db::DbError& e) {
-            throw ReportError(e.message());
+    try {
+        if (hasLookAhead(layout.report)) {
+            Document scratch;
+            Generator first(layout, *pipelines, opts, scratch, true, totals);
+            first.run();
         }
+        Document doc;
+        doc.name = layout.name;
+        doc.title = layout.title.isEmpty() ? layout.name : layout.title;
+        doc.page = layout.page;
+        {
+            Generator gen(layout, *pipelines, opts, doc, false, totals);
+            gen.run();
+        }
+        return doc;
+    } catch (const db::DbError& e) {
+        throw ReportError(e.message());
     }
-    return doc;
 }
 
 }  // namespace qv::report
