@@ -333,7 +333,7 @@ public:
             if (dv.detailFields.size() != dv.masterFields.size()) v.invalid(QStringLiteral("masterFields"));
             for (const DataView& other : l.dataViews)
                 if (other.name.compare(dv.name, Qt::CaseInsensitive) == 0)
-                    v.fail(tr("o nome \"%1\" já está em uso").arg(dv.name));
+                    v.fail(tr("O nome \"%1\" já está em uso.").arg(dv.name));
             l.dataViews.push_back(dv);
         }
         r.done();
@@ -383,7 +383,7 @@ private:
         p.columnsAcrossFirst = order == QLatin1String("across");
         r.done();
         if (p.marginTop + p.marginBottom >= p.pageHeight() || p.marginLeft + p.marginRight >= p.pageWidth())
-            r.fail(tr("as margens não deixam espaço na página"));
+            r.fail(tr("As margens não deixam espaço na página."));
         return p;
     }
 
@@ -415,7 +415,7 @@ private:
             grp.name = g.required(QStringLiteral("name")).toString();
             if (grp.name.isEmpty()) g.invalid(QStringLiteral("name"));
             for (const Group& other : rep.groups)
-                if (other.name == grp.name) g.fail(tr("o nome \"%1\" já está em uso").arg(grp.name));
+                if (other.name == grp.name) g.fail(tr("O nome \"%1\" já está em uso.").arg(grp.name));
             grp.breakField = g.str(QStringLiteral("breakField"));
             grp.newPage = g.flag(QStringLiteral("newPage"), false);
             grp.reprintHeader = g.flag(QStringLiteral("reprintHeader"), false);
@@ -471,7 +471,7 @@ private:
         e.kind = r.choice(QStringLiteral("type"), kKinds, ElementKind::Label);
         e.name = r.required(QStringLiteral("name")).toString();
         if (e.name.isEmpty()) r.invalid(QStringLiteral("name"));
-        if (m_names.contains(e.name.toLower())) r.fail(tr("o nome \"%1\" já está em uso").arg(e.name));
+        if (m_names.contains(e.name.toLower())) r.fail(tr("O nome \"%1\" já está em uso.").arg(e.name));
         m_names.insert(e.name.toLower());
         e.x = r.num(QStringLiteral("x"), 0);
         e.y = r.num(QStringLiteral("y"), 0);
