@@ -234,6 +234,11 @@ public:
             invalid(key);
         return v.toDouble();
     }
+    int integer(const QString& key, int def, int min, int max) {
+        const double v = num(key, def, min, max);
+        if (v != std::floor(v)) invalid(key);
+        return int(v);
+    }
     bool flag(const QString& key, bool def) {
         if (!has(key)) return def;
         const QJsonValue v = take(key);
@@ -372,7 +377,7 @@ private:
         p.marginLeft = mr.num(QStringLiteral("left"), p.marginLeft, 0, 1000);
         p.marginRight = mr.num(QStringLiteral("right"), p.marginRight, 0, 1000);
         mr.done();
-        p.columns = int(r.num(QStringLiteral("columns"), 1, 1, 50));
+        p.columns = r.integer(QStringLiteral("columns"), 1, 1, 50);
         p.columnWidth = r.num(QStringLiteral("columnWidth"), 0, 0, 5000);
         for (const QJsonValue& v : r.array(QStringLiteral("columnPositions"))) {
             if (!v.isDouble()) r.invalid(QStringLiteral("columnPositions"));

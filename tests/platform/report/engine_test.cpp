@@ -1,6 +1,8 @@
 // The band engine: groups, nested sub-reports continuing over pages, columns, look-ahead sums,
 // page numbers, stretching text, computations and pipelines.
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 
 #include "platform/db/Database.h"
 
@@ -283,4 +285,92 @@ TEST(Pipelines, ValuesAreTypedByFieldOrByValueAndFormatsResolvedAtRender) {
     bad.report.pipeline = u("DBNaoHa");
     EXPECT_THROW(render(bad, pipes), ReportError);
     setDisplayFormat(nullptr);
+}
+
+// Computations reach bands inside nested sub-reports and group bands by their paths, and read
+// the pipelines at the record being printed.
+TEST_F(Orders, ComputationsRunOnNestedAndGroupBandsByPath) {
+    Computations comps;
+    QStringList seen;
+    comps.add(u("RBPedidos"), u("SubPedidos/SubItens/detail"), [&](BandContext& c) {
+        if (!c.lookAheadPass()) seen << c.value(u("Itens"), u("Descricao")).toString();
+        if (c.value(u("Itens"), u("Descricao")).toString() == u("a3")) c.skipBand();
+    });
+    comps.add(u("RBPedidos"), u("groupFooter:Cidade"), [](BandContext& c) {
+        c.setText(u("LBTotal"), u("Total ") + c.value(u("Clientes"), u("Cidade")).toString());
+    });
+    RenderOptions o;
+    o.computations = &comps;
+    const Document doc = render(layout, pipes, o);
+    QStringList all;
+    for (const Page& p : doc.pages) all << p.texts();
+    EXPECT_FALSE(all.contains(u("a3")));
+    EXPECT_TRUE(all.contains(u("a4")));
+    EXPECT_TRUE(all.contains(u("Total Recife")));
+    EXPECT_TRUE(all.contains(u("Total Santos")));
+    EXPECT_EQ(seen, (QStringList{u("a1"), u("a2"), u("a3"), u("a4"), u("a5"), u("a6"), u("a7"), u("a8"), u("b1"),
+                                 u("b2"), u("c1")}));
+}
+
+// A sub-report without records prints its header and summary, or nothing when it is told not to.
+TEST_F(Orders, ASubReportWithoutRecordsPrintsNothingWhenToldSo) {
+    clientes->append();
+    clientes->field(u("Id")).setValue(4);
+    clientes->field(u("Nome")).setValue(u("Davi"));
+    clientes->field(u("Cidade")).setValue(u("Santos"));
+    clientes->post();
+    const auto allTexts = [&] {
+        QStringList out;
+        for (const Page& p : render(layout, pipes).pages) out << p.texts();
+        return out;
+    };
+    QStringList texts = allTexts();
+    int davi = int(texts.indexOf(u("Davi")));
+    ASSERT_GE(davi, 0);
+    EXPECT_EQ(texts.mid(davi, 4), (QStringList{u("Davi"), u("Pedido"), u("Qtde"), u("0")}));
+    layout.find(u("SubPedidos")).element->sub->printWhenEmpty = false;
+    texts = allTexts();
+    davi = int(texts.indexOf(u("Davi")));
+    EXPECT_EQ(texts.mid(davi, 2), (QStringList{u("Davi"), u("Total")}));
+}
+
+// Pictures kept in the layout and pictures read from a field become image primitives in their
+// boxes.
+TEST(Pictures, LayoutAndFieldPicturesArePlacedInTheirBoxes) {
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    red.save(&buf, "PNG");
+    auto emp = table("Empresa", {{u("EMP_LOGOTIPO"), DataType::Blob}}, {{png}});
+    PipelineSet pipes;
+    pipes.add(u("DBEmpresa"), emp.get());
+    Element pic;
+    pic.kind = ElementKind::Picture;
+    pic.name = u("IMFixa");
+    pic.x = 5;
+    pic.y = 2;
+    pic.width = 30;
+    pic.height = 15;
+    pic.png = png;
+    Element logo = pic;
+    logo.kind = ElementKind::DataPicture;
+    logo.name = u("DBLogo");
+    logo.x = 50;
+    logo.png.clear();
+    logo.pipeline = u("DBEmpresa");
+    logo.field = u("EMP_LOGOTIPO");
+    Layout l;
+    l.report.bands.push_back(band(BandKind::Title, 20, {pic, logo}));
+    const Document doc = render(l, pipes);
+    std::vector<QRectF> boxes;
+    for (const Primitive& p : doc.pages[0].items) {
+        ASSERT_EQ(p.kind, Primitive::Kind::Image);
+        EXPECT_EQ(p.image.size(), QSize(40, 20));
+        boxes.push_back(p.rect);
+    }
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], QRectF(6.35 + 5, 6.35 + 2, 30, 15));
+    EXPECT_EQ(boxes[1], QRectF(6.35 + 50, 6.35 + 2, 30, 15));
 }

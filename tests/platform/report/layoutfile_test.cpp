@@ -170,6 +170,7 @@ TEST(LayoutFile, ADamagedFileIsRefusedByNameAndTheHeldLayoutStays) {
         {"an unknown property", replaced("\"wordWrap\"", "\"wordWarp\""), "LBTitulo"},
         {"a text where a number goes", replaced("\"height\": 10", "\"height\": \"dez\""), "report.bands[0]"},
         {"an unknown band", replaced("\"type\": \"title\"", "\"type\": \"titulo\""), "report.bands[0]"},
+        {"a fraction of a column", replaced("\"columns\": 1", "\"columns\": 2.5"), "columns"},
         {"an element without a name", replaced("\"name\": \"LBTitulo\"", "\"name\": \"\""), "elements[0]"},
     };
     const QString path = qvtest::tempPath(u("RBHeld.dft"));
