@@ -274,20 +274,16 @@ void DataPanel::removeView(const QString& name) {
     m_designer.apply(l, report::tr("Excluir visão de dados"));
 }
 
+std::optional<QString> DataPanel::askViewName() {
+    return askText(QStringLiteral("DesignerViewName"), report::tr("Nova visão de dados"), report::tr("Nome da visão de dados:"));
+}
+
 void DataPanel::newView() {
-    dlg::InputRequest name;
-    name.objectName = QStringLiteral("DesignerViewName");
-    name.caption = report::tr("Nova visão de dados");
-    name.prompt = report::tr("Nome da visão de dados:");
-    const std::optional<QString> n = dlg::host().input(name);
-    if (!n || n->trimmed().isEmpty()) return;
-    dlg::InputRequest query;
-    query.objectName = QStringLiteral("DesignerViewSql");
-    query.caption = report::tr("Nova visão de dados");
-    query.prompt = report::tr("Consulta (um SELECT):");
-    const std::optional<QString> sql = dlg::host().input(query);
-    if (!sql) return;
-    addView(*n, *sql);
+    const std::optional<QString> n = askViewName();
+    if (!n) return;
+    const std::optional<QString> sql =
+        askText(QStringLiteral("DesignerViewSql"), report::tr("Nova visão de dados"), report::tr("Consulta (um SELECT):"));
+    if (sql) addView(*n, *sql);
 }
 
 void DataPanel::buildView() {
@@ -295,13 +291,7 @@ void DataPanel::buildView() {
     if (!builder) return;
     const std::optional<QString> sql = builder(this);
     if (!sql) return;
-    dlg::InputRequest name;
-    name.objectName = QStringLiteral("DesignerViewName");
-    name.caption = report::tr("Nova visão de dados");
-    name.prompt = report::tr("Nome da visão de dados:");
-    const std::optional<QString> n = dlg::host().input(name);
-    if (!n || n->trimmed().isEmpty()) return;
-    addView(*n, *sql);
+    if (const std::optional<QString> n = askViewName()) addView(*n, *sql);
 }
 
 }  // namespace qv::report

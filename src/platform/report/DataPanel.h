@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <map>
+#include <optional>
 #include <memory>
 
 #include "platform/report/Model.h"
@@ -45,6 +46,7 @@ public:
     QComboBox* reportPipeline() const { return m_main; }
 
 private:
+    std::optional<QString> askViewName();
     bool readView(const QString& name, const QString& sql, QStringList& fields, QString& error);
     bool checkView(const QString& name, const QString& sql, QStringList* fields);
     void showPipeline(const QString& name);

@@ -219,12 +219,9 @@ void Designer::buildMenus() {
     }
     bands->addSeparator();
     item(bands, "DesignerNewGroup", report::tr("Novo grupo..."), {}, [this] {
-        dlg::InputRequest req;
-        req.objectName = QStringLiteral("DesignerGroupField");
-        req.caption = report::tr("Novo grupo");
-        req.prompt = report::tr("Campo de quebra do grupo:");
-        const std::optional<QString> field = dlg::host().input(req);
-        if (!field || field->trimmed().isEmpty()) return;
+        const std::optional<QString> field =
+            askText(QStringLiteral("DesignerGroupField"), report::tr("Novo grupo"), report::tr("Campo de quebra do grupo:"));
+        if (!field) return;
         Layout l = m_layout;
         Report* r = report(l, m_reportPath);
         if (!r) return;
@@ -483,18 +480,24 @@ void Designer::toggleBand(BandKind kind) {
 
 // ---------------------------------------------------------------- files
 
+dlg::FileRequest Designer::fileRequest(const QString& objectName, const QString& caption,
+                                       dlg::FileRequest::Mode mode) const {
+    dlg::FileRequest req;
+    req.objectName = objectName;
+    req.caption = caption;
+    req.mode = mode;
+    req.directory = m_fileName.isEmpty() ? m_hooks.folder : QFileInfo(m_fileName).absolutePath();
+    req.filter = report::tr("Layouts (*.dft)");
+    return req;
+}
+
 void Designer::open() {
     if (m_hooks.onOpen) {
         m_hooks.onOpen(*this);
         return;
     }
-    dlg::FileRequest req;
-    req.objectName = QStringLiteral("DesignerOpenFile");
-    req.caption = report::tr("Abrir layout");
-    req.mode = dlg::FileRequest::Mode::Open;
-    req.directory = m_fileName.isEmpty() ? m_hooks.folder : QFileInfo(m_fileName).absolutePath();
-    req.filter = report::tr("Layouts (*.dft)");
-    const QStringList files = dlg::host().chooseFiles(req);
+    const QStringList files = dlg::host().chooseFiles(
+        fileRequest(QStringLiteral("DesignerOpenFile"), report::tr("Abrir layout"), dlg::FileRequest::Mode::Open));
     if (!files.isEmpty()) openFile(files.first());
 }
 
@@ -522,13 +525,9 @@ void Designer::saveAs() {
         m_hooks.onSaveAs(*this);
         return;
     }
-    dlg::FileRequest req;
-    req.objectName = QStringLiteral("DesignerSaveFile");
-    req.caption = report::tr("Salvar layout como");
-    req.mode = dlg::FileRequest::Mode::Save;
-    req.directory = m_fileName.isEmpty() ? m_hooks.folder : QFileInfo(m_fileName).absolutePath();
+    dlg::FileRequest req =
+        fileRequest(QStringLiteral("DesignerSaveFile"), report::tr("Salvar layout como"), dlg::FileRequest::Mode::Save);
     req.fileName = m_fileName.isEmpty() ? m_layout.name + QStringLiteral(".dft") : QFileInfo(m_fileName).fileName();
-    req.filter = report::tr("Layouts (*.dft)");
     req.defaultSuffix = QStringLiteral("dft");
     const QStringList files = dlg::host().chooseFiles(req);
     if (files.isEmpty()) return;

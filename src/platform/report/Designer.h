@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/dialogs/DialogHost.h"
 #include "platform/report/Computations.h"
 #include "platform/report/Model.h"
 #include "platform/report/Pipeline.h"
@@ -121,6 +122,7 @@ protected:
 
 private:
     void buildMenus();
+    dlg::FileRequest fileRequest(const QString& objectName, const QString& caption, dlg::FileRequest::Mode mode) const;
     void rebuildScene();
     void message(const QString& text);
     void loadSettings();

@@ -187,6 +187,13 @@ void TmyDisplayFormat::GetDisplayFormats(int dataType, QStringList* list) {
 QString TmyDisplayFormat::Format(const QString& format, int dataType, const QVariant& value) {
     if (isNull(value)) return {};
     const fmt::FormatSettings& fs = fmt::current();
+    if (isNumberKind(dataType)) {
+        double d = 0;
+        if (!toNumber(value, d)) return plainText(value);
+        if (!format.isEmpty()) return fmt::formatFloat(format, d);
+        if (dataType == dtCurrency) return fmt::currToStrF(d, fs.currencyDecimals);
+        return fmt::floatToStr(d);
+    }
     switch (dataType) {
         case dtBoolean: {
             if (format.isEmpty() || value.typeId() != QMetaType::Bool) return plainText(value);
@@ -201,19 +208,6 @@ QString TmyDisplayFormat::Format(const QString& format, int dataType, const QVar
             return fmt::formatDateTime(format.isEmpty() ? fs.longTimeFormat : format, toDateTime(value));
         case dtDateTime:
             return fmt::formatDateTime(format.isEmpty() ? QStringLiteral("c") : format, toDateTime(value));
-        case dtInteger:
-        case dtSingle:
-        case dtDouble:
-        case dtExtended:
-        case dtCurrency:
-        case dtLongint:
-        case dtLargeInt: {
-            double d = 0;
-            if (!toNumber(value, d)) return plainText(value);
-            if (!format.isEmpty()) return fmt::formatFloat(format, d);
-            if (dataType == dtCurrency) return fmt::currToStrF(d, fs.currencyDecimals);
-            return fmt::floatToStr(d);
-        }
         case dtChar:
         case dtString:
         case dtMemo: {

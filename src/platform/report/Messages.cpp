@@ -30,4 +30,14 @@ int ask(const QString& objectName, const QString& text, bool withCancel) {
     return dlg::host().message(m);
 }
 
+std::optional<QString> askText(const QString& objectName, const QString& caption, const QString& prompt) {
+    dlg::InputRequest req;
+    req.objectName = objectName;
+    req.caption = caption;
+    req.prompt = prompt;
+    std::optional<QString> text = dlg::host().input(req);
+    if (!text || text->trimmed().isEmpty()) return std::nullopt;
+    return text->trimmed();
+}
+
 }  // namespace qv::report

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "platform/dialogs/DialogHost.h"
 
@@ -12,5 +13,7 @@ namespace qv::report {
 void notify(const QString& objectName, const QString& text, dlg::Icon icon = dlg::Icon::Warning);
 // A question with Yes and No (and Cancel when asked for); the result code of the button pressed.
 int ask(const QString& objectName, const QString& text, bool withCancel = false);
+// A line of text typed by the user; nothing when cancelled or left empty.
+std::optional<QString> askText(const QString& objectName, const QString& caption, const QString& prompt);
 
 }  // namespace qv::report

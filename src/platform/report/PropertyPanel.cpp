@@ -212,6 +212,15 @@ void PropertyPanel::elementRows(QFormLayout* form, const Element& e) {
     geometry("PropWidth", report::tr("Largura:"), e.width, &Element::width);
     geometry("PropHeight", report::tr("Altura:"), e.height, &Element::height);
 
+    // A button that asks a colour and sets it.
+    const auto colorButton = [&](const char* object, const QString& caption, const QColor& current, QColor Element::*member) {
+        auto* b = new QPushButton(caption, w);
+        b->setObjectName(QString::fromLatin1(object));
+        form->addRow(QString(), b);
+        connect(b, &QPushButton::clicked, this, [this, current, member] {
+            if (const auto c = chooseColor(current)) change(report::tr("Cor"), [c, member](Element& el) { el.*member = *c; });
+        });
+    };
     const bool textKind = e.kind == ElementKind::Label || e.kind == ElementKind::DataText ||
                           e.kind == ElementKind::Calc || e.kind == ElementKind::SystemVar || e.kind == ElementKind::Memo;
     DataPanel* data = m_designer.dataPanel();
@@ -328,13 +337,7 @@ void PropertyPanel::elementRows(QFormLayout* form, const Element& e) {
         connect(align, &QComboBox::activated, this, [this](int i) {
             change(report::tr("Alinhamento"), [i](Element& el) { el.align = Align(i); });
         });
-        auto* color = new QPushButton(report::tr("Cor do texto..."), w);
-        color->setObjectName(QStringLiteral("PropColor"));
-        form->addRow(QString(), color);
-        const QColor current = e.color;
-        connect(color, &QPushButton::clicked, this, [this, current] {
-            if (const auto c = chooseColor(current)) change(report::tr("Cor"), [c](Element& el) { el.color = *c; });
-        });
+        colorButton("PropColor", report::tr("Cor do texto..."), e.color, &Element::color);
         auto* wrap = check(w, "PropWordWrap", report::tr("Quebrar linhas"), e.wordWrap);
         form->addRow(QString(), wrap);
         connect(wrap, &QCheckBox::toggled, this, [this](bool on) {
@@ -390,24 +393,12 @@ void PropertyPanel::elementRows(QFormLayout* form, const Element& e) {
         connect(pen, &QDoubleSpinBox::valueChanged, this, [this](double v) {
             change(report::tr("Espessura"), [v](Element& el) { el.penWidth = v; });
         });
-        auto* color = new QPushButton(report::tr("Cor da linha..."), w);
-        color->setObjectName(QStringLiteral("PropPenColor"));
-        form->addRow(QString(), color);
-        const QColor current = e.penColor;
-        connect(color, &QPushButton::clicked, this, [this, current] {
-            if (const auto c = chooseColor(current)) change(report::tr("Cor"), [c](Element& el) { el.penColor = *c; });
-        });
+        colorButton("PropPenColor", report::tr("Cor da linha..."), e.penColor, &Element::penColor);
     }
     if (e.kind == ElementKind::Rectangle) {
-        auto* fill = new QPushButton(report::tr("Preenchimento..."), w);
-        fill->setObjectName(QStringLiteral("PropFill"));
+        colorButton("PropFill", report::tr("Preenchimento..."), e.fill, &Element::fill);
         auto* none = check(w, "PropNoFill", report::tr("Sem preenchimento"), !e.fill.isValid());
-        form->addRow(QString(), fill);
         form->addRow(QString(), none);
-        const QColor current = e.fill;
-        connect(fill, &QPushButton::clicked, this, [this, current] {
-            if (const auto c = chooseColor(current)) change(report::tr("Preenchimento"), [c](Element& el) { el.fill = *c; });
-        });
         connect(none, &QCheckBox::toggled, this, [this](bool on) {
             change(report::tr("Preenchimento"), [on](Element& el) { el.fill = on ? QColor() : QColor(Qt::white); });
         });

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <memory>
@@ -58,6 +60,29 @@ inline Element calc(const char* name, const char* pipeline, const char* field, C
     return e;
 }
 
+// An element that is not a text (picture, line, rectangle, ...).
+inline Element shape(ElementKind kind, const char* name, double x, double y, double w, double h) {
+    Element e;
+    e.kind = kind;
+    e.name = u(name);
+    e.x = x;
+    e.y = y;
+    e.width = w;
+    e.height = h;
+    return e;
+}
+
+// A filled picture of that size, PNG encoded.
+inline QByteArray png(QSize size, QColor color) {
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(color);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
 inline Element sysvar(const char* name, SystemVarKind kind, double x, double y, double w, double h) {
     Element e = text(ElementKind::SystemVar, name, x, y, w, h);
     e.variable = kind;
@@ -65,13 +90,7 @@ inline Element sysvar(const char* name, SystemVarKind kind, double x, double y, 
 }
 
 inline Element subReport(const char* name, double x, double y, double w, double h, Report r) {
-    Element e;
-    e.kind = ElementKind::SubReport;
-    e.name = u(name);
-    e.x = x;
-    e.y = y;
-    e.width = w;
-    e.height = h;
+    Element e = shape(ElementKind::SubReport, name, x, y, w, h);
     e.sub = std::make_unique<Report>(std::move(r));
     return e;
 }

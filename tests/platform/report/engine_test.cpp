@@ -1,8 +1,6 @@
 // The band engine: groups, nested sub-reports continuing over pages, columns, look-ahead sums,
 // page numbers, stretching text, computations and pipelines.
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 
 #include "platform/db/Database.h"
 
@@ -337,23 +335,12 @@ TEST_F(Orders, ASubReportWithoutRecordsPrintsNothingWhenToldSo) {
 // Pictures kept in the layout and pictures read from a field become image primitives in their
 // boxes.
 TEST(Pictures, LayoutAndFieldPicturesArePlacedInTheirBoxes) {
-    QImage red(40, 20, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    red.save(&buf, "PNG");
-    auto emp = table("Empresa", {{u("EMP_LOGOTIPO"), DataType::Blob}}, {{png}});
+    const QByteArray red = png(QSize(40, 20), Qt::red);
+    auto emp = table("Empresa", {{u("EMP_LOGOTIPO"), DataType::Blob}}, {{red}});
     PipelineSet pipes;
     pipes.add(u("DBEmpresa"), emp.get());
-    Element pic;
-    pic.kind = ElementKind::Picture;
-    pic.name = u("IMFixa");
-    pic.x = 5;
-    pic.y = 2;
-    pic.width = 30;
-    pic.height = 15;
-    pic.png = png;
+    Element pic = shape(ElementKind::Picture, "IMFixa", 5, 2, 30, 15);
+    pic.png = red;
     Element logo = pic;
     logo.kind = ElementKind::DataPicture;
     logo.name = u("DBLogo");

@@ -1,6 +1,5 @@
 // The layout file: every item written and read back the same, strict reading of damaged files
 // (a message naming the file and the item, the held layout kept).
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -14,16 +13,6 @@
 using namespace rt;
 
 namespace {
-
-QByteArray png() {
-    QImage img(8, 6, QImage::Format_RGB32);
-    img.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
-}
 
 // One element of every kind, a nested sub-report with a group, and a data view.
 Layout everything() {
@@ -49,25 +38,17 @@ Layout everything() {
     memo.wordWrap = memo.stretch = true;
     Element sv = sysvar("SVPagina", SystemVarKind::PageNofM, 120, 0, 40, 5);
     sv.format = u("Folha %1/%2");
-    Element pic;
-    pic.kind = ElementKind::Picture;
-    pic.name = u("IMLogo");
-    pic.png = png();
+    Element pic = shape(ElementKind::Picture, "IMLogo", 0, 0, 30, 5);
+    pic.png = png(QSize(8, 6), Qt::red);
     pic.keepAspect = false;
-    Element dbpic;
-    dbpic.kind = ElementKind::DataPicture;
-    dbpic.name = u("DBLogo");
+    Element dbpic = shape(ElementKind::DataPicture, "DBLogo", 0, 0, 30, 5);
     dbpic.pipeline = u("DBEmpresa");
     dbpic.field = u("EMP_LOGOTIPO");
-    Element line;
-    line.kind = ElementKind::Line;
-    line.name = u("LNBase");
+    Element line = shape(ElementKind::Line, "LNBase", 0, 0, 30, 5);
     line.linePosition = LinePosition::Bottom;
     line.penWidth = 0.5;
     line.penColor = QColor(0, 0, 255, 128);
-    Element rect;
-    rect.kind = ElementKind::Rectangle;
-    rect.name = u("RTBox");
+    Element rect = shape(ElementKind::Rectangle, "RTBox", 0, 0, 30, 5);
     rect.fill = QColor(Qt::yellow);
     rect.visible = false;
 

@@ -66,13 +66,7 @@ private:
 // A rectangle drawn at a known place in millimetres: ink there, white paper around it.
 TEST(Output, ARectangleHasInkWhereItIsAndWhiteAroundIt) {
     Layout l;
-    Element filled;
-    filled.kind = ElementKind::Rectangle;
-    filled.name = u("RTCheio");
-    filled.x = 20;
-    filled.y = 30;
-    filled.width = 40;
-    filled.height = 20;
+    Element filled = shape(ElementKind::Rectangle, "RTCheio", 20, 30, 40, 20);
     filled.penWidth = 0;
     filled.fill = Qt::black;
     Element outline = filled;
