@@ -313,7 +313,7 @@ private:
     QVariantList keysAt(Pipeline* p, int row, const Report& r);
 
     void runReport(Report& r, const QString& prefix, const Flow& flow, bool main);
-    void emitBand(Band& b, const QString& prefix, const QString& groupName, Report& owner, const Flow& flow,
+    void emitBand(Band& b, const QString& prefix, const QString& groupName, const Flow& flow,
                   bool pageBreakBefore = false);
     Block buildBlock(const std::vector<const Element*>& elements, double yOffset, double designHeight,
                      const Flow& flow);
@@ -367,7 +367,7 @@ private:
 // ---------------------------------------------------------------- Generator
 
 void Generator::index(Report& r, const QString& prefix) {
-    const auto visit = [&](Band& b, const QString& group) {
+    const auto visit = [&](Band& b) {
         for (Element& e : b.elements) {
             m_byName[e.name.toLower()] = &e;
             ElemInfo info{&r, e.pipeline.isEmpty() ? r.pipeline : e.pipeline};
@@ -385,12 +385,11 @@ void Generator::index(Report& r, const QString& prefix) {
             if (e.kind == ElementKind::SubReport && e.sub)
                 index(*e.sub, prefix.isEmpty() ? e.name : prefix + QLatin1Char('/') + e.name);
         }
-        Q_UNUSED(group);
     };
-    for (Band& b : r.bands) visit(b, {});
+    for (Band& b : r.bands) visit(b);
     for (Group& g : r.groups) {
-        visit(g.header, g.name);
-        visit(g.footer, g.name);
+        visit(g.header);
+        visit(g.footer);
     }
 }
 
@@ -557,7 +556,7 @@ QString Generator::elementText(const Element& e, bool& pageVar) {
     switch (e.kind) {
         case ElementKind::Label:
         case ElementKind::Memo:
-            return e.text;
+            return m_opt.translate ? m_opt.translate(e.text) : e.text;
         case ElementKind::DataText: {
             Pipeline* p = m_pipes.find(m_info[&e].pipeline);
             if (!p) return {};
@@ -724,9 +723,8 @@ Block Generator::buildBlock(const std::vector<const Element*>& elements, double 
     return b;
 }
 
-void Generator::emitBand(Band& band, const QString& prefix, const QString& groupName, Report& owner,
-                         const Flow& flow, bool pageBreakBefore) {
-    Q_UNUSED(owner);
+void Generator::emitBand(Band& band, const QString& prefix, const QString& groupName, const Flow& flow,
+                         bool pageBreakBefore) {
     if (!band.visible) return;
     if (!runComputations(bandPath(prefix, band, groupName))) return;
     if (!band.visible) return;
@@ -789,7 +787,7 @@ void Generator::runReport(Report& r, const QString& prefix, const Flow& flow, bo
 
     if (Band* t = r.band(BandKind::Title)) {
         if (main) m_pag.setTitleMode(true);
-        emitBand(*t, prefix, {}, r, outer);
+        emitBand(*t, prefix, {}, outer);
         if (main) m_pag.setTitleMode(false);
     }
     // A sub-report's header prints at its start and again at the top of each page it continues on.
@@ -829,7 +827,7 @@ void Generator::runReport(Report& r, const QString& prefix, const Flow& flow, bo
                     m_pag.popRepeat();
                     reprinting[size_t(g)] = false;
                 }
-                emitBand(r.groups[size_t(g)].footer, prefix, r.groups[size_t(g)].name, r, column);
+                emitBand(r.groups[size_t(g)].footer, prefix, r.groups[size_t(g)].name, column);
             }
         for (int g = breakAt; g < groups; ++g) {
             auto it = m_groupCalcs.find({&r, r.groups[size_t(g)].name});
@@ -839,7 +837,7 @@ void Generator::runReport(Report& r, const QString& prefix, const Flow& flow, bo
         traverse(p);
         for (int g = breakAt; g < groups; ++g) {
             Group& grp = r.groups[size_t(g)];
-            emitBand(grp.header, prefix, grp.name, r, column, grp.newPage && k > 0);
+            emitBand(grp.header, prefix, grp.name, column, grp.newPage && k > 0);
             if (grp.reprintHeader && grp.header.visible) {
                 std::vector<const Element*> els;
                 for (const Element& e : grp.header.elements)
@@ -848,15 +846,15 @@ void Generator::runReport(Report& r, const QString& prefix, const Flow& flow, bo
                 reprinting[size_t(g)] = true;
             }
         }
-        if (Band* d = r.band(BandKind::Detail)) emitBand(*d, prefix, {}, r, column);
+        if (Band* d = r.band(BandKind::Detail)) emitBand(*d, prefix, {}, column);
         prev = keys;
     }
     if (!rows.empty())
         for (int g = groups - 1; g >= 0; --g) {
             if (reprinting[size_t(g)]) m_pag.popRepeat();
-            emitBand(r.groups[size_t(g)].footer, prefix, r.groups[size_t(g)].name, r, column);
+            emitBand(r.groups[size_t(g)].footer, prefix, r.groups[size_t(g)].name, column);
         }
-    if (Band* s = r.band(BandKind::Summary)) emitBand(*s, prefix, {}, r, outer);
+    if (Band* s = r.band(BandKind::Summary)) emitBand(*s, prefix, {}, outer);
     if (repeated) m_pag.popRepeat();
 }
 

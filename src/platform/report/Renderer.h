@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QMap>
 #include <QVariantMap>
+#include <functional>
 
 #include "platform/db/SafeSelect.h"
 #include "platform/report/Computations.h"
@@ -23,6 +24,8 @@ struct RenderOptions {
     db::Database* database = nullptr;   // where the layout's data views are read
     db::SelectPolicy viewPolicy;
     QDateTime printTime;                // invalid: the clock's now
+    // The fixed texts of labels and memos pass through it when they print (data never does).
+    std::function<QString(const QString&)> translate;
 };
 
 // Generates the document: a look-ahead pass first when a sum looks ahead, then the pages; the

@@ -21,7 +21,8 @@ using qv::db::DataType;
 
 inline QString u(const char* s) { return QString::fromUtf8(s); }
 
-inline Element text(ElementKind kind, const char* name, double x, double y, double w, double h) {
+// An element of a kind at a place.
+inline Element shape(ElementKind kind, const char* name, double x, double y, double w, double h) {
     Element e;
     e.kind = kind;
     e.name = u(name);
@@ -29,6 +30,11 @@ inline Element text(ElementKind kind, const char* name, double x, double y, doub
     e.y = y;
     e.width = w;
     e.height = h;
+    return e;
+}
+
+inline Element text(ElementKind kind, const char* name, double x, double y, double w, double h) {
+    Element e = shape(kind, name, x, y, w, h);
     e.font.size = 8;
     return e;
 }
@@ -57,18 +63,6 @@ inline Element calc(const char* name, const char* pipeline, const char* field, C
     e.scope = scope;
     e.group = u(group);
     e.lookAhead = lookAhead;
-    return e;
-}
-
-// An element that is not a text (picture, line, rectangle, ...).
-inline Element shape(ElementKind kind, const char* name, double x, double y, double w, double h) {
-    Element e;
-    e.kind = kind;
-    e.name = u(name);
-    e.x = x;
-    e.y = y;
-    e.width = w;
-    e.height = h;
     return e;
 }
 

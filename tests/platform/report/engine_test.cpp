@@ -239,6 +239,25 @@ TEST(Computations, FillLabelsByNameFromParametersOnAnyLayoutOfTheDocument) {
     EXPECT_FALSE(comps.uses(u("RBStays"), u("DBQuarto")));
 }
 
+// Fixed texts are translated when they print; data is printed as it is.
+TEST(Translation, FixedTextsPassThroughTheTranslationDataDoesNot) {
+    auto rows = table("Rows", {{u("Texto"), DataType::String, 30}}, {{u("Total a Pagar")}});
+    PipelineSet pipes;
+    pipes.add(u("DBRows"), rows.get());
+    Layout l;
+    l.report.pipeline = u("DBRows");
+    Element memo = text(ElementKind::Memo, "MMNota", 0, 6, 60, 5);
+    memo.text = u("DOCUMENTO SEM VALOR FISCAL");
+    l.report.bands.push_back(band(BandKind::Detail, 12, {label("LBTotal", 0, 0, 40, 5, "Total a Pagar"),
+                                                        data("DBTexto", "DBRows", "Texto", 50, 0, 40, 5), memo}));
+    RenderOptions o;
+    const QMap<QString, QString> english{{u("Total a Pagar"), u("Total due")},
+                                         {u("DOCUMENTO SEM VALOR FISCAL"), u("DOCUMENT OF NO FISCAL VALUE")}};
+    o.translate = [&](const QString& s) { return english.value(s, s); };
+    EXPECT_EQ(render(l, pipes, o).pages[0].texts(),
+              (QStringList{u("Total due"), u("Total a Pagar"), u("DOCUMENT OF NO FISCAL VALUE")}));
+}
+
 // Columns of no declared type (expressions) are printed by what they hold; a format alias
 // ("@currency") is resolved at render time; a missing pipeline is a clear error.
 TEST(Pipelines, ValuesAreTypedByFieldOrByValueAndFormatsResolvedAtRender) {
