@@ -558,8 +558,10 @@ void Designer::pageSetup() {
 void Designer::refreshPreview() {
     PipelineSet empty;
     PipelineSet& pipes = m_hooks.pipelines ? *m_hooks.pipelines : empty;
+    RenderOptions options = m_hooks.renderOptions;
+    if (!options.computations) options.computations = m_hooks.computations;
     try {
-        m_preview->setDocument(qv::report::render(m_layout, pipes, m_hooks.renderOptions));
+        m_preview->setDocument(qv::report::render(m_layout, pipes, options));
     } catch (const ReportError& e) {
         m_preview->setDocument(Document{});
         notify(QStringLiteral("DesignerPreviewError"), e.message(), dlg::Icon::Error);

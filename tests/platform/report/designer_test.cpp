@@ -113,6 +113,16 @@ TEST_F(DesignerTest, AnElementDraggedWithTheMouseLandsOnWholeMillimetres) {
     EXPECT_EQ(element(d, "LBTitulo").y, 4);   // 2 + 1.6 = 3.6
     EXPECT_EQ(d.selected(), u("LBTitulo"));
     EXPECT_EQ(d.undoStack()->count(), 1);
+
+    // A band's bottom edge dragged down sets its height in whole millimetres.
+    BandItem* detail = view->bandItem({BandKind::Detail, {}});
+    ASSERT_TRUE(detail);
+    const QPoint edge = view->mapFromScene(detail->mapToScene(QPointF(150, 7.7)));
+    const QPoint lower = view->mapFromScene(detail->mapToScene(QPointF(150, 7.7 + 4.4)));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(view->viewport(), lower);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, lower);
+    EXPECT_EQ(d.layout().report.band(BandKind::Detail)->height, 12);
     d.hide();
 }
 
@@ -280,7 +290,9 @@ TEST_F(DesignerTest, TheViewTabRendersTheLayoutBeingDesigned) {
     Designer d(layout, {}, hooks);
     d.tabs()->setCurrentWidget(d.previewPane());
     EXPECT_EQ(d.previewPane()->view()->pageCount(), 1);
-    EXPECT_TRUE(d.previewPane()->document().pages[0].texts().contains(u("Quartos")));
+    const QStringList texts = d.previewPane()->document().pages[0].texts();
+    EXPECT_TRUE(texts.contains(u("Quartos")));
+    EXPECT_TRUE(texts.contains(u("total"))) << "the document's computations run in the preview";
     // A layout that cannot be rendered gives a message, not a crash.
     Layout broken = layout;
     broken.report.pipeline = u("DBNaoHa");
