@@ -27,6 +27,8 @@ bool isNumeric(DataType t) {
     }
 }
 
+constexpr int kFetchRows = 100;  // rows a view asks for when it scrolls past the last one read
+
 bool isNullValue(const QVariant& v) {
     return !v.isValid() || v.isNull();
 }
@@ -52,6 +54,8 @@ void DatasetModel::setDataSource(db::DataSource* source) {
         m_links << connect(source, &db::DataSource::dataSetReplaced, this, &DatasetModel::reload);
         m_links << connect(source, &db::DataSource::fieldChanged, this,
                            &DatasetModel::sourceFieldChanged);
+        m_links << connect(source, &db::DataSource::rowsFetched, this,
+                           &DatasetModel::sourceRowsFetched);
         m_links << connect(source, &QObject::destroyed, this, [this] {
             m_links.clear();
             reload();
@@ -77,7 +81,7 @@ QVector<Bookmark> DatasetModel::rowKeys() const {
     QVector<Bookmark> out;
     const db::Dataset* ds = dataSet();
     if (!ds || !ds->active()) return out;
-    const int n = ds->recordCount();
+    const int n = ds->loadedCount();
     out.reserve(n + 1);
     for (int i = 0; i < n; ++i) out << ds->bookmarkAt(i);
     if (ds->state() == DataSetState::Insert) out << kNoBookmark;
@@ -88,6 +92,8 @@ void DatasetModel::reload() {
     beginResetModel();
     m_columns = visibleFields();
     m_rows = rowKeys();
+    const db::Dataset* ds = dataSet();
+    m_rowsVersion = ds ? ds->rowsVersion() : 0;
     endResetModel();
     dropLostMarks();
     emitCurrent();
@@ -95,19 +101,59 @@ void DatasetModel::reload() {
 
 // Rows or columns that differ make a reset; the same records only had their values or the
 // cursor changed, which keeps the views' current cell and selection.
+// The row list is read again only when the dataset's rows changed: a move of the cursor costs
+// nothing here.
+bool DatasetModel::sameRows() const {
+    const db::Dataset* ds = dataSet();
+    if (!ds || !ds->active()) return m_rows.isEmpty();
+    const bool inserting = ds->state() == DataSetState::Insert;
+    const int real = int(m_rows.size()) - (insertRow() >= 0 ? 1 : 0);
+    return ds->rowsVersion() == m_rowsVersion && real == ds->loadedCount() &&
+           inserting == (insertRow() >= 0);
+}
+
 void DatasetModel::sourceChanged() {
     const QStringList columns = visibleFields();
-    const QVector<Bookmark> rows = rowKeys();
-    if (columns != m_columns || rows != m_rows) {
+    if (columns != m_columns || !sameRows()) {
+        const QVector<Bookmark> rows = rowKeys();
+        const db::Dataset* ds = dataSet();
         beginResetModel();
         m_columns = columns;
         m_rows = rows;
+        m_rowsVersion = ds ? ds->rowsVersion() : 0;
         endResetModel();
         dropLostMarks();
     } else if (!m_rows.isEmpty() && !m_columns.isEmpty()) {
         Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, int(m_columns.size()) - 1));
     }
     emitCurrent();
+}
+
+void DatasetModel::sourceRowsFetched(int first, int count) {
+    const db::Dataset* ds = dataSet();
+    const int real = int(m_rows.size()) - (insertRow() >= 0 ? 1 : 0);
+    if (!ds || ds->rowsVersion() != m_rowsVersion || first != real || count <= 0) {
+        sourceChanged();
+        return;
+    }
+    beginInsertRows({}, first, first + count - 1);
+    QVector<Bookmark> added;
+    added.reserve(count);
+    for (int i = first; i < first + count; ++i) added << ds->bookmarkAt(i);
+    m_rows.insert(first, added.size(), kNoBookmark);
+    std::copy(added.cbegin(), added.cend(), m_rows.begin() + first);
+    endInsertRows();
+}
+
+bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
+    const db::Dataset* ds = dataSet();
+    return !parent.isValid() && ds && ds->active() && ds->hasMore();
+}
+
+void DatasetModel::fetchMore(const QModelIndex& parent) {
+    db::Dataset* ds = dataSet();
+    if (parent.isValid() || !ds || !ds->active()) return;
+    guarded([&] { ds->fetchMore(kFetchRows); });
 }
 
 void DatasetModel::sourceFieldChanged(Field*) {
