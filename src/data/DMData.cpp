@@ -678,10 +678,12 @@ QString DMData::Maximo(const QString& campo, const QString& tabela) {
         if (col.name.compare(campo, Qt::CaseInsensitive) == 0) width = col.width;
     if (width < 0) throw DbError(ErrorKind::FieldNotFound, QStringLiteral("Maximo: no column %1.%2").arg(tabela, campo));
 
-    // Only codes made of digits count; their order is numeric, whatever their width.
+    // Only codes made of digits count; their order is numeric, whatever their width. The first
+    // row in that order comes from the partial index on the codes' numeric value where the
+    // table has one (the condition is the index's own), without a scan.
     const QString sql = QStringLiteral(
-                            "SELECT MAX(CAST(%1 AS INTEGER)) FROM %2 WHERE %1 IS NOT NULL AND CAST(%1 AS TEXT) <> ''"
-                            " AND CAST(%1 AS TEXT) NOT GLOB '*[^0-9]*'")
+                            "SELECT CAST(%1 AS INTEGER) FROM %2 WHERE %1 IS NOT NULL AND CAST(%1 AS TEXT) <> ''"
+                            " AND CAST(%1 AS TEXT) NOT GLOB '*[^0-9]*' ORDER BY CAST(%1 AS INTEGER) DESC LIMIT 1")
                             .arg(quoteIdent(campo), quoteIdent(tabela));
     if (!ProcessaSQL(Qry0, sql, false))
         throw DbError(ErrorKind::Sql, QStringLiteral("Maximo: cannot read the highest code of %1.%2").arg(tabela, campo));

@@ -333,6 +333,13 @@ void Connection::registerFunctions() {
     sqlite3_create_function_v2(m_db, "UPPER", 1, flags, nullptr, upperFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(m_db, "LOWER", 1, flags, nullptr, lowerFn, nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(m_db, "UNOCASE", SQLITE_UTF8, nullptr, unicodeNoCase, nullptr);
+    sqlite3_commit_hook(
+        m_db,
+        [](void* self) {
+            ++static_cast<Connection*>(self)->m_commits;
+            return 0;
+        },
+        this);
 }
 
 int Connection::exec(const QString& sql, const QVariantList& params) {

@@ -111,6 +111,7 @@ public:
     // The first column of the first row, null when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     int changes() const;
+    quint64 commits() const { return m_commits; }  // transactions this connection committed
     qint64 lastInsertRowId() const;
 
     bool inTransaction() const;
@@ -145,6 +146,7 @@ private:
     int m_savepoint = 0;
     mutable QHash<QString, QVector<ColumnInfo>> m_columnsCache;  // "schema.table"
     mutable int m_columnsVersion = -1;
+    quint64 m_commits = 0;
     friend class Transaction;
 };
 

@@ -89,12 +89,14 @@ QVector<Bookmark> DatasetModel::rowKeys() const {
 }
 
 void DatasetModel::reload() {
+    m_appending = true;
     beginResetModel();
     m_columns = visibleFields();
     m_rows = rowKeys();
     const db::Dataset* ds = dataSet();
     m_rowsVersion = ds ? ds->rowsVersion() : 0;
     endResetModel();
+    m_appending = false;
     dropLostMarks();
     emitCurrent();
 }
@@ -117,11 +119,13 @@ void DatasetModel::sourceChanged() {
     if (columns != m_columns || !sameRows()) {
         const QVector<Bookmark> rows = rowKeys();
         const db::Dataset* ds = dataSet();
+        m_appending = true;
         beginResetModel();
         m_columns = columns;
         m_rows = rows;
         m_rowsVersion = ds ? ds->rowsVersion() : 0;
         endResetModel();
+        m_appending = false;
         dropLostMarks();
     } else if (!m_rows.isEmpty() && !m_columns.isEmpty()) {
         Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, int(m_columns.size()) - 1));
@@ -136,23 +140,26 @@ void DatasetModel::sourceRowsFetched(int first, int count) {
         sourceChanged();
         return;
     }
-    beginInsertRows({}, first, first + count - 1);
     QVector<Bookmark> added;
     added.reserve(count);
     for (int i = first; i < first + count; ++i) added << ds->bookmarkAt(i);
+    // Views may ask for more while they hear of a change: that waits for the next call.
+    m_appending = true;
+    beginInsertRows({}, first, first + count - 1);
     m_rows.insert(first, added.size(), kNoBookmark);
     std::copy(added.cbegin(), added.cend(), m_rows.begin() + first);
     endInsertRows();
+    m_appending = false;
 }
 
 bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
     const db::Dataset* ds = dataSet();
-    return !parent.isValid() && ds && ds->active() && ds->hasMore();
+    return !parent.isValid() && ds && ds->active() && ds->hasMore() && !m_appending;
 }
 
 void DatasetModel::fetchMore(const QModelIndex& parent) {
     db::Dataset* ds = dataSet();
-    if (parent.isValid() || !ds || !ds->active()) return;
+    if (parent.isValid() || !ds || !ds->active() || m_appending) return;
     guarded([&] { ds->fetchMore(kFetchRows); });
 }
 

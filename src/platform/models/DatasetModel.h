@@ -92,6 +92,7 @@ private:
     QStringList m_columns;         // field names of the columns
     QVector<db::Bookmark> m_rows;  // bookmark of each row; kNoBookmark for the new record
     quint64 m_rowsVersion = 0;     // the dataset's rows version m_rows was taken at
+    bool m_appending = false;      // telling of a reset or of rows read on demand
     QSet<db::Bookmark> m_marks;
     int m_lastCurrent = -1;
 };
