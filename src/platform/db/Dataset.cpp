@@ -344,6 +344,11 @@ int Dataset::fetchMore(int count) {
     return int(m_rows.size()) - before;
 }
 
+bool Dataset::hasNext() const {
+    if (!active() || m_cur < 0) return false;
+    return const_cast<Dataset*>(this)->ensureIndex(m_cur + 1);
+}
+
 void Dataset::fetchAllKeys() {
     if (m_more) fetchRows(0, true);
 }

@@ -95,6 +95,7 @@ public:
     int loadedCount() const { return int(m_rows.size()); }
     bool hasMore() const { return m_more; }
     int fetchMore(int count);  // reads up to count more rows; returns how many came
+    bool hasNext() const;      // a record follows the current one (reads one ahead at most)
     // Changes whenever the rows are replaced, removed or reordered (not when fetchMore appends).
     quint64 rowsVersion() const { return m_rowsVersion; }
     int recNo() const;              // 1-based, 0 when empty or inserting
