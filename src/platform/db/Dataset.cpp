@@ -399,7 +399,13 @@ void Dataset::evictAround(int keep) {
 
 int Dataset::indexOfRowid(qint64 rowid) {
     if (rowid == 0) return -1;
-    if (m_present.isEmpty() || m_present.contains(rowid))
+    if (m_onDemand && m_present.contains(rowid)) {
+        // Rows read on demand come in rowid order (a record added here may stand out of it).
+        auto it = std::lower_bound(m_rows.begin(), m_rows.end(), rowid,
+                                   [](const Row& r, qint64 id) { return r.rowid < id; });
+        if (it != m_rows.end() && it->rowid == rowid) return int(it - m_rows.begin());
+    }
+    if (!m_onDemand || m_present.contains(rowid))
         for (size_t i = 0; i < m_rows.size(); ++i)
             if (m_rows[i].rowid == rowid) return int(i);
     if (!m_more || rowid <= m_lastFetched) return -1;
@@ -680,7 +686,7 @@ bool Dataset::locate(const QString& keyFields, const QVariantList& values, Locat
         throw DbError(ErrorKind::Other, QStringLiteral("Locate: %1 fields, %2 values").arg(names.size()).arg(values.size()));
     std::vector<const Field*> fs;
     for (const QString& n : names) fs.push_back(&field(n));
-    if (m_more) {
+    if (m_more || m_loadedRows < int(m_rows.size())) {
         // Rows not read yet: the source finds the first match, which is then read up to.
         const qint64 rowid = internalFindRowid(keyMatches(fs, values), options);
         if (rowid < 0) return false;
@@ -733,7 +739,7 @@ QVariant Dataset::lookup(const QString& keyFields, const QVariantList& values, c
         self->m_calcRow = saved;
         return out;
     };
-    if (m_more) {
+    if (m_more || m_loadedRows < int(m_rows.size())) {
         // Read through the source: the record found is not added to the rows read.
         const qint64 rowid = self->internalFindRowid(keyMatches(fs, values), {});
         if (rowid < 0) return QVariant();
