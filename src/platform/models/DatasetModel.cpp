@@ -404,6 +404,8 @@ void DatasetModel::clearMarks() {
 }
 
 void DatasetModel::markAll() {
+    // All means every record, also those not read yet: their keys come in first.
+    if (db::Dataset* ds = dataSet(); ds && ds->active() && ds->hasMore()) guarded([&] { ds->recordCount(); });
     QSet<Bookmark> all;
     for (Bookmark bm : m_rows)
         if (bm != kNoBookmark) all.insert(bm);

@@ -513,4 +513,11 @@ TEST_F(ModelTest, ALargeTableComesInAsTheViewScrollsAndMovesKeepTheRowList) {
     EXPECT_EQ(cell(kRows - 1, QStringLiteral("HOS_HOSPEDE")), QStringLiteral("Guest %1").arg(kRows));
     EXPECT_EQ(cell(200, QStringLiteral("HOS_CODHOSPEDE")), code(201));
     EXPECT_EQ(resets.count(), 0);
+    // Marking all marks the records not read yet too.
+    t->close();
+    t->open();
+    ASSERT_TRUE(model->canFetchMore({}));
+    model->markAll();
+    EXPECT_EQ(model->markedCount(), kRows);
+    expectInStep(kRows);
 }
