@@ -42,6 +42,20 @@ protected:
         return out;
     }
 
+    // Renames the current guest; the kind of the error that refused it (Other: it was written).
+    static ErrorKind renameRefused(Dataset& t, const QString& name) {
+        ErrorKind kind = ErrorKind::Other;
+        t.edit();
+        t.field(QStringLiteral("HOS_HOSPEDE")).setAsString(name);
+        try {
+            t.post();
+        } catch (const DbError& e) {
+            kind = e.kind();
+        }
+        t.cancel();
+        return kind;
+    }
+
     std::unique_ptr<Connection> other;
 };
 
@@ -175,15 +189,7 @@ TEST_F(OnDemandTest, RowsChangedElsewhereWhileNotLoadedAreReadAsTheyAreAndNeverO
 
     // Read, then changed elsewhere: the save is refused.
     other->exec(QStringLiteral("UPDATE HOSPEDE SET HOS_DIARIA = 90 WHERE HOS_CODHOSPEDE = ?"), {code(600)});
-    t.edit();
-    t.field(QStringLiteral("HOS_HOSPEDE")).setAsString(QStringLiteral("Mine"));
-    try {
-        t.post();
-        ADD_FAILURE() << "the changed row was overwritten";
-    } catch (const DbError& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::RecordChanged);
-    }
-    t.cancel();
+    EXPECT_EQ(renameRefused(t, QStringLiteral("Mine")), ErrorKind::RecordChanged);
 
     // Deleted before it was read: its place stays until a refresh, and writing it is refused.
     t.setRecNo(879);
@@ -191,15 +197,7 @@ TEST_F(OnDemandTest, RowsChangedElsewhereWhileNotLoadedAreReadAsTheyAreAndNeverO
     t.next();
     EXPECT_EQ(t.recNo(), 880);
     EXPECT_TRUE(t.field(QStringLiteral("HOS_CODHOSPEDE")).isNull());
-    t.edit();
-    t.field(QStringLiteral("HOS_HOSPEDE")).setAsString(QStringLiteral("Back"));
-    try {
-        t.post();
-        ADD_FAILURE() << "a deleted row was written";
-    } catch (const DbError& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::RecordDeleted);
-    }
-    t.cancel();
+    EXPECT_EQ(renameRefused(t, QStringLiteral("Back")), ErrorKind::RecordDeleted);
     EXPECT_EQ(other->scalar(QStringLiteral("SELECT COUNT(*) FROM HOSPEDE WHERE HOS_HOSPEDE = 'Back'")).toInt(), 0);
 }
 
