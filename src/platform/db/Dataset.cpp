@@ -86,6 +86,7 @@ Field& Dataset::field(const QString& name) const {
 }
 
 Field& Dataset::defineField(const QString& name) {
+    ++m_fieldsVersion;
     for (auto& f : m_fields)
         if (f->m_declared && f->fieldName().compare(name, Qt::CaseInsensitive) == 0) return *f;
     if (active()) throw DbError(ErrorKind::Other, QStringLiteral("Cannot define fields of an open dataset"));
@@ -95,6 +96,7 @@ Field& Dataset::defineField(const QString& name) {
 }
 
 Field& Dataset::addCalcField(const QString& name, DataType type, int size) {
+    ++m_fieldsVersion;
     if (active()) throw DbError(ErrorKind::Other, QStringLiteral("Cannot define fields of an open dataset"));
     m_fields.push_back(std::make_unique<Field>(*this, name, type, FieldKind::Calculated, size));
     m_fields.back()->m_declared = true;
@@ -114,6 +116,7 @@ const Field* Dataset::dataField(int column) const {
 }
 
 void Dataset::buildFields(const std::vector<ColumnDef>& columns) {
+    ++m_fieldsVersion;
     // Dynamic fields of an earlier open go; declared ones stay and are bound again.
     m_fields.erase(std::remove_if(m_fields.begin(), m_fields.end(), [](const auto& f) { return !f->m_declared; }),
                    m_fields.end());

@@ -77,6 +77,9 @@ public:
     Field& defineField(const QString& name);
     Field& addCalcField(const QString& name, DataType type, int size = 0);
     Field& addLookupField(const QString& name, DataType type, int size, const LookupDef& def);
+    // Changes whenever fields are made or bound again (an open): Field pointers kept by others
+    // stay good while it does not.
+    quint64 fieldsVersion() const { return m_fieldsVersion; }
 
     // ---- navigation
     void first();
@@ -265,6 +268,7 @@ private:
     QSet<qint64> m_present;          // rowids of m_rows (datasets reading on demand)
     int m_loadedRows = 0;            // rows of m_rows holding their values
     quint64 m_rowsVersion = 0;
+    quint64 m_fieldsVersion = 0;
 };
 
 }  // namespace qv::db

@@ -92,6 +92,7 @@ void DatasetModel::reload() {
     m_appending = true;
     beginResetModel();
     m_columns = visibleFields();
+    m_fields.clear();
     m_rows = rowKeys();
     const db::Dataset* ds = dataSet();
     m_rowsVersion = ds ? ds->rowsVersion() : 0;
@@ -122,6 +123,7 @@ void DatasetModel::sourceChanged() {
         m_appending = true;
         beginResetModel();
         m_columns = columns;
+        m_fields.clear();
         m_rows = rows;
         m_rowsVersion = ds ? ds->rowsVersion() : 0;
         endResetModel();
@@ -205,7 +207,14 @@ int DatasetModel::columnOf(const QString& fieldName) const {
 Field* DatasetModel::fieldAt(int column) const {
     const db::Dataset* ds = dataSet();
     if (!ds || column < 0 || column >= m_columns.size()) return nullptr;
-    return ds->findField(m_columns[column]);
+    // Found by name once per field set of the dataset (a reopen makes new fields).
+    if (ds != m_fieldsOf || ds->fieldsVersion() != m_fieldsVersion || m_fields.size() != m_columns.size()) {
+        m_fields.clear();
+        for (const QString& name : m_columns) m_fields << ds->findField(name);
+        m_fieldsOf = ds;
+        m_fieldsVersion = ds->fieldsVersion();
+    }
+    return m_fields[column];
 }
 
 Bookmark DatasetModel::bookmarkAt(int row) const {

@@ -14,8 +14,8 @@ namespace qv::models {
 // field (in field order); the view fetches more rows as it scrolls. Reads go through the dataset's per-row reads and never move its cursor. While the
 // dataset inserts, one more row at the end shows the new record.
 //
-// Fields are found by name on every read: a dataset without declared fields makes new ones on
-// each open.
+// Fields are found by name again whenever the dataset's fields change: a dataset without
+// declared fields makes new ones on each open.
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -92,6 +92,9 @@ private:
     QStringList m_columns;         // field names of the columns
     QVector<db::Bookmark> m_rows;  // bookmark of each row; kNoBookmark for the new record
     quint64 m_rowsVersion = 0;     // the dataset's rows version m_rows was taken at
+    mutable QVector<db::Field*> m_fields;  // the field of each column, found again on change
+    mutable const db::Dataset* m_fieldsOf = nullptr;
+    mutable quint64 m_fieldsVersion = 0;
     bool m_appending = false;      // telling of a reset or of rows read on demand
     QSet<db::Bookmark> m_marks;
     int m_lastCurrent = -1;
