@@ -316,7 +316,7 @@ bool Dataset::fetchRows(int count, bool keysOnly, qint64 upTo) {
         if (upTo > 0) m_lastFetched = std::max(m_lastFetched, upTo);
         m_more = more;
         for (Row& r : rows) {
-            if (m_present.contains(r.rowid)) continue;  // written here after the open
+            if (r.rowid != 0 && m_present.contains(r.rowid)) continue;  // written here after the open
             if (r.loaded) {
                 r.values.resize(int(m_fieldList.size()));
                 calculate(r);
@@ -334,7 +334,7 @@ bool Dataset::fetchRows(int count, bool keysOnly, qint64 upTo) {
             ++added;
         }
         if (upTo > 0) break;
-        if (m_loadedRows > kMaxLoaded) evictAround(m_cur < 0 ? int(m_rows.size()) - 1 : m_cur);
+        if (m_loadedRows > kMaxLoaded) evictAround(int(m_rows.size()) - 1);  // the cursor's row stays
     }
     if (added > 0) Q_EMIT rowsFetched(first, added);
     return added > 0;

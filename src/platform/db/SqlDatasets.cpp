@@ -136,7 +136,7 @@ void SqlDataset::describeColumns(Statement& st, std::vector<ColumnDef>& columns)
     Connection& c = conn();
     // The columns of a statement shape are worked out once, until the schema changes.
     const int version = c.schemaVersion();
-    if (version == m_shapeVersion && st.sql() == m_shapeSql) {
+    if (version == m_shapeVersion && &c == m_shapeConn && c.path() == m_shapePath && st.sql() == m_shapeSql) {
         columns = m_shapeColumns;
         return;
     }
@@ -181,6 +181,8 @@ void SqlDataset::describeColumns(Statement& st, std::vector<ColumnDef>& columns)
 
     m_shapeSql = st.sql();
     m_shapeVersion = version;
+    m_shapeConn = &c;
+    m_shapePath = c.path();
     m_shapeColumns = columns;
 }
 

@@ -57,8 +57,10 @@ private:
     int m_rowidCol = -1;                // position of the hidden rowid column
     std::vector<int> m_sourceCols;      // statement column of each data column
     QString m_pageTable, m_pageWhere;   // reading on demand: the table and the filter's condition
-    // The last statement shape described, with the schema version it was described under.
-    QString m_shapeSql;
+    // The last statement shape described, with the connection, file and schema version it was
+    // described under.
+    QString m_shapeSql, m_shapePath;
+    const Connection* m_shapeConn = nullptr;
     int m_shapeVersion = -1;
     std::vector<ColumnDef> m_shapeColumns;
 };

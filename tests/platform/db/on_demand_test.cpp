@@ -248,3 +248,25 @@ TEST_F(OnDemandTest, ATableSortedInMemoryOrByItsFilterIsReadWhole) {
     EXPECT_EQ(t.loadedCount(), kGuests - kGuests / 7);
     EXPECT_EQ(t.field(QStringLiteral("HOS_CODHOSPEDE")).asString(), code(kGuests));
 }
+
+TEST_F(OnDemandTest, ValuesLeftBehindAreReadAgainWhenTheCursorComesBack) {
+    constexpr int kMany = 5000;  // more rows than a dataset keeps values for
+    Connection& c = db.connection();
+    c.begin();
+    for (int n = kGuests + 1; n <= kMany; ++n)
+        c.exec(QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES (?, ?)"), {code(n), name(n)});
+    c.commit();
+    Table t(db, QStringLiteral("TBHosp"), QStringLiteral("HOSPEDE"));
+    t.open();
+    QStringList names;
+    for (; !t.eof(); t.next()) names << t.field(QStringLiteral("HOS_HOSPEDE")).asString();
+    ASSERT_EQ(names.size(), kMany);
+    EXPECT_EQ(names.last(), name(kMany));
+    const Field& f = t.field(QStringLiteral("HOS_HOSPEDE"));
+    for (const int row : {0, 1, 2500, kMany - 1}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(t.valueAt(row, f).toString(), name(row + 1));
+    }
+    t.first();
+    EXPECT_EQ(t.field(QStringLiteral("HOS_CODHOSPEDE")).asString(), code(1));
+}
