@@ -102,8 +102,6 @@ void DatasetModel::reload() {
     emitCurrent();
 }
 
-// Rows or columns that differ make a reset; the same records only had their values or the
-// cursor changed, which keeps the views' current cell and selection.
 // The row list is read again only when the dataset's rows changed: a move of the cursor costs
 // nothing here.
 bool DatasetModel::sameRows() const {
@@ -115,6 +113,8 @@ bool DatasetModel::sameRows() const {
            inserting == (insertRow() >= 0);
 }
 
+// Rows or columns that differ make a reset; the same records only had their values or the
+// cursor changed, which keeps the views' current cell and selection.
 void DatasetModel::sourceChanged() {
     const QStringList columns = visibleFields();
     if (columns != m_columns || !sameRows()) {
