@@ -66,7 +66,7 @@ QDateTime parseIsoDateTime(const QString& s) {
 }
 
 QString isoTime(const QTime& t) {
-    return t.msec() ? t.toString(QStringLiteral("HH:mm:ss.zzz")) : t.toString(QStringLiteral("HH:mm:ss"));
+    return t.toString(t.msec() ? Qt::ISODateWithMs : Qt::ISODate);
 }
 
 // An amount as typed ("R$ 1.234,50", "1.234", "1,5", "1.5") in the form strToFloat reads.
@@ -214,7 +214,7 @@ QVariant Field::toStorage(DataType type, const QVariant& v, int size) {
                       : v.typeId() == QMetaType::QDate   ? v.toDate()
                                                          : parseIsoDate(v.toString());
             if (!d.isValid() || d < kFirstDate) return QVariant();
-            return QVariant(d.toString(QStringLiteral("yyyy-MM-dd")));
+            return QVariant(d.toString(Qt::ISODate));
         }
         case DataType::Time: {
             QTime t = v.typeId() == QMetaType::QDateTime ? v.toDateTime().time()
@@ -228,7 +228,7 @@ QVariant Field::toStorage(DataType type, const QVariant& v, int size) {
                            : v.typeId() == QMetaType::QDate   ? QDateTime(v.toDate(), QTime(0, 0))
                                                               : parseIsoDateTime(v.toString());
             if (!dt.isValid() || dt.date() < kFirstDate) return QVariant();
-            return QVariant(dt.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + isoTime(dt.time()));
+            return QVariant(dt.date().toString(Qt::ISODate) + QLatin1Char(' ') + isoTime(dt.time()));
         }
         case DataType::Blob:
         case DataType::Graphic: {
