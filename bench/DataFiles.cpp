@@ -82,7 +82,7 @@ QString iso(const QDate& d) { return d.toString(Qt::ISODate); }
 
 }  // namespace
 
-QString DataSpec::label() const {
+QString DataShape::label() const {
     return QStringLiteral("%1g/%2r/%3s").arg(guests).arg(rooms).arg(closedStays);
 }
 
@@ -106,7 +106,7 @@ QString DataFolder::path() const { return m_dir.path() + QStringLiteral("/data")
 
 QString DataFolder::file() const { return path() + QStringLiteral("/Quarvel.ABS"); }
 
-void fill(qv::db::Connection& c, const DataSpec& spec) {
+void fill(qv::db::Connection& c, const DataShape& shape) {
     const QDate today = QDate::currentDate();
     c.begin();
     try {
@@ -116,7 +116,7 @@ void fill(qv::db::Connection& c, const DataSpec& spec) {
         Inserter client(c, QStringLiteral("ACADCLIE"),
                         {"CODIGO", "NOME", "ICM_IPI", "PESJUR", "SEXO", "CIDADE", "UF", "PAIS", "FONE", "DATA_FICHA",
                          "ENDERECO"});
-        for (int n = 1; n <= spec.guests; ++n) {
+        for (int n = 1; n <= shape.guests; ++n) {
             const quint32 h = mix(quint32(n));
             const QString name = guestName(n);
             const bool company = n % 10 == 0;
@@ -138,8 +138,8 @@ void fill(qv::db::Connection& c, const DataSpec& spec) {
 
         Inserter room(c, QStringLiteral("APARTAMENTO"),
                       {"APA_CODAPARTAMENTO", "APA_APARTAMENTO", "APA_CODCATEGORIA", "APA_SITUACAO", "APA_SHOWORDER"});
-        const int occupied = spec.rooms * 3 / 4;
-        for (int r = 1; r <= spec.rooms; ++r)
+        const int occupied = shape.rooms * 3 / 4;
+        for (int r = 1; r <= shape.rooms; ++r)
             room.row({code6(r), QString::number(100 * (1 + (r - 1) / 50) + (r - 1) % 50 + 1), code6(1 + r % 4),
                       r <= occupied ? QStringLiteral("OCUPADO") : QStringLiteral("LIVRE"), r});
 
@@ -148,17 +148,17 @@ void fill(qv::db::Connection& c, const DataSpec& spec) {
                                    "ENT_DATASAIDA", "ENT_HORASAIDA", "ENT_VALORDIARIA", "ENT_TOTALGERAL"};
         Inserter stay(c, QStringLiteral("ENTRAHOSPEDE"), stayCols);
         qint64 stayCode = 0;
-        for (int i = 0; i < spec.closedStays; ++i) {
+        for (int i = 0; i < shape.closedStays; ++i) {
             const quint32 h = mix(quint32(i) + 0x9e3779b9U);
             const QDate in = today.addDays(-30 - int(h % 3000));
             const QDate out = in.addDays(1 + int((h >> 12) % 7));
-            stay.row({code6(++stayCode), code6(1 + int(h % quint32(spec.rooms))), code6(1 + int((h >> 4) % quint32(spec.guests))),
+            stay.row({code6(++stayCode), code6(1 + int(h % quint32(shape.rooms))), code6(1 + int((h >> 4) % quint32(shape.guests))),
                       iso(in), QStringLiteral("14:00:00"), iso(out), QStringLiteral("12:00:00"), code6(1), iso(out),
                       QStringLiteral("11:30:00"), 180.0, 180.0 * in.daysTo(out)});
         }
         for (int r = 1; r <= occupied; ++r) {
             const QDate in = today.addDays(-int(r % 5));
-            stay.row({code6(++stayCode), code6(r), code6(1 + (r * 37) % spec.guests), iso(in), QStringLiteral("14:00:00"),
+            stay.row({code6(++stayCode), code6(r), code6(1 + (r * 37) % shape.guests), iso(in), QStringLiteral("14:00:00"),
                       iso(today.addDays(1 + r % 4)), QStringLiteral("12:00:00"), code6(1), QVariant(), QVariant(), 180.0,
                       0.0});
         }
@@ -167,11 +167,11 @@ void fill(qv::db::Connection& c, const DataSpec& spec) {
                              {"RES_CODRESERVA", "RES_CODAPARTAMENTO", "RES_CODHOSPEDE", "RES_DATAENTRADA",
                               "RES_DATASAIDA", "RES_HORAPREVISAO", "RES_CODFPAGTO", "Ativa", "Usada"});
         qint64 resCode = 0;
-        for (int r = 1; r <= spec.rooms; ++r) {
+        for (int r = 1; r <= shape.rooms; ++r) {
             const int count = r % 2 ? 3 : 2;  // 2.5 per room
             for (int k = 0; k < count; ++k) {
                 const QDate in = today.addDays(7 + 10 * k + r % 3);
-                reservation.row({code6(++resCode), code6(r), code6(1 + (r * 91 + k * 13) % spec.guests), iso(in),
+                reservation.row({code6(++resCode), code6(r), code6(1 + (r * 91 + k * 13) % shape.guests), iso(in),
                                  iso(in.addDays(3)), QStringLiteral("12:00:00"), code6(1), 1, 0});
             }
         }

@@ -12,7 +12,7 @@ class Connection;
 // folder, then filled with bound inserts in one transaction.
 namespace bench {
 
-struct DataSpec {
+struct DataShape {
     int guests = 1000;        // each with its client twin
     int rooms = 200;          // 75 % occupied, 2.5 active reservations per room
     int closedStays = 50000;
@@ -30,7 +30,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-void fill(qv::db::Connection& c, const DataSpec& spec);
+void fill(qv::db::Connection& c, const DataShape& shape);
 QString guestName(int n);  // the name of guest n, the same on every run
 QString code6(qint64 n);
 

@@ -54,7 +54,7 @@ QString prefixUpper(const QString& p) { return p.toUpper() + QString::fromUcs4(U
 void guestJobs(Context& ctx) {
     Runner& run = ctx.runner;
     TDM& dm = ctx.dm;
-    const QString size = ctx.spec.label();
+    const QString size = ctx.shape.label();
     auto bare = bareConnection(ctx.file);
     // Another workstation is counted: each save leaves it a notice.
     rede::ContaEstacoes(*bare, QStringLiteral("BE0C0002"), qv::sys::Clock::now());
@@ -138,7 +138,7 @@ void guestJobs(Context& ctx) {
     {
         QStringList keys;
         for (int k = 0; k < 24; ++k) {
-            const QString name = guestName(1 + int((quint64(k) * 7919u + 13u) % quint64(ctx.spec.guests)));
+            const QString name = guestName(1 + int((quint64(k) * 7919u + 13u) % quint64(ctx.shape.guests)));
             for (int len = 1; len <= std::min<int>(12, int(name.size())); ++len) keys << name.left(len);
         }
         dm.TBHosp.open();

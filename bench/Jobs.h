@@ -12,7 +12,7 @@ namespace bench {
 struct Context {
     Runner& runner;
     TDM& dm;
-    DataSpec spec;
+    DataShape shape;
     QString file;  // the database file, for the floor's own connection
 };
 

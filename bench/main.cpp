@@ -27,10 +27,10 @@ int main(int argc, char** argv) {
     bench::Runner runner(std::max(3, args.value(QStringLiteral("runs")).toInt()));
     runner.printHeader();
     for (const QString& g : args.value(QStringLiteral("guests")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        bench::DataSpec spec;
-        spec.guests = g.toInt();
-        spec.rooms = args.value(QStringLiteral("rooms")).toInt();
-        spec.closedStays = args.value(QStringLiteral("stays")).toInt();
+        bench::DataShape shape;
+        shape.guests = g.toInt();
+        shape.rooms = args.value(QStringLiteral("rooms")).toInt();
+        shape.closedStays = args.value(QStringLiteral("stays")).toInt();
         bench::DataFolder folder;
         TComponentes comp;
         TDM dm;
@@ -41,9 +41,9 @@ int main(int argc, char** argv) {
         }
         QElapsedTimer made;
         made.start();
-        bench::fill(dm.IBD.connection(), spec);
-        std::printf("# %s made in %.1f s\n", qPrintable(spec.label()), double(made.elapsed()) / 1000);
-        bench::Context ctx{runner, dm, spec, folder.file()};
+        bench::fill(dm.IBD.connection(), shape);
+        std::printf("# %s made in %.1f s\n", qPrintable(shape.label()), double(made.elapsed()) / 1000);
+        bench::Context ctx{runner, dm, shape, folder.file()};
         bench::guestJobs(ctx);
         dm.DataModuleDestroy();
     }
