@@ -443,7 +443,10 @@ void DMData::ConfigDBExecute() {
                 upgrade = Qry0.active() && !Qry0.isEmpty();
                 Qry0.close();
             }
-            if (upgrade) runCreationAndUpgrade(snapshot, false);
+            if (upgrade)
+                runCreationAndUpgrade(snapshot, false);
+            else
+                CriaIndices();  // a file of this version made before an index was added
         }
     } catch (...) {
         failure = std::current_exception();
@@ -474,6 +477,7 @@ void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
         if (missing("UCTabUsersLogged")) CriaUCTabUsersLogged();
         if (missing("UNIDMED")) CriaUnidMed();
         AdicionaBCIndex();
+        CriaIndices();
         ReconciliaHospedesClientes();
         if (own && c.inTransaction()) c.commit();
     } catch (...) {
@@ -502,6 +506,39 @@ void DMData::CriaUnidMed() {
         const QString descricao = i == 0 ? tr(rows[i].value(0)) : rows[i].value(0);
         ProcessaSQL(StrucSQL, QStringLiteral("INSERT INTO UNIDMED (DESCRICAO, SIGLA) VALUES (?, ?)"), true,
                     {descricao, rows[i].value(1)});
+    }
+}
+
+void DMData::CriaIndices() {
+    qv::db::Connection& c = IBD.connection();
+    QStringList present;
+    {
+        qv::db::Statement st(c, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+        while (st.step()) present << st.value(0).toString().toUpper();
+    }
+    QStringList wanted;
+    for (const quarvel::schema::IndexDef& d : quarvel::schema::indexDefs()) {
+        if (present.contains(d.name.toUpper())) continue;
+        bool complete = true;
+        for (const QString& col : d.columns) complete = complete && hasColumn(c, d.table, col);
+        if (complete) wanted << d.sql;
+    }
+    if (wanted.isEmpty()) return;
+    // Missing indexes slow the program down but lose nothing: a file that cannot take them now
+    // (read-only, busy) opens all the same and gets them at a later start.
+    const bool own = !c.inTransaction();
+    try {
+        if (own) c.begin();
+        for (const QString& sql : wanted) c.exec(sql);
+        if (own) c.commit();
+    } catch (const std::exception& e) {
+        if (own) {
+            try {
+                c.rollback();
+            } catch (...) {
+            }
+        }
+        logFailure(QStringLiteral("CriaIndices"), e, QString());
     }
 }
 
@@ -641,10 +678,12 @@ QString DMData::Maximo(const QString& campo, const QString& tabela) {
         if (col.name.compare(campo, Qt::CaseInsensitive) == 0) width = col.width;
     if (width < 0) throw DbError(ErrorKind::FieldNotFound, QStringLiteral("Maximo: no column %1.%2").arg(tabela, campo));
 
-    // Only codes made of digits count; their order is numeric, whatever their width.
+    // Only codes made of digits count; their order is numeric, whatever their width. The first
+    // row in that order comes from the partial index on the codes' numeric value where the
+    // table has one (the condition is the index's own), without a scan.
     const QString sql = QStringLiteral(
-                            "SELECT MAX(CAST(%1 AS INTEGER)) FROM %2 WHERE %1 IS NOT NULL AND CAST(%1 AS TEXT) <> ''"
-                            " AND CAST(%1 AS TEXT) NOT GLOB '*[^0-9]*'")
+                            "SELECT CAST(%1 AS INTEGER) FROM %2 WHERE %1 IS NOT NULL AND CAST(%1 AS TEXT) <> ''"
+                            " AND CAST(%1 AS TEXT) NOT GLOB '*[^0-9]*' ORDER BY CAST(%1 AS INTEGER) DESC LIMIT 1")
                             .arg(quoteIdent(campo), quoteIdent(tabela));
     if (!ProcessaSQL(Qry0, sql, false))
         throw DbError(ErrorKind::Sql, QStringLiteral("Maximo: cannot read the highest code of %1.%2").arg(tabela, campo));

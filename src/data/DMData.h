@@ -304,6 +304,8 @@ public:
 private:
     void configureKey();
     void runCreationAndUpgrade(const QStringList& snapshot, bool newFile);
+    // Adds the indexes of quarvel::schema::indexDefs() the file lacks.
+    void CriaIndices();
     void MoveOlderSchemaShapes();
     void CriaUnidMed();
     void CriaUCTabUsersLogged();

@@ -13,8 +13,9 @@ DMNetwork::~DMNetwork() {
 void DMNetwork::RedeGravaDados() {
     TDM& dm = DM();
     if (!dm.IBD.connected()) return;
-    if (dm.IBD.inTransaction()) dm.IBD.commit();
+    // The notices are written inside the pending transaction: one commit carries both.
     RedeAvisaEstacoes();
+    if (dm.IBD.inTransaction()) dm.IBD.commit();
 }
 
 void DMNetwork::RedeAvisaEstacoes() {

@@ -352,9 +352,12 @@ void DMRegisters::ConfirmaRegra(Dataset& ds) {
         rollbackFrom(i + 1);  // rules opened inside it that never finished
         std::unique_ptr<RegraAberta> r = std::move(m_regras.back());
         m_regras.pop_back();
+        // The outermost rule: the notices to the other workstations go in its own commit.
+        const bool outermost = m_regras.empty() && !r->t->isNested();
+        if (outermost) DM().RedeAvisaEstacoes();
         r->t->commit();
         // Inside another operation (a rule, the upgrade, a cancellation): that one commits.
-        if (!m_regras.empty() || DM().IBD.inTransaction()) return;
+        if (outermost || !m_regras.empty() || DM().IBD.inTransaction()) return;
         DM().RedeGravaDados();
         return;
     }

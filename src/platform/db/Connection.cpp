@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 
 namespace qv::db {
@@ -49,8 +51,15 @@ QString quoteIdent(const QString& name) {
 int declaredWidth(const QString& declaredType) {
     static const QRegularExpression re(QStringLiteral("^\\s*\\w*(CHAR|STRING|TEXT)\\s*\\(\\s*(\\d+)"),
                                        QRegularExpression::CaseInsensitiveOption);
+    static QMutex lock;
+    static QHash<QString, int> known;  // declared types repeat: each text is matched once
+    QMutexLocker guard(&lock);
+    auto it = known.constFind(declaredType);
+    if (it != known.constEnd()) return it.value();
     const auto m = re.match(declaredType);
-    return m.hasMatch() ? m.captured(2).toInt() : 0;
+    const int width = m.hasMatch() ? m.captured(2).toInt() : 0;
+    known.insert(declaredType, width);
+    return width;
 }
 
 // ---------------------------------------------------------------- Statement
@@ -324,6 +333,13 @@ void Connection::registerFunctions() {
     sqlite3_create_function_v2(m_db, "UPPER", 1, flags, nullptr, upperFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(m_db, "LOWER", 1, flags, nullptr, lowerFn, nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(m_db, "UNOCASE", SQLITE_UTF8, nullptr, unicodeNoCase, nullptr);
+    sqlite3_commit_hook(
+        m_db,
+        [](void* self) {
+            ++static_cast<Connection*>(self)->m_commits;
+            return 0;
+        },
+        this);
 }
 
 int Connection::exec(const QString& sql, const QVariantList& params) {
@@ -427,7 +443,25 @@ bool Connection::tableExists(const QString& table, const QString& schema) const 
                .toLongLong() > 0;
 }
 
+int Connection::schemaVersion() const {
+    if (!m_db) return -1;
+    auto* self = const_cast<Connection*>(this);
+    Statement st(*self, QStringLiteral("PRAGMA schema_version"));
+    return st.step() ? int(st.value(0).toLongLong()) : -1;
+}
+
 QVector<ColumnInfo> Connection::columns(const QString& table, const QString& schema) const {
+    // Kept until the schema changes (on this connection or another one on the same file); the
+    // in-memory schema has a version of its own.
+    const int version = schemaVersion();
+    const QString key = schema.toLower() + QLatin1Char('.') + table.toLower();
+    if (version != m_columnsVersion || schema.compare(QLatin1String("main"), Qt::CaseInsensitive) != 0) {
+        if (version != m_columnsVersion) m_columnsCache.clear();
+        m_columnsVersion = version;
+        if (schema.compare(QLatin1String("main"), Qt::CaseInsensitive) != 0) m_columnsCache.remove(key);
+    }
+    auto it = m_columnsCache.constFind(key);
+    if (it != m_columnsCache.constEnd()) return it.value();
     QVector<ColumnInfo> out;
     auto* self = const_cast<Connection*>(this);
     Statement st(*self, QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteIdent(schema), quoteIdent(table)));
@@ -441,6 +475,7 @@ QVector<ColumnInfo> Connection::columns(const QString& table, const QString& sch
         c.primaryKey = int(st.value(5).toLongLong());
         out << c;
     }
+    if (!out.isEmpty()) m_columnsCache.insert(key, out);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -110,6 +111,7 @@ public:
     // The first column of the first row, null when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     int changes() const;
+    quint64 commits() const { return m_commits; }  // transactions this connection committed
     qint64 lastInsertRowId() const;
 
     bool inTransaction() const;
@@ -120,7 +122,9 @@ public:
     // Schema introspection; schema is "main" or "mem".
     QStringList tables(const QString& schema = QStringLiteral("main")) const;
     bool tableExists(const QString& table, const QString& schema = QStringLiteral("main")) const;
+    // The columns of a table; kept per connection until the schema version changes.
     QVector<ColumnInfo> columns(const QString& table, const QString& schema = QStringLiteral("main")) const;
+    int schemaVersion() const;  // PRAGMA schema_version of the main file
     QVector<IndexInfo> indexes(const QString& table, const QString& schema = QStringLiteral("main")) const;
 
     // Copies the whole main database into a new keyed file (a consistent snapshot: runs inside
@@ -140,6 +144,9 @@ private:
     sqlite3* m_db = nullptr;
     QString m_path;
     int m_savepoint = 0;
+    mutable QHash<QString, QVector<ColumnInfo>> m_columnsCache;  // "schema.table"
+    mutable int m_columnsVersion = -1;
+    quint64 m_commits = 0;
     friend class Transaction;
 };
 

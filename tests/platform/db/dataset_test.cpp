@@ -408,3 +408,36 @@ TEST_F(DbTest, AmountsAsTypedAtTheDesk) {
     for (const char* bad : {"abc", "1.23.4", "1,2,3"})
         EXPECT_THROW(f.setAsString(QString::fromUtf8(bad)), DbError) << bad;
 }
+
+TEST(FieldStorage, DatesAndTimesReadAndWriteTheirStoredText) {
+    struct Case {
+        DataType type;
+        const char* stored;
+        QVariant typed;        // null: no value
+        const char* written;   // the stored form of typed ("" when none)
+    };
+    const QTime t1(14, 30, 15), t2(14, 30, 15, 250);
+    const Case cases[] = {
+        {DataType::Date, "2024-03-10", QDate(2024, 3, 10), "2024-03-10"},
+        {DataType::Date, "2024-03-10 09:00:00", QDate(2024, 3, 10), "2024-03-10"},
+        {DataType::Date, "1899-12-30", QVariant(), ""},  // the zero date
+        {DataType::Date, "2024-02-30", QVariant(), ""},
+        {DataType::Date, "10/03/2024", QVariant(), ""},
+        {DataType::Time, "14:30:15", t1, "14:30:15"},
+        {DataType::Time, "14:30", QTime(14, 30), "14:30:00"},
+        {DataType::Time, "14:30:15.250", t2, "14:30:15.250"},
+        {DataType::Time, "14:30:15.5", t1, "14:30:15"},  // milliseconds count with three digits
+        {DataType::Time, "2024-03-10 14:30:15", t1, "14:30:15"},
+        {DataType::Time, "25:00:00", QVariant(), ""},
+        {DataType::DateTime, "2024-03-10 14:30:15", QDateTime(QDate(2024, 3, 10), t1), "2024-03-10 14:30:15"},
+        {DataType::DateTime, "2024-03-10T14:30:15.250", QDateTime(QDate(2024, 3, 10), t2), "2024-03-10 14:30:15.250"},
+        {DataType::DateTime, "2024-03-10", QDateTime(QDate(2024, 3, 10), QTime(0, 0)), "2024-03-10 00:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const QVariant typed = Field::fromStorage(c.type, QString::fromLatin1(c.stored));
+        EXPECT_EQ(typed, c.typed);
+        const QVariant back = Field::toStorage(c.type, typed, 0);
+        EXPECT_EQ(back.isNull() ? QString() : back.toString(), QString::fromLatin1(c.written));
+    }
+}
