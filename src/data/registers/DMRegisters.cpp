@@ -384,6 +384,13 @@ void DMRegisters::BindRegisterRules() {
     bindAuxiliares();
     bindHospedesClientes();
     bindQuartos();
+    // A save or delete whose write fails after its rule opened the transaction (a required field,
+    // a constraint, a row changed by another workstation) gives the lock back at once, whoever
+    // called it.
+    for (Dataset* ds : DM().Datasets.all()) {
+        ds->onPostError = [this](Dataset& d) { DesfazRegra(d); };
+        ds->onDeleteError = [this](Dataset& d) { DesfazRegra(d); };
+    }
 }
 
 void DMRegisters::bindAuxiliares() {

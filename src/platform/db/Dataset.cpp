@@ -666,15 +666,22 @@ void Dataset::post() {
     updateRecord();
     if (!isEditing()) return;
     fire(beforePost);
-    checkRequired();
+    try {
+        checkRequired();
+        if (m_state == DataSetState::Insert)
+            internalInsert(m_buf);
+        else
+            internalUpdate(m_buf, m_rows[size_t(m_cur)]);
+    } catch (...) {
+        fireError(onPostError);
+        throw;
+    }
     if (m_state == DataSetState::Insert) {
-        internalInsert(m_buf);
         calculate(m_buf);
         const int at = std::clamp(m_insertAt, 0, int(m_rows.size()));
         m_rows.insert(m_rows.begin() + at, m_buf);
         m_cur = at;
     } else {
-        internalUpdate(m_buf, m_rows[size_t(m_cur)]);
         calculate(m_buf);
         m_rows[size_t(m_cur)] = m_buf;
     }
@@ -687,6 +694,15 @@ void Dataset::post() {
     if (!controlsDisabled()) Q_EMIT dataSetChanged();
     else m_pendingNotify = true;
     fire(afterPost);
+}
+
+void Dataset::fireError(const Handler& h) noexcept {
+    try {
+        fire(h);
+    } catch (const std::exception& e) {
+        qWarning("%s: error handler failed: %s", qPrintable(objectName()), e.what());
+    } catch (...) {
+    }
 }
 
 void Dataset::cancel() {
@@ -711,8 +727,13 @@ void Dataset::remove() {
     if (!canModify()) throw DbError(ErrorKind::CannotModify, QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
     checkBrowseMode();
     fire(beforeDelete);
-    fire(beforeScroll);
-    internalDelete(m_rows[size_t(m_cur)]);
+    try {
+        fire(beforeScroll);
+        internalDelete(m_rows[size_t(m_cur)]);
+    } catch (...) {
+        fireError(onDeleteError);
+        throw;
+    }
     m_rows.erase(m_rows.begin() + m_cur);
     if (m_cur >= int(m_rows.size())) m_cur = int(m_rows.size()) - 1;
     m_bof = m_cur <= 0;
