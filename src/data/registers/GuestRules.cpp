@@ -370,6 +370,8 @@ void DMRegisters::TBHospBeforeDelete() {
                               "deseja excluir todos os registros relacionados?"));
         if (!pergunta(msg, mtConfirmation)) qv::db::abort();
         cascataPessoa(code);
+        // The companion rows the question counted, in other guests' stays and reservations too.
+        conn().exec(QStringLiteral("DELETE FROM ACOMPANHANTES WHERE ACO_CODHOSPEDE = ?"), p);
     }
     if (!dm.TBCli.active()) deleteTwin(dm.TBCli, QStringLiteral("CODIGO"), code);
     if (auditoria(true))

@@ -224,6 +224,48 @@ TEST_F(HospedesComHistorico, ClientSideCountsEveryRow) {
     EXPECT_EQ(value(u8("SELECT COUNT(*) FROM RESERVAS")).toInt(), 2);
 }
 
+// A guest who accompanied others: Yes to the question removes its companion rows in their stays
+// and reservations, from the guest side and, through the guest twin, from the client side.
+TEST_F(Hospedes, YesToTheDeleteRemovesTheCompanionRowsTheQuestionCounted) {
+    for (const bool clientSide : {false, true}) {
+        SCOPED_TRACE(clientSide ? "client side" : "guest side");
+        conn().exec(u8("DELETE FROM ACOMPANHANTES"));
+        category("000001", "Luxo");
+        room("000001", "101");
+        for (const auto& [code, name] : {std::pair{"000001", "Carlos"}, {"000002", "Outro"}, {"000003", "Terceiro"}}) {
+            guest(code, name);
+            client(code, name);
+        }
+        stay("000009", "000001", "000002");  // another guest's open stay
+        reservation("000005", "000001", "000002");
+        insert("ACOMPANHANTES", {{u8("ACO_CODENTRADA"), u8("000009")}, {u8("ACO_CODHOSPEDE"), u8("000001")}});
+        insert("ACOMPANHANTES", {{u8("ACO_CODRESERVA"), u8("000005")}, {u8("ACO_CODHOSPEDE"), u8("000001")}});
+        insert("ACOMPANHANTES", {{u8("ACO_CODENTRADA"), u8("000009")}, {u8("ACO_CODHOSPEDE"), u8("000003")}});
+
+        dialogs().clearShown();
+        dialogs().answerMessage(qv::dlg::Yes);
+        qv::db::Table& side = clientSide ? dm.TBCli : dm.TBHosp;
+        side.open();
+        ASSERT_TRUE(side.locate(clientSide ? u8("CODIGO") : u8("HOS_CODHOSPEDE"), u8("000001")));
+        side.remove();
+        side.close();
+
+        ASSERT_EQ(dialogs().messagesShown().size(), 1);
+        EXPECT_TRUE(dialogs().messagesShown().front().startsWith(
+            u8("Atualmente existe(m) 1 registro(s) como acompanhante em hospedagem(ns), 1 registro(s) como "
+               "acompanhante em reserva(s),")));
+        EXPECT_EQ(value(u8("SELECT group_concat(ACO_CODHOSPEDE) FROM ACOMPANHANTES")).toString(), u8("000003"));
+        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM HOSPEDE WHERE HOS_CODHOSPEDE = '000001'")).toInt(), 0);
+        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ACADCLIE WHERE CODIGO = '000001'")).toInt(), 0);
+        // The other guest's stay and reservation stay.
+        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = '000009'")).toInt(), 1);
+        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM RESERVAS WHERE RES_CODRESERVA = '000005'")).toInt(), 1);
+        EXPECT_FALSE(dm.IBD.inTransaction());
+        for (const char* t : {"ENTRAHOSPEDE", "RESERVAS", "HOSPEDE", "ACADCLIE", "APARTAMENTO", "CATEGORIA"})
+            conn().exec(u8("DELETE FROM ") + u8(t));
+    }
+}
+
 TEST_F(Hospedes, AFailingTwinRollsTheWholeSaveBack) {
     conn().exec(
         u8("CREATE TRIGGER falha BEFORE INSERT ON ACADCLIE BEGIN SELECT RAISE(ABORT, 'disco "
