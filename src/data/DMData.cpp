@@ -130,6 +130,14 @@ DMData::DMData() {
     setDesignSql();
     declareMemFields();
     registerDatasets();
+    // A text that reaches a column longer than it fits is cut and the user is told which field;
+    // the in-memory tables cut their display texts on purpose and say nothing.
+    for (qv::db::Dataset* ds : Datasets.all()) {
+        if (qobject_cast<qv::db::MemTable*>(ds)) continue;
+        ds->onTextCut = [this](qv::db::Field& f, const QString&) {
+            AvisaTextoEncurtado(RotuloCampo(f.originTable(), f.originColumn()), f.size());
+        };
+    }
 }
 
 // The members close themselves: the datasets go first (without events), then the connection.
@@ -770,6 +778,44 @@ void DMData::ProcessDataSet(qv::db::Dataset* dataset, int recNo, bool defaultTex
         if (!regLang) EventHandlers::CloseDialogProgress();
         if (main && comp.StatusBarProgress) comp.StatusBarProgress(0);
     }
+}
+
+// ------------------------------------------------------------------------------------------
+// Texts longer than their columns
+
+QString DMData::RotuloCampo(const QString& tabela, const QString& campo) {
+    if (tabela.isEmpty() || campo.isEmpty()) return {};
+    for (qv::db::Dataset* ds : Datasets.all()) {
+        const auto* t = qobject_cast<const qv::db::Table*>(ds);
+        if (!t || t->tableName().compare(tabela, Qt::CaseInsensitive) != 0) continue;
+        const qv::db::Field* f = t->findField(campo);
+        if (f && f->displayLabel() != f->fieldName()) return f->displayLabel();
+    }
+    return hasComponentes() ? Componentes().RotuloJanela(tabela, campo) : QString();
+}
+
+void DMData::AvisaTextoEncurtado(const QString& rotulo, int largura, const QString& destino) {
+    const QString n = QString::number(largura);
+    QString aviso;
+    if (!destino.isEmpty())
+        aviso = (rotulo.isEmpty() ? tr(QStringLiteral("Um texto"))
+                                  : tr(QStringLiteral("O texto do campo ")) + QLatin1Char('"') + tr(rotulo) + QLatin1Char('"')) +
+                tr(QStringLiteral(" foi encurtado para ")) + n + tr(QStringLiteral(" caracteres ao ser copiado para o ")) +
+                tr(destino) + QLatin1Char('.');
+    else if (rotulo.isEmpty())
+        aviso = tr(QStringLiteral("Um texto ultrapassava o tamanho do seu campo e foi encurtado para ")) + n +
+                tr(QStringLiteral(" caracteres."));
+    else
+        aviso = tr(QStringLiteral("O texto do campo ")) + QLatin1Char('"') + tr(rotulo) + QLatin1Char('"') +
+                tr(QStringLiteral(" ultrapassava o tamanho do campo e foi encurtado para ")) + n +
+                tr(QStringLiteral(" caracteres."));
+    if (!m_encurtados.contains(aviso)) m_encurtados << aviso;
+    MostraTextosEncurtados();
+}
+
+void DMData::MostraTextosEncurtados() {
+    if (IBD.inTransaction()) return;  // after the commit or the rollback
+    while (!m_encurtados.isEmpty()) MessageDlgTraduz(m_encurtados.takeFirst(), mtInformation, mbOKOnly);
 }
 
 // ------------------------------------------------------------------------------------------

@@ -336,8 +336,9 @@ void DMRegisters::DesfazRegra(Dataset& ds) {
     for (std::size_t i = 0; i < m_regras.size(); ++i)
         if (m_regras[i]->ds == &ds) {
             rollbackFrom(i);
-            return;
+            break;
         }
+    DM().MostraTextosEncurtados();
 }
 
 bool DMRegisters::RegraPendente(const Dataset& ds) const {
@@ -347,19 +348,20 @@ bool DMRegisters::RegraPendente(const Dataset& ds) const {
 }
 
 void DMRegisters::ConfirmaRegra(Dataset& ds) {
+    bool own = false;
     for (std::size_t i = 0; i < m_regras.size(); ++i) {
         if (m_regras[i]->ds != &ds) continue;
         rollbackFrom(i + 1);  // rules opened inside it that never finished
         std::unique_ptr<RegraAberta> r = std::move(m_regras.back());
         m_regras.pop_back();
         r->t->commit();
-        // Inside another operation (a rule, the upgrade, a cancellation): that one commits.
-        if (!m_regras.empty() || DM().IBD.inTransaction()) return;
-        DM().RedeGravaDados();
-        return;
+        own = true;
+        break;
     }
-    // A save without a rule transaction of its own: committed and announced, unless a rule runs.
-    if (m_regras.empty()) DM().RedeGravaDados();
+    // Inside another operation (a rule, the upgrade, a cancellation): that one commits. A save
+    // without a rule transaction of its own is committed and announced unless a rule runs.
+    if (m_regras.empty() && !(own && DM().IBD.inTransaction())) DM().RedeGravaDados();
+    DM().MostraTextosEncurtados();
 }
 
 void DMRegisters::TBResAfterDelete(Dataset& ds) {

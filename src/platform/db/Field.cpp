@@ -1,6 +1,7 @@
 #include "platform/db/Field.h"
 
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <cmath>
 
 #include "platform/db/Dataset.h"
@@ -67,6 +68,15 @@ DbError conversionError(const Field& f, const QString& text, const char* what) {
 bool isTextType(DataType t) { return t == DataType::String || t == DataType::Memo; }
 
 }  // namespace
+
+QString cutText(const QString& s, int width) {
+    if (width <= 0 || s.size() <= width) return s;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, s);
+    graphemes.setPosition(width);
+    if (!graphemes.isAtBoundary()) graphemes.toPreviousBoundary();
+    const qsizetype at = graphemes.position();
+    return s.left(at < 0 ? 0 : at);
+}
 
 DataType dataTypeFromDeclared(const QString& declaredType) {
     const QString t = declaredType.trimmed().toUpper();
@@ -146,7 +156,7 @@ QVariant Field::toStorage(DataType type, const QVariant& v, int size) {
         case DataType::Memo:
         case DataType::Unknown: {
             QString s = v.typeId() == QMetaType::Double ? fmt::floatToStr(v.toDouble()) : v.toString();
-            if (size > 0 && s.size() > size) s.truncate(size);
+            if (size > 0 && s.size() > size) s = cutText(s, size);
             return s.isEmpty() ? QVariant() : QVariant(s);
         }
         case DataType::Integer:
@@ -273,6 +283,13 @@ QVariant Field::oldValue() const {
 
 void Field::setStorage(const QVariant& stored) { m_ds->writeSlot(*this, stored); }
 
+void Field::storeText(const QVariant& v) {
+    setStorage(toStorage(m_type, v, m_size));
+    if (m_size > 0 && m_kind == FieldKind::Data && m_ds->onTextCut && v.typeId() == QMetaType::QString &&
+        v.toString().size() > m_size)
+        m_ds->onTextCut(*this, v.toString());
+}
+
 void Field::setValue(const QVariant& v) {
     QVariant typed = v;
     if (v.isValid() && !v.isNull() && v.typeId() == QMetaType::QString && !isTextType(m_type) &&
@@ -280,7 +297,10 @@ void Field::setValue(const QVariant& v) {
         setAsString(v.toString());
         return;
     }
-    setStorage(toStorage(m_type, typed, m_size));
+    if (isTextType(m_type))
+        storeText(typed);
+    else
+        setStorage(toStorage(m_type, typed, m_size));
 }
 
 void Field::clear() { setStorage(QVariant()); }
@@ -307,7 +327,7 @@ void Field::setAsString(const QString& s) {
         case DataType::String:
         case DataType::Memo:
         case DataType::Unknown:
-            setStorage(toStorage(m_type, s, m_size));
+            storeText(s);
             return;
         default:
             break;
@@ -468,7 +488,7 @@ QByteArray Field::asBytes() const {
     return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
 }
 void Field::setAsBytes(const QByteArray& b) {
-    if (isTextType(m_type)) setStorage(toStorage(m_type, QString::fromUtf8(b), m_size));
+    if (isTextType(m_type)) storeText(QString::fromUtf8(b));
     else setStorage(b.isEmpty() ? QVariant() : QVariant(b));
 }
 
