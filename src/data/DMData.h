@@ -310,10 +310,15 @@ public:
     bool RepairQueued() const { return m_repairQueued; }
     // Rebuilds the file into a new keyed file (whole, or table by table when that fails), keeps
     // the original as ".bak", swaps them and runs ConfigDB and the start-up configuration.
-    // A file that cannot be read with the key is left untouched. True on success.
+    // A file that cannot be read with the key is left untouched. Refused, with a message and the
+    // file untouched, while another workstation is counted in REDEUSERS: it would go on working
+    // in the file put aside. True on success.
     bool RepairDatabase();
+    // The other workstations counted in REDEUSERS of the file (0 when it cannot be read).
+    int OutrasEstacoes(const QString& path);
 
 private:
+    void ProvaGravacao();  // after the open: a file or folder that cannot be written is told
     void configureKey();
     void runCreationAndUpgrade(const QStringList& snapshot, bool newFile);
     void MoveOlderSchemaShapes();
