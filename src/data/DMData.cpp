@@ -508,6 +508,7 @@ void DMData::ConfigDBExecute() {
         CriaTabelasMemoria();
     }
     StrucSQL.close();
+    MostraTextosEncurtados();  // what the upgrade's copies had to shorten
     if (failure) std::rethrow_exception(failure);
 }
 

@@ -71,6 +71,14 @@ protected:
         comp.SetAvisaRede(true);
         ASSERT_TRUE(checked.wait(10000));
     }
+    // The answers of a user who sees the damage, asks for the options and takes the repair;
+    // with `toldAfter`, an OK for what the repair then says.
+    void takesTheRepair(bool toldAfter) {
+        dialogs().answerMessage(mrOk);
+        dialogs().answerMessage(mrYes);
+        dialogs().answerChoice(QStringLiteral("DecryptErrorOPC"), 1);
+        if (toldAfter) dialogs().answerMessage(mrOk);
+    }
     QStringList filesBesideTheDatabase() {
         return QDir(qvtest::dataDir()).entryList({QStringLiteral("Quarvel.ABS*")}, QDir::Files | QDir::Hidden);
     }
@@ -175,10 +183,7 @@ TEST_F(Danificado, TheRepairWaitsUntilNoOtherWorkstationIsCounted) {
     damageLastPage();
     const QByteArray damaged = sha256(abs());
 
-    dialogs().answerMessage(mrOk);
-    dialogs().answerMessage(mrYes);
-    dialogs().answerChoice(QStringLiteral("DecryptErrorOPC"), 1);
-    dialogs().answerMessage(mrOk);
+    takesTheRepair(true);
     open();
     const QStringList shown = dialogs().messagesShown();
     ASSERT_EQ(shown.size(), 3);
@@ -194,9 +199,7 @@ TEST_F(Danificado, TheRepairWaitsUntilNoOtherWorkstationIsCounted) {
     // Ten minutes later the other workstation has not renewed its presence: it is gone.
     Clock::setFixed(Clock::now().addSecs(600));
     dialogs().clearShown();
-    dialogs().answerMessage(mrOk);
-    dialogs().answerMessage(mrYes);
-    dialogs().answerChoice(QStringLiteral("DecryptErrorOPC"), 1);
+    takesTheRepair(false);
     open();
     EXPECT_EQ(dialogs().pendingAnswers(), 0);
     EXPECT_EQ(sha256(abs() + QStringLiteral(".bak")), damaged);
@@ -212,10 +215,7 @@ TEST_F(Danificado, AFailedRepairIsToldInOurWordsAndLeavesTheFile) {
     const QByteArray whole = bytesOf(abs());
     writeBytes(abs(), whole.left(whole.size() / 2));
     const QByteArray before = sha256(abs());
-    dialogs().answerMessage(mrOk);
-    dialogs().answerMessage(mrYes);
-    dialogs().answerChoice(QStringLiteral("DecryptErrorOPC"), 1);
-    dialogs().answerMessage(mrOk);
+    takesTheRepair(true);
     open();
     const QStringList shown = dialogs().messagesShown();
     ASSERT_EQ(shown.size(), 3);

@@ -1,12 +1,11 @@
 // Locating, creating and opening the database file.
 #include <QDir>
 #include <QFileInfo>
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "DmFixture.h"
+#include "support/FileSizeLimit.h"
 #include "data/schema/Schema.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
@@ -237,32 +236,6 @@ TEST_F(DmTest, AWrongKeyGoesToTheReadFailureAndNeverTouchesTheFile) {
     }
 }
 
-namespace {
-
-// A file-size limit for this process, the way a full disk refuses writes (SIGXFSZ ignored).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        ::sigaction(SIGXFSZ, &ignore, &m_oldAction);
-        const rlimit small{bytes, m_old.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        ::sigaction(SIGXFSZ, &m_oldAction, nullptr);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    struct sigaction m_oldAction {};
-};
-
-}  // namespace
 
 // A file that opens but cannot be written is told at start, not at the first save, and the
 // database is not used.
@@ -289,7 +262,7 @@ TEST_F(DmTest, AFileThatCannotBeWrittenIsToldAtStart) {
                             "permissão de gravação da pasta!")},
         {"no room on the disk",
          [&] {
-             FileSizeLimit limit(256);
+             qvtest::FileSizeLimit limit(256);
              dm.ConfigDB();
          },
          QStringLiteral("O disco onde está o banco de dados '") + abs() +

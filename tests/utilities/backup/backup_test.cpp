@@ -2,9 +2,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "data/TDM.h"
@@ -14,6 +12,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
 #include "shell/TComponentes.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnv.h"
 
 using qv::archive::ZipReader;
@@ -179,33 +178,6 @@ TEST_F(SaveBackUpTest, AFailedBackupReportsItAndKeepsThePreviousArchiveOfTheWeek
     EXPECT_TRUE(QFileInfo(db).size() > 0);
 }
 
-namespace {
-
-// A file-size limit for this process, the way a full disk refuses writes (EFBIG instead of
-// SIGXFSZ, which is ignored meanwhile).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        ::sigaction(SIGXFSZ, &ignore, &m_oldAction);
-        const rlimit small{bytes, m_old.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        ::sigaction(SIGXFSZ, &m_oldAction, nullptr);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    struct sigaction m_oldAction {};
-};
-
-}  // namespace
 
 // A backup that is not written is told through the dialog host with its reason; the weekday's
 // previous archive stays as it was and no copy is left in the temporary folder.
@@ -227,7 +199,7 @@ TEST_F(SaveBackUpTest, AFailedBackupIsToldToTheUserWithItsReason) {
     } cases[] = {
         {"no room on the disk",
          [&] {
-             FileSizeLimit limit(1024);
+             qvtest::FileSizeLimit limit(1024);
              EXPECT_FALSE(comp.SaveBackUpComAviso(true));
          },
          QStringLiteral("A cópia de segurança automática do banco de dados não foi gravada em ") + folder +
@@ -289,13 +261,21 @@ TEST(IsFolderEmpty, CountsFilesOfTheFolderItselfHiddenOnesIncluded) {
     }
 }
 
-TEST(SaveBackUpThroughTheDataModule, TheFirstStartLeavesABackupOfTheNewDatabase) {
+// The hubs of a first start, keyed with the test key.
+class SaveBackUpThroughTheDataModule : public ::testing::Test {
+protected:
     TComponentes comp;
-    comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("DBKey"),
-                      QStringLiteral("x'") + QString::fromLatin1(kKey) + QLatin1Char('\''));
     TDM dm;
-    dm.DataModuleCreate();
-    ASSERT_TRUE(dm.IBD.connected());
+
+    void SetUp() override {
+        comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("DBKey"),
+                          QStringLiteral("x'") + QString::fromLatin1(kKey) + QLatin1Char('\''));
+        dm.DataModuleCreate();
+        ASSERT_TRUE(dm.IBD.connected());
+    }
+};
+
+TEST_F(SaveBackUpThroughTheDataModule, TheFirstStartLeavesABackupOfTheNewDatabase) {
     const int weekday = qv::sys::Clock::today().dayOfWeek() % 7 + 1;
     const QString archive =
         qvtest::dataDir() + QStringLiteral("/Backups/QuarvelBackUp%1.zip").arg(weekday);
@@ -309,13 +289,7 @@ TEST(SaveBackUpThroughTheDataModule, TheFirstStartLeavesABackupOfTheNewDatabase)
 
 // At start, with "Backups" empty, a backup that cannot be written is told and the database still
 // opens.
-TEST(SaveBackUpThroughTheDataModule, AStartBackupThatFindsNoRoomIsToldAndTheDatabaseStillOpens) {
-    TComponentes comp;
-    comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("DBKey"),
-                      QStringLiteral("x'") + QString::fromLatin1(kKey) + QLatin1Char('\''));
-    TDM dm;
-    dm.DataModuleCreate();
-    ASSERT_TRUE(dm.IBD.connected());
+TEST_F(SaveBackUpThroughTheDataModule, AStartBackupThatFindsNoRoomIsToldAndTheDatabaseStillOpens) {
     dm.DataModuleDestroy();
     const QString backups = qvtest::dataDir() + QStringLiteral("/Backups");
     ASSERT_TRUE(QDir(backups).removeRecursively());
@@ -323,7 +297,7 @@ TEST(SaveBackUpThroughTheDataModule, AStartBackupThatFindsNoRoomIsToldAndTheData
 
     qvtest::dialogs().answerMessage(qv::dlg::Ok);
     {
-        FileSizeLimit limit(32 * 1024);
+        qvtest::FileSizeLimit limit(32 * 1024);
         dm.ConfigDB();
     }
     EXPECT_EQ(qvtest::dialogs().messagesShown(),
