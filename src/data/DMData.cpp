@@ -439,7 +439,8 @@ void DMData::AbreBancoDados() {
 
 void DMData::ProvaGravacao() {
     // A write that changes nothing, rolled back: it needs the journal beside the file, so a
-    // folder or a file that cannot be written is found now rather than at the first save.
+    // folder or a file that cannot be written is found now rather than at the first save. (A
+    // pragma takes no bound value; the number written is the file's own.)
     QString aviso;
     try {
         qv::db::Connection& c = IBD.connection();

@@ -31,13 +31,11 @@ void DbMemo::keepToWidth() {
     const QString text = toPlainText();
     const int excess = int(text.size()) - m_max;
     if (m_max <= 0 || excess <= 0) return;
-    const QSignalBlocker block(this);
     const int added = std::clamp(m_added, 0, std::max(0, int(text.size()) - m_addedAt));
-    if (added < excess) {  // not the last change alone: the start is kept
-        setPlainText(db::cutText(text, m_max));
-        moveCursor(QTextCursor::End);
-        return;
-    }
+    // Longer already before this change (a value that came from elsewhere): the field cuts it
+    // when it is stored, and says so.
+    if (added < excess) return;
+    const QSignalBlocker block(this);
     // Of what was typed or pasted, only what fits stays, in whole characters.
     const int room = added - excess;
     const int keep = room > 0 ? int(db::cutText(text.mid(m_addedAt, added), room).size()) : 0;
