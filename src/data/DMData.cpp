@@ -16,11 +16,13 @@
 #include <exception>
 
 #include "data/TDM.h"
+#include "data/network/Notices.h"
 #include "data/schema/Schema.h"
 #include "platform/db/DbError.h"
 #include "platform/settings/RegIniCtrl.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
+#include "shell/CompErrors.h"
 #include "shell/TComponentes.h"
 #include "ui/Traduz.h"
 
@@ -130,6 +132,14 @@ DMData::DMData() {
     setDesignSql();
     declareMemFields();
     registerDatasets();
+    // A text that reaches a column longer than it fits is cut and the user is told which field;
+    // the in-memory tables cut their display texts on purpose and say nothing.
+    for (qv::db::Dataset* ds : Datasets.all()) {
+        if (qobject_cast<qv::db::MemTable*>(ds)) continue;
+        ds->onTextCut = [this](qv::db::Field& f, const QString&) {
+            AvisaTextoEncurtado(RotuloCampo(f.originTable(), f.originColumn()), f.size());
+        };
+    }
 }
 
 // The members close themselves: the datasets go first (without events), then the connection.
@@ -394,10 +404,15 @@ void DMData::AbreBancoDados() {
         }
     }
     if (!QFileInfo(ArqABS).isFile()) return;
+    // An empty file is a damaged one, never a new hotel: nothing is created or copied over it.
+    if (QFileInfo(ArqABS).size() == 0) {
+        comp.BancoDanificado(ArqABS, false);
+        return;
+    }
 
     if (comp.IsFolderEmpty(dataDir + QStringLiteral("Backups"))) {
         try {
-            comp.SaveBackUp();
+            comp.SaveBackUpComAviso(false);
         } catch (const std::exception& e) {
             qWarning("AbreBancoDados: the backup failed: %s", e.what());
         }
@@ -410,11 +425,49 @@ void DMData::AbreBancoDados() {
     } catch (const DbError& e) {
         if (e.kind() == ErrorKind::WrongKey)
             comp.DecryptError();
+        else if (e.kind() == ErrorKind::Corrupt || e.kind() == ErrorKind::EmptyFile)
+            comp.BancoDanificado(ArqABS, e.kind() == ErrorKind::Corrupt);  // the user decides on the repair
         else
             comp.ApplicationEventsException(asQObject(), e);
+        return;
     } catch (const std::exception& e) {
         comp.ApplicationEventsException(asQObject(), e);
+        return;
     }
+    ProvaGravacao();
+}
+
+void DMData::ProvaGravacao() {
+    // A write that changes nothing, rolled back: it needs the journal beside the file, so a
+    // folder or a file that cannot be written is found now rather than at the first save. (A
+    // pragma takes no bound value; the number written is the file's own.)
+    QString aviso;
+    try {
+        qv::db::Connection& c = IBD.connection();
+        qv::db::Transaction t(c);
+        c.exec(QStringLiteral("PRAGMA user_version = %1").arg(c.scalar(QStringLiteral("PRAGMA user_version")).toLongLong()));
+        t.rollback();
+        return;
+    } catch (const DbError& e) {
+        logFailure(QStringLiteral("AbreBancoDados"), e, QStringLiteral("write probe"));
+        const QString pasta = QLatin1Char('\'') + QDir::toNativeSeparators(QFileInfo(ArqABS).absolutePath()) + QLatin1Char('\'');
+        switch (e.kind()) {
+            case ErrorKind::Busy: return;  // another workstation is writing: it can be written
+            case ErrorKind::ReadOnly:
+            case ErrorKind::DiskFull: aviso = errorMessageFor(e); break;
+            default:
+                aviso = tr(QStringLiteral("Não é possível gravar na pasta do banco de dados ")) + pasta +
+                        tr(QStringLiteral(", o programa precisa criar nela o arquivo de controle das gravações; "
+                                          "verifique a permissão de gravação da pasta!"));
+                break;
+        }
+    } catch (const std::exception& e) {
+        logFailure(QStringLiteral("AbreBancoDados"), e, QStringLiteral("write probe"));
+        return;
+    }
+    // Nothing can be saved: the database is not used.
+    IBD.close();
+    MessageDlgTraduz(aviso, mtInformation, mbOKOnly);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -459,6 +512,7 @@ void DMData::ConfigDBExecute() {
         CriaTabelasMemoria();
     }
     StrucSQL.close();
+    MostraTextosEncurtados();  // what the upgrade's copies had to shorten
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -812,6 +866,44 @@ void DMData::ProcessDataSet(qv::db::Dataset* dataset, int recNo, bool defaultTex
 }
 
 // ------------------------------------------------------------------------------------------
+// Texts longer than their columns
+
+QString DMData::RotuloCampo(const QString& tabela, const QString& campo) {
+    if (tabela.isEmpty() || campo.isEmpty()) return {};
+    for (qv::db::Dataset* ds : Datasets.all()) {
+        const auto* t = qobject_cast<const qv::db::Table*>(ds);
+        if (!t || t->tableName().compare(tabela, Qt::CaseInsensitive) != 0) continue;
+        const qv::db::Field* f = t->findField(campo);
+        if (f && f->displayLabel() != f->fieldName()) return f->displayLabel();
+    }
+    return hasComponentes() ? Componentes().RotuloJanela(tabela, campo) : QString();
+}
+
+void DMData::AvisaTextoEncurtado(const QString& rotulo, int largura, const QString& destino) {
+    const QString n = QString::number(largura);
+    QString aviso;
+    if (!destino.isEmpty())
+        aviso = (rotulo.isEmpty() ? tr(QStringLiteral("Um texto"))
+                                  : tr(QStringLiteral("O texto do campo ")) + QLatin1Char('"') + tr(rotulo) + QLatin1Char('"')) +
+                tr(QStringLiteral(" foi encurtado para ")) + n + tr(QStringLiteral(" caracteres ao ser copiado para o ")) +
+                tr(destino) + QLatin1Char('.');
+    else if (rotulo.isEmpty())
+        aviso = tr(QStringLiteral("Um texto ultrapassava o tamanho do seu campo e foi encurtado para ")) + n +
+                tr(QStringLiteral(" caracteres."));
+    else
+        aviso = tr(QStringLiteral("O texto do campo ")) + QLatin1Char('"') + tr(rotulo) + QLatin1Char('"') +
+                tr(QStringLiteral(" ultrapassava o tamanho do campo e foi encurtado para ")) + n +
+                tr(QStringLiteral(" caracteres."));
+    if (!m_encurtados.contains(aviso)) m_encurtados << aviso;
+    MostraTextosEncurtados();
+}
+
+void DMData::MostraTextosEncurtados() {
+    if (IBD.inTransaction()) return;  // after the commit or the rollback
+    while (!m_encurtados.isEmpty()) MessageDlgTraduz(m_encurtados.takeFirst(), mtInformation, mbOKOnly);
+}
+
+// ------------------------------------------------------------------------------------------
 // Repair
 
 void DMData::IBDBeforeRepair() { Componentes().IBDxBeforeRepair(); }
@@ -847,11 +939,21 @@ bool DMData::RepairDatabase() {
         ~Reset() { flag = false; }
     } reset{m_repairing};
 
+    const QString path = IBD.fileName().isEmpty() ? ArqABS : IBD.fileName();
+    configureKey();
+    if (const int outras = OutrasEstacoes(path); outras > 0) {
+        MessageDlgTraduz(tr(QStringLiteral("Existe(m) ")) + QString::number(outras) +
+                             tr(QStringLiteral(" usuário(s) na rede usando este banco de dados no momento, feche o "
+                                               "programa ")) +
+                             QLatin1Char('\'') + tr(QStringLiteral("Quarvel")) + QLatin1Char('\'') +
+                             tr(QStringLiteral(" em todos os outros computadores da rede para poder reparar o banco "
+                                               "de dados!")),
+                         mtInformation, mbOKOnly);
+        return false;
+    }
     Componentes().SetAvisaRede(false);
     WinDisableExecute();
-    const QString path = IBD.fileName().isEmpty() ? ArqABS : IBD.fileName();
     IBD.close();
-    configureKey();
 
     IBDBeforeRepair();
     QString error;
@@ -862,6 +964,8 @@ bool DMData::RepairDatabase() {
         if (QFileInfo::exists(bak))
             bak = path + QLatin1Char('.') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
                   QStringLiteral(".bak");
+        // The repaired file is read and written by whoever could use the original.
+        QFile::setPermissions(path + QStringLiteral(".repair"), QFileInfo(path).permissions());
         if (!QFile::rename(path, bak)) {
             QFile::remove(path + QStringLiteral(".repair"));
             throw DbError(ErrorKind::IO, QStringLiteral("cannot rename %1 to %2").arg(path, bak));
@@ -877,13 +981,31 @@ bool DMData::RepairDatabase() {
     if (!error.isEmpty()) {
         qWarning("RepairDatabase: %s", qPrintable(error));
         MessageDlgTraduz(tr(QStringLiteral("Não foi possível reparar o banco de dados ")) + QLatin1Char('\'') + path +
-                             QStringLiteral("': ") + error,
+                             QLatin1Char('\'') + tr(QStringLiteral(", o arquivo foi mantido como estava.")),
                          mtError, mbOKOnly);
         return false;
     }
     ConfigDB();
     if (InicialConfigHook) InicialConfigHook();
     return IBD.connected();
+}
+
+int DMData::OutrasEstacoes(const QString& path) {
+    const QString station =
+        hasComponentes() && !Componentes().MaquinaID.isEmpty() ? Componentes().MaquinaID : qv::sys::stationId();
+    try {
+        if (IBD.connected()) return rede::OutrasEstacoes(IBD.connection(), station, qv::sys::Clock::now());
+        qv::db::OpenOptions o;
+        o.key = m_key;
+        o.rawKey = m_rawKey;
+        o.attachMemory = false;
+        o.readOnly = true;
+        auto c = qv::db::Connection::open(path, o);
+        return rede::OutrasEstacoes(*c, station, qv::sys::Clock::now());
+    } catch (const std::exception& e) {
+        logFailure(QStringLiteral("OutrasEstacoes"), e, QStringLiteral("REDEUSERS"));
+        return 0;
+    }
 }
 
 void DMData::rebuildInto(const QString& source, const QString& target) {

@@ -23,16 +23,18 @@ QString tr(const QString& text) { return hasComponentes() ? Componentes().Cadast
 
 QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
-// The display label of a column of an open table of the data module; the column itself when
-// no such table is open.
+// The label of a column of a table of the data module; empty when it has none (a message never
+// names the column itself).
 QString labelOf(const QString& table, const QString& column) {
-    if (hasDM())
-        for (qv::db::Dataset* ds : DM().Datasets.all()) {
-            auto* t = qobject_cast<qv::db::Table*>(ds);
-            if (!t || !t->active() || t->tableName().compare(table, Qt::CaseInsensitive) != 0) continue;
-            if (const qv::db::Field* f = t->findField(column)) return f->displayLabel();
-        }
-    return column;
+    return hasDM() ? DM().RotuloCampo(table, column) : QString();
+}
+
+// The label of the field a dataset error names ("TBHosp", "HOS_HOSPEDE").
+QString fieldLabelOf(const DbError& e) {
+    if (!e.fieldLabel().isEmpty() && e.fieldLabel() != e.column()) return e.fieldLabel();
+    if (!hasDM()) return {};
+    const auto* t = qobject_cast<const qv::db::Table*>(DM().Datasets.find(e.table()));
+    return t ? labelOf(t->tableName(), e.column()) : QString();
 }
 
 // The dataset named at the head of a dataset error ("TBHosp: the record was ...").
@@ -45,6 +47,7 @@ qv::db::Dataset* datasetOf(const DbError& e) {
 QString databasePath() { return hasDM() ? DM().ArqABS : QString(); }
 
 QString requiredMessage(const QString& label) {
+    if (label.isEmpty()) return tr(QStringLiteral("Um campo obrigatório deste registro não foi preenchido."));
     return tr(QStringLiteral("É obrigatório o preenchimento do campo ")) + quoted(tr(label)) + QLatin1Char('.');
 }
 
@@ -62,14 +65,19 @@ QString genericMessage(const std::exception& e) {
 QString dbMessage(const DbError& e) {
     switch (e.kind()) {
         case ErrorKind::RequiredField:
-            return requiredMessage(e.fieldLabel().isEmpty() ? e.column() : e.fieldLabel());
+            return requiredMessage(fieldLabelOf(e));
         case ErrorKind::Constraint:
             switch (e.extendedCode()) {
                 case kConstraintNotNull: return requiredMessage(labelOf(e.table(), e.column()));
-                case kConstraintUnique:
+                case kConstraintUnique: {
+                    const QString label = labelOf(e.table(), e.column());
+                    if (label.isEmpty())
+                        return tr(QStringLiteral("Existe outro registro com as mesmas informações cadastradas, estas "
+                                                 "informações não podem se repetir, por favor efetue a alteração."));
                     return tr(QStringLiteral("Existe outro registro com as mesmas informações cadastradas no campo ")) +
-                           quoted(tr(labelOf(e.table(), e.column()))) +
+                           quoted(tr(label)) +
                            tr(QStringLiteral(", estas informações não podem se repetir, por favor efetue a alteração."));
+                }
                 case kConstraintPrimaryKey: return tr(QStringLiteral("Não é permitida a duplicação de registros."));
                 default: break;
             }
@@ -105,6 +113,9 @@ QString dbMessage(const DbError& e) {
                                      "você terá que reabrir o programa ")) +
                    QLatin1Char('\'') + tr(QStringLiteral("Quarvel")) + QStringLiteral("'.");
         case ErrorKind::Corrupt: return {};  // the repair shows its own progress
+        case ErrorKind::DiskFull:
+            return tr(QStringLiteral("O disco onde está o banco de dados ")) + QLatin1Char('\'') + databasePath() +
+                   QLatin1Char('\'') + tr(QStringLiteral(" está cheio, libere espaço no disco e repita a operação!"));
         case ErrorKind::NotFound:
         case ErrorKind::CantOpen:
         case ErrorKind::IO: return fileMessage(databasePath().isEmpty() ? e.message() : databasePath());
@@ -135,6 +146,10 @@ void CompErrors::ApplicationEventsException(QObject* sender, const std::exceptio
                 if (hasDM()) DM().QueueRepair();
                 return;
             }
+            if (db->kind() == ErrorKind::EmptyFile) {
+                BancoDanificado(databasePath().isEmpty() ? db->message() : databasePath(), false);
+                return;
+            }
         }
         const QString msg = errorMessageFor(e);
         if (!msg.isEmpty()) MessageDlgTraduz(msg, mtInformation, mbOKOnly);
@@ -151,24 +166,39 @@ void CompErrors::DecryptError() {
                                        "corrompido, você terá que reabrir o programa ")) +
                          QLatin1Char('\'') + tr(QStringLiteral("Quarvel")) + QStringLiteral("'."),
                      mtInformation, mbOKOnly);
-    if (MessageDlgTraduz(tr(QStringLiteral("Deseja visualizar opções de reparo?")), mtConfirmation, mbYesNo) == mrYes) {
-        // The choice is kept in GBDItem2.
-        const int choice = comp.GroupBoxDialog({.key = QStringLiteral("DecryptErrorOPC"), .slot = 2, .initialIndex = 0})
-                               ? comp.GBDItem2
-                               : -1;
-        switch (choice) {
-            case 0:
-                if (SelBackUpOPCHook) SelBackUpOPCHook(false);
-                break;
-            case 1:
-                // A file the key cannot read is left untouched by the repair.
-                if (hasDM()) DM().RepairDatabase();
-                break;
-            case 2:
-                if (comp.SelBDOPCHook) comp.SelBDOPCHook(false);
-                break;
-            default: break;
-        }
-    }
+    // A wrong key and a file that is no database look alike: neither is repaired.
+    OpcoesReparo(false);
     QCoreApplication::quit();
+}
+
+void CompErrors::BancoDanificado(const QString& arquivo, bool reparavel) {
+    const QString nome = QLatin1Char('\'') + arquivo + QLatin1Char('\'');
+    MessageDlgTraduz(reparavel ? tr(QStringLiteral("O banco de dados ")) + nome + tr(QStringLiteral(" está danificado."))
+                               : tr(QStringLiteral("O arquivo do banco de dados ")) + nome +
+                                     tr(QStringLiteral(" está vazio ou danificado e não será usado como um banco de "
+                                                       "dados novo.")),
+                     mtInformation, mbOKOnly);
+    OpcoesReparo(reparavel);
+}
+
+void CompErrors::OpcoesReparo(bool reparavel) {
+    TComponentes& comp = Componentes();
+    QList<int> indisponiveis;
+    if (!SelBackUpOPCHook) indisponiveis << 0;
+    if (!reparavel || !hasDM()) indisponiveis << 1;
+    if (!comp.SelBDOPCHook) indisponiveis << 2;
+    if (indisponiveis.size() == 3) return;
+    if (MessageDlgTraduz(tr(QStringLiteral("Deseja visualizar opções de reparo?")), mtConfirmation, mbYesNo) != mrYes)
+        return;
+    // The choice is kept in GBDItem2.
+    const bool escolheu = comp.GroupBoxDialog(
+        {.key = QStringLiteral("DecryptErrorOPC"), .slot = 2, .initialIndex = 0, .disabled = indisponiveis});
+    const int choice = escolheu ? comp.GBDItem2 : -1;
+    if (indisponiveis.contains(choice)) return;
+    switch (choice) {
+        case 0: SelBackUpOPCHook(false); break;
+        case 1: DM().RepairDatabase(); break;
+        case 2: comp.SelBDOPCHook(false); break;
+        default: break;
+    }
 }

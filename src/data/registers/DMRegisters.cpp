@@ -336,8 +336,9 @@ void DMRegisters::DesfazRegra(Dataset& ds) {
     for (std::size_t i = 0; i < m_regras.size(); ++i)
         if (m_regras[i]->ds == &ds) {
             rollbackFrom(i);
-            return;
+            break;
         }
+    DM().MostraTextosEncurtados();
 }
 
 bool DMRegisters::RegraPendente(const Dataset& ds) const {
@@ -347,22 +348,23 @@ bool DMRegisters::RegraPendente(const Dataset& ds) const {
 }
 
 void DMRegisters::ConfirmaRegra(Dataset& ds) {
+    bool own = false, announced = false;
     for (std::size_t i = 0; i < m_regras.size(); ++i) {
         if (m_regras[i]->ds != &ds) continue;
         rollbackFrom(i + 1);  // rules opened inside it that never finished
         std::unique_ptr<RegraAberta> r = std::move(m_regras.back());
         m_regras.pop_back();
         // The outermost rule: the notices to the other workstations go in its own commit.
-        const bool outermost = m_regras.empty() && !r->t->isNested();
-        if (outermost) DM().RedeAvisaEstacoes();
+        announced = m_regras.empty() && !r->t->isNested();
+        if (announced) DM().RedeAvisaEstacoes();
         r->t->commit();
-        // Inside another operation (a rule, the upgrade, a cancellation): that one commits.
-        if (outermost || !m_regras.empty() || DM().IBD.inTransaction()) return;
-        DM().RedeGravaDados();
-        return;
+        own = true;
+        break;
     }
-    // A save without a rule transaction of its own: committed and announced, unless a rule runs.
-    if (m_regras.empty()) DM().RedeGravaDados();
+    // Inside another operation (a rule, the upgrade, a cancellation): that one commits. A save
+    // without a rule transaction of its own is committed and announced unless a rule runs.
+    if (!announced && m_regras.empty() && !(own && DM().IBD.inTransaction())) DM().RedeGravaDados();
+    DM().MostraTextosEncurtados();
 }
 
 void DMRegisters::TBResAfterDelete(Dataset& ds) {
@@ -387,6 +389,13 @@ void DMRegisters::BindRegisterRules() {
     bindAuxiliares();
     bindHospedesClientes();
     bindQuartos();
+    // A save or delete whose write fails after its rule opened the transaction (a required field,
+    // a constraint, a row changed by another workstation) gives the lock back at once, whoever
+    // called it.
+    for (Dataset* ds : DM().Datasets.all()) {
+        ds->onPostError = [this](Dataset& d) { DesfazRegra(d); };
+        ds->onDeleteError = [this](Dataset& d) { DesfazRegra(d); };
+    }
 }
 
 void DMRegisters::bindAuxiliares() {

@@ -7,6 +7,9 @@
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qv::db {
 
@@ -218,7 +221,8 @@ QVariant Statement::value(int i) const {
 
 // ---------------------------------------------------------------- Connection
 
-DbError Connection::makeError(int code, int extended, const QString& message, const QString& sql) {
+DbError Connection::makeError(int code, int extended, const QString& message, const QString& sql,
+                              int systemErrno) {
     ErrorKind kind = ErrorKind::Other;
     switch (code & 0xff) {
         case SQLITE_ERROR: kind = ErrorKind::Sql; break;
@@ -230,13 +234,14 @@ DbError Connection::makeError(int code, int extended, const QString& message, co
         case SQLITE_CONSTRAINT: kind = ErrorKind::Constraint; break;
         case SQLITE_CANTOPEN: kind = ErrorKind::CantOpen; break;
         case SQLITE_IOERR:
-        case SQLITE_FULL:
         case SQLITE_PROTOCOL: kind = ErrorKind::IO; break;
+        case SQLITE_FULL: kind = ErrorKind::DiskFull; break;
         case SQLITE_INTERRUPT: kind = ErrorKind::Interrupted; break;
         case SQLITE_MISMATCH:
         case SQLITE_RANGE: kind = ErrorKind::Sql; break;
         default: break;
     }
+    if (kind == ErrorKind::IO && (systemErrno == ENOSPC || systemErrno == EFBIG)) kind = ErrorKind::DiskFull;
     DbError e(kind, message, code & 0xff, extended);
     e.withSql(sql);
     if (kind == ErrorKind::Constraint) {
@@ -250,7 +255,8 @@ DbError Connection::makeError(int code, int extended, const QString& message, co
 
 DbError Connection::lastError(const QString& sql) const {
     if (!m_db) return DbError(ErrorKind::Inactive, QStringLiteral("Database is not open"));
-    return makeError(sqlite3_errcode(m_db), sqlite3_extended_errcode(m_db), fromUtf8(sqlite3_errmsg(m_db)), sql);
+    return makeError(sqlite3_errcode(m_db), sqlite3_extended_errcode(m_db), fromUtf8(sqlite3_errmsg(m_db)), sql,
+                     sqlite3_system_errno(m_db));
 }
 
 std::unique_ptr<Connection> Connection::open(const QString& path, const OpenOptions& options) {
@@ -261,10 +267,19 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const OpenOpti
         if (!hex.match(QString::fromLatin1(options.key)).hasMatch())
             throw DbError(ErrorKind::EmptyKey, QStringLiteral("A raw key must be 64 hex digits"));
     }
-    const bool exists = QFileInfo::exists(path);
+    const QFileInfo info(path);
+    const bool exists = info.exists();
     if (!exists && !options.create)
         throw DbError(ErrorKind::NotFound, QStringLiteral("Database file not found: %1").arg(path),
                       SQLITE_CANTOPEN);
+    if (exists && info.isFile() && info.size() == 0 && !options.create)
+        throw DbError(ErrorKind::EmptyFile, QStringLiteral("The database file %1 is empty").arg(path),
+                      SQLITE_NOTADB);
+    if (!exists && !options.readOnly) {
+        // Made here, empty (a valid empty database), so that it is private from its first byte.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+    }
 
     std::unique_ptr<Connection> conn(new Connection);
     conn->m_path = path;
@@ -295,6 +310,8 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const OpenOpti
         // with SQLITE_NOTADB, and nothing is written to the file.
         conn->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         if (!options.readOnly) conn->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        // A new file gets its first page now: a file of zero bytes is never taken for a database.
+        if (!exists && !options.readOnly) conn->exec(QStringLiteral("PRAGMA user_version = 0"));
         if (options.attachMemory) conn->exec(QStringLiteral("ATTACH DATABASE ':memory:' AS mem KEY ''"));
     } catch (...) {
         conn->close();
@@ -505,7 +522,7 @@ void Connection::exportTo(const QString& targetPath, const QByteArray& key, bool
     // file: an empty file is a valid empty database, so make one first.
     {
         QFile target(targetPath);
-        if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
             throw DbError(ErrorKind::CantOpen, QStringLiteral("Cannot create export target %1: %2")
                                                    .arg(targetPath, target.errorString()));
     }

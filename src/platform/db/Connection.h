@@ -86,8 +86,11 @@ private:
 // One SQLCipher database connection. Use it on the thread that opened it.
 class Connection {
 public:
-    // Opens (or, with create, creates) the database file and checks the key.
-    // Throws DbError: NotFound (missing without create), EmptyKey, WrongKey, Corrupt, CantOpen...
+    // Opens (or, with create, creates) the database file and checks the key. A file it creates
+    // is readable and writable by its owner only. An existing file of zero bytes is refused
+    // unless create is set: it is a damaged file, never an empty database.
+    // Throws DbError: NotFound (missing without create), EmptyFile, EmptyKey, WrongKey, Corrupt,
+    // CantOpen...
     static std::unique_ptr<Connection> open(const QString& path, const OpenOptions& options);
     // A private, unencrypted in-memory database (for in-memory datasets).
     static std::unique_ptr<Connection> openMemory();
@@ -135,7 +138,9 @@ public:
     void interrupt();
 
     // Maps a SQLite result code and message to the typed error.
-    static DbError makeError(int code, int extended, const QString& message, const QString& sql = {});
+    // An I/O failure whose system error is ENOSPC or EFBIG (file-size limit) is DiskFull.
+    static DbError makeError(int code, int extended, const QString& message, const QString& sql = {},
+                             int systemErrno = 0);
     DbError lastError(const QString& sql = {}) const;
 
 private:

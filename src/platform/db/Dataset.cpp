@@ -909,9 +909,17 @@ void Dataset::post() {
     updateRecord();
     if (!isEditing()) return;
     fire(beforePost);
-    checkRequired();
+    try {
+        checkRequired();
+        if (m_state == DataSetState::Insert)
+            internalInsert(m_buf);
+        else
+            internalUpdate(m_buf, m_rows[size_t(m_cur)]);
+    } catch (...) {
+        fireError(onPostError);
+        throw;
+    }
     if (m_state == DataSetState::Insert) {
-        internalInsert(m_buf);
         calculate(m_buf);
         const int at = std::clamp(m_insertAt, 0, int(m_rows.size()));
         m_buf.loaded = true;
@@ -924,7 +932,6 @@ void Dataset::post() {
         }
         m_cur = at;
     } else {
-        internalUpdate(m_buf, m_rows[size_t(m_cur)]);
         calculate(m_buf);
         m_rows[size_t(m_cur)] = m_buf;
     }
@@ -940,6 +947,15 @@ void Dataset::post() {
     if (!controlsDisabled()) Q_EMIT dataSetChanged();
     else m_pendingNotify = true;
     fire(afterPost);
+}
+
+void Dataset::fireError(const Handler& h) noexcept {
+    try {
+        fire(h);
+    } catch (const std::exception& e) {
+        qWarning("%s: error handler failed: %s", qPrintable(objectName()), e.what());
+    } catch (...) {
+    }
 }
 
 void Dataset::cancel() {
@@ -964,9 +980,14 @@ void Dataset::remove() {
     if (!canModify()) throw DbError(ErrorKind::CannotModify, QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
     checkBrowseMode();
     fire(beforeDelete);
-    fire(beforeScroll);
-    ensureLoaded(m_cur);
-    internalDelete(m_rows[size_t(m_cur)]);
+    try {
+        fire(beforeScroll);
+        ensureLoaded(m_cur);
+        internalDelete(m_rows[size_t(m_cur)]);
+    } catch (...) {
+        fireError(onDeleteError);
+        throw;
+    }
     const Row& gone = m_rows[size_t(m_cur)];
     if (gone.rowid != 0) {
         m_present.remove(gone.rowid);

@@ -158,8 +158,13 @@ public:
     Handler beforePost, afterPost;
     Handler beforeCancel, afterCancel;
     Handler beforeDelete, afterDelete;
+    // The write of a post or a delete failed after its before-event (a required field, a
+    // constraint, a row changed by another user): the error goes on to the caller afterwards.
+    Handler onPostError, onDeleteError;
     Handler beforeRefresh, afterRefresh;
     Handler onCalcFields;
+    // A text longer than its field was cut to the field's width on assignment (whole: as given).
+    std::function<void(Field&, const QString& whole)> onTextCut;
     std::function<bool(Dataset&)> onFilterRecord;  // used while filtered
 
 Q_SIGNALS:
@@ -218,6 +223,7 @@ private:
     const QVariant& readSlot(const Field& f) const;
     void writeSlot(Field& f, const QVariant& stored);
     void fire(const Handler& h) { if (h) h(*this); }
+    void fireError(const Handler& h) noexcept;
     void setState(DataSetState s);
     void buildFields(const std::vector<ColumnDef>& columns);
     void calculate(Row& row);

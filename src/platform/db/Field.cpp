@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <cmath>
 
 #include "platform/db/Dataset.h"
@@ -96,6 +97,15 @@ bool isTextType(DataType t) { return t == DataType::String || t == DataType::Mem
 
 }  // namespace
 
+QString cutText(const QString& s, int width) {
+    if (width <= 0 || s.size() <= width) return s;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, s);
+    graphemes.setPosition(width);
+    if (!graphemes.isAtBoundary()) graphemes.toPreviousBoundary();
+    const qsizetype at = graphemes.position();
+    return s.left(at < 0 ? 0 : at);
+}
+
 namespace {
 DataType parseDeclaredType(const QString& declaredType) {
     const QString t = declaredType.trimmed().toUpper();
@@ -188,7 +198,7 @@ QVariant Field::toStorage(DataType type, const QVariant& v, int size) {
         case DataType::Memo:
         case DataType::Unknown: {
             QString s = v.typeId() == QMetaType::Double ? fmt::floatToStr(v.toDouble()) : v.toString();
-            if (size > 0 && s.size() > size) s.truncate(size);
+            if (size > 0 && s.size() > size) s = cutText(s, size);
             return s.isEmpty() ? QVariant() : QVariant(s);
         }
         case DataType::Integer:
@@ -316,6 +326,13 @@ QVariant Field::oldValue() const {
 
 void Field::setStorage(const QVariant& stored) { m_ds->writeSlot(*this, stored); }
 
+void Field::storeText(const QVariant& v) {
+    setStorage(toStorage(m_type, v, m_size));
+    if (m_size > 0 && m_kind == FieldKind::Data && m_ds->onTextCut && v.typeId() == QMetaType::QString &&
+        v.toString().size() > m_size)
+        m_ds->onTextCut(*this, v.toString());
+}
+
 void Field::setValue(const QVariant& v) {
     QVariant typed = v;
     if (v.isValid() && !v.isNull() && v.typeId() == QMetaType::QString && !isTextType(m_type) &&
@@ -323,7 +340,10 @@ void Field::setValue(const QVariant& v) {
         setAsString(v.toString());
         return;
     }
-    setStorage(toStorage(m_type, typed, m_size));
+    if (isTextType(m_type))
+        storeText(typed);
+    else
+        setStorage(toStorage(m_type, typed, m_size));
 }
 
 void Field::clear() { setStorage(QVariant()); }
@@ -350,7 +370,7 @@ void Field::setAsString(const QString& s) {
         case DataType::String:
         case DataType::Memo:
         case DataType::Unknown:
-            setStorage(toStorage(m_type, s, m_size));
+            storeText(s);
             return;
         default:
             break;
@@ -511,7 +531,7 @@ QByteArray Field::asBytes() const {
     return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
 }
 void Field::setAsBytes(const QByteArray& b) {
-    if (isTextType(m_type)) setStorage(toStorage(m_type, QString::fromUtf8(b), m_size));
+    if (isTextType(m_type)) storeText(QString::fromUtf8(b));
     else setStorage(b.isEmpty() ? QVariant() : QVariant(b));
 }
 

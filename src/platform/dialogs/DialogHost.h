@@ -52,6 +52,7 @@ struct ChoiceRequest {        // one choice among radio buttons
     QStringList choices;
     int initialIndex = -1;    // out of range: nothing chosen, OK disabled until a choice
     QString okCaption, cancelCaption;
+    QList<int> disabled;      // choices shown but not selectable
 };
 
 struct InputRequest {
@@ -107,6 +108,7 @@ struct Shown {
     QString text;         // message text, prompt, or progress text at close
     QStringList items;    // choices, button captions
     QVariant answer;      // what was answered
+    QList<int> disabled;  // choices shown disabled
 };
 
 class DialogHost {
