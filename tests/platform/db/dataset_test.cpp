@@ -440,6 +440,8 @@ TEST(FieldStorage, DatesAndTimesReadAndWriteTheirStoredText) {
         EXPECT_EQ(typed, c.typed);
         const QVariant back = Field::toStorage(c.type, typed, 0);
         EXPECT_EQ(back.isNull() ? QString() : back.toString(), QString::fromLatin1(c.written));
+    }
+}
 
 // Text longer than its column is cut between two characters, never inside a surrogate pair or a
 // letter with its accent, and the dataset is told what was cut (only then).
