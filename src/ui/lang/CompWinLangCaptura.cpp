@@ -117,7 +117,7 @@ public:
 
     QString baseDe(const QString& shown) const {
         if (lang != c.Langpt && lang >= 0 && lang < qv::ui::kLangLists) {
-            const QString pt = c.ListLang.translate(shown, lang, c.Langpt);
+            const QString pt = c.ListLang.translateCaption(shown, lang, c.Langpt);
             if (!pt.isEmpty()) return pt;
         }
         return shown;

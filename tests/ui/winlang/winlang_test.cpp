@@ -352,6 +352,29 @@ TEST_F(WinLang, TextsSetByCodeInTheCurrentLanguageAreFoundInIt) {
     EXPECT_EQ(t.label->text(), QStringLiteral("Active"));
 }
 
+// A caption whose accelerator sits inside the word is registered as written in collect mode, goes
+// to English by the phrase without the accelerator and back to Portuguese as written, also when
+// the window's code built it in English.
+TEST_F(WinLang, ACaptionWithAnAcceleratorInsideTheWordIsFoundWithoutIt) {
+    dicionario({row("Reservas", "Reservations"), row("Próximo", "Next")}, QStringLiteral("28"));
+    comp->InicializaLang();
+    QWidget w;
+    w.setWindowTitle(QStringLiteral("Janela de Reservas"));
+    auto* reservas = new QPushButton(QStringLiteral("Reser&vas"), &w);
+    w.show();
+    comp->CapturaTextosJanela(&w);
+    EXPECT_TRUE(registered().contains(QStringLiteral("Reser&vas")));
+    EXPECT_TRUE(registered().contains(QStringLiteral("Janela de Reservas")));
+
+    aplica(kLangEn);
+    EXPECT_EQ(reservas->text(), QStringLiteral("Reser&vations"));
+    auto* proximo = new QPushButton(comp->CadastraLang(u8("Pró&ximo")), &w);
+    EXPECT_EQ(proximo->text(), QStringLiteral("Ne&xt"));
+    aplica(kLangPt);
+    EXPECT_EQ(reservas->text(), QStringLiteral("Reser&vas"));
+    EXPECT_EQ(proximo->text(), u8("Pró&ximo"));
+}
+
 // A clean machine starts in English with the carried dictionary, and the date names of the
 // formats follow the language.
 TEST_F(WinLang, ACleanMachineStartsInEnglishFromTheDefaultDictionary) {
