@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Lists the phrases the program passes to its translation call (literals in src/, the option
-lists of resources/ui, a few texts kept in tables) that resources/lang/dictionary.tsv lacks, and
-the dictionary rows without English. Texts built at run time (field labels read from datasets)
-are not seen. Exit code 1 when something is missing.
+lists of resources/ui, the texts kept in the tables of the record and lookup windows and of the
+main window's commands) that resources/lang/dictionary.tsv lacks, and the dictionary rows without
+English. A caption is known when its row or the row of the same text without its accelerator
+exists. Texts built at run time (field labels read from datasets) are not seen: the gate is the
+window-coverage test in tests/shell/lang. Exit code 1 when something is missing.
 
 Run: python3 resources/lang/check_dictionary.py
 """

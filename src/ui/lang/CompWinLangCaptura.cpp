@@ -289,8 +289,8 @@ bool isDataContainer(const QObject* object) {
     static const QStringList names = {QStringLiteral("ScrollApts"), QStringLiteral("PanelName"),
                                       QStringLiteral("BuscApart"), QStringLiteral("MapaGrid"),
                                       QStringLiteral("ChartGridBH")};
-    return object && (isDataValues(object) || (!object->objectName().isEmpty() &&
-                                                names.contains(object->objectName())));
+    return object && (isDataValues(object) ||
+                      (!object->objectName().isEmpty() && names.contains(object->objectName())));
 }
 
 bool hasLetter(const QString& text) {

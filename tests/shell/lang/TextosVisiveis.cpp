@@ -121,7 +121,8 @@ void Coleta::objeto(QObject* obj, QWidget* raiz, const QString& onde) {
             !qobject_cast<qv::widgets::DbLookupCombo*>(cb) &&
             qobject_cast<QStandardItemModel*>(cb->model()))
             for (int i = 0; i < cb->count(); ++i)  // an item "text<TAB>value" shows the text
-                texto(o + QStringLiteral(" (item)"), cb->itemText(i).section(QLatin1Char('\t'), 0, 0));
+                texto(o + QStringLiteral(" (item)"),
+                      cb->itemText(i).section(QLatin1Char('\t'), 0, 0));
         if (auto* v = qobject_cast<QAbstractItemView*>(w);
             v && v->model() && !qobject_cast<QHeaderView*>(w)) {
             auto* tabela = qobject_cast<QTableView*>(v);
@@ -158,7 +159,9 @@ bool Frases::conhece(const QString& texto) const {
     if (!qv::ui::hasLetter(t) || m_frases.contains(t)) return true;
     const int n = int(t.size());
     // A cut never falls inside a word.
-    const auto corte = [&](int k) { return k == 0 || k == n || !palavra(t[k - 1]) || !palavra(t[k]); };
+    const auto corte = [&](int k) {
+        return k == 0 || k == n || !palavra(t[k - 1]) || !palavra(t[k]);
+    };
     std::vector<int> cortes;
     for (int k = 0; k <= n; ++k)
         if (corte(k)) cortes.push_back(k);

@@ -1,7 +1,8 @@
 // Every text the program's windows show, in English and in Portuguese: the real main window and
-// every window, dialog and message reachable from its commands today, walked as the window
-// capture walks them and checked against the carried dictionary (what counts as a text and what
-// is data: TextosVisiveis.h).
+// every window, dialog and message reachable from its commands today, and the shared dialogs,
+// walked as the window capture walks them and checked against the carried dictionary (what counts
+// as a text and what is data: TextosVisiveis.h). In Portuguese, besides, nothing the program
+// passes to the translation call is missing from the dictionary.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -10,6 +11,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QUrl>
 #include <set>
@@ -32,8 +35,8 @@ QString u8(const char* s) {
 
 // Records the test puts in the database, so that the windows that need one open; their names
 // are data.
-const QStringList kRegistros = {u8("Luxo"),        u8("Casal"),          u8("101"),
-                                u8("Maria Souza"), u8("Carlos Pereira"), u8("Dinheiro"),
+const QStringList kRegistros = {u8("Luxo"),         u8("Casal"),          u8("101"),
+                                u8("Maria Souza"),  u8("Carlos Pereira"), u8("Dinheiro"),
                                 u8("Banco do Vale")};
 // The initial login of the users component (also its name), its password and the one the first
 // login changes it to.
@@ -41,9 +44,9 @@ const QString kLogin = QStringLiteral("gestor");
 const QString kNovaSenha = QStringLiteral("Adm!n2026");
 
 // Buttons that close the window they are on: not pressed while exploring it.
-const QStringList kFecham = {QStringLiteral("OKBtn"),       QStringLiteral("CancelBtn"),
-                             QStringLiteral("BtnOK"),       QStringLiteral("BtnCancelar"),
-                             QStringLiteral("BtnFechar"),   QStringLiteral("DoubleTableFecharBtn")};
+const QStringList kFecham = {QStringLiteral("OKBtn"),     QStringLiteral("CancelBtn"),
+                             QStringLiteral("BtnOK"),     QStringLiteral("BtnCancelar"),
+                             QStringLiteral("BtnFechar"), QStringLiteral("DoubleTableFecharBtn")};
 
 // Commands not run: they end the program or the session, or change the language under test.
 const QStringList kNaoExecutados = {QStringLiteral("Sair"), QStringLiteral("EfetLogoff"),
@@ -61,8 +64,8 @@ const QStringList kJanelas = {
     "LookupComboCateg2", "LookupComboBanco1", "LookupComboTipAtiv1", "LookupComboTipAtiv2",
     "LookupComboVendedPref1", "LookupComboPraca1", "SearchDialog",
     // users
-    "UCLoginDialog", "UCTrocaSenhaDialog", "UCCadastroUsuarios", "UCUsuarioDialog",
-    "UCDefineSenha", "UCDireitos", "UCLogViewer", "UCMensagens", "UCNovaMensagem",
+    "UCLoginDialog", "UCTrocaSenhaDialog", "UCCadastroUsuarios", "UCUsuarioDialog", "UCDefineSenha",
+    "UCDireitos", "UCLogViewer", "UCMensagens", "UCNovaMensagem",
     // about, settings and the shared dialogs
     "TAboutForm", "TCoinSimbol", "Calculadora", "InputCombo", "InputEdit", "TDateTimeDialog",
     "SelecionaDiaMes"};
@@ -217,7 +220,7 @@ protected:
         exploradas.clear();
         for (const QString& key : comp.ListGroupBox.keys()) comp.GroupBoxDialog({.key = key});
         const QString texto = comp.CadastraLang(QStringLiteral("Confirme"));
-        for (int kind = mtWarning; kind <= mtConfirmation; ++kind)
+        for (int kind = mtWarning; kind <= mtCustom; ++kind)
             MessageDlgTraduz(texto, kind, 0x0FFF, 5);
         comp.MessageBoxTimer(
             {.message = texto, .buttons = 0x0FFF, .seconds = 3, .showProgressBar = true});
@@ -227,16 +230,40 @@ protected:
         comp.MsgNotItem();
         comp.MsgNotPreench();
         comp.MsgConcluido();
+        comp.MSGNotFileExists(QStringLiteral("Quarvel"));
+        comp.PeriodoNomes();
         QString valor;
         comp.InputEdit({.caption = comp.CadastraLang(QStringLiteral("Idioma"))}, valor);
         comp.InputEdit({.editMask = QStringLiteral("00000-000;0;_")}, valor);
+        comp.InputCombo({.caption = texto, .items = {texto}});
         comp.SelecionaData({.first = true});
         comp.SelecionaData({.first = false, .withTime = true});
         comp.SelecionaDiaMes(true);
         comp.CoinSimbolDateFormatWin(true);
         comp.CoinSimbolDateFormatWin(false);
         comp.MenuUtilCalc();
+        d.answerMessage(mrYes);  // the skins: yes, and the second way
+        d.answerChoice(1);
+        comp.ConfigSkin();
+        QStatusBar barra;  // the hint line's own texts (the status bar shows data, it is not read)
+        comp.SetBarraDicas(&barra);
+        comp.ApplicationEventsShowHint(QString());
         c.mostrados(d.shown(), antes);
+    }
+
+    // Phrases passed to the translation call (and the message dialogs' lookup, rescued here)
+    // that the carried dictionary does not hold: in collect mode each one became a row.
+    QString registradosNovos() const {
+        TComponentes& comp = Componentes();
+        comp.ResgataCarregaLangListas(true);
+        QSet<QString> levados;
+        for (const qv::ui::LangRow& r : comp.DicionarioPadrao())
+            levados.insert(r.text[std::size_t(qv::ui::kLangPt)]);
+        QString out;
+        for (const qv::ui::LangRow& r : comp.RegLang.rows())
+            if (!levados.contains(r.text[std::size_t(qv::ui::kLangPt)]))
+                out += QStringLiteral("  \"%1\"\n").arg(r.text[std::size_t(qv::ui::kLangPt)]);
+        return out;
     }
 
     // The main window (each floating button panel shown in turn, and the room board's pop-up
@@ -263,6 +290,18 @@ protected:
         dialogosCompartilhados();
     }
 
+    // The program started with the saved language `config` (it must come up in `lingua`), every
+    // window walked; fails listing the windows not reached and the texts not written in `lingua`.
+    void percorreEm(const QString& config, int lingua, const char* falha) {
+        inicia(config);
+        ASSERT_EQ(Componentes().LangPadrao, lingua);
+        ASSERT_TRUE(w->UserControl && w->UserControl->Logado());
+        percorre();
+        EXPECT_EQ(naoVistas().join(QLatin1Char(' ')).toStdString(), "") << "windows not reached";
+        const QString faltam = langtest::desconhecidos(c.textos, frases(lingua));
+        if (!faltam.isEmpty()) ADD_FAILURE() << falha << ":\n" << faltam.toStdString();
+    }
+
     QStringList naoVistas() const {
         QStringList out;
         for (const QString& j : kJanelas)
@@ -273,11 +312,10 @@ protected:
     // The names that are data in the texts: the records, the user, the program's name, its
     // maker's addresses and author.
     static Frases frases(int lang) {
-        return Frases(Componentes().DicionarioPadrao(), lang,
-                      kRegistros + QStringList{kLogin, QStringLiteral("Quarvel"),
-                                               qv::shell::SiteFabricante(),
-                                               qv::shell::EmailSuporte(),
-                                               qv::shell::AutorPrograma()});
+        return Frases(
+            Componentes().DicionarioPadrao(), lang,
+            kRegistros + QStringList{kLogin, QStringLiteral("Quarvel"), qv::shell::SiteFabricante(),
+                                     qv::shell::EmailSuporte(), qv::shell::AutorPrograma()});
     }
 
     Coleta c;
@@ -290,28 +328,17 @@ protected:
 }  // namespace
 
 TEST_F(Cobertura, OnACleanMachineEveryTextOfEveryWindowIsEnglish) {
-    inicia(QString());
-    ASSERT_EQ(Componentes().LangPadrao, qv::ui::kLangEn);
-    ASSERT_TRUE(w->UserControl && w->UserControl->Logado());
-    percorre();
-    EXPECT_EQ(naoVistas().join(QLatin1Char(' ')).toStdString(), "") << "windows not reached";
-    const QString faltam = langtest::desconhecidos(c.textos, frases(qv::ui::kLangEn));
-    if (!faltam.isEmpty())
-        ADD_FAILURE() << "Texts without an English row (still Portuguese or unknown):\n"
-                      << faltam.toStdString();
+    percorreEm(QString(), qv::ui::kLangEn,
+               "Texts without an English row (still Portuguese or unknown)");
 }
 
 TEST_F(Cobertura, InPortugueseNoTextIsLeftInEnglish) {
-    inicia(QStringLiteral("28"));
-    ASSERT_EQ(Componentes().LangPadrao, qv::ui::kLangPt);
-    ASSERT_TRUE(w->UserControl && w->UserControl->Logado());
-    percorre();
-    EXPECT_EQ(naoVistas().join(QLatin1Char(' ')).toStdString(), "") << "windows not reached";
-    const QString faltam = langtest::desconhecidos(c.textos, frases(qv::ui::kLangPt));
-    if (!faltam.isEmpty())
-        ADD_FAILURE() << "Texts that are not the program's Portuguese (left in English or "
-                         "unknown):\n"
-                      << faltam.toStdString();
+    percorreEm(QStringLiteral("28"), qv::ui::kLangPt,
+               "Texts that are not the program's Portuguese (left in English or unknown)");
+    const QString novos = registradosNovos();
+    if (!novos.isEmpty())
+        ADD_FAILURE() << "Phrases passed to the translation call that the dictionary lacks:\n"
+                      << novos.toStdString();
 }
 
 // The check itself: a caption added to the real main window without a dictionary row is listed,
@@ -333,14 +360,14 @@ TEST_F(Cobertura, ATextWithoutARowIsListed) {
         bool conhecido;
     };
     const Caso casos[] = {
-        {"Reser&vations", qv::ui::kLangEn, true},           // an accelerator does not count
-        {"Reservations", qv::ui::kLangPt, false},          // English in Portuguese
-        {"Reservas", qv::ui::kLangEn, false},              // Portuguese in English
+        {"Reser&vations", qv::ui::kLangEn, true},            // an accelerator does not count
+        {"Reservations", qv::ui::kLangPt, false},            // English in Portuguese
+        {"Reservas", qv::ui::kLangEn, false},                // Portuguese in English
         {"Guest Name: Maria Souza", qv::ui::kLangEn, true},  // a phrase and data
         {"Guest Name: Joana Lima", qv::ui::kLangEn, false},  // an unknown name is no data
         {"Reservations 12/03/2026 10:15", qv::ui::kLangEn, true},
-        {"Reservationsx", qv::ui::kLangEn, false},         // no cut inside a word
-        {"12/03/2026", qv::ui::kLangPt, true},             // no letter
+        {"Reservationsx", qv::ui::kLangEn, false},  // no cut inside a word
+        {"12/03/2026", qv::ui::kLangPt, true},      // no letter
     };
     for (const Caso& k : casos)
         EXPECT_EQ(frases(k.lang).conhece(u8(k.texto)), k.conhecido) << k.texto;

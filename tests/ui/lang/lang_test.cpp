@@ -126,36 +126,34 @@ TEST_F(Lang, OneBlankAtEachEndIsKept) {
 // A caption whose accelerator sits anywhere in it is found by the phrase without it; the
 // translation gets an accelerator back, on the same letter when it has one. An exact row wins.
 TEST_F(Lang, ACaptionWithAnAcceleratorIsFoundWithoutIt) {
-    translateTo({row(QStringLiteral("Reservas"), QStringLiteral("Reservations")),
-                 row(u8("Próximo"), QStringLiteral("Next")),
-                 row(u8("Último"), QStringLiteral("Last")),
-                 row(QStringLiteral("Sair"), QStringLiteral("&Quit")),
-                 row(QStringLiteral("Salvar"), QStringLiteral("Save")),
-                 row(QStringLiteral("&Salvar"), QStringLiteral("S&ave")),
-                 row(QStringLiteral("Ver"), QStringLiteral("1 - 2")),
-                 row(QStringLiteral("Dados"), QStringLiteral("Data && tools")),
-                 row(u8("Sem tradução"))},
-                kLangEn);
+    translateTo(
+        {row(QStringLiteral("Reservas"), QStringLiteral("Reservations")),
+         row(u8("Próximo"), QStringLiteral("Next")), row(u8("Último"), QStringLiteral("Last")),
+         row(QStringLiteral("Sair"), QStringLiteral("&Quit")),
+         row(QStringLiteral("Salvar"), QStringLiteral("Save")),
+         row(QStringLiteral("&Salvar"), QStringLiteral("S&ave")),
+         row(QStringLiteral("Ver"), QStringLiteral("1 - 2")),
+         row(QStringLiteral("Dados"), QStringLiteral("Data && tools")), row(u8("Sem tradução"))},
+        kLangEn);
     struct Case {
         const char *in, *out;
     };
     const Case cases[] = {
         {"Reser&vas", "Reser&vations"},  // the same letter
         {"Pró&ximo", "Ne&xt"},
-        {"Ú&ltimo", "&Last"},            // the same letter in another case
+        {"Ú&ltimo", "&Last"},  // the same letter in another case
         {"&Reservas", "&Reservations"},
-        {"S&air", "&Quit"},              // the translation's own accelerator stays
-        {"&Salvar", "S&ave"},            // an exact row wins
+        {"S&air", "&Quit"},    // the translation's own accelerator stays
+        {"&Salvar", "S&ave"},  // an exact row wins
         {"Sal&var", "Sa&ve"},
-        {"&Ver", "&1 - 2"},              // no letter: the first digit
-        {"&Dados", "&Data && tools"},    // "&&" is a plain "&"
-        {"Da&&dos", "Da&&dos"},          // no accelerator: exact only
+        {"&Ver", "&1 - 2"},                  // no letter: the first digit
+        {"&Dados", "&Data && tools"},        // "&&" is a plain "&"
+        {"Da&&dos", "Da&&dos"},              // no accelerator: exact only
         {"Sem &tradução", "Sem &tradução"},  // no English: as written
         {"Nada &conhecido", "Nada &conhecido"},
         {" Reser&vas ", " Reser&vas "},  // blanks count, as for any phrase
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(comp.CadastraLang(u8(c.in)), u8(c.out)) << c.in;
+    for (const Case& c : cases) EXPECT_EQ(comp.CadastraLang(u8(c.in)), u8(c.out)) << c.in;
 
     // The same for the dialogs' lookup outside the operations form.
     comp.LangPadrao = kLangEn;
@@ -177,8 +175,8 @@ TEST(LangAccelerator, StripAndPlace) {
         char16_t letter;  // 0: none
     };
     const Strip strips[] = {
-        {"Reser&vas", "Reservas", u'v'}, {"&Sim", "Sim", u'S'},   {"Sim", "Sim", 0},
-        {"A && B", "A && B", 0},         {"&& &Ok", "&& Ok", u'O'}, {"Fim&", "Fim&", 0},
+        {"Reser&vas", "Reservas", u'v'}, {"&Sim", "Sim", u'S'},          {"Sim", "Sim", 0},
+        {"A && B", "A && B", 0},         {"&& &Ok", "&& Ok", u'O'},      {"Fim&", "Fim&", 0},
         {"Cor & Luz", "Cor & Luz", 0},   {"&Um &Dois", "Um Dois", u'U'},
     };
     for (const Strip& s : strips) {
@@ -192,10 +190,14 @@ TEST(LangAccelerator, StripAndPlace) {
         const char* out;
     };
     const Place places[] = {
-        {"Reservations", u'v', "Reser&vations"}, {"Last", u'l', "&Last"},
-        {"Exit", u'q', "&Exit"},                 {"&Quit", u's', "&Quit"},
-        {"... 12", u'x', "... &12"},             {"...", u'x', "..."},
-        {"R&&D plan", u'p', "R&&D &plan"},       {"A & B", u'b', "A & &B"},
+        {"Reservations", u'v', "Reser&vations"},
+        {"Last", u'l', "&Last"},
+        {"Exit", u'q', "&Exit"},
+        {"&Quit", u's', "&Quit"},
+        {"... 12", u'x', "... &12"},
+        {"...", u'x', "..."},
+        {"R&&D plan", u'p', "R&&D &plan"},
+        {"A & B", u'b', "A & &B"},
     };
     for (const Place& p : places)
         EXPECT_EQ(qv::ui::placeAccelerator(u8(p.in), QChar(p.letter)), u8(p.out)) << p.in;
