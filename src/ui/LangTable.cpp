@@ -263,9 +263,12 @@ QString PhraseLists::lookupPadrao(const QString& text) {
     std::lock_guard lock(m_mutex);
     if (!isPhrase(text)) return {};
     const auto it = m_padraoIndex.constFind(key(text));
-    if (it != m_padraoIndex.constEnd()) return m_padrao[1].value(it.value());
-    m_padrao[0] << text;
-    m_padraoIndex.insert(key(text), int(m_padrao[0].size()) - 1);
+    if (it == m_padraoIndex.constEnd()) {
+        m_padrao[0] << text;
+        m_padraoIndex.insert(key(text), int(m_padrao[0].size()) - 1);
+    } else if (const QString found = m_padrao[1].value(it.value()); !found.isEmpty()) {
+        return found;
+    }
     QChar letter;
     const QString bare = stripAccelerator(text, &letter);
     if (letter.isNull()) return {};

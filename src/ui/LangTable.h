@@ -77,15 +77,15 @@ public:
     // The phrase of `target` at the last position where list `source` holds text; empty when
     // there is none or its cell is empty.
     QString translate(const QString& text, int source, int target) const;
-    // translate(); a caption not found whose accelerator sits anywhere ("Reser&vas") is looked up
-    // without it and its translation gets an accelerator back (placeAccelerator).
+    // translate(); a caption without a translation whose accelerator sits anywhere ("Reser&vas")
+    // is looked up without it, and that translation gets an accelerator back (placeAccelerator).
     QString translateCaption(const QString& text, int source, int target) const;
 
     // ListLangPadrao: item 0 the base list, item 1 the list of `current`.
     void loadPadrao(int current);
     // TraduzTexto: item 1's phrase at the last position of item 0 holding text; empty when none,
     // in which case an unknown text is kept in item 0 for the next rescue. A caption with an
-    // accelerator that is not found is looked up without it, as translateCaption does.
+    // accelerator that has no translation is looked up without it, as translateCaption does.
     QString lookupPadrao(const QString& text);
     // Phrases of item 0 that the base list does not hold, ignoring letter case.
     QStringList collectedPadrao() const;

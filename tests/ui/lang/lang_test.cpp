@@ -159,6 +159,7 @@ TEST_F(Lang, ACaptionWithAnAcceleratorIsFoundWithoutIt) {
     comp.LangPadrao = kLangEn;
     comp.ResgataCarregaLangListas(false);
     EXPECT_EQ(TraduzTexto(u8("Pró&ximo")), QStringLiteral("Ne&xt"));
+    EXPECT_EQ(TraduzTexto(QStringLiteral("&Salvar")), QStringLiteral("S&ave"));
     EXPECT_EQ(TraduzTexto(QStringLiteral("&Nada")), QStringLiteral("&Nada"));
     // The caption as written is what the next rescue registers, not the phrase found for it.
     comp.Assimilar = false;
@@ -166,6 +167,18 @@ TEST_F(Lang, ACaptionWithAnAcceleratorIsFoundWithoutIt) {
     const auto& last = comp.RegLang.row(comp.RegLang.rowCount() - 1);
     EXPECT_EQ(last.text[kLangPt], QStringLiteral("&Nada"));
     EXPECT_EQ(comp.RegLang.row(comp.RegLang.rowCount() - 2).text[kLangPt], u8("Pró&ximo"));
+}
+
+// A caption collected without a translation (a row of its own, English empty) still finds the
+// phrase without its accelerator, in both lookups.
+TEST_F(Lang, ACaptionCollectedWithoutATranslationFindsThePhraseWithoutItsAccelerator) {
+    translateTo({row(QStringLiteral("Reservas"), QStringLiteral("Reservations")),
+                 row(QStringLiteral("Reser&vas"))},
+                kLangEn);
+    EXPECT_EQ(comp.CadastraLang(QStringLiteral("Reser&vas")), QStringLiteral("Reser&vations"));
+    comp.LangPadrao = kLangEn;
+    comp.ResgataCarregaLangListas(false);
+    EXPECT_EQ(TraduzTexto(QStringLiteral("Reser&vas")), QStringLiteral("Reser&vations"));
 }
 
 // Taking the accelerator off and putting it back, for any text.
