@@ -177,6 +177,8 @@ public:
         retext(a, QStringLiteral("text"), a->text(), [a](const QString& t) { a->setText(t); });
         if (ownTip)
             retext(a, QStringLiteral("toolTip"), tip, [a](const QString& t) { a->setToolTip(t); });
+        else if (a->toolTip() != autoToolTip(a->text()))
+            a->setToolTip(autoToolTip(a->text()));  // a hint that repeats the caption follows it
         retext(a, QStringLiteral("statusTip"), a->statusTip(),
                [a](const QString& t) { a->setStatusTip(t); });
     }

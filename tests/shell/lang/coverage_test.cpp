@@ -5,6 +5,7 @@
 // passes to the translation call is missing from the dictionary.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <set>
+#include <utility>
 
 #include "../mainwindow/MainWindowFixture.h"
 #include "TextosVisiveis.h"
@@ -133,6 +135,13 @@ protected:
         if (nome == QLatin1String("UCLoginDialog")) {
             janela.findChild<QLineEdit*>(QStringLiteral("EditLogin"))->setText(kLogin);
             janela.findChild<QLineEdit*>(QStringLiteral("EditSenha"))->setText(senha);
+            return QDialog::Accepted;
+        }
+        if (nome == QLatin1String("InputCombo") && novaLingua >= 0) {
+            // The language dialog: the language the test switches to.
+            auto* combo = janela.findChild<QComboBox*>(QStringLiteral("ComboBoxLang2"));
+            if (!combo) return QDialog::Rejected;
+            combo->setCurrentIndex(std::exchange(novaLingua, -1));
             return QDialog::Accepted;
         }
         if (nome == QLatin1String("UCTrocaSenhaDialog") && senha == kLogin) {
@@ -290,11 +299,27 @@ protected:
         dialogosCompartilhados();
     }
 
-    // The program started with the saved language `config` (it must come up in `lingua`), every
-    // window walked; fails listing the windows not reached and the texts not written in `lingua`.
+    // The program started with the saved language `config` (it must come up in `lingua`), then
+    // confere().
     void percorreEm(const QString& config, int lingua, const char* falha) {
         inicia(config);
         ASSERT_EQ(Componentes().LangPadrao, lingua);
+        confere(lingua, falha);
+    }
+
+    // The program started with the saved language `config`, then `lingua` chosen through the
+    // main menu's language dialog; what showed before the switch is forgotten.
+    void trocaPara(const QString& config, int lingua) {
+        inicia(config);
+        novaLingua = lingua;
+        w->Item(QStringLiteral("Idioma"))->trigger();
+        ASSERT_EQ(Componentes().LangPadrao, lingua);
+        c.textos.clear();
+    }
+
+    // Every window walked from the program as it is now; fails listing the windows not reached
+    // and the texts not written in `lingua`.
+    void confere(int lingua, const char* falha) {
         ASSERT_TRUE(w->UserControl && w->UserControl->Logado());
         percorre();
         EXPECT_EQ(naoVistas().join(QLatin1Char(' ')).toStdString(), "") << "windows not reached";
@@ -322,6 +347,7 @@ protected:
     std::set<QString> exploradas;  // in this run of a command
     std::set<QString> vistas;      // every window opened
     QString senha = kLogin;
+    int novaLingua = -1;  // chosen in the next language dialog; -1: that dialog is cancelled
     std::function<bool(const QUrl&)> anterior;
 };
 
@@ -339,6 +365,22 @@ TEST_F(Cobertura, InPortugueseNoTextIsLeftInEnglish) {
     if (!novos.isEmpty())
         ADD_FAILURE() << "Phrases passed to the translation call that the dictionary lacks:\n"
                       << novos.toStdString();
+}
+
+// A language chosen in the language dialog of a running program: the main window is re-texted at
+// once and every window opened afterwards is in that language too.
+TEST_F(Cobertura, SwitchedToPortugueseNoTextIsLeftInEnglish) {
+    trocaPara(QString(), qv::ui::kLangPt);
+    if (!HasFatalFailure())
+        confere(qv::ui::kLangPt,
+                "Texts left in English after switching to Portuguese (or unknown)");
+}
+
+TEST_F(Cobertura, SwitchedToEnglishNoTextIsLeftInPortuguese) {
+    trocaPara(QStringLiteral("28"), qv::ui::kLangEn);
+    if (!HasFatalFailure())
+        confere(qv::ui::kLangEn,
+                "Texts left in Portuguese after switching to English (or unknown)");
 }
 
 // The check itself: a caption added to the real main window without a dictionary row is listed,

@@ -375,6 +375,31 @@ TEST_F(WinLang, ACaptionWithAnAcceleratorInsideTheWordIsFoundWithoutIt) {
     EXPECT_EQ(proximo->text(), u8("Pró&ximo"));
 }
 
+// A menu item's hint that repeats its caption (as the code set it) follows the caption into every
+// language; a hint of its own is re-texted as a text of its own.
+TEST_F(WinLang, AMenuItemHintThatRepeatsItsCaptionFollowsIt) {
+    dicionario(testRows(), QStringLiteral("18"));
+    comp->InicializaLang();
+    QWidget w;
+    auto* sair = new QAction(comp->CadastraLang(QStringLiteral("Sair")), &w);
+    sair->setToolTip(sair->text());
+    auto* salvar = new QAction(comp->CadastraLang(QStringLiteral("&Salvar")), &w);
+    salvar->setToolTip(comp->CadastraLang(QStringLiteral("Salva o registro")));
+    w.show();
+    comp->CapturaTextosJanela(&w);
+    struct Case {
+        int lang;
+        const char *sair, *salvar;
+    };
+    for (const Case& c :
+         {Case{kLangPt, "Sair", "Salva o registro"}, Case{kLangEn, "Exit", "Saves the record"},
+          Case{kLangPt, "Sair", "Salva o registro"}}) {
+        aplica(c.lang);
+        EXPECT_EQ(sair->toolTip(), u8(c.sair)) << c.lang;
+        EXPECT_EQ(salvar->toolTip(), u8(c.salvar)) << c.lang;
+    }
+}
+
 // A clean machine starts in English with the carried dictionary, and the date names of the
 // formats follow the language.
 TEST_F(WinLang, ACleanMachineStartsInEnglishFromTheDefaultDictionary) {
