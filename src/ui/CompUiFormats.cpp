@@ -14,6 +14,7 @@
 #include "shell/TComponentes.h"
 #include "ui/CompUi.h"
 #include "ui/DialogParts.h"
+#include "ui/lang/CompWinLang.h"
 
 using qv::ui::lang;
 
@@ -86,6 +87,7 @@ public:
         } else {
             First->setObjectName(QStringLiteral("ComboFormato"));
             First->setToolTip(lang("Formato de Data"));
+            qv::ui::markDataValues(First);  // format codes, not words
             First->addItems(CompUi::DateFormats());
             const int at = CompUi::DateFormats().indexOf(ui.DataFormato);
             First->setCurrentIndex(at < 0 ? 0 : at);

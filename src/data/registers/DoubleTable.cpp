@@ -102,6 +102,9 @@ void CompRegisters::CriaJanelaDoubleTable(qv::db::DataSource* source) {
         QObject::connect(source->dataSet(), &qv::db::Dataset::scrolled, &form,
                          [this] { DoubleTableTB1GridRowChanged(); });
     DoubleTableTB1GridRowChanged();
+    // The grids' titles are the fields' labels; the tables were closed at the module capture.
+    comp.CapturaTextosCampos(source ? source->dataSet() : nullptr, comp.LangPadrao);
+    comp.CapturaTextosCampos(&dm.TBPacotes, comp.LangPadrao);
 
     comp.CalculaTamanhoJanela(&form);
     qv::dlg::host().exec(form);

@@ -137,6 +137,10 @@ void ScriptedDialogHost::onExec(const QString& objectName, std::function<int(QDi
         m_fillers.emplace_back(objectName, std::move(fill));
 }
 
+void ScriptedDialogHost::onEveryExec(std::function<int(QDialog&)> fill) {
+    m_everyFiller = std::move(fill);
+}
+
 void ScriptedDialogHost::answerExec(const QString& objectName, int result) {
     m_execs.push_back({objectName, result});
 }
@@ -278,6 +282,9 @@ int ScriptedDialogHost::exec(QDialog& dialog) {
         m_execs.erase(queued);
     } else if (filler != m_fillers.end()) {
         const auto fill = filler->second;  // the callback may register others
+        result = fill(dialog);
+    } else if (m_everyFiller) {
+        const auto fill = m_everyFiller;
         result = fill(dialog);
     } else if (!m_allowUnanswered) {
         unexpected(s, QStringLiteral("no answer and no filler for this window"));

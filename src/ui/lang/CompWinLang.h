@@ -12,6 +12,9 @@ class QPushButton;
 class QWidget;
 class TDM;
 struct CompWinLangPrivate;
+namespace qv::db {
+class Dataset;
+}
 
 namespace qv::ui {
 
@@ -20,6 +23,11 @@ namespace qv::ui {
 inline constexpr char kDataValuesProperty[] = "qvDataValues";
 void markDataValues(QObject* object, bool on = true);
 bool isDataValues(const QObject* object);
+// Marked with markDataValues, or one of the main window's containers of data: the room tiles, the
+// selected room's name, the room selector, the occupancy map and the chart data grid.
+bool isDataContainer(const QObject* object);
+// A text worth translating: it holds a letter (numbers, dates and times do not).
+bool hasLetter(const QString& text);
 
 }  // namespace qv::ui
 
@@ -47,6 +55,10 @@ public:
     // Re-texts the display labels of the data module's tables, queries and of MMultEntr; LangWin
     // is the language they are written in. Nothing when Modulo is null.
     void CapturaTextosModulo(TDM* Modulo, int LangWin);
+    // The same for one dataset, whatever its kind: the display labels of its fields (the field
+    // name when a field has none). A window showing a dataset opened after the module capture
+    // (its fields did not exist then) runs it before it shows.
+    void CapturaTextosCampos(qv::db::Dataset* ds, int LangWin);
     // Brazil-only features on or off for the current language: the billing wording, the billing
     // menu item, the billing option lines and the state combos (ComboBoxEstado*).
     void NotBrLang();
