@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Lists the phrases the program passes to its translation call (literals in src/, the option
-lists of resources/ui, a few texts kept in tables) that resources/lang/dictionary.tsv lacks, and
-the dictionary rows without English. Texts built at run time (field labels read from datasets)
-are not seen. Exit code 1 when something is missing.
+lists of resources/ui, the texts kept in the tables of the record and lookup windows and of the
+main window's commands) that resources/lang/dictionary.tsv lacks, and the dictionary rows without
+English. A caption is known when its row or the row of the same text without its accelerator
+exists. Texts built at run time (field labels read from datasets) are not seen: the gate is the
+window-coverage test in tests/shell/lang. Exit code 1 when something is missing.
 
 Run: python3 resources/lang/check_dictionary.py
 """
@@ -81,6 +83,42 @@ for dp,dn,fn in os.walk(os.path.join(ROOT,'src')):
                 if 'const ' in a and 'QString&' in a: continue
                 for ph in phrases_in(a):
                     if ph and ph!='-': found.setdefault(ph,set()).add(os.path.relpath(p,ROOT))
+# Texts kept in the tables of windows and commands: record windows (captions, field labels, pages,
+# value lists), lookups (captions, user buttons, column titles), navigator captions, the main
+# window's command table.
+LIT = r'"((?:[^"\\]|\\.)*)"'
+table_patterns = [
+    r'\bF\(\s*"[^"]*"\s*,\s*' + LIT,
+    r'\bjanela\(\s*"[^"]*"\s*,\s*' + LIT,
+    r'\b(?:btn|grade)\(\s*' + LIT,
+    r'\bcol\(\s*"[^"]*"\s*,\s*' + LIT,
+    r'\bonPage\(\s*' + LIT,
+    r'\{Nav::\w+,\s*"[^"]*",\s*' + LIT,
+    r'\{"\w+", L::\w+, (?:"[^"]*"|nullptr), ' + LIT,
+    r'\{"\w+", L::\w+, (?:"[^"]*"|nullptr), (?:"[^"]*"|nullptr), ' + LIT,
+    r'\{"\w+", ' + LIT + r', (?:"[^"]*"|nullptr)\}',
+    r'\{"\w+", "[^"]*", ' + LIT + r'\}',
+]
+for rel in ('src/data/registers/RegisterWindows.cpp', 'src/ui/records/CompRecords.cpp',
+            'src/ui/records/RecordView.cpp', 'src/shell/Commands.cpp'):
+    text = open(os.path.join(ROOT, rel), encoding='utf-8').read()
+    for pat in table_patterns:
+        for m in re.finditer(pat, text):
+            ph = unescape(m.group(1))
+            if ph and ph != '-': found.setdefault(ph, set()).add(rel)
+    # the lookups' captions: add("BuscCateg", "Selecione a Categoria", ...) and add(n, "...", ...)
+    if rel.endswith('CompRecords.cpp'):
+        for m in re.finditer(r'\badd\(\s*(?:"\w+"|n)\s*,\s*' + LIT, text):
+            found.setdefault(unescape(m.group(1)), set()).add(rel)
+    # value lists and long labels kept in constants
+    if rel.endswith('RegisterWindows.cpp'):
+        for m in re.finditer(r'\bu8\(' + LIT + r'\)', text):
+            ph = unescape(m.group(1))
+            if re.search(r'[a-zà-ú]', ph) and not re.match(r'(Ds|Edit|Lookup|DB|Combo|Busc)[A-Z]', ph):
+                found.setdefault(ph, set()).add(rel)
+        for m in re.finditer(r'const char\* const \w+ =\s*((?:"(?:[^"\\]|\\.)*"\s*)+);', text):
+            found.setdefault(''.join(unescape(x) for x in re.findall(LIT, m.group(1))), set()).add(rel)
+
 # option lists
 for line in open(os.path.join(ROOT,'resources/ui/ListGroupBox.txt'),encoding='utf-8'):
     line=line.rstrip('\n')
@@ -98,7 +136,13 @@ for line in open(os.path.join(ROOT,'resources/lang/dictionary.tsv'),encoding='ut
     if not line: continue
     pt,_,en=line.partition('\t')
     known[unescape(pt)]=unescape(en)
-missing=sorted(k for k in found if k not in known)
+def bare(t):
+    # the caption without its accelerator: the translation call finds it that way too
+    return re.sub(r'&(.)', lambda m: '&&' if m.group(1) == '&' else m.group(1), t)
+known_bare={bare(k) for k in known}
+# a text without a letter (numbers, "?", "...") is not translated
+found={k:v for k,v in found.items() if re.search(r'[^\W\d_]', k)}
+missing=sorted(k for k in found if k not in known and bare(k) not in known_bare)
 untranslated=sorted(k for k,v in known.items() if not v)
 for k in missing: print('missing:', repr(k), ', '.join(sorted(found[k])))
 for k in untranslated: print('no English:', repr(k))

@@ -25,16 +25,18 @@ constexpr int kConstraintUnique = 2067;
 
 QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
-// The display label of a column of an open table of the data module; the column itself when
-// no such table is open.
+// The label of a column of a table of the data module; empty when it has none (a message never
+// names the column itself).
 QString labelOf(const QString& table, const QString& column) {
-    if (qv::hasPart<DMData>())
-        for (qv::db::Dataset* ds : qv::part<DMData>().Datasets.all()) {
-            auto* t = qobject_cast<qv::db::Table*>(ds);
-            if (!t || !t->active() || t->tableName().compare(table, Qt::CaseInsensitive) != 0) continue;
-            if (const qv::db::Field* f = t->findField(column)) return f->displayLabel();
-        }
-    return column;
+    return qv::hasPart<DMData>() ? qv::part<DMData>().RotuloCampo(table, column) : QString();
+}
+
+// The label of the field a dataset error names ("TBHosp", "HOS_HOSPEDE").
+QString fieldLabelOf(const DbError& e) {
+    if (!e.fieldLabel().isEmpty() && e.fieldLabel() != e.column()) return e.fieldLabel();
+    if (!qv::hasPart<DMData>()) return {};
+    const auto* t = qobject_cast<const qv::db::Table*>(qv::part<DMData>().Datasets.find(e.table()));
+    return t ? labelOf(t->tableName(), e.column()) : QString();
 }
 
 // The dataset named at the head of a dataset error ("TBHosp: the record was ...").
@@ -47,6 +49,7 @@ qv::db::Dataset* datasetOf(const DbError& e) {
 QString databasePath() { return qv::hasPart<DMData>() ? qv::part<DMData>().ArqABS : QString(); }
 
 QString requiredMessage(const QString& label) {
+    if (label.isEmpty()) return lang(QStringLiteral("Um campo obrigatório deste registro não foi preenchido."));
     return lang(QStringLiteral("É obrigatório o preenchimento do campo ")) + quoted(lang(label)) + QLatin1Char('.');
 }
 
@@ -64,14 +67,19 @@ QString genericMessage(const std::exception& e) {
 QString dbMessage(const DbError& e) {
     switch (e.kind()) {
         case ErrorKind::RequiredField:
-            return requiredMessage(e.fieldLabel().isEmpty() ? e.column() : e.fieldLabel());
+            return requiredMessage(fieldLabelOf(e));
         case ErrorKind::Constraint:
             switch (e.extendedCode()) {
                 case kConstraintNotNull: return requiredMessage(labelOf(e.table(), e.column()));
-                case kConstraintUnique:
+                case kConstraintUnique: {
+                    const QString label = labelOf(e.table(), e.column());
+                    if (label.isEmpty())
+                        return lang(QStringLiteral("Existe outro registro com as mesmas informações cadastradas, estas "
+                                                 "informações não podem se repetir, por favor efetue a alteração."));
                     return lang(QStringLiteral("Existe outro registro com as mesmas informações cadastradas no campo ")) +
-                           quoted(lang(labelOf(e.table(), e.column()))) +
+                           quoted(lang(label)) +
                            lang(QStringLiteral(", estas informações não podem se repetir, por favor efetue a alteração."));
+                }
                 case kConstraintPrimaryKey: return lang(QStringLiteral("Não é permitida a duplicação de registros."));
                 default: break;
             }
@@ -107,6 +115,9 @@ QString dbMessage(const DbError& e) {
                                      "você terá que reabrir o programa ")) +
                    QLatin1Char('\'') + lang(QStringLiteral("Quarvel")) + QStringLiteral("'.");
         case ErrorKind::Corrupt: return {};  // the repair shows its own progress
+        case ErrorKind::DiskFull:
+            return lang(QStringLiteral("O disco onde está o banco de dados ")) + QLatin1Char('\'') + databasePath() +
+                   QLatin1Char('\'') + lang(QStringLiteral(" está cheio, libere espaço no disco e repita a operação!"));
         case ErrorKind::NotFound:
         case ErrorKind::CantOpen:
         case ErrorKind::IO: return fileMessage(databasePath().isEmpty() ? e.message() : databasePath());
@@ -137,6 +148,10 @@ void CompErrors::ApplicationEventsException(QObject* sender, const std::exceptio
                 if (qv::hasPart<DMData>()) qv::part<DMData>().QueueRepair();
                 return;
             }
+            if (db->kind() == ErrorKind::EmptyFile) {
+                BancoDanificado(databasePath().isEmpty() ? db->message() : databasePath(), false);
+                return;
+            }
         }
         const QString msg = errorMessageFor(e);
         if (!msg.isEmpty()) MessageDlgTraduz(msg, mtInformation, mbOKOnly);
@@ -146,32 +161,46 @@ void CompErrors::ApplicationEventsException(QObject* sender, const std::exceptio
 }
 
 void CompErrors::DecryptError() {
-    CompUi& comp = qv::part<CompUi>();
-    CompData& data = qv::part<CompData>();
     qv::part<CompNetwork>().SetAvisaRede(false);
-    data.FechaBD();
+    qv::part<CompData>().FechaBD();
     MessageDlgTraduz(lang(QStringLiteral("Ocorreu uma falha na leitura do banco de dados, o arquivo pode estar "
                                        "corrompido, você terá que reabrir o programa ")) +
                          QLatin1Char('\'') + lang(QStringLiteral("Quarvel")) + QStringLiteral("'."),
                      mtInformation, mbOKOnly);
-    if (MessageDlgTraduz(lang(QStringLiteral("Deseja visualizar opções de reparo?")), mtConfirmation, mbYesNo) == mrYes) {
-        // The choice is kept in GBDItem2.
-        const int choice = comp.GroupBoxDialog({.key = QStringLiteral("DecryptErrorOPC"), .slot = 2, .initialIndex = 0})
-                               ? comp.GBDItem2
-                               : -1;
-        switch (choice) {
-            case 0:
-                if (SelBackUpOPCHook) SelBackUpOPCHook(false);
-                break;
-            case 1:
-                // A file the key cannot read is left untouched by the repair.
-                if (qv::hasPart<DMData>()) qv::part<DMData>().RepairDatabase();
-                break;
-            case 2:
-                if (data.SelBDOPCHook) data.SelBDOPCHook(false);
-                break;
-            default: break;
-        }
-    }
+    // A wrong key and a file that is no database look alike: neither is repaired.
+    OpcoesReparo(false);
     QCoreApplication::quit();
+}
+
+void CompErrors::BancoDanificado(const QString& arquivo, bool reparavel) {
+    const QString nome = QLatin1Char('\'') + arquivo + QLatin1Char('\'');
+    MessageDlgTraduz(reparavel ? lang(QStringLiteral("O banco de dados ")) + nome + lang(QStringLiteral(" está danificado."))
+                               : lang(QStringLiteral("O arquivo do banco de dados ")) + nome +
+                                     lang(QStringLiteral(" está vazio ou danificado e não será usado como um banco de "
+                                                       "dados novo.")),
+                     mtInformation, mbOKOnly);
+    OpcoesReparo(reparavel);
+}
+
+void CompErrors::OpcoesReparo(bool reparavel) {
+    CompUi& comp = qv::part<CompUi>();
+    CompData& data = qv::part<CompData>();
+    QList<int> indisponiveis;
+    if (!SelBackUpOPCHook) indisponiveis << 0;
+    if (!reparavel || !qv::hasPart<DMData>()) indisponiveis << 1;
+    if (!data.SelBDOPCHook) indisponiveis << 2;
+    if (indisponiveis.size() == 3) return;
+    if (MessageDlgTraduz(lang(QStringLiteral("Deseja visualizar opções de reparo?")), mtConfirmation, mbYesNo) != mrYes)
+        return;
+    // The choice is kept in GBDItem2.
+    const bool escolheu = comp.GroupBoxDialog(
+        {.key = QStringLiteral("DecryptErrorOPC"), .slot = 2, .initialIndex = 0, .disabled = indisponiveis});
+    const int choice = escolheu ? comp.GBDItem2 : -1;
+    if (indisponiveis.contains(choice)) return;
+    switch (choice) {
+        case 0: SelBackUpOPCHook(false); break;
+        case 1: qv::part<DMData>().RepairDatabase(); break;
+        case 2: data.SelBDOPCHook(false); break;
+        default: break;
+    }
 }

@@ -18,8 +18,17 @@ public:
     // be read goes to DecryptError, a damaged one to the repair, an abort stays silent.
     void ApplicationEventsException(QObject* sender, const std::exception& e);
     // The database file cannot be read (wrong key or not a database): closes it, offers the
-    // repair options and asks the application to end.
+    // options that exist (never the repair: such a file is not damaged) and asks the application
+    // to end.
     void DecryptError();
+    // A damaged database file: found damaged by its check (reparavel: the repair is offered), or
+    // a file of zero bytes, which is never taken for a new database and has nothing to repair.
+    // The message names the file; the options follow.
+    void BancoDanificado(const QString& arquivo, bool reparavel);
+    // The repair options (DecryptErrorOPC), after asking whether to see them: "&BackUp" and
+    // "Selecionar Banco de Dados" are offered only once their flows are installed, the repair only
+    // when reparavel; the others are shown disabled. Nothing is asked when none is offered.
+    void OpcoesReparo(bool reparavel);
 
     // The backup and restore flow (TComponentes.SelBackUpOPC), installed by its owner.
     std::function<void(bool gate)> SelBackUpOPCHook;

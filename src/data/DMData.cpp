@@ -18,6 +18,7 @@
 #include "data/CompData.h"
 #include "data/CompErrors.h"
 #include "data/DatabaseBackup.h"
+#include "data/network/Notices.h"
 #include "data/schema/Schema.h"
 #include "platform/db/DbError.h"
 #include "platform/settings/RegIniCtrl.h"
@@ -27,6 +28,7 @@
 #include "ui/CompSettings.h"
 #include "ui/CompSystem.h"
 #include "ui/CompUi.h"
+#include "ui/NamedWindows.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
 #include "ui/MainWindowLink.h"
@@ -134,6 +136,14 @@ DMData::DMData() : Part(this) {
     setDesignSql();
     declareMemFields();
     registerDatasets();
+    // A text that reaches a column longer than it fits is cut and the user is told which field;
+    // the in-memory tables cut their display texts on purpose and say nothing.
+    for (qv::db::Dataset* ds : Datasets.all()) {
+        if (qobject_cast<qv::db::MemTable*>(ds)) continue;
+        ds->onTextCut = [this](qv::db::Field& f, const QString&) {
+            AvisaTextoEncurtado(RotuloCampo(f.originTable(), f.originColumn()), f.size());
+        };
+    }
 }
 
 // The members close themselves: the datasets go first (without events), then the connection.
@@ -394,11 +404,16 @@ void DMData::AbreBancoDados() {
         }
     }
     if (!QFileInfo(ArqABS).isFile()) return;
+    // An empty file is a damaged one, never a new hotel: nothing is created or copied over it.
+    if (QFileInfo(ArqABS).size() == 0) {
+        errors.BancoDanificado(ArqABS, false);
+        return;
+    }
 
     if (CompSystem::IsFolderEmpty(dataDir + QStringLiteral("Backups")) &&
         qv::hasPart<qv::data::DatabaseBackup>()) {
         try {
-            qv::part<qv::data::DatabaseBackup>().SaveBackUp();
+            qv::part<qv::data::DatabaseBackup>().SaveBackUpComAviso(false);
         } catch (const std::exception& e) {
             qWarning("AbreBancoDados: the backup failed: %s", e.what());
         }
@@ -411,11 +426,49 @@ void DMData::AbreBancoDados() {
     } catch (const DbError& e) {
         if (e.kind() == ErrorKind::WrongKey)
             errors.DecryptError();
+        else if (e.kind() == ErrorKind::Corrupt || e.kind() == ErrorKind::EmptyFile)
+            errors.BancoDanificado(ArqABS, e.kind() == ErrorKind::Corrupt);  // the user decides on the repair
         else
             errors.ApplicationEventsException(asQObject(), e);
+        return;
     } catch (const std::exception& e) {
         errors.ApplicationEventsException(asQObject(), e);
+        return;
     }
+    ProvaGravacao();
+}
+
+void DMData::ProvaGravacao() {
+    // A write that changes nothing, rolled back: it needs the journal beside the file, so a
+    // folder or a file that cannot be written is found now rather than at the first save. (A
+    // pragma takes no bound value; the number written is the file's own.)
+    QString aviso;
+    try {
+        qv::db::Connection& c = IBD.connection();
+        qv::db::Transaction t(c);
+        c.exec(QStringLiteral("PRAGMA user_version = %1").arg(c.scalar(QStringLiteral("PRAGMA user_version")).toLongLong()));
+        t.rollback();
+        return;
+    } catch (const DbError& e) {
+        logFailure(QStringLiteral("AbreBancoDados"), e, QStringLiteral("write probe"));
+        const QString pasta = QLatin1Char('\'') + QDir::toNativeSeparators(QFileInfo(ArqABS).absolutePath()) + QLatin1Char('\'');
+        switch (e.kind()) {
+            case ErrorKind::Busy: return;  // another workstation is writing: it can be written
+            case ErrorKind::ReadOnly:
+            case ErrorKind::DiskFull: aviso = errorMessageFor(e); break;
+            default:
+                aviso = lang(QStringLiteral("Não é possível gravar na pasta do banco de dados ")) + pasta +
+                        lang(QStringLiteral(", o programa precisa criar nela o arquivo de controle das gravações; "
+                                          "verifique a permissão de gravação da pasta!"));
+                break;
+        }
+    } catch (const std::exception& e) {
+        logFailure(QStringLiteral("AbreBancoDados"), e, QStringLiteral("write probe"));
+        return;
+    }
+    // Nothing can be saved: the database is not used.
+    IBD.close();
+    MessageDlgTraduz(aviso, mtInformation, mbOKOnly);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -444,7 +497,10 @@ void DMData::ConfigDBExecute() {
                 upgrade = Qry0.active() && !Qry0.isEmpty();
                 Qry0.close();
             }
-            if (upgrade) runCreationAndUpgrade(snapshot, false);
+            if (upgrade)
+                runCreationAndUpgrade(snapshot, false);
+            else
+                CriaIndices();  // a file of this version made before an index was added
         }
     } catch (...) {
         failure = std::current_exception();
@@ -457,6 +513,7 @@ void DMData::ConfigDBExecute() {
         CriaTabelasMemoria();
     }
     StrucSQL.close();
+    MostraTextosEncurtados();  // what the upgrade's copies had to shorten
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -475,6 +532,7 @@ void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
         if (missing("UCTabUsersLogged")) CriaUCTabUsersLogged();
         if (missing("UNIDMED")) CriaUnidMed();
         AdicionaBCIndex();
+        CriaIndices();
         ReconciliaHospedesClientes();
         if (own && c.inTransaction()) c.commit();
     } catch (...) {
@@ -503,6 +561,39 @@ void DMData::CriaUnidMed() {
         const QString descricao = i == 0 ? lang(rows[i].value(0)) : rows[i].value(0);
         ProcessaSQL(StrucSQL, QStringLiteral("INSERT INTO UNIDMED (DESCRICAO, SIGLA) VALUES (?, ?)"), true,
                     {descricao, rows[i].value(1)});
+    }
+}
+
+void DMData::CriaIndices() {
+    qv::db::Connection& c = IBD.connection();
+    QStringList present;
+    {
+        qv::db::Statement st(c, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+        while (st.step()) present << st.value(0).toString().toUpper();
+    }
+    QStringList wanted;
+    for (const quarvel::schema::IndexDef& d : quarvel::schema::indexDefs()) {
+        if (present.contains(d.name.toUpper())) continue;
+        bool complete = true;
+        for (const QString& col : d.columns) complete = complete && hasColumn(c, d.table, col);
+        if (complete) wanted << d.sql;
+    }
+    if (wanted.isEmpty()) return;
+    // Missing indexes slow the program down but lose nothing: a file that cannot take them now
+    // (read-only, busy) opens all the same and gets them at a later start.
+    const bool own = !c.inTransaction();
+    try {
+        if (own) c.begin();
+        for (const QString& sql : wanted) c.exec(sql);
+        if (own) c.commit();
+    } catch (const std::exception& e) {
+        if (own) {
+            try {
+                c.rollback();
+            } catch (...) {
+            }
+        }
+        logFailure(QStringLiteral("CriaIndices"), e, QString());
     }
 }
 
@@ -642,10 +733,12 @@ QString DMData::Maximo(const QString& campo, const QString& tabela) {
         if (col.name.compare(campo, Qt::CaseInsensitive) == 0) width = col.width;
     if (width < 0) throw DbError(ErrorKind::FieldNotFound, QStringLiteral("Maximo: no column %1.%2").arg(tabela, campo));
 
-    // Only codes made of digits count; their order is numeric, whatever their width.
+    // Only codes made of digits count; their order is numeric, whatever their width. The first
+    // row in that order comes from the partial index on the codes' numeric value where the
+    // table has one (the condition is the index's own), without a scan.
     const QString sql = QStringLiteral(
-                            "SELECT MAX(CAST(%1 AS INTEGER)) FROM %2 WHERE %1 IS NOT NULL AND CAST(%1 AS TEXT) <> ''"
-                            " AND CAST(%1 AS TEXT) NOT GLOB '*[^0-9]*'")
+                            "SELECT CAST(%1 AS INTEGER) FROM %2 WHERE %1 IS NOT NULL AND CAST(%1 AS TEXT) <> ''"
+                            " AND CAST(%1 AS TEXT) NOT GLOB '*[^0-9]*' ORDER BY CAST(%1 AS INTEGER) DESC LIMIT 1")
                             .arg(quoteIdent(campo), quoteIdent(tabela));
     if (!ProcessaSQL(Qry0, sql, false))
         throw DbError(ErrorKind::Sql, QStringLiteral("Maximo: cannot read the highest code of %1.%2").arg(tabela, campo));
@@ -773,6 +866,44 @@ void DMData::ProcessDataSet(qv::db::Dataset* dataset, int recNo, bool defaultTex
 }
 
 // ------------------------------------------------------------------------------------------
+// Texts longer than their columns
+
+QString DMData::RotuloCampo(const QString& tabela, const QString& campo) {
+    if (tabela.isEmpty() || campo.isEmpty()) return {};
+    for (qv::db::Dataset* ds : Datasets.all()) {
+        const auto* t = qobject_cast<const qv::db::Table*>(ds);
+        if (!t || t->tableName().compare(tabela, Qt::CaseInsensitive) != 0) continue;
+        const qv::db::Field* f = t->findField(campo);
+        if (f && f->displayLabel() != f->fieldName()) return f->displayLabel();
+    }
+    return qv::hasPart<qv::ui::NamedWindows>() ? qv::part<qv::ui::NamedWindows>().RotuloJanela(tabela, campo) : QString();
+}
+
+void DMData::AvisaTextoEncurtado(const QString& rotulo, int largura, const QString& destino) {
+    const QString n = QString::number(largura);
+    QString aviso;
+    if (!destino.isEmpty())
+        aviso = (rotulo.isEmpty() ? lang(QStringLiteral("Um texto"))
+                                  : lang(QStringLiteral("O texto do campo ")) + QLatin1Char('"') + lang(rotulo) + QLatin1Char('"')) +
+                lang(QStringLiteral(" foi encurtado para ")) + n + lang(QStringLiteral(" caracteres ao ser copiado para o ")) +
+                lang(destino) + QLatin1Char('.');
+    else if (rotulo.isEmpty())
+        aviso = lang(QStringLiteral("Um texto ultrapassava o tamanho do seu campo e foi encurtado para ")) + n +
+                lang(QStringLiteral(" caracteres."));
+    else
+        aviso = lang(QStringLiteral("O texto do campo ")) + QLatin1Char('"') + lang(rotulo) + QLatin1Char('"') +
+                lang(QStringLiteral(" ultrapassava o tamanho do campo e foi encurtado para ")) + n +
+                lang(QStringLiteral(" caracteres."));
+    if (!m_encurtados.contains(aviso)) m_encurtados << aviso;
+    MostraTextosEncurtados();
+}
+
+void DMData::MostraTextosEncurtados() {
+    if (IBD.inTransaction()) return;  // after the commit or the rollback
+    while (!m_encurtados.isEmpty()) MessageDlgTraduz(m_encurtados.takeFirst(), mtInformation, mbOKOnly);
+}
+
+// ------------------------------------------------------------------------------------------
 // Repair
 
 void DMData::IBDBeforeRepair() { qv::part<CompData>().IBDxBeforeRepair(); }
@@ -808,11 +939,21 @@ bool DMData::RepairDatabase() {
         ~Reset() { flag = false; }
     } reset{m_repairing};
 
+    const QString path = IBD.fileName().isEmpty() ? ArqABS : IBD.fileName();
+    configureKey();
+    if (const int outras = OutrasEstacoes(path); outras > 0) {
+        MessageDlgTraduz(lang(QStringLiteral("Existe(m) ")) + QString::number(outras) +
+                             lang(QStringLiteral(" usuário(s) na rede usando este banco de dados no momento, feche o "
+                                               "programa ")) +
+                             QLatin1Char('\'') + lang(QStringLiteral("Quarvel")) + QLatin1Char('\'') +
+                             lang(QStringLiteral(" em todos os outros computadores da rede para poder reparar o banco "
+                                               "de dados!")),
+                         mtInformation, mbOKOnly);
+        return false;
+    }
     qv::part<CompNetwork>().SetAvisaRede(false);
     WinDisableExecute();
-    const QString path = IBD.fileName().isEmpty() ? ArqABS : IBD.fileName();
     IBD.close();
-    configureKey();
 
     IBDBeforeRepair();
     QString error;
@@ -823,6 +964,8 @@ bool DMData::RepairDatabase() {
         if (QFileInfo::exists(bak))
             bak = path + QLatin1Char('.') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
                   QStringLiteral(".bak");
+        // The repaired file is read and written by whoever could use the original.
+        QFile::setPermissions(path + QStringLiteral(".repair"), QFileInfo(path).permissions());
         if (!QFile::rename(path, bak)) {
             QFile::remove(path + QStringLiteral(".repair"));
             throw DbError(ErrorKind::IO, QStringLiteral("cannot rename %1 to %2").arg(path, bak));
@@ -838,13 +981,31 @@ bool DMData::RepairDatabase() {
     if (!error.isEmpty()) {
         qWarning("RepairDatabase: %s", qPrintable(error));
         MessageDlgTraduz(lang(QStringLiteral("Não foi possível reparar o banco de dados ")) + QLatin1Char('\'') + path +
-                             QStringLiteral("': ") + error,
+                             QLatin1Char('\'') + lang(QStringLiteral(", o arquivo foi mantido como estava.")),
                          mtError, mbOKOnly);
         return false;
     }
     ConfigDB();
     if (InicialConfigHook) InicialConfigHook();
     return IBD.connected();
+}
+
+int DMData::OutrasEstacoes(const QString& path) {
+    const QString station =
+        qv::hasPart<CompNetwork>() && !qv::part<CompNetwork>().MaquinaID.isEmpty() ? qv::part<CompNetwork>().MaquinaID : qv::sys::stationId();
+    try {
+        if (IBD.connected()) return rede::OutrasEstacoes(IBD.connection(), station, qv::sys::Clock::now());
+        qv::db::OpenOptions o;
+        o.key = m_key;
+        o.rawKey = m_rawKey;
+        o.attachMemory = false;
+        o.readOnly = true;
+        auto c = qv::db::Connection::open(path, o);
+        return rede::OutrasEstacoes(*c, station, qv::sys::Clock::now());
+    } catch (const std::exception& e) {
+        logFailure(QStringLiteral("OutrasEstacoes"), e, QStringLiteral("REDEUSERS"));
+        return 0;
+    }
 }
 
 void DMData::rebuildInto(const QString& source, const QString& target) {

@@ -293,6 +293,18 @@ public:
     // The caption of the translation editor while the translation table is walked.
     std::function<void(const QString&)> RegLangCaptionHook;
 
+    // ---- texts longer than their columns
+    // The label of a column for messages: one set on a field of the data module over that table,
+    // else the one a record window shows (untranslated); empty when there is none, and a message
+    // then names no field (never the column itself).
+    QString RotuloCampo(const QString& tabela, const QString& campo);
+    // Tells the user that a text was shortened: "rotulo" is the field's label (may be empty),
+    // "largura" the characters kept, "destino" the register it went into when it is not the
+    // record being edited (the twin copy). While a transaction is open the notice waits for its
+    // end (MostraTextosEncurtados), so that no lock is held over a dialog.
+    void AvisaTextoEncurtado(const QString& rotulo, int largura, const QString& destino = {});
+    void MostraTextosEncurtados();
+
     // ---- repair
     // Repair events of IBD, forwarded to the operations form.
     void IBDBeforeRepair();
@@ -304,12 +316,19 @@ public:
     bool RepairQueued() const { return m_repairQueued; }
     // Rebuilds the file into a new keyed file (whole, or table by table when that fails), keeps
     // the original as ".bak", swaps them and runs ConfigDB and the start-up configuration.
-    // A file that cannot be read with the key is left untouched. True on success.
+    // A file that cannot be read with the key is left untouched. Refused, with a message and the
+    // file untouched, while another workstation is counted in REDEUSERS: it would go on working
+    // in the file put aside. True on success.
     bool RepairDatabase();
+    // The other workstations counted in REDEUSERS of the file (0 when it cannot be read).
+    int OutrasEstacoes(const QString& path);
 
 private:
+    void ProvaGravacao();  // after the open: a file or folder that cannot be written is told
     void configureKey();
     void runCreationAndUpgrade(const QStringList& snapshot, bool newFile);
+    // Adds the indexes of quarvel::schema::indexDefs() the file lacks.
+    void CriaIndices();
     void MoveOlderSchemaShapes();
     void CriaUnidMed();
     void CriaUCTabUsersLogged();
@@ -325,6 +344,7 @@ private:
     void registerDatasets();
     QObject* asQObject();
 
+    QStringList m_encurtados;  // notices of shortened texts waiting for the transaction's end
     QByteArray m_key;
     bool m_rawKey = false;
     bool m_repairQueued = false;

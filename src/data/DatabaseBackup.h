@@ -8,9 +8,10 @@ namespace qv::data {
 
 class DatabaseBackup : public qv::Part<DatabaseBackup> {
 public:
-    // A consistent copy of the database zipped into the backup folder. False when no archive was
+    // A consistent copy of the database zipped into the backup folder, a failure told to the user
+    // (a database that cannot be read only with avisaBancoIlegivel). False when no archive was
     // written.
-    virtual bool SaveBackUp() = 0;
+    virtual bool SaveBackUpComAviso(bool avisaBancoIlegivel) = 0;
 
 protected:
     DatabaseBackup() : Part(this) {}

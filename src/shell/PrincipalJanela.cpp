@@ -306,11 +306,20 @@ void THOTELJanelaMenuPrincipal::encerra() {
     }
 
     // The automatic backup, after the database is closed; a watchdog waits for its archive.
+    bool copiou = true;
     try {
         qv::shell::TBackupEmCurso escrevendo;
-        if (!c.SaveBackUp()) qWarning("Automatic backup: %s", qPrintable(c.SaveBackUpError));
+        copiou = c.SaveBackUp();
     } catch (const std::exception& e) {
         qWarning("Automatic backup: %s", e.what());
+    }
+    // A failed backup is told before the end; TimerClose still ends the process on time.
+    if (!copiou) {
+        try {
+            MessageDlgTraduz(c.SaveBackUpMensagem(), mtInformation, mbOKOnly);
+        } catch (const std::exception& e) {
+            qWarning("Automatic backup: %s", e.what());
+        }
     }
     encerraProcesso(*this);
 }

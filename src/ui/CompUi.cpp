@@ -49,7 +49,7 @@ QString CompUi::CadastraLang(const QString& Texto, int Campo, bool Assimilando) 
         return Texto;
     }
     const int target = LangRestore != 0 ? LangRestore : ComboIndex;
-    QString result = ListLang.translate(Texto, Campo, target);
+    QString result = ListLang.translateCaption(Texto, Campo, target);
     if (result.isEmpty()) return Texto;  // no translation: the text as written
     // One blank around the text survives a translation written without it.
     if (Texto.startsWith(QLatin1Char(' ')) && !result.startsWith(QLatin1Char(' ')))

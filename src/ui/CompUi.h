@@ -25,6 +25,7 @@ struct GroupBoxArgs {
     QString key{};         // the option list of ListGroupBox
     int slot = 1;          // 1 stores the choice in GBDItem1, any other value in GBDItem2
     int initialIndex = 0;  // the choice selected when the dialog opens; out of range: none
+    QList<int> disabled{};  // choices shown but not selectable (an initial one moves to the next)
 };
 
 struct InputEditArgs {

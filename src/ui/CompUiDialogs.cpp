@@ -26,7 +26,9 @@ bool CompUi::GroupBoxDialog(const GroupBoxArgs& args) {
     for (qsizetype i = 1; i < lines.size(); ++i)
         if (!lines[i].isEmpty())  // an emptied line is not offered
             r.choices << (i < programLines ? CadastraLang(lines[i]) : lines[i]);
+    r.disabled = args.disabled;
     r.initialIndex = args.initialIndex;
+    while (r.disabled.contains(r.initialIndex) && r.initialIndex < r.choices.size()) ++r.initialIndex;
     r.okCaption = lang("&OK");
     r.cancelCaption = lang("&Cancelar");
     const std::optional<int> chosen = qv::dlg::host().choose(r);

@@ -16,6 +16,7 @@
 #include "ui/ModuleDatasets.h"
 #include "ui/DialogParts.h"
 #include "ui/Translate.h"
+#include "ui/lang/CompWinLang.h"
 
 using qv::ui::lang;
 
@@ -88,6 +89,7 @@ public:
         } else {
             First->setObjectName(QStringLiteral("ComboFormato"));
             First->setToolTip(lang("Formato de Data"));
+            qv::ui::markDataValues(First);  // format codes, not words
             First->addItems(CompUi::DateFormats());
             const int at = CompUi::DateFormats().indexOf(ui.DataFormato);
             First->setCurrentIndex(at < 0 ? 0 : at);

@@ -85,6 +85,55 @@ QStringList langLabels() {
     return out;
 }
 
+QString stripAccelerator(const QString& text, QChar* letter) {
+    if (letter) *letter = QChar();
+    if (!text.contains(QLatin1Char('&'))) return text;
+    QString out;
+    out.reserve(text.size());
+    bool found = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // A lone "&" at the end or before a blank is shown as it is.
+        if (text[i] != QLatin1Char('&') || i + 1 == text.size() || text[i + 1].isSpace()) {
+            out += text[i];
+            continue;
+        }
+        if (text[i + 1] == QLatin1Char('&')) {
+            out += QStringLiteral("&&");
+        } else {
+            if (!found && letter) *letter = text[i + 1];
+            found = true;
+            out += text[i + 1];
+        }
+        ++i;
+    }
+    return found ? out : text;
+}
+
+QString placeAccelerator(const QString& text, QChar letter) {
+    QChar own;
+    stripAccelerator(text, &own);
+    if (!own.isNull()) return text;
+    // Positions of the text that are not part of a literal "&&".
+    qsizetype same = -1, first = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        if (!text[i].isLetterOrNumber()) continue;
+        if (first < 0) first = i;
+        if (!letter.isNull() && text[i].toCaseFolded() == letter.toCaseFolded()) {
+            same = i;
+            break;
+        }
+    }
+    const qsizetype at = same >= 0 ? same : first;
+    if (at < 0) return text;
+    QString out = text;
+    out.insert(at, QLatin1Char('&'));
+    return out;
+}
+
 // ---- LangTable ----
 
 int LangTable::appendRow(LangRow row) {
@@ -192,6 +241,16 @@ QString PhraseLists::translate(const QString& text, int source, int target) cons
     return m_lists[std::size_t(target)].value(pos);
 }
 
+QString PhraseLists::translateCaption(const QString& text, int source, int target) const {
+    const QString exact = translate(text, source, target);
+    if (!exact.isEmpty()) return exact;
+    QChar letter;
+    const QString bare = stripAccelerator(text, &letter);
+    if (letter.isNull()) return {};
+    const QString found = translate(bare, source, target);
+    return found.isEmpty() ? found : placeAccelerator(found, letter);
+}
+
 void PhraseLists::loadPadrao(int current) {
     std::lock_guard lock(m_mutex);
     m_padrao[0] = m_lists[kLangPt];
@@ -204,10 +263,19 @@ QString PhraseLists::lookupPadrao(const QString& text) {
     std::lock_guard lock(m_mutex);
     if (!isPhrase(text)) return {};
     const auto it = m_padraoIndex.constFind(key(text));
-    if (it != m_padraoIndex.constEnd()) return m_padrao[1].value(it.value());
-    m_padrao[0] << text;
-    m_padraoIndex.insert(key(text), int(m_padrao[0].size()) - 1);
-    return {};
+    if (it == m_padraoIndex.constEnd()) {
+        m_padrao[0] << text;
+        m_padraoIndex.insert(key(text), int(m_padrao[0].size()) - 1);
+    } else if (const QString found = m_padrao[1].value(it.value()); !found.isEmpty()) {
+        return found;
+    }
+    QChar letter;
+    const QString bare = stripAccelerator(text, &letter);
+    if (letter.isNull()) return {};
+    const auto plain = m_padraoIndex.constFind(key(bare));
+    const QString found =
+        plain != m_padraoIndex.constEnd() ? m_padrao[1].value(plain.value()) : QString();
+    return found.isEmpty() ? found : placeAccelerator(found, letter);
 }
 
 QStringList PhraseLists::collectedPadrao() const {

@@ -28,6 +28,13 @@ struct LangInfo {
 const LangInfo& langInfo(int index);  // 0 to 44
 QStringList langLabels();             // the 45 display labels in index order
 
+// A caption without its accelerator: "Reser&vas" gives "Reservas" and the letter 'v'; "&&" is a
+// plain "&" and stays as it is. The letter is null when the text has no accelerator.
+QString stripAccelerator(const QString& text, QChar* letter = nullptr);
+// A translated caption given the accelerator of its original: on the first occurrence of the same
+// letter (any case), else on the first letter or digit. A caption that has one keeps it.
+QString placeAccelerator(const QString& text, QChar letter);
+
 struct LangRow {
     bool Traduzido = false;
     std::array<QString, kLangColumns> text;
@@ -70,11 +77,15 @@ public:
     // The phrase of `target` at the last position where list `source` holds text; empty when
     // there is none or its cell is empty.
     QString translate(const QString& text, int source, int target) const;
+    // translate(); a caption without a translation whose accelerator sits anywhere ("Reser&vas")
+    // is looked up without it, and that translation gets an accelerator back (placeAccelerator).
+    QString translateCaption(const QString& text, int source, int target) const;
 
     // ListLangPadrao: item 0 the base list, item 1 the list of `current`.
     void loadPadrao(int current);
     // TraduzTexto: item 1's phrase at the last position of item 0 holding text; empty when none,
-    // in which case an unknown text is kept in item 0 for the next rescue.
+    // in which case an unknown text is kept in item 0 for the next rescue. A caption with an
+    // accelerator that has no translation is looked up without it, as translateCaption does.
     QString lookupPadrao(const QString& text);
     // Phrases of item 0 that the base list does not hold, ignoring letter case.
     QStringList collectedPadrao() const;

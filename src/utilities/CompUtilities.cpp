@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <cerrno>
+#include <memory>
 
 #include "platform/archive/Zip.h"
 #include "platform/db/Connection.h"
@@ -12,6 +14,10 @@
 #include "data/DMData.h"
 #include "ui/CompSettings.h"
 #include "ui/CompSystem.h"
+#include "ui/Traduz.h"
+#include "ui/Translate.h"
+
+using qv::ui::lang;
 
 namespace {
 
@@ -39,47 +45,120 @@ struct RemoveOnExit {
 
 bool CompUtilities::SaveBackUp() {
     SaveBackUpError.clear();
-    auto fail = [this](const QString& why) {
+    SaveBackUpFalha = FalhaBackup::Nenhuma;
+    auto fail = [this](FalhaBackup falha, const QString& why) {
+        SaveBackUpFalha = falha;
         SaveBackUpError = why;
         qWarning("SaveBackUp: %s", qPrintable(why));
         return false;
     };
+    auto full = [](int error) { return error == ENOSPC || error == EFBIG; };
 
     const QString folder = qv::part<CompSystem>().AplicationDataPath() + QStringLiteral("Backups/");
-    QDir().mkpath(folder);
-    if (!QFileInfo(folder).isDir())
-        return fail(QStringLiteral("cannot create the folder %1").arg(folder));
+    if (!qv::sys::Paths::makePrivateDir(folder))
+        return fail(FalhaBackup::Pasta, QStringLiteral("cannot create the folder %1").arg(folder));
 
     const QString source = backupSource();
     if (!QFileInfo(source).isFile())
-        return fail(QStringLiteral("the database file %1 does not exist").arg(source));
+        return fail(FalhaBackup::Banco, QStringLiteral("the database file %1 does not exist").arg(source));
 
     // Qt counts Monday as 1 and Sunday as 7; the archives count Sunday as 1.
     const int weekday = qv::sys::Clock::today().dayOfWeek() % 7 + 1;
     const QString archive = folder + QStringLiteral("QuarvelBackUp") + QString::number(weekday) + QStringLiteral(".zip");
 
-    RemoveOnExit snapshot{QDir(qv::sys::Paths::tempDir()).filePath(
-        QStringLiteral("QuarvelBackUp-%1.snapshot").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')))};
+    auto tempFile = [](const char* what) {
+        return QDir(qv::sys::Paths::tempDir())
+            .filePath(QStringLiteral("QuarvelBackUp-%1.%2")
+                          .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))
+                          .arg(QLatin1String(what)));
+    };
+    RemoveOnExit snapshot{tempFile("snapshot")};
+    RemoveOnExit check{tempFile("check")};
     QByteArray key;
     bool raw = false;
+    DMData::ReadDatabaseKey(key, raw);
+    qv::db::OpenOptions options;
+    options.key = key;
+    options.rawKey = raw;
+    options.attachMemory = false;
+    std::unique_ptr<qv::db::Connection> conn;
     try {
-        DMData::ReadDatabaseKey(key, raw);
-        qv::db::OpenOptions options;
-        options.key = key;
-        options.rawKey = raw;
-        options.attachMemory = false;
-        auto conn = qv::db::Connection::open(source, options);
+        conn = qv::db::Connection::open(source, options);
+    } catch (const qv::db::DbError& e) {
+        key.fill('\0');
+        return fail(FalhaBackup::Banco, QStringLiteral("cannot read %1: %2").arg(source, e.message()));
+    }
+    try {
         conn->exportTo(snapshot.path, key, raw);  // one read transaction: a consistent copy
         conn->close();
     } catch (const std::exception& e) {
         key.fill('\0');
-        return fail(QStringLiteral("cannot copy %1: %2").arg(source, QString::fromUtf8(e.what())));
+        const auto* db = dynamic_cast<const qv::db::DbError*>(&e);
+        FalhaBackup falha = db && db->kind() == qv::db::ErrorKind::DiskFull ? FalhaBackup::Disco : FalhaBackup::Gravacao;
+        if (falha == FalhaBackup::Gravacao) {
+            // The copy reports damage it met in the source as a plain error: the source is checked.
+            try {
+                if (conn->scalar(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok"))
+                    falha = FalhaBackup::Banco;
+            } catch (const std::exception&) {
+                falha = FalhaBackup::Banco;
+            }
+        }
+        return fail(falha, QStringLiteral("cannot copy %1: %2").arg(source, QString::fromUtf8(e.what())));
     }
-    key.fill('\0');
 
+    // What the archive holds must open with the key and pass the integrity check before it
+    // takes the place of the weekday's previous archive.
+    const QString entry = QFileInfo(source).fileName();
+    bool checkFailed = false;
+    auto verify = [&](const QString& written) -> QString {
+        qv::archive::ZipReader reader(written);
+        if (!reader.extract(entry, check.path)) return QStringLiteral("cannot read the archive back: ") + reader.errorString();
+        try {
+            auto copy = qv::db::Connection::open(check.path, options);
+            const QString result = copy->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+            if (result == QLatin1String("ok")) return {};
+            checkFailed = true;
+            return QStringLiteral("the copy fails its integrity check: ") + result;
+        } catch (const std::exception& e) {
+            checkFailed = true;
+            return QStringLiteral("the copy cannot be opened: ") + QString::fromUtf8(e.what());
+        }
+    };
     qv::archive::ZipWriter zip(archive);
-    if (!zip.addFile(QFileInfo(source).fileName(), snapshot.path) || !zip.commit())
-        return fail(zip.errorString());
+    zip.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const bool written = zip.addFile(entry, snapshot.path) && zip.commit(verify);
+    key.fill('\0');
+    options.key.fill('\0');
+    if (!written)
+        return fail(full(zip.systemError()) ? FalhaBackup::Disco
+                    : checkFailed           ? FalhaBackup::Verificacao
+                                            : FalhaBackup::Gravacao,
+                    zip.errorString());
     return true;
 }
 
+QString CompUtilities::SaveBackUpMensagem() const {
+    const QString folder =
+        QLatin1Char('\'') + QDir::toNativeSeparators(qv::part<CompSystem>().AplicationDataPath() + QStringLiteral("Backups")) +
+        QLatin1Char('\'');
+    switch (SaveBackUpFalha) {
+        case FalhaBackup::Nenhuma: return {};
+        case FalhaBackup::Banco:
+            return lang(QStringLiteral("A cópia de segurança automática não foi feita, o banco de dados ")) +
+                   QLatin1Char('\'') + backupSource() + QLatin1Char('\'') + lang(QStringLiteral(" não pôde ser lido."));
+        case FalhaBackup::Disco:
+            return lang(QStringLiteral("A cópia de segurança automática do banco de dados não foi gravada em ")) + folder +
+                   lang(QStringLiteral(", o disco está cheio."));
+        default:
+            return lang(QStringLiteral("A cópia de segurança automática do banco de dados não foi gravada em ")) + folder +
+                   lang(QStringLiteral(", verifique o espaço livre no disco e a permissão de gravação da pasta."));
+    }
+}
+
+bool CompUtilities::SaveBackUpComAviso(bool avisaBancoIlegivel) {
+    if (SaveBackUp()) return true;
+    if (SaveBackUpFalha != FalhaBackup::Banco || avisaBancoIlegivel)
+        MessageDlgTraduz(SaveBackUpMensagem(), mtInformation, mbOKOnly);
+    return false;
+}

@@ -3,11 +3,11 @@
 #include <QString>
 #include <functional>
 
-class QImage;
-class QLabel;
-
 #include "data/DatabaseBackup.h"
 #include "platform/system/Part.h"
+
+class QImage;
+class QLabel;
 
 namespace qv::db {
 class Dataset;
@@ -30,10 +30,19 @@ public:
     // The automatic backup: a consistent copy of the database zipped into
     // data folder + "Backups/QuarvelBackUp" + weekday (1 Sunday .. 7 Saturday) + ".zip", under
     // the database's bare file name, replacing the archive of that weekday only once the new one
-    // is complete. False when no archive was written (the reason is in SaveBackUpError); the
-    // previous archive of the weekday is then left as it was.
-    bool SaveBackUp() override;
+    // is complete and its copy passes the engine's integrity check with the key. The folder and
+    // the archive are private to their owner. False when no archive was written (the reason is in
+    // SaveBackUpError and SaveBackUpFalha); the previous archive of the weekday is then left as it
+    // was, and no copy is left in the temporary folder.
+    bool SaveBackUp();
     QString SaveBackUpError;
+    enum class FalhaBackup { Nenhuma, Pasta, Banco, Disco, Gravacao, Verificacao };
+    FalhaBackup SaveBackUpFalha = FalhaBackup::Nenhuma;
+    // The sentence that tells the user why the last automatic backup was not written.
+    QString SaveBackUpMensagem() const;
+    // SaveBackUp, and a failure told to the user. A database that cannot be read is told only
+    // with avisaBancoIlegivel (at start the opening of the database tells it).
+    bool SaveBackUpComAviso(bool avisaBancoIlegivel) override;
 
     // ---- pictures
     TOpenPictureDialog AbrirFotoDialog;

@@ -10,8 +10,10 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
+#include "data/CompErrors.h"
 #include "data/DMData.h"
 #include "data/network/DMNetwork.h"
 #include "data/network/Notices.h"
@@ -57,6 +59,7 @@ struct CompNetwork::Impl {
     std::unique_ptr<qv::db::Connection> conn;  // the poll's own connection
     QString station;
     std::deque<Resultado> mailbox;  // results not yet handled by the main thread
+    std::optional<bool> danificado;  // the file check's finding, not yet handled
 
     qint64 agora() const { return agoraMs ? agoraMs() : steadyMs(); }
 
@@ -194,11 +197,42 @@ void CompNetwork::iniciaPoll() {
     n.ultima = n.pollThread.get();
 }
 
+namespace {
+
+// PRAGMA quick_check on the poll's connection: true when the file is damaged, false when it
+// passed, nothing when the check could not finish (stopped, locked).
+std::optional<bool> verificaArquivo(qv::db::Connection& c) {
+    try {
+        const QString r = c.scalar(QStringLiteral("PRAGMA quick_check")).toString();
+        if (r != QLatin1String("ok")) qWarning("The database file failed its check: %s", qPrintable(r));
+        return r != QLatin1String("ok");
+    } catch (const DbError& e) {
+        qWarning("The check of the database file: %s", qPrintable(e.message()));
+        if (e.kind() == ErrorKind::Corrupt) return true;
+    } catch (const std::exception& e) {
+        qWarning("The check of the database file: %s", e.what());
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 void CompNetwork::RecebeRedeMSG(TXThread& self) {
     Impl& n = *m_net;
     std::unique_lock lock(n.m);
     const QString station = n.station;
     qv::db::Connection* const conn = n.conn.get();
+    if (conn && !n.stop && !self.stopRequested()) {
+        lock.unlock();
+        const std::optional<bool> danificado = verificaArquivo(*conn);
+        lock.lock();
+        if (danificado && !n.stop) {
+            n.danificado = danificado;
+            lock.unlock();
+            QMetaObject::invokeMethod(&n.avisos, "drain", Qt::QueuedConnection);
+            lock.lock();
+        }
+    }
     while (!n.stop && !self.stopRequested() && conn) {
         if (!n.active) {
             n.cv.wait(lock);
@@ -249,9 +283,16 @@ void CompNetwork::RecebeRedeMSG(TXThread& self) {
 
 void CompNetwork::drainRede() {
     std::deque<Resultado> rs;
+    std::optional<bool> danificado;
     {
         std::lock_guard lock(m_net->m);
         rs.swap(m_net->mailbox);
+        danificado.swap(m_net->danificado);
+    }
+    if (danificado) {
+        if (*danificado && qv::hasPart<DMData>())
+            qv::part<CompErrors>().BancoDanificado(qv::part<DMData>().ArqABS, true);
+        Q_EMIT m_net->avisos.fileChecked(*danificado);
     }
     if (rs.empty()) return;
     bool fechar = false;
@@ -306,6 +347,7 @@ void CompNetwork::ParaRede() {
     std::lock_guard lock(n.m);
     n.conn.reset();
     n.mailbox.clear();
+    n.danificado.reset();
     n.due = -1;
 }
 

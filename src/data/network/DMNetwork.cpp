@@ -13,8 +13,9 @@ DMNetwork::~DMNetwork() {
 void DMNetwork::RedeGravaDados() {
     DMData& dm = qv::part<DMData>();
     if (!dm.IBD.connected()) return;
-    if (dm.IBD.inTransaction()) dm.IBD.commit();
+    // The notices are written inside the pending transaction: one commit carries both.
     RedeAvisaEstacoes();
+    if (dm.IBD.inTransaction()) dm.IBD.commit();
 }
 
 void DMNetwork::RedeAvisaEstacoes() {

@@ -9,11 +9,12 @@ public:
     // Stops and joins the poll before the connection goes.
     virtual ~DMNetwork();
 
-    // Commits the pending changes of IBD (a commit failure reaches the caller), then
-    // RedeAvisaEstacoes. Call it after the write's own transaction guard has committed.
+    // RedeAvisaEstacoes inside the pending transaction of IBD, then its commit (a commit failure
+    // reaches the caller): the change and its notices are one commit.
     void RedeGravaDados();
-    // After a commit: when another workstation is counted, leaves a change notice (this
-    // station's ID) for every other workstation, in one transaction. Failures are logged.
+    // With a change to announce: when another workstation is counted, leaves a change notice
+    // (this station's ID) for every other workstation, inside the open transaction (a savepoint)
+    // or in one of its own. Failures are logged.
     void RedeAvisaEstacoes();
     // After a change notice ("Atualiza a Rede"): refreshes every open dataset that may be
     // refreshed and is not being edited, then tells the main window that the room board is out

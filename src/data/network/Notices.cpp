@@ -26,6 +26,13 @@ int ContaEstacoes(qv::db::Connection& c, const QString& station, const QDateTime
     return n > 0 ? n : 1;
 }
 
+int OutrasEstacoes(qv::db::Connection& c, const QString& station, const QDateTime& now) {
+    return int(c.scalar(QStringLiteral("SELECT COUNT(DISTINCT ComputerID) FROM REDEUSERS WHERE COALESCE(ComputerID, '') <> ''"
+                                       " AND ComputerID <> ? AND LastUpdate >= ?"),
+                        {station, TextoMomento(now.addSecs(-kPrazoPresencaSeg))})
+                   .toLongLong());
+}
+
 int GravaAvisos(qv::db::Connection& c, const QString& station, const QString& addressee, const QString& msg) {
     if (!addressee.isEmpty())
         return c.exec(QStringLiteral("INSERT INTO REDEMSG (Slot, Msg) VALUES (?, ?)"), {addressee, msg});

@@ -34,6 +34,10 @@ QString TextoMomento(const QDateTime& moment);
 // (at least 1). One BEGIN IMMEDIATE transaction (a savepoint inside an open one).
 int ContaEstacoes(qv::db::Connection& c, const QString& station, const QDateTime& now);
 
+// The other workstations present at `now` (rows renewed within kPrazoPresencaSeg), without
+// writing anything: a damaged file is only read.
+int OutrasEstacoes(qv::db::Connection& c, const QString& station, const QDateTime& now);
+
 // Writes the notice `msg` for `addressee`, or, when it is empty, for every other workstation of
 // REDEUSERS (one row each). Returns the rows written. Run it inside the count's transaction.
 int GravaAvisos(qv::db::Connection& c, const QString& station, const QString& addressee, const QString& msg);

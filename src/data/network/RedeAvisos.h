@@ -25,6 +25,9 @@ Q_SIGNALS:
     // A poll cycle's result has been handled: the workstations counted (the last count after a
     // failed cycle) and whether the cycle failed.
     void cycleHandled(int stations, bool failed);
+    // The check of the database file that the poll runs on its own connection after it starts
+    // has been handled (a damaged file has been reported with the repair options).
+    void fileChecked(bool damaged);
 
 private:
     friend class CompNetwork;

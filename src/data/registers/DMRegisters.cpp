@@ -226,8 +226,9 @@ void DMRegisters::DesfazRegra(Dataset& ds) {
     for (std::size_t i = 0; i < m_regras.size(); ++i)
         if (m_regras[i]->ds == &ds) {
             rollbackFrom(i);
-            return;
+            break;
         }
+    qv::part<DMData>().MostraTextosEncurtados();
 }
 
 bool DMRegisters::RegraPendente(const Dataset& ds) const {
@@ -237,19 +238,24 @@ bool DMRegisters::RegraPendente(const Dataset& ds) const {
 }
 
 void DMRegisters::ConfirmaRegra(Dataset& ds) {
+    bool own = false, announced = false;
     for (std::size_t i = 0; i < m_regras.size(); ++i) {
         if (m_regras[i]->ds != &ds) continue;
         rollbackFrom(i + 1);  // rules opened inside it that never finished
         std::unique_ptr<RegraAberta> r = std::move(m_regras.back());
         m_regras.pop_back();
+        // The outermost rule: the notices to the other workstations go in its own commit.
+        announced = m_regras.empty() && !r->t->isNested();
+        if (announced) qv::part<DMNetwork>().RedeAvisaEstacoes();
         r->t->commit();
-        // Inside another operation (a rule, the upgrade, a cancellation): that one commits.
-        if (!m_regras.empty() || qv::part<DMData>().IBD.inTransaction()) return;
-        qv::part<DMNetwork>().RedeGravaDados();
-        return;
+        own = true;
+        break;
     }
-    // A save without a rule transaction of its own: committed and announced, unless a rule runs.
-    if (m_regras.empty()) qv::part<DMNetwork>().RedeGravaDados();
+    // Inside another operation (a rule, the upgrade, a cancellation): that one commits. A save
+    // without a rule transaction of its own is committed and announced unless a rule runs.
+    if (!announced && m_regras.empty() && !(own && qv::part<DMData>().IBD.inTransaction()))
+        qv::part<DMNetwork>().RedeGravaDados();
+    qv::part<DMData>().MostraTextosEncurtados();
 }
 
 void DMRegisters::TBResAfterDelete(Dataset& ds) {
@@ -274,6 +280,13 @@ void DMRegisters::BindRegisterRules() {
     bindAuxiliares();
     bindHospedesClientes();
     bindQuartos();
+    // A save or delete whose write fails after its rule opened the transaction (a required field,
+    // a constraint, a row changed by another workstation) gives the lock back at once, whoever
+    // called it.
+    for (Dataset* ds : qv::part<DMData>().Datasets.all()) {
+        ds->onPostError = [this](Dataset& d) { DesfazRegra(d); };
+        ds->onDeleteError = [this](Dataset& d) { DesfazRegra(d); };
+    }
 }
 
 void DMRegisters::bindAuxiliares() {

@@ -19,8 +19,8 @@ class Transaction;
 //
 // A rule's reads, its cascade and the write it guards run in one transaction: the before-post
 // or before-delete rule opens it (BEGIN IMMEDIATE, or a savepoint inside an open transaction) and
-// the after-post or after-delete rule commits it (ConfirmaRegra, then TDM.RedeGravaDados). A rule
-// that refuses or fails rolls it back.
+// the after-post or after-delete rule commits it (ConfirmaRegra), the notices to the other
+// workstations written inside it. A rule that refuses or fails rolls it back.
 class DMRegisters : public qv::Part<DMRegisters> {
 public:
     DMRegisters();
@@ -40,8 +40,8 @@ public:
     void DesfazRegra(qv::db::Dataset& ds);
     bool RegraPendente(const qv::db::Dataset& ds) const;
     // Ends a rule: commits the rule transaction of the dataset (a savepoint inside an open
-    // transaction is released, the outer operation commits). When no transaction is left open,
-    // TDM.RedeGravaDados commits and notifies the other workstations.
+    // transaction is released, the outer operation commits). The outermost rule writes the
+    // notices to the other workstations inside its transaction, before its commit.
     void ConfirmaRegra(qv::db::Dataset& ds);
 
     // ---- shared handlers

@@ -140,10 +140,18 @@ void writeTwin(Dataset& from, bool fromGuest) {
                 v = from.field(mine).asBoolean() ? 1 : 0;
                 break;
         }
-        // Text is kept to the width the other table declares for it.
+        // Text is kept to the width the other table declares for it, and the user is told.
         if (v.typeId() == QMetaType::QString) {
             const int w = widths.value(other.toUpper());
-            if (w > 0 && v.toString().size() > w) v = v.toString().left(w);
+            if (w > 0 && v.toString().size() > w) {
+                v = nullIfEmpty(qv::db::cutText(v.toString(), w));
+                const QString source = fromGuest ? QStringLiteral("HOSPEDE") : QStringLiteral("ACADCLIE");
+                QString rotulo = qv::part<DMData>().RotuloCampo(source, mine);
+                if (rotulo.isEmpty()) rotulo = qv::part<DMData>().RotuloCampo(target, other);
+                qv::part<DMData>().AvisaTextoEncurtado(rotulo, w,
+                                         fromGuest ? QStringLiteral("cadastro de clientes")
+                                                   : QStringLiteral("cadastro de hóspedes"));
+            }
         }
         if (columns.isEmpty()) code = v.toString();
         columns << other;
@@ -367,6 +375,8 @@ void DMRegisters::TBHospBeforeDelete() {
                               "deseja excluir todos os registros relacionados?"));
         if (!pergunta(msg, mtConfirmation)) qv::db::abort();
         cascataPessoa(code);
+        // The companion rows the question counted, in other guests' stays and reservations too.
+        conn().exec(QStringLiteral("DELETE FROM ACOMPANHANTES WHERE ACO_CODHOSPEDE = ?"), p);
     }
     if (!dm.TBCli.active()) deleteTwin(dm.TBCli, QStringLiteral("CODIGO"), code);
     if (auditoria(true))

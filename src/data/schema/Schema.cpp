@@ -1623,4 +1623,64 @@ QStringList tableNames() {
     return names;
 }
 
+namespace {
+
+// where names its column last: "ENT_HORASAIDA IS NULL" reads ENT_HORASAIDA.
+IndexDef plain(const char* name, const char* table, const QStringList& columns, const char* where = nullptr,
+               const char* whereColumn = nullptr) {
+    IndexDef d{QString::fromLatin1(name), QString::fromLatin1(table), columns, {}};
+    d.sql = QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON %2 (%3)").arg(d.name, d.table, columns.join(QStringLiteral(", ")));
+    if (where) d.sql += QStringLiteral(" WHERE ") + QString::fromLatin1(where);
+    if (whereColumn) d.columns << QString::fromLatin1(whereColumn);
+    return d;
+}
+
+// The upper-cased name: serves the duplicate-name check and prefix searches.
+IndexDef upperName(const char* name, const char* table, const char* column) {
+    IndexDef d{QString::fromLatin1(name), QString::fromLatin1(table), {QString::fromLatin1(column)}, {}};
+    d.sql = QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON %2 (UUPPER(%3))").arg(d.name, d.table, d.columns.first());
+    return d;
+}
+
+// The numeric value of the codes made of digits, in the shape of the next-code query (a partial
+// index the engine uses only when the query repeats its condition).
+IndexDef numericCode(const char* name, const char* table, const char* column) {
+    IndexDef d{QString::fromLatin1(name), QString::fromLatin1(table), {QString::fromLatin1(column)}, {}};
+    const QString c = QLatin1Char('"') + d.columns.first() + QLatin1Char('"');
+    d.sql = QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON %2 (CAST(%3 AS INTEGER)) WHERE %3 IS NOT NULL AND "
+                           "CAST(%3 AS TEXT) <> '' AND CAST(%3 AS TEXT) NOT GLOB '*[^0-9]*'")
+                .arg(d.name, d.table, c);
+    return d;
+}
+
+}  // namespace
+
+QList<IndexDef> indexDefs() {
+    return {
+        upperName("QV_HOSPEDE_NOME", "HOSPEDE", "HOS_HOSPEDE"),
+        upperName("QV_ACADCLIE_NOME", "ACADCLIE", "NOME"),
+        numericCode("QV_HOSPEDE_CODIGO", "HOSPEDE", "HOS_CODHOSPEDE"),
+        numericCode("QV_ACADCLIE_CODIGO", "ACADCLIE", "CODIGO"),
+        numericCode("QV_APARTAMENTO_CODIGO", "APARTAMENTO", "APA_CODAPARTAMENTO"),
+        numericCode("QV_APARTAMENTO_ORDEM", "APARTAMENTO", "APA_SHOWORDER"),
+        numericCode("QV_CATEGORIA_CODIGO", "CATEGORIA", "CAT_CODCATEGORIA"),
+        numericCode("QV_RESERVAS_CODIGO", "RESERVAS", "RES_CODRESERVA"),
+        numericCode("QV_ENTRAHOSPEDE_CODIGO", "ENTRAHOSPEDE", "ENT_CODENTRADA"),
+        plain("QV_RESERVAS_APARTAMENTO", "RESERVAS", {QStringLiteral("RES_CODAPARTAMENTO")}),
+        plain("QV_RESERVAS_HOSPEDE", "RESERVAS", {QStringLiteral("RES_CODHOSPEDE")}),
+        plain("QV_ENTRAHOSPEDE_ABERTA", "ENTRAHOSPEDE", {QStringLiteral("ENT_CODAPARTAMENTO")}, "ENT_HORASAIDA IS NULL",
+              "ENT_HORASAIDA"),
+        plain("QV_ENTRAHOSPEDE_RESERVA", "ENTRAHOSPEDE", {QStringLiteral("ENT_CODRESERVA")}),
+        plain("QV_ACOMPANHANTES_ENTRADA", "ACOMPANHANTES", {QStringLiteral("ACO_CODENTRADA")}),
+        plain("QV_ACOMPANHANTES_RESERVA", "ACOMPANHANTES", {QStringLiteral("ACO_CODRESERVA")}),
+        plain("QV_ACOMPANHANTES_HOSPEDE", "ACOMPANHANTES", {QStringLiteral("ACO_CODHOSPEDE")}),
+        plain("QV_LIGACAO_ENTRADA", "LIGACAO", {QStringLiteral("LIG_CODENTRADA")}),
+        plain("QV_BAR_ENTRADA", "BAR", {QStringLiteral("BAR_CODENTRADA")}),
+        plain("QV_ACREDESC_ENTRADA", "ACREDESC", {QStringLiteral("CODENTRADA")}),
+        plain("QV_ACREDESC_RESERVA", "ACREDESC", {QStringLiteral("CODRESERVA")}),
+        plain("QV_PAGPEND_ENTRADA", "PAGPEND", {QStringLiteral("CODENTRADA")}),
+        plain("QV_PAGPEND_RESERVA", "PAGPEND", {QStringLiteral("CODRESERVA")}),
+    };
+}
+
 }  // namespace quarvel::schema

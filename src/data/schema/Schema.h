@@ -56,4 +56,16 @@ QStringList memoryTablesSql(const qv::db::Connection& conn);
 // UCTabUsersLogged.
 QStringList tableNames();
 
+// An index the program's searches and checks rely on: added to new and older files alike when
+// its table has the columns it names.
+struct IndexDef {
+    QString name;
+    QString table;
+    QStringList columns;  // the columns it reads (all must exist)
+    QString sql;          // CREATE INDEX IF NOT EXISTS ...
+};
+// Names matched by prefix (UUPPER of the name), next codes (the highest numeric code), the
+// rooms' reservations and open stays, companions and lines by stay.
+QList<IndexDef> indexDefs();
+
 }  // namespace quarvel::schema

@@ -71,6 +71,11 @@ bool ZipWriter::fail(const QString& why) {
     m_failed = true;
     if (m_error.isEmpty())
         m_error = why;
+    // Once written, a refused archive goes at once.
+    if (!m_zip && !m_temp.isEmpty()) {
+        QFile::remove(m_temp);
+        m_temp.clear();
+    }
     return false;
 }
 
@@ -149,14 +154,17 @@ bool ZipWriter::addData(const QString& entryName, const QByteArray& data) {
     return setEntryOptions(index, QDateTime::currentDateTime());
 }
 
-bool ZipWriter::commit() {
+bool ZipWriter::commit(const std::function<QString(const QString&)>& verify) {
     if (m_failed)
         return false;
     if (!begin())
         return false;
     const bool empty = zip_get_num_entries(m_zip, 0) == 0;
     if (zip_close(m_zip) != 0) {
-        const QString why = zipErrorText(zip_get_error(m_zip));
+        zip_error_t* error = zip_get_error(m_zip);
+        const QString why = zipErrorText(error);
+        if (zip_error_system_type(error) == ZIP_ET_SYS)
+            m_errno = zip_error_code_system(error);
         zip_discard(m_zip);
         m_zip = nullptr;
         return fail(QStringLiteral("Cannot write %1: %2").arg(m_target, why));
@@ -165,11 +173,22 @@ bool ZipWriter::commit() {
     m_buffers.clear();
     if (empty) {
         QFile f(m_temp);
-        if (!f.open(QIODevice::WriteOnly) || f.write(emptyArchive()) != 22 || !f.flush())
+        if (!f.open(QIODevice::WriteOnly) || f.write(emptyArchive()) != 22 || !f.flush()) {
+            m_errno = errno;
             return fail(QStringLiteral("Cannot write %1: %2").arg(m_target, f.errorString()));
+        }
     }
-    if (!syncFile(m_temp))
+    if (!syncFile(m_temp)) {
+        m_errno = errno;
         return fail(QStringLiteral("Cannot flush %1 to the disk").arg(m_temp));
+    }
+    if (m_permissions && !QFile::setPermissions(m_temp, *m_permissions))
+        return fail(QStringLiteral("Cannot set the permissions of %1").arg(m_temp));
+    if (verify) {
+        const QString why = verify(m_temp);
+        if (!why.isEmpty())
+            return fail(why);
+    }
     if (std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0)
         return fail(QStringLiteral("Cannot replace %1: %2")
                         .arg(m_target, QString::fromLocal8Bit(std::strerror(errno))));

@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 struct zip;
@@ -33,10 +35,15 @@ public:
     // is read at commit(), so it must exist until then. An entry of the same name is replaced.
     bool addFile(const QString& entryName, const QString& sourcePath);
     bool addData(const QString& entryName, const QByteArray& data);
-    // Writes the archive; false (with errorString) when anything failed. After commit() or a
-    // failure the writer is spent.
-    bool commit();
+    // The permissions the archive gets (default: as the zip library makes new files).
+    void setPermissions(QFile::Permissions permissions) { m_permissions = permissions; }
+    // Writes the archive; false (with errorString) when anything failed. When given, verify
+    // reads the written archive (its temporary path) before it replaces the target, and any text
+    // it returns is a failure. After commit() or a failure the writer is spent.
+    bool commit(const std::function<QString(const QString& writtenArchive)>& verify = {});
     QString errorString() const { return m_error; }
+    // The system's error number behind the failure (ENOSPC, EFBIG...), 0 when none is known.
+    int systemError() const { return m_errno; }
 
 private:
     bool begin();
@@ -45,6 +52,8 @@ private:
     QString m_target, m_temp, m_error;
     zip* m_zip = nullptr;
     bool m_failed = false;
+    int m_errno = 0;
+    std::optional<QFile::Permissions> m_permissions;
     QVector<QByteArray> m_buffers;  // data handed to libzip, kept alive until commit
 };
 

@@ -4,7 +4,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qv::db {
 
@@ -49,8 +54,15 @@ QString quoteIdent(const QString& name) {
 int declaredWidth(const QString& declaredType) {
     static const QRegularExpression re(QStringLiteral("^\\s*\\w*(CHAR|STRING|TEXT)\\s*\\(\\s*(\\d+)"),
                                        QRegularExpression::CaseInsensitiveOption);
+    static QMutex lock;
+    static QHash<QString, int> known;  // declared types repeat: each text is matched once
+    QMutexLocker guard(&lock);
+    auto it = known.constFind(declaredType);
+    if (it != known.constEnd()) return it.value();
     const auto m = re.match(declaredType);
-    return m.hasMatch() ? m.captured(2).toInt() : 0;
+    const int width = m.hasMatch() ? m.captured(2).toInt() : 0;
+    known.insert(declaredType, width);
+    return width;
 }
 
 // ---------------------------------------------------------------- Statement
@@ -209,7 +221,8 @@ QVariant Statement::value(int i) const {
 
 // ---------------------------------------------------------------- Connection
 
-DbError Connection::makeError(int code, int extended, const QString& message, const QString& sql) {
+DbError Connection::makeError(int code, int extended, const QString& message, const QString& sql,
+                              int systemErrno) {
     ErrorKind kind = ErrorKind::Other;
     switch (code & 0xff) {
         case SQLITE_ERROR: kind = ErrorKind::Sql; break;
@@ -221,13 +234,14 @@ DbError Connection::makeError(int code, int extended, const QString& message, co
         case SQLITE_CONSTRAINT: kind = ErrorKind::Constraint; break;
         case SQLITE_CANTOPEN: kind = ErrorKind::CantOpen; break;
         case SQLITE_IOERR:
-        case SQLITE_FULL:
         case SQLITE_PROTOCOL: kind = ErrorKind::IO; break;
+        case SQLITE_FULL: kind = ErrorKind::DiskFull; break;
         case SQLITE_INTERRUPT: kind = ErrorKind::Interrupted; break;
         case SQLITE_MISMATCH:
         case SQLITE_RANGE: kind = ErrorKind::Sql; break;
         default: break;
     }
+    if (kind == ErrorKind::IO && (systemErrno == ENOSPC || systemErrno == EFBIG)) kind = ErrorKind::DiskFull;
     DbError e(kind, message, code & 0xff, extended);
     e.withSql(sql);
     if (kind == ErrorKind::Constraint) {
@@ -241,7 +255,8 @@ DbError Connection::makeError(int code, int extended, const QString& message, co
 
 DbError Connection::lastError(const QString& sql) const {
     if (!m_db) return DbError(ErrorKind::Inactive, QStringLiteral("Database is not open"));
-    return makeError(sqlite3_errcode(m_db), sqlite3_extended_errcode(m_db), fromUtf8(sqlite3_errmsg(m_db)), sql);
+    return makeError(sqlite3_errcode(m_db), sqlite3_extended_errcode(m_db), fromUtf8(sqlite3_errmsg(m_db)), sql,
+                     sqlite3_system_errno(m_db));
 }
 
 std::unique_ptr<Connection> Connection::open(const QString& path, const OpenOptions& options) {
@@ -252,10 +267,19 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const OpenOpti
         if (!hex.match(QString::fromLatin1(options.key)).hasMatch())
             throw DbError(ErrorKind::EmptyKey, QStringLiteral("A raw key must be 64 hex digits"));
     }
-    const bool exists = QFileInfo::exists(path);
+    const QFileInfo info(path);
+    const bool exists = info.exists();
     if (!exists && !options.create)
         throw DbError(ErrorKind::NotFound, QStringLiteral("Database file not found: %1").arg(path),
                       SQLITE_CANTOPEN);
+    if (exists && info.isFile() && info.size() == 0 && !options.create)
+        throw DbError(ErrorKind::EmptyFile, QStringLiteral("The database file %1 is empty").arg(path),
+                      SQLITE_NOTADB);
+    if (!exists && !options.readOnly) {
+        // Made here, empty (a valid empty database), so that it is private from its first byte.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+    }
 
     std::unique_ptr<Connection> conn(new Connection);
     conn->m_path = path;
@@ -286,6 +310,8 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const OpenOpti
         // with SQLITE_NOTADB, and nothing is written to the file.
         conn->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         if (!options.readOnly) conn->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        // A new file gets its first page now: a file of zero bytes is never taken for a database.
+        if (!exists && !options.readOnly) conn->exec(QStringLiteral("PRAGMA user_version = 0"));
         if (options.attachMemory) conn->exec(QStringLiteral("ATTACH DATABASE ':memory:' AS mem KEY ''"));
     } catch (...) {
         conn->close();
@@ -324,6 +350,13 @@ void Connection::registerFunctions() {
     sqlite3_create_function_v2(m_db, "UPPER", 1, flags, nullptr, upperFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(m_db, "LOWER", 1, flags, nullptr, lowerFn, nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(m_db, "UNOCASE", SQLITE_UTF8, nullptr, unicodeNoCase, nullptr);
+    sqlite3_commit_hook(
+        m_db,
+        [](void* self) {
+            ++static_cast<Connection*>(self)->m_commits;
+            return 0;
+        },
+        this);
 }
 
 int Connection::exec(const QString& sql, const QVariantList& params) {
@@ -427,7 +460,25 @@ bool Connection::tableExists(const QString& table, const QString& schema) const 
                .toLongLong() > 0;
 }
 
+int Connection::schemaVersion() const {
+    if (!m_db) return -1;
+    auto* self = const_cast<Connection*>(this);
+    Statement st(*self, QStringLiteral("PRAGMA schema_version"));
+    return st.step() ? int(st.value(0).toLongLong()) : -1;
+}
+
 QVector<ColumnInfo> Connection::columns(const QString& table, const QString& schema) const {
+    // Kept until the schema changes (on this connection or another one on the same file); the
+    // in-memory schema has a version of its own.
+    const int version = schemaVersion();
+    const QString key = schema.toLower() + QLatin1Char('.') + table.toLower();
+    if (version != m_columnsVersion || schema.compare(QLatin1String("main"), Qt::CaseInsensitive) != 0) {
+        if (version != m_columnsVersion) m_columnsCache.clear();
+        m_columnsVersion = version;
+        if (schema.compare(QLatin1String("main"), Qt::CaseInsensitive) != 0) m_columnsCache.remove(key);
+    }
+    auto it = m_columnsCache.constFind(key);
+    if (it != m_columnsCache.constEnd()) return it.value();
     QVector<ColumnInfo> out;
     auto* self = const_cast<Connection*>(this);
     Statement st(*self, QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteIdent(schema), quoteIdent(table)));
@@ -441,6 +492,7 @@ QVector<ColumnInfo> Connection::columns(const QString& table, const QString& sch
         c.primaryKey = int(st.value(5).toLongLong());
         out << c;
     }
+    if (!out.isEmpty()) m_columnsCache.insert(key, out);
     return out;
 }
 
@@ -470,7 +522,7 @@ void Connection::exportTo(const QString& targetPath, const QByteArray& key, bool
     // file: an empty file is a valid empty database, so make one first.
     {
         QFile target(targetPath);
-        if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
             throw DbError(ErrorKind::CantOpen, QStringLiteral("Cannot create export target %1: %2")
                                                    .arg(targetPath, target.errorString()));
     }

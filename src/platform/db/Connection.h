@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -85,8 +86,11 @@ private:
 // One SQLCipher database connection. Use it on the thread that opened it.
 class Connection {
 public:
-    // Opens (or, with create, creates) the database file and checks the key.
-    // Throws DbError: NotFound (missing without create), EmptyKey, WrongKey, Corrupt, CantOpen...
+    // Opens (or, with create, creates) the database file and checks the key. A file it creates
+    // is readable and writable by its owner only. An existing file of zero bytes is refused
+    // unless create is set: it is a damaged file, never an empty database.
+    // Throws DbError: NotFound (missing without create), EmptyFile, EmptyKey, WrongKey, Corrupt,
+    // CantOpen...
     static std::unique_ptr<Connection> open(const QString& path, const OpenOptions& options);
     // A private, unencrypted in-memory database (for in-memory datasets).
     static std::unique_ptr<Connection> openMemory();
@@ -110,6 +114,7 @@ public:
     // The first column of the first row, null when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     int changes() const;
+    quint64 commits() const { return m_commits; }  // transactions this connection committed
     qint64 lastInsertRowId() const;
 
     bool inTransaction() const;
@@ -120,7 +125,9 @@ public:
     // Schema introspection; schema is "main" or "mem".
     QStringList tables(const QString& schema = QStringLiteral("main")) const;
     bool tableExists(const QString& table, const QString& schema = QStringLiteral("main")) const;
+    // The columns of a table; kept per connection until the schema version changes.
     QVector<ColumnInfo> columns(const QString& table, const QString& schema = QStringLiteral("main")) const;
+    int schemaVersion() const;  // PRAGMA schema_version of the main file
     QVector<IndexInfo> indexes(const QString& table, const QString& schema = QStringLiteral("main")) const;
 
     // Copies the whole main database into a new keyed file (a consistent snapshot: runs inside
@@ -131,7 +138,9 @@ public:
     void interrupt();
 
     // Maps a SQLite result code and message to the typed error.
-    static DbError makeError(int code, int extended, const QString& message, const QString& sql = {});
+    // An I/O failure whose system error is ENOSPC or EFBIG (file-size limit) is DiskFull.
+    static DbError makeError(int code, int extended, const QString& message, const QString& sql = {},
+                             int systemErrno = 0);
     DbError lastError(const QString& sql = {}) const;
 
 private:
@@ -140,6 +149,9 @@ private:
     sqlite3* m_db = nullptr;
     QString m_path;
     int m_savepoint = 0;
+    mutable QHash<QString, QVector<ColumnInfo>> m_columnsCache;  // "schema.table"
+    mutable int m_columnsVersion = -1;
+    quint64 m_commits = 0;
     friend class Transaction;
 };
 

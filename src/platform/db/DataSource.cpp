@@ -25,6 +25,9 @@ void DataSource::connectDataSet() {
     m_links << connect(m_ds, &Dataset::dataSetChanged, this, [this] {
         if (m_enabled) Q_EMIT dataChanged();
     });
+    m_links << connect(m_ds, &Dataset::rowsFetched, this, [this](int first, int count) {
+        if (m_enabled) Q_EMIT rowsFetched(first, count);
+    });
     m_links << connect(m_ds, &Dataset::scrolled, this, [this] {
         if (m_enabled) Q_EMIT dataChanged();
     });

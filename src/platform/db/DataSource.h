@@ -30,6 +30,7 @@ Q_SIGNALS:
     void fieldChanged(qv::db::Field* field);   // one field of the current record
     void updateData();                         // write your values into the record now
     void dataSetReplaced();
+    void rowsFetched(int first, int count);    // rows read on demand were appended
 
 private:
     void connectDataSet();

@@ -7,6 +7,8 @@ namespace qv::db {
 
 namespace {
 const QVariant kNull;
+constexpr int kWindow = 64;        // rows read at once when a row not yet read is asked for
+constexpr int kMaxLoaded = 2048;   // rows of a dataset on demand that keep their values
 
 QStringList splitNames(const QString& names) {
     QStringList out;
@@ -84,6 +86,7 @@ Field& Dataset::field(const QString& name) const {
 }
 
 Field& Dataset::defineField(const QString& name) {
+    ++m_fieldsVersion;
     for (auto& f : m_fields)
         if (f->m_declared && f->fieldName().compare(name, Qt::CaseInsensitive) == 0) return *f;
     if (active()) throw DbError(ErrorKind::Other, QStringLiteral("Cannot define fields of an open dataset"));
@@ -93,6 +96,7 @@ Field& Dataset::defineField(const QString& name) {
 }
 
 Field& Dataset::addCalcField(const QString& name, DataType type, int size) {
+    ++m_fieldsVersion;
     if (active()) throw DbError(ErrorKind::Other, QStringLiteral("Cannot define fields of an open dataset"));
     m_fields.push_back(std::make_unique<Field>(*this, name, type, FieldKind::Calculated, size));
     m_fields.back()->m_declared = true;
@@ -112,6 +116,7 @@ const Field* Dataset::dataField(int column) const {
 }
 
 void Dataset::buildFields(const std::vector<ColumnDef>& columns) {
+    ++m_fieldsVersion;
     // Dynamic fields of an earlier open go; declared ones stay and are bound again.
     m_fields.erase(std::remove_if(m_fields.begin(), m_fields.end(), [](const auto& f) { return !f->m_declared; }),
                    m_fields.end());
@@ -166,7 +171,10 @@ const QVariant& Dataset::readSlot(const Field& f) const {
     const Row* r = nullptr;
     if (m_calcRow) r = m_calcRow;
     else if (isEditing()) r = &m_buf;
-    else if (m_cur >= 0 && m_cur < int(m_rows.size())) r = &m_rows[size_t(m_cur)];
+    else if (m_cur >= 0 && m_cur < int(m_rows.size())) {
+        if (!m_rows[size_t(m_cur)].loaded) const_cast<Dataset*>(this)->ensureLoaded(m_cur);
+        r = &m_rows[size_t(m_cur)];
+    }
     if (!r || f.m_column >= r->values.size()) return kNull;
     return r->values[f.m_column];
 }
@@ -226,7 +234,8 @@ void Dataset::calculate(Row& row) {
 }
 
 void Dataset::calculateAll() {
-    for (Row& r : m_rows) calculate(r);
+    for (Row& r : m_rows)
+        if (r.loaded) calculate(r);
 }
 
 // ---------------------------------------------------------------- open and close
@@ -253,14 +262,189 @@ bool Dataset::passesFilter(Row& row) {
 
 void Dataset::applyRows(std::vector<Row>&& rows) {
     m_rows.clear();
+    m_present.clear();
+    m_loadedRows = 0;
+    ++m_rowsVersion;
     m_rows.reserve(rows.size());
     for (Row& r : rows) {
         r.values.resize(int(m_fieldList.size()));
+        r.loaded = true;
+        if (r.bookmark == kNoBookmark && r.rowid != 0) r.bookmark = m_bookmarkOf.value(r.rowid, kNoBookmark);
         if (r.bookmark == kNoBookmark) r.bookmark = newBookmark();
         calculate(r);
-        if (passesFilter(r)) m_rows.push_back(std::move(r));
+        if (!passesFilter(r)) continue;
+        if (r.rowid != 0) {
+            m_bookmarkOf.insert(r.rowid, r.bookmark);
+            m_rowidOf.insert(r.bookmark, r.rowid);
+            if (m_onDemand) m_present.insert(r.rowid);
+        }
+        m_rows.push_back(std::move(r));
     }
+    m_loadedRows = int(m_rows.size());
+    if (!m_rows.empty() && m_rows.back().rowid != 0) m_lastFetched = std::max(m_lastFetched, m_rows.back().rowid);
     sortRows();
+    // A filter in code may have left the first window short: read on until it has rows.
+    if (m_more && int(m_rows.size()) < kWindow) fetchRows(kWindow - int(m_rows.size()), false);
+}
+
+void Dataset::forgetRows() {
+    m_rows.clear();
+    m_present.clear();
+    m_bookmarkOf.clear();
+    m_rowidOf.clear();
+    m_loadedRows = 0;
+    m_lastFetched = 0;
+    m_more = false;
+    m_onDemand = false;
+    ++m_rowsVersion;
+}
+
+// ---------------------------------------------------------------- rows on demand
+
+bool Dataset::fetchRows(int count, bool keysOnly, qint64 upTo) {
+    if (!m_more || !active()) return false;
+    const bool codeFilter = m_filtered && onFilterRecord;
+    if (codeFilter) keysOnly = false;  // the filter needs the values
+    const int first = int(m_rows.size());
+    int added = 0;
+    while (m_more && (count <= 0 || added < count)) {
+        std::vector<Row> rows;
+        int want = count <= 0 ? 0 : std::max(count - added, codeFilter ? kWindow : 1);
+        if (want == 0 && upTo == 0 && !keysOnly) want = kWindow * 4;  // all values: in windows
+        const bool more = internalFetch(rows, m_lastFetched, upTo, want, keysOnly);
+        if (!rows.empty()) m_lastFetched = std::max(m_lastFetched, rows.back().rowid);
+        if (upTo > 0) m_lastFetched = std::max(m_lastFetched, upTo);
+        m_more = more;
+        for (Row& r : rows) {
+            if (r.rowid != 0 && m_present.contains(r.rowid)) continue;  // written here after the open
+            if (r.loaded) {
+                r.values.resize(int(m_fieldList.size()));
+                calculate(r);
+                if (!passesFilter(r)) continue;
+            }
+            r.bookmark = m_bookmarkOf.value(r.rowid, kNoBookmark);
+            if (r.bookmark == kNoBookmark) {
+                r.bookmark = newBookmark();
+                m_bookmarkOf.insert(r.rowid, r.bookmark);
+                m_rowidOf.insert(r.bookmark, r.rowid);
+            }
+            m_present.insert(r.rowid);
+            if (r.loaded) ++m_loadedRows;
+            m_rows.push_back(std::move(r));
+            ++added;
+        }
+        if (upTo > 0) break;
+        if (m_loadedRows > kMaxLoaded) evictAround(int(m_rows.size()) - 1);  // the cursor's row stays
+    }
+    if (added > 0) Q_EMIT rowsFetched(first, added);
+    return added > 0;
+}
+
+int Dataset::fetchMore(int count) {
+    if (!active() || !m_more || count <= 0) return 0;
+    const int before = int(m_rows.size());
+    fetchRows(count, false);
+    return int(m_rows.size()) - before;
+}
+
+bool Dataset::hasNext() const {
+    if (!active() || m_cur < 0) return false;
+    return const_cast<Dataset*>(this)->ensureIndex(m_cur + 1);
+}
+
+void Dataset::fetchAllKeys() {
+    if (m_more) fetchRows(0, true);
+}
+
+bool Dataset::ensureIndex(int row) {
+    if (row < 0) return false;
+    if (row >= int(m_rows.size()) && m_more) {
+        const int missing = row - int(m_rows.size()) + 1;
+        // A few rows ahead (the next record) come with their values; a jump reads keys.
+        fetchRows(missing <= kWindow ? kWindow : missing, missing > kWindow);
+    }
+    return row < int(m_rows.size());
+}
+
+void Dataset::ensureLoaded(int row) {
+    if (row < 0 || row >= int(m_rows.size()) || m_rows[size_t(row)].loaded) return;
+    const int from = std::max(0, row - kWindow / 4);
+    const int to = std::min(int(m_rows.size()) - 1, row + kWindow - kWindow / 4);
+    std::vector<Row*> batch;
+    for (int i = from; i <= to; ++i)
+        if (!m_rows[size_t(i)].loaded) batch.push_back(&m_rows[size_t(i)]);
+    std::vector<bool> found;
+    internalLoad(batch, found);
+    for (size_t k = 0; k < batch.size(); ++k) {
+        Row& r = *batch[k];
+        // A row deleted meanwhile keeps its place with no values until the next refresh; writing
+        // it reports the deletion.
+        if (k >= found.size() || !found[k]) r.values.fill(QVariant());
+        r.values.resize(int(m_fieldList.size()));
+        r.loaded = true;
+        ++m_loadedRows;
+        calculate(r);
+    }
+    evictAround(row);
+}
+
+void Dataset::evictAround(int keep) {
+    if (!m_onDemand || m_loadedRows <= kMaxLoaded) return;
+    const int half = kMaxLoaded / 4;
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        Row& r = m_rows[size_t(i)];
+        if (!r.loaded || r.rowid == 0 || i == m_cur || std::abs(i - keep) <= half) continue;
+        r.values = QVector<QVariant>();
+        r.loaded = false;
+        --m_loadedRows;
+    }
+}
+
+int Dataset::indexOfRowid(qint64 rowid) {
+    if (rowid == 0) return -1;
+    if (m_onDemand && m_present.contains(rowid)) {
+        // Rows read on demand come in rowid order (a record added here may stand out of it).
+        auto it = std::lower_bound(m_rows.begin(), m_rows.end(), rowid,
+                                   [](const Row& r, qint64 id) { return r.rowid < id; });
+        if (it != m_rows.end() && it->rowid == rowid) return int(it - m_rows.begin());
+    }
+    if (!m_onDemand || m_present.contains(rowid))
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i].rowid == rowid) return int(i);
+    if (!m_more || rowid <= m_lastFetched) return -1;
+    const size_t from = m_rows.size();
+    fetchRows(0, true, rowid);
+    for (size_t i = from; i < m_rows.size(); ++i)
+        if (m_rows[i].rowid == rowid) return int(i);
+    return -1;
+}
+
+std::vector<KeyMatch> Dataset::keyMatches(const std::vector<const Field*>& fs, const QVariantList& values) const {
+    std::vector<KeyMatch> keys;
+    for (size_t k = 0; k < fs.size(); ++k) keys.push_back({fs[k], values.value(int(k))});
+    return keys;
+}
+
+bool Dataset::rowMatches(Row& row, const std::vector<const Field*>& fs, const QVariantList& values, LocateOptions o) {
+    Row* saved = m_calcRow;
+    m_calcRow = &row;
+    bool ok = true;
+    try {
+        for (size_t k = 0; k < fs.size() && ok; ++k) ok = matches(*fs[k], fs[k]->value(), values[int(k)], o);
+    } catch (...) {
+        m_calcRow = saved;
+        throw;
+    }
+    m_calcRow = saved;
+    return ok;
+}
+
+void Dataset::moveTo(int row) {
+    fire(beforeScroll);
+    m_cur = row;
+    m_bof = m_eof = false;
+    notifyScroll();
+    fire(afterScroll);
 }
 
 void Dataset::open() {
@@ -268,6 +452,7 @@ void Dataset::open() {
     fire(beforeOpen);
     std::vector<ColumnDef> cols;
     std::vector<Row> rows;
+    forgetRows();
     internalOpen(cols, rows);
     buildFields(cols);
     m_state = DataSetState::Browse;  // calculated fields and filters read through the dataset
@@ -275,7 +460,7 @@ void Dataset::open() {
         applyRows(std::move(rows));
     } catch (...) {
         m_state = DataSetState::Inactive;
-        m_rows.clear();
+        forgetRows();
         internalClose();
         throw;
     }
@@ -295,7 +480,7 @@ void Dataset::close() {
     if (!active()) return;
     fire(beforeClose);
     m_state = DataSetState::Inactive;
-    m_rows.clear();
+    forgetRows();
     clearBuffer();
     m_cur = -1;
     m_bof = m_eof = true;
@@ -316,44 +501,47 @@ void Dataset::clearBuffer() {
 void Dataset::reloadRows(bool keepPosition) {
     checkActive();
     const Row* cur = (m_cur >= 0) ? &m_rows[size_t(m_cur)] : nullptr;
+    if (cur && !cur->loaded && cur->rowid == 0) cur = nullptr;
     const qint64 rowid = cur ? cur->rowid : 0;
     QVector<QVariant> keys;
-    if (cur) keys = cur->orig;
+    if (cur && rowid == 0) keys = cur->values.mid(0, m_dataColumns);
     const int oldCur = m_cur;
+    std::vector<Row> old;
+    if (!m_onDemand) old.swap(m_rows);
+    m_rows.clear();
+    m_present.clear();
+    m_lastFetched = 0;
+    m_more = false;
+    m_onDemand = false;
     std::vector<ColumnDef> cols;
     std::vector<Row> rows;
     internalOpen(cols, rows);
     // The structure does not change on a refresh; only the rows are taken. A record read again
-    // keeps its bookmark.
-    QHash<qint64, Bookmark> byRowid;
-    for (const Row& r : m_rows)
-        if (r.rowid != 0) byRowid.insert(r.rowid, r.bookmark);
-    std::vector<bool> taken(m_rows.size(), false);
-    std::vector<Row> fresh;
+    // keeps its bookmark (by rowid; without one, by its values).
+    std::vector<bool> taken(old.size(), false);
     for (Row& r : rows) {
         if (r.values.size() < m_dataColumns) r.values.resize(m_dataColumns);
-        if (r.rowid != 0) {
-            r.bookmark = byRowid.value(r.rowid, kNoBookmark);
-        } else {
-            for (size_t i = 0; i < m_rows.size(); ++i)
-                if (!taken[i] && m_rows[i].orig == r.orig) {
-                    taken[i] = true;
-                    r.bookmark = m_rows[i].bookmark;
-                    break;
-                }
-        }
-        fresh.push_back(std::move(r));
+        if (r.rowid != 0) continue;
+        for (size_t i = 0; i < old.size(); ++i)
+            if (!taken[i] && old[i].values.mid(0, m_dataColumns) == r.values.mid(0, m_dataColumns)) {
+                taken[i] = true;
+                r.bookmark = old[i].bookmark;
+                break;
+            }
     }
-    applyRows(std::move(fresh));
+    old.clear();
+    applyRows(std::move(rows));
     int found = -1;
-    if (keepPosition && (rowid != 0 || !keys.isEmpty())) {
-        for (size_t i = 0; i < m_rows.size(); ++i) {
-            if ((rowid != 0 && m_rows[i].rowid == rowid) || (rowid == 0 && m_rows[i].orig == keys)) {
+    if (keepPosition && rowid != 0) {
+        found = indexOfRowid(rowid);
+    } else if (keepPosition && !keys.isEmpty()) {
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i].rowid == 0 && m_rows[i].values.mid(0, m_dataColumns) == keys) {
                 found = int(i);
                 break;
             }
-        }
     }
+    if (found < 0 && keepPosition && oldCur > 0) ensureIndex(oldCur);
     if (found < 0) found = keepPosition ? std::min(oldCur, int(m_rows.size()) - 1) : 0;
     m_cur = m_rows.empty() ? -1 : std::max(found, 0);
     m_bof = m_cur <= 0;
@@ -407,9 +595,15 @@ void Dataset::sortRows() {
 
 // ---------------------------------------------------------------- navigation
 
-bool Dataset::isEmpty() const { return m_rows.empty() && m_state != DataSetState::Insert; }
+bool Dataset::isEmpty() const {
+    if (m_rows.empty() && m_more) const_cast<Dataset*>(this)->fetchRows(1, false);
+    return m_rows.empty() && m_state != DataSetState::Insert;
+}
 
-int Dataset::recordCount() const { return int(m_rows.size()); }
+int Dataset::recordCount() const {
+    const_cast<Dataset*>(this)->fetchAllKeys();
+    return int(m_rows.size());
+}
 
 int Dataset::recNo() const {
     if (m_state == DataSetState::Insert || m_cur < 0) return 0;
@@ -424,6 +618,7 @@ void Dataset::notifyScroll() {
 void Dataset::setCursor(int row) {
     checkActive();
     checkBrowseMode();
+    if (m_rows.empty() && m_more) fetchRows(1, false);
     if (m_rows.empty()) {
         m_bof = m_eof = true;
         return;
@@ -441,6 +636,10 @@ void Dataset::first() {
 }
 
 void Dataset::last() {
+    if (active()) {
+        checkBrowseMode();
+        fetchAllKeys();
+    }
     setCursor(int(m_rows.size()) - 1);
     m_eof = true;
     m_bof = m_rows.empty();
@@ -452,6 +651,7 @@ void Dataset::prior() { moveBy(-1); }
 int Dataset::moveBy(int distance) {
     checkActive();
     checkBrowseMode();
+    if (distance > 0 && m_cur + distance >= int(m_rows.size())) ensureIndex(m_cur + distance);
     if (m_rows.empty()) {
         m_bof = m_eof = true;
         return 0;
@@ -475,6 +675,7 @@ int Dataset::moveBy(int distance) {
 
 void Dataset::setRecNo(int recNo) {
     checkActive();
+    if (recNo > int(m_rows.size())) ensureIndex(recNo - 1);
     if (recNo < 1 || recNo > int(m_rows.size()) || recNo - 1 == m_cur) return;
     setCursor(recNo - 1);
     m_bof = m_eof = false;
@@ -488,18 +689,26 @@ bool Dataset::locate(const QString& keyFields, const QVariantList& values, Locat
         throw DbError(ErrorKind::Other, QStringLiteral("Locate: %1 fields, %2 values").arg(names.size()).arg(values.size()));
     std::vector<const Field*> fs;
     for (const QString& n : names) fs.push_back(&field(n));
+    if (m_more || m_loadedRows < int(m_rows.size())) {
+        // Rows not read yet: the source finds the first match, which is then read up to.
+        const qint64 rowid = internalFindRowid(keyMatches(fs, values), options);
+        if (rowid < 0) return false;
+        if (rowid > 0) {
+            const int at = indexOfRowid(rowid);
+            if (at >= 0) {
+                ensureLoaded(at);
+                if (rowMatches(m_rows[size_t(at)], fs, values, options)) {
+                    moveTo(at);
+                    return true;
+                }
+            }
+        }
+        fetchAllKeys();  // conditions the source cannot judge: every row is looked at
+    }
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        Row* saved = m_calcRow;
-        m_calcRow = &m_rows[i];
-        bool ok = true;
-        for (size_t k = 0; k < fs.size() && ok; ++k) ok = matches(*fs[k], fs[k]->value(), values[int(k)], options);
-        m_calcRow = saved;
-        if (ok) {
-            fire(beforeScroll);
-            m_cur = int(i);
-            m_bof = m_eof = false;
-            notifyScroll();
-            fire(afterScroll);
+        ensureLoaded(int(i));
+        if (rowMatches(m_rows[i], fs, values, options)) {
+            moveTo(int(i));
             return true;
         }
     }
@@ -514,13 +723,11 @@ QVariant Dataset::lookup(const QString& keyFields, const QVariantList& values, c
     auto* self = const_cast<Dataset*>(this);
     std::vector<const Field*> fs;
     for (const QString& n : names) fs.push_back(&field(n));
-    for (size_t i = 0; i < m_rows.size(); ++i) {
+    auto resultOf = [&](Row& row) {
         Row* saved = self->m_calcRow;
-        self->m_calcRow = const_cast<Row*>(&m_rows[i]);
-        bool ok = true;
-        for (size_t k = 0; k < fs.size() && ok; ++k) ok = matches(*fs[k], fs[k]->value(), values[int(k)], {});
+        self->m_calcRow = &row;
         QVariant out;
-        if (ok) {
+        try {
             if (results.size() == 1) {
                 out = field(results[0]).value();
             } else {
@@ -528,9 +735,34 @@ QVariant Dataset::lookup(const QString& keyFields, const QVariantList& values, c
                 for (const QString& r : results) l << field(r).value();
                 out = l;
             }
+        } catch (...) {
+            self->m_calcRow = saved;
+            throw;
         }
         self->m_calcRow = saved;
-        if (ok) return out;
+        return out;
+    };
+    if (m_more || m_loadedRows < int(m_rows.size())) {
+        // Read through the source: the record found is not added to the rows read.
+        const qint64 rowid = self->internalFindRowid(keyMatches(fs, values), {});
+        if (rowid < 0) return QVariant();
+        if (rowid > 0) {
+            Row row;
+            row.rowid = rowid;
+            std::vector<Row*> one{&row};
+            std::vector<bool> found;
+            self->internalLoad(one, found);
+            if (!found.empty() && found[0]) {
+                row.values.resize(int(m_fieldList.size()));
+                self->calculate(row);
+                if (self->rowMatches(row, fs, values, {})) return resultOf(row);
+            }
+        }
+        self->fetchAllKeys();
+    }
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        self->ensureLoaded(int(i));
+        if (self->rowMatches(self->m_rows[i], fs, values, {})) return resultOf(self->m_rows[i]);
     }
     return QVariant();
 }
@@ -541,9 +773,15 @@ Bookmark Dataset::bookmark() const {
 }
 
 int Dataset::rowOf(Bookmark b) const {
+    if (b == kNoBookmark) return -1;
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].bookmark == b) return int(i);
-    return -1;
+    // A record met before and not read again since a refresh: read up to it.
+    const qint64 rowid = m_rowidOf.value(b, 0);
+    if (rowid == 0 || !m_more) return -1;
+    auto* self = const_cast<Dataset*>(this);
+    const int at = self->indexOfRowid(rowid);
+    return at >= 0 && m_rows[size_t(at)].bookmark == b ? at : -1;
 }
 
 bool Dataset::bookmarkValid(Bookmark b) const { return b != kNoBookmark && rowOf(b) >= 0; }
@@ -557,9 +795,10 @@ void Dataset::gotoBookmark(Bookmark b) {
 }
 
 QVariant Dataset::valueAt(int row, const Field& f) const {
-    if (row < 0 || row >= int(m_rows.size())) return QVariant();
-    if (row == m_cur && m_state == DataSetState::Edit) return f.value();
     auto* self = const_cast<Dataset*>(this);
+    if (!self->ensureIndex(row)) return QVariant();
+    if (row == m_cur && m_state == DataSetState::Edit) return f.value();
+    self->ensureLoaded(row);
     Row* saved = self->m_calcRow;
     self->m_calcRow = const_cast<Row*>(&m_rows[size_t(row)]);
     const QVariant v = f.value();
@@ -568,9 +807,10 @@ QVariant Dataset::valueAt(int row, const Field& f) const {
 }
 
 QString Dataset::displayTextAt(int row, const Field& f) const {
-    if (row < 0 || row >= int(m_rows.size())) return QString();
-    if (row == m_cur && m_state == DataSetState::Edit) return f.displayText();
     auto* self = const_cast<Dataset*>(this);
+    if (!self->ensureIndex(row)) return QString();
+    if (row == m_cur && m_state == DataSetState::Edit) return f.displayText();
+    self->ensureLoaded(row);
     Row* saved = self->m_calcRow;
     self->m_calcRow = const_cast<Row*>(&m_rows[size_t(row)]);
     QString v;
@@ -585,6 +825,7 @@ QString Dataset::displayTextAt(int row, const Field& f) const {
 }
 
 Bookmark Dataset::bookmarkAt(int row) const {
+    if (row >= int(m_rows.size())) const_cast<Dataset*>(this)->ensureIndex(row);
     return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].bookmark : kNoBookmark;
 }
 
@@ -635,12 +876,14 @@ void Dataset::insert() {
 void Dataset::edit() {
     checkActive();
     if (isEditing()) return;
+    if (m_rows.empty() && m_more) fetchRows(1, false);
     if (m_rows.empty()) {
         append();
         return;
     }
     if (!canModify()) throw DbError(ErrorKind::CannotModify, QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
     fire(beforeEdit);
+    ensureLoaded(m_cur);
     m_buf = m_rows[size_t(m_cur)];
     m_modified = false;
     setState(DataSetState::Edit);
@@ -666,27 +909,53 @@ void Dataset::post() {
     updateRecord();
     if (!isEditing()) return;
     fire(beforePost);
-    checkRequired();
+    try {
+        checkRequired();
+        if (m_state == DataSetState::Insert)
+            internalInsert(m_buf);
+        else
+            internalUpdate(m_buf, m_rows[size_t(m_cur)]);
+    } catch (...) {
+        fireError(onPostError);
+        throw;
+    }
     if (m_state == DataSetState::Insert) {
-        internalInsert(m_buf);
         calculate(m_buf);
         const int at = std::clamp(m_insertAt, 0, int(m_rows.size()));
+        m_buf.loaded = true;
         m_rows.insert(m_rows.begin() + at, m_buf);
+        ++m_loadedRows;
+        if (m_buf.rowid != 0) {
+            m_bookmarkOf.insert(m_buf.rowid, m_buf.bookmark);
+            m_rowidOf.insert(m_buf.bookmark, m_buf.rowid);
+            if (m_onDemand) m_present.insert(m_buf.rowid);
+        }
         m_cur = at;
     } else {
-        internalUpdate(m_buf, m_rows[size_t(m_cur)]);
         calculate(m_buf);
         m_rows[size_t(m_cur)] = m_buf;
     }
     const Bookmark b = m_buf.bookmark;
     clearBuffer();
-    sortRows();
-    m_cur = std::max(rowOf(b), 0);
+    ++m_rowsVersion;
+    if (!indexFieldNames().isEmpty()) {
+        sortRows();
+        m_cur = std::max(rowOf(b), 0);
+    }
     m_bof = m_eof = false;
     setState(DataSetState::Browse);
     if (!controlsDisabled()) Q_EMIT dataSetChanged();
     else m_pendingNotify = true;
     fire(afterPost);
+}
+
+void Dataset::fireError(const Handler& h) noexcept {
+    try {
+        fire(h);
+    } catch (const std::exception& e) {
+        qWarning("%s: error handler failed: %s", qPrintable(objectName()), e.what());
+    } catch (...) {
+    }
 }
 
 void Dataset::cancel() {
@@ -711,9 +980,24 @@ void Dataset::remove() {
     if (!canModify()) throw DbError(ErrorKind::CannotModify, QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
     checkBrowseMode();
     fire(beforeDelete);
-    fire(beforeScroll);
-    internalDelete(m_rows[size_t(m_cur)]);
+    try {
+        fire(beforeScroll);
+        ensureLoaded(m_cur);
+        internalDelete(m_rows[size_t(m_cur)]);
+    } catch (...) {
+        fireError(onDeleteError);
+        throw;
+    }
+    const Row& gone = m_rows[size_t(m_cur)];
+    if (gone.rowid != 0) {
+        m_present.remove(gone.rowid);
+        m_bookmarkOf.remove(gone.rowid);
+        m_rowidOf.remove(gone.bookmark);
+    }
+    if (gone.loaded) --m_loadedRows;
     m_rows.erase(m_rows.begin() + m_cur);
+    ++m_rowsVersion;
+    if (m_cur >= int(m_rows.size()) && m_more) ensureIndex(m_cur);
     if (m_cur >= int(m_rows.size())) m_cur = int(m_rows.size()) - 1;
     m_bof = m_cur <= 0;
     m_eof = m_rows.empty();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -18,6 +20,12 @@ enum class DataSetState { Inactive, Browse, Edit, Insert };
 struct LocateOptions {
     bool caseInsensitive = false;
     bool partialKey = false;  // text values match when the field starts with them
+};
+
+// A condition of a search on one data field, for a dataset that can search its source.
+struct KeyMatch {
+    const class Field* field = nullptr;
+    QVariant value;  // as given to locate/lookup
 };
 
 // A column of a result, as the dataset learns it when it opens.
@@ -69,6 +77,9 @@ public:
     Field& defineField(const QString& name);
     Field& addCalcField(const QString& name, DataType type, int size = 0);
     Field& addLookupField(const QString& name, DataType type, int size, const LookupDef& def);
+    // Changes whenever fields are made or bound again (an open): Field pointers kept by others
+    // stay good while it does not.
+    quint64 fieldsVersion() const { return m_fieldsVersion; }
 
     // ---- navigation
     void first();
@@ -79,7 +90,17 @@ public:
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     bool isEmpty() const;
+    // All records; on a dataset that reads its rows on demand this reads the keys of the rest.
     int recordCount() const;
+    // Rows on demand: a large table reads a first window of rows at open and the others when
+    // they are asked for (navigation, locate, bookmarks, per-row reads). Grids read only what
+    // they show through these.
+    int loadedCount() const { return int(m_rows.size()); }
+    bool hasMore() const { return m_more; }
+    int fetchMore(int count);  // reads up to count more rows; returns how many came
+    bool hasNext() const;      // a record follows the current one (reads one ahead at most)
+    // Changes whenever the rows are replaced, removed or reordered (not when fetchMore appends).
+    quint64 rowsVersion() const { return m_rowsVersion; }
     int recNo() const;              // 1-based, 0 when empty or inserting
     void setRecNo(int recNo);
     int currentRow() const { return m_cur; }  // 0-based, -1 when empty
@@ -137,8 +158,13 @@ public:
     Handler beforePost, afterPost;
     Handler beforeCancel, afterCancel;
     Handler beforeDelete, afterDelete;
+    // The write of a post or a delete failed after its before-event (a required field, a
+    // constraint, a row changed by another user): the error goes on to the caller afterwards.
+    Handler onPostError, onDeleteError;
     Handler beforeRefresh, afterRefresh;
     Handler onCalcFields;
+    // A text longer than its field was cut to the field's width on assignment (whole: as given).
+    std::function<void(Field&, const QString& whole)> onTextCut;
     std::function<bool(Dataset&)> onFilterRecord;  // used while filtered
 
 Q_SIGNALS:
@@ -148,13 +174,16 @@ Q_SIGNALS:
     void scrolled();                // the current record moved
     void updateDataRequested();     // editors must write their values into the record
     void activeChanged(bool active);
+    void rowsFetched(int first, int count);  // rows read on demand were appended
 
 protected:
+    // A record as read: its values are the original ones (an edit works on a copy). A row of a
+    // dataset that reads on demand may hold only its rowid until it is shown or asked for.
     struct Row {
         qint64 rowid = 0;
         Bookmark bookmark = kNoBookmark;
-        QVector<QVariant> values;  // storage form, one per field of the buffer
-        QVector<QVariant> orig;    // data values as read
+        QVector<QVariant> values;  // storage form, one per field of the buffer; data columns first
+        bool loaded = true;
     };
 
     // What a concrete dataset provides.
@@ -163,6 +192,23 @@ protected:
     virtual void internalInsert(Row& row) = 0;           // writes; may update rowid and values
     virtual void internalUpdate(Row& row, const Row& original) = 0;
     virtual void internalDelete(const Row& row) = 0;
+    // Reading on demand (rows ordered by rowid). internalOpen tells through setMoreRows whether
+    // the source holds more than it returned.
+    void setMoreRows(bool more) {
+        m_more = more;
+        m_onDemand = true;
+    }
+    // Appends rows with rowid > after (and <= upTo when upTo > 0), at most limit (0: all), in
+    // rowid order; keysOnly reads the rowids alone. Returns false when no row is left after them.
+    virtual bool internalFetch(std::vector<Row>& /*rows*/, qint64 /*after*/, qint64 /*upTo*/, int /*limit*/,
+                               bool /*keysOnly*/) {
+        return false;
+    }
+    // Reads the values of rows by rowid; a row no longer there gets found = false.
+    virtual void internalLoad(std::vector<Row*>& /*rows*/, std::vector<bool>& found) { found.clear(); }
+    // The first rowid, in rowid order, whose fields match (0: the source cannot search these
+    // conditions, -1: none matches).
+    virtual qint64 internalFindRowid(const std::vector<KeyMatch>& /*keys*/, LocateOptions /*options*/) { return 0; }
     // Column positions of the data fields, for subclasses reading their rows.
     int dataColumnCount() const { return m_dataColumns; }
     const Field* dataField(int column) const;
@@ -177,6 +223,7 @@ private:
     const QVariant& readSlot(const Field& f) const;
     void writeSlot(Field& f, const QVariant& stored);
     void fire(const Handler& h) { if (h) h(*this); }
+    void fireError(const Handler& h) noexcept;
     void setState(DataSetState s);
     void buildFields(const std::vector<ColumnDef>& columns);
     void calculate(Row& row);
@@ -185,6 +232,17 @@ private:
     void applyRows(std::vector<Row>&& rows);
     void checkRequired();
     void setCursor(int row);
+    // Rows on demand.
+    bool fetchRows(int count, bool keysOnly, qint64 upTo = 0);
+    void fetchAllKeys();
+    bool ensureIndex(int row);              // false when the dataset has fewer rows
+    void ensureLoaded(int row);             // values of the row (and its neighbours) read
+    int indexOfRowid(qint64 rowid);         // reads keys up to it when needed; -1 when absent
+    void evictAround(int keep);
+    void forgetRows();
+    std::vector<KeyMatch> keyMatches(const std::vector<const Field*>& fs, const QVariantList& values) const;
+    bool rowMatches(Row& row, const std::vector<const Field*>& fs, const QVariantList& values, LocateOptions o);
+    void moveTo(int row);
     void notifyScroll();
     void clearBuffer();
     Row newRow() const;
@@ -207,6 +265,16 @@ private:
     int m_disableCount = 0;
     bool m_pendingNotify = false;
     Bookmark m_nextBookmark = 0;
+    // Rows on demand.
+    bool m_onDemand = false;         // the source reads its rows on demand
+    bool m_more = false;             // the source holds rows after the last one read
+    qint64 m_lastFetched = 0;        // rowid of the last row read from the source
+    QHash<qint64, Bookmark> m_bookmarkOf;  // every record met since open, by rowid
+    QHash<Bookmark, qint64> m_rowidOf;
+    QSet<qint64> m_present;          // rowids of m_rows (datasets reading on demand)
+    int m_loadedRows = 0;            // rows of m_rows holding their values
+    quint64 m_rowsVersion = 0;
+    quint64 m_fieldsVersion = 0;
 };
 
 }  // namespace qv::db

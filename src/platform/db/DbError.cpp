@@ -20,6 +20,8 @@ QString DbError::kindName(ErrorKind kind) {
         case ErrorKind::NotFound: return QStringLiteral("not found");
         case ErrorKind::CantOpen: return QStringLiteral("cannot open");
         case ErrorKind::IO: return QStringLiteral("i/o");
+        case ErrorKind::DiskFull: return QStringLiteral("disk full");
+        case ErrorKind::EmptyFile: return QStringLiteral("empty file");
         case ErrorKind::Interrupted: return QStringLiteral("interrupted");
         case ErrorKind::EmptyKey: return QStringLiteral("empty key");
         case ErrorKind::Inactive: return QStringLiteral("inactive dataset");

@@ -16,7 +16,9 @@ enum class ErrorKind {
     Constraint,      // a unique or not-null constraint (table and column are filled in)
     NotFound,        // the database file does not exist
     CantOpen,        // the file exists but cannot be opened
-    IO,              // disk or I/O failure, disk full
+    IO,              // disk or I/O failure
+    DiskFull,        // the disk (or the file-size limit) is full
+    EmptyFile,       // the file exists but holds no byte: damaged, never a new database
     Interrupted,     // the statement was interrupted
     EmptyKey,        // an empty key was refused
     // Dataset errors

@@ -1,6 +1,9 @@
 #include "platform/db/Field.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <cmath>
 
 #include "platform/db/Dataset.h"
@@ -12,18 +15,44 @@ namespace {
 
 const QDate kFirstDate(1900, 1, 1);  // earlier dates (the zero date 30/12/1899) mean "no date"
 
+bool digitsAt(const QString& s, int from, int n) {
+    if (s.size() < from + n) return false;
+    for (int i = from; i < from + n; ++i)
+        if (s[i] < QLatin1Char('0') || s[i] > QLatin1Char('9')) return false;
+    return true;
+}
+
 QDate parseIsoDate(const QString& s) {
-    QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+    QDate d;
+    // The stored form "yyyy-MM-dd" goes through Qt's ISO parse; anything else through the pattern.
+    if (digitsAt(s, 0, 4) && s.size() >= 10 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-') && digitsAt(s, 5, 2) &&
+        digitsAt(s, 8, 2))
+        d = QDate::fromString(QStringView(s).left(10), Qt::ISODate);
+    else
+        d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
     return (d.isValid() && d >= kFirstDate) ? d : QDate();
+}
+
+QTime parseIsoTimeSlow(const QString& t) {
+    QTime r = QTime::fromString(t.left(12), QStringLiteral("HH:mm:ss.zzz"));
+    if (!r.isValid()) r = QTime::fromString(t.left(8), QStringLiteral("HH:mm:ss"));
+    if (!r.isValid()) r = QTime::fromString(t.left(5), QStringLiteral("HH:mm"));
+    return r;
 }
 
 QTime parseIsoTime(const QString& s) {
     QString t = s.trimmed();
     if (t.size() > 10 && t[4] == QLatin1Char('-')) t = t.mid(11);  // a date-time: take its time
-    QTime r = QTime::fromString(t.left(12), QStringLiteral("HH:mm:ss.zzz"));
-    if (!r.isValid()) r = QTime::fromString(t.left(8), QStringLiteral("HH:mm:ss"));
-    if (!r.isValid()) r = QTime::fromString(t.left(5), QStringLiteral("HH:mm"));
-    return r;
+    if (!digitsAt(t, 0, 2) || t.size() < 5 || t[2] != QLatin1Char(':') || !digitsAt(t, 3, 2)) return parseIsoTimeSlow(t);
+    QTime r;
+    const bool seconds = t.size() >= 8 && t[5] == QLatin1Char(':') && digitsAt(t, 6, 2);
+    if (seconds && t.size() >= 12 && t[8] == QLatin1Char('.') && digitsAt(t, 9, 3))
+        r = QTime::fromString(QStringView(t).left(12), Qt::ISODateWithMs);
+    else if (seconds)
+        r = QTime::fromString(QStringView(t).left(8), Qt::ISODate);
+    else
+        r = QTime::fromString(QStringView(t).left(5), Qt::ISODate);
+    return r.isValid() ? r : parseIsoTimeSlow(t);
 }
 
 QDateTime parseIsoDateTime(const QString& s) {
@@ -38,7 +67,7 @@ QDateTime parseIsoDateTime(const QString& s) {
 }
 
 QString isoTime(const QTime& t) {
-    return t.msec() ? t.toString(QStringLiteral("HH:mm:ss.zzz")) : t.toString(QStringLiteral("HH:mm:ss"));
+    return t.toString(t.msec() ? Qt::ISODateWithMs : Qt::ISODate);
 }
 
 // An amount as typed ("R$ 1.234,50", "1.234", "1,5", "1.5") in the form strToFloat reads.
@@ -68,7 +97,17 @@ bool isTextType(DataType t) { return t == DataType::String || t == DataType::Mem
 
 }  // namespace
 
-DataType dataTypeFromDeclared(const QString& declaredType) {
+QString cutText(const QString& s, int width) {
+    if (width <= 0 || s.size() <= width) return s;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, s);
+    graphemes.setPosition(width);
+    if (!graphemes.isAtBoundary()) graphemes.toPreviousBoundary();
+    const qsizetype at = graphemes.position();
+    return s.left(at < 0 ? 0 : at);
+}
+
+namespace {
+DataType parseDeclaredType(const QString& declaredType) {
     const QString t = declaredType.trimmed().toUpper();
     const QString head = t.section(QRegularExpression(QStringLiteral("[\\s(]")), 0, 0);
     if (head.isEmpty()) return DataType::Unknown;
@@ -95,6 +134,19 @@ DataType dataTypeFromDeclared(const QString& declaredType) {
     if (blobs.contains(head)) return DataType::Blob;
     if (pictures.contains(head)) return DataType::Graphic;
     return DataType::Unknown;
+}
+}  // namespace
+
+// Declared types repeat across every open: each text is parsed once.
+DataType dataTypeFromDeclared(const QString& declaredType) {
+    static QMutex lock;
+    static QHash<QString, DataType> known;
+    QMutexLocker guard(&lock);
+    auto it = known.constFind(declaredType);
+    if (it != known.constEnd()) return it.value();
+    const DataType t = parseDeclaredType(declaredType);
+    known.insert(declaredType, t);
+    return t;
 }
 
 Field::Field(Dataset& ds, const QString& name, DataType type, FieldKind kind, int size)
@@ -146,7 +198,7 @@ QVariant Field::toStorage(DataType type, const QVariant& v, int size) {
         case DataType::Memo:
         case DataType::Unknown: {
             QString s = v.typeId() == QMetaType::Double ? fmt::floatToStr(v.toDouble()) : v.toString();
-            if (size > 0 && s.size() > size) s.truncate(size);
+            if (size > 0 && s.size() > size) s = cutText(s, size);
             return s.isEmpty() ? QVariant() : QVariant(s);
         }
         case DataType::Integer:
@@ -172,7 +224,7 @@ QVariant Field::toStorage(DataType type, const QVariant& v, int size) {
                       : v.typeId() == QMetaType::QDate   ? v.toDate()
                                                          : parseIsoDate(v.toString());
             if (!d.isValid() || d < kFirstDate) return QVariant();
-            return QVariant(d.toString(QStringLiteral("yyyy-MM-dd")));
+            return QVariant(d.toString(Qt::ISODate));
         }
         case DataType::Time: {
             QTime t = v.typeId() == QMetaType::QDateTime ? v.toDateTime().time()
@@ -186,7 +238,7 @@ QVariant Field::toStorage(DataType type, const QVariant& v, int size) {
                            : v.typeId() == QMetaType::QDate   ? QDateTime(v.toDate(), QTime(0, 0))
                                                               : parseIsoDateTime(v.toString());
             if (!dt.isValid() || dt.date() < kFirstDate) return QVariant();
-            return QVariant(dt.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + isoTime(dt.time()));
+            return QVariant(dt.date().toString(Qt::ISODate) + QLatin1Char(' ') + isoTime(dt.time()));
         }
         case DataType::Blob:
         case DataType::Graphic: {
@@ -268,10 +320,18 @@ QVariant Field::value() const { return fromStorage(m_type, rawValue()); }
 QVariant Field::oldValue() const {
     const int row = m_ds->currentRow();
     if (m_kind != FieldKind::Data || row < 0 || m_ds->state() == DataSetState::Insert) return QVariant();
-    return fromStorage(m_type, m_ds->m_rows[size_t(row)].orig.value(m_column));
+    m_ds->ensureLoaded(row);
+    return fromStorage(m_type, m_ds->m_rows[size_t(row)].values.value(m_column));
 }
 
 void Field::setStorage(const QVariant& stored) { m_ds->writeSlot(*this, stored); }
+
+void Field::storeText(const QVariant& v) {
+    setStorage(toStorage(m_type, v, m_size));
+    if (m_size > 0 && m_kind == FieldKind::Data && m_ds->onTextCut && v.typeId() == QMetaType::QString &&
+        v.toString().size() > m_size)
+        m_ds->onTextCut(*this, v.toString());
+}
 
 void Field::setValue(const QVariant& v) {
     QVariant typed = v;
@@ -280,7 +340,10 @@ void Field::setValue(const QVariant& v) {
         setAsString(v.toString());
         return;
     }
-    setStorage(toStorage(m_type, typed, m_size));
+    if (isTextType(m_type))
+        storeText(typed);
+    else
+        setStorage(toStorage(m_type, typed, m_size));
 }
 
 void Field::clear() { setStorage(QVariant()); }
@@ -307,7 +370,7 @@ void Field::setAsString(const QString& s) {
         case DataType::String:
         case DataType::Memo:
         case DataType::Unknown:
-            setStorage(toStorage(m_type, s, m_size));
+            storeText(s);
             return;
         default:
             break;
@@ -468,7 +531,7 @@ QByteArray Field::asBytes() const {
     return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
 }
 void Field::setAsBytes(const QByteArray& b) {
-    if (isTextType(m_type)) setStorage(toStorage(m_type, QString::fromUtf8(b), m_size));
+    if (isTextType(m_type)) storeText(QString::fromUtf8(b));
     else setStorage(b.isEmpty() ? QVariant() : QVariant(b));
 }
 

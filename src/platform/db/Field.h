@@ -37,6 +37,10 @@ struct LookupDef {
     QString lookupResultField;  // the value shown
 };
 
+// The longest start of s that fits in width UTF-16 units and ends between two characters: never
+// inside a surrogate pair or a letter with its combining marks. s itself when it fits or width is 0.
+QString cutText(const QString& s, int width);
+
 // One field of a dataset. Values are read from and written to the dataset's current record.
 // Storage form: text for strings and ISO dates, 64-bit integers, doubles, 0/1 for Booleans,
 // bytes for blobs; empty text and invalid dates are stored as null.
@@ -133,6 +137,7 @@ private:
     friend class Dataset;
     QVariant rawValue() const;
     void setStorage(const QVariant& stored);
+    void storeText(const QVariant& v);  // cut to the width; the dataset's onTextCut is told
 
     Dataset* m_ds;
     QString m_name;

@@ -120,9 +120,7 @@ void SqlDataset::splitFilter(const QString& filter, QString& where, QString& ord
     }
 }
 
-void SqlDataset::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>& rows) {
-    Connection& c = conn();
-    Statement st(c, selectSql());
+void SqlDataset::bindParams(Statement& st) const {
     const QVariantMap params = selectParams();
     for (int i = 1; i <= st.parameterCount(); ++i) {
         QString name = st.parameterName(i);
@@ -132,10 +130,19 @@ void SqlDataset::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>&
             throw DbError(ErrorKind::Sql, QStringLiteral("%1: no value for parameter %2").arg(objectName(), name)).withSql(st.sql());
         st.bind(i, it.value());
     }
+}
 
+void SqlDataset::describeColumns(Statement& st, std::vector<ColumnDef>& columns) {
+    Connection& c = conn();
+    // The columns of a statement shape are worked out once, until the schema changes.
+    const int version = c.schemaVersion();
+    if (version == m_shapeVersion && &c == m_shapeConn && c.path() == m_shapePath && st.sql() == m_shapeSql) {
+        columns = m_shapeColumns;
+        return;
+    }
     QHash<QString, QVector<ColumnInfo>> tableInfo;
     m_rowidCol = -1;
-    std::vector<int> sourceCol;  // statement column of each data column
+    m_sourceCols.clear();
     columns.clear();
     for (int i = 0; i < st.columnCount(); ++i) {
         const QString name = st.columnName(i);
@@ -169,18 +176,43 @@ void SqlDataset::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>&
             }
         }
         columns.push_back(cd);
-        sourceCol.push_back(i);
+        m_sourceCols.push_back(i);
     }
 
-    rows.clear();
-    while (st.step()) {
-        Row r;
-        r.values.resize(int(columns.size()));
-        for (size_t k = 0; k < columns.size(); ++k) r.values[int(k)] = st.value(sourceCol[k]);
-        if (m_rowidCol >= 0) r.rowid = st.value(m_rowidCol).toLongLong();
-        r.orig = r.values;
-        rows.push_back(std::move(r));
+    m_shapeSql = st.sql();
+    m_shapeVersion = version;
+    m_shapeConn = &c;
+    m_shapePath = c.path();
+    m_shapeColumns = columns;
+}
+
+SqlDataset::Row SqlDataset::readRow(const Statement& st, int columnCount) const {
+    Row r;
+    r.values.resize(columnCount);
+    for (int k = 0; k < columnCount; ++k) r.values[k] = st.value(m_sourceCols[size_t(k)]);
+    if (m_rowidCol >= 0) r.rowid = st.value(m_rowidCol).toLongLong();
+    return r;
+}
+
+void SqlDataset::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>& rows) {
+    Connection& c = conn();
+    m_pageTable = onDemandTable();
+    m_pageWhere.clear();
+    if (!m_pageTable.isEmpty() && filtered()) {
+        QString order;
+        splitFilter(filter(), m_pageWhere, order);
     }
+    // A table read on demand: its first window, in rowid order.
+    const QString sql = m_pageTable.isEmpty() ? selectSql() : pageSql(false, false, kFirstWindow);
+    Statement st(c, sql);
+    if (m_pageTable.isEmpty()) bindParams(st);
+    else st.bind(1, qint64(0));
+
+    describeColumns(st, columns);
+    rows.clear();
+    const int n = int(columns.size());
+    while (st.step()) rows.push_back(readRow(st, n));
+    if (!m_pageTable.isEmpty()) setMoreRows(int(rows.size()) >= kFirstWindow);
     // Expressions have no declared type: take it from the first value found.
     for (size_t k = 0; k < columns.size(); ++k) {
         if (columns[k].type != DataType::Unknown) continue;
@@ -206,6 +238,106 @@ void SqlDataset::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>&
     }
 }
 
+QString SqlDataset::pageSql(bool keysOnly, bool upTo, int limit) const {
+    QString sql = keysOnly ? QStringLiteral("SELECT rowid FROM %1").arg(ident(m_pageTable))
+                           : QStringLiteral("SELECT rowid AS %1, * FROM %2").arg(kRowid, ident(m_pageTable));
+    sql += QStringLiteral(" WHERE ");
+    if (!m_pageWhere.isEmpty()) sql += QLatin1Char('(') + m_pageWhere + QStringLiteral(") AND ");
+    sql += QStringLiteral("rowid > ?");
+    if (upTo) sql += QStringLiteral(" AND rowid <= ?");
+    sql += QStringLiteral(" ORDER BY rowid");
+    if (limit > 0) sql += QStringLiteral(" LIMIT ") + QString::number(limit);
+    return sql;
+}
+
+bool SqlDataset::internalFetch(std::vector<Row>& rows, qint64 after, qint64 upTo, int limit, bool keysOnly) {
+    if (m_pageTable.isEmpty()) return false;
+    Statement st(conn(), pageSql(keysOnly, upTo > 0, limit));
+    st.bind(1, after);
+    if (upTo > 0) st.bind(2, upTo);
+    const int n = dataColumnCount();
+    int got = 0;
+    while (st.step()) {
+        ++got;
+        if (keysOnly) {
+            Row r;
+            r.rowid = st.value(0).toLongLong();
+            r.loaded = false;
+            rows.push_back(std::move(r));
+        } else {
+            rows.push_back(readRow(st, n));
+        }
+    }
+    return limit > 0 ? got >= limit : upTo > 0;
+}
+
+void SqlDataset::internalLoad(std::vector<Row*>& rows, std::vector<bool>& found) {
+    found.assign(rows.size(), false);
+    if (m_pageTable.isEmpty() || rows.empty()) return;
+    QStringList marks;
+    for (size_t i = 0; i < rows.size(); ++i) marks << QStringLiteral("?");
+    Statement st(conn(), QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE rowid IN (%3)")
+                             .arg(kRowid, ident(m_pageTable), marks.join(QLatin1Char(','))));
+    QHash<qint64, size_t> at;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        st.bind(int(i) + 1, rows[i]->rowid);
+        at.insert(rows[i]->rowid, i);
+    }
+    const int n = dataColumnCount();
+    while (st.step()) {
+        Row r = readRow(st, n);
+        auto it = at.constFind(r.rowid);
+        if (it == at.constEnd()) continue;
+        rows[it.value()]->values = std::move(r.values);
+        found[it.value()] = true;
+    }
+}
+
+qint64 SqlDataset::internalFindRowid(const std::vector<KeyMatch>& keys, LocateOptions options) {
+    if (m_pageTable.isEmpty() || keys.empty()) return 0;
+    QStringList conds;
+    QVariantList values;
+    for (const KeyMatch& k : keys) {
+        const Field* f = k.field;
+        if (!f || f->fieldKind() != FieldKind::Data) return 0;
+        if (!f->originTable().isEmpty() && f->originTable().compare(m_pageTable, Qt::CaseInsensitive) != 0) return 0;
+        const QString col = ident(f->originColumn());
+        const DataType t = f->dataType();
+        const QVariant& w = k.value;
+        if (isNull(w)) {
+            conds << col + QStringLiteral(" IS NULL");
+            continue;
+        }
+        if (t == DataType::String || t == DataType::Memo) {
+            if (w.typeId() != QMetaType::QString || w.toString().isEmpty()) return 0;
+            const QString text = options.caseInsensitive ? w.toString().toUpper() : w.toString();
+            const QString expr = options.caseInsensitive ? QStringLiteral("UUPPER(%1)").arg(col) : col;
+            if (options.partialKey) {
+                // A prefix is a range: an index on the column (or on UUPPER of it) serves it.
+                conds << expr + QStringLiteral(" >= ? AND ") + expr + QStringLiteral(" < ?");
+                values << text << text + QString::fromUcs4(U"\U0010FFFF", 1);
+            } else {
+                conds << expr + QStringLiteral(" = ?");
+                values << text;
+            }
+            continue;
+        }
+        const bool numeric = t == DataType::Integer || t == DataType::LargeInt || t == DataType::AutoInc ||
+                             t == DataType::Float || t == DataType::Currency;
+        const int wt = w.typeId();
+        if (!numeric || !(wt == QMetaType::LongLong || wt == QMetaType::Int || wt == QMetaType::Double ||
+                          wt == QMetaType::ULongLong || wt == QMetaType::UInt))
+            return 0;
+        conds << col + QStringLiteral(" = ?");
+        values << w;
+    }
+    QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE ").arg(ident(m_pageTable));
+    if (!m_pageWhere.isEmpty()) sql += QLatin1Char('(') + m_pageWhere + QStringLiteral(") AND ");
+    sql += conds.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY rowid LIMIT 1");
+    const QVariant id = conn().scalar(sql, values);
+    return isNull(id) ? -1 : id.toLongLong();
+}
+
 void SqlDataset::reread(Row& row, qint64 rowid) {
     QStringList cols;
     for (const QString& n : m_targetNames) cols << ident(n);
@@ -215,7 +347,6 @@ void SqlDataset::reread(Row& row, qint64 rowid) {
         throw DbError(ErrorKind::RecordDeleted, QStringLiteral("%1: the record was deleted by another user").arg(objectName()));
     for (size_t k = 0; k < m_targetCols.size(); ++k) row.values[m_targetCols[k]] = st.value(int(k));
     row.rowid = hasRowid() ? rowid : 0;
-    row.orig = row.values.mid(0, dataColumnCount());
 }
 
 void SqlDataset::internalInsert(Row& row) {
@@ -243,7 +374,7 @@ qint64 SqlDataset::findRowid(const Row& original) {
     QVariantList values;
     for (size_t k = 0; k < m_targetCols.size(); ++k) {
         conds << ident(m_targetNames[k]) + QStringLiteral(" IS ?");
-        values << original.orig.value(m_targetCols[k]);
+        values << original.values.value(m_targetCols[k]);
     }
     const QVariant id = conn().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIMIT 1")
                                           .arg(ident(m_target), conds.join(QStringLiteral(" AND "))),
@@ -257,17 +388,14 @@ void SqlDataset::internalUpdate(Row& row, const Row& original) {
     QVariantList values, condValues;
     for (size_t k = 0; k < m_targetCols.size(); ++k) {
         const int col = m_targetCols[k];
-        if (!sameStored(row.values[col], original.orig.value(col))) {
+        if (!sameStored(row.values[col], original.values.value(col))) {
             sets << ident(m_targetNames[k]) + QStringLiteral(" = ?");
             values << row.values[col];
         }
         conds << ident(m_targetNames[k]) + QStringLiteral(" IS ?");
-        condValues << original.orig.value(col);
+        condValues << original.values.value(col);
     }
-    if (sets.isEmpty()) {
-        row.orig = original.orig;
-        return;
-    }
+    if (sets.isEmpty()) return;
     const qint64 rowid = hasRowid() ? original.rowid : findRowid(original);
     if (rowid < 0)
         throw DbError(ErrorKind::RecordChanged, QStringLiteral("%1: the record was changed or deleted by another user").arg(objectName()));
@@ -295,7 +423,7 @@ void SqlDataset::internalDelete(const Row& row) {
     values << rowid;
     for (size_t k = 0; k < m_targetCols.size(); ++k) {
         conds << ident(m_targetNames[k]) + QStringLiteral(" IS ?");
-        values << row.orig.value(m_targetCols[k]);
+        values << row.values.value(m_targetCols[k]);
     }
     Connection& c = conn();
     const int n = c.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ? AND %2").arg(ident(m_target), conds.join(QStringLiteral(" AND "))), values);
@@ -338,6 +466,17 @@ QString SqlDataset::tableSelect(const QString& table) const {
 }
 
 QString Table::selectSql() const { return tableSelect(m_table); }
+
+QString Table::onDemandTable() const {
+    // Rows sorted here or by the filter's own order are read whole.
+    if (!m_index.isEmpty()) return {};
+    if (filtered()) {
+        QString where, order;
+        splitFilter(filter(), where, order);
+        if (!order.isEmpty()) return {};
+    }
+    return m_table;
+}
 
 void Table::emptyTable() {
     conn().exec(QStringLiteral("DELETE FROM %1").arg(ident(m_table)));

@@ -27,11 +27,17 @@ protected:
     // The table rows are written to; empty: read-only.
     virtual QString writeTable(const std::vector<ColumnDef>& columns) const = 0;
     virtual bool hasRowid() const { return false; }
+    // The table a dataset reads on demand (in rowid order); empty: it reads every row at open.
+    virtual QString onDemandTable() const { return {}; }
+    static constexpr int kFirstWindow = 100;  // rows read at open by a dataset on demand
 
     void internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>& rows) override;
     void internalInsert(Row& row) override;
     void internalUpdate(Row& row, const Row& original) override;
     void internalDelete(const Row& row) override;
+    bool internalFetch(std::vector<Row>& rows, qint64 after, qint64 upTo, int limit, bool keysOnly) override;
+    void internalLoad(std::vector<Row*>& rows, std::vector<bool>& found) override;
+    qint64 internalFindRowid(const std::vector<KeyMatch>& keys, LocateOptions options) override;
 
     // All rows of a table with their rowids, filtered and ordered by the filter text.
     QString tableSelect(const QString& table) const;
@@ -39,12 +45,24 @@ protected:
     static void splitFilter(const QString& filter, QString& where, QString& orderBy);
 
 private:
+    void bindParams(Statement& st) const;
+    void describeColumns(Statement& st, std::vector<ColumnDef>& columns);
+    Row readRow(const Statement& st, int columnCount) const;
+    QString pageSql(bool keysOnly, bool upTo, int limit) const;
     qint64 findRowid(const Row& original);
     void reread(Row& row, qint64 rowid);
     QString m_target;
     std::vector<int> m_targetCols;      // data columns written (positions)
     std::vector<QString> m_targetNames; // their column names in the table
     int m_rowidCol = -1;                // position of the hidden rowid column
+    std::vector<int> m_sourceCols;      // statement column of each data column
+    QString m_pageTable, m_pageWhere;   // reading on demand: the table and the filter's condition
+    // The last statement shape described, with the connection, file and schema version it was
+    // described under.
+    QString m_shapeSql, m_shapePath;
+    const Connection* m_shapeConn = nullptr;
+    int m_shapeVersion = -1;
+    std::vector<ColumnDef> m_shapeColumns;
 };
 
 // All rows of one table, in the order of its index fields, optionally filtered (the filter is an
@@ -66,6 +84,7 @@ protected:
     QString selectSql() const override;
     QString writeTable(const std::vector<ColumnDef>&) const override { return m_table; }
     bool hasRowid() const override { return true; }
+    QString onDemandTable() const override;
 
 private:
     Database* m_db;

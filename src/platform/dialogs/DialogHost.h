@@ -52,6 +52,7 @@ struct ChoiceRequest {        // one choice among radio buttons
     QStringList choices;
     int initialIndex = -1;    // out of range: nothing chosen, OK disabled until a choice
     QString okCaption, cancelCaption;
+    QList<int> disabled;      // choices shown but not selectable
 };
 
 struct InputRequest {
@@ -107,6 +108,7 @@ struct Shown {
     QString text;         // message text, prompt, or progress text at close
     QStringList items;    // choices, button captions
     QVariant answer;      // what was answered
+    QList<int> disabled;  // choices shown disabled
 };
 
 class DialogHost {
@@ -222,6 +224,9 @@ public:
     // result (QDialog::Accepted...), which the host passes to dialog.done(). Kept for every later
     // window of that name until replaced.
     void onExec(const QString& objectName, std::function<int(QDialog&)> fill);
+    // Every modal window that has no callback of its own name (and no queued result) goes to
+    // this one; an empty function removes it.
+    void onEveryExec(std::function<int(QDialog&)> fill);
     // A queued result for the next window of that name, used once (before any onExec callback).
     void answerExec(const QString& objectName, int result);
     // The next progress window reports cancelled() once its value reaches this value.
@@ -249,6 +254,7 @@ private:
     std::vector<Named> m_messages, m_choices, m_inputs, m_execs;
     std::vector<QStringList> m_files;
     std::vector<std::pair<QString, std::function<int(QDialog&)>>> m_fillers;
+    std::function<int(QDialog&)> m_everyFiller;
     std::vector<Shown> m_shown;
     std::optional<int> m_cancelProgressAt;
     bool m_expireCountdown = false;

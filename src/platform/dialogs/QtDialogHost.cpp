@@ -326,10 +326,12 @@ std::optional<int> QtDialogHost::choose(const ChoiceRequest& request) {
     auto* group = new QButtonGroup(dlg);
     for (int i = 0; i < request.choices.size(); ++i) {
         auto* radio = new QRadioButton(request.choices[i], box);
+        radio->setEnabled(!request.disabled.contains(i));
         group->addButton(radio, i);
         boxLayout->addWidget(radio);
     }
-    const bool chosen = request.initialIndex >= 0 && request.initialIndex < request.choices.size();
+    const bool chosen = request.initialIndex >= 0 && request.initialIndex < request.choices.size() &&
+                        !request.disabled.contains(request.initialIndex);
     if (chosen)
         group->button(request.initialIndex)->setChecked(true);
     layout->addWidget(box);

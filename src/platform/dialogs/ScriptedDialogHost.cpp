@@ -52,7 +52,7 @@ ScriptedProgress::ScriptedProgress(ScriptedDialogHost& host, const ProgressReque
     m_captions << request.caption;
     m_texts << request.text;
     host.m_shown.push_back({QStringLiteral("progress"), request.objectName, request.caption,
-                            request.text, {request.text}, false});
+                            request.text, {request.text}, false, {}});
     m_cancelled = m_cancelAt && m_value >= *m_cancelAt;
 }
 
@@ -137,6 +137,10 @@ void ScriptedDialogHost::onExec(const QString& objectName, std::function<int(QDi
         m_fillers.emplace_back(objectName, std::move(fill));
 }
 
+void ScriptedDialogHost::onEveryExec(std::function<int(QDialog&)> fill) {
+    m_everyFiller = std::move(fill);
+}
+
 void ScriptedDialogHost::answerExec(const QString& objectName, int result) {
     m_execs.push_back({objectName, result});
 }
@@ -183,7 +187,7 @@ void ScriptedDialogHost::unexpected(const Shown& shown, const QString& why) {
 }
 
 int ScriptedDialogHost::message(const MessageRequest& request) {
-    Shown s{QStringLiteral("message"), request.objectName, request.caption, request.text, {}, {}};
+    Shown s{QStringLiteral("message"), request.objectName, request.caption, request.text, {}, {}, {}};
     for (const MessageButton& b : request.buttons)
         s.items << b.caption;
     record(s);
@@ -213,7 +217,7 @@ int ScriptedDialogHost::message(const MessageRequest& request) {
 }
 
 std::optional<int> ScriptedDialogHost::choose(const ChoiceRequest& request) {
-    Shown s{QStringLiteral("choice"), request.objectName, request.caption, {}, request.choices, {}};
+    Shown s{QStringLiteral("choice"), request.objectName, request.caption, {}, request.choices, {}, request.disabled};
     record(s);
     std::optional<QVariant> answer = take(m_choices, request.objectName);
     if (!answer && m_allowUnanswered)
@@ -225,12 +229,14 @@ std::optional<int> ScriptedDialogHost::choose(const ChoiceRequest& request) {
     const int index = answer->toInt();
     if (index < 0 || index >= request.choices.size())
         unexpected(s, QStringLiteral("the queued choice %1 is out of range").arg(index));
+    if (request.disabled.contains(index))
+        unexpected(s, QStringLiteral("the queued choice %1 is disabled").arg(index));
     m_shown.back().answer = index;
     return index;
 }
 
 std::optional<QString> ScriptedDialogHost::input(const InputRequest& request) {
-    Shown s{QStringLiteral("input"), request.objectName, request.caption, request.prompt, {}, {}};
+    Shown s{QStringLiteral("input"), request.objectName, request.caption, request.prompt, {}, {}, {}};
     record(s);
     std::optional<QVariant> answer = take(m_inputs, request.objectName);
     if (!answer && m_allowUnanswered)
@@ -247,7 +253,7 @@ std::optional<QString> ScriptedDialogHost::input(const InputRequest& request) {
 }
 
 QStringList ScriptedDialogHost::chooseFiles(const FileRequest& request) {
-    Shown s{QStringLiteral("file"), request.objectName, request.caption, request.directory, {}, {}};
+    Shown s{QStringLiteral("file"), request.objectName, request.caption, request.directory, {}, {}, {}};
     record(s);
     if (m_files.empty()) {
         if (!m_allowUnanswered)
@@ -263,7 +269,7 @@ QStringList ScriptedDialogHost::chooseFiles(const FileRequest& request) {
 
 int ScriptedDialogHost::exec(QDialog& dialog) {
     const QString name = dialog.objectName();
-    Shown s{QStringLiteral("window"), name, dialog.windowTitle(), {}, {}, {}};
+    Shown s{QStringLiteral("window"), name, dialog.windowTitle(), {}, {}, {}, {}};
     record(s);
     const std::size_t index = m_shown.size() - 1;
     const std::weak_ptr<int> token = m_record;
@@ -276,6 +282,9 @@ int ScriptedDialogHost::exec(QDialog& dialog) {
         m_execs.erase(queued);
     } else if (filler != m_fillers.end()) {
         const auto fill = filler->second;  // the callback may register others
+        result = fill(dialog);
+    } else if (m_everyFiller) {
+        const auto fill = m_everyFiller;
         result = fill(dialog);
     } else if (!m_allowUnanswered) {
         unexpected(s, QStringLiteral("no answer and no filler for this window"));
@@ -293,7 +302,7 @@ std::unique_ptr<Progress> ScriptedDialogHost::progress(const ProgressRequest& re
 }
 
 void ScriptedDialogHost::notice(const QString& caption, const QString& text) {
-    record({QStringLiteral("notice"), {}, caption, text, {}, {}});
+    record({QStringLiteral("notice"), {}, caption, text, {}, {}, {}});
 }
 
 }  // namespace qv::dlg

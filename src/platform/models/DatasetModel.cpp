@@ -27,6 +27,8 @@ bool isNumeric(DataType t) {
     }
 }
 
+constexpr int kFetchRows = 100;  // rows a view asks for when it scrolls past the last one read
+
 bool isNullValue(const QVariant& v) {
     return !v.isValid() || v.isNull();
 }
@@ -52,6 +54,8 @@ void DatasetModel::setDataSource(db::DataSource* source) {
         m_links << connect(source, &db::DataSource::dataSetReplaced, this, &DatasetModel::reload);
         m_links << connect(source, &db::DataSource::fieldChanged, this,
                            &DatasetModel::sourceFieldChanged);
+        m_links << connect(source, &db::DataSource::rowsFetched, this,
+                           &DatasetModel::sourceRowsFetched);
         m_links << connect(source, &QObject::destroyed, this, [this] {
             m_links.clear();
             reload();
@@ -77,7 +81,7 @@ QVector<Bookmark> DatasetModel::rowKeys() const {
     QVector<Bookmark> out;
     const db::Dataset* ds = dataSet();
     if (!ds || !ds->active()) return out;
-    const int n = ds->recordCount();
+    const int n = ds->loadedCount();
     out.reserve(n + 1);
     for (int i = 0; i < n; ++i) out << ds->bookmarkAt(i);
     if (ds->state() == DataSetState::Insert) out << kNoBookmark;
@@ -85,29 +89,80 @@ QVector<Bookmark> DatasetModel::rowKeys() const {
 }
 
 void DatasetModel::reload() {
+    m_appending = true;
     beginResetModel();
     m_columns = visibleFields();
+    m_fields.clear();
     m_rows = rowKeys();
+    const db::Dataset* ds = dataSet();
+    m_rowsVersion = ds ? ds->rowsVersion() : 0;
     endResetModel();
+    m_appending = false;
     dropLostMarks();
     emitCurrent();
+}
+
+// The row list is read again only when the dataset's rows changed: a move of the cursor costs
+// nothing here.
+bool DatasetModel::sameRows() const {
+    const db::Dataset* ds = dataSet();
+    if (!ds || !ds->active()) return m_rows.isEmpty();
+    const bool inserting = ds->state() == DataSetState::Insert;
+    const int real = int(m_rows.size()) - (insertRow() >= 0 ? 1 : 0);
+    return ds->rowsVersion() == m_rowsVersion && real == ds->loadedCount() &&
+           inserting == (insertRow() >= 0);
 }
 
 // Rows or columns that differ make a reset; the same records only had their values or the
 // cursor changed, which keeps the views' current cell and selection.
 void DatasetModel::sourceChanged() {
     const QStringList columns = visibleFields();
-    const QVector<Bookmark> rows = rowKeys();
-    if (columns != m_columns || rows != m_rows) {
+    if (columns != m_columns || !sameRows()) {
+        const QVector<Bookmark> rows = rowKeys();
+        const db::Dataset* ds = dataSet();
+        m_appending = true;
         beginResetModel();
         m_columns = columns;
+        m_fields.clear();
         m_rows = rows;
+        m_rowsVersion = ds ? ds->rowsVersion() : 0;
         endResetModel();
+        m_appending = false;
         dropLostMarks();
     } else if (!m_rows.isEmpty() && !m_columns.isEmpty()) {
         Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, int(m_columns.size()) - 1));
     }
     emitCurrent();
+}
+
+void DatasetModel::sourceRowsFetched(int first, int count) {
+    const db::Dataset* ds = dataSet();
+    const int real = int(m_rows.size()) - (insertRow() >= 0 ? 1 : 0);
+    if (!ds || ds->rowsVersion() != m_rowsVersion || first != real || count <= 0) {
+        sourceChanged();
+        return;
+    }
+    QVector<Bookmark> added;
+    added.reserve(count);
+    for (int i = first; i < first + count; ++i) added << ds->bookmarkAt(i);
+    // Views may ask for more while they hear of a change: that waits for the next call.
+    m_appending = true;
+    beginInsertRows({}, first, first + count - 1);
+    m_rows.insert(first, added.size(), kNoBookmark);
+    std::copy(added.cbegin(), added.cend(), m_rows.begin() + first);
+    endInsertRows();
+    m_appending = false;
+}
+
+bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
+    const db::Dataset* ds = dataSet();
+    return !parent.isValid() && ds && ds->active() && ds->hasMore() && !m_appending;
+}
+
+void DatasetModel::fetchMore(const QModelIndex& parent) {
+    db::Dataset* ds = dataSet();
+    if (parent.isValid() || !ds || !ds->active() || m_appending) return;
+    guarded([&] { ds->fetchMore(kFetchRows); });
 }
 
 void DatasetModel::sourceFieldChanged(Field*) {
@@ -152,7 +207,14 @@ int DatasetModel::columnOf(const QString& fieldName) const {
 Field* DatasetModel::fieldAt(int column) const {
     const db::Dataset* ds = dataSet();
     if (!ds || column < 0 || column >= m_columns.size()) return nullptr;
-    return ds->findField(m_columns[column]);
+    // Found by name once per field set of the dataset (a reopen makes new fields).
+    if (ds != m_fieldsOf || ds->fieldsVersion() != m_fieldsVersion || m_fields.size() != m_columns.size()) {
+        m_fields.clear();
+        for (const QString& name : m_columns) m_fields << ds->findField(name);
+        m_fieldsOf = ds;
+        m_fieldsVersion = ds->fieldsVersion();
+    }
+    return m_fields[column];
 }
 
 Bookmark DatasetModel::bookmarkAt(int row) const {
@@ -351,6 +413,8 @@ void DatasetModel::clearMarks() {
 }
 
 void DatasetModel::markAll() {
+    // All means every record, also those not read yet: their keys come in first.
+    if (db::Dataset* ds = dataSet(); ds && ds->active() && ds->hasMore()) guarded([&] { ds->recordCount(); });
     QSet<Bookmark> all;
     for (Bookmark bm : m_rows)
         if (bm != kNoBookmark) all.insert(bm);

@@ -10,12 +10,12 @@
 
 namespace qv::models {
 
-// The records of a dataset as a table: one row per record, one column per visible field (in field
-// order). Reads go through the dataset's per-row reads and never move its cursor. While the
+// The records of a dataset as a table: one row per record read so far, one column per visible
+// field (in field order); the view fetches more rows as it scrolls. Reads go through the dataset's per-row reads and never move its cursor. While the
 // dataset inserts, one more row at the end shows the new record.
 //
-// Fields are found by name on every read: a dataset without declared fields makes new ones on
-// each open.
+// Fields are found by name again whenever the dataset's fields change: a dataset without
+// declared fields makes new ones on each open.
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -34,6 +34,9 @@ public:
     db::Dataset* dataSet() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
+    // Rows of a dataset that reads on demand come as the view asks for them.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
@@ -75,6 +78,8 @@ Q_SIGNALS:
 private:
     void sourceChanged();
     void sourceFieldChanged(db::Field* field);
+    void sourceRowsFetched(int first, int count);
+    bool sameRows() const;
     QStringList visibleFields() const;
     QVector<db::Bookmark> rowKeys() const;
     void dropLostMarks();
@@ -86,6 +91,11 @@ private:
     QList<QMetaObject::Connection> m_links;
     QStringList m_columns;         // field names of the columns
     QVector<db::Bookmark> m_rows;  // bookmark of each row; kNoBookmark for the new record
+    quint64 m_rowsVersion = 0;     // the dataset's rows version m_rows was taken at
+    mutable QVector<db::Field*> m_fields;  // the field of each column, found again on change
+    mutable const db::Dataset* m_fieldsOf = nullptr;
+    mutable quint64 m_fieldsVersion = 0;
+    bool m_appending = false;      // telling of a reset or of rows read on demand
     QSet<db::Bookmark> m_marks;
     int m_lastCurrent = -1;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/settings/RegIniCtrl.h"
+#include "platform/system/Paths.h"
 
 namespace qv::settings {
 namespace {
@@ -181,7 +182,7 @@ bool IniFile::save() {
     if (m_readFailed)
         return refuse(QStringLiteral("the file could not be read, so it is not overwritten"));
     const QString dir = QFileInfo(m_file).absolutePath();
-    if (!QDir().mkpath(dir))
+    if (!qv::sys::Paths::makePrivateDir(dir))
         return refuse(QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(dir)));
 
     QString text;
@@ -192,9 +193,12 @@ bool IniFile::save() {
             text += e.line + QLatin1Char('\n');
     }
 
+    const bool isNew = !QFileInfo::exists(m_file);
     QSaveFile file(m_file);
     if (!file.open(QIODevice::WriteOnly))
         return refuse(QStringLiteral("cannot write: %1").arg(file.errorString()));
+    // A new file is readable and writable by its owner only; an existing one keeps its own.
+    if (isNew) file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     const QByteArray data = text.toUtf8();
     if (file.write(data) != data.size()) {
         file.cancelWriting();

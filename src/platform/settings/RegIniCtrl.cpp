@@ -177,6 +177,8 @@ void RegIniCtrl::eraseSection(const QString& section) {
 }
 
 void RegIniCtrl::sync() {
+    // The file holds the database key: made private before its first write, and kept so.
+    qv::sys::Paths::makePrivateFile(m_s->fileName());
     m_s->sync();
     if (m_s->status() == QSettings::AccessError)
         qWarning("RegIniCtrl: cannot write the settings file %s", qPrintable(m_s->fileName()));

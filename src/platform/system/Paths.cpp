@@ -10,8 +10,10 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtGlobal>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 
 namespace qv::sys {
 namespace {
@@ -37,7 +39,7 @@ QString envPath(const char* name) {
 }
 
 QString ensureDir(const QString& dir) {
-    if (!QDir().mkpath(dir))
+    if (!Paths::makePrivateDir(dir))
         qWarning("Paths: cannot create the folder %s", qPrintable(QDir::toNativeSeparators(dir)));
     return dir;
 }
@@ -136,6 +138,24 @@ QString Paths::exeDir() {
 }
 
 QString Paths::exeName() { return QFileInfo(binaryPath()).fileName(); }
+
+bool Paths::makePrivateDir(const QString& folder) {
+    if (folder.isEmpty()) return false;
+    const QString dir = withoutTrailingSeparator(folder);
+    if (QFileInfo(dir).isDir()) return true;
+    const QString parent = QFileInfo(dir).absolutePath();
+    if (!QDir().mkpath(parent)) return false;
+    QDir().mkdir(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return QFileInfo(dir).isDir();
+}
+
+bool Paths::makePrivateFile(const QString& file) {
+    if (QFileInfo::exists(file)) return QFileInfo(file).isFile();
+    if (!makePrivateDir(QFileInfo(file).absolutePath())) return false;
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    return QFileInfo(file).isFile();
+}
 
 void Paths::setDataDir(const QString& dir) {
     auto& o = overrides();

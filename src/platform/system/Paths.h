@@ -8,7 +8,8 @@ namespace qv::sys {
 class Paths {
 public:
     // The data folder: QUARVEL_DATA_DIR, else the per-user application-data folder
-    // (~/.local/share/Quarvel). Created on first use. Always ends without a separator.
+    // (~/.local/share/Quarvel). Created on first use, private to its owner. Always ends without a
+    // separator.
     static QString dataDir();
     // The settings file (the registry of the original program): QUARVEL_SETTINGS_FILE, else
     // ~/.config/Quarvel/Quarvel.conf.
@@ -19,6 +20,13 @@ public:
     static QString exeDir();
     // The running binary's file name without folder ("quarvel").
     static QString exeName();
+
+    // Makes the folder and its missing parents; the folder itself, when made here, is readable,
+    // writable and searchable by its owner only (0700). False when it does not exist afterwards.
+    static bool makePrivateDir(const QString& dir);
+    // Makes an empty file readable and writable by its owner only (0600) when none exists, so
+    // that whatever later writes it keeps it private. False when it does not exist afterwards.
+    static bool makePrivateFile(const QString& file);
 
     // Tests and second workstations on one machine set these; an empty text restores the default.
     static void setDataDir(const QString& dir);

@@ -1,5 +1,7 @@
 #include "platform/widgets/DbComboBox.h"
 
+#include "platform/widgets/DbEdit.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -28,7 +30,10 @@ void DbComboBox::setEditable(bool editable) {
     {
         const QSignalBlocker block(this);
         QComboBox::setEditable(editable);
-        if (editable) setInsertPolicy(QComboBox::NoInsert);
+        if (editable) {
+            setInsertPolicy(QComboBox::NoInsert);
+            keepWholeCharacters(lineEdit());
+        }
     }
     applyReadOnly(m_readOnly);
     m_link->reload();
@@ -47,6 +52,8 @@ void DbComboBox::load(db::Field* f) {
         clear();
         addItems(items);
     }
+    if (lineEdit())
+        lineEdit()->setMaxLength(f && f->dataType() == db::DataType::String && f->size() > 0 ? f->size() : 32767);
     const QString value = f ? f->asString() : QString();
     const int at = value.isEmpty() ? -1 : findText(value, Qt::MatchFixedString);
     setCurrentIndex(at);

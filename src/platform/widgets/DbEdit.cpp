@@ -50,7 +50,33 @@ DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent), DataAware(this) {
     m_link->onStore = [this](db::Field& f) { store(f); };
     m_link->onReadOnly = [this](bool ro) { setReadOnly(ro); };
     connect(this, &QLineEdit::textChanged, this, [this] { m_link->userChanged(); });
+    keepWholeCharacters(this);
     setReadOnly(true);
+}
+
+void keepWholeCharacters(QLineEdit* edit) {
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
+        const QString whole = withoutHalfCharacters(t);
+        if (whole.size() == t.size()) return;
+        const int at = edit->cursorPosition();
+        edit->setText(whole);
+        edit->setCursorPosition(std::min(at, int(whole.size())));
+    });
+}
+
+QString withoutHalfCharacters(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+        } else if (!c.isSurrogate()) {
+            out += c;
+        }
+    }
+    return out;
 }
 
 QString DbEdit::qtInputMask(const QString& editMask) {

@@ -13,6 +13,12 @@ namespace qv::widgets {
 // A line edit on one field. Text fields are limited to the field's width; a field with an edit
 // mask is edited through the mask (the value stored follows the mask's save-literals flag).
 // Focused, it shows the field's edit text; otherwise its display text.
+// The text without surrogates that have lost their other half.
+QString withoutHalfCharacters(const QString& text);
+// A line edit cuts pasted text at its maximum length in UTF-16 units; from now on half a
+// character left that way is dropped as the user edits.
+void keepWholeCharacters(QLineEdit* edit);
+
 class DbEdit : public QLineEdit, public DataAware {
     Q_OBJECT
 public:

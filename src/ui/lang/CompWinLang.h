@@ -13,10 +13,10 @@ class QObject;
 class QPushButton;
 class QWidget;
 struct CompWinLangPrivate;
-
 namespace qv::db {
+class Dataset;
 class DatasetRegistry;
-}
+}  // namespace qv::db
 
 namespace qv::ui {
 
@@ -25,6 +25,11 @@ namespace qv::ui {
 inline constexpr char kDataValuesProperty[] = "qvDataValues";
 void markDataValues(QObject* object, bool on = true);
 bool isDataValues(const QObject* object);
+// Marked with markDataValues, or one of the main window's containers of data: the room tiles, the
+// selected room's name, the room selector, the occupancy map and the chart data grid.
+bool isDataContainer(const QObject* object);
+// A text worth translating: it holds a letter (numbers, dates and times do not).
+bool hasLetter(const QString& text);
 
 }  // namespace qv::ui
 
@@ -53,6 +58,10 @@ public:
     // the data module's datasets); LangWin is the language they are written in. Nothing when
     // Modulo is null.
     void CapturaTextosModulo(qv::db::DatasetRegistry* Modulo, int LangWin);
+    // The same for one dataset, whatever its kind: the display labels of its fields (the field
+    // name when a field has none). A window showing a dataset opened after the module capture
+    // (its fields did not exist then) runs it before it shows.
+    void CapturaTextosCampos(qv::db::Dataset* ds, int LangWin);
     // Brazil-only features on or off for the current language: the billing wording, the billing
     // menu item, the billing option lines and the state combos (ComboBoxEstado*).
     void NotBrLang();

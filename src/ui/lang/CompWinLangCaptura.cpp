@@ -42,15 +42,6 @@ namespace {
 // The Portuguese original and the last text shown of each re-texted slot of an object.
 constexpr char kBaseProperty[] = "qvLangBase";
 
-// Containers whose contents are data: the room tiles, the selected room's name, the room
-// selector, the occupancy map and the chart data grid.
-bool isDataContainer(const QString& name) {
-    static const QStringList names = {QStringLiteral("ScrollApts"), QStringLiteral("PanelName"),
-                                      QStringLiteral("BuscApart"), QStringLiteral("MapaGrid"),
-                                      QStringLiteral("ChartGridBH")};
-    return !name.isEmpty() && names.contains(name);
-}
-
 // Windows whose title the capture leaves alone: the translation editor (it shows a count).
 bool keepsTitle(const QWidget* w) {
     return w->objectName() == QLatin1String("JanelaTraducao");
@@ -106,7 +97,7 @@ public:
     // object; a text changed since the last capture is taken afresh (looked up in the window's
     // language, else taken as Portuguese).
     QString texto(QObject* o, const QString& slot, const QString& shown) {
-        if (!qv::ui::winlang::hasLetter(shown) || c.GetFecharAgora()) return shown;
+        if (!qv::ui::hasLetter(shown) || c.GetFecharAgora()) return shown;
         QVariantMap map = o->property(kBaseProperty).toMap();
         const QStringList rec = map.value(slot).toStringList();
         const QString base = (rec.size() == 2 && rec[1] == shown) ? rec[0] : baseDe(shown);
@@ -118,7 +109,7 @@ public:
 
     QString baseDe(const QString& shown) const {
         if (lang != c.Langpt && lang >= 0 && lang < qv::ui::kLangLists) {
-            const QString pt = c.ListLang.translate(shown, lang, c.Langpt);
+            const QString pt = c.ListLang.translateCaption(shown, lang, c.Langpt);
             if (!pt.isEmpty()) return pt;
         }
         return shown;
@@ -145,7 +136,7 @@ public:
     // The generic pass over the tree under root; data containers, edits, status bars and other
     // windows are not entered.
     void walk(QObject* o, bool isRoot) {
-        if (qv::ui::isDataValues(o) || isDataContainer(o->objectName())) return;
+        if (qv::ui::isDataContainer(o)) return;
         if (!isRoot && o->isWidgetType()) {
             auto* w = static_cast<QWidget*>(o);
             if (w->isWindow() && !qobject_cast<QMenu*>(w)) return;
@@ -187,6 +178,8 @@ public:
         retext(a, QStringLiteral("text"), a->text(), [a](const QString& t) { a->setText(t); });
         if (ownTip)
             retext(a, QStringLiteral("toolTip"), tip, [a](const QString& t) { a->setToolTip(t); });
+        else if (a->toolTip() != autoToolTip(a->text()))
+            a->setToolTip(autoToolTip(a->text()));  // a hint that repeats the caption follows it
         retext(a, QStringLiteral("statusTip"), a->statusTip(),
                [a](const QString& t) { a->setStatusTip(t); });
     }
@@ -295,13 +288,21 @@ bool isDataValues(const QObject* object) {
     return object && object->property(kDataValuesProperty).toBool();
 }
 
-namespace winlang {
+bool isDataContainer(const QObject* object) {
+    static const QStringList names = {QStringLiteral("ScrollApts"), QStringLiteral("PanelName"),
+                                      QStringLiteral("BuscApart"), QStringLiteral("MapaGrid"),
+                                      QStringLiteral("ChartGridBH")};
+    return object && (isDataValues(object) ||
+                      (!object->objectName().isEmpty() && names.contains(object->objectName())));
+}
 
 bool hasLetter(const QString& text) {
     for (const QChar ch : text)
         if (ch.isLetter()) return true;
     return false;
 }
+
+namespace winlang {
 
 bool isMonospace(const QFont& font) {
     if (font.fixedPitch() || font.styleHint() == QFont::TypeWriter ||
@@ -414,27 +415,30 @@ void CompWinLang::CapturaTextosJanela(QWidget* Janela) {
 
 void CompWinLang::CapturaTextosModulo(qv::db::DatasetRegistry* Modulo, int LangWin) {
     if (!Modulo) return;
-    CompUi& c = qv::part<CompUi>();
-    Captura cap(c, LangWin);
     for (qv::db::Dataset* ds : Modulo->all()) {
         if (!ds) continue;
         const bool memTable = dynamic_cast<qv::db::MemTable*>(ds) != nullptr;
         const bool taken =
             memTable ? ds->name() == QLatin1String("MMultEntr")
                      : (dynamic_cast<qv::db::Table*>(ds) || dynamic_cast<qv::db::Query*>(ds));
-        if (!taken) continue;
-        for (qv::db::Field* f : ds->fields()) {
-            const QString label = f->displayLabel();
-            if (label.isEmpty() || !qv::ui::winlang::hasLetter(label) || c.GetFecharAgora())
-                continue;
-            // Fields are no objects: their originals are kept here, by dataset and field name.
-            const QString key = ds->name() + QLatin1Char('.') + f->fieldName();
-            auto it = d->fieldTexts.find(key);
-            const QString base =
-                (it != d->fieldTexts.end() && it->shown == label) ? it->base : cap.baseDe(label);
-            const QString out = c.CadastraLang(base, c.Langpt, c.Assimilar);
-            d->fieldTexts.insert(key, {base, out});
-            if (out != f->displayLabel()) f->setDisplayLabel(out);
-        }
+        if (taken) CapturaTextosCampos(ds, LangWin);
+    }
+}
+
+void CompWinLang::CapturaTextosCampos(qv::db::Dataset* ds, int LangWin) {
+    if (!ds) return;
+    CompUi& c = qv::part<CompUi>();
+    Captura cap(c, LangWin);
+    for (qv::db::Field* f : ds->fields()) {
+        const QString label = f->displayLabel();
+        if (label.isEmpty() || !qv::ui::hasLetter(label) || c.GetFecharAgora()) continue;
+        // Fields are no objects: their originals are kept here, by dataset and field name.
+        const QString key = ds->name() + QLatin1Char('.') + f->fieldName();
+        auto it = d->fieldTexts.find(key);
+        const QString base =
+            (it != d->fieldTexts.end() && it->shown == label) ? it->base : cap.baseDe(label);
+        const QString out = c.CadastraLang(base, c.Langpt, c.Assimilar);
+        d->fieldTexts.insert(key, {base, out});
+        if (out != f->displayLabel()) f->setDisplayLabel(out);
     }
 }

@@ -49,8 +49,6 @@ struct CompWinLangPrivate {
 
 namespace qv::ui::winlang {
 
-// A text worth translating: it holds a letter (numbers, dates and times do not).
-bool hasLetter(const QString& text);
 // Fonts the capture keeps: the monospace face of the room board ("Courier New" in the past).
 bool isMonospace(const QFont& font);
 // The first object of that name in the tree under root (root itself included); an action found

@@ -495,6 +495,18 @@ qv::db::DataSource* dataSourceByName(const QString& name) {
 
 }  // namespace
 
+QString CompRecords::RotuloJanela(const QString& tabela, const QString& campo) {
+    if (!d->registersAsked) RecordViewSpecOf(QString());  // the register windows, once
+    for (const RecordViewSpec& view : d->views) {
+        const qv::db::DataSource* source = dataSourceByName(view.source);
+        const auto* table = source ? qobject_cast<const qv::db::Table*>(source->dataSet()) : nullptr;
+        if (!table || table->tableName().compare(tabela, Qt::CaseInsensitive) != 0) continue;
+        for (const FieldSpec& f : view.fields)
+            if (f.field.compare(campo, Qt::CaseInsensitive) == 0 && !f.label.isEmpty()) return f.label;
+    }
+    return {};
+}
+
 int CompRecords::ExecuteRecordView(const QString& name) {
     const RecordViewSpec* def = RecordViewSpecOf(name);
     if (!def) {

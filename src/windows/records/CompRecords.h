@@ -54,6 +54,9 @@ public:
     // The same for a window without a registered layout: every visible field of the source.
     int ExecuteRecordView(const QString& name, const QString& caption, qv::db::DataSource* source);
     bool RecordViewOpen(const QString& name) const;
+    // The label a record window gives a column of a table (as written, untranslated); empty when
+    // no window shows it.
+    QString RotuloJanela(const QString& tabela, const QString& campo) override;
 
     // ---- shared handlers of the lookup and record windows
     void BuscHospInitDialog(QDialog* Dialog);

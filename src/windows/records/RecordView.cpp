@@ -360,7 +360,7 @@ void TwwRecordViewForm::updateNavigator() {
     const bool empty = !active || ds->isEmpty();
     const bool modifiable = active && ds->canModify();
     const int recNo = active ? ds->recNo() : 0;
-    const int count = active ? ds->recordCount() : 0;
+    const bool more = active && ds->hasNext();  // without counting the rows not read yet
     for (auto it = m_navButtons.cbegin(); it != m_navButtons.cend(); ++it) {
         bool on = false;
         switch (Nav(it.key())) {
@@ -370,7 +370,7 @@ void TwwRecordViewForm::updateNavigator() {
                 break;
             case Nav::Next:
             case Nav::Last:
-                on = active && !empty && (editing || recNo < count);
+                on = active && !empty && (editing || more);
                 break;
             case Nav::Insert:
                 on = modifiable;

@@ -16,6 +16,7 @@
 #include "data/DMData.h"
 #include "data/registers/DMRegisters.h"
 #include "ui/CompUi.h"
+#include "ui/lang/CompWinLang.h"
 #include "ui/OperationGate.h"
 #include "windows/records/CompRecords.h"
 
@@ -106,6 +107,11 @@ void CompRegisters::CriaJanelaDoubleTable(qv::db::DataSource* source) {
         QObject::connect(source->dataSet(), &qv::db::Dataset::scrolled, &form,
                          [this] { DoubleTableTB1GridRowChanged(); });
     DoubleTableTB1GridRowChanged();
+    // The grids' titles are the fields' labels; the tables were closed at the module capture.
+    CompWinLang& captura = qv::part<CompWinLang>();
+    const int idioma = qv::part<CompUi>().LangPadrao;
+    captura.CapturaTextosCampos(source ? source->dataSet() : nullptr, idioma);
+    captura.CapturaTextosCampos(&dm.TBPacotes, idioma);
 
     qv::part<CompRecords>().CalculaTamanhoJanela(&form);
     qv::dlg::host().exec(form);

@@ -1,8 +1,11 @@
 // Locating, creating and opening the database file.
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
+#include <sys/stat.h>
 
 #include "DmFixture.h"
+#include "support/FileSizeLimit.h"
 #include "data/schema/Schema.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
@@ -201,24 +204,119 @@ TEST_F(DmTest, AWrongKeyGoesToTheReadFailureAndNeverTouchesTheFile) {
     const QByteArray before = bytesOf(abs());
     comp.RegIniCtrl.writeString(QStringLiteral("Config"), QStringLiteral("DBKey"), keySetting(kOtherRawKey));
 
-    // First declining the options, then asking for the repair: neither changes the file.
-    for (const bool repair : {false, true}) {
+    // Such a file is not damaged: the repair is never offered. Without any other option nothing
+    // is asked; with the backup flow installed it is offered, and it runs without the gate.
+    for (const bool backupFlow : {false, true}) {
+        SCOPED_TRACE(backupFlow ? "backup flow installed" : "no option to offer");
+        QList<bool> flows;
+        comp.SelBackUpOPCHook = backupFlow ? std::function<void(bool)>([&](bool gate) { flows << gate; })
+                                           : std::function<void(bool)>();
         dialogs().clearShown();
         dialogs().answerMessage(mrOk);
-        dialogs().answerMessage(repair ? mrYes : mrNo);
-        if (repair) {
-            dialogs().answerChoice(QStringLiteral("DecryptErrorOPC"), 1);
-            dialogs().answerMessage(mrOk);  // the repair cannot read the file either
+        if (backupFlow) {
+            dialogs().answerMessage(mrYes);
+            dialogs().answerChoice(QStringLiteral("DecryptErrorOPC"), 0);
         }
         dm.DataModuleCreate();
 
         EXPECT_FALSE(dm.IBD.connected());
         const QStringList shown = dialogs().messagesShown();
-        ASSERT_GE(shown.size(), 2);
+        ASSERT_EQ(shown.size(), backupFlow ? 2 : 1);
         EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Ocorreu uma falha na leitura do banco de dados")));
-        EXPECT_EQ(shown[1], QStringLiteral("Deseja visualizar opções de reparo?"));
+        if (backupFlow) {
+            EXPECT_EQ(shown[1], QStringLiteral("Deseja visualizar opções de reparo?"));
+            const auto choice = dialogs().shownOfKind(QStringLiteral("choice"));
+            ASSERT_EQ(choice.size(), 1u);
+            EXPECT_EQ(choice[0].disabled, (QList<int>{1, 2}));
+        }
+        EXPECT_EQ(flows, backupFlow ? QList<bool>{false} : QList<bool>{});
         EXPECT_EQ(bytesOf(abs()), before);
         EXPECT_FALSE(QFileInfo::exists(abs() + QStringLiteral(".bak")));
         EXPECT_EQ(dialogs().pendingAnswers(), 0);
+    }
+}
+
+
+// A file that opens but cannot be written is told at start, not at the first save, and the
+// database is not used.
+TEST_F(DmTest, AFileThatCannotBeWrittenIsToldAtStart) {
+    start();
+    dm.DataModuleDestroy();
+    const QByteArray before = bytesOf(abs());
+    const QString journal = abs() + QStringLiteral("-journal");
+    const struct {
+        const char* what;
+        std::function<void()> open;
+        QString told;
+    } cases[] = {
+        {"the journal cannot be made beside the file",
+         [&] {
+             // The journal's name leads into a folder that does not exist: it cannot be created
+             // (a read-only folder does the same, but not to the superuser).
+             ASSERT_TRUE(QFile::link(qvtest::tempPath(QStringLiteral("gone/journal")), journal));
+             dm.ConfigDB();
+             QFile::remove(journal);
+         },
+         QStringLiteral("Não é possível gravar na pasta do banco de dados '") + qvtest::dataDir() +
+             QStringLiteral("', o programa precisa criar nela o arquivo de controle das gravações; verifique a "
+                            "permissão de gravação da pasta!")},
+        {"no room on the disk",
+         [&] {
+             qvtest::FileSizeLimit limit(256);
+             dm.ConfigDB();
+         },
+         QStringLiteral("O disco onde está o banco de dados '") + abs() +
+             QStringLiteral("' está cheio, libere espaço no disco e repita a operação!")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs().clearShown();
+        dialogs().answerMessage(mrOk);
+        dm.ArqABS.clear();
+        c.open();
+        EXPECT_EQ(dialogs().messagesShown(), QStringList{c.told});
+        EXPECT_FALSE(dm.IBD.connected());
+        EXPECT_EQ(bytesOf(abs()), before);
+    }
+    // Once it can be written, it opens as before.
+    dm.ConfigDB();
+    EXPECT_TRUE(dm.IBD.connected());
+}
+
+// A first start in a folder made for it: the folders are its owner's only (0700), and so are
+// the files it writes there (0600), whatever the umask lets others have.
+TEST(PrivateFiles, AFirstStartMakesItsFoldersAndFilesForItsOwnerOnly) {
+    const QString data = qvtest::tempPath(QStringLiteral("home/.local/share/Quarvel"));
+    const QString settings = qvtest::tempPath(QStringLiteral("home/.config/Quarvel/Quarvel.conf"));
+    qv::sys::Paths::setDataDir(data);
+    qv::sys::Paths::setSettingsFile(settings);
+    const mode_t oldMask = ::umask(022);
+    {
+        qv::settings::RegIniCtrl().writeString(QStringLiteral("Config"), QStringLiteral("DBKey"), keySetting(kRawKey));
+        TComponentes comp;
+        TDM dm;
+        dm.DataModuleCreate();
+        ASSERT_TRUE(dm.IBD.connected());
+        dm.DataModuleDestroy();
+    }
+    ::umask(oldMask);
+    const int weekday = qv::sys::Clock::today().dayOfWeek() % 7 + 1;
+    const struct {
+        QString path;
+        mode_t mode;
+    } made[] = {
+        {data, 0700},
+        {data + QStringLiteral("/Backups"), 0700},
+        {QFileInfo(settings).path(), 0700},
+        {data + QStringLiteral("/Quarvel.ABS"), 0600},
+        {data + QStringLiteral("/Quarvel.Ini"), 0600},
+        {settings, 0600},
+        {data + QStringLiteral("/Backups/QuarvelBackUp%1.zip").arg(weekday), 0600},
+    };
+    for (const auto& m : made) {
+        SCOPED_TRACE(qPrintable(m.path));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(m.path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, m.mode);
     }
 }

@@ -1,6 +1,7 @@
 // Members of the operations form for the database: scrambled texts, closing the database and the
 // error handler's database messages.
 #include <QRandomGenerator>
+#include <cerrno>
 #include <functional>
 
 #include "DmFixture.h"
@@ -96,4 +97,50 @@ TEST_F(DmTest, DatabaseErrorsBecomeTheirUserMessages) {
     comp.ApplicationEventsException(&dm, qv::db::DbError(qv::db::ErrorKind::Corrupt, QStringLiteral("damaged"), 11));
     EXPECT_TRUE(dialogs().shown().empty());
     EXPECT_TRUE(dm.RepairQueued());
+}
+
+// The error messages name a field by its label (a field's own, else the one its record window
+// shows), never by its column; without a label the sentence names no field. A full disk says so.
+TEST_F(DmTest, ErrorMessagesNameFieldsByTheirLabelsOnly) {
+    start();
+    using qv::db::Connection;
+    using qv::db::DbError;
+    using qv::db::ErrorKind;
+    const struct {
+        const char* what;
+        DbError error;
+        QString message;
+    } cases[] = {
+        {"required, labelled by the record window",
+         DbError(ErrorKind::RequiredField, QStringLiteral("Field 'HOS_CIDADE' must have a value"))
+             .withTarget(QStringLiteral("TBHosp"), QStringLiteral("HOS_CIDADE"))
+             .withLabel(QStringLiteral("HOS_CIDADE")),
+         QStringLiteral("É obrigatório o preenchimento do campo \"Cidade\".")},
+        {"required, without any label",
+         DbError(ErrorKind::RequiredField, QStringLiteral("Field 'XYZ_CAMPO' must have a value"))
+             .withTarget(QStringLiteral("Teste"), QStringLiteral("XYZ_CAMPO"))
+             .withLabel(QStringLiteral("XYZ_CAMPO")),
+         QStringLiteral("Um campo obrigatório deste registro não foi preenchido.")},
+        {"not null, labelled by the record window",
+         Connection::makeError(19, 1299, QStringLiteral("NOT NULL constraint failed: HOSPEDE.HOS_ESTADO")),
+         QStringLiteral("É obrigatório o preenchimento do campo \"Estado\".")},
+        {"unique, labelled",
+         Connection::makeError(19, 2067, QStringLiteral("UNIQUE constraint failed: HOSPEDE.HOS_CPF")),
+         QStringLiteral("Existe outro registro com as mesmas informações cadastradas no campo \"CPF\", estas "
+                        "informações não podem se repetir, por favor efetue a alteração.")},
+        {"unique, without any label",
+         Connection::makeError(19, 2067, QStringLiteral("UNIQUE constraint failed: REDEMSG.Slot")),
+         QStringLiteral("Existe outro registro com as mesmas informações cadastradas, estas informações não podem se "
+                        "repetir, por favor efetue a alteração.")},
+        {"a full disk", Connection::makeError(13, 13, QStringLiteral("database or disk is full")),
+         QStringLiteral("O disco onde está o banco de dados '") + dm.ArqABS +
+             QStringLiteral("' está cheio, libere espaço no disco e repita a operação!")},
+        {"a write refused for lack of room", Connection::makeError(10, 778, QStringLiteral("disk I/O error"), {}, EFBIG),
+         QStringLiteral("O disco onde está o banco de dados '") + dm.ArqABS +
+             QStringLiteral("' está cheio, libere espaço no disco e repita a operação!")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(errorMessageFor(c.error), c.message);
+    }
 }

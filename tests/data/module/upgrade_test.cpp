@@ -168,3 +168,46 @@ TEST_F(DmTest, InPortugueseANewFileGetsEveryDefaultUnit) {
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT DESCRICAO FROM UNIDMED WHERE SIGLA = 'PC'")).toString(),
               QStringLiteral("Peça"));
 }
+
+TEST_F(DmTest, SearchAndSaveIndexesReachOlderFilesAndServeTheirQueries) {
+    start();
+    QStringList wanted;
+    for (const auto& d : quarvel::schema::indexDefs()) wanted << d.name;
+    wanted.sort();
+    const QString ours = QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'QV\\_%' ESCAPE '\\' ORDER BY 1");
+    EXPECT_EQ(rowsOf(conn(), ours), wanted);  // a new file
+
+    // A file without them, at the program's version (no upgrade runs) and at an older one.
+    for (const bool current : {true, false}) {
+        SCOPED_TRACE(current ? "current version" : "older version");
+        for (const QString& name : wanted) conn().exec(QStringLiteral("DROP INDEX \"%1\"").arg(name));
+        conn().exec(QStringLiteral("UPDATE VERSAO SET NumVers = ?"), {current ? comp.GetVersion() : QStringLiteral("0")});
+        dm.ConfigDB();
+        ASSERT_TRUE(dm.IBD.connected());
+        EXPECT_EQ(rowsOf(conn(), ours), wanted);
+    }
+
+    struct Case {
+        const char* sql;
+        const char* index;
+    };
+    const Case cases[] = {
+        {"SELECT 1 FROM HOSPEDE WHERE UUPPER(HOS_HOSPEDE) = UUPPER(?)", "QV_HOSPEDE_NOME"},
+        {"SELECT rowid FROM HOSPEDE WHERE UUPPER(HOS_HOSPEDE) >= ? AND UUPPER(HOS_HOSPEDE) < ? ORDER BY rowid LIMIT 1",
+         "QV_HOSPEDE_NOME"},
+        {"SELECT CAST(\"CODIGO\" AS INTEGER) FROM \"ACADCLIE\" WHERE \"CODIGO\" IS NOT NULL AND CAST(\"CODIGO\" AS "
+         "TEXT) <> '' AND CAST(\"CODIGO\" AS TEXT) NOT GLOB '*[^0-9]*' ORDER BY CAST(\"CODIGO\" AS INTEGER) DESC LIMIT 1",
+         "QV_ACADCLIE_CODIGO"},
+        {"SELECT * FROM RESERVAS WHERE RES_CODAPARTAMENTO = ?", "QV_RESERVAS_APARTAMENTO"},
+        {"SELECT * FROM ENTRAHOSPEDE WHERE ENT_CODAPARTAMENTO = ? AND ENT_HORASAIDA IS NULL", "QV_ENTRAHOSPEDE_ABERTA"},
+        {"SELECT * FROM ACOMPANHANTES WHERE ACO_CODENTRADA = ?", "QV_ACOMPANHANTES_ENTRADA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        QStringList steps;
+        qv::db::Statement st(conn(), QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromLatin1(c.sql));
+        for (int i = 1; i <= st.parameterCount(); ++i) st.bind(i, QStringLiteral("A"));
+        while (st.step()) steps << st.value(3).toString();
+        EXPECT_TRUE(steps.join(QLatin1Char(' ')).contains(QString::fromLatin1(c.index))) << steps.join(QLatin1Char('|')).toStdString();
+    }
+}

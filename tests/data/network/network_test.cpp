@@ -413,3 +413,17 @@ TEST_F(NetTest, OtherTasksRunOnTheirOwnThreadAndStopWhenAsked) {
     comp.ThreadXSelect(9);
     EXPECT_EQ(comp.XThread(), nullptr);
 }
+
+TEST_F(NetTest, ARuleSaveAndItsNoticesAreOneCommit) {
+    clearNetwork();
+    presence(kB);
+    dm.TBCateg.open();
+    const quint64 before = conn().commits();
+    dm.TBCateg.append();
+    dm.TBCateg.field(QStringLiteral("CAT_CATEGORIA")).setAsString(QStringLiteral("Luxo"));
+    dm.TBCateg.post();
+    EXPECT_EQ(conn().commits() - before, 1u);
+    EXPECT_FALSE(dm.IBD.inTransaction());
+    EXPECT_EQ(notices(), QStringList{kB + QLatin1Char('=') + kEsta});
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT CAT_CATEGORIA FROM CATEGORIA")).toString(), QStringLiteral("Luxo"));
+}

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
 
 #include "platform/archive/Zip.h"
 #include "support/TestEnv.h"
@@ -88,6 +90,44 @@ TEST(Zip, ACommitReplacesTheOldArchiveAndAFailedOneLeavesItAsItWas) {
     ZipReader r(archive);
     EXPECT_EQ(r.read(QStringLiteral("x")).value(), QByteArrayLiteral("new"));
     EXPECT_TRUE(strays(folder, QStringLiteral("b.zip")).isEmpty());
+}
+
+// The written archive is read back before it takes the old one's place: a refusal leaves the old
+// archive and no stray file; an accepted one gets the permissions asked for.
+TEST(Zip, AVerifiedCommitReplacesOnlyWhatPassedItsCheck) {
+    const QString folder = qvtest::tempPath(QStringLiteral("Verified"));
+    QDir().mkpath(folder);
+    const QString archive = folder + QStringLiteral("/v.zip");
+    {
+        ZipWriter w(archive);
+        ASSERT_TRUE(w.addData(QStringLiteral("x"), QByteArrayLiteral("old")));
+        ASSERT_TRUE(w.commit());
+    }
+    const QByteArray before = readFile(archive);
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "accepted" : "refused");
+        ZipWriter w(archive);
+        w.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(w.addData(QStringLiteral("x"), QByteArrayLiteral("new")));
+        QByteArray seen;
+        const bool ok = w.commit([&](const QString& written) {
+            ZipReader r(written);
+            seen = r.read(QStringLiteral("x")).value_or(QByteArray());
+            return accept ? QString() : QStringLiteral("the copy fails its check");
+        });
+        EXPECT_EQ(ok, accept);
+        EXPECT_EQ(seen, QByteArrayLiteral("new")) << "the check reads what was written";
+        EXPECT_TRUE(strays(folder, QStringLiteral("v.zip")).isEmpty());
+        if (!accept) {
+            EXPECT_EQ(w.errorString(), QStringLiteral("the copy fails its check"));
+            EXPECT_EQ(readFile(archive), before);
+        } else {
+            EXPECT_EQ(ZipReader(archive).entryNames(), QStringList{QStringLiteral("x")});
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(archive).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+        }
+    }
 }
 
 TEST(Zip, RefusesBadEntryNamesAndMissingSources) {

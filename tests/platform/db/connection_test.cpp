@@ -203,3 +203,26 @@ TEST_F(DbTest, BatchBindsEachStatementByName) {
     EXPECT_EQ(n, 2);
     EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT count(*) FROM HOSPEDE WHERE HOS_HOSPEDE = 'O''Neil'")).toInt(), 2);
 }
+
+TEST_F(DbTest, ColumnsAndDatasetsFollowASchemaChangedByAnotherConnection) {
+    Connection& c = db.connection();
+    Table t(db, QStringLiteral("TBHosp"), QStringLiteral("HOSPEDE"));
+    t.open();  // columns described and kept
+    t.close();
+    const int before = c.columns(QStringLiteral("HOSPEDE")).size();
+
+    OpenOptions o;
+    o.key = kRawKey;
+    o.rawKey = true;
+    o.attachMemory = false;
+    auto other = Connection::open(path, o);
+    other->exec(QStringLiteral("ALTER TABLE HOSPEDE ADD COLUMN HOS_APELIDO VARCHAR(12)"));
+
+    const auto cols = c.columns(QStringLiteral("HOSPEDE"));
+    ASSERT_EQ(cols.size(), before + 1);
+    EXPECT_EQ(cols.last().name, QStringLiteral("HOS_APELIDO"));
+    EXPECT_EQ(cols.last().width, 12);
+    t.open();
+    ASSERT_NE(t.findField(QStringLiteral("HOS_APELIDO")), nullptr);
+    EXPECT_EQ(t.field(QStringLiteral("HOS_APELIDO")).size(), 12);
+}

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "DbFixture.h"
 #include "platform/db/DataSource.h"
@@ -407,4 +408,158 @@ TEST_F(DbTest, AmountsAsTypedAtTheDesk) {
     }
     for (const char* bad : {"abc", "1.23.4", "1,2,3"})
         EXPECT_THROW(f.setAsString(QString::fromUtf8(bad)), DbError) << bad;
+}
+
+TEST(FieldStorage, DatesAndTimesReadAndWriteTheirStoredText) {
+    struct Case {
+        DataType type;
+        const char* stored;
+        QVariant typed;        // null: no value
+        const char* written;   // the stored form of typed ("" when none)
+    };
+    const QTime t1(14, 30, 15), t2(14, 30, 15, 250);
+    const Case cases[] = {
+        {DataType::Date, "2024-03-10", QDate(2024, 3, 10), "2024-03-10"},
+        {DataType::Date, "2024-03-10 09:00:00", QDate(2024, 3, 10), "2024-03-10"},
+        {DataType::Date, "1899-12-30", QVariant(), ""},  // the zero date
+        {DataType::Date, "2024-02-30", QVariant(), ""},
+        {DataType::Date, "10/03/2024", QVariant(), ""},
+        {DataType::Time, "14:30:15", t1, "14:30:15"},
+        {DataType::Time, "14:30", QTime(14, 30), "14:30:00"},
+        {DataType::Time, "14:30:15.250", t2, "14:30:15.250"},
+        {DataType::Time, "14:30:15.5", t1, "14:30:15"},  // milliseconds count with three digits
+        {DataType::Time, "2024-03-10 14:30:15", t1, "14:30:15"},
+        {DataType::Time, "25:00:00", QVariant(), ""},
+        {DataType::DateTime, "2024-03-10 14:30:15", QDateTime(QDate(2024, 3, 10), t1), "2024-03-10 14:30:15"},
+        {DataType::DateTime, "2024-03-10T14:30:15.250", QDateTime(QDate(2024, 3, 10), t2), "2024-03-10 14:30:15.250"},
+        {DataType::DateTime, "2024-03-10", QDateTime(QDate(2024, 3, 10), QTime(0, 0)), "2024-03-10 00:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const QVariant typed = Field::fromStorage(c.type, QString::fromLatin1(c.stored));
+        EXPECT_EQ(typed, c.typed);
+        const QVariant back = Field::toStorage(c.type, typed, 0);
+        EXPECT_EQ(back.isNull() ? QString() : back.toString(), QString::fromLatin1(c.written));
+    }
+}
+
+// Text longer than its column is cut between two characters, never inside a surrogate pair or a
+// letter with its accent, and the dataset is told what was cut (only then).
+TEST_F(DbTest, OverWidthTextIsCutBetweenCharactersAndTheDatasetIsTold) {
+    const QString ascii19 = QStringLiteral("abcdefghijklmnopqrs");
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");     // one character, two UTF-16 units
+    const QString accent = QStringLiteral("e") + QChar(0x0301);      // "é" as a letter and its mark
+    const struct {
+        const char* what;
+        QString typed;
+        QString stored;
+    } cases[] = {
+        {"exactly the width", ascii19 + QStringLiteral("t"), ascii19 + QStringLiteral("t")},
+        {"one letter over", ascii19 + QStringLiteral("tu"), ascii19 + QStringLiteral("t")},
+        {"an emoji across the end", ascii19 + emoji, ascii19},
+        {"an emoji just fitting", ascii19.left(18) + emoji, ascii19.left(18) + emoji},
+        {"an accent across the end", ascii19 + accent, ascii19},
+        {"only emoji", emoji.repeated(11), emoji.repeated(10)},
+    };
+    Table t(db, QStringLiteral("TBHosp"), QStringLiteral("HOSPEDE"));
+    QStringList told;
+    t.onTextCut = [&](Field& f, const QString& whole) { told << f.fieldName() + QLatin1Char('=') + whole; };
+    t.open();
+    int n = 0;
+    for (const auto& c : cases) {
+        for (const bool typed : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (typed ? " (as text)" : " (as a value)"));
+            told.clear();
+            t.append();
+            t.field(QStringLiteral("HOS_CODHOSPEDE")).setAsString(QString::number(++n));
+            Field& nome = t.field(QStringLiteral("HOS_HOSPEDE"));
+            if (typed)
+                nome.setAsString(c.typed);
+            else
+                nome.setValue(c.typed);
+            EXPECT_EQ(nome.asString(), c.stored);
+            t.post();
+            const QString back = db.connection()
+                                     .scalar(QStringLiteral("SELECT HOS_HOSPEDE FROM HOSPEDE WHERE HOS_CODHOSPEDE = ?"),
+                                             {QString::number(n)})
+                                     .toString();
+            EXPECT_EQ(back, c.stored);
+            EXPECT_FALSE(back.contains(QChar::ReplacementCharacter));
+            EXPECT_EQ(told, c.stored == c.typed ? QStringList()
+                                                : QStringList{QStringLiteral("HOS_HOSPEDE=") + c.typed});
+        }
+    }
+    EXPECT_EQ(qv::db::cutText(emoji, 1), QString()) << "a character wider than the room is left out whole";
+}
+
+// The error events of a post and a delete come after the before-event, only when the write
+// itself fails, and the error still reaches the caller.
+TEST_F(DbTest, PostAndDeleteErrorEventsFollowAFailedWrite) {
+    addGuests({{"000001", "Ana"}});
+    Table t(db, QStringLiteral("TBHosp"), QStringLiteral("HOSPEDE"));
+    QStringList events;
+    t.beforePost = [&](Dataset&) { events << QStringLiteral("BeforePost"); };
+    t.beforeDelete = [&](Dataset&) { events << QStringLiteral("BeforeDelete"); };
+    t.onPostError = [&](Dataset&) { events << QStringLiteral("PostError"); };
+    t.onDeleteError = [&](Dataset&) { events << QStringLiteral("DeleteError"); };
+    t.open();
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        QString events;
+        bool fails;
+    } cases[] = {
+        {"required field",
+         [&] {
+             t.append();
+             t.field(QStringLiteral("HOS_CODHOSPEDE")).setAsString(QStringLiteral("000002"));
+             t.post();
+         },
+         QStringLiteral("BeforePost PostError"), true},
+        {"duplicate key",
+         [&] {
+             t.cancel();
+             t.append();
+             t.field(QStringLiteral("HOS_CODHOSPEDE")).setAsString(QStringLiteral("000001"));
+             t.field(QStringLiteral("HOS_HOSPEDE")).setAsString(QStringLiteral("Bia"));
+             t.post();
+         },
+         QStringLiteral("BeforePost PostError"), true},
+        {"a save that works",
+         [&] {
+             t.field(QStringLiteral("HOS_CODHOSPEDE")).setAsString(QStringLiteral("000003"));
+             t.post();
+         },
+         QStringLiteral("BeforePost"), false},
+        {"a row deleted meanwhile",
+         [&] {
+             db.connection().exec(QStringLiteral("DELETE FROM HOSPEDE WHERE HOS_CODHOSPEDE = '000003'"));
+             ASSERT_TRUE(t.locate(QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("000003")));
+             t.remove();
+         },
+         QStringLiteral("BeforeDelete DeleteError"), true},
+        {"a before-post that aborts",
+         [&] {
+             t.beforePost = [&](Dataset&) {
+                 events << QStringLiteral("BeforePost");
+                 qv::db::abort();
+             };
+             t.edit();
+             t.field(QStringLiteral("HOS_HOSPEDE")).setAsString(QStringLiteral("Outra"));
+             t.post();
+         },
+         QStringLiteral("BeforePost"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        bool failed = false;
+        try {
+            c.act();
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        EXPECT_EQ(failed, c.fails);
+        EXPECT_EQ(events.join(QLatin1Char(' ')), c.events);
+    }
 }

@@ -192,6 +192,24 @@ TEST_F(QtDialogHostTest, ChoiceWithoutAnInitialChoiceEnablesOkOnlyOnceOneIsMade)
     }
 }
 
+TEST_F(QtDialogHostTest, DisabledChoicesCannotBeTakenNorStartChosen) {
+    ChoiceRequest r;
+    r.choices = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    r.initialIndex = 0;
+    r.disabled = {0, 2};
+    QList<bool> enabled;
+    bool okEnabled = true;
+    OnModal act([&](QWidget* m) {
+        for (QRadioButton* radio : m->findChildren<QRadioButton*>()) enabled << radio->isEnabled();
+        auto* ok = m->findChild<QPushButton*>(QStringLiteral("okButton"));
+        okEnabled = ok->isEnabled();
+        m->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    });
+    EXPECT_EQ(qt().choose(r), std::nullopt);
+    EXPECT_EQ(enabled, (QList<bool>{false, true, false}));
+    EXPECT_FALSE(okEnabled) << "a disabled initial choice is not chosen";
+}
+
 TEST_F(QtDialogHostTest, ChoiceStartsOnTheInitialIndexAndCancelGivesNothing) {
     ChoiceRequest r;
     r.choices = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};

@@ -126,6 +126,14 @@ TEST(ScriptedDialogHost, AnswersTheDialogCannotGiveRaise) {
     EXPECT_THROW(host().choose(pick(QStringLiteral("c"))), UnexpectedDialog);
     s.answerChoice(-1);
     EXPECT_THROW(host().choose(pick(QStringLiteral("c"))), UnexpectedDialog);
+    // A choice shown disabled cannot be taken; the others can, and the record keeps which were.
+    ChoiceRequest some = pick(QStringLiteral("c"));
+    some.disabled = {0};
+    s.answerChoice(0);
+    EXPECT_THROW(host().choose(some), UnexpectedDialog);
+    s.answerChoice(1);
+    EXPECT_EQ(host().choose(some), 1);
+    EXPECT_EQ(s.shown().back().disabled, QList<int>{0});
 }
 
 TEST(ScriptedDialogHost, UnansweredDialogsGetTheirCancelAnswerWhenAllowed) {

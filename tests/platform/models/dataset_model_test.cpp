@@ -480,3 +480,44 @@ TEST_F(ModelTest, RowUnderTheCursorKeepsItsValuesWhileANewRecordIsInserted) {
     EXPECT_EQ(cell(0, QStringLiteral("HOS_HOSPEDE")), QStringLiteral("Ana"));
     EXPECT_EQ(cell(0, QStringLiteral("HOS_CODHOSPEDE")), QStringLiteral("000001"));
 }
+
+TEST_F(ModelTest, ALargeTableComesInAsTheViewScrollsAndMovesKeepTheRowList) {
+    constexpr int kRows = 1000;
+    auto code = [](int n) { return QString::number(n).rightJustified(6, QLatin1Char('0')); };
+    db.connection().begin();
+    for (int n = 1; n <= kRows; ++n) addGuest(code(n), QStringLiteral("Guest %1").arg(n));
+    db.connection().commit();
+    t->open();
+    const int first = model->rowCount();
+    EXPECT_LT(first, kRows);
+    EXPECT_TRUE(model->canFetchMore({}));
+
+    QSignalSpy resets(model.get(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(model.get(), &QAbstractItemModel::rowsInserted);
+    t->next();
+    t->setRecNo(40);
+    EXPECT_EQ(model->currentRow(), 39);
+    const int before = model->rowCount();
+    model->fetchMore({});
+    EXPECT_GT(model->rowCount(), before);
+    EXPECT_GE(inserted.count(), 1);
+    EXPECT_EQ(resets.count(), 0);  // appended rows, not a new list
+    expectInStep(model->rowCount());
+    EXPECT_EQ(model->currentRow(), 39);
+
+    // The cursor going past the rows shown brings them into the model too.
+    t->last();
+    expectInStep(kRows);
+    EXPECT_FALSE(model->canFetchMore({}));
+    EXPECT_EQ(model->currentRow(), kRows - 1);
+    EXPECT_EQ(cell(kRows - 1, QStringLiteral("HOS_HOSPEDE")), QStringLiteral("Guest %1").arg(kRows));
+    EXPECT_EQ(cell(200, QStringLiteral("HOS_CODHOSPEDE")), code(201));
+    EXPECT_EQ(resets.count(), 0);
+    // Marking all marks the records not read yet too.
+    t->close();
+    t->open();
+    ASSERT_TRUE(model->canFetchMore({}));
+    model->markAll();
+    EXPECT_EQ(model->markedCount(), kRows);
+    expectInStep(kRows);
+}

@@ -7,7 +7,10 @@
 #include <QFormLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTest>
+#include <QTextCursor>
+#include <functional>
 
 #include "platform/db/Database.h"
 #include "platform/db/SqlDatasets.h"
@@ -417,6 +420,69 @@ TEST_F(EditorTest, TextFieldsKeepToTheirWidthAndEditMask) {
     EXPECT_EQ(DbEdit::qtInputMask(QStringLiteral("!99/99/9999;1;_")),
               QStringLiteral("00\\/00\\/0000;_"));
     EXPECT_EQ(DbEdit::qtInputMask(QStringLiteral(">LL\\-0;0; ")), QStringLiteral(">AA\\-9; "));
+}
+
+// Whatever the text editor over a column of 50 (a line, an editable choice, a memo), typing and
+// pasting stop at the width in whole characters: no half of an emoji is left behind.
+TEST_F(EditorTest, EveryTextEditorKeepsToTheColumnWidthInWholeCharacters) {
+    addGuest(QStringLiteral("000001"), QStringLiteral("Ana"));
+    t->open();
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString x = QStringLiteral("x");
+    const struct {
+        const char* what;
+        QString pasted;
+        QString kept;
+    } pastes[] = {
+        {"sixty letters", x.repeated(60), x.repeated(50)},
+        {"an emoji across the width", x.repeated(49) + emoji, x.repeated(49)},
+        {"an emoji just fitting", x.repeated(48) + emoji, x.repeated(48) + emoji},
+    };
+    auto line = bound<DbEdit>(QStringLiteral("HOS_HOSPEDE"));
+    auto combo = bound<DbComboBox>(QStringLiteral("HOS_HOSPEDE"));
+    combo->setEditable(true);
+    auto memo = bound<DbMemo>(QStringLiteral("HOS_HOSPEDE"));
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> paste;
+        std::function<QString()> text;
+    } editors[] = {
+        {"line edit", [&](const QString& p) { line->selectAll(); line->insert(p); }, [&] { return line->text(); }},
+        {"editable choice",
+         [&](const QString& p) {
+             combo->lineEdit()->selectAll();
+             combo->lineEdit()->insert(p);
+         },
+         [&] { return combo->currentText(); }},
+        {"memo",
+         [&](const QString& p) {
+             memo->selectAll();
+             memo->insertPlainText(p);
+         },
+         [&] { return memo->toPlainText(); }},
+    };
+    EXPECT_EQ(combo->lineEdit()->maxLength(), 50);
+    EXPECT_EQ(memo->maxLength(), 50);
+    for (const auto& e : editors) {
+        for (const auto& p : pastes) {
+            SCOPED_TRACE(std::string(e.what) + ", " + p.what);
+            e.paste(p.pasted);
+            EXPECT_EQ(e.text(), p.kept);
+        }
+    }
+
+    // In the middle of a memo, only what still fits of the typed text stays.
+    memo->selectAll();
+    memo->insertPlainText(x.repeated(47));
+    QTextCursor at = memo->textCursor();
+    at.setPosition(10);
+    memo->setTextCursor(at);
+    memo->insertPlainText(QStringLiteral("ABCD"));
+    EXPECT_EQ(memo->toPlainText(), x.repeated(10) + QStringLiteral("ABC") + x.repeated(37));
+    memo->insertPlainText(QStringLiteral("Z"));
+    EXPECT_EQ(memo->toPlainText().size(), 50);
+    EXPECT_FALSE(memo->toPlainText().contains(QLatin1Char('Z')));
+    t->cancel();
 }
 
 TEST_F(EditorTest, CheckBoxOnATextFieldReadsAndWritesItsTexts) {

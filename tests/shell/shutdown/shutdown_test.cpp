@@ -9,6 +9,7 @@
 #include <future>
 
 #include "platform/archive/Zip.h"
+#include "platform/dialogs/DialogHost.h"
 #include "platform/db/Connection.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
@@ -265,6 +266,50 @@ TEST_F(Shutdown, YesWindsDownInOrderRemovesThisWorkstationAndWritesTheBackup) {
     EXPECT_EQ(linhas(*base, QStringLiteral("SELECT ComputerID AS v FROM REDEUSERS ORDER BY 1")), QStringList{kOutra});
     EXPECT_EQ(linhas(*base, QStringLiteral("SELECT Slot AS v FROM REDEMSG ORDER BY 1")), QStringList{kOutra})
         << "only the other workstation's notice stays";
+}
+
+namespace {
+
+// The scripted host that notes, for each message, whether the close watchdog was running.
+class WatchdogHost : public qv::dlg::ScriptedDialogHost {
+public:
+    std::vector<bool> watched;
+    int message(const qv::dlg::MessageRequest& request) override {
+        watched.push_back(qv::shell::TimerClose().ativo());
+        return ScriptedDialogHost::message(request);
+    }
+};
+
+}  // namespace
+
+TEST_F(Shutdown, AFailedExitBackupIsToldBeforeTheEndWhileTheCloseWatchdogRuns) {
+    mostra();
+    // A file stands where the folder of the archives should be: no archive can be written.
+    const QString backups = qv::sys::Paths::dataDir() + QStringLiteral("/Backups");
+    ASSERT_TRUE(QDir(backups).removeRecursively());
+    {
+        QFile f(backups);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    auto owned = std::make_unique<WatchdogHost>();
+    WatchdogHost& host = *owned;
+    auto previous = qv::dlg::setHost(std::move(owned));
+    QStringList toldBeforeTheEnd;
+    w->EncerraProcessoHook = [&] {
+        ++encerrado;
+        toldBeforeTheEnd = host.messagesShown();
+    };
+    host.answerMessage(mrYes);
+    host.answerMessage(mrNo);
+    host.answerMessage(mrOk);
+    w->close();
+    const QString told = QStringLiteral("A cópia de segurança automática do banco de dados não foi gravada em '") +
+                         backups + QStringLiteral("', verifique o espaço livre no disco e a permissão de gravação da pasta.");
+    EXPECT_EQ(toldBeforeTheEnd, (QStringList{kSair, kIdioma, told}));
+    EXPECT_EQ(host.watched, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(encerrado, 1);
+    EXPECT_EQ(host.pendingAnswers(), 0);
+    qv::dlg::setHost(std::move(previous));
 }
 
 // ---------------------------------------------------------------- the close, as a process

@@ -124,6 +124,99 @@ TEST_F(Lang, OneBlankAtEachEndIsKept) {
     EXPECT_EQ(comp.CadastraLang(QStringLiteral("Salvar")), QStringLiteral("Save"));
 }
 
+// A caption whose accelerator sits anywhere in it is found by the phrase without it; the
+// translation gets an accelerator back, on the same letter when it has one. An exact row wins.
+TEST_F(Lang, ACaptionWithAnAcceleratorIsFoundWithoutIt) {
+    translateTo(
+        {row(QStringLiteral("Reservas"), QStringLiteral("Reservations")),
+         row(u8("Próximo"), QStringLiteral("Next")), row(u8("Último"), QStringLiteral("Last")),
+         row(QStringLiteral("Sair"), QStringLiteral("&Quit")),
+         row(QStringLiteral("Salvar"), QStringLiteral("Save")),
+         row(QStringLiteral("&Salvar"), QStringLiteral("S&ave")),
+         row(QStringLiteral("Ver"), QStringLiteral("1 - 2")),
+         row(QStringLiteral("Dados"), QStringLiteral("Data && tools")), row(u8("Sem tradução"))},
+        kLangEn);
+    struct Case {
+        const char *in, *out;
+    };
+    const Case cases[] = {
+        {"Reser&vas", "Reser&vations"},  // the same letter
+        {"Pró&ximo", "Ne&xt"},
+        {"Ú&ltimo", "&Last"},  // the same letter in another case
+        {"&Reservas", "&Reservations"},
+        {"S&air", "&Quit"},    // the translation's own accelerator stays
+        {"&Salvar", "S&ave"},  // an exact row wins
+        {"Sal&var", "Sa&ve"},
+        {"&Ver", "&1 - 2"},                  // no letter: the first digit
+        {"&Dados", "&Data && tools"},        // "&&" is a plain "&"
+        {"Da&&dos", "Da&&dos"},              // no accelerator: exact only
+        {"Sem &tradução", "Sem &tradução"},  // no English: as written
+        {"Nada &conhecido", "Nada &conhecido"},
+        {" Reser&vas ", " Reser&vas "},  // blanks count, as for any phrase
+    };
+    for (const Case& c : cases) EXPECT_EQ(comp.CadastraLang(u8(c.in)), u8(c.out)) << c.in;
+
+    // The same for the dialogs' lookup outside the operations form.
+    comp.LangPadrao = kLangEn;
+    comp.ResgataCarregaLangListas(false);
+    EXPECT_EQ(TraduzTexto(u8("Pró&ximo")), QStringLiteral("Ne&xt"));
+    EXPECT_EQ(TraduzTexto(QStringLiteral("&Salvar")), QStringLiteral("S&ave"));
+    EXPECT_EQ(TraduzTexto(QStringLiteral("&Nada")), QStringLiteral("&Nada"));
+    // The caption as written is what the next rescue registers, not the phrase found for it.
+    comp.Assimilar = false;
+    comp.ResgataCarregaLangListas(true);
+    const auto& last = comp.RegLang.row(comp.RegLang.rowCount() - 1);
+    EXPECT_EQ(last.text[kLangPt], QStringLiteral("&Nada"));
+    EXPECT_EQ(comp.RegLang.row(comp.RegLang.rowCount() - 2).text[kLangPt], u8("Pró&ximo"));
+}
+
+// A caption collected without a translation (a row of its own, English empty) still finds the
+// phrase without its accelerator, in both lookups.
+TEST_F(Lang, ACaptionCollectedWithoutATranslationFindsThePhraseWithoutItsAccelerator) {
+    translateTo({row(QStringLiteral("Reservas"), QStringLiteral("Reservations")),
+                 row(QStringLiteral("Reser&vas"))},
+                kLangEn);
+    EXPECT_EQ(comp.CadastraLang(QStringLiteral("Reser&vas")), QStringLiteral("Reser&vations"));
+    comp.LangPadrao = kLangEn;
+    comp.ResgataCarregaLangListas(false);
+    EXPECT_EQ(TraduzTexto(QStringLiteral("Reser&vas")), QStringLiteral("Reser&vations"));
+}
+
+// Taking the accelerator off and putting it back, for any text.
+TEST(LangAccelerator, StripAndPlace) {
+    struct Strip {
+        const char *in, *out;
+        char16_t letter;  // 0: none
+    };
+    const Strip strips[] = {
+        {"Reser&vas", "Reservas", u'v'}, {"&Sim", "Sim", u'S'},          {"Sim", "Sim", 0},
+        {"A && B", "A && B", 0},         {"&& &Ok", "&& Ok", u'O'},      {"Fim&", "Fim&", 0},
+        {"Cor & Luz", "Cor & Luz", 0},   {"&Um &Dois", "Um Dois", u'U'},
+    };
+    for (const Strip& s : strips) {
+        QChar letter;
+        EXPECT_EQ(qv::ui::stripAccelerator(u8(s.in), &letter), u8(s.out)) << s.in;
+        EXPECT_EQ(letter, QChar(s.letter)) << s.in;
+    }
+    struct Place {
+        const char* in;
+        char16_t letter;
+        const char* out;
+    };
+    const Place places[] = {
+        {"Reservations", u'v', "Reser&vations"},
+        {"Last", u'l', "&Last"},
+        {"Exit", u'q', "&Exit"},
+        {"&Quit", u's', "&Quit"},
+        {"... 12", u'x', "... &12"},
+        {"...", u'x', "..."},
+        {"R&&D plan", u'p', "R&&D &plan"},
+        {"A & B", u'b', "A & &B"},
+    };
+    for (const Place& p : places)
+        EXPECT_EQ(qv::ui::placeAccelerator(u8(p.in), QChar(p.letter)), u8(p.out)) << p.in;
+}
+
 TEST_F(Lang, NothingIsRegisteredOrTranslatedWhileTheProgramCloses) {
     qvtest::MainWindowStandIn main;
     main.fecharAgora = true;

@@ -351,6 +351,54 @@ TEST_F(WinLang, TextsSetByCodeInTheCurrentLanguageAreFoundInIt) {
     EXPECT_EQ(t.label->text(), QStringLiteral("Active"));
 }
 
+// A caption whose accelerator sits inside the word is registered as written in collect mode, goes
+// to English by the phrase without the accelerator and back to Portuguese as written, also when
+// the window's code built it in English.
+TEST_F(WinLang, ACaptionWithAnAcceleratorInsideTheWordIsFoundWithoutIt) {
+    dicionario({row("Reservas", "Reservations"), row("Próximo", "Next")}, QStringLiteral("28"));
+    comp->InicializaLang();
+    QWidget w;
+    w.setWindowTitle(QStringLiteral("Janela de Reservas"));
+    auto* reservas = new QPushButton(QStringLiteral("Reser&vas"), &w);
+    w.show();
+    comp->CapturaTextosJanela(&w);
+    EXPECT_TRUE(registered().contains(QStringLiteral("Reser&vas")));
+    EXPECT_TRUE(registered().contains(QStringLiteral("Janela de Reservas")));
+
+    aplica(kLangEn);
+    EXPECT_EQ(reservas->text(), QStringLiteral("Reser&vations"));
+    auto* proximo = new QPushButton(comp->CadastraLang(u8("Pró&ximo")), &w);
+    EXPECT_EQ(proximo->text(), QStringLiteral("Ne&xt"));
+    aplica(kLangPt);
+    EXPECT_EQ(reservas->text(), QStringLiteral("Reser&vas"));
+    EXPECT_EQ(proximo->text(), u8("Pró&ximo"));
+}
+
+// A menu item's hint that repeats its caption (as the code set it) follows the caption into every
+// language; a hint of its own is re-texted as a text of its own.
+TEST_F(WinLang, AMenuItemHintThatRepeatsItsCaptionFollowsIt) {
+    dicionario(testRows(), QStringLiteral("18"));
+    comp->InicializaLang();
+    QWidget w;
+    auto* sair = new QAction(comp->CadastraLang(QStringLiteral("Sair")), &w);
+    sair->setToolTip(sair->text());
+    auto* salvar = new QAction(comp->CadastraLang(QStringLiteral("&Salvar")), &w);
+    salvar->setToolTip(comp->CadastraLang(QStringLiteral("Salva o registro")));
+    w.show();
+    comp->CapturaTextosJanela(&w);
+    struct Case {
+        int lang;
+        const char *sair, *salvar;
+    };
+    for (const Case& c :
+         {Case{kLangPt, "Sair", "Salva o registro"}, Case{kLangEn, "Exit", "Saves the record"},
+          Case{kLangPt, "Sair", "Salva o registro"}}) {
+        aplica(c.lang);
+        EXPECT_EQ(sair->toolTip(), u8(c.sair)) << c.lang;
+        EXPECT_EQ(salvar->toolTip(), u8(c.salvar)) << c.lang;
+    }
+}
+
 // A clean machine starts in English with the carried dictionary, and the date names of the
 // formats follow the language.
 TEST_F(WinLang, ACleanMachineStartsInEnglishFromTheDefaultDictionary) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <unistd.h>
 
 #include "shell/TDM.h"
@@ -11,6 +12,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
 #include "shell/TComponentes.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnv.h"
 
 using qv::archive::ZipReader;
@@ -176,13 +178,75 @@ TEST_F(SaveBackUpTest, AFailedBackupReportsItAndKeepsThePreviousArchiveOfTheWeek
     EXPECT_TRUE(QFileInfo(db).size() > 0);
 }
 
-TEST(SaveBackUpThroughTheDataModule, TheFirstStartLeavesABackupOfTheNewDatabase) {
+
+// A backup that is not written is told through the dialog host with its reason; the weekday's
+// previous archive stays as it was and no copy is left in the temporary folder.
+TEST_F(SaveBackUpTest, AFailedBackupIsToldToTheUserWithItsReason) {
+    ASSERT_TRUE(comp.SaveBackUp());
+    const QString archive = backups + QStringLiteral("QuarvelBackUp4.zip");
+    const QByteArray previous = readFile(archive);
+    const QString folder = QStringLiteral("'") + qvtest::dataDir() + QStringLiteral("/Backups'");
+    const QByteArray good = readFile(db);
+    auto writeDb = [&](const QByteArray& bytes) {
+        QFile f(db);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> run;  // SaveBackUpComAviso under the condition
+        QString told;
+    } cases[] = {
+        {"no room on the disk",
+         [&] {
+             qvtest::FileSizeLimit limit(1024);
+             EXPECT_FALSE(comp.SaveBackUpComAviso(true));
+         },
+         QStringLiteral("A cópia de segurança automática do banco de dados não foi gravada em ") + folder +
+             QStringLiteral(", o disco está cheio.")},
+        {"a database that cannot be read",
+         [&] {
+             QByteArray spoiled = good;
+             for (int i = 0; i < 16; ++i) spoiled[spoiled.size() - 700 + i] = char(spoiled[spoiled.size() - 700 + i] ^ 0x5A);
+             writeDb(spoiled);
+             EXPECT_FALSE(comp.SaveBackUpComAviso(true));
+             writeDb(good);
+         },
+         QStringLiteral("A cópia de segurança automática não foi feita, o banco de dados '") + db +
+             QStringLiteral("' não pôde ser lido.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qvtest::dialogs().clearShown();
+        qvtest::dialogs().answerMessage(qv::dlg::Ok);
+        c.run();
+        EXPECT_EQ(qvtest::dialogs().messagesShown(), QStringList{c.told});
+        EXPECT_EQ(readFile(archive), previous);
+        EXPECT_EQ(QDir(backups).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("QuarvelBackUp4.zip")});
+        EXPECT_TRUE(snapshotsLeft().isEmpty());
+    }
+    // At start an unreadable database is told by the opening, not by the backup.
+    writeDb(QByteArray(4096, 'x'));
+    qvtest::dialogs().clearShown();
+    EXPECT_FALSE(comp.SaveBackUpComAviso(false));
+    EXPECT_TRUE(qvtest::dialogs().messagesShown().isEmpty());
+}
+
+// The hubs of a first start, keyed with the test key.
+class SaveBackUpThroughTheDataModule : public ::testing::Test {
+protected:
     TComponentes comp;
-    comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("DBKey"),
-                      QStringLiteral("x'") + QString::fromLatin1(kKey) + QLatin1Char('\''));
     TDM dm;
-    dm.DataModuleCreate();
-    ASSERT_TRUE(dm.IBD.connected());
+
+    void SetUp() override {
+        comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("DBKey"),
+                          QStringLiteral("x'") + QString::fromLatin1(kKey) + QLatin1Char('\''));
+        dm.DataModuleCreate();
+        ASSERT_TRUE(dm.IBD.connected());
+    }
+};
+
+TEST_F(SaveBackUpThroughTheDataModule, TheFirstStartLeavesABackupOfTheNewDatabase) {
     const int weekday = qv::sys::Clock::today().dayOfWeek() % 7 + 1;
     const QString archive =
         qvtest::dataDir() + QStringLiteral("/Backups/QuarvelBackUp%1.zip").arg(weekday);
@@ -192,4 +256,25 @@ TEST(SaveBackUpThroughTheDataModule, TheFirstStartLeavesABackupOfTheNewDatabase)
     const QString copy = qvtest::tempPath(QStringLiteral("copy.ABS"));
     ASSERT_TRUE(r.extract(QStringLiteral("Quarvel.ABS"), copy));
     EXPECT_NO_THROW(Connection::open(copy, keyed(kKey)));
+}
+
+// At start, with "Backups" empty, a backup that cannot be written is told and the database still
+// opens.
+TEST_F(SaveBackUpThroughTheDataModule, AStartBackupThatFindsNoRoomIsToldAndTheDatabaseStillOpens) {
+    dm.DataModuleDestroy();
+    const QString backups = qvtest::dataDir() + QStringLiteral("/Backups");
+    ASSERT_TRUE(QDir(backups).removeRecursively());
+    ASSERT_GT(QFileInfo(dm.ArqABS).size(), 64 * 1024) << "the copy must not fit under the limit";
+
+    qvtest::dialogs().answerMessage(qv::dlg::Ok);
+    {
+        qvtest::FileSizeLimit limit(32 * 1024);
+        dm.ConfigDB();
+    }
+    EXPECT_EQ(qvtest::dialogs().messagesShown(),
+              QStringList{QStringLiteral("A cópia de segurança automática do banco de dados não foi gravada em '") +
+                          backups + QStringLiteral("', o disco está cheio.")});
+    EXPECT_TRUE(dm.IBD.connected());
+    EXPECT_TRUE(QDir(backups).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(snapshotsLeft().isEmpty());
 }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+// Timing of one job: the program's way and its floor (the least the engine must do for the
+// same result) run alternately in the same process, so that both meet the same machine state.
+namespace bench {
+
+struct Result {
+    QString job;
+    QString size;
+    double program = 0;  // median, milliseconds
+    double floor = 0;    // median, milliseconds
+    double programMax = 0;
+    QString note;
+    double ratio() const { return floor > 0 ? program / floor : 0; }
+};
+
+class Runner {
+public:
+    explicit Runner(int runs) : m_runs(runs) {}
+    int runs() const { return m_runs; }
+    // Runs program and floor alternately `runs` times (after one untimed round each) and
+    // prints the line of the job. The index of the run is passed to both.
+    Result run(const QString& job, const QString& size, const std::function<void(int)>& program,
+               const std::function<void(int)>& floor, const QString& note = {});
+    // A note on a job (memory, commits), printed under its line.
+    void setNote(Result& r, const QString& note);
+    const std::vector<Result>& results() const { return m_results; }
+    void printHeader() const;
+    void printSummary() const;
+
+private:
+    int m_runs;
+    std::vector<Result> m_results;
+};
+
+double median(std::vector<double> v);
+qint64 heapInUse();  // bytes allocated and not freed (allocator reuse does not hide growth)
+
+}  // namespace bench

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace qv::db {
+class Connection;
+}
+
+// The data files of the benchmark: made by the program's own data module in a temporary data
+// folder, then filled with bound inserts in one transaction.
+namespace bench {
+
+struct DataShape {
+    int guests = 1000;        // each with its client twin
+    int rooms = 200;          // 75 % occupied, 2.5 active reservations per room
+    int closedStays = 50000;
+    QString label() const;
+};
+
+// A data folder with its settings (raw key, station) for the hubs to open.
+class DataFolder {
+public:
+    DataFolder();
+    QString path() const;
+    QString file() const;  // the database file, once the data module made it
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void fill(qv::db::Connection& c, const DataShape& shape);
+QString guestName(int n);  // the name of guest n, the same on every run
+QString code6(qint64 n);
+
+}  // namespace bench

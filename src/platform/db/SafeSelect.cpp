@@ -1,0 +1,147 @@
+#include "platform/db/SafeSelect.h"
+
+#include <sqlite3.h>
+
+#include <QRegularExpression>
+
+namespace qv::db {
+
+namespace {
+
+struct AuthState {
+    const SelectPolicy* policy = nullptr;
+    QString refusal;  // the first thing refused
+};
+
+bool forbidden(const SelectPolicy& p, const QString& table) {
+    for (const QString& pattern : p.forbiddenTables) {
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
+                                    QRegularExpression::CaseInsensitiveOption);
+        if (re.match(table).hasMatch()) return true;
+    }
+    return false;
+}
+
+int authorize(void* user, int action, const char* a3, const char* a4, const char*, const char*) {
+    auto* st = static_cast<AuthState*>(user);
+    const QString arg3 = QString::fromUtf8(a3 ? a3 : "");
+    const QString arg4 = QString::fromUtf8(a4 ? a4 : "");
+    QString why;
+    switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_RECURSIVE:
+            return SQLITE_OK;
+        case SQLITE_READ:
+            if (!forbidden(*st->policy, arg3)) return SQLITE_OK;
+            why = QStringLiteral("reads the table %1, which is not allowed").arg(arg3);
+            break;
+        case SQLITE_FUNCTION:
+            if (st->policy->allowedFunctions.contains(arg4, Qt::CaseInsensitive)) return SQLITE_OK;
+            why = QStringLiteral("calls the function %1, which is not allowed").arg(arg4);
+            break;
+        case SQLITE_ATTACH:
+        case SQLITE_DETACH:
+            why = QStringLiteral("attaches or detaches a database");
+            break;
+        case SQLITE_PRAGMA:
+            why = QStringLiteral("runs a PRAGMA");
+            break;
+        default:
+            why = QStringLiteral("does more than read");
+            break;
+    }
+    if (st->refusal.isEmpty()) st->refusal = why;
+    return SQLITE_DENY;
+}
+
+// Installs the authorizer for its lifetime.
+class AuthorizerGuard {
+public:
+    AuthorizerGuard(sqlite3* db, AuthState* state) : m_db(db) { sqlite3_set_authorizer(db, authorize, state); }
+    ~AuthorizerGuard() { sqlite3_set_authorizer(m_db, nullptr, nullptr); }
+
+private:
+    sqlite3* m_db;
+};
+
+struct StmtHolder {
+    sqlite3_stmt* st = nullptr;
+    ~StmtHolder() { sqlite3_finalize(st); }
+};
+
+}  // namespace
+
+QStringList SelectPolicy::defaultFunctions() {
+    return {QStringLiteral("abs"),      QStringLiteral("avg"),       QStringLiteral("coalesce"),
+            QStringLiteral("count"),    QStringLiteral("date"),      QStringLiteral("datetime"),
+            QStringLiteral("glob"),     QStringLiteral("group_concat"), QStringLiteral("ifnull"),
+            QStringLiteral("instr"),    QStringLiteral("julianday"), QStringLiteral("length"),
+            QStringLiteral("like"),     QStringLiteral("lower"),     QStringLiteral("ltrim"),
+            QStringLiteral("max"),      QStringLiteral("min"),       QStringLiteral("nullif"),
+            QStringLiteral("printf"),   QStringLiteral("replace"),   QStringLiteral("round"),
+            QStringLiteral("rtrim"),    QStringLiteral("strftime"),  QStringLiteral("substr"),
+            QStringLiteral("sum"),      QStringLiteral("time"),      QStringLiteral("total"),
+            QStringLiteral("trim"),     QStringLiteral("typeof"),    QStringLiteral("upper"),
+            QStringLiteral("uupper")};
+}
+
+SelectRefused::SelectRefused(const QString& why, const QString& sql)
+    : DbError(ErrorKind::Sql, QStringLiteral("The query was refused: it %1.").arg(why)) {
+    withSql(sql);
+}
+
+void checkSelect(Connection& conn, const QString& sql, const SelectPolicy& policy) {
+    if (!conn.isOpen()) throw DbError(ErrorKind::Inactive, QStringLiteral("Database is not open"));
+    sqlite3* db = conn.handle();
+    AuthState state;
+    state.policy = &policy;
+    AuthorizerGuard guard(db, &state);
+
+    const QByteArray utf8 = sql.toUtf8();
+    const char* begin = utf8.constData();
+    const char* end = begin + utf8.size();
+    StmtHolder first;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, begin, int(utf8.size()), &first.st, &tail);
+    if (!state.refusal.isEmpty()) throw SelectRefused(state.refusal, sql);
+    if (rc != SQLITE_OK) throw conn.lastError(sql);
+    if (!first.st) throw SelectRefused(QStringLiteral("holds no statement"), sql);
+
+    // Nothing may follow but blanks and comments.
+    if (tail && tail < end) {
+        StmtHolder next;
+        const int rc2 = sqlite3_prepare_v2(db, tail, int(end - tail), &next.st, nullptr);
+        if (rc2 != SQLITE_OK || next.st || !state.refusal.isEmpty())
+            throw SelectRefused(QStringLiteral("holds more than one statement"), sql);
+    }
+    if (!sqlite3_stmt_readonly(first.st)) throw SelectRefused(QStringLiteral("does more than read"), sql);
+    if (sqlite3_column_count(first.st) == 0) throw SelectRefused(QStringLiteral("returns no columns"), sql);
+}
+
+QueryOnlyGuard::QueryOnlyGuard(Connection& conn) : m_conn(conn) {
+    m_was = conn.scalar(QStringLiteral("PRAGMA query_only")).toLongLong() != 0;
+    if (!m_was) conn.exec(QStringLiteral("PRAGMA query_only = 1"));
+}
+
+QueryOnlyGuard::~QueryOnlyGuard() {
+    if (m_was || !m_conn.isOpen()) return;
+    try {
+        m_conn.exec(QStringLiteral("PRAGMA query_only = 0"));
+    } catch (...) {
+    }
+}
+
+SafeQuery::SafeQuery(Database& db, const QString& name, SelectPolicy policy, QObject* parent)
+    : Query(db, name, parent), m_policy(std::move(policy)) {
+    setRequestLive(false);
+    setReadOnly(true);
+}
+
+void SafeQuery::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>& rows) {
+    const QString text = selectSql();
+    checkSelect(conn(), text, m_policy);
+    QueryOnlyGuard readOnly(conn());
+    Query::internalOpen(columns, rows);
+}
+
+}  // namespace qv::db

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/db/DbError.h"
+#include "platform/db/SqlDatasets.h"
+
+namespace qv::db {
+
+// What a query typed or stored by a user (a report's data view) may do: one SELECT that reads,
+// calls only the listed functions and touches none of the forbidden tables.
+struct SelectPolicy {
+    // Table names or wildcard patterns ("UCTab*"), compared without case.
+    QStringList forbiddenTables;
+    // Function names allowed, compared without case; the core scalar and aggregate functions
+    // that only compute (no load_extension, no key or export functions).
+    QStringList allowedFunctions = defaultFunctions();
+
+    static QStringList defaultFunctions();
+};
+
+// Raised when a query is refused; the message says why (the statement is in sql()).
+class SelectRefused : public DbError {
+public:
+    explicit SelectRefused(const QString& why, const QString& sql);
+};
+
+// Prepares the text under an authorizer that allows only SELECT, READ of tables not forbidden
+// and the allowed functions, and checks that it is exactly one statement that does not write.
+// Throws SelectRefused, or DbError when the text does not compile.
+void checkSelect(Connection& conn, const QString& sql, const SelectPolicy& policy);
+
+// PRAGMA query_only while it lives: the connection cannot write.
+class QueryOnlyGuard {
+public:
+    explicit QueryOnlyGuard(Connection& conn);
+    ~QueryOnlyGuard();
+    QueryOnlyGuard(const QueryOnlyGuard&) = delete;
+    QueryOnlyGuard& operator=(const QueryOnlyGuard&) = delete;
+
+private:
+    Connection& m_conn;
+    bool m_was = false;
+};
+
+// A read-only query whose text is checked against a policy each time it opens, and which reads
+// with the connection in query-only mode.
+class SafeQuery : public Query {
+    Q_OBJECT
+public:
+    SafeQuery(Database& db, const QString& name, SelectPolicy policy, QObject* parent = nullptr);
+    const SelectPolicy& policy() const { return m_policy; }
+
+protected:
+    void internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>& rows) override;
+
+private:
+    SelectPolicy m_policy;
+};
+
+}  // namespace qv::db

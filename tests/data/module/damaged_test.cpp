@@ -1,0 +1,226 @@
+// Empty, damaged and foreign database files: what the user is told, the file left byte for byte
+// as it was, the repair offered only for real damage and never under another workstation.
+#include <QCryptographicHash>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "DmFixture.h"
+#include "data/network/Notices.h"
+#include "data/network/RedeAvisos.h"
+#include "platform/system/Clock.h"
+
+using namespace dmtest;
+using qv::sys::Clock;
+
+namespace {
+
+QByteArray sha256(const QString& path) { return QCryptographicHash::hash(bytesOf(path), QCryptographicHash::Sha256); }
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+const QString kOutra = QStringLiteral("B0B0B0B0");  // the other workstation
+
+}  // namespace
+
+class Danificado : public DmTest {
+protected:
+    std::shared_ptr<std::atomic<qint64>> fake = std::make_shared<std::atomic<qint64>>(0);
+    int backupFlows = 0;
+
+    void SetUp() override {
+        Clock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(10, 0)));
+        comp.SetRedeTempo([t = fake] { return t->load(); }, true);
+        // The backup flow exists, so the repair options are asked for.
+        comp.SelBackUpOPCHook = [this](bool) { ++backupFlows; };
+    }
+    void TearDown() override { comp.ParaRede(); }
+
+    // A database of this program with some hundreds of guests (many pages), closed; the station
+    // INI names it. With `outra`, another workstation counted itself a minute ago.
+    void goodDatabase(bool outra = false) {
+        start();
+        // Current: the next opens run no upgrade.
+        conn().exec(QStringLiteral("UPDATE VERSAO SET NumVers = ?"), {comp.GetVersion()});
+        if (outra) rede::ContaEstacoes(conn(), kOutra, Clock::now().addSecs(-60));
+        for (int i = 1; i <= 400; ++i)
+            insertRow(conn(), QStringLiteral("HOSPEDE"),
+                      {{QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'))},
+                       {QStringLiteral("HOS_HOSPEDE"), QStringLiteral("Hóspede número %1 com um nome comprido").arg(i)}});
+        dm.DataModuleDestroy();
+    }
+    // Spoils bytes inside the last page: the first pages (header, schema, workstations) stay.
+    void damageLastPage() {
+        QByteArray d = bytesOf(abs());
+        for (int i = 0; i < 16; ++i) d[d.size() - 700 + i] = char(d[d.size() - 700 + i] ^ 0x5A);
+        writeBytes(abs(), d);
+    }
+    // Opens the file as at start and, once connected, lets the poll check it.
+    void open() {
+        dm.ArqABS.clear();
+        dm.ConfigDB();
+        if (!dm.IBD.connected()) return;
+        QSignalSpy checked(&comp.RedeEventos(), &RedeAvisos::fileChecked);
+        comp.SetAvisaRede(true);
+        ASSERT_TRUE(checked.wait(10000));
+    }
+    // The answers of a user who sees the damage, asks for the options and takes the repair;
+    // with `toldAfter`, an OK for what the repair then says.
+    void takesTheRepair(bool toldAfter) {
+        dialogs().answerMessage(mrOk);
+        dialogs().answerMessage(mrYes);
+        dialogs().answerChoice(QStringLiteral("DecryptErrorOPC"), 1);
+        if (toldAfter) dialogs().answerMessage(mrOk);
+    }
+    QStringList filesBesideTheDatabase() {
+        return QDir(qvtest::dataDir()).entryList({QStringLiteral("Quarvel.ABS*")}, QDir::Files | QDir::Hidden);
+    }
+};
+
+TEST_F(Danificado, EachKindOfFileIsToldForWhatItIsAndLeftAsItWas) {
+    const QString told_damaged = QStringLiteral("O banco de dados '") + abs() + QStringLiteral("' está danificado.");
+    const QString told_empty = QStringLiteral("O arquivo do banco de dados '") + abs() +
+                               QStringLiteral("' está vazio ou danificado e não será usado como um banco de dados novo.");
+    const QString told_unreadable = QStringLiteral(
+        "Ocorreu uma falha na leitura do banco de dados, o arquivo pode estar corrompido, você terá que reabrir o "
+        "programa 'Quarvel'.");
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        QString told;
+        QList<int> disabled;  // options shown but not offered: 1 the repair, 2 another database
+    } cases[] = {
+        {"zero bytes, station file present", [&] { writeBytes(abs(), {}); }, told_empty, {1, 2}},
+        {"zero bytes, no station file",
+         [&] {
+             writeBytes(abs(), {});
+             QFile::remove(iniPath());
+         },
+         told_empty, {1, 2}},
+        {"one damaged page", [&] { damageLastPage(); }, told_damaged, {2}},
+        {"half of it cut off", [&] { writeBytes(abs(), bytesOf(abs()).left(bytesOf(abs()).size() / 2)); }, told_damaged,
+         {2}},
+        {"another key",
+         [&] {
+             QFile::remove(abs());
+             makeDatabase(abs(), kOtherRawKey);
+         },
+         told_unreadable, {1, 2}},
+        {"a plain SQLite file",
+         [&] {
+             QFile::remove(abs());
+             auto c = qv::db::Connection::open(qvtest::tempPath(QStringLiteral("keyed.db")), keyed(kRawKey, true));
+             c->exec(QStringLiteral("ATTACH DATABASE ? AS plain KEY ''"), {abs()});
+             c->exec(QStringLiteral("CREATE TABLE plain.HOSPEDE (HOS_CODHOSPEDE TEXT)"));
+             c->exec(QStringLiteral("DETACH DATABASE plain"));
+             ASSERT_TRUE(bytesOf(abs()).startsWith("SQLite format 3"));
+         },
+         told_unreadable, {1, 2}},
+        {"random bytes",
+         [&] {
+             QByteArray d(8192, '\0');
+             for (char& b : d) b = char(QRandomGenerator::global()->bounded(256));
+             writeBytes(abs(), d);
+         },
+         told_unreadable, {1, 2}},
+    };
+    goodDatabase();
+    const QByteArray good = bytesOf(abs());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(abs(), good);
+        c.make();
+        const QByteArray before = sha256(abs());
+        dialogs().clearShown();
+        dialogs().answerMessage(mrOk);
+        dialogs().answerMessage(mrYes);                                 // "Deseja visualizar opções de reparo?"
+        dialogs().answerChoice(QStringLiteral("DecryptErrorOPC"), std::nullopt);  // and none is taken
+
+        open();
+
+        const QStringList shown = dialogs().messagesShown();
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_EQ(shown[0], c.told);
+        EXPECT_EQ(shown[1], QStringLiteral("Deseja visualizar opções de reparo?"));
+        const auto choices = dialogs().shownOfKind(QStringLiteral("choice"));
+        ASSERT_EQ(choices.size(), 1u);
+        EXPECT_EQ(choices[0].disabled, c.disabled);
+        EXPECT_EQ(dialogs().pendingAnswers(), 0);
+        EXPECT_EQ(sha256(abs()), before);
+        EXPECT_EQ(filesBesideTheDatabase(), QStringList{QStringLiteral("Quarvel.ABS")});
+        EXPECT_EQ(backupFlows, 0);
+        comp.ParaRede();
+        dm.IBD.close();
+        if (!QFileInfo::exists(iniPath())) writeIni(QStringLiteral("[SERVIDOR]\r\nServidor=%1\r\nID=0A1B2C3D\r\n").arg(abs()));
+    }
+}
+
+// Without any option to offer (no backup flow, no other database, nothing to repair) the user is
+// told and not asked.
+TEST_F(Danificado, NothingIsAskedWhenNoOptionCanBeTaken) {
+    comp.SelBackUpOPCHook = nullptr;
+    goodDatabase();
+    writeBytes(abs(), {});
+    dialogs().answerMessage(mrOk);
+    open();
+    EXPECT_EQ(dialogs().messagesShown().size(), 1);
+    EXPECT_TRUE(dialogs().shownOfKind(QStringLiteral("choice")).empty());
+    EXPECT_FALSE(dm.IBD.connected());
+    EXPECT_EQ(bytesOf(abs()).size(), 0);
+}
+
+// The repair is refused while another workstation is counted: the file stays as it was. Once the
+// other one is gone, the repair keeps the original beside the rebuilt file.
+TEST_F(Danificado, TheRepairWaitsUntilNoOtherWorkstationIsCounted) {
+    goodDatabase(true);
+    damageLastPage();
+    const QByteArray damaged = sha256(abs());
+
+    takesTheRepair(true);
+    open();
+    const QStringList shown = dialogs().messagesShown();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[2], QStringLiteral("Existe(m) 1 usuário(s) na rede usando este banco de dados no momento, feche o "
+                                       "programa 'Quarvel' em todos os outros computadores da rede para poder reparar "
+                                       "o banco de dados!"));
+    EXPECT_TRUE(dm.IBD.connected());
+    comp.ParaRede();
+    dm.IBD.close();
+    EXPECT_EQ(sha256(abs()), damaged);
+    EXPECT_EQ(filesBesideTheDatabase(), QStringList{QStringLiteral("Quarvel.ABS")});
+
+    // Ten minutes later the other workstation has not renewed its presence: it is gone.
+    Clock::setFixed(Clock::now().addSecs(600));
+    dialogs().clearShown();
+    takesTheRepair(false);
+    open();
+    EXPECT_EQ(dialogs().pendingAnswers(), 0);
+    EXPECT_EQ(sha256(abs() + QStringLiteral(".bak")), damaged);
+    ASSERT_TRUE(dm.IBD.connected());
+    EXPECT_EQ(conn().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_GT(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM HOSPEDE")).toLongLong(), 300);
+}
+
+// A repair that cannot rebuild the file says so in a sentence of the program, not the engine's
+// text, and leaves the file as it was.
+TEST_F(Danificado, AFailedRepairIsToldInOurWordsAndLeavesTheFile) {
+    goodDatabase();
+    const QByteArray whole = bytesOf(abs());
+    writeBytes(abs(), whole.left(whole.size() / 2));
+    const QByteArray before = sha256(abs());
+    takesTheRepair(true);
+    open();
+    const QStringList shown = dialogs().messagesShown();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[2], QStringLiteral("Não foi possível reparar o banco de dados '") + abs() +
+                            QStringLiteral("', o arquivo foi mantido como estava."));
+    EXPECT_EQ(sha256(abs()), before);
+    EXPECT_EQ(filesBesideTheDatabase(), QStringList{QStringLiteral("Quarvel.ABS")});
+}
