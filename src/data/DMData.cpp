@@ -518,49 +518,39 @@ void DMData::ConfigDBExecute() {
 }
 
 void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
-    qv::db::Connection& c = IBD.connection();
-    const bool own = !c.inTransaction();
-    if (own) c.begin();
-    try {
-        if (newFile)
-            CriaDataBase.execSql();  // errors reach the caller: no half schema is kept
-        else
-            MoveOlderSchemaShapes();
-        auto missing = [&](const char* table) {
-            return !snapshot.contains(QString::fromLatin1(table), Qt::CaseInsensitive);
-        };
-        if (missing("UCTabUsersLogged")) CriaUCTabUsersLogged();
-        if (missing("UNIDMED")) CriaUnidMed();
-        AdicionaBCIndex();
-        CriaIndices();
-        ReconciliaHospedesClientes();
-        if (own && c.inTransaction()) c.commit();
-    } catch (...) {
-        if (own) {
-            try {
-                c.rollback();
-            } catch (...) {
-            }
-        }
-        throw;
-    }
+    // One transaction (a savepoint inside an open one): a step that fails raises, and every step
+    // before it is taken back with it.
+    qv::db::Transaction passos(IBD.connection());
+    if (newFile)
+        CriaDataBase.execSql();
+    else
+        MoveOlderSchemaShapes();
+    auto missing = [&](const char* table) {
+        return !snapshot.contains(QString::fromLatin1(table), Qt::CaseInsensitive);
+    };
+    if (missing("UCTabUsersLogged")) CriaUCTabUsersLogged();
+    if (missing("UNIDMED")) CriaUnidMed();
+    AdicionaBCIndex();
+    CriaIndices();
+    ReconciliaHospedesClientes();
+    passos.commit();
 }
 
 void DMData::MoveOlderSchemaShapes() {
     // Older schema shapes are moved by a later step.
 }
 
-void DMData::CriaUCTabUsersLogged() { ProcessaSQL(StrucSQL, quarvel::schema::ucTabUsersLoggedSql(), true); }
+void DMData::CriaUCTabUsersLogged() { IBD.connection().exec(quarvel::schema::ucTabUsersLoggedSql()); }
 
 void DMData::CriaUnidMed() {
-    if (!ProcessaSQL(StrucSQL, quarvel::schema::unidMedSql(), true)) return;
+    qv::db::Connection& c = IBD.connection();
+    c.exec(quarvel::schema::unidMedSql());
     const CompUi& ui = qv::part<CompUi>();
     const QList<QStringList> rows = quarvel::schema::unidMedDefaultRows(ui.LangPadrao == ui.Langpt);
     for (int i = 0; i < rows.size(); ++i) {
         // Only the first unit is translated; the others are Portuguese names.
         const QString descricao = i == 0 ? lang(rows[i].value(0)) : rows[i].value(0);
-        ProcessaSQL(StrucSQL, QStringLiteral("INSERT INTO UNIDMED (DESCRICAO, SIGLA) VALUES (?, ?)"), true,
-                    {descricao, rows[i].value(1)});
+        c.exec(QStringLiteral("INSERT INTO UNIDMED (DESCRICAO, SIGLA) VALUES (?, ?)"), {descricao, rows[i].value(1)});
     }
 }
 
@@ -581,18 +571,11 @@ void DMData::CriaIndices() {
     if (wanted.isEmpty()) return;
     // Missing indexes slow the program down but lose nothing: a file that cannot take them now
     // (read-only, busy) opens all the same and gets them at a later start.
-    const bool own = !c.inTransaction();
     try {
-        if (own) c.begin();
+        qv::db::Transaction indices(c);
         for (const QString& sql : wanted) c.exec(sql);
-        if (own) c.commit();
+        indices.commit();
     } catch (const std::exception& e) {
-        if (own) {
-            try {
-                c.rollback();
-            } catch (...) {
-            }
-        }
         logFailure(QStringLiteral("CriaIndices"), e, QString());
     }
 }
@@ -601,16 +584,14 @@ void DMData::AdicionaBCIndex() {
     qv::db::Connection& c = IBD.connection();
     if (!c.tableExists(QStringLiteral("CONTACOBR")) || hasColumn(c, QStringLiteral("CONTACOBR"), QStringLiteral("BCIndex")))
         return;
-    if (!ProcessaSQL(StrucSQL, quarvel::schema::bcIndexColumnSql(), true)) return;
-    if (!ProcessaSQL(Qry0, QStringLiteral("SELECT ChaveContaCorrente, Banco FROM CONTACOBR"), false)) return;
+    c.exec(quarvel::schema::bcIndexColumnSql());
     QList<std::pair<QVariant, int>> rows;
-    for (Qry0.first(); !Qry0.eof(); Qry0.next())
-        rows.append({Qry0.field(QStringLiteral("ChaveContaCorrente")).value(),
-                     indiceBanco(Qry0.field(QStringLiteral("Banco")).asString().trimmed().toInt())});
-    Qry0.close();
+    {
+        qv::db::Statement st(c, QStringLiteral("SELECT ChaveContaCorrente, Banco FROM CONTACOBR"));
+        while (st.step()) rows.append({st.value(0), indiceBanco(st.value(1).toString().trimmed().toInt())});
+    }
     for (const auto& [chave, indice] : rows)
-        ProcessaSQL(StrucSQL, QStringLiteral("UPDATE CONTACOBR SET BCIndex = ? WHERE ChaveContaCorrente = ?"), true,
-                    {indice, chave});
+        c.exec(QStringLiteral("UPDATE CONTACOBR SET BCIndex = ? WHERE ChaveContaCorrente = ?"), {indice, chave});
 }
 
 void DMData::ReconciliaHospedesClientes() {
@@ -1054,7 +1035,7 @@ void DMData::rebuildInto(const QString& source, const QString& target) {
     for (const Obj& ob : objects)
         if (ob.type == QLatin1String("table")) ++tables;
     int done = 0;
-    dst->begin();
+    qv::db::Transaction copia(*dst);
     for (const Obj& ob : objects) {
         if (ob.type != QLatin1String("table")) {
             try {
@@ -1118,7 +1099,7 @@ void DMData::rebuildInto(const QString& source, const QString& target) {
     } catch (const std::exception&) {
         // no AUTOINCREMENT table, or its counters are lost: the keys go on from the rows kept
     }
-    dst->commit();
+    copia.commit();
     dst.reset();
     src.reset();
     if (!verified()) throw DbError(ErrorKind::Corrupt, QStringLiteral("the rebuilt file does not pass its check"));

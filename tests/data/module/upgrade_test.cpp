@@ -158,6 +158,25 @@ TEST_F(DmTest, AnAccountTableWithoutBankIndexGetsItFilledFromTheBank) {
               (QStringList{QStringLiteral("237=5"), QStringLiteral("999=0")}));
 }
 
+// The upgrade is one transaction: a step that fails takes every step before it back and reaches
+// the caller, and the next start runs them all again.
+TEST_F(DmTest, AnUpgradeStepThatFailsTakesTheWholeUpgradeBack) {
+    start();
+    conn().exec(QStringLiteral("DROP TABLE UCTabUsersLogged"));
+    conn().exec(QStringLiteral("DROP TABLE UNIDMED"));
+    // A view where the units table goes: its creation fails, after the logged-in users' table.
+    conn().exec(QStringLiteral("CREATE VIEW UNIDMED AS SELECT 1 AS CODIGO"));
+
+    EXPECT_THROW(dm.ConfigDB(), qv::db::DbError);
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_FALSE(conn().tableExists(QStringLiteral("UCTabUsersLogged")));
+
+    conn().exec(QStringLiteral("DROP VIEW UNIDMED"));
+    dm.ConfigDB();
+    EXPECT_TRUE(conn().tableExists(QStringLiteral("UCTabUsersLogged")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM UNIDMED WHERE SIGLA = 'UN'")), 1);
+}
+
 TEST_F(DmTest, InPortugueseANewFileGetsEveryDefaultUnit) {
     comp.LangPadrao = comp.Langpt;
     start();
