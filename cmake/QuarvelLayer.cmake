@@ -23,3 +23,20 @@ function(quarvel_layer layer)
   add_library(qv_${layer} STATIC ${srcs})
   target_link_libraries(qv_${layer} PUBLIC ${below} ${ARG_LIBRARIES})
 endfunction()
+
+# quarvel_embed(<target> <file> <function> <namespace> <header>)
+# Builds a data file into <target> as a generated source whose <namespace>::<function>(),
+# declared in <header>, returns the file's bytes (cmake/EmbedResource.cmake).
+function(quarvel_embed target input function namespace header)
+  set(script ${PROJECT_SOURCE_DIR}/cmake/EmbedResource.cmake)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/generated/${target}_${function}.cpp)
+  file(RELATIVE_PATH shown ${PROJECT_SOURCE_DIR} ${input})
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output} -DFUNCTION=${function}
+            -DNAMESPACE=${namespace} -DHEADER=${header} -P ${script}
+    DEPENDS ${input} ${script}
+    COMMENT "Embedding ${shown}"
+    VERBATIM)
+  set_source_files_properties(${output} PROPERTIES GENERATED TRUE SKIP_AUTOGEN ON)
+  target_sources(${target} PRIVATE ${output})
+endfunction()

@@ -1,0 +1,2 @@
+
+INSERT INTO VERSAO (NumVers, Programa) VALUES ('0', 'Quarvel');

@@ -1,8 +1,0 @@
-# cmake -DINPUT=<file> -DOUTPUT=<source> -DFUNCTION=<name> -P EmbedResource.cmake
-# Writes a source file whose function qv::ui::resources::<name>() returns the file's bytes.
-file(READ ${INPUT} hex HEX)
-string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-string(REGEX REPLACE "((0x..,){24})" "\\1\n    " bytes "${bytes}")
-file(WRITE ${OUTPUT}.tmp "// Generated from ${INPUT}; do not edit.\n#include \"ui/UiResources.h\"\n\nnamespace {\nconst unsigned char kData[] = {\n    ${bytes}0x00};\n}  // namespace\n\nQByteArray qv::ui::resources::${FUNCTION}() {\n    return QByteArray::fromRawData(reinterpret_cast<const char*>(kData), qsizetype(sizeof kData) - 1);\n}\n")
-file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
-file(REMOVE ${OUTPUT}.tmp)
