@@ -13,7 +13,9 @@
 
 // Members of the data module that belong to the database, the data model and the registers:
 // the database file (naming, opening, creation, upgrade and repair), every table, query and
-// in-memory table with its data source, and the SQL helpers every subsystem uses.
+// in-memory table with its data source, and the SQL helpers every subsystem uses. Defined by job:
+// DMData.cpp (the datasets), DMDataFile.cpp (the file), DMDataSchema.cpp (creation and upgrade),
+// DMDataSql.cpp (the SQL helpers), DMDataRepair.cpp (the repair), CascadeDelete.cpp.
 class DMData : public qv::Part<DMData> {
 public:
     DMData();

@@ -1,0 +1,188 @@
+// The database file of the data module: its name, its key, finding, creating and opening it.
+#include "data/DMData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "data/CompData.h"
+#include "data/CompErrors.h"
+#include "data/DMDataPrivate.h"
+#include "data/DatabaseBackup.h"
+#include "data/network/CompNetwork.h"
+#include "platform/db/DbError.h"
+#include "platform/settings/RegIniCtrl.h"
+#include "platform/system/Paths.h"
+#include "ui/CompSettings.h"
+#include "ui/CompSystem.h"
+#include "ui/Traduz.h"
+#include "ui/Translate.h"
+
+using qv::db::DbError;
+using qv::db::ErrorKind;
+using qv::ui::lang;
+using qv::data::internal::Busy;
+using qv::data::internal::logFailure;
+
+namespace {
+
+bool samePath(const QString& a, const QString& b) {
+    const QFileInfo fa(a), fb(b);
+    const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty()) return ca == cb;
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+}  // namespace
+
+void DMData::DataModuleCreate() {
+    DefineNomeBanco();
+    ConfigDB();
+}
+
+void DMData::DataModuleDestroy() { IBD.close(); }
+
+void DMData::DefineNomeBanco() {
+    // Every table and query is bound to IBD when it is built; only the name is set here.
+    IBD.setObjectName(CompSystem::DatabaseName);
+}
+
+void DMData::ReadDatabaseKey(QByteArray& key, bool& raw) {
+    QString text = qv::part<CompSettings>().RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("DBKey"));
+    if (text.isEmpty()) text = qv::part<CompData>().CryptText(CompData::kCryptDBPassword);
+    static const QRegularExpression rawForm(QStringLiteral("^x'([0-9A-Fa-f]{64})'$"));
+    const auto m = rawForm.match(text);
+    raw = m.hasMatch();
+    key.fill('\0');
+    key = raw ? m.captured(1).toLatin1() : text.toUtf8();
+    text.fill(QLatin1Char(' '));
+}
+
+void DMData::configureKey() {
+    ReadDatabaseKey(m_key, m_rawKey);
+    IBD.setKey(m_key, m_rawKey);
+}
+
+void DMData::AbreBancoDados() {
+    configureKey();
+    CompData& comp = qv::part<CompData>();
+    CompErrors& errors = qv::part<CompErrors>();
+    const QString dataDir = qv::part<CompSystem>().AplicationDataPath();
+    const QString iniPath = qv::part<CompSystem>().IniFileBase();
+
+    // An old station INI beside the executable is dropped unless it is the station INI itself.
+    const QString oldIni = QDir(qv::sys::Paths::exeDir()).filePath(CompSystem::DatabaseName + QStringLiteral(".Ini"));
+    if (QFileInfo(oldIni).isFile() && !samePath(oldIni, iniPath) && !QFile::remove(oldIni))
+        qWarning("AbreBancoDados: cannot delete the old station file %s", qPrintable(oldIni));
+
+    qv::settings::RegIniCtrl& reg = qv::part<CompSettings>().RegIniCtrl;
+    qv::settings::IniFile ini(iniPath);
+    const QString section = QStringLiteral("SERVIDOR");
+    if (ini.exists()) {
+        ArqABS = ini.readString(section, QStringLiteral("Servidor"));
+        if (ini.readString(section, QStringLiteral("ID")).trimmed().isEmpty()) {
+            ini.writeString(section, QStringLiteral("ID"), qv::sys::stationId());
+            if (!ini.save()) qWarning("AbreBancoDados: %s", qPrintable(ini.errorString()));
+        }
+    } else {
+        if (ArqABS.isEmpty()) {
+            const QString dbPath = reg.readString(QStringLiteral("Config"), QStringLiteral("DBPath"));
+            if (!dbPath.isEmpty() && QFileInfo(dbPath).isFile()) ArqABS = dbPath;
+        }
+        if (ArqABS.isEmpty()) ArqABS = dataDir + CompSystem::DatabaseName + QStringLiteral(".ABS");
+        ini.writeString(section, QStringLiteral("Servidor"), ArqABS);
+        ini.writeString(section, QStringLiteral("ID"), qv::sys::stationId());
+        if (!ini.save()) qWarning("AbreBancoDados: %s", qPrintable(ini.errorString()));
+        if (!QFileInfo::exists(ArqABS)) {
+            // The only place a new database file is made: no station INI yet.
+            try {
+                IBD.setFileName(ArqABS);
+                IBD.open(true);
+                IBD.close();
+            } catch (const std::exception& e) {
+                IBD.close();
+                errors.ApplicationEventsException(asQObject(), e);
+                return;
+            }
+        }
+    }
+    IBD.setFileName(ArqABS);
+
+    if (!QFileInfo(ArqABS).isFile()) {
+        const QString msg = lang(QStringLiteral("Atenção, o banco de dados ")) + QLatin1Char('\'') + ArqABS +
+                            QLatin1Char('\'') +
+                            lang(QStringLiteral(" não esta acessível, por favor, habilite o acesso a este arquivo! "
+                                              "Deseja configurar o acesso?"));
+        if (MessageDlgTraduz(msg, mtInformation, mbYesNo) == mrYes && comp.SelBDOPCHook) {
+            comp.SelBDOPCHook(true);
+            IBD.setFileName(ArqABS);
+        }
+    }
+    if (!QFileInfo(ArqABS).isFile()) return;
+    // An empty file is a damaged one, never a new hotel: nothing is created or copied over it.
+    if (QFileInfo(ArqABS).size() == 0) {
+        errors.BancoDanificado(ArqABS, false);
+        return;
+    }
+
+    if (CompSystem::IsFolderEmpty(dataDir + QStringLiteral("Backups")) &&
+        qv::hasPart<qv::data::DatabaseBackup>()) {
+        try {
+            qv::part<qv::data::DatabaseBackup>().SaveBackUpComAviso(false);
+        } catch (const std::exception& e) {
+            qWarning("AbreBancoDados: the backup failed: %s", e.what());
+        }
+    }
+    if (reg.readString(QStringLiteral("Config"), QStringLiteral("DBPath")) != ArqABS)
+        reg.writeString(QStringLiteral("Config"), QStringLiteral("DBPath"), ArqABS);
+
+    try {
+        IBD.open(false);
+    } catch (const DbError& e) {
+        if (e.kind() == ErrorKind::WrongKey)
+            errors.DecryptError();
+        else if (e.kind() == ErrorKind::Corrupt || e.kind() == ErrorKind::EmptyFile)
+            errors.BancoDanificado(ArqABS, e.kind() == ErrorKind::Corrupt);  // the user decides on the repair
+        else
+            errors.ApplicationEventsException(asQObject(), e);
+        return;
+    } catch (const std::exception& e) {
+        errors.ApplicationEventsException(asQObject(), e);
+        return;
+    }
+    ProvaGravacao();
+}
+
+void DMData::ProvaGravacao() {
+    // A write that changes nothing, rolled back: it needs the journal beside the file, so a
+    // folder or a file that cannot be written is found now rather than at the first save. (A
+    // pragma takes no bound value; the number written is the file's own.)
+    QString aviso;
+    try {
+        qv::db::Connection& c = IBD.connection();
+        qv::db::Transaction t(c);
+        c.exec(QStringLiteral("PRAGMA user_version = %1").arg(c.scalar(QStringLiteral("PRAGMA user_version")).toLongLong()));
+        t.rollback();
+        return;
+    } catch (const DbError& e) {
+        logFailure(QStringLiteral("AbreBancoDados"), e, QStringLiteral("write probe"));
+        const QString pasta = QLatin1Char('\'') + QDir::toNativeSeparators(QFileInfo(ArqABS).absolutePath()) + QLatin1Char('\'');
+        switch (e.kind()) {
+            case ErrorKind::Busy: return;  // another workstation is writing: it can be written
+            case ErrorKind::ReadOnly:
+            case ErrorKind::DiskFull: aviso = errorMessageFor(e); break;
+            default:
+                aviso = lang(QStringLiteral("Não é possível gravar na pasta do banco de dados ")) + pasta +
+                        lang(QStringLiteral(", o programa precisa criar nela o arquivo de controle das gravações; "
+                                          "verifique a permissão de gravação da pasta!"));
+                break;
+        }
+    } catch (const std::exception& e) {
+        logFailure(QStringLiteral("AbreBancoDados"), e, QStringLiteral("write probe"));
+        return;
+    }
+    // Nothing can be saved: the database is not used.
+    IBD.close();
+    MessageDlgTraduz(aviso, mtInformation, mbOKOnly);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// Helpers shared by the sources of the data module's part DMData (not for other code).
+
+#include <QString>
+#include <exception>
+
+#include "platform/db/DbError.h"
+
+namespace qv::data::internal {
+
+// Counts the database steps under way (a queued repair waits until none is).
+struct Busy {
+    explicit Busy(int& n) : m_n(n) { ++m_n; }
+    ~Busy() { --m_n; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+    int& m_n;
+};
+
+inline QString quoteIdent(const QString& name) {
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// Logs a failed statement with its SQLite code (or the error's text).
+inline void logFailure(const QString& where, const std::exception& e, const QString& sql) {
+    if (const auto* db = dynamic_cast<const qv::db::DbError*>(&e))
+        qWarning("%s: SQLite error %d (extended %d, %s): %s; statement: %s", qPrintable(where), db->code(),
+                 db->extendedCode(), qPrintable(qv::db::DbError::kindName(db->kind())), qPrintable(db->message()),
+                 qPrintable(sql.left(500)));
+    else
+        qWarning("%s: %s; statement: %s", qPrintable(where), e.what(), qPrintable(sql.left(500)));
+}
+
+}  // namespace qv::data::internal

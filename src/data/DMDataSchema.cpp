@@ -1,0 +1,232 @@
+// The schema of the data module: creation of a new file, the upgrade of an older one, the workstations left over and the in-memory tables.
+#include "data/DMData.h"
+
+#include <QStringList>
+
+#include "data/DMDataPrivate.h"
+#include "data/schema/Schema.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/system/Clock.h"
+#include "ui/CompSystem.h"
+#include "ui/CompUi.h"
+#include "ui/Translate.h"
+
+using qv::db::DbError;
+using qv::db::ErrorKind;
+using qv::ui::lang;
+using qv::data::internal::Busy;
+using qv::data::internal::logFailure;
+
+namespace {
+
+const QString kTitulo = QStringLiteral("Quarvel");  // the application title kept in VERSAO.Programa
+
+bool hasColumn(qv::db::Connection& c, const QString& table, const QString& column) {
+    for (const auto& col : c.columns(table))
+        if (col.name.compare(column, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// The index text CONTACOBR.BCIndex keeps for a bank number (the table of TDM.IndiceBanco).
+int indiceBanco(int banco) {
+    switch (banco) {
+        case 1: return 1;
+        case 4: return 13;
+        case 21: return 11;
+        case 33: return 2;
+        case 41: return 10;
+        case 70: return 14;
+        case 85: return 19;
+        case 104: return 3;
+        case 237: return 5;
+        case 341: return 6;
+        case 389: return 7;
+        case 399: return 12;
+        case 422: return 17;
+        case 748: return 8;
+        case 756: return 9;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+void DMData::ConfigDB() { ConfigDBExecute(); }
+
+void DMData::ConfigDBExecute() {
+    Busy busy(m_busy);
+    AbreBancoDados();
+    if (!IBD.connected()) return;
+
+    std::exception_ptr failure;
+    try {
+        qv::db::Connection& c = IBD.connection();
+        const QStringList snapshot = c.tables();
+        if (snapshot.isEmpty()) {
+            runCreationAndUpgrade(snapshot, true);
+        } else {
+            bool upgrade = true;
+            if (snapshot.contains(QStringLiteral("VERSAO"), Qt::CaseInsensitive)) {
+                ProcessaSQL(Qry0, QStringLiteral("UPDATE VERSAO SET Programa = ? WHERE COALESCE(Programa, '') = ''"),
+                            true, {kTitulo});
+                ProcessaSQL(Qry0, QStringLiteral("SELECT NumVers FROM VERSAO WHERE COALESCE(NumVers, '') <> ?"), false,
+                            {qv::part<CompSystem>().GetVersion()});
+                upgrade = Qry0.active() && !Qry0.isEmpty();
+                Qry0.close();
+            }
+            if (upgrade)
+                runCreationAndUpgrade(snapshot, false);
+            else
+                CriaIndices();  // a file of this version made before an index was added
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    StrucSQL.close();
+    Qry0.close();
+    Qry1.close();
+    if (IBD.connected()) {
+        LimpaRedeUsers();
+        CriaTabelasMemoria();
+    }
+    StrucSQL.close();
+    MostraTextosEncurtados();  // what the upgrade's copies had to shorten
+    if (failure) std::rethrow_exception(failure);
+}
+
+void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
+    // One transaction (a savepoint inside an open one): a step that fails raises, and every step
+    // before it is taken back with it.
+    qv::db::Transaction passos(IBD.connection());
+    if (newFile)
+        CriaDataBase.execSql();
+    else
+        MoveOlderSchemaShapes();
+    auto missing = [&](const char* table) {
+        return !snapshot.contains(QString::fromLatin1(table), Qt::CaseInsensitive);
+    };
+    if (missing("UCTabUsersLogged")) CriaUCTabUsersLogged();
+    if (missing("UNIDMED")) CriaUnidMed();
+    AdicionaBCIndex();
+    CriaIndices();
+    ReconciliaHospedesClientes();
+    passos.commit();
+}
+
+void DMData::MoveOlderSchemaShapes() {
+    // Older schema shapes are moved by a later step.
+}
+
+void DMData::CriaUCTabUsersLogged() { IBD.connection().exec(quarvel::schema::ucTabUsersLoggedSql()); }
+
+void DMData::CriaUnidMed() {
+    qv::db::Connection& c = IBD.connection();
+    c.exec(quarvel::schema::unidMedSql());
+    const CompUi& ui = qv::part<CompUi>();
+    const QList<QStringList> rows = quarvel::schema::unidMedDefaultRows(ui.LangPadrao == ui.Langpt);
+    for (int i = 0; i < rows.size(); ++i) {
+        // Only the first unit is translated; the others are Portuguese names.
+        const QString descricao = i == 0 ? lang(rows[i].value(0)) : rows[i].value(0);
+        c.exec(QStringLiteral("INSERT INTO UNIDMED (DESCRICAO, SIGLA) VALUES (?, ?)"), {descricao, rows[i].value(1)});
+    }
+}
+
+void DMData::CriaIndices() {
+    qv::db::Connection& c = IBD.connection();
+    QStringList present;
+    {
+        qv::db::Statement st(c, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+        while (st.step()) present << st.value(0).toString().toUpper();
+    }
+    QStringList wanted;
+    for (const quarvel::schema::IndexDef& d : quarvel::schema::indexDefs()) {
+        if (present.contains(d.name.toUpper())) continue;
+        bool complete = true;
+        for (const QString& col : d.columns) complete = complete && hasColumn(c, d.table, col);
+        if (complete) wanted << d.sql;
+    }
+    if (wanted.isEmpty()) return;
+    // Missing indexes slow the program down but lose nothing: a file that cannot take them now
+    // (read-only, busy) opens all the same and gets them at a later start.
+    try {
+        qv::db::Transaction indices(c);
+        for (const QString& sql : wanted) c.exec(sql);
+        indices.commit();
+    } catch (const std::exception& e) {
+        logFailure(QStringLiteral("CriaIndices"), e, QString());
+    }
+}
+
+void DMData::AdicionaBCIndex() {
+    qv::db::Connection& c = IBD.connection();
+    if (!c.tableExists(QStringLiteral("CONTACOBR")) || hasColumn(c, QStringLiteral("CONTACOBR"), QStringLiteral("BCIndex")))
+        return;
+    c.exec(quarvel::schema::bcIndexColumnSql());
+    QList<std::pair<QVariant, int>> rows;
+    {
+        qv::db::Statement st(c, QStringLiteral("SELECT ChaveContaCorrente, Banco FROM CONTACOBR"));
+        while (st.step()) rows.append({st.value(0), indiceBanco(st.value(1).toString().trimmed().toInt())});
+    }
+    for (const auto& [chave, indice] : rows)
+        c.exec(QStringLiteral("UPDATE CONTACOBR SET BCIndex = ? WHERE ChaveContaCorrente = ?"), {indice, chave});
+}
+
+void DMData::ReconciliaHospedesClientes() {
+    qv::db::Connection& c = IBD.connection();
+    if (!c.tableExists(QStringLiteral("HOSPEDE")) || !c.tableExists(QStringLiteral("ACADCLIE"))) return;
+
+    // Each missing twin is written by the register's own rules: the row is posted unchanged.
+    auto touch = [this](qv::db::Table& table, const QString& keyField, const QString& select) {
+        QStringList codes;
+        if (ProcessaSQL(Qry0, select, false))
+            for (Qry0.first(); !Qry0.eof(); Qry0.next()) codes << Qry0.fields().front()->asString();
+        Qry0.close();
+        for (int i = 0; i < codes.size(); ++i) {
+            try {
+                table.close();
+                table.setFilter(keyField + QStringLiteral(" = ") + qv::db::quoteLiteral(codes[i]));
+                table.setFiltered(true);
+                table.open();
+                if (!table.isEmpty()) {
+                    table.edit();
+                    table.post();
+                }
+            } catch (const qv::db::Abort&) {
+                table.cancel();
+            } catch (const std::exception& e) {
+                logFailure(QStringLiteral("ReconciliaHospedesClientes"), e, codes[i]);
+                if (const auto* db = dynamic_cast<const DbError*>(&e); db && db->kind() == ErrorKind::Corrupt)
+                    QueueRepair();
+                if (table.active()) table.cancel();
+            }
+            table.close();
+            table.setFiltered(false);
+            table.setFilter(QString());
+            ProcessDataSet(&table, i + 1, true, int(codes.size()));
+        }
+    };
+    touch(TBHosp, QStringLiteral("HOS_CODHOSPEDE"),
+          QStringLiteral("SELECT HOS_CODHOSPEDE FROM HOSPEDE WHERE HOS_CODHOSPEDE NOT IN"
+                         " (SELECT CODIGO FROM ACADCLIE WHERE CODIGO IS NOT NULL)"));
+    touch(TBCli, QStringLiteral("CODIGO"),
+          QStringLiteral("SELECT CODIGO FROM ACADCLIE WHERE CODIGO NOT IN"
+                         " (SELECT HOS_CODHOSPEDE FROM HOSPEDE WHERE HOS_CODHOSPEDE IS NOT NULL)"));
+}
+
+void DMData::LimpaRedeUsers() {
+    // Every workstation row not renewed today goes.
+    ProcessaSQL(StrucSQL,
+                QStringLiteral("DELETE FROM REDEUSERS WHERE ComputerID IS NULL OR LastUpdate IS NULL"
+                               " OR substr(LastUpdate, 1, 10) <> ?"),
+                true, {qv::sys::Clock::today().toString(Qt::ISODate)});
+}
+
+void DMData::CriaTabelasMemoria() {
+    try {
+        for (const QString& sql : quarvel::schema::memoryTablesSql(IBD.connection())) ProcessaSQL(StrucSQL, sql, true);
+    } catch (const std::exception& e) {
+        logFailure(QStringLiteral("CriaTabelasMemoria"), e, QString());
+    }
+    StrucSQL.close();
+}

@@ -1,0 +1,244 @@
+// The SQL helpers of the data module, the board's reopening and the progress of a walk over records.
+#include "data/DMData.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QThread>
+#include <QWidget>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "data/DMDataPrivate.h"
+#include "data/network/CompNetwork.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/system/Clock.h"
+#include "ui/MainWindowLink.h"
+#include "ui/Traduz.h"
+#include "ui/Translate.h"
+
+using qv::db::DbError;
+using qv::db::ErrorKind;
+using qv::ui::lang;
+using qv::data::internal::Busy;
+using qv::data::internal::logFailure;
+using qv::data::internal::quoteIdent;
+
+namespace {
+
+// The hourglass while a statement runs (GUI thread only).
+class WaitCursor {
+public:
+    WaitCursor() {
+        m_on = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+               QThread::currentThread() == QCoreApplication::instance()->thread();
+        if (m_on) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor() {
+        if (m_on) QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_on = false;
+};
+
+bool isIdentifier(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    return re.match(name).hasMatch();
+}
+
+}  // namespace
+
+bool DMData::ProcessaSQL(qv::db::Query& query, const QString& sql, bool exec, const QVariantList& params) {
+    QVariantMap named;
+    for (int i = 0; i < params.size(); ++i) named.insert(QString::number(i + 1), params[i]);
+    return ProcessaSQL(query, sql, exec, named);
+}
+
+bool DMData::ProcessaSQL(qv::db::Query& query, const QString& sql, bool exec, const QVariantMap& params) {
+    query.close();
+    query.setSql(sql);
+    query.clearParams();
+    for (auto it = params.cbegin(); it != params.cend(); ++it) query.setParam(it.key(), it.value());
+    if (!IBD.connected()) return false;
+
+    WaitCursor cursor;
+    bool ok = false;
+    try {
+        if (exec)
+            query.execSql();
+        else
+            query.open();
+        ok = true;
+    } catch (const DbError& e) {
+        logFailure(QStringLiteral("ProcessaSQL"), e, sql);
+        if (e.kind() == ErrorKind::Corrupt) {
+            qv::part<CompNetwork>().SetAvisaRede(false);
+            QueueRepair();
+        }
+        static const QRegularExpression redeUsers(QStringLiteral("no such table: (\\w+\\.)?REDEUSERS\\b"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        if (redeUsers.match(e.message()).hasMatch()) qv::part<CompNetwork>().SetAvisaRede(false);
+    } catch (const std::exception& e) {
+        logFailure(QStringLiteral("ProcessaSQL"), e, sql);
+    }
+    if (exec || !ok) query.close();
+    return ok;
+}
+
+void DMData::ProcessaFieldsList(qv::db::Query& query, const QString& sql) {
+    query.close();
+    query.setSql(sql);
+    query.clearParams();
+    FieldsList = query.columnNames();
+}
+
+QString DMData::RetZero(const QString& text, int width) {
+    if (text.size() >= width) return text;
+    return QString(width - text.size(), QLatin1Char('0')) + text;
+}
+
+QString DMData::Maximo(const QString& campo, const QString& tabela) {
+    if (!isIdentifier(campo) || !isIdentifier(tabela))
+        throw DbError(ErrorKind::FieldNotFound, QStringLiteral("Maximo: invalid name %1.%2").arg(tabela, campo));
+    qv::db::Connection& c = IBD.connection();
+    int width = -1;
+    for (const auto& col : c.columns(tabela))
+        if (col.name.compare(campo, Qt::CaseInsensitive) == 0) width = col.width;
+    if (width < 0) throw DbError(ErrorKind::FieldNotFound, QStringLiteral("Maximo: no column %1.%2").arg(tabela, campo));
+
+    // Only codes made of digits count; their order is numeric, whatever their width. The first
+    // row in that order comes from the partial index on the codes' numeric value where the
+    // table has one (the condition is the index's own), without a scan.
+    const QString sql = QStringLiteral(
+                            "SELECT CAST(%1 AS INTEGER) FROM %2 WHERE %1 IS NOT NULL AND CAST(%1 AS TEXT) <> ''"
+                            " AND CAST(%1 AS TEXT) NOT GLOB '*[^0-9]*' ORDER BY CAST(%1 AS INTEGER) DESC LIMIT 1")
+                            .arg(quoteIdent(campo), quoteIdent(tabela));
+    if (!ProcessaSQL(Qry0, sql, false))
+        throw DbError(ErrorKind::Sql, QStringLiteral("Maximo: cannot read the highest code of %1.%2").arg(tabela, campo));
+    qint64 next = 1;
+    const qv::db::Field* f = Qry0.fields().empty() ? nullptr : Qry0.fields().front();
+    if (f && !Qry0.isEmpty() && !f->isNull()) {
+        bool ok = false;
+        const qint64 highest = f->storageValue().toLongLong(&ok);
+        Qry0.close();
+        if (!ok || highest == LLONG_MAX)
+            throw DbError(ErrorKind::Conversion, QStringLiteral("Maximo: the code of %1.%2 cannot grow").arg(tabela, campo));
+        next = highest + 1;
+    }
+    Qry0.close();
+    return RetZero(QString::number(next), width);
+}
+
+double DMData::RetPercentual(double base, double value) {
+    if (base == 0.0) return 0.0;
+    const double r = (value / base - 1.0) * 100.0;
+    return std::isfinite(r) ? r : 0.0;
+}
+
+void DMData::WinDisable() { WinDisableExecute(); }
+
+void DMData::WinDisableExecute() {
+    QWidget* main = qv::ui::mainWindow();
+    WinOpen = main != nullptr;
+    DsTBRecep.setEnabled(false);
+    if (main) main->setEnabled(false);
+    QryTBRecep.close();
+}
+
+void DMData::RefillMemoria() {
+    if (!IBD.connected()) return;
+    qv::db::Connection& c = IBD.connection();
+    // The columns both sides have, so that a file table with extra columns still copies.
+    auto common = [&](const QString& memTable, const QString& fileTable) {
+        QStringList fileCols;
+        for (const auto& col : c.columns(fileTable)) fileCols << col.name.toUpper();
+        QStringList out;
+        for (const auto& col : c.columns(memTable, QStringLiteral("mem")))
+            if (fileCols.contains(col.name.toUpper())) out << quoteIdent(col.name);
+        return out.join(QStringLiteral(", "));
+    };
+    Qry3.close();
+    const QString ocupado = common(QStringLiteral("OCUPADO"), QStringLiteral("ENTRAHOSPEDE"));
+    ProcessaSQL(Qry3, QStringLiteral("DELETE FROM mem.OCUPADO"), true);
+    if (!ocupado.isEmpty())
+        ProcessaSQL(Qry3,
+                    QStringLiteral("INSERT INTO mem.OCUPADO (%1) SELECT %1 FROM ENTRAHOSPEDE WHERE ENT_HORASAIDA IS NULL")
+                        .arg(ocupado),
+                    true);
+    Qry3.close();
+    // A reservation counts while its end (exit date and expected time, to the minute) is not
+    // before now.
+    const QString reservado = common(QStringLiteral("RESERVADO"), QStringLiteral("RESERVAS"));
+    ProcessaSQL(Qry3, QStringLiteral("DELETE FROM mem.RESERVADO"), true);
+    if (!reservado.isEmpty())
+        ProcessaSQL(Qry3,
+                    QStringLiteral("INSERT INTO mem.RESERVADO (%1) SELECT %1 FROM RESERVAS"
+                                   " WHERE substr(RES_DATASAIDA || ' ' || RES_HORAPREVISAO, 1, 16) >= ?"
+                                   " AND Ativa = 1 AND Usada = 0")
+                        .arg(reservado),
+                    true, {qv::sys::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm"))});
+    Qry3.close();
+}
+
+void DMData::FechaAbre(qv::db::Dataset& dataset) {
+    const bool board = &dataset == &QryTBRecep;
+    if (!board) {
+        dataset.close();
+        dataset.open();
+        return;
+    }
+    CompNetwork& comp = qv::part<CompNetwork>();
+    comp.SetAvisaRede(false);
+    WinDisableExecute();
+    RefillMemoria();
+    try {
+        QryTBRecep.open();  // its after-open handler copies the rows into MQryTBRecep
+    } catch (...) {
+        QryTBRecep.close();
+        comp.SetAvisaRede(true);
+        throw;
+    }
+    QryTBRecep.close();
+    comp.SetAvisaRede(true);
+}
+
+void DMData::ProcessDataSet(qv::db::Dataset* dataset, int recNo, bool defaultText, int count) {
+    Busy busy(m_busy);
+    const bool regLang = dataset && dataset->name() == QLatin1String("RegLang");
+    const int percent = count != 0 ? int(std::trunc(double(recNo) / double(count) * 100.0)) : 100;
+
+    if (percent < 100 && recNo >= 0 && !regLang && !DialogProgress::isOpen())
+        ShowDialogProgress(false, false, false, false);
+    if (!DialogProgress::isOpen()) return;
+
+    DialogProgress::setMax(100);
+    DialogProgress::setPosition(std::clamp(percent, 0, 100));
+    if (defaultText || dataset == &TBApartUp) DialogProgress::setCaption(lang(QStringLiteral("Carregando Informações...")));
+    if (recNo >= 0) {
+        const QString line = lang(QStringLiteral("Processando registro Nº: ")) + QString::number(recNo) +
+                             lang(QStringLiteral(" de ")) + QString::number(count);
+        DialogProgress::setText(line);
+        if (regLang && RegLangCaptionHook) RegLangCaptionHook(lang(QStringLiteral("Tradução")) + QStringLiteral(" - ") + line);
+    }
+    if (dataset == &QryTBFechEntr && !defaultText) {
+        DialogProgress::setCaption(lang(QStringLiteral("Excluindo registro Nº: ")) + QString::number(count - recNo) +
+                                   lang(QStringLiteral(" de ")) + QString::number(count));
+        if (recNo >= 0) DialogProgress::setText(lang(QStringLiteral("Registros restantes: ")) + QString::number(recNo));
+    }
+    if (regLang && !defaultText && RegLangCaptionHook)
+        RegLangCaptionHook(lang(QStringLiteral("Tradução")) + QStringLiteral(" - ") + lang(QStringLiteral("Linha Nº: ")) +
+                           QString::number(dataset->recNo()) + lang(QStringLiteral(" de ")) +
+                           QString::number(dataset->recordCount()));
+    if (qv::ui::MainWindowLink* main = qv::ui::mainWindowLink())
+        main->showProgress(std::clamp(percent, 0, 100));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (percent >= 100 || recNo == -1) {
+        if (!regLang) EventHandlers::CloseDialogProgress();
+        if (qv::ui::MainWindowLink* main = qv::ui::mainWindowLink()) main->showProgress(0);
+    }
+}
