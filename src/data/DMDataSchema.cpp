@@ -115,7 +115,7 @@ void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
 }
 
 void DMData::MoveOlderSchemaShapes() {
-    // Older schema shapes are moved by a later step.
+    // No table of an older shape is moved: every file the program upgrades has today's shapes.
 }
 
 void DMData::CriaUCTabUsersLogged() { IBD.connection().exec(quarvel::schema::ucTabUsersLoggedSql()); }

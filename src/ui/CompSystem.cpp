@@ -101,7 +101,7 @@ QString CompSystem::GetWindowsName() const {
     return qv::hasPart<CompUi>() ? qv::ui::lang("Desconhecido") : QString();
 }
 
-// The original told old systems from new ones; every system this program runs on is "new".
+// Every system this program runs on counts as a current one.
 bool CompSystem::IsSuperOS() const { return true; }
 
 bool CompSystem::IsNetworkPresent() const {

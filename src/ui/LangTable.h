@@ -22,7 +22,7 @@ struct LangInfo {
     const char* code;       // the language code ("pt", "zh-CN")
     const char* label;      // the display label, Portuguese ("português")
     const char* fieldName;  // the field object's name ("RegLangpt")
-    bool wide;              // UTF-16 column in the original table (all columns are Unicode here)
+    bool wide;              // a wide-character column in older dictionaries (all are Unicode here)
     bool hidden;            // kept in the table and file, never offered (fa)
 };
 const LangInfo& langInfo(int index);  // 0 to 44

@@ -11,7 +11,7 @@ public:
     // (~/.local/share/Quarvel). Created on first use, private to its owner. Always ends without a
     // separator.
     static QString dataDir();
-    // The settings file (the registry of the original program): QUARVEL_SETTINGS_FILE, else
+    // The settings file: QUARVEL_SETTINGS_FILE, else
     // ~/.config/Quarvel/Quarvel.conf.
     static QString settingsFile();
     // A folder for temporary files of this run (under the system temp folder).

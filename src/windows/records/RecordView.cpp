@@ -136,7 +136,7 @@ void TwwRecordViewForm::build() {
             navRow->addWidget(b);
             m_navButtons.insert(int(kind), b);
             if (kind == Nav::Custom)
-                b->setEnabled(false);  // the guest search window comes with the search windows
+                b->setEnabled(false);  // there is no guest search window to open
             else
                 connect(b, &QPushButton::clicked, this, [this, kind] { navigate(kind); });
         }

@@ -93,7 +93,7 @@ void CompRegisters::CriaJanelaDoubleTable(qv::db::DataSource* source) {
 
     for (QPushButton* b : {tb1Cad, DoubleTableTB2CadBtn.data()})
         QObject::connect(b, &QPushButton::clicked, &form, [this, b] { DoubleTableCadBtnClick(b); });
-    // Export and filter come with the grid export and filter of the utilities.
+    // Export and filter run the actions "ExportaGrade" and "FilterRegRelatEdit" while they exist.
     for (QPushButton* b : {tb1Exp, DoubleTableTB2ExpBtn.data()}) {
         b->setEnabled(qv::part<CompUi>().AcaoDisponivel(QStringLiteral("ExportaGrade")));
         QObject::connect(b, &QPushButton::clicked, &form, [this, b] { DoubleTableExpBtnClick(b); });
