@@ -29,7 +29,7 @@
 #include "platform/system/SingleInstance.h"
 #include "shell/TComponentes.h"
 #include "shell/users/UserControl.h"
-#include "ui/Janelas.h"
+#include "ui/WindowProbe.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
 

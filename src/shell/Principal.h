@@ -9,7 +9,7 @@
 
 #include "shell/Commands.h"
 #include "shell/board/PrincipalBoard.h"
-#include "ui/Janelas.h"
+#include "ui/WindowProbe.h"
 #include "ui/MainWindowLink.h"
 
 class QAction;
@@ -54,8 +54,8 @@ public:
 protected:
     // ---- what the room board asks of the window
     void checkIn() override { Acoes.Executa(QStringLiteral("Entrada"), this); }
-    bool windowActive() const override { return qv::ui::PrincipalAtiva(); }
-    bool onlyPermanentForms() const override { return qv::ui::SoFormasPermanentes(); }
+    bool windowActive() const override { return qv::ui::mainWindowActive(); }
+    bool onlyPermanentForms() const override { return qv::ui::onlyPermanentForms(); }
     bool refreshPending() const override { return AtualizaInfApartVisivel(); }
     void showRefreshPending(bool visivel) override { SetAtualizaInfApartVisivel(visivel); }
     void showRoomsPage() override { MostraPaginaQuartos(); }

@@ -10,7 +10,7 @@
 #include "shell/TDM.h"
 #include "shell/Principal.h"
 #include "shell/TComponentes.h"
-#include "ui/Janelas.h"
+#include "ui/WindowProbe.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
 
@@ -66,7 +66,7 @@ void THOTELJanelaMenuPrincipal::DesligaSecurityMenu() {
     Componentes().GravaModoLogoff(QString());
     // The action CorreioUser hidden: every item bound to it.
     for (QAction* a : ItensDaAcao(QStringLiteral("CorreioUser"))) a->setVisible(false);
-    if (qv::ui::FormCount() >= 4)
+    if (qv::ui::formCount() >= 4)
         for (const char* nome : {"CadUsers", "TrocSenha", "LogUsuarios", "EfetLogoff"})
             if (QAction* a = Item(QLatin1String(nome))) a->setVisible(false);
 }

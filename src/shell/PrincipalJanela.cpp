@@ -28,7 +28,7 @@
 #include "shell/Shutdown.h"
 #include "shell/TComponentes.h"
 #include "shell/main_window/AjustaGrid.h"
-#include "ui/Janelas.h"
+#include "ui/WindowProbe.h"
 #include "platform/dialogs/DialogHost.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
@@ -139,7 +139,7 @@ void THOTELJanelaMenuPrincipal::carregaLogo() {
 
 void THOTELJanelaMenuPrincipal::IniciaAlertas() {
     if (CAlertas) return;
-    CAlertas = qv::ui::PrincipalAtiva();
+    CAlertas = qv::ui::mainWindowActive();
     if (!CAlertas) return;
     qApp->removeEventFilter(this);
     if (!FecharAgora) Acoes.Executa(QStringLiteral("Alertas"), this);
@@ -157,7 +157,7 @@ bool THOTELJanelaMenuPrincipal::RecebendoRede() const { return hasComponentes() 
 void THOTELJanelaMenuPrincipal::TimerInfApartTimer() {
     if (RecebendoRede()) return;  // the next tick tries again
     // A window open over the board: only the refresh button shows; the user refreshes later.
-    if (qv::ui::OutrasJanelasAbertas() > 0)
+    if (qv::ui::otherWindowsOpen() > 0)
         SetAtualizaInfApartVisivel(true);
     else
         Acoes.Executa(QStringLiteral("AtualizaInfApart"), TimerInfApart);
@@ -232,7 +232,7 @@ bool THOTELJanelaMenuPrincipal::QueryEndSession() {
 
 void THOTELJanelaMenuPrincipal::EndSession() {
     // With a record window or a message open the end is refused, so that no open work is lost.
-    if (qv::ui::SoFormasPermanentes()) MsgFecharAgora();
+    if (qv::ui::onlyPermanentForms()) MsgFecharAgora();
 }
 
 void THOTELJanelaMenuPrincipal::closeEvent(QCloseEvent* event) {

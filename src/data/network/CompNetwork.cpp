@@ -1,6 +1,6 @@
 #include "data/network/CompNetwork.h"
 
-#include "ui/Janelas.h"
+#include "ui/WindowProbe.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -351,7 +351,7 @@ void CompNetwork::ParaRede() {
     n.due = -1;
 }
 
-bool CompNetwork::OutraJanelaAberta() { return qv::ui::OutrasJanelasAbertas() > 0; }
+bool CompNetwork::OutraJanelaAberta() { return qv::ui::otherWindowsOpen() > 0; }
 
 // ------------------------------------------------------------------------------------------
 // Worker threads

@@ -300,10 +300,10 @@ void PrincipalBoard::CreateBoard(const TBoardControls& controls) {
         QObject::connect(TimerHorarios, &QTimer::timeout, m_events.get(), [this] { TimerHorariosTimer(); });
         TimerHorarios->start();
     }
-    if (hasDM()) ouveQuadro(DM().boardEvents());
+    if (hasDM()) listenToBoard(DM().boardEvents());
 }
 
-void PrincipalBoard::ouveQuadro(qv::board::BoardEvents& quadro) {
+void PrincipalBoard::listenToBoard(qv::board::BoardEvents& quadro) {
     QObject* ctx = m_events.get();
     QObject::connect(&quadro, &qv::board::BoardEvents::rowsRebuilt, ctx,
                      [this](const QStringList& rooms) {

@@ -140,7 +140,7 @@ protected:
 private:
     friend class qv::board::TileEvents;
     // Listens to the board's data: its rebuilds, the rows the clock recomputed, rooms removed.
-    void ouveQuadro(qv::board::BoardEvents& quadro);
+    void listenToBoard(qv::board::BoardEvents& quadro);
     QWidget* janela() const;
     bool grandeMarcado() const;
     bool normalMarcado() const;

@@ -39,7 +39,7 @@ void comando(const std::function<void()>& body) {
 }
 
 // The gate of a register's own action, with the menu item and access line of its row.
-bool passaGateDe(const char* action) {
+bool passesGateOf(const char* action) {
     const qv::registers::Register* r = qv::registers::RegisterOf(u8(action));
     return r && qv::part<qv::ui::OperationGate>().PassaGate(
                     u8(r->menuItem), qv::registers::AccessSentence(r->accessItem, r->accessMenu));
@@ -162,7 +162,7 @@ void CompRegisters::LookupComboBanco1UserButton1Click() {
 
 void CompRegisters::HospedesExecute() {
     comando([this] {
-        if (!passaGateDe("Hospedes")) return;
+        if (!passesGateOf("Hospedes")) return;
         if (!qv::part<CompUi>().GroupBoxDialog(
                 {.key = QStringLiteral("CadHospCliOPC"), .slot = 1, .initialIndex = 0}))
             return;
@@ -236,7 +236,7 @@ void CompRegisters::BuscCliUserButton1Click() {
 
 void CompRegisters::CategoriasExecute() {
     comando([] {
-        if (!passaGateDe("Categorias")) return;
+        if (!passesGateOf("Categorias")) return;
         {
             qv::db::OpenScope abertos{&qv::part<DMData>().TBCateg};
             qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditCategReg"));
@@ -247,7 +247,7 @@ void CompRegisters::CategoriasExecute() {
 
 void CompRegisters::ApartamentosExecute() {
     comando([] {
-        if (!passaGateDe("Apartamentos")) return;
+        if (!passesGateOf("Apartamentos")) return;
         DMData& dm = qv::part<DMData>();
         {
             qv::db::OpenScope abertos{&dm.TBCateg, &dm.QryCateg, &dm.TBApart};
@@ -264,7 +264,7 @@ void CompRegisters::ApartamentosExecute() {
 
 void CompRegisters::PacotesExecute() {
     comando([this] {
-        if (!passaGateDe("Pacotes")) return;
+        if (!passesGateOf("Pacotes")) return;
         DMData& dm = qv::part<DMData>();
         {
             qv::db::OpenScope abertos{&dm.QryCateg, &dm.TBPacotes};

@@ -78,7 +78,7 @@ protected:
     void SetUp() override {
         mwtest::setting(QStringLiteral("DBKey"), dmtest::keySetting(dmtest::kRawKey));
         mwtest::setting(QStringLiteral("NewLang"), QStringLiteral("106"));
-        qv::ui::SetSondaJanelas({[this] { return outras; }, [this] { return ativa; }});
+        qv::ui::setWindowProbe({[this] { return outras; }, [this] { return ativa; }});
         anterior = qv::shell::SetAbreLinkHook([](const QUrl&) { return true; });
     }
 

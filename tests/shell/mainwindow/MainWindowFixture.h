@@ -13,7 +13,7 @@
 #include "shell/Principal.h"
 #include "shell/Start.h"
 #include "shell/TComponentes.h"
-#include "ui/Janelas.h"
+#include "ui/WindowProbe.h"
 #include "support/TestEnv.h"
 #include "ui/Traduz.h"
 
@@ -32,13 +32,13 @@ protected:
                 QStringLiteral("x'00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff'"));
         setting(QStringLiteral("NewLang"), QStringLiteral("106"));
         setting(QStringLiteral("Lang"), QStringLiteral("28"));
-        qv::ui::SetSondaJanelas({[this] { return outras; }, [this] { return ativa; }});
+        qv::ui::setWindowProbe({[this] { return outras; }, [this] { return ativa; }});
         inicia();
     }
 
     void TearDown() override {
         s.reset();
-        qv::ui::SetSondaJanelas({});
+        qv::ui::setWindowProbe({});
     }
 
     void inicia() {

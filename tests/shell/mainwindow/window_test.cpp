@@ -305,19 +305,19 @@ TEST_F(Window, FormShellsHaveTheirDesignedSizeAndReportEachFitting) {
 
 TEST_F(Window, TheRealProbeCountsTheWindowsOpenOverTheMainWindow) {
     mostra();
-    qv::ui::SetSondaJanelas({});
-    EXPECT_EQ(qv::ui::OutrasJanelasAbertas(), 0);
-    EXPECT_TRUE(qv::ui::SoFormasPermanentes());
+    qv::ui::setWindowProbe({});
+    EXPECT_EQ(qv::ui::otherWindowsOpen(), 0);
+    EXPECT_TRUE(qv::ui::onlyPermanentForms());
     QFocusEvent entra(QEvent::FocusIn);
     w->BitBtn2->setEnabled(true);
     QApplication::sendEvent(w->BitBtn2, &entra);
-    EXPECT_TRUE(qv::ui::SoFormasPermanentes()) << "a floating panel is part of the main window";
+    EXPECT_TRUE(qv::ui::onlyPermanentForms()) << "a floating panel is part of the main window";
     QDialog registro(w);
     registro.show();
-    EXPECT_EQ(qv::ui::OutrasJanelasAbertas(), 1);
-    EXPECT_EQ(qv::ui::FormCount(), 4);
+    EXPECT_EQ(qv::ui::otherWindowsOpen(), 1);
+    EXPECT_EQ(qv::ui::formCount(), 4);
     registro.hide();
-    EXPECT_TRUE(qv::ui::SoFormasPermanentes());
+    EXPECT_TRUE(qv::ui::onlyPermanentForms());
 }
 
 // The window fits an 800 by 600 screen, whatever the size of the logo's picture: it takes the

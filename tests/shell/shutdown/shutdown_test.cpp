@@ -129,7 +129,7 @@ TEST(DISABLED_ShutdownChild, Run) {
     qv::sys::Paths::setDataDir(qEnvironmentVariable("QV_SHUTDOWN_DATA"));
     qv::sys::Paths::setSettingsFile(qEnvironmentVariable("QV_SHUTDOWN_SETTINGS"));
     prepara();
-    qv::ui::SetSondaJanelas({[] { return 0; }, [] { return true; }});
+    qv::ui::setWindowProbe({[] { return 0; }, [] { return true; }});
     qv::shell::SetIntervalosEncerramento({qEnvironmentVariable("QV_SHUTDOWN_CLOSE_MS").toInt(), 10000});
 
     qv::start::TStart s;

@@ -8,21 +8,21 @@
 // probe, since window activation is not deterministic under the offscreen platform.
 namespace qv::ui {
 
-struct TSondaJanelas {
-    std::function<int()> outrasJanelas;     // windows open besides the three permanent forms
-    std::function<bool()> principalAtiva;   // the main window is the active window
+struct WindowProbe {
+    std::function<int()> otherWindows;     // windows open besides the three permanent forms
+    std::function<bool()> mainWindowActive;   // the main window is the active window
 };
 
 // Replaces the probe (an empty member keeps the real one for that answer); returns the previous.
-TSondaJanelas SetSondaJanelas(TSondaJanelas sonda);
+WindowProbe setWindowProbe(WindowProbe probe);
 
 // The visible top-level windows other than the main window, its menus and its hints.
-int OutrasJanelasAbertas();
+int otherWindowsOpen();
 // The count of forms: the three permanent forms plus the windows open over them.
-int FormCount();
+int formCount();
 // Exactly the three permanent forms are open: no window stands over the main window.
-bool SoFormasPermanentes();
+bool onlyPermanentForms();
 // The main window exists and is the active window.
-bool PrincipalAtiva();
+bool mainWindowActive();
 
 }  // namespace qv::ui
