@@ -112,14 +112,14 @@ int DMData::OutrasEstacoes(const QString& path) {
     const QString station =
         qv::hasPart<CompNetwork>() && !qv::part<CompNetwork>().MaquinaID.isEmpty() ? qv::part<CompNetwork>().MaquinaID : qv::sys::stationId();
     try {
-        if (IBD.connected()) return rede::OutrasEstacoes(IBD.connection(), station, qv::sys::Clock::now());
+        if (IBD.connected()) return qv::notices::otherStations(IBD.connection(), station, qv::sys::Clock::now());
         qv::db::OpenOptions o;
         o.key = m_key;
         o.rawKey = m_rawKey;
         o.attachMemory = false;
         o.readOnly = true;
         auto c = qv::db::Connection::open(path, o);
-        return rede::OutrasEstacoes(*c, station, qv::sys::Clock::now());
+        return qv::notices::otherStations(*c, station, qv::sys::Clock::now());
     } catch (const std::exception& e) {
         logFailure(QStringLiteral("OutrasEstacoes"), e, QStringLiteral("REDEUSERS"));
         return 0;

@@ -17,11 +17,11 @@ public:
     }
 
     QWidget* widget() override { return this; }
-    bool closeNow() const override { return fecharAgora; }
+    bool closeNow() const override { return closing; }
     void showProgress(int percent) override { progress.push_back(percent); }
     void showBusy(bool on) override { busy.push_back(on); }
 
-    bool fecharAgora = false;
+    bool closing = false;
     std::vector<int> progress;
     std::vector<bool> busy;
 };

@@ -40,7 +40,7 @@ struct Resultado {
     bool falhou = false;
     int kind = int(ErrorKind::Other);
     QString erro;
-    rede::Leitura leitura;
+    qv::notices::Taken leitura;
 };
 
 }  // namespace
@@ -105,7 +105,7 @@ int CompNetwork::GetDBConnectionsCount() {
     if (!qv::hasPart<DMData>() || !qv::part<DMData>().IBD.connected()) return m_net->count.load();
     int n = m_net->count.load();
     try {
-        n = rede::ContaEstacoes(qv::part<DMData>().IBD.connection(), estacao(), qv::sys::Clock::now());
+        n = qv::notices::countStations(qv::part<DMData>().IBD.connection(), estacao(), qv::sys::Clock::now());
     } catch (const DbError& e) {
         falhaRede(int(e.kind()), e.message(), "GetDBConnectionsCount");
     } catch (const std::exception& e) {
@@ -121,9 +121,9 @@ void CompNetwork::EnviaRedeMSG(const QString& addressee, const QString& msg) {
     try {
         qv::db::Connection& c = qv::part<DMData>().IBD.connection();
         qv::db::Transaction t(c);
-        const int n = rede::ContaEstacoes(c, estacao(), qv::sys::Clock::now());
+        const int n = qv::notices::countStations(c, estacao(), qv::sys::Clock::now());
         m_net->count.store(n);
-        if (n > 1) rede::GravaAvisos(c, estacao(), addressee, msg);
+        if (n > 1) qv::notices::writeNotices(c, estacao(), addressee, msg);
         t.commit();
     } catch (const DbError& e) {
         falhaRede(int(e.kind()), e.message(), "EnviaRedeMSG");
@@ -188,7 +188,7 @@ void CompNetwork::iniciaPoll() {
         n.conn = std::move(conn);
         n.stop = false;
         n.station = estacao();
-        n.due = n.agora() + rede::kPrimeiraEsperaMs;
+        n.due = n.agora() + qv::notices::kFirstWaitMs;
         n.mailbox.clear();
         n.reading = false;
     }
@@ -251,9 +251,9 @@ void CompNetwork::RecebeRedeMSG(TXThread& self) {
         lock.unlock();
         Resultado r;
         try {
-            const rede::Ciclo ciclo = rede::CicloRede(*conn, station, qv::sys::Clock::now());
-            r.contagem = ciclo.contagem;
-            r.leitura = ciclo.leitura;
+            const qv::notices::Cycle ciclo = qv::notices::pollCycle(*conn, station, qv::sys::Clock::now());
+            r.contagem = ciclo.stations;
+            r.leitura = ciclo.taken;
         } catch (const DbError& e) {
             r.falhou = true;
             r.kind = int(e.kind());
@@ -270,9 +270,9 @@ void CompNetwork::RecebeRedeMSG(TXThread& self) {
             r.contagem = n.count.load();
         else
             n.count.store(r.contagem);
-        n.due = n.agora() + rede::Espera(r.contagem);
+        n.due = n.agora() + qv::notices::waitMs(r.contagem);
         // A failed cycle and a close order switch the poll off.
-        if (r.falhou || r.leitura.fecharAgora) n.active = false;
+        if (r.falhou || r.leitura.closeNow) n.active = false;
         n.mailbox.push_back(std::move(r));
         lock.unlock();
         QMetaObject::invokeMethod(&n.avisos, "drain", Qt::QueuedConnection);
@@ -303,22 +303,22 @@ void CompNetwork::drainRede() {
             falhaRede(r.kind, r.erro, "RecebeRedeMSG");
             SetAvisaRede(false);
         }
-        if (r.leitura.fecharAgora) fechar = true;
-        if (r.leitura.mudanca && !mudanca) {
+        if (r.leitura.closeNow) fechar = true;
+        if (r.leitura.change && !mudanca) {
             mudanca = true;
-            tomada = r.leitura.tomada;
+            tomada = r.leitura.text;
         }
     }
     // One refresh serves every change taken since the last one; a close order leaves none.
     if (fechar)
-        ProcessaRedeMSG(rede::kFecharAgora);
+        ProcessaRedeMSG(qv::notices::kCloseNow);
     else if (mudanca)
         ProcessaRedeMSG(tomada);
     for (const Resultado& r : rs) Q_EMIT m_net->avisos.cycleHandled(r.contagem, r.falhou);
 }
 
 void CompNetwork::ProcessaRedeMSG(const QString& msg) {
-    if (msg == rede::kFecharAgora) {
+    if (msg == qv::notices::kCloseNow) {
         SetAvisaRede(false);
         // With a dialog open the order is dropped (the poll has stopped all the same).
         if (!OutraJanelaAberta()) Q_EMIT m_net->avisos.closeNowRequested();

@@ -4,36 +4,36 @@
 
 #include "platform/db/Connection.h"
 
-namespace rede {
+namespace qv::notices {
 
-QString TextoMomento(const QDateTime& moment) { return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString momentText(const QDateTime& moment) { return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-int ContaEstacoes(qv::db::Connection& c, const QString& station, const QDateTime& now) {
+int countStations(qv::db::Connection& c, const QString& station, const QDateTime& now) {
     qv::db::Transaction t(c);
-    const QString agora = TextoMomento(now);
+    const QString nowText = momentText(now);
     const bool known =
         c.scalar(QStringLiteral("SELECT COUNT(*) FROM REDEUSERS WHERE ComputerID = ?"), {station}).toLongLong() > 0;
     if (known)
-        c.exec(QStringLiteral("UPDATE REDEUSERS SET LastUpdate = ? WHERE ComputerID = ?"), {agora, station});
+        c.exec(QStringLiteral("UPDATE REDEUSERS SET LastUpdate = ? WHERE ComputerID = ?"), {nowText, station});
     else
         c.exec(QStringLiteral("INSERT INTO REDEUSERS (ComputerID, LastUpdate, LastConnect) VALUES (?, ?, ?)"),
-               {station, agora, agora});
+               {station, nowText, nowText});
     c.exec(QStringLiteral("DELETE FROM REDEUSERS WHERE COALESCE(ComputerID, '') = '' OR LastUpdate IS NULL"
                           " OR LastUpdate < ?"),
-           {TextoMomento(now.addSecs(-kPrazoPresencaSeg))});
+           {momentText(now.addSecs(-kPresenceSeconds))});
     const int n = int(c.scalar(QStringLiteral("SELECT COUNT(DISTINCT ComputerID) FROM REDEUSERS")).toLongLong());
     t.commit();
     return n > 0 ? n : 1;
 }
 
-int OutrasEstacoes(qv::db::Connection& c, const QString& station, const QDateTime& now) {
+int otherStations(qv::db::Connection& c, const QString& station, const QDateTime& now) {
     return int(c.scalar(QStringLiteral("SELECT COUNT(DISTINCT ComputerID) FROM REDEUSERS WHERE COALESCE(ComputerID, '') <> ''"
                                        " AND ComputerID <> ? AND LastUpdate >= ?"),
-                        {station, TextoMomento(now.addSecs(-kPrazoPresencaSeg))})
+                        {station, momentText(now.addSecs(-kPresenceSeconds))})
                    .toLongLong());
 }
 
-int GravaAvisos(qv::db::Connection& c, const QString& station, const QString& addressee, const QString& msg) {
+int writeNotices(qv::db::Connection& c, const QString& station, const QString& addressee, const QString& msg) {
     if (!addressee.isEmpty())
         return c.exec(QStringLiteral("INSERT INTO REDEMSG (Slot, Msg) VALUES (?, ?)"), {addressee, msg});
     return c.exec(QStringLiteral("INSERT INTO REDEMSG (Slot, Msg) SELECT DISTINCT ComputerID, ? FROM REDEUSERS"
@@ -41,39 +41,39 @@ int GravaAvisos(qv::db::Connection& c, const QString& station, const QString& ad
                   {msg, station});
 }
 
-Leitura LeAvisos(qv::db::Connection& c, const QString& station) {
+Taken takeNotices(qv::db::Connection& c, const QString& station) {
     qv::db::Transaction t(c);
-    Leitura r;
-    qint64 ultima = -1;
+    Taken r;
+    qint64 last = -1;
     {
         qv::db::Statement st(c, QStringLiteral("SELECT rowid, Msg FROM REDEMSG WHERE Slot = ? ORDER BY rowid"));
         st.bind(1, station);
         while (st.step()) {
-            ultima = st.value(0).toLongLong();
+            last = st.value(0).toLongLong();
             const QString msg = st.value(1).toString();
-            if (msg == kFecharAgora) {
-                r.fecharAgora = true;
-                r.tomada = msg;
+            if (msg == kCloseNow) {
+                r.closeNow = true;
+                r.text = msg;
                 break;
             }
-            if (!r.mudanca) r.tomada = msg;
-            r.mudanca = true;
+            if (!r.change) r.text = msg;
+            r.change = true;
         }
     }
-    if (ultima >= 0)
-        r.lidas = c.exec(QStringLiteral("DELETE FROM REDEMSG WHERE Slot = ? AND rowid <= ?"), {station, ultima});
-    if (r.fecharAgora) r.mudanca = false;
+    if (last >= 0)
+        r.deleted = c.exec(QStringLiteral("DELETE FROM REDEMSG WHERE Slot = ? AND rowid <= ?"), {station, last});
+    if (r.closeNow) r.change = false;
     t.commit();
     return r;
 }
 
-Ciclo CicloRede(qv::db::Connection& c, const QString& station, const QDateTime& now) {
+Cycle pollCycle(qv::db::Connection& c, const QString& station, const QDateTime& now) {
     qv::db::Transaction t(c);
-    Ciclo ciclo;
-    ciclo.contagem = ContaEstacoes(c, station, now);
-    if (ciclo.contagem > 1) ciclo.leitura = LeAvisos(c, station);
+    Cycle cycle;
+    cycle.stations = countStations(c, station, now);
+    if (cycle.stations > 1) cycle.taken = takeNotices(c, station);
     t.commit();
-    return ciclo;
+    return cycle;
 }
 
-}  // namespace rede
+}  // namespace qv::notices

@@ -29,66 +29,66 @@ struct DMRegisters::RegraAberta {
     std::unique_ptr<qv::db::Transaction> t;
 };
 
-namespace qv::regras {
+namespace qv::rules {
 
-QString usuario(bool translated) {
+QString byUser(bool translated) {
     const qv::ui::OperationGate& c = qv::part<qv::ui::OperationGate>();
     const QString by = QStringLiteral(" pelo usuário: "), nome = QStringLiteral(" nome: ");
     return (translated ? lang(by) : by) + c.UserLogin() + (translated ? lang(nome) : nome) +
            c.UserName();
 }
 
-bool auditoria(bool mainWindow) {
+bool auditing(bool mainWindow) {
     return qv::part<DMData>().CtrlUserActive && (!mainWindow || qv::ui::mainWindow() != nullptr);
 }
 
-void log1(const QString& text) {
+void auditLine(const QString& text) {
     qv::part<qv::ui::OperationGate>().UserLog(text, 1);
 }
 
-qv::db::Connection& conn() {
+qv::db::Connection& connection() {
     return qv::part<DMData>().IBD.connection();
 }
 
-qint64 conta(const QString& select, const QVariantList& params) {
-    return conn()
+qint64 countRows(const QString& select, const QVariantList& params) {
+    return connection()
         .scalar(QStringLiteral("SELECT COUNT(*) FROM (") + select + QLatin1Char(')'), params)
         .toLongLong();
 }
 
-QVariant primeiro(const QString& select, const QVariantList& params) {
-    return conn().scalar(select, params);
+QVariant firstValue(const QString& select, const QVariantList& params) {
+    return connection().scalar(select, params);
 }
 
-void aviso(const QString& msg) {
+void notify(const QString& msg) {
     MessageDlgTraduz(msg, mtInformation, mbOKOnly);
 }
 
-bool pergunta(const QString& msg, int kind) {
+bool ask(const QString& msg, int kind) {
     return MessageDlgTraduz(msg, kind, mbYesNo) == mrYes;
 }
 
-bool vazio(const qv::db::Field& f) {
+bool blank(const qv::db::Field& f) {
     return f.isNull() || f.asString().trimmed().isEmpty();
 }
 
-QString proximoCodigo(const QString& campo, const QString& tabela) {
+QString nextCode(const QString& campo, const QString& tabela) {
     const QString code = qv::part<DMData>().Maximo(campo, tabela);
     int width = 0;
-    for (const auto& col : conn().columns(tabela))
+    for (const auto& col : connection().columns(tabela))
         if (col.name.compare(campo, Qt::CaseInsensitive) == 0) width = col.width;
     if (width > 0 && code.size() > width) {
         // The next number no longer fits the key column: nothing is written.
-        aviso(lang(QStringLiteral(
+        notify(lang(QStringLiteral(
             "Não há mais códigos livres neste cadastro; o registro não foi gravado.")));
         qv::db::abort();
     }
     return code;
 }
 
-}  // namespace qv::regras
+}  // namespace qv::rules
 
-using namespace qv::regras;
+using namespace qv::rules;
 
 namespace {
 
@@ -139,8 +139,8 @@ Dataset& dataset(const char* name) {
 void auxNumbering(const Rules& a, Dataset& ds) {
     if ((a.flags & NoNumbering) || !a.key) return;
     qv::db::Field& k = ds.field(u8(a.key));
-    if (!vazio(k)) return;
-    const QString code = proximoCodigo(u8(a.key), u8(a.table));
+    if (!blank(k)) return;
+    const QString code = nextCode(u8(a.key), u8(a.table));
     if (a.flags & IntegerKey)
         k.setAsLargeInt(code.toLongLong());
     else
@@ -156,10 +156,10 @@ void auxSaveLine(const Rules& a, Dataset& ds) {
         // The sentence already ends with " pelo usuário: ".
         const qv::ui::OperationGate& c = qv::part<qv::ui::OperationGate>();
         const QString nome = QStringLiteral(" nome: ");
-        log1(sentence + c.UserLogin() + (translated ? lang(nome) : nome) + c.UserName());
+        auditLine(sentence + c.UserLogin() + (translated ? lang(nome) : nome) + c.UserName());
         return;
     }
-    log1(sentence + ds.field(u8(a.key)).asString() + usuario(translated));
+    auditLine(sentence + ds.field(u8(a.key)).asString() + byUser(translated));
 }
 
 void auxDeleteLine(const Rules& a, Dataset& ds) {
@@ -173,12 +173,12 @@ void auxDeleteLine(const Rules& a, Dataset& ds) {
         sentence = lang(u8(a.del));
     }
     if (a.flags & CtaCorrDelete) {
-        log1(sentence + desc + lang(QStringLiteral(", referente ao código de Banco: ")) +
-             ds.field(QStringLiteral("BANCO")).asString() + usuario(true));
+        auditLine(sentence + desc + lang(QStringLiteral(", referente ao código de Banco: ")) +
+             ds.field(QStringLiteral("BANCO")).asString() + byUser(true));
         return;
     }
-    log1(sentence + desc + lang(QStringLiteral(", referente ao código de registro: ")) +
-         ds.field(u8(a.key)).asString() + usuario(true));
+    auditLine(sentence + desc + lang(QStringLiteral(", referente ao código de registro: ")) +
+         ds.field(u8(a.key)).asString() + byUser(true));
 }
 
 }  // namespace
@@ -206,7 +206,7 @@ void DMRegisters::IniciaRegra(Dataset& ds) {
         }
     auto r = std::make_unique<RegraAberta>();
     r->ds = &ds;
-    r->t = std::make_unique<qv::db::Transaction>(conn());
+    r->t = std::make_unique<qv::db::Transaction>(connection());
     m_regras.push_back(std::move(r));
 }
 
@@ -263,7 +263,7 @@ void DMRegisters::TBResAfterDelete(Dataset& ds) {
 }
 
 Dataset::Handler DMRegisters::TBResAfterDeleteHandler() {
-    return depois(*this, [](Dataset&) {});
+    return afterRule(*this, [](Dataset&) {});
 }
 
 // ------------------------------------------------------------------------------------------
@@ -295,14 +295,14 @@ void DMRegisters::bindAuxiliares() {
         if (!r.rules.dataset) continue;
         Dataset& ds = dataset(r.rules.dataset);
         const Rules* aux = &r.rules;
-        ds.beforePost = antes(*this, [this, aux](Dataset& d) {
+        ds.beforePost = beforeRule(*this, [this, aux](Dataset& d) {
             if (aux->flags & FPagtoRules) DsTBFPagtoUpdateData();
             IniciaRegra(d);
             auxNumbering(*aux, d);
         });
-        ds.afterPost = depois(*this, [aux](Dataset& d) { auxSaveLine(*aux, d); });
+        ds.afterPost = afterRule(*this, [aux](Dataset& d) { auxSaveLine(*aux, d); });
         if (!(aux->flags & NoDelete)) {
-            ds.beforeDelete = antes(*this, [this, aux](Dataset& d) {
+            ds.beforeDelete = beforeRule(*this, [this, aux](Dataset& d) {
                 IniciaRegra(d);
                 if (aux->flags & FPagtoRules) GuardaExclusaoFPagto(d);
                 auxDeleteLine(*aux, d);
@@ -313,7 +313,7 @@ void DMRegisters::bindAuxiliares() {
     }
 
     Dataset& prazo = qv::part<DMData>().TBPrazo;
-    prazo.beforePost = antes(*this, [this](Dataset& d) {
+    prazo.beforePost = beforeRule(*this, [this](Dataset& d) {
         IniciaRegra(d);
         TBPrazoBeforePost();
     });
@@ -327,15 +327,15 @@ void DMRegisters::bindAuxiliares() {
     for (const FrontLine& f : kFront) {
         Dataset& ds = dataset(f.dataset);
         const FrontLine* line = &f;
-        ds.afterPost = depois(*this, [line](Dataset& d) {
+        ds.afterPost = afterRule(*this, [line](Dataset& d) {
             if (qv::part<DMData>().CtrlUserActive)
-                log1(lang(u8(line->save)) + d.field(u8(line->key)).asString() + usuario(true));
+                auditLine(lang(u8(line->save)) + d.field(u8(line->key)).asString() + byUser(true));
         });
         if (f.beforeDelete)
-            ds.beforeDelete = antes(*this, [this, line](Dataset& d) {
+            ds.beforeDelete = beforeRule(*this, [this, line](Dataset& d) {
                 IniciaRegra(d);
                 if (qv::part<DMData>().CtrlUserActive)
-                    log1(lang(u8(line->del)) + d.field(u8(line->key)).asString() + usuario(true));
+                    auditLine(lang(u8(line->del)) + d.field(u8(line->key)).asString() + byUser(true));
             });
         ds.afterDelete = TBResAfterDeleteHandler();
     }
@@ -345,7 +345,7 @@ void DMRegisters::GuardaExclusaoFPagto(Dataset& d) {
     const QString codigo = d.field(QStringLiteral("CODIGO")).asString();
     const QString nome = qv::db::quoteLiteral(d.field(QStringLiteral("NOME")).asString());
     const qint64 n =
-        conta(QStringLiteral("SELECT ENT_CODENTRADA FROM ENTRAHOSPEDE WHERE ENT_CODFPAGTO = ?"),
+        countRows(QStringLiteral("SELECT ENT_CODENTRADA FROM ENTRAHOSPEDE WHERE ENT_CODFPAGTO = ?"),
               {codigo});
     if (n <= 0) return;
     const QString msg =

@@ -14,7 +14,7 @@
 
 using qv::db::Dataset;
 using qv::db::Field;
-using namespace qv::regras;
+using namespace qv::rules;
 using qv::ui::u8;
 using qv::ui::lang;
 
@@ -83,7 +83,7 @@ QVariant nullIfEmpty(const QString& s) {
 // Writes the twin of the current record of `from` into the other table: an insert when the code
 // is not there yet, else an update of the mapped columns.
 void writeTwin(Dataset& from, bool fromGuest) {
-    qv::db::Connection& c = conn();
+    qv::db::Connection& c = connection();
     const QString target = fromGuest ? QStringLiteral("ACADCLIE") : QStringLiteral("HOSPEDE");
     QHash<QString, int> widths;
     for (const auto& col : c.columns(target)) widths.insert(col.name.toUpper(), col.width);
@@ -208,7 +208,7 @@ void deleteTwin(qv::db::Table& twin, const QString& keyField, const QString& cod
 
 // The open stay of a person: the room's name, empty when none.
 QString quartoOcupado(const QString& code) {
-    return primeiro(QStringLiteral(
+    return firstValue(QStringLiteral(
                         "SELECT APA_APARTAMENTO FROM ENTRAHOSPEDE, APARTAMENTO"
                         " WHERE ENT_CODAPARTAMENTO = APA_CODAPARTAMENTO AND ENT_CODHOSPEDE = ?"
                         " AND ENT_HORASAIDA IS NULL"),
@@ -219,11 +219,11 @@ QString quartoOcupado(const QString& code) {
 bool ocupadoRecusa(const QString& code, const QString& nome) {
     const QString quarto = quartoOcupado(code);
     if (quarto.isEmpty() &&
-        conta(QStringLiteral(
+        countRows(QStringLiteral(
                   "SELECT 1 FROM ENTRAHOSPEDE WHERE ENT_CODHOSPEDE = ? AND ENT_HORASAIDA IS NULL"),
               {code}) == 0)
         return false;
-    aviso(lang(QStringLiteral("Atualmente o hóspede ")) + nome +
+    notify(lang(QStringLiteral("Atualmente o hóspede ")) + nome +
           lang(QStringLiteral(" está hospedado no quarto/apartamento ")) + quarto +
           lang(QStringLiteral(", por este motivo, não pode ter seu cadastro excluído no momento!")));
     return true;
@@ -249,13 +249,13 @@ const QString kFechadas = QStringLiteral(
 // ------------------------------------------------------------------------------------------
 
 QString DMRegisters::CodigoHospedeCliente() {
-    const QString a = proximoCodigo(QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("HOSPEDE"));
-    const QString b = proximoCodigo(QStringLiteral("CODIGO"), QStringLiteral("ACADCLIE"));
+    const QString a = nextCode(QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("HOSPEDE"));
+    const QString b = nextCode(QStringLiteral("CODIGO"), QStringLiteral("ACADCLIE"));
     return a.toLongLong() >= b.toLongLong() ? a : b;
 }
 
 bool DMRegisters::ConfirmaNomeHospede(const QString& nome) {
-    return pergunta(
+    return ask(
         lang(QStringLiteral("Já existe um hóspede cadastrado no sistema com o nome ")) +
             qv::db::quoteLiteral(nome) +
             lang(QStringLiteral(", você deseja criar um novo cadastro com este mesmo nome?")),
@@ -266,8 +266,8 @@ bool DMRegisters::ConfirmaNomeHospede(const QString& nome) {
 // name, so that the post stops on the required name and the record stays in the window.
 static bool recusaNomeRepetido(Dataset& d, const QString& campo, const QString& sqlRepetido) {
     Field& nome = d.field(campo);
-    if (d.state() != qv::db::DataSetState::Insert || vazio(nome)) return false;
-    if (conta(sqlRepetido, {nome.asString()}) == 0 || qv::part<DMRegisters>().ConfirmaNomeHospede(nome.asString())) return false;
+    if (d.state() != qv::db::DataSetState::Insert || blank(nome)) return false;
+    if (countRows(sqlRepetido, {nome.asString()}) == 0 || qv::part<DMRegisters>().ConfirmaNomeHospede(nome.asString())) return false;
     nome.clear();
     return true;
 }
@@ -296,7 +296,7 @@ void DMRegisters::TBHospBeforePost() {
     if (salario.isNull()) salario.setAsFloat(0);
     IniciaRegra(d);
     Field& codigo = d.field(QStringLiteral("HOS_CODHOSPEDE"));
-    if (vazio(codigo)) codigo.setAsString(CodigoHospedeCliente());
+    if (blank(codigo)) codigo.setAsString(CodigoHospedeCliente());
 }
 
 void DMRegisters::TBCliBeforePost() {
@@ -308,18 +308,18 @@ void DMRegisters::TBCliBeforePost() {
     if (ficha.isNull() || !ficha.asDate().isValid()) ficha.setAsDate(qv::sys::Clock::today());
     IniciaRegra(d);
     Field& codigo = d.field(QStringLiteral("CODIGO"));
-    if (vazio(codigo)) codigo.setAsString(CodigoHospedeCliente());
+    if (blank(codigo)) codigo.setAsString(CodigoHospedeCliente());
     Field& icm = d.field(QStringLiteral("ICM_IPI"));
-    if (vazio(icm)) icm.setAsString(QStringLiteral("N"));
+    if (blank(icm)) icm.setAsString(QStringLiteral("N"));
 }
 
 void DMRegisters::TBHospAfterPost() {
     DMData& dm = qv::part<DMData>();
     Dataset& d = dm.TBHosp;
-    if (auditoria(true))
-        log1(lang(QStringLiteral(
+    if (auditing(true))
+        auditLine(lang(QStringLiteral(
                  "Gravações foram efetuadas no cadastro de \"Hóspedes\" no código de registro: ")) +
-             d.field(QStringLiteral("HOS_CODHOSPEDE")).asString() + usuario(true));
+             d.field(QStringLiteral("HOS_CODHOSPEDE")).asString() + byUser(true));
     if (!dm.TBCli.active()) writeTwin(d, true);
 }
 
@@ -337,23 +337,23 @@ void DMRegisters::TBHospBeforeDelete() {
     if (ocupadoRecusa(code, nome)) qv::db::abort();
 
     const QVariantList p{code};
-    const qint64 reservas = conta(
+    const qint64 reservas = countRows(
         QStringLiteral("SELECT DISTINCT RES_CODHOSPEDE FROM RESERVAS WHERE RES_CODHOSPEDE = ?"), p);
     const qint64 fechamentos =
-        conta(QStringLiteral("SELECT DISTINCT ENT_CODHOSPEDE") + kFechadas, p);
+        countRows(QStringLiteral("SELECT DISTINCT ENT_CODHOSPEDE") + kFechadas, p);
     const qint64 acompEntr =
-        conta(QStringLiteral("SELECT DISTINCT ACO_CODENTRADA FROM ACOMPANHANTES"
+        countRows(QStringLiteral("SELECT DISTINCT ACO_CODENTRADA FROM ACOMPANHANTES"
                              " WHERE ACO_CODHOSPEDE = ? AND ACO_CODENTRADA IS NOT NULL"),
               p);
     const qint64 acompRes =
-        conta(QStringLiteral("SELECT DISTINCT ACO_CODRESERVA FROM ACOMPANHANTES"
+        countRows(QStringLiteral("SELECT DISTINCT ACO_CODRESERVA FROM ACOMPANHANTES"
                              " WHERE ACO_CODHOSPEDE = ? AND ACO_CODRESERVA IS NOT NULL"),
               p);
-    const qint64 cobrancas = conta(
+    const qint64 cobrancas = countRows(
         QStringLiteral("SELECT DISTINCT BOL_CODCLIENTE FROM COBRANCAS WHERE BOL_CODCLIENTE = ?"),
         p);
     const qint64 pagamentos =
-        conta(QStringLiteral("SELECT DISTINCT CodCli FROM PAGAMENTOS WHERE CodCli = ?"), p);
+        countRows(QStringLiteral("SELECT DISTINCT CodCli FROM PAGAMENTOS WHERE CodCli = ?"), p);
 
     if (reservas + fechamentos + acompEntr + acompRes + cobrancas + pagamentos > 0) {
         const QString msg =
@@ -373,15 +373,15 @@ void DMRegisters::TBHospBeforeDelete() {
                               "fechamentos, hospedagens, cobranças, pagamentos e reservas "
                               "relacionados a ele! Você "
                               "deseja excluir todos os registros relacionados?"));
-        if (!pergunta(msg, mtConfirmation)) qv::db::abort();
+        if (!ask(msg, mtConfirmation)) qv::db::abort();
         cascataPessoa(code);
         // The companion rows the question counted, in other guests' stays and reservations too.
-        conn().exec(QStringLiteral("DELETE FROM ACOMPANHANTES WHERE ACO_CODHOSPEDE = ?"), p);
+        connection().exec(QStringLiteral("DELETE FROM ACOMPANHANTES WHERE ACO_CODHOSPEDE = ?"), p);
     }
     if (!dm.TBCli.active()) deleteTwin(dm.TBCli, QStringLiteral("CODIGO"), code);
-    if (auditoria(true))
-        log1(lang(QStringLiteral("Foi excluído o cadastro do(a) hóspede: ")) + nome +
-             lang(QStringLiteral(", referente ao código de registro: ")) + code + usuario(true));
+    if (auditing(true))
+        auditLine(lang(QStringLiteral("Foi excluído o cadastro do(a) hóspede: ")) + nome +
+             lang(QStringLiteral(", referente ao código de registro: ")) + code + byUser(true));
 }
 
 void DMRegisters::TBCliBeforeDelete() {
@@ -394,13 +394,13 @@ void DMRegisters::TBCliBeforeDelete() {
 
     const QVariantList p{code};
     const qint64 reservas =
-        conta(QStringLiteral("SELECT RES_CODRESERVA FROM RESERVAS WHERE RES_CODHOSPEDE = ?"), p);
-    const qint64 fechamentos = conta(QStringLiteral("SELECT ENT_CODENTRADA") + kFechadas, p);
-    const qint64 cobrancas = conta(
+        countRows(QStringLiteral("SELECT RES_CODRESERVA FROM RESERVAS WHERE RES_CODHOSPEDE = ?"), p);
+    const qint64 fechamentos = countRows(QStringLiteral("SELECT ENT_CODENTRADA") + kFechadas, p);
+    const qint64 cobrancas = countRows(
         QStringLiteral("SELECT DISTINCT BOL_CODCLIENTE FROM COBRANCAS WHERE BOL_CODCLIENTE = ?"),
         p);
     const qint64 pagamentos =
-        conta(QStringLiteral("SELECT DISTINCT CodCli FROM PAGAMENTOS WHERE CodCli = ?"), p);
+        countRows(QStringLiteral("SELECT DISTINCT CodCli FROM PAGAMENTOS WHERE CodCli = ?"), p);
 
     if (reservas + fechamentos + cobrancas + pagamentos > 0) {
         const QString msg =
@@ -416,7 +416,7 @@ void DMRegisters::TBCliBeforeDelete() {
                               "fechamentos, hospedagens, cobranças, pagamentos e reservas "
                               "relacionados a ele! Você "
                               "deseja excluir todos os registros relacionados?"));
-        if (!pergunta(msg, mtConfirmation)) qv::db::abort();
+        if (!ask(msg, mtConfirmation)) qv::db::abort();
         cascataPessoa(code);
     }
     if (!dm.TBHosp.active()) deleteTwin(dm.TBHosp, QStringLiteral("HOS_CODHOSPEDE"), code);
@@ -435,16 +435,16 @@ void DMRegisters::bindHospedesClientes() {
         dm.TBCli.defineField(QString::fromLatin1(money)).setCurrency(true);
 
     dm.TBHosp.onNewRecord = [this](Dataset&) { TBHospNewRecord(); };
-    dm.TBHosp.beforePost = antes(*this, [this](Dataset&) { TBHospBeforePost(); });
-    dm.TBHosp.afterPost = depois(*this, [this](Dataset&) { TBHospAfterPost(); });
-    dm.TBHosp.beforeDelete = antes(*this, [this](Dataset&) { TBHospBeforeDelete(); });
+    dm.TBHosp.beforePost = beforeRule(*this, [this](Dataset&) { TBHospBeforePost(); });
+    dm.TBHosp.afterPost = afterRule(*this, [this](Dataset&) { TBHospAfterPost(); });
+    dm.TBHosp.beforeDelete = beforeRule(*this, [this](Dataset&) { TBHospBeforeDelete(); });
     dm.TBHosp.afterDelete = TBResAfterDeleteHandler();
     dm.TBHosp.beforeCancel = [this](Dataset& d) { DesfazRegra(d); };
 
     dm.TBCli.onNewRecord = [this](Dataset&) { TBCliNewRecord(); };
-    dm.TBCli.beforePost = antes(*this, [this](Dataset&) { TBCliBeforePost(); });
-    dm.TBCli.afterPost = depois(*this, [this](Dataset&) { TBCliAfterPost(); });
-    dm.TBCli.beforeDelete = antes(*this, [this](Dataset&) { TBCliBeforeDelete(); });
+    dm.TBCli.beforePost = beforeRule(*this, [this](Dataset&) { TBCliBeforePost(); });
+    dm.TBCli.afterPost = afterRule(*this, [this](Dataset&) { TBCliAfterPost(); });
+    dm.TBCli.beforeDelete = beforeRule(*this, [this](Dataset&) { TBCliBeforeDelete(); });
     dm.TBCli.afterDelete = TBResAfterDeleteHandler();
     dm.TBCli.beforeCancel = [this](Dataset& d) { DesfazRegra(d); };
 }

@@ -15,25 +15,25 @@ class Connection;
 class Field;
 }  // namespace qv::db
 
-namespace qv::regras {
+namespace qv::rules {
 
 // " pelo usuário: " + login + " nome: " + name, the fixed pieces translated or not.
-QString usuario(bool translated);
+QString byUser(bool translated);
 // Audit lines are written while a user is logged in (and, where asked, the main window is up).
-bool auditoria(bool mainWindow);
-void log1(const QString& text);  // a level-1 line of the users' log
-qv::db::Connection& conn();
+bool auditing(bool mainWindow);
+void auditLine(const QString& text);  // a level-1 line of the users' log
+qv::db::Connection& connection();
 // Rows of a selection; its first value. Both raise qv::db::DbError on failure.
-qint64 conta(const QString& select, const QVariantList& params);
-QVariant primeiro(const QString& select, const QVariantList& params);
-void aviso(const QString& msg);               // information notice, OK
-bool pergunta(const QString& msg, int kind);  // Yes/No; true on Yes
-bool vazio(const qv::db::Field& f);           // null or blank
+qint64 countRows(const QString& select, const QVariantList& params);
+QVariant firstValue(const QString& select, const QVariantList& params);
+void notify(const QString& msg);               // information notice, OK
+bool ask(const QString& msg, int kind);  // Yes/No; true on Yes
+bool blank(const qv::db::Field& f);           // null or blank
 // Maximo of the column, refused (message and silent abort) when it no longer fits the column.
-QString proximoCodigo(const QString& campo, const QString& tabela);
+QString nextCode(const QString& campo, const QString& tabela);
 
 // A before rule: a failure rolls back the rule transaction of the dataset and goes on up.
-inline qv::db::Dataset::Handler antes(DMRegisters& owner,
+inline qv::db::Dataset::Handler beforeRule(DMRegisters& owner,
                                       std::function<void(qv::db::Dataset&)> body) {
     return [&owner, body](qv::db::Dataset& ds) {
         try {
@@ -47,7 +47,7 @@ inline qv::db::Dataset::Handler antes(DMRegisters& owner,
 
 // An after rule: the body, then the commit. A failure rolls the whole operation back; the
 // dataset reads its rows again, so that it shows what the database holds.
-inline qv::db::Dataset::Handler depois(DMRegisters& owner,
+inline qv::db::Dataset::Handler afterRule(DMRegisters& owner,
                                        std::function<void(qv::db::Dataset&)> body) {
     return [&owner, body](qv::db::Dataset& ds) {
         try {
@@ -64,4 +64,4 @@ inline qv::db::Dataset::Handler depois(DMRegisters& owner,
     };
 }
 
-}  // namespace qv::regras
+}  // namespace qv::rules

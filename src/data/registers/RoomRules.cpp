@@ -17,7 +17,7 @@
 
 using qv::db::Dataset;
 using qv::db::Field;
-using namespace qv::regras;
+using namespace qv::rules;
 using qv::ui::lang;
 
 namespace {
@@ -56,9 +56,9 @@ void DMRegisters::DsTBApartUpdateData() {
     Dataset& d = qv::part<DMData>().TBApart;
     if (!d.isEditing()) return;
     const QString cat = d.field(QStringLiteral("APA_CODCATEGORIA")).asString();
-    if (conta(QStringLiteral("SELECT 1 FROM CATEGORIA WHERE CAT_CODCATEGORIA = ?"), {cat}) > 0)
+    if (countRows(QStringLiteral("SELECT 1 FROM CATEGORIA WHERE CAT_CODCATEGORIA = ?"), {cat}) > 0)
         return;
-    aviso(lang(QStringLiteral("Por favor, selecione uma categoria.")));
+    notify(lang(QStringLiteral("Por favor, selecione uma categoria.")));
     SelCateg();
 }
 
@@ -91,19 +91,19 @@ void DMRegisters::TBApartBeforePost() {
     Field& ordem = d.field(QStringLiteral("APA_SHOWORDER"));
     if (ordem.isNull()) ordem.setAsInteger(0);
     Field& situacao = d.field(QStringLiteral("APA_SITUACAO"));
-    if (vazio(situacao)) situacao.setAsString(QStringLiteral("LIVRE"));
+    if (blank(situacao)) situacao.setAsString(QStringLiteral("LIVRE"));
     IniciaRegra(d);
     Field& codigo = d.field(QStringLiteral("APA_CODAPARTAMENTO"));
-    if (vazio(codigo))
+    if (blank(codigo))
         codigo.setAsString(
-            proximoCodigo(QStringLiteral("APA_CODAPARTAMENTO"), QStringLiteral("APARTAMENTO")));
+            nextCode(QStringLiteral("APA_CODAPARTAMENTO"), QStringLiteral("APARTAMENTO")));
 }
 
 void DMRegisters::TBApartAfterPost() {
-    if (auditoria(false))
-        log1(lang(QStringLiteral(
+    if (auditing(false))
+        auditLine(lang(QStringLiteral(
                  "Gravações foram efetuadas no cadastro de \"Quartos\" no código de registro: ")) +
-             qv::part<DMData>().TBApart.field(QStringLiteral("APA_CODAPARTAMENTO")).asString() + usuario(true));
+             qv::part<DMData>().TBApart.field(QStringLiteral("APA_CODAPARTAMENTO")).asString() + byUser(true));
 }
 
 void DMRegisters::TBApartBeforeDelete() {
@@ -118,22 +118,22 @@ void DMRegisters::TBApartBeforeDelete() {
     const QString base = QStringLiteral(
         " FROM ENTRAHOSPEDE LEFT JOIN HOSPEDE ON ENT_CODHOSPEDE = HOS_CODHOSPEDE WHERE "
         "ENT_CODAPARTAMENTO = ?");
-    if (conta(QStringLiteral("SELECT ENT_CODENTRADA") + base +
+    if (countRows(QStringLiteral("SELECT ENT_CODENTRADA") + base +
                   QStringLiteral(" AND ENT_HORASAIDA IS NULL"),
               p) > 0) {
-        const QString hospede = primeiro(QStringLiteral("SELECT HOS_HOSPEDE") + base +
+        const QString hospede = firstValue(QStringLiteral("SELECT HOS_HOSPEDE") + base +
                                              QStringLiteral(" AND ENT_HORASAIDA IS NULL"),
                                          p)
                                     .toString();
-        aviso(lang(QStringLiteral("Atualmente o quarto/apartamento ")) + m +
+        notify(lang(QStringLiteral("Atualmente o quarto/apartamento ")) + m +
               lang(QStringLiteral(" está ocupado pelo hóspede ")) + hospede +
               lang(QStringLiteral(
                   ", por este motivo, não pode ter seu cadastro excluído no momento!")));
         qv::db::abort();
     }
-    const qint64 r = conta(
+    const qint64 r = countRows(
         QStringLiteral("SELECT RES_CODRESERVA FROM RESERVAS WHERE RES_CODAPARTAMENTO = ?"), p);
-    const qint64 f = conta(QStringLiteral("SELECT ENT_CODENTRADA") + base +
+    const qint64 f = countRows(QStringLiteral("SELECT ENT_CODENTRADA") + base +
                                QStringLiteral(" AND ENT_HORASAIDA IS NOT NULL"),
                            p);
     if (r > 0 || f > 0) {
@@ -148,13 +148,13 @@ void DMRegisters::TBApartBeforeDelete() {
                 "registro(s) de fechamento(s) de hospedagem(ns) e reserva(s) relacionado(s) a ele! "
                 "Você "
                 "deseja excluir todos os registros de fechamentos e reservas relacionados?"));
-        if (!pergunta(msg, mtConfirmation)) qv::db::abort();
+        if (!ask(msg, mtConfirmation)) qv::db::abort();
         qv::part<DMData>().ExcluirFechRelacSQL(QStringLiteral("ENTRAHOSPEDE"),
                                  QStringLiteral("ENT_CODAPARTAMENTO"), false, a);
     }
-    if (auditoria(true))
-        log1(lang(QStringLiteral("Foi excluído o quarto/apartamento: ")) + m +
-             lang(QStringLiteral(", referente ao código de registro: ")) + a + usuario(true));
+    if (auditing(true))
+        auditLine(lang(QStringLiteral("Foi excluído o quarto/apartamento: ")) + m +
+             lang(QStringLiteral(", referente ao código de registro: ")) + a + byUser(true));
 }
 
 // ------------------------------------------------------------------------------------------
@@ -164,16 +164,16 @@ void DMRegisters::TBCategBeforePost() {
     Dataset& d = qv::part<DMData>().TBCateg;
     IniciaRegra(d);
     Field& codigo = d.field(QStringLiteral("CAT_CODCATEGORIA"));
-    if (vazio(codigo))
+    if (blank(codigo))
         codigo.setAsString(
-            proximoCodigo(QStringLiteral("CAT_CODCATEGORIA"), QStringLiteral("CATEGORIA")));
+            nextCode(QStringLiteral("CAT_CODCATEGORIA"), QStringLiteral("CATEGORIA")));
 }
 
 void DMRegisters::TBCategAfterPost() {
-    if (auditoria(false))
-        log1(lang(QStringLiteral("Gravações foram efetuadas no cadastro de \"Categorias de Quartos\" "
+    if (auditing(false))
+        auditLine(lang(QStringLiteral("Gravações foram efetuadas no cadastro de \"Categorias de Quartos\" "
                                "no código de registro: ")) +
-             qv::part<DMData>().TBCateg.field(QStringLiteral("CAT_CODCATEGORIA")).asString() + usuario(true));
+             qv::part<DMData>().TBCateg.field(QStringLiteral("CAT_CODCATEGORIA")).asString() + byUser(true));
 }
 
 void DMRegisters::TBCategBeforeDelete() {
@@ -184,14 +184,14 @@ void DMRegisters::TBCategBeforeDelete() {
     const QVariantList p{c};
 
     qv::db::Statement st(
-        conn(), QStringLiteral("SELECT APA_APARTAMENTO, HOS_HOSPEDE FROM ENTRAHOSPEDE"
+        connection(), QStringLiteral("SELECT APA_APARTAMENTO, HOS_HOSPEDE FROM ENTRAHOSPEDE"
                                " JOIN APARTAMENTO ON ENT_CODAPARTAMENTO = APA_CODAPARTAMENTO"
                                " LEFT JOIN HOSPEDE ON ENT_CODHOSPEDE = HOS_CODHOSPEDE"
                                " WHERE APA_CODCATEGORIA = ? AND ENT_HORASAIDA IS NULL"));
     st.bind(1, c);
     if (st.step()) {
         const QString quarto = st.value(0).toString(), hospede = st.value(1).toString();
-        aviso(lang(QStringLiteral("Atualmente o quarto/apartamento ")) + quoted(quarto) +
+        notify(lang(QStringLiteral("Atualmente o quarto/apartamento ")) + quoted(quarto) +
               lang(QStringLiteral(" associado à categoria ")) + quoted(n) +
               lang(QStringLiteral(", está ocupado pelo hóspede ")) + quoted(hospede) +
               lang(QStringLiteral(", por este motivo, esta categoria não pode ter seu cadastro "
@@ -199,17 +199,17 @@ void DMRegisters::TBCategBeforeDelete() {
         qv::db::abort();
     }
     // Each reservation and each closed stay counts once.
-    const qint64 r = conta(
+    const qint64 r = countRows(
         QStringLiteral("SELECT DISTINCT RES_CODRESERVA FROM RESERVAS, APARTAMENTO"
                        " WHERE RES_CODAPARTAMENTO = APA_CODAPARTAMENTO AND APA_CODCATEGORIA = ?"),
         p);
-    const qint64 f = conta(
+    const qint64 f = countRows(
         QStringLiteral("SELECT DISTINCT ENT_CODENTRADA FROM ENTRAHOSPEDE, APARTAMENTO"
                        " WHERE ENT_CODAPARTAMENTO = APA_CODAPARTAMENTO AND APA_CODCATEGORIA = ?"
                        " AND ENT_HORASAIDA IS NOT NULL"),
         p);
     if (r > 0 || f > 0) {
-        aviso(lang(QStringLiteral("Atualmente existe(m) ")) + QString::number(f) +
+        notify(lang(QStringLiteral("Atualmente existe(m) ")) + QString::number(f) +
               lang(QStringLiteral(" registro(s) de fechamento(s) de hospedagem(ns) e ")) +
               QString::number(r) +
               lang(QStringLiteral(
@@ -219,7 +219,7 @@ void DMRegisters::TBCategBeforeDelete() {
                                 "excluído no momento!")));
         qv::db::abort();
     }
-    const qint64 k = conta(
+    const qint64 k = countRows(
         QStringLiteral("SELECT APA_CODAPARTAMENTO FROM APARTAMENTO WHERE APA_CODCATEGORIA = ?"), p);
     if (k > 0) {
         const QString msg =
@@ -232,17 +232,17 @@ void DMRegisters::TBCategBeforeDelete() {
                               "de quarto(s)/apartamento(s) relacionado(s) a ela! Você deseja "
                               "excluir todos os registros "
                               "de quartos/apartamentos relacionados?"));
-        if (!pergunta(msg, mtConfirmation)) qv::db::abort();
+        if (!ask(msg, mtConfirmation)) qv::db::abort();
         qv::part<DMData>().ExcluirFechRelacSQL(QStringLiteral("APARTAMENTO"), QStringLiteral("APA_CODCATEGORIA"),
                                  false, c);
     } else {
         // The packages go with their category, so that a later category with the same code does
         // not inherit them.
-        conn().exec(QStringLiteral("DELETE FROM PACOTES WHERE PCT_CODCATEGORIA = ?"), p);
+        connection().exec(QStringLiteral("DELETE FROM PACOTES WHERE PCT_CODCATEGORIA = ?"), p);
     }
-    if (auditoria(true))
-        log1(lang(QStringLiteral("Foi excluída a categoria de quarto/apartamento: ")) + quoted(n) +
-             lang(QStringLiteral(", referente ao código de registro: ")) + c + usuario(true));
+    if (auditing(true))
+        auditLine(lang(QStringLiteral("Foi excluída a categoria de quarto/apartamento: ")) + quoted(n) +
+             lang(QStringLiteral(", referente ao código de registro: ")) + c + byUser(true));
 }
 
 // ------------------------------------------------------------------------------------------
@@ -264,14 +264,14 @@ void DMRegisters::TBPacotesBeforePost() {
 }
 
 void DMRegisters::TBPacotesAfterPost() {
-    if (!auditoria(false)) return;
+    if (!auditing(false)) return;
     Dataset& d = qv::part<DMData>().TBPacotes;
-    log1(lang(QStringLiteral("Gravações foram efetuadas no cadastro de \"Pacotes de Preços\" no "
+    auditLine(lang(QStringLiteral("Gravações foram efetuadas no cadastro de \"Pacotes de Preços\" no "
                            "código de registro: ")) +
          d.field(QStringLiteral("PCT_CODPACOTE")).asString() + lang(QStringLiteral(", nome: ")) +
          quoted(d.field(QStringLiteral("PCT_NOME")).asString()) +
          lang(QStringLiteral(", relacionado ao código de categoria de quartos/apartamentos: ")) +
-         d.field(QStringLiteral("PCT_CODCATEGORIA")).asString() + usuario(true));
+         d.field(QStringLiteral("PCT_CODCATEGORIA")).asString() + byUser(true));
 }
 
 void DMRegisters::TBPacotesBeforeDelete() {
@@ -281,25 +281,25 @@ void DMRegisters::TBPacotesBeforeDelete() {
     const QString nome = d.field(QStringLiteral("PCT_NOME")).asString();
     const QVariantList p{pct};
     const QString quarto =
-        primeiro(
+        firstValue(
             QStringLiteral("SELECT APA_APARTAMENTO FROM ENTRAHOSPEDE, APARTAMENTO"
                            " WHERE ENT_CODAPARTAMENTO = APA_CODAPARTAMENTO AND ENT_CODPACOTE = ?"
                            " AND ENT_HORASAIDA IS NULL"),
             p)
             .toString();
     if (!quarto.isEmpty()) {
-        aviso(lang(QStringLiteral("Atualmente o quarto/apartamento ocupado ")) + quoted(quarto) +
+        notify(lang(QStringLiteral("Atualmente o quarto/apartamento ocupado ")) + quoted(quarto) +
               lang(QStringLiteral(" esta utilizando o pacote de preços ")) + quoted(nome) +
               lang(QStringLiteral(", por este motivo, este pacote de preços não pode ter seu "
                                 "cadastro excluído no momento!")));
         qv::db::abort();
     }
     const qint64 r =
-        conta(QStringLiteral("SELECT RES_CODRESERVA FROM RESERVAS WHERE RES_CODPACOTE = ?"), p);
+        countRows(QStringLiteral("SELECT RES_CODRESERVA FROM RESERVAS WHERE RES_CODPACOTE = ?"), p);
     const qint64 s =
-        conta(QStringLiteral("SELECT ENT_CODENTRADA FROM ENTRAHOSPEDE WHERE ENT_CODPACOTE = ?"), p);
+        countRows(QStringLiteral("SELECT ENT_CODENTRADA FROM ENTRAHOSPEDE WHERE ENT_CODPACOTE = ?"), p);
     if (r > 0 || s > 0) {
-        aviso(lang(QStringLiteral("Atualmente existe(m) ")) + QString::number(s) +
+        notify(lang(QStringLiteral("Atualmente existe(m) ")) + QString::number(s) +
               lang(QStringLiteral(" registro(s) de fechamento(s) de hospedagem(ns) e ")) +
               QString::number(r) +
               lang(QStringLiteral(
@@ -309,11 +309,11 @@ void DMRegisters::TBPacotesBeforeDelete() {
                                 "cadastro excluído no momento!")));
         qv::db::abort();
     }
-    if (auditoria(true))
-        log1(lang(QStringLiteral("Foi excluído o pacote de preços: ")) + quoted(nome) +
+    if (auditing(true))
+        auditLine(lang(QStringLiteral("Foi excluído o pacote de preços: ")) + quoted(nome) +
              lang(QStringLiteral(", referente ao código de registro: ")) + QString::number(pct) +
              lang(QStringLiteral(", relacionado ao código de categoria de quartos/apartamentos: ")) +
-             d.field(QStringLiteral("PCT_CODCATEGORIA")).asString() + usuario(true));
+             d.field(QStringLiteral("PCT_CODCATEGORIA")).asString() + byUser(true));
 }
 
 void DMRegisters::TBPacotesValorDiariaChange(int tier) {
@@ -343,7 +343,7 @@ QString DMRegisters::FiltroPacotes(const QString& categoria) {
 
 void DMRegisters::FiltrarPacote(const QString& Codigo) {
     const QString cat =
-        primeiro(
+        firstValue(
             QStringLiteral("SELECT APA_CODCATEGORIA FROM APARTAMENTO WHERE APA_CODAPARTAMENTO = ?"),
             {Codigo})
             .toString();
@@ -363,15 +363,15 @@ void DMRegisters::bindQuartos() {
         {&dm.TBCateg, QStringLiteral("APA_CODCATEGORIA"), QStringLiteral("CAT_CODCATEGORIA"),
          QStringLiteral("CAT_CATEGORIA")});
     dm.TBApart.onNewRecord = [this](Dataset&) { TBApartNewRecord(); };
-    dm.TBApart.beforePost = antes(*this, [this](Dataset&) {
+    dm.TBApart.beforePost = beforeRule(*this, [this](Dataset&) {
         DsTBApartUpdateData();  // the update-data event of DsTBApart comes before the before-post
                                 // rule
         TBApartBeforePost();
     });
-    dm.TBApart.afterPost = depois(*this, [this](Dataset&) { TBApartAfterPost(); });
+    dm.TBApart.afterPost = afterRule(*this, [this](Dataset&) { TBApartAfterPost(); });
     // The room that goes is announced once its delete is committed: its tile leaves the board.
     auto excluido = std::make_shared<QString>();
-    dm.TBApart.beforeDelete = antes(*this, [this, excluido](Dataset& d) {
+    dm.TBApart.beforeDelete = beforeRule(*this, [this, excluido](Dataset& d) {
         *excluido = d.field(QStringLiteral("APA_CODAPARTAMENTO")).asString();
         TBApartBeforeDelete();
     });
@@ -381,18 +381,18 @@ void DMRegisters::bindQuartos() {
     };
     dm.TBApart.beforeCancel = [this](Dataset& d) { DesfazRegra(d); };
 
-    dm.TBCateg.beforePost = antes(*this, [this](Dataset&) { TBCategBeforePost(); });
-    dm.TBCateg.afterPost = depois(*this, [this](Dataset&) { TBCategAfterPost(); });
-    dm.TBCateg.beforeDelete = antes(*this, [this](Dataset&) { TBCategBeforeDelete(); });
+    dm.TBCateg.beforePost = beforeRule(*this, [this](Dataset&) { TBCategBeforePost(); });
+    dm.TBCateg.afterPost = afterRule(*this, [this](Dataset&) { TBCategAfterPost(); });
+    dm.TBCateg.beforeDelete = beforeRule(*this, [this](Dataset&) { TBCategBeforeDelete(); });
     dm.TBCateg.afterDelete = TBResAfterDeleteHandler();
     dm.TBCateg.beforeCancel = [this](Dataset& d) { DesfazRegra(d); };
 
     Dataset& p = dm.TBPacotes;
     p.setFiltered(true);  // always filtered; its filter text names one category
     p.onNewRecord = [this](Dataset&) { TBPacotesNewRecord(); };
-    p.beforePost = antes(*this, [this](Dataset&) { TBPacotesBeforePost(); });
-    p.afterPost = depois(*this, [this](Dataset&) { TBPacotesAfterPost(); });
-    p.beforeDelete = antes(*this, [this](Dataset&) { TBPacotesBeforeDelete(); });
+    p.beforePost = beforeRule(*this, [this](Dataset&) { TBPacotesBeforePost(); });
+    p.afterPost = afterRule(*this, [this](Dataset&) { TBPacotesAfterPost(); });
+    p.beforeDelete = beforeRule(*this, [this](Dataset&) { TBPacotesBeforeDelete(); });
     p.afterDelete = TBResAfterDeleteHandler();
     p.beforeCancel = [this](Dataset& d) { DesfazRegra(d); };
     for (int tier : {1, 2}) {

@@ -49,7 +49,7 @@ protected:
         start();
         // Current: the next opens run no upgrade.
         conn().exec(QStringLiteral("UPDATE VERSAO SET NumVers = ?"), {comp.GetVersion()});
-        if (outra) rede::ContaEstacoes(conn(), kOutra, Clock::now().addSecs(-60));
+        if (outra) qv::notices::countStations(conn(), kOutra, Clock::now().addSecs(-60));
         for (int i = 1; i <= 400; ++i)
             insertRow(conn(), QStringLiteral("HOSPEDE"),
                       {{QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'))},

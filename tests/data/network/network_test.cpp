@@ -56,8 +56,8 @@ protected:
     }
 
     // Another workstation counts itself (at the fixed clock unless told).
-    void presence(const QString& id, const QDateTime& when = Clock::now()) { rede::ContaEstacoes(*other, id, when); }
-    void post(const QString& to, const QString& msg) { rede::GravaAvisos(*other, kB, to, msg); }
+    void presence(const QString& id, const QDateTime& when = Clock::now()) { qv::notices::countStations(*other, id, when); }
+    void post(const QString& to, const QString& msg) { qv::notices::writeNotices(*other, kB, to, msg); }
 
     // REDEMSG as "Slot=Msg", in the order written.
     QStringList notices() {
@@ -102,7 +102,7 @@ TEST_F(NetTest, RedeGravaDadosCommitsThenLeavesANoticeForEveryOtherWorkstation) 
         for (const QString& id : c.others)
             insertRow(*other, QStringLiteral("REDEUSERS"),
                       {{QStringLiteral("ComputerID"), id},
-                       {QStringLiteral("LastUpdate"), rede::TextoMomento(Clock::now())}});
+                       {QStringLiteral("LastUpdate"), qv::notices::momentText(Clock::now())}});
 
         const QByteArray cat = QByteArray::number(++code).rightJustified(6, '0');
         dm.IBD.startTransaction();
@@ -124,7 +124,7 @@ TEST_F(NetTest, RedeGravaDadosCommitsThenLeavesANoticeForEveryOtherWorkstation) 
     clearNetwork();
     presence(kB);
     qvtest::MainWindowStandIn main;
-    main.fecharAgora = true;
+    main.closing = true;
     dm.RedeGravaDados();
     EXPECT_TRUE(notices().isEmpty());
 }
@@ -217,7 +217,7 @@ TEST_F(NetTest, CloseOrderIsTakenAloneAndStopsThePoll) {
         clearNetwork();
         presence(kB);
         post(kEsta, kB);
-        post(kEsta, rede::kFecharAgora);
+        post(kEsta, qv::notices::kCloseNow);
         post(kEsta, kC);  // written after the close order: stays
 
         dm.TBCateg.open();
@@ -246,7 +246,7 @@ TEST_F(NetTest, CloseOrderIsTakenAloneAndStopsThePoll) {
 
     // Once the main window closes now, the poll is not switched on again.
     qvtest::MainWindowStandIn main;
-    main.fecharAgora = true;
+    main.closing = true;
     comp.SetAvisaRede(true);
     EXPECT_FALSE(comp.AvisaRede());
 }

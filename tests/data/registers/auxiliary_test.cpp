@@ -237,7 +237,7 @@ TEST_F(Auxiliares, EachRegisterNumbersLogsCommitsAndDeletes) {
 TEST_F(Auxiliares, NobodyLoggedInStillCommitsAndTypedCodesStay) {
     auto other = dm.IBD.openSibling();
     // Another workstation is present: each save is announced to it.
-    rede::ContaEstacoes(*other, u8("B0B0B0B0"), qv::sys::Clock::now());
+    qv::notices::countStations(*other, u8("B0B0B0B0"), qv::sys::Clock::now());
     dm.TBBancos.open();
     dm.TBBancos.append();
     dm.TBBancos.field(u8("NOME")).setAsString(u8("Itaú"));

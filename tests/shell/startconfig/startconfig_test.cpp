@@ -60,8 +60,8 @@ protected:
     // Another workstation that renewed its presence just now.
     static void outraEstacao() {
         db().exec(QStringLiteral("INSERT INTO REDEUSERS (ComputerID, LastUpdate, LastConnect) VALUES (?, ?, ?)"),
-                  {kOutraEstacao, rede::TextoMomento(qv::sys::Clock::now()),
-                   rede::TextoMomento(qv::sys::Clock::now())});
+                  {kOutraEstacao, qv::notices::momentText(qv::sys::Clock::now()),
+                   qv::notices::momentText(qv::sys::Clock::now())});
     }
 
     static QString iniId() {

@@ -219,7 +219,7 @@ TEST(LangAccelerator, StripAndPlace) {
 
 TEST_F(Lang, NothingIsRegisteredOrTranslatedWhileTheProgramCloses) {
     qvtest::MainWindowStandIn main;
-    main.fecharAgora = true;
+    main.closing = true;
     EXPECT_EQ(comp.CadastraLang(QStringLiteral("Salvar")), QStringLiteral("Salvar"));
     EXPECT_EQ(comp.RegLang.rowCount(), 0);
 }
