@@ -162,9 +162,7 @@ CompFileStore::~CompFileStore() = default;
 
 int CompFileStore::GetStoredItem(const QString& Img) const {
     TPictureStyle style = TPictureStyle::Classico;
-    if (PictureStyleHook) {
-        style = PictureStyleHook();
-    } else if (qv::hasPart<CompSettings>()) {
+    if (qv::hasPart<CompSettings>()) {
         const int model = qv::part<CompSettings>().ConfigInt(QStringLiteral("ModelIcon"));
         style = model == 1 ? TPictureStyle::NovoModelo
                            : model == 2 ? TPictureStyle::Personalizado : TPictureStyle::Classico;

@@ -68,12 +68,9 @@ public:
 
     TEstoqArq EstoqArqExtra;
 
-    // The picture style checked in the main window; while unset, Config/ModelIcon (0 classic,
-    // 1 new model, 2 custom) stands for it.
-    std::function<TPictureStyle()> PictureStyleHook;
-
-    // The stored item of a picture name in the current style (0 for an unknown name and for
-    // every name in the custom style).
+    // The stored item of a picture name in the style of the room tiles, Config/ModelIcon (0
+    // classic, 1 new model, 2 custom; 0 for an unknown name and for every name in the custom
+    // style). The main window's style items keep the setting.
     int GetStoredItem(const QString& Img) const;
     static int GetStoredItem(const QString& Img, TPictureStyle style);
 

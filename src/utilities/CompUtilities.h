@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 #include "data/DatabaseBackup.h"
 #include "platform/system/Part.h"
@@ -46,13 +45,9 @@ public:
 
     // ---- pictures
     TOpenPictureDialog AbrirFotoDialog;
-    // A picture for a record, from a picture file (or from a camera once CapturaCameraHook is
-    // installed, after the choice "SelImgOPC"). The table, when given, goes into Edit first; a
+    // A picture for a record, from a picture file. The table, when given, goes into Edit first; a
     // bitmap is stretched to 100 x 100 when PictureSize is set, any other picture is kept at its
     // size. Imagem is a data-aware picture (the picture goes into its field) or a plain label.
-    // Returns the chosen file name; empty for a camera picture, a cancel or a file that cannot
-    // be used.
+    // Returns the chosen file name; empty for a cancel or a file that cannot be used.
     QString FotoClick(qv::db::Dataset* Table, QLabel* Imagem, TOpenPictureDialog& OpenPictureDialog, bool PictureSize);
-    // The camera branch of FotoClick: fills the picture and answers true when one was captured.
-    std::function<bool(QImage&)> CapturaCameraHook;
 };

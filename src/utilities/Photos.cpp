@@ -47,18 +47,10 @@ QString CompUtilities::FotoClick(qv::db::Dataset* Table, QLabel* Imagem,
     CompUi& comp = qv::part<CompUi>();
     if (Table && Table->active() && !Table->isEditing()) Table->edit();
 
-    // Without the camera the picture comes from a file, with no question.
-    int choice = 0;
-    if (CapturaCameraHook) {
-        if (!comp.GroupBoxDialog(
-                {.key = QStringLiteral("SelImgOPC"), .slot = 1, .initialIndex = 0}))
-            return {};
-        choice = comp.GBDItem1;
-    }
-
+    // There is no camera: the picture comes from a file, with no question.
     QImage ImagemBmp;
     QString result;
-    if (choice == 0) {
+    {
         qv::dlg::FileRequest request;
         request.mode = qv::dlg::FileRequest::Mode::Open;
         request.objectName = QStringLiteral("AbrirFotoDialog");
@@ -94,8 +86,6 @@ QString CompUtilities::FotoClick(qv::db::Dataset* Table, QLabel* Imagem,
             ImagemBmp = loaded.convertToFormat(QImage::Format_RGB32);
         }
         result = name;
-    } else if (!CapturaCameraHook(ImagemBmp)) {
-        ImagemBmp = QImage();
     }
 
     if (!ImagemBmp.isNull() && Imagem) {

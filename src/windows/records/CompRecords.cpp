@@ -593,11 +593,6 @@ void CompRecords::EditRegEntrInitDialog(QDialog* Form) {
         // The payment-control window shows its billing records without a navigator.
         if (form->dataSource() == &qv::part<DMData>().DsTBCobr && GetFormIndex(QStringLiteral("TWinPagtos")))
             for (QPushButton* b : form->navButtons()) b->hide();
-        const QString source = form->dataSource() ? form->dataSource()->objectName() : QString();
-        static const QStringList stay = {"DsTBPagPend", "DsTbRes",    "DsTBEntr",
-                                         "DsTBProd",    "DsTBFPagto", "DsTBCadProd"};
-        if (stay.contains(source) && EditRegFechEntrInitDialogHook)
-            EditRegFechEntrInitDialogHook(form);
     }
     form->resize(w, h);
 

@@ -101,10 +101,6 @@ public:
     bool CamposBrasileiros() const;
     bool IdiomaBase() const;
 
-    // The stay-window initialisation of the front desk (EditRegFechEntrInitDialog), run for the
-    // windows over its data sources.
-    std::function<void(QDialog*)> EditRegFechEntrInitDialogHook;
-
 private:
     std::unique_ptr<CompRecordsPrivate> d;
 };

@@ -82,9 +82,11 @@ TEST_F(Commands, EachCommandRunsItsBoundNameAndTheRegistersAreAmongTheCommands) 
         ASSERT_TRUE(c.componente);
         EXPECT_TRUE(porNome.emplace(QLatin1String(c.componente), &c).second) << c.componente;
     }
-    for (const auto& c : qv::shell::TabelaComandos())
-        if (c.pai && c.lugar != qv::shell::TLugar::Painel)
+    for (const auto& c : qv::shell::TabelaComandos()) {
+        if (c.pai && c.lugar != qv::shell::TLugar::Painel) {
             EXPECT_TRUE(porNome.count(QLatin1String(c.pai))) << c.componente << " in " << c.pai;
+        }
+    }
     int registros = 0;
     for (const auto& r : qv::registers::Registers()) {
         if (!r.menuItem) continue;

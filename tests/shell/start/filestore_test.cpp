@@ -205,14 +205,12 @@ TEST_F(FileStore, PictureNamesGiveTheStoredItemOfTheStyle) {
         EXPECT_EQ(CompFileStore::GetStoredItem(name, TPictureStyle::NovoModelo), c.novo) << c.name;
         EXPECT_EQ(CompFileStore::GetStoredItem(name, TPictureStyle::Personalizado), 0) << c.name;
     }
-    // Without the main window the style setting decides; the main window's choice wins once set.
+    // The style setting decides.
     EXPECT_EQ(comp.GetStoredItem(QStringLiteral("Image1")), 1);
     comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("ModelIcon"), QStringLiteral("1"));
     EXPECT_EQ(comp.GetStoredItem(QStringLiteral("Image1")), 32);
     comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("ModelIcon"), QStringLiteral("2"));
     EXPECT_EQ(comp.GetStoredItem(QStringLiteral("Image1")), 0);
-    comp.PictureStyleHook = [] { return TPictureStyle::Classico; };
-    EXPECT_EQ(comp.GetStoredItem(QStringLiteral("Image1")), 1);
 }
 
 TEST_F(FileStore, ImageHelpersLoadByExtensionAndLeaveThePictureOtherwise) {
