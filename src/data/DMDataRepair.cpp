@@ -20,9 +20,7 @@
 using qv::db::DbError;
 using qv::db::ErrorKind;
 using qv::ui::lang;
-using qv::data::internal::Busy;
-using qv::data::internal::logFailure;
-using qv::data::internal::quoteIdent;
+using namespace qv::data::internal;  // Busy, logFailure, quoteIdent
 
 void DMData::IBDBeforeRepair() { qv::part<CompData>().IBDxBeforeRepair(); }
 

@@ -15,8 +15,7 @@
 using qv::db::DbError;
 using qv::db::ErrorKind;
 using qv::ui::lang;
-using qv::data::internal::Busy;
-using qv::data::internal::logFailure;
+using namespace qv::data::internal;  // Busy, logFailure, quoteIdent
 
 namespace {
 
