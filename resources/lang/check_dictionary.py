@@ -98,9 +98,12 @@ table_patterns = [
     r'\{"\w+", L::\w+, (?:"[^"]*"|nullptr), (?:"[^"]*"|nullptr), ' + LIT,
     r'\{"\w+", ' + LIT + r', (?:"[^"]*"|nullptr)\}',
     r'\{"\w+", "[^"]*", ' + LIT + r'\}',
+    r'\.caption = ' + LIT,
+    r'\.hint = ' + LIT,
 ]
-for rel in ('src/data/registers/RegisterWindows.cpp', 'src/ui/records/CompRecords.cpp',
-            'src/ui/records/RecordView.cpp', 'src/shell/Commands.cpp'):
+for rel in ('src/windows/registers/RegisterWindows.cpp', 'src/windows/records/CompRecords.cpp',
+            'src/windows/records/RecordView.cpp', 'src/shell/Commands.cpp',
+            'src/data/registers/Registers.cpp'):
     text = open(os.path.join(ROOT, rel), encoding='utf-8').read()
     for pat in table_patterns:
         for m in re.finditer(pat, text):
