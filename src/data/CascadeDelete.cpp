@@ -8,9 +8,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/format/Format.h"
+#include "ui/MainWindowLink.h"
 #include "ui/OperationGate.h"
 #include "ui/Translate.h"
-#include "ui/MainWindowLink.h"
 
 using qv::ui::lang;
 
@@ -42,7 +42,7 @@ struct Stay {
 }  // namespace
 
 void DMData::ExcluirFechRelacSQL(const QString& NomeTabela, const QString& CampoCodigo,
-                                      bool ModeCancel, const QString& ResultCodigo) {
+                                 bool ModeCancel, const QString& ResultCodigo) {
     if (!allowed(NomeTabela, CampoCodigo))
         throw qv::db::DbError(qv::db::ErrorKind::Sql,
                               QStringLiteral("ExcluirFechRelacSQL: %1.%2 is not a cascade")
@@ -124,8 +124,8 @@ void DMData::ExcluirFechRelacSQL(const QString& NomeTabela, const QString& Campo
                    {s.reserva});
             if (audit)
                 log(lang(QStringLiteral("Foram excluídos todos os dados relacionados à hospedagem "
-                                      "referente ao código de "
-                                      "registro: ")) +
+                                        "referente ao código de "
+                                        "registro: ")) +
                     s.entrada +
                     lang(QStringLiteral(", pertencente ao hóspede com código de registro: ")) +
                     s.hospede +
@@ -147,9 +147,10 @@ void DMData::ExcluirFechRelacSQL(const QString& NomeTabela, const QString& Campo
             c.exec(QStringLiteral(
                        "UPDATE ACOMPANHANTES SET ACO_CODRESERVA = NULL WHERE ACO_CODHOSPEDE = ?"),
                    {c0});
-            log(lang(QStringLiteral("Foram excluídos todos os registros de reservas relacionados ao "
-                                  "hóspede com código "
-                                  "de registro: ")) +
+            log(lang(
+                    QStringLiteral("Foram excluídos todos os registros de reservas relacionados ao "
+                                   "hóspede com código "
+                                   "de registro: ")) +
                 suffix);
         } else if (CampoCodigo.compare(QLatin1String("ENT_CODAPARTAMENTO"), Qt::CaseInsensitive) ==
                    0) {
@@ -158,9 +159,10 @@ void DMData::ExcluirFechRelacSQL(const QString& NomeTabela, const QString& Campo
                        " (SELECT RES_CODRESERVA FROM RESERVAS WHERE RES_CODAPARTAMENTO = ?)"),
                    {c0});
             c.exec(QStringLiteral("DELETE FROM RESERVAS WHERE RES_CODAPARTAMENTO = ?"), {c0});
-            log(lang(QStringLiteral("Foram excluídos todos os registros de reservas relacionados ao "
-                                  "quarto/apartamento "
-                                  "com código de registro: ")) +
+            log(lang(
+                    QStringLiteral("Foram excluídos todos os registros de reservas relacionados ao "
+                                   "quarto/apartamento "
+                                   "com código de registro: ")) +
                 suffix);
         }
         orphans(true, true, true);
@@ -214,28 +216,28 @@ void DMData::ExcluirFechRelacSQL(const QString& NomeTabela, const QString& Campo
 
     if (tabela == QLatin1String("APARTAMENTO"))
         log(lang(QStringLiteral("Foram excluídos todos os registros de quartos/apartamentos "
-                              "relacionados à categoria com "
-                              "código de registro: ")) +
+                                "relacionados à categoria com "
+                                "código de registro: ")) +
             suffix);
     else if (tabela == QLatin1String("BAR"))
         log(lang(QStringLiteral("Foram excluídos todos os registros de consumo relacionados ao "
-                              "produto com código de "
-                              "registro: ")) +
+                                "produto com código de "
+                                "registro: ")) +
             suffix);
     else if (tabela == QLatin1String("ESTQPROD"))
         log(lang(QStringLiteral("Foram excluídos todos os registros de movimento do estoque "
-                              "relacionados ao produto com "
-                              "código de registro: ")) +
+                                "relacionados ao produto com "
+                                "código de registro: ")) +
             suffix);
     else if (tabela == QLatin1String("COBRANCAS"))
         log(lang(QStringLiteral("Foram excluídos todos os registros de cobranças relacionados ao "
-                              "cliente com código de "
-                              "registro: ")) +
+                                "cliente com código de "
+                                "registro: ")) +
             suffix);
     else if (tabela == QLatin1String("PAGAMENTOS"))
         log(lang(QStringLiteral("Foram excluídos todos os registros do controle de pagamentos "
-                              "relacionados ao cliente "
-                              "com código de registro: ")) +
+                                "relacionados ao cliente "
+                                "com código de registro: ")) +
             suffix);
 
     t.commit();

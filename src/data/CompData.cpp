@@ -14,7 +14,9 @@
 
 namespace {
 
-QString latin1FromHex(const char* hex) { return QString::fromLatin1(QByteArray::fromHex(hex)); }
+QString latin1FromHex(const char* hex) {
+    return QString::fromLatin1(QByteArray::fromHex(hex));
+}
 
 }  // namespace
 
@@ -30,8 +32,9 @@ QString CompData::EnDecryptString(const QString& text) const {
     bool ok = false;
     const qint64 key = ListValid.value(0).trimmed().toLongLong(&ok);
     if (!ok)
-        throw qv::db::DbError(qv::db::ErrorKind::Conversion,
-                              QStringLiteral("'%1' is not a valid integer value").arg(ListValid.value(0)));
+        throw qv::db::DbError(
+            qv::db::ErrorKind::Conversion,
+            QStringLiteral("'%1' is not a valid integer value").arg(ListValid.value(0)));
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
@@ -41,7 +44,9 @@ QString CompData::EnDecryptString(const QString& text) const {
     return out;
 }
 
-QString CompData::CryptText(int index) const { return EnDecryptString(CryptMSG.value(index)); }
+QString CompData::CryptText(int index) const {
+    return EnDecryptString(CryptMSG.value(index));
+}
 
 void CompData::FechaBD() {
     CompNetwork& rede = qv::part<CompNetwork>();
@@ -50,8 +55,8 @@ void CompData::FechaBD() {
     if (!qv::hasPart<DMData>()) return;
     DMData& dm = qv::part<DMData>();
     if (dm.IBD.connected())
-        dm.ProcessaSQL(dm.StrucSQL, QStringLiteral("DELETE FROM REDEUSERS WHERE ComputerID = ?"), true,
-                       {qv::sys::stationId()});
+        dm.ProcessaSQL(dm.StrucSQL, QStringLiteral("DELETE FROM REDEUSERS WHERE ComputerID = ?"),
+                       true, {qv::sys::stationId()});
     dm.IBD.close();
 }
 
@@ -75,4 +80,3 @@ void CompData::IBDxAfterRepair() {
     EventHandlers::CloseDialogProgress();
     if (qv::ui::MainWindowLink* main = qv::ui::mainWindowLink()) main->showProgress(0);
 }
-

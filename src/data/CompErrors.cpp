@@ -23,7 +23,9 @@ constexpr int kConstraintPrimaryKey = 1555;
 constexpr int kConstraintNotNull = 1299;
 constexpr int kConstraintUnique = 2067;
 
-QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+QString quoted(const QString& text) {
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
 
 // The label of a column of a table of the data module; empty when it has none (a message never
 // names the column itself).
@@ -46,11 +48,15 @@ qv::db::Dataset* datasetOf(const DbError& e) {
     return colon > 0 ? qv::part<DMData>().Datasets.find(e.message().left(colon)) : nullptr;
 }
 
-QString databasePath() { return qv::hasPart<DMData>() ? qv::part<DMData>().ArqABS : QString(); }
+QString databasePath() {
+    return qv::hasPart<DMData>() ? qv::part<DMData>().ArqABS : QString();
+}
 
 QString requiredMessage(const QString& label) {
-    if (label.isEmpty()) return lang(QStringLiteral("Um campo obrigatório deste registro não foi preenchido."));
-    return lang(QStringLiteral("É obrigatório o preenchimento do campo ")) + quoted(lang(label)) + QLatin1Char('.');
+    if (label.isEmpty())
+        return lang(QStringLiteral("Um campo obrigatório deste registro não foi preenchido."));
+    return lang(QStringLiteral("É obrigatório o preenchimento do campo ")) + quoted(lang(label)) +
+           QLatin1Char('.');
 }
 
 QString fileMessage(const QString& file) {
@@ -60,8 +66,8 @@ QString fileMessage(const QString& file) {
 }
 
 QString genericMessage(const std::exception& e) {
-    return lang(QStringLiteral("Foi encontrado o erro ")) + quoted(QString::fromUtf8(e.what()).toUpper()) +
-           QLatin1Char('.');
+    return lang(QStringLiteral("Foi encontrado o erro ")) +
+           quoted(QString::fromUtf8(e.what()).toUpper()) + QLatin1Char('.');
 }
 
 QString dbMessage(const DbError& e) {
@@ -70,37 +76,50 @@ QString dbMessage(const DbError& e) {
             return requiredMessage(fieldLabelOf(e));
         case ErrorKind::Constraint:
             switch (e.extendedCode()) {
-                case kConstraintNotNull: return requiredMessage(labelOf(e.table(), e.column()));
+                case kConstraintNotNull:
+                    return requiredMessage(labelOf(e.table(), e.column()));
                 case kConstraintUnique: {
                     const QString label = labelOf(e.table(), e.column());
                     if (label.isEmpty())
-                        return lang(QStringLiteral("Existe outro registro com as mesmas informações cadastradas, estas "
-                                                 "informações não podem se repetir, por favor efetue a alteração."));
-                    return lang(QStringLiteral("Existe outro registro com as mesmas informações cadastradas no campo ")) +
+                        return lang(QStringLiteral(
+                            "Existe outro registro com as mesmas informações cadastradas, estas "
+                            "informações não podem se repetir, por favor efetue a alteração."));
+                    return lang(QStringLiteral("Existe outro registro com as mesmas informações "
+                                               "cadastradas no campo ")) +
                            quoted(lang(label)) +
-                           lang(QStringLiteral(", estas informações não podem se repetir, por favor efetue a alteração."));
+                           lang(QStringLiteral(", estas informações não podem se repetir, por "
+                                               "favor efetue a alteração."));
                 }
-                case kConstraintPrimaryKey: return lang(QStringLiteral("Não é permitida a duplicação de registros."));
-                default: break;
+                case kConstraintPrimaryKey:
+                    return lang(QStringLiteral("Não é permitida a duplicação de registros."));
+                default:
+                    break;
             }
             break;
         case ErrorKind::Busy:
-            return lang(QStringLiteral("Todos os registros desta tabela estão bloqueados pois estão sendo utilizados por "
-                                     "outro usuário na rede."));
+            return lang(QStringLiteral(
+                "Todos os registros desta tabela estão bloqueados pois estão sendo utilizados por "
+                "outro usuário na rede."));
         case ErrorKind::RecordChanged:
         case ErrorKind::RecordDeleted: {
             const qv::db::Dataset* ds = datasetOf(e);
             const bool editing = ds && ds->isEditing();
             const bool changed = e.kind() == ErrorKind::RecordChanged;
             if (editing)
-                return changed ? lang(QStringLiteral("O registro que você está tentando editar foi alterado por outro "
-                                                   "usuário na rede."))
-                               : lang(QStringLiteral("O registro que você está tentando editar já foi excluído por outro "
-                                                   "usuário na rede!"));
-            return changed ? lang(QStringLiteral("O registro que você está tentando excluir foi alterado por outro "
-                                               "usuário na rede."))
-                           : lang(QStringLiteral("O registro que você está tentando excluir já foi excluído por outro "
-                                               "usuário na rede!"));
+                return changed
+                           ? lang(QStringLiteral(
+                                 "O registro que você está tentando editar foi alterado por outro "
+                                 "usuário na rede."))
+                           : lang(QStringLiteral("O registro que você está tentando editar já foi "
+                                                 "excluído por outro "
+                                                 "usuário na rede!"));
+            return changed
+                       ? lang(QStringLiteral(
+                             "O registro que você está tentando excluir foi alterado por outro "
+                             "usuário na rede."))
+                       : lang(QStringLiteral(
+                             "O registro que você está tentando excluir já foi excluído por outro "
+                             "usuário na rede!"));
         }
         case ErrorKind::ReadOnly:
         case ErrorKind::CannotModify:
@@ -108,20 +127,27 @@ QString dbMessage(const DbError& e) {
                    lang(QStringLiteral(" não possui permissão de gravação pela rede!"));
         case ErrorKind::Conversion:
             if (e.message().contains(QLatin1String("valid integer")))
-                return lang(QStringLiteral("Este não é um número inteiro válido para ser preenchido neste campo!"));
-            return lang(QStringLiteral("Este não é um valor válido para ser preenchido neste campo!"));
+                return lang(QStringLiteral(
+                    "Este não é um número inteiro válido para ser preenchido neste campo!"));
+            return lang(
+                QStringLiteral("Este não é um valor válido para ser preenchido neste campo!"));
         case ErrorKind::WrongKey:
-            return lang(QStringLiteral("Ocorreu uma falha na leitura do banco de dados, o arquivo pode estar corrompido, "
-                                     "você terá que reabrir o programa ")) +
+            return lang(QStringLiteral("Ocorreu uma falha na leitura do banco de dados, o arquivo "
+                                       "pode estar corrompido, "
+                                       "você terá que reabrir o programa ")) +
                    QLatin1Char('\'') + lang(QStringLiteral("Quarvel")) + QStringLiteral("'.");
-        case ErrorKind::Corrupt: return {};  // the repair shows its own progress
+        case ErrorKind::Corrupt:
+            return {};  // the repair shows its own progress
         case ErrorKind::DiskFull:
-            return lang(QStringLiteral("O disco onde está o banco de dados ")) + QLatin1Char('\'') + databasePath() +
-                   QLatin1Char('\'') + lang(QStringLiteral(" está cheio, libere espaço no disco e repita a operação!"));
+            return lang(QStringLiteral("O disco onde está o banco de dados ")) + QLatin1Char('\'') +
+                   databasePath() + QLatin1Char('\'') +
+                   lang(QStringLiteral(" está cheio, libere espaço no disco e repita a operação!"));
         case ErrorKind::NotFound:
         case ErrorKind::CantOpen:
-        case ErrorKind::IO: return fileMessage(databasePath().isEmpty() ? e.message() : databasePath());
-        default: break;
+        case ErrorKind::IO:
+            return fileMessage(databasePath().isEmpty() ? e.message() : databasePath());
+        default:
+            break;
     }
     return genericMessage(e);
 }
@@ -163,10 +189,11 @@ void CompErrors::ApplicationEventsException(QObject* sender, const std::exceptio
 void CompErrors::DecryptError() {
     qv::part<CompNetwork>().SetAvisaRede(false);
     qv::part<CompData>().FechaBD();
-    MessageDlgTraduz(lang(QStringLiteral("Ocorreu uma falha na leitura do banco de dados, o arquivo pode estar "
-                                       "corrompido, você terá que reabrir o programa ")) +
-                         QLatin1Char('\'') + lang(QStringLiteral("Quarvel")) + QStringLiteral("'."),
-                     mtInformation, mbOKOnly);
+    MessageDlgTraduz(
+        lang(QStringLiteral("Ocorreu uma falha na leitura do banco de dados, o arquivo pode estar "
+                            "corrompido, você terá que reabrir o programa ")) +
+            QLatin1Char('\'') + lang(QStringLiteral("Quarvel")) + QStringLiteral("'."),
+        mtInformation, mbOKOnly);
     // A wrong key and a file that is no database look alike: neither is repaired.
     OpcoesReparo(false);
     QCoreApplication::quit();
@@ -174,11 +201,14 @@ void CompErrors::DecryptError() {
 
 void CompErrors::BancoDanificado(const QString& arquivo, bool reparavel) {
     const QString nome = QLatin1Char('\'') + arquivo + QLatin1Char('\'');
-    MessageDlgTraduz(reparavel ? lang(QStringLiteral("O banco de dados ")) + nome + lang(QStringLiteral(" está danificado."))
-                               : lang(QStringLiteral("O arquivo do banco de dados ")) + nome +
-                                     lang(QStringLiteral(" está vazio ou danificado e não será usado como um banco de "
-                                                       "dados novo.")),
-                     mtInformation, mbOKOnly);
+    MessageDlgTraduz(
+        reparavel
+            ? lang(QStringLiteral("O banco de dados ")) + nome +
+                  lang(QStringLiteral(" está danificado."))
+            : lang(QStringLiteral("O arquivo do banco de dados ")) + nome +
+                  lang(QStringLiteral(" está vazio ou danificado e não será usado como um banco de "
+                                      "dados novo.")),
+        mtInformation, mbOKOnly);
     OpcoesReparo(reparavel);
 }
 
@@ -190,17 +220,27 @@ void CompErrors::OpcoesReparo(bool reparavel) {
     if (!reparavel || !qv::hasPart<DMData>()) indisponiveis << 1;
     if (!data.SelBDOPCHook) indisponiveis << 2;
     if (indisponiveis.size() == 3) return;
-    if (MessageDlgTraduz(lang(QStringLiteral("Deseja visualizar opções de reparo?")), mtConfirmation, mbYesNo) != mrYes)
+    if (MessageDlgTraduz(lang(QStringLiteral("Deseja visualizar opções de reparo?")),
+                         mtConfirmation, mbYesNo) != mrYes)
         return;
     // The choice is kept in GBDItem2.
-    const bool escolheu = comp.GroupBoxDialog(
-        {.key = QStringLiteral("DecryptErrorOPC"), .slot = 2, .initialIndex = 0, .disabled = indisponiveis});
+    const bool escolheu = comp.GroupBoxDialog({.key = QStringLiteral("DecryptErrorOPC"),
+                                               .slot = 2,
+                                               .initialIndex = 0,
+                                               .disabled = indisponiveis});
     const int choice = escolheu ? comp.GBDItem2 : -1;
     if (indisponiveis.contains(choice)) return;
     switch (choice) {
-        case 0: SelBackUpOPCHook(false); break;
-        case 1: qv::part<DMData>().RepairDatabase(); break;
-        case 2: data.SelBDOPCHook(false); break;
-        default: break;
+        case 0:
+            SelBackUpOPCHook(false);
+            break;
+        case 1:
+            qv::part<DMData>().RepairDatabase();
+            break;
+        case 2:
+            data.SelBDOPCHook(false);
+            break;
+        default:
+            break;
     }
 }

@@ -64,7 +64,8 @@ public:
     qv::db::Table TBPagPend{IBD, QStringLiteral("TBPagPend"), QStringLiteral("PAGPEND")};
     qv::db::Table TBProd{IBD, QStringLiteral("TBProd"), QStringLiteral("PRODUTO")};
     qv::db::Table TBCadProd{IBD, QStringLiteral("TBCadProd"), QStringLiteral("ACADPROD")};
-    qv::db::Table TBCadProdSitTrib{IBD, QStringLiteral("TBCadProdSitTrib"), QStringLiteral("APRDTRIB")};
+    qv::db::Table TBCadProdSitTrib{IBD, QStringLiteral("TBCadProdSitTrib"),
+                                   QStringLiteral("APRDTRIB")};
     qv::db::Table TBCadProdForn{IBD, QStringLiteral("TBCadProdForn"), QStringLiteral("APRDFORN")};
     qv::db::Table TBComposic{IBD, QStringLiteral("TBComposic"), QStringLiteral("APRDCOMP")};
     qv::db::Table TBGrntVend{IBD, QStringLiteral("TBGrntVend"), QStringLiteral("VENDGRNT")};
@@ -228,10 +229,10 @@ public:
     qv::db::DatasetRegistry Datasets;
 
     // ---- fields
-    QString ArqABS;             // full path of the database file named on IBD
-    QStringList FieldsList;     // column names of the last ProcessaFieldsList
-    QString SQLText;            // SQL text built in steps
-    bool WinOpen = false;       // the main window existed when WinDisable last ran
+    QString ArqABS;          // full path of the database file named on IBD
+    QStringList FieldsList;  // column names of the last ProcessaFieldsList
+    QString SQLText;         // SQL text built in steps
+    bool WinOpen = false;    // the main window existed when WinDisable last ran
     bool CtrlUserActive = false;
     int ValorVariavel = 0;
     QString Codigo;
@@ -265,8 +266,10 @@ public:
     // Runs (exec) or opens one SQL text on a query while IBD is connected. Raises nothing:
     // every failure is logged with its SQLite code and false is returned; a damaged file
     // queues the repair. Values go in as bound parameters.
-    bool ProcessaSQL(qv::db::Query& query, const QString& sql, bool exec, const QVariantList& params = {});
-    bool ProcessaSQL(qv::db::Query& query, const QString& sql, bool exec, const QVariantMap& params);
+    bool ProcessaSQL(qv::db::Query& query, const QString& sql, bool exec,
+                     const QVariantList& params = {});
+    bool ProcessaSQL(qv::db::Query& query, const QString& sql, bool exec,
+                     const QVariantMap& params);
     // The column names of the result of sql into FieldsList (raises on errors).
     void ProcessaFieldsList(qv::db::Query& query, const QString& sql);
     static QString RetZero(const QString& text, int width);

@@ -40,7 +40,9 @@ void DMData::DataModuleCreate() {
     ConfigDB();
 }
 
-void DMData::DataModuleDestroy() { IBD.close(); }
+void DMData::DataModuleDestroy() {
+    IBD.close();
+}
 
 void DMData::DefineNomeBanco() {
     // Every table and query is bound to IBD when it is built; only the name is set here.
@@ -48,7 +50,8 @@ void DMData::DefineNomeBanco() {
 }
 
 void DMData::ReadDatabaseKey(QByteArray& key, bool& raw) {
-    QString text = qv::part<CompSettings>().RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("DBKey"));
+    QString text = qv::part<CompSettings>().RegIniCtrl.readString(QStringLiteral("Config"),
+                                                                  QStringLiteral("DBKey"));
     if (text.isEmpty()) text = qv::part<CompData>().CryptText(CompData::kCryptDBPassword);
     static const QRegularExpression rawForm(QStringLiteral("^x'([0-9A-Fa-f]{64})'$"));
     const auto m = rawForm.match(text);
@@ -71,7 +74,8 @@ void DMData::AbreBancoDados() {
     const QString iniPath = qv::part<CompSystem>().IniFileBase();
 
     // An old station INI beside the executable is dropped unless it is the station INI itself.
-    const QString oldIni = QDir(qv::sys::Paths::exeDir()).filePath(CompSystem::DatabaseName + QStringLiteral(".Ini"));
+    const QString oldIni =
+        QDir(qv::sys::Paths::exeDir()).filePath(CompSystem::DatabaseName + QStringLiteral(".Ini"));
     if (QFileInfo(oldIni).isFile() && !samePath(oldIni, iniPath) && !QFile::remove(oldIni))
         qWarning("AbreBancoDados: cannot delete the old station file %s", qPrintable(oldIni));
 
@@ -86,7 +90,8 @@ void DMData::AbreBancoDados() {
         }
     } else {
         if (ArqABS.isEmpty()) {
-            const QString dbPath = reg.readString(QStringLiteral("Config"), QStringLiteral("DBPath"));
+            const QString dbPath =
+                reg.readString(QStringLiteral("Config"), QStringLiteral("DBPath"));
             if (!dbPath.isEmpty() && QFileInfo(dbPath).isFile()) ArqABS = dbPath;
         }
         if (ArqABS.isEmpty()) ArqABS = dataDir + CompSystem::DatabaseName + QStringLiteral(".ABS");
@@ -109,10 +114,11 @@ void DMData::AbreBancoDados() {
     IBD.setFileName(ArqABS);
 
     if (!QFileInfo(ArqABS).isFile()) {
-        const QString msg = lang(QStringLiteral("Atenção, o banco de dados ")) + QLatin1Char('\'') + ArqABS +
-                            QLatin1Char('\'') +
-                            lang(QStringLiteral(" não esta acessível, por favor, habilite o acesso a este arquivo! "
-                                              "Deseja configurar o acesso?"));
+        const QString msg =
+            lang(QStringLiteral("Atenção, o banco de dados ")) + QLatin1Char('\'') + ArqABS +
+            QLatin1Char('\'') +
+            lang(QStringLiteral(" não esta acessível, por favor, habilite o acesso a este arquivo! "
+                                "Deseja configurar o acesso?"));
         if (MessageDlgTraduz(msg, mtInformation, mbYesNo) == mrYes && comp.SelBDOPCHook) {
             comp.SelBDOPCHook(true);
             IBD.setFileName(ArqABS);
@@ -142,7 +148,8 @@ void DMData::AbreBancoDados() {
         if (e.kind() == ErrorKind::WrongKey)
             errors.DecryptError();
         else if (e.kind() == ErrorKind::Corrupt || e.kind() == ErrorKind::EmptyFile)
-            errors.BancoDanificado(ArqABS, e.kind() == ErrorKind::Corrupt);  // the user decides on the repair
+            errors.BancoDanificado(
+                ArqABS, e.kind() == ErrorKind::Corrupt);  // the user decides on the repair
         else
             errors.ApplicationEventsException(asQObject(), e);
         return;
@@ -161,20 +168,28 @@ void DMData::ProvaGravacao() {
     try {
         qv::db::Connection& c = IBD.connection();
         qv::db::Transaction t(c);
-        c.exec(QStringLiteral("PRAGMA user_version = %1").arg(c.scalar(QStringLiteral("PRAGMA user_version")).toLongLong()));
+        c.exec(QStringLiteral("PRAGMA user_version = %1")
+                   .arg(c.scalar(QStringLiteral("PRAGMA user_version")).toLongLong()));
         t.rollback();
         return;
     } catch (const DbError& e) {
         logFailure(QStringLiteral("AbreBancoDados"), e, QStringLiteral("write probe"));
-        const QString pasta = QLatin1Char('\'') + QDir::toNativeSeparators(QFileInfo(ArqABS).absolutePath()) + QLatin1Char('\'');
+        const QString pasta = QLatin1Char('\'') +
+                              QDir::toNativeSeparators(QFileInfo(ArqABS).absolutePath()) +
+                              QLatin1Char('\'');
         switch (e.kind()) {
-            case ErrorKind::Busy: return;  // another workstation is writing: it can be written
+            case ErrorKind::Busy:
+                return;  // another workstation is writing: it can be written
             case ErrorKind::ReadOnly:
-            case ErrorKind::DiskFull: aviso = errorMessageFor(e); break;
+            case ErrorKind::DiskFull:
+                aviso = errorMessageFor(e);
+                break;
             default:
-                aviso = lang(QStringLiteral("Não é possível gravar na pasta do banco de dados ")) + pasta +
-                        lang(QStringLiteral(", o programa precisa criar nela o arquivo de controle das gravações; "
-                                          "verifique a permissão de gravação da pasta!"));
+                aviso = lang(QStringLiteral("Não é possível gravar na pasta do banco de dados ")) +
+                        pasta +
+                        lang(QStringLiteral(
+                            ", o programa precisa criar nela o arquivo de controle das gravações; "
+                            "verifique a permissão de gravação da pasta!"));
                 break;
         }
     } catch (const std::exception& e) {

@@ -27,9 +27,9 @@ inline QString quoteIdent(const QString& name) {
 // Logs a failed statement with its SQLite code (or the error's text).
 inline void logFailure(const QString& where, const std::exception& e, const QString& sql) {
     if (const auto* db = dynamic_cast<const qv::db::DbError*>(&e))
-        qWarning("%s: SQLite error %d (extended %d, %s): %s; statement: %s", qPrintable(where), db->code(),
-                 db->extendedCode(), qPrintable(qv::db::DbError::kindName(db->kind())), qPrintable(db->message()),
-                 qPrintable(sql.left(500)));
+        qWarning("%s: SQLite error %d (extended %d, %s): %s; statement: %s", qPrintable(where),
+                 db->code(), db->extendedCode(), qPrintable(qv::db::DbError::kindName(db->kind())),
+                 qPrintable(db->message()), qPrintable(sql.left(500)));
     else
         qWarning("%s: %s; statement: %s", qPrintable(where), e.what(), qPrintable(sql.left(500)));
 }

@@ -9,27 +9,31 @@
 #include "data/CompData.h"
 #include "data/DMDataPrivate.h"
 #include "data/network/CompNetwork.h"
+#include "data/network/Notices.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "ui/Traduz.h"
-#include "ui/Translate.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
-#include "data/network/Notices.h"
+#include "ui/Traduz.h"
+#include "ui/Translate.h"
 
 using qv::db::DbError;
 using qv::db::ErrorKind;
 using qv::ui::lang;
 using namespace qv::data::internal;  // Busy, logFailure, quoteIdent
 
-void DMData::IBDBeforeRepair() { qv::part<CompData>().IBDxBeforeRepair(); }
+void DMData::IBDBeforeRepair() {
+    qv::part<CompData>().IBDxBeforeRepair();
+}
 
 void DMData::IBDRepairProgress(int percent, bool& continueRepair) {
     Busy busy(m_busy);
     qv::part<CompData>().IBDxRepairProgress(percent, continueRepair);
 }
 
-void DMData::IBDAfterRepair() { qv::part<CompData>().IBDxAfterRepair(); }
+void DMData::IBDAfterRepair() {
+    qv::part<CompData>().IBDxAfterRepair();
+}
 
 void DMData::QueueRepair() {
     if (m_repairQueued || m_repairing) return;
@@ -58,13 +62,16 @@ bool DMData::RepairDatabase() {
     const QString path = IBD.fileName().isEmpty() ? ArqABS : IBD.fileName();
     configureKey();
     if (const int outras = OutrasEstacoes(path); outras > 0) {
-        MessageDlgTraduz(lang(QStringLiteral("Existe(m) ")) + QString::number(outras) +
-                             lang(QStringLiteral(" usuário(s) na rede usando este banco de dados no momento, feche o "
-                                               "programa ")) +
-                             QLatin1Char('\'') + lang(QStringLiteral("Quarvel")) + QLatin1Char('\'') +
-                             lang(QStringLiteral(" em todos os outros computadores da rede para poder reparar o banco "
-                                               "de dados!")),
-                         mtInformation, mbOKOnly);
+        MessageDlgTraduz(
+            lang(QStringLiteral("Existe(m) ")) + QString::number(outras) +
+                lang(QStringLiteral(
+                    " usuário(s) na rede usando este banco de dados no momento, feche o "
+                    "programa ")) +
+                QLatin1Char('\'') + lang(QStringLiteral("Quarvel")) + QLatin1Char('\'') +
+                lang(QStringLiteral(
+                    " em todos os outros computadores da rede para poder reparar o banco "
+                    "de dados!")),
+            mtInformation, mbOKOnly);
         return false;
     }
     qv::part<CompNetwork>().SetAvisaRede(false);
@@ -78,7 +85,8 @@ bool DMData::RepairDatabase() {
         // The original is kept beside the new file.
         QString bak = path + QStringLiteral(".bak");
         if (QFileInfo::exists(bak))
-            bak = path + QLatin1Char('.') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
+            bak = path + QLatin1Char('.') +
+                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
                   QStringLiteral(".bak");
         // The repaired file is read and written by whoever could use the original.
         QFile::setPermissions(path + QStringLiteral(".repair"), QFileInfo(path).permissions());
@@ -88,7 +96,8 @@ bool DMData::RepairDatabase() {
         }
         if (!QFile::rename(path + QStringLiteral(".repair"), path)) {
             QFile::rename(bak, path);
-            throw DbError(ErrorKind::IO, QStringLiteral("cannot put the repaired file in place of %1").arg(path));
+            throw DbError(ErrorKind::IO,
+                          QStringLiteral("cannot put the repaired file in place of %1").arg(path));
         }
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
@@ -96,8 +105,9 @@ bool DMData::RepairDatabase() {
     IBDAfterRepair();
     if (!error.isEmpty()) {
         qWarning("RepairDatabase: %s", qPrintable(error));
-        MessageDlgTraduz(lang(QStringLiteral("Não foi possível reparar o banco de dados ")) + QLatin1Char('\'') + path +
-                             QLatin1Char('\'') + lang(QStringLiteral(", o arquivo foi mantido como estava.")),
+        MessageDlgTraduz(lang(QStringLiteral("Não foi possível reparar o banco de dados ")) +
+                             QLatin1Char('\'') + path + QLatin1Char('\'') +
+                             lang(QStringLiteral(", o arquivo foi mantido como estava.")),
                          mtError, mbOKOnly);
         return false;
     }
@@ -108,9 +118,12 @@ bool DMData::RepairDatabase() {
 
 int DMData::OutrasEstacoes(const QString& path) {
     const QString station =
-        qv::hasPart<CompNetwork>() && !qv::part<CompNetwork>().MaquinaID.isEmpty() ? qv::part<CompNetwork>().MaquinaID : qv::sys::stationId();
+        qv::hasPart<CompNetwork>() && !qv::part<CompNetwork>().MaquinaID.isEmpty()
+            ? qv::part<CompNetwork>().MaquinaID
+            : qv::sys::stationId();
     try {
-        if (IBD.connected()) return qv::notices::otherStations(IBD.connection(), station, qv::sys::Clock::now());
+        if (IBD.connected())
+            return qv::notices::otherStations(IBD.connection(), station, qv::sys::Clock::now());
         qv::db::OpenOptions o;
         o.key = m_key;
         o.rawKey = m_rawKey;
@@ -138,7 +151,8 @@ void DMData::rebuildInto(const QString& source, const QString& target) {
     IBDRepairProgress(0, continueRepair);
     auto verified = [&] {
         auto check = qv::db::Connection::open(target, o);
-        return check->scalar(QStringLiteral("PRAGMA integrity_check")).toString() == QLatin1String("ok");
+        return check->scalar(QStringLiteral("PRAGMA integrity_check")).toString() ==
+               QLatin1String("ok");
     };
     try {
         src->exportTo(target, m_key, m_rawKey);
@@ -160,11 +174,14 @@ void DMData::rebuildInto(const QString& source, const QString& target) {
     };
     QList<Obj> objects;
     {
-        qv::db::Statement st(*src, QStringLiteral(
-                                       "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL"
-                                       " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"
-                                       " ORDER BY CASE type WHEN 'table' THEN 0 WHEN 'index' THEN 1 ELSE 2 END"));
-        while (st.step()) objects.append({st.value(0).toString(), st.value(1).toString(), st.value(2).toString()});
+        qv::db::Statement st(
+            *src, QStringLiteral(
+                      "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL"
+                      " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"
+                      " ORDER BY CASE type WHEN 'table' THEN 0 WHEN 'index' THEN 1 ELSE 2 END"));
+        while (st.step())
+            objects.append(
+                {st.value(0).toString(), st.value(1).toString(), st.value(2).toString()});
     }
     int tables = 0;
     for (const Obj& ob : objects)
@@ -186,9 +203,12 @@ void DMData::rebuildInto(const QString& source, const QString& target) {
             cols << quoteIdent(col.name);
             marks << QStringLiteral("?");
         }
-        const QString select = QStringLiteral("SELECT rowid, %1 FROM %2").arg(cols.join(QLatin1Char(',')), quoteIdent(ob.name));
-        qv::db::Statement ins(*dst, QStringLiteral("INSERT OR IGNORE INTO %1 (rowid, %2) VALUES (?, %3)")
-                                        .arg(quoteIdent(ob.name), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        const QString select = QStringLiteral("SELECT rowid, %1 FROM %2")
+                                   .arg(cols.join(QLatin1Char(',')), quoteIdent(ob.name));
+        qv::db::Statement ins(*dst,
+                              QStringLiteral("INSERT OR IGNORE INTO %1 (rowid, %2) VALUES (?, %3)")
+                                  .arg(quoteIdent(ob.name), cols.join(QLatin1Char(',')),
+                                       marks.join(QLatin1Char(','))));
         auto copyRow = [&](const qv::db::Statement& row) {
             ins.reset();
             for (int k = 0; k <= cols.size(); ++k) ins.bind(k + 1, row.value(k));
@@ -210,7 +230,10 @@ void DMData::rebuildInto(const QString& source, const QString& target) {
             // Past the damage: look every later row up by its rowid.
             qint64 maxRowid = lastRowid;
             try {
-                maxRowid = src->scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quoteIdent(ob.name))).toLongLong();
+                maxRowid =
+                    src->scalar(
+                           QStringLiteral("SELECT max(rowid) FROM %1").arg(quoteIdent(ob.name)))
+                        .toLongLong();
             } catch (const std::exception&) {
             }
             qv::db::Statement one(*src, select + QStringLiteral(" WHERE rowid = ?"));
@@ -229,7 +252,8 @@ void DMData::rebuildInto(const QString& source, const QString& target) {
         qv::db::Statement seq(*src, QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
         while (seq.step()) {
             dst->exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {seq.value(0)});
-            dst->exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {seq.value(0), seq.value(1)});
+            dst->exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
+                      {seq.value(0), seq.value(1)});
         }
     } catch (const std::exception&) {
         // no AUTOINCREMENT table, or its counters are lost: the keys go on from the rows kept
@@ -237,5 +261,7 @@ void DMData::rebuildInto(const QString& source, const QString& target) {
     copia.commit();
     dst.reset();
     src.reset();
-    if (!verified()) throw DbError(ErrorKind::Corrupt, QStringLiteral("the rebuilt file does not pass its check"));
+    if (!verified())
+        throw DbError(ErrorKind::Corrupt,
+                      QStringLiteral("the rebuilt file does not pass its check"));
 }

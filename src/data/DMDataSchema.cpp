@@ -1,4 +1,5 @@
-// The schema of the data module: creation of a new file, the upgrade of an older one, the workstations left over and the in-memory tables.
+// The schema of the data module: creation of a new file, the upgrade of an older one, the
+// workstations left over and the in-memory tables.
 #include "data/DMData.h"
 
 #include <QStringList>
@@ -30,28 +31,46 @@ bool hasColumn(qv::db::Connection& c, const QString& table, const QString& colum
 // The index text CONTACOBR.BCIndex keeps for a bank number (the table of TDM.IndiceBanco).
 int indiceBanco(int banco) {
     switch (banco) {
-        case 1: return 1;
-        case 4: return 13;
-        case 21: return 11;
-        case 33: return 2;
-        case 41: return 10;
-        case 70: return 14;
-        case 85: return 19;
-        case 104: return 3;
-        case 237: return 5;
-        case 341: return 6;
-        case 389: return 7;
-        case 399: return 12;
-        case 422: return 17;
-        case 748: return 8;
-        case 756: return 9;
-        default: return 0;
+        case 1:
+            return 1;
+        case 4:
+            return 13;
+        case 21:
+            return 11;
+        case 33:
+            return 2;
+        case 41:
+            return 10;
+        case 70:
+            return 14;
+        case 85:
+            return 19;
+        case 104:
+            return 3;
+        case 237:
+            return 5;
+        case 341:
+            return 6;
+        case 389:
+            return 7;
+        case 399:
+            return 12;
+        case 422:
+            return 17;
+        case 748:
+            return 8;
+        case 756:
+            return 9;
+        default:
+            return 0;
     }
 }
 
 }  // namespace
 
-void DMData::ConfigDB() { ConfigDBExecute(); }
+void DMData::ConfigDB() {
+    ConfigDBExecute();
+}
 
 void DMData::ConfigDBExecute() {
     Busy busy(m_busy);
@@ -67,10 +86,14 @@ void DMData::ConfigDBExecute() {
         } else {
             bool upgrade = true;
             if (snapshot.contains(QStringLiteral("VERSAO"), Qt::CaseInsensitive)) {
-                ProcessaSQL(Qry0, QStringLiteral("UPDATE VERSAO SET Programa = ? WHERE COALESCE(Programa, '') = ''"),
+                ProcessaSQL(Qry0,
+                            QStringLiteral(
+                                "UPDATE VERSAO SET Programa = ? WHERE COALESCE(Programa, '') = ''"),
                             true, {kTitulo});
-                ProcessaSQL(Qry0, QStringLiteral("SELECT NumVers FROM VERSAO WHERE COALESCE(NumVers, '') <> ?"), false,
-                            {qv::part<CompSystem>().GetVersion()});
+                ProcessaSQL(
+                    Qry0,
+                    QStringLiteral("SELECT NumVers FROM VERSAO WHERE COALESCE(NumVers, '') <> ?"),
+                    false, {qv::part<CompSystem>().GetVersion()});
                 upgrade = Qry0.active() && !Qry0.isEmpty();
                 Qry0.close();
             }
@@ -117,7 +140,9 @@ void DMData::MoveOlderSchemaShapes() {
     // No table of an older shape is moved: every file the program upgrades has today's shapes.
 }
 
-void DMData::CriaUCTabUsersLogged() { IBD.connection().exec(quarvel::schema::ucTabUsersLoggedSql()); }
+void DMData::CriaUCTabUsersLogged() {
+    IBD.connection().exec(quarvel::schema::ucTabUsersLoggedSql());
+}
 
 void DMData::CriaUnidMed() {
     qv::db::Connection& c = IBD.connection();
@@ -127,7 +152,8 @@ void DMData::CriaUnidMed() {
     for (int i = 0; i < rows.size(); ++i) {
         // Only the first unit is translated; the others are Portuguese names.
         const QString descricao = i == 0 ? lang(rows[i].value(0)) : rows[i].value(0);
-        c.exec(QStringLiteral("INSERT INTO UNIDMED (DESCRICAO, SIGLA) VALUES (?, ?)"), {descricao, rows[i].value(1)});
+        c.exec(QStringLiteral("INSERT INTO UNIDMED (DESCRICAO, SIGLA) VALUES (?, ?)"),
+               {descricao, rows[i].value(1)});
     }
 }
 
@@ -135,7 +161,8 @@ void DMData::CriaIndices() {
     qv::db::Connection& c = IBD.connection();
     QStringList present;
     {
-        qv::db::Statement st(c, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+        qv::db::Statement st(c,
+                             QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
         while (st.step()) present << st.value(0).toString().toUpper();
     }
     QStringList wanted;
@@ -159,21 +186,25 @@ void DMData::CriaIndices() {
 
 void DMData::AdicionaBCIndex() {
     qv::db::Connection& c = IBD.connection();
-    if (!c.tableExists(QStringLiteral("CONTACOBR")) || hasColumn(c, QStringLiteral("CONTACOBR"), QStringLiteral("BCIndex")))
+    if (!c.tableExists(QStringLiteral("CONTACOBR")) ||
+        hasColumn(c, QStringLiteral("CONTACOBR"), QStringLiteral("BCIndex")))
         return;
     c.exec(quarvel::schema::bcIndexColumnSql());
     QList<std::pair<QVariant, int>> rows;
     {
         qv::db::Statement st(c, QStringLiteral("SELECT ChaveContaCorrente, Banco FROM CONTACOBR"));
-        while (st.step()) rows.append({st.value(0), indiceBanco(st.value(1).toString().trimmed().toInt())});
+        while (st.step())
+            rows.append({st.value(0), indiceBanco(st.value(1).toString().trimmed().toInt())});
     }
     for (const auto& [chave, indice] : rows)
-        c.exec(QStringLiteral("UPDATE CONTACOBR SET BCIndex = ? WHERE ChaveContaCorrente = ?"), {indice, chave});
+        c.exec(QStringLiteral("UPDATE CONTACOBR SET BCIndex = ? WHERE ChaveContaCorrente = ?"),
+               {indice, chave});
 }
 
 void DMData::ReconciliaHospedesClientes() {
     qv::db::Connection& c = IBD.connection();
-    if (!c.tableExists(QStringLiteral("HOSPEDE")) || !c.tableExists(QStringLiteral("ACADCLIE"))) return;
+    if (!c.tableExists(QStringLiteral("HOSPEDE")) || !c.tableExists(QStringLiteral("ACADCLIE")))
+        return;
 
     // Each missing twin is written by the register's own rules: the row is posted unchanged.
     auto touch = [this](qv::db::Table& table, const QString& keyField, const QString& select) {
@@ -195,7 +226,8 @@ void DMData::ReconciliaHospedesClientes() {
                 table.cancel();
             } catch (const std::exception& e) {
                 logFailure(QStringLiteral("ReconciliaHospedesClientes"), e, codes[i]);
-                if (const auto* db = dynamic_cast<const DbError*>(&e); db && db->kind() == ErrorKind::Corrupt)
+                if (const auto* db = dynamic_cast<const DbError*>(&e);
+                    db && db->kind() == ErrorKind::Corrupt)
                     QueueRepair();
                 if (table.active()) table.cancel();
             }
@@ -215,15 +247,17 @@ void DMData::ReconciliaHospedesClientes() {
 
 void DMData::LimpaRedeUsers() {
     // Every workstation row not renewed today goes.
-    ProcessaSQL(StrucSQL,
-                QStringLiteral("DELETE FROM REDEUSERS WHERE ComputerID IS NULL OR LastUpdate IS NULL"
-                               " OR substr(LastUpdate, 1, 10) <> ?"),
-                true, {qv::sys::Clock::today().toString(Qt::ISODate)});
+    ProcessaSQL(
+        StrucSQL,
+        QStringLiteral("DELETE FROM REDEUSERS WHERE ComputerID IS NULL OR LastUpdate IS NULL"
+                       " OR substr(LastUpdate, 1, 10) <> ?"),
+        true, {qv::sys::Clock::today().toString(Qt::ISODate)});
 }
 
 void DMData::CriaTabelasMemoria() {
     try {
-        for (const QString& sql : quarvel::schema::memoryTablesSql(IBD.connection())) ProcessaSQL(StrucSQL, sql, true);
+        for (const QString& sql : quarvel::schema::memoryTablesSql(IBD.connection()))
+            ProcessaSQL(StrucSQL, sql, true);
     } catch (const std::exception& e) {
         logFailure(QStringLiteral("CriaTabelasMemoria"), e, QString());
     }

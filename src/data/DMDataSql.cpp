@@ -1,4 +1,5 @@
-// The SQL helpers of the data module, the board's reopening and the progress of a walk over records.
+// The SQL helpers of the data module, the board's reopening and the progress of a walk over
+// records.
 #include "data/DMData.h"
 
 #include <QCursor>
@@ -51,13 +52,15 @@ bool isIdentifier(const QString& name) {
 
 }  // namespace
 
-bool DMData::ProcessaSQL(qv::db::Query& query, const QString& sql, bool exec, const QVariantList& params) {
+bool DMData::ProcessaSQL(qv::db::Query& query, const QString& sql, bool exec,
+                         const QVariantList& params) {
     QVariantMap named;
     for (int i = 0; i < params.size(); ++i) named.insert(QString::number(i + 1), params[i]);
     return ProcessaSQL(query, sql, exec, named);
 }
 
-bool DMData::ProcessaSQL(qv::db::Query& query, const QString& sql, bool exec, const QVariantMap& params) {
+bool DMData::ProcessaSQL(qv::db::Query& query, const QString& sql, bool exec,
+                         const QVariantMap& params) {
     query.close();
     query.setSql(sql);
     query.clearParams();
@@ -78,8 +81,9 @@ bool DMData::ProcessaSQL(qv::db::Query& query, const QString& sql, bool exec, co
             qv::part<CompNetwork>().SetAvisaRede(false);
             QueueRepair();
         }
-        static const QRegularExpression redeUsers(QStringLiteral("no such table: (\\w+\\.)?REDEUSERS\\b"),
-                                                  QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression redeUsers(
+            QStringLiteral("no such table: (\\w+\\.)?REDEUSERS\\b"),
+            QRegularExpression::CaseInsensitiveOption);
         if (redeUsers.match(e.message()).hasMatch()) qv::part<CompNetwork>().SetAvisaRede(false);
     } catch (const std::exception& e) {
         logFailure(QStringLiteral("ProcessaSQL"), e, sql);
@@ -102,22 +106,28 @@ QString DMData::RetZero(const QString& text, int width) {
 
 QString DMData::Maximo(const QString& campo, const QString& tabela) {
     if (!isIdentifier(campo) || !isIdentifier(tabela))
-        throw DbError(ErrorKind::FieldNotFound, QStringLiteral("Maximo: invalid name %1.%2").arg(tabela, campo));
+        throw DbError(ErrorKind::FieldNotFound,
+                      QStringLiteral("Maximo: invalid name %1.%2").arg(tabela, campo));
     qv::db::Connection& c = IBD.connection();
     int width = -1;
     for (const auto& col : c.columns(tabela))
         if (col.name.compare(campo, Qt::CaseInsensitive) == 0) width = col.width;
-    if (width < 0) throw DbError(ErrorKind::FieldNotFound, QStringLiteral("Maximo: no column %1.%2").arg(tabela, campo));
+    if (width < 0)
+        throw DbError(ErrorKind::FieldNotFound,
+                      QStringLiteral("Maximo: no column %1.%2").arg(tabela, campo));
 
     // Only codes made of digits count; their order is numeric, whatever their width. The first
     // row in that order comes from the partial index on the codes' numeric value where the
     // table has one (the condition is the index's own), without a scan.
-    const QString sql = QStringLiteral(
-                            "SELECT CAST(%1 AS INTEGER) FROM %2 WHERE %1 IS NOT NULL AND CAST(%1 AS TEXT) <> ''"
-                            " AND CAST(%1 AS TEXT) NOT GLOB '*[^0-9]*' ORDER BY CAST(%1 AS INTEGER) DESC LIMIT 1")
-                            .arg(quoteIdent(campo), quoteIdent(tabela));
+    const QString sql =
+        QStringLiteral(
+            "SELECT CAST(%1 AS INTEGER) FROM %2 WHERE %1 IS NOT NULL AND CAST(%1 AS TEXT) <> ''"
+            " AND CAST(%1 AS TEXT) NOT GLOB '*[^0-9]*' ORDER BY CAST(%1 AS INTEGER) DESC LIMIT 1")
+            .arg(quoteIdent(campo), quoteIdent(tabela));
     if (!ProcessaSQL(Qry0, sql, false))
-        throw DbError(ErrorKind::Sql, QStringLiteral("Maximo: cannot read the highest code of %1.%2").arg(tabela, campo));
+        throw DbError(
+            ErrorKind::Sql,
+            QStringLiteral("Maximo: cannot read the highest code of %1.%2").arg(tabela, campo));
     qint64 next = 1;
     const qv::db::Field* f = Qry0.fields().empty() ? nullptr : Qry0.fields().front();
     if (f && !Qry0.isEmpty() && !f->isNull()) {
@@ -125,7 +135,9 @@ QString DMData::Maximo(const QString& campo, const QString& tabela) {
         const qint64 highest = f->storageValue().toLongLong(&ok);
         Qry0.close();
         if (!ok || highest == LLONG_MAX)
-            throw DbError(ErrorKind::Conversion, QStringLiteral("Maximo: the code of %1.%2 cannot grow").arg(tabela, campo));
+            throw DbError(
+                ErrorKind::Conversion,
+                QStringLiteral("Maximo: the code of %1.%2 cannot grow").arg(tabela, campo));
         next = highest + 1;
     }
     Qry0.close();
@@ -138,7 +150,9 @@ double DMData::RetPercentual(double base, double value) {
     return std::isfinite(r) ? r : 0.0;
 }
 
-void DMData::WinDisable() { WinDisableExecute(); }
+void DMData::WinDisable() {
+    WinDisableExecute();
+}
 
 void DMData::WinDisableExecute() {
     QWidget* main = qv::ui::mainWindow();
@@ -165,7 +179,8 @@ void DMData::RefillMemoria() {
     ProcessaSQL(Qry3, QStringLiteral("DELETE FROM mem.OCUPADO"), true);
     if (!ocupado.isEmpty())
         ProcessaSQL(Qry3,
-                    QStringLiteral("INSERT INTO mem.OCUPADO (%1) SELECT %1 FROM ENTRAHOSPEDE WHERE ENT_HORASAIDA IS NULL")
+                    QStringLiteral("INSERT INTO mem.OCUPADO (%1) SELECT %1 FROM ENTRAHOSPEDE WHERE "
+                                   "ENT_HORASAIDA IS NULL")
                         .arg(ocupado),
                     true);
     Qry3.close();
@@ -174,12 +189,13 @@ void DMData::RefillMemoria() {
     const QString reservado = common(QStringLiteral("RESERVADO"), QStringLiteral("RESERVAS"));
     ProcessaSQL(Qry3, QStringLiteral("DELETE FROM mem.RESERVADO"), true);
     if (!reservado.isEmpty())
-        ProcessaSQL(Qry3,
-                    QStringLiteral("INSERT INTO mem.RESERVADO (%1) SELECT %1 FROM RESERVAS"
-                                   " WHERE substr(RES_DATASAIDA || ' ' || RES_HORAPREVISAO, 1, 16) >= ?"
-                                   " AND Ativa = 1 AND Usada = 0")
-                        .arg(reservado),
-                    true, {qv::sys::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm"))});
+        ProcessaSQL(
+            Qry3,
+            QStringLiteral("INSERT INTO mem.RESERVADO (%1) SELECT %1 FROM RESERVAS"
+                           " WHERE substr(RES_DATASAIDA || ' ' || RES_HORAPREVISAO, 1, 16) >= ?"
+                           " AND Ativa = 1 AND Usada = 0")
+                .arg(reservado),
+            true, {qv::sys::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm"))});
     Qry3.close();
 }
 
@@ -216,22 +232,28 @@ void DMData::ProcessDataSet(qv::db::Dataset* dataset, int recNo, bool defaultTex
 
     DialogProgress::setMax(100);
     DialogProgress::setPosition(std::clamp(percent, 0, 100));
-    if (defaultText || dataset == &TBApartUp) DialogProgress::setCaption(lang(QStringLiteral("Carregando Informações...")));
+    if (defaultText || dataset == &TBApartUp)
+        DialogProgress::setCaption(lang(QStringLiteral("Carregando Informações...")));
     if (recNo >= 0) {
-        const QString line = lang(QStringLiteral("Processando registro Nº: ")) + QString::number(recNo) +
-                             lang(QStringLiteral(" de ")) + QString::number(count);
+        const QString line = lang(QStringLiteral("Processando registro Nº: ")) +
+                             QString::number(recNo) + lang(QStringLiteral(" de ")) +
+                             QString::number(count);
         DialogProgress::setText(line);
-        if (regLang && RegLangCaptionHook) RegLangCaptionHook(lang(QStringLiteral("Tradução")) + QStringLiteral(" - ") + line);
+        if (regLang && RegLangCaptionHook)
+            RegLangCaptionHook(lang(QStringLiteral("Tradução")) + QStringLiteral(" - ") + line);
     }
     if (dataset == &QryTBFechEntr && !defaultText) {
-        DialogProgress::setCaption(lang(QStringLiteral("Excluindo registro Nº: ")) + QString::number(count - recNo) +
-                                   lang(QStringLiteral(" de ")) + QString::number(count));
-        if (recNo >= 0) DialogProgress::setText(lang(QStringLiteral("Registros restantes: ")) + QString::number(recNo));
+        DialogProgress::setCaption(lang(QStringLiteral("Excluindo registro Nº: ")) +
+                                   QString::number(count - recNo) + lang(QStringLiteral(" de ")) +
+                                   QString::number(count));
+        if (recNo >= 0)
+            DialogProgress::setText(lang(QStringLiteral("Registros restantes: ")) +
+                                    QString::number(recNo));
     }
     if (regLang && !defaultText && RegLangCaptionHook)
-        RegLangCaptionHook(lang(QStringLiteral("Tradução")) + QStringLiteral(" - ") + lang(QStringLiteral("Linha Nº: ")) +
-                           QString::number(dataset->recNo()) + lang(QStringLiteral(" de ")) +
-                           QString::number(dataset->recordCount()));
+        RegLangCaptionHook(lang(QStringLiteral("Tradução")) + QStringLiteral(" - ") +
+                           lang(QStringLiteral("Linha Nº: ")) + QString::number(dataset->recNo()) +
+                           lang(QStringLiteral(" de ")) + QString::number(dataset->recordCount()));
     if (qv::ui::MainWindowLink* main = qv::ui::mainWindowLink())
         main->showProgress(std::clamp(percent, 0, 100));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -33,7 +33,8 @@ std::function<bool(const QUrl&)>& abreLinkHook() {
 
 // The page of each badge (stored pictures 21 and 23).
 QString paginaDoSelo(int selo) {
-    return selo == 23 ? SiteFabricante() + QStringLiteral("/avaliacoes") : SiteFabricante() + QStringLiteral("/download");
+    return selo == 23 ? SiteFabricante() + QStringLiteral("/avaliacoes")
+                      : SiteFabricante() + QStringLiteral("/download");
 }
 
 QLabel* rotulo(QWidget* pai, const char* nome, const QString& texto, const QRect& lugar) {
@@ -45,8 +46,8 @@ QLabel* rotulo(QWidget* pai, const char* nome, const QString& texto, const QRect
 }
 
 // A disabled borderless panel with a read-only memo filling it, so that its text cannot be focused.
-QPlainTextEdit* painelMemo(QWidget* pai, const char* nomePainel, const char* nomeMemo, const QString& texto,
-                           const QRect& lugar) {
+QPlainTextEdit* painelMemo(QWidget* pai, const char* nomePainel, const char* nomeMemo,
+                           const QString& texto, const QRect& lugar) {
     auto* painel = new QFrame(pai);
     painel->setObjectName(QLatin1String(nomePainel));
     painel->setFrameShape(QFrame::NoFrame);
@@ -78,10 +79,18 @@ void link(QLabel* l, const QString& dica) {
 
 }  // namespace
 
-QString SiteFabricante() { return QStringLiteral("https://www.quarvel.example"); }
-QString EmailSuporte() { return QStringLiteral("suporte@quarvel.example"); }
-QString AutorPrograma() { return QStringLiteral("Equipe Quarvel"); }
-QString PaginaAjuda() { return SiteFabricante() + QStringLiteral("/ajuda"); }
+QString SiteFabricante() {
+    return QStringLiteral("https://www.quarvel.example");
+}
+QString EmailSuporte() {
+    return QStringLiteral("suporte@quarvel.example");
+}
+QString AutorPrograma() {
+    return QStringLiteral("Equipe Quarvel");
+}
+QString PaginaAjuda() {
+    return SiteFabricante() + QStringLiteral("/ajuda");
+}
 
 // ---------------------------------------------------------------- the window
 
@@ -100,7 +109,8 @@ TAboutForm::TAboutForm(const TSobreArgs& args, QWidget* parent) : QDialog(parent
     m_icone->setScaledContents(true);
     m_icone->setAttribute(Qt::WA_TranslucentBackground);
 
-    QPlainTextEdit* titulo = painelMemo(this, "PainelTitulo", "MemoTitulo", args.titulo, QRect(77, 0, 390, 56));
+    QPlainTextEdit* titulo =
+        painelMemo(this, "PainelTitulo", "MemoTitulo", args.titulo, QRect(77, 0, 390, 56));
     QFont grande = titulo->font();
     grande.setPixelSize(24);
     titulo->setFont(grande);
@@ -133,11 +143,13 @@ TAboutForm::TAboutForm(const TSobreArgs& args, QWidget* parent) : QDialog(parent
 
     rotulo(this, "LabelAutor", lang(QStringLiteral("Autor: ")), QRect(176, 163, 28, 13));
     rotulo(this, "Autor", args.autor, QRect(242, 163, 71, 13));
-    rotulo(this, "LabelEmail", args.email.isEmpty() ? QString() : lang(QStringLiteral("E-mail:")), QRect(176, 179, 31, 13));
+    rotulo(this, "LabelEmail", args.email.isEmpty() ? QString() : lang(QStringLiteral("E-mail:")),
+           QRect(176, 179, 31, 13));
     m_email = rotulo(this, "Email", args.email, QRect(242, 179, 76, 13));
     link(m_email, lang(QStringLiteral("Clique aqui para enviar e-mail")));
     m_email->installEventFilter(this);
-    rotulo(this, "LabelWebsite", args.web.isEmpty() ? QString() : lang(QStringLiteral("Website:")), QRect(176, 195, 42, 13));
+    rotulo(this, "LabelWebsite", args.web.isEmpty() ? QString() : lang(QStringLiteral("Website:")),
+           QRect(176, 195, 42, 13));
     m_web = rotulo(this, "Website", args.web, QRect(242, 195, 79, 13));
     QFont webFonte = m_web->font();
     webFonte.setBold(true);
@@ -172,9 +184,12 @@ void TAboutForm::showEvent(QShowEvent* event) {
 
 bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease) {
-        if (watched == m_email && !m_args.email.isEmpty()) EmailClick();
-        else if (watched == m_web && !m_args.web.isEmpty()) WebClick();
-        else if (watched == m_imagemSelo) SeloClick();
+        if (watched == m_email && !m_args.email.isEmpty())
+            EmailClick();
+        else if (watched == m_web && !m_args.web.isEmpty())
+            WebClick();
+        else if (watched == m_imagemSelo)
+            SeloClick();
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -184,9 +199,13 @@ void TAboutForm::EmailClick() {
     AbreLink(QStringLiteral("mailto:") + EmailSuporte());
 }
 
-void TAboutForm::WebClick() { AbreLink(SiteFabricante()); }
+void TAboutForm::WebClick() {
+    AbreLink(SiteFabricante());
+}
 
-void TAboutForm::SeloClick() { AbreLink(paginaDoSelo(m_selo), true); }
+void TAboutForm::SeloClick() {
+    AbreLink(paginaDoSelo(m_selo), true);
+}
 
 // ---------------------------------------------------------------- the commands
 
@@ -194,15 +213,18 @@ void WinSobre(const TSobreArgs& args) {
     TAboutForm janela(args, MenuPrincipal());
     // The icon is drawn when shown; a host that shows nothing gets it drawn here.
     const QIcon icone = QGuiApplication::windowIcon();
-    if (!icone.isNull()) janela.findChild<QLabel*>(QStringLiteral("ImagemIcone"))->setPixmap(icone.pixmap(65, 65));
+    if (!icone.isNull())
+        janela.findChild<QLabel*>(QStringLiteral("ImagemIcone"))->setPixmap(icone.pixmap(65, 65));
     qv::dlg::host().exec(janela);
 }
 
 void MenuAjudaSobre() {
     TComponentes& c = Componentes();
-    WinSobre({QStringLiteral("Quarvel - ") + c.CadastraLang(QGuiApplication::applicationDisplayName()), c.GetVersion(),
-              SiteFabricante(), EmailSuporte(), AutorPrograma(),
-              c.CadastraLang(QStringLiteral("Sistema para o controle de hotéis, pensões, motéis e pousadas."))});
+    WinSobre(
+        {QStringLiteral("Quarvel - ") + c.CadastraLang(QGuiApplication::applicationDisplayName()),
+         c.GetVersion(), SiteFabricante(), EmailSuporte(), AutorPrograma(),
+         c.CadastraLang(
+             QStringLiteral("Sistema para o controle de hotéis, pensões, motéis e pousadas."))});
 }
 
 void ConteudoAjuda() {

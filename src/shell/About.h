@@ -12,10 +12,10 @@ class QUrl;
 namespace qv::shell {
 
 struct TSobreArgs {
-    QString titulo;     // "Quarvel - " + the translated application title
+    QString titulo;  // "Quarvel - " + the translated application title
     QString versao;
-    QString web;        // the maker's web address as shown; empty: no web line
-    QString email;      // the support address as shown; empty: no e-mail line
+    QString web;    // the maker's web address as shown; empty: no web line
+    QString email;  // the support address as shown; empty: no e-mail line
     QString autor;
     QString descricao;
 };
@@ -50,7 +50,8 @@ private:
     int m_selo = 21;
 };
 
-// TComponentes.WinSobre: builds the window, shows it modally (through the dialog host) and frees it.
+// TComponentes.WinSobre: builds the window, shows it modally (through the dialog host) and frees
+// it.
 void WinSobre(const TSobreArgs& args);
 // TComponentes.MenuAjudaSobre: the About window with the program's own texts.
 void MenuAjudaSobre();

@@ -3,10 +3,10 @@
 #include <QHash>
 
 #include "data/registers/Registers.h"
-#include "shell/TDM.h"
 #include "shell/About.h"
 #include "shell/Principal.h"
 #include "shell/TComponentes.h"
+#include "shell/TDM.h"
 #include "shell/users/UserControl.h"
 
 namespace qv::shell {
@@ -367,7 +367,9 @@ const std::vector<TInfoAcao>& acoes() {
 
 }  // namespace
 
-const std::vector<TComando>& TabelaComandos() { return tabela(); }
+const std::vector<TComando>& TabelaComandos() {
+    return tabela();
+}
 
 const TComando* Comando(const QString& componente) {
     for (const TComando& c : tabela())
@@ -381,9 +383,13 @@ const TInfoAcao* InfoAcao(const QString& nome) {
     return nullptr;
 }
 
-const std::vector<TCopiaDireito>& TabelaDireitos() { return kDireitos; }
+const std::vector<TCopiaDireito>& TabelaDireitos() {
+    return kDireitos;
+}
 
-const std::vector<const char*>& BotoesDesligados() { return kDesligados; }
+const std::vector<const char*>& BotoesDesligados() {
+    return kDesligados;
+}
 
 // ---------------------------------------------------------------- TAcoes
 
@@ -395,7 +401,9 @@ void TAcoes::DefineSe(const QString& nome, Execucao execucao, std::function<bool
     m_acoes[nome] = Entrada{std::move(execucao), {}, std::move(disponivel)};
 }
 
-void TAcoes::Remove(const QString& nome) { m_acoes.erase(nome); }
+void TAcoes::Remove(const QString& nome) {
+    m_acoes.erase(nome);
+}
 
 bool TAcoes::Definida(const QString& nome) const {
     const auto it = m_acoes.find(nome);
@@ -411,7 +419,9 @@ bool TAcoes::disponivel(const QString& nome, int profundidade) const {
     return true;
 }
 
-bool TAcoes::Disponivel(const QString& nome) const { return disponivel(nome, 0); }
+bool TAcoes::Disponivel(const QString& nome) const {
+    return disponivel(nome, 0);
+}
 
 bool TAcoes::Executa(const QString& nome, QObject* sender) const {
     if (!Disponivel(nome)) return false;
@@ -459,19 +469,29 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
     // Users and rights.
     a.Define(QStringLiteral("ConfigLogoff"), [](QObject*) { Componentes().ConfigLogoffExecute(); });
     const auto logado = [j] { return j->UserControl && j->UserControl->Logado(); };
-    a.DefineSe(QStringLiteral("CadUsersClick"), [](QObject*) { Componentes().CadUsersExecute(); }, logado);
-    a.DefineSe(QStringLiteral("TrocSenhaClick"), [](QObject*) { Componentes().TrocSenhaExecute(); }, logado);
-    a.DefineSe(QStringLiteral("LogUsuarios"), [](QObject*) { Componentes().LogUsuariosExecute(); }, logado);
-    a.DefineSe(QStringLiteral("CorreioUser"), [](QObject*) { Componentes().CorreioUserExecute(); }, logado);
-    a.DefineSe(QStringLiteral("EfetLogoff"), [](QObject*) { Componentes().EfetLogoffExecute(); },
-               [j] { return j->UserControl != nullptr; });
+    a.DefineSe(
+        QStringLiteral("CadUsersClick"), [](QObject*) { Componentes().CadUsersExecute(); }, logado);
+    a.DefineSe(
+        QStringLiteral("TrocSenhaClick"), [](QObject*) { Componentes().TrocSenhaExecute(); },
+        logado);
+    a.DefineSe(
+        QStringLiteral("LogUsuarios"), [](QObject*) { Componentes().LogUsuariosExecute(); },
+        logado);
+    a.DefineSe(
+        QStringLiteral("CorreioUser"), [](QObject*) { Componentes().CorreioUserExecute(); },
+        logado);
+    a.DefineSe(
+        QStringLiteral("EfetLogoff"), [](QObject*) { Componentes().EfetLogoffExecute(); },
+        [j] { return j->UserControl != nullptr; });
 
     // The room board (its tiles are a part of the window).
     a.Define(QStringLiteral("AtualizaInfApart"), [j](QObject*) { j->AtualizaInfApartExecute(); });
     a.Define(QStringLiteral("BitBtn19Click"), [j](QObject*) { j->BitBtn19Click(); });
     a.Define(QStringLiteral("NormalClick"), [j](QObject* sender) { j->NormalClick(sender); });
-    a.Define(QStringLiteral("BuscHospPadraoClick"), [j](QObject* sender) { j->BuscHospPadraoClick(sender); });
-    a.Define(QStringLiteral("BuscFechPadraoClick"), [j](QObject* sender) { j->BuscFechPadraoClick(sender); });
+    a.Define(QStringLiteral("BuscHospPadraoClick"),
+             [j](QObject* sender) { j->BuscHospPadraoClick(sender); });
+    a.Define(QStringLiteral("BuscFechPadraoClick"),
+             [j](QObject* sender) { j->BuscFechPadraoClick(sender); });
     a.Define(QStringLiteral("ScrollAptsFreeAll"), [j](QObject*) { j->ScrollAptsFreeAll(); });
     a.Define(QStringLiteral("CreateAptsRepos"), [j](QObject*) { j->CreateApts(true); });
     a.Define(QStringLiteral("CarregaLegenda"), [j](QObject*) { j->CarregaLegenda(); });
@@ -482,30 +502,40 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
     // Handlers of the window.
     a.Define(QStringLiteral("BtnUHSClick"), [j](QObject*) { j->BtnUHSClick(); });
     a.Define(QStringLiteral("BitBtn28Click"), [j](QObject* sender) { j->BitBtn28Click(sender); });
-    a.Define(QStringLiteral("SimboloMonetarioClick"), [j](QObject*) { j->SimboloMonetarioClick(); });
+    a.Define(QStringLiteral("SimboloMonetarioClick"),
+             [j](QObject*) { j->SimboloMonetarioClick(); });
     a.Define(QStringLiteral("FormatoDataClick"), [j](QObject*) { j->FormatoDataClick(); });
     a.Define(QStringLiteral("AlertarAtualizacaoInternetClick"),
              [j](QObject* sender) { j->AlertarAtualizacaoInternetClick(sender); });
-    a.Define(QStringLiteral("RedimensionarTelasClick"), [j](QObject*) { j->RedimensionarTelasClick(); });
+    a.Define(QStringLiteral("RedimensionarTelasClick"),
+             [j](QObject*) { j->RedimensionarTelasClick(); });
     a.Define(QStringLiteral("CaptButLangClick"), [j](QObject*) { j->CaptButLangClick(); });
     a.Define(QStringLiteral("CaptButRestClick"), [j](QObject*) { j->CaptButRestClick(); });
     a.Define(QStringLiteral("AjustedePreos1Click"), [j](QObject*) { j->AjustedePreos1Click(); });
     a.Define(QStringLiteral("DisponibilidadeClick"), [j](QObject*) { j->DisponibilidadeClick(); },
              {QStringLiteral("Disponibilidade")});
-    a.Define(QStringLiteral("RelatoriosDaHospedagemClick"), [j](QObject*) { j->RelatoriosDaHospedagemClick(); },
+    a.Define(QStringLiteral("RelatoriosDaHospedagemClick"),
+             [j](QObject*) { j->RelatoriosDaHospedagemClick(); },
              {QStringLiteral("MenuRelatGeralRecepOPC")});
-    a.Define(QStringLiteral("EmissaoDeCobrancasClick"), [j](QObject*) { j->EmissaoDeCobrancasClick(); },
-             {QStringLiteral("EmitCobr")});
-    a.Define(QStringLiteral("BtnProdutosClick"), [j](QObject*) { j->BtnProdutosClick(); }, {QStringLiteral("CadProd")});
+    a.Define(QStringLiteral("EmissaoDeCobrancasClick"),
+             [j](QObject*) { j->EmissaoDeCobrancasClick(); }, {QStringLiteral("EmitCobr")});
+    a.Define(QStringLiteral("BtnProdutosClick"), [j](QObject*) { j->BtnProdutosClick(); },
+             {QStringLiteral("CadProd")});
     a.Define(QStringLiteral("BtnAcrescimosClick"), [j](QObject*) { j->BtnAcrescimosClick(); },
              {QStringLiteral("DescAcres")});
     a.Define(QStringLiteral("BitBtn20Click"), [j](QObject*) { j->BitBtn20Click(); },
              {QStringLiteral("EmitCobr"), QStringLiteral("EmitPag"), QStringLiteral("MsgTBRecep"),
               QStringLiteral("Hospedes")});
     const auto multApart = [j] { return bool(j->MultApartHook); };
-    a.DefineSe(QStringLiteral("CheckinMultiploClick"), [j](QObject*) { j->CheckinMultiploClick(); }, multApart);
-    a.DefineSe(QStringLiteral("ReservaMultiplaClick"), [j](QObject*) { j->ReservaMultiplaClick(); }, multApart);
-    a.DefineSe(QStringLiteral("CheckoutMultiploClick"), [j](QObject*) { j->CheckoutMultiploClick(); }, multApart);
+    a.DefineSe(
+        QStringLiteral("CheckinMultiploClick"), [j](QObject*) { j->CheckinMultiploClick(); },
+        multApart);
+    a.DefineSe(
+        QStringLiteral("ReservaMultiplaClick"), [j](QObject*) { j->ReservaMultiplaClick(); },
+        multApart);
+    a.DefineSe(
+        QStringLiteral("CheckoutMultiploClick"), [j](QObject*) { j->CheckoutMultiploClick(); },
+        multApart);
 }
 
 }  // namespace qv::shell

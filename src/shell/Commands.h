@@ -35,12 +35,12 @@ enum TMarca : unsigned {
 struct TComando {
     const char* componente;  // object name of the item or button
     TLugar lugar;
-    const char* pai;         // the menu header or panel that holds it; nullptr at the top
-    const char* texto;       // caption; nullptr takes the action's caption
-    const char* dica;        // hint; nullptr takes the action's hint
-    const char* acao;        // the action of TComponentes or the window handler it runs; nullptr: none
+    const char* pai;    // the menu header or panel that holds it; nullptr at the top
+    const char* texto;  // caption; nullptr takes the action's caption
+    const char* dica;   // hint; nullptr takes the action's hint
+    const char* acao;   // the action of TComponentes or the window handler it runs; nullptr: none
     unsigned marcas = 0;
-    int grupo = 0;           // radio group of checkable items; 0: none
+    int grupo = 0;  // radio group of checkable items; 0: none
 };
 
 // Every command of the window, in display order inside each menu, bar and panel.

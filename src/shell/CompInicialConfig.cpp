@@ -11,12 +11,12 @@
 #include <string_view>
 #include <tuple>
 
-#include "shell/TDM.h"
 #include "platform/format/Format.h"
 #include "platform/settings/RegIniCtrl.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Version.h"
 #include "shell/TComponentes.h"
+#include "shell/TDM.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
 
@@ -41,12 +41,18 @@ const QString kAjudaDados = QStringLiteral("Quarvel.hlp");
 const QString kAjudaPrograma = QStringLiteral("Quarvel.chm");
 constexpr int kNewHelpEscrito = 21;
 
-QString aspas(const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
+QString aspas(const QString& text) {
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
 
-QString titulo() { return QGuiApplication::applicationDisplayName(); }
+QString titulo() {
+    return QGuiApplication::applicationDisplayName();
+}
 
 // A folder as a comparable path: no trailing separator, "." and ".." resolved.
-QString pasta(const QString& path) { return QDir::cleanPath(QDir::fromNativeSeparators(path)); }
+QString pasta(const QString& path) {
+    return QDir::cleanPath(QDir::fromNativeSeparators(path));
+}
 
 bool mesmoArquivo(const QString& a, const QString& b) {
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
@@ -64,7 +70,9 @@ QStringList numeros(const QString& versao) {
     return n;
 }
 
-QString campoVersao(const char* nome) { return DM().CadVers.field(QString::fromLatin1(nome)).asString().trimmed(); }
+QString campoVersao(const char* nome) {
+    return DM().CadVers.field(QString::fromLatin1(nome)).asString().trimmed();
+}
 
 }  // namespace
 
@@ -109,9 +117,10 @@ void CompInicialConfig::InicialConfig() {
     const QString versaoBanco = campoVersao("NumVers");
     if (!VersaoValida(versaoBanco)) {
         dm.CadVers.close();
-        throw std::runtime_error((lang(QStringLiteral("A versão registrada no banco de dados não é válida: ")) +
-                                  aspas(versaoBanco))
-                                     .toStdString());
+        throw std::runtime_error(
+            (lang(QStringLiteral("A versão registrada no banco de dados não é válida: ")) +
+             aspas(versaoBanco))
+                .toStdString());
     }
 
     // Stock rows whose consumption line is gone.
@@ -140,7 +149,8 @@ void CompInicialConfig::InicialConfig() {
     fs.timeAMString = QStringLiteral("AM");
     fs.timePMString = QStringLiteral("PM");
     // The decimal separator stays the locale's; thousands must differ from it.
-    fs.thousandSeparator = fs.decimalSeparator == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
+    fs.thousandSeparator =
+        fs.decimalSeparator == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
 
     // The program runs from the folder recorded at its first start?
     const QString registrada = c.ConfigText(QStringLiteral("SoftPath"));
@@ -149,18 +159,22 @@ void CompInicialConfig::InicialConfig() {
         MarcaPath();
     } else if (pasta(registrada) != pasta(atual)) {
         const QDir antiga(registrada);
-        const bool ocupada = QFileInfo::exists(antiga.filePath(qv::sys::Paths::exeName())) ||
-                             QFileInfo::exists(antiga.filePath(CompSystem::DatabaseName + QStringLiteral(".ABS")));
+        const bool ocupada =
+            QFileInfo::exists(antiga.filePath(qv::sys::Paths::exeName())) ||
+            QFileInfo::exists(antiga.filePath(CompSystem::DatabaseName + QStringLiteral(".ABS")));
         if (!ocupada) {
             MarcaPath();
         } else {
             const QString pergunta =
                 lang(QStringLiteral("O programa ")) + aspas(lang(titulo())) +
-                lang(QStringLiteral(" foi instalado na pasta ")) + aspas(QDir::toNativeSeparators(pasta(registrada))) +
-                lang(QStringLiteral(", que ainda contém o programa ou o seu banco de dados, e agora está sendo "
-                                  "executado da pasta ")) +
+                lang(QStringLiteral(" foi instalado na pasta ")) +
+                aspas(QDir::toNativeSeparators(pasta(registrada))) +
+                lang(QStringLiteral(
+                    ", que ainda contém o programa ou o seu banco de dados, e agora está sendo "
+                    "executado da pasta ")) +
                 aspas(QDir::toNativeSeparators(pasta(atual))) +
-                lang(QStringLiteral(". Deseja passar a usar a nova pasta? Se não, o programa será fechado."));
+                lang(QStringLiteral(
+                    ". Deseja passar a usar a nova pasta? Se não, o programa será fechado."));
             if (MessageDlgTraduz({.msg = pergunta,
                                   .kind = mtConfirmation,
                                   .buttons = mbYesNo,
@@ -178,9 +192,11 @@ void CompInicialConfig::InicialConfig() {
     if (!TerminacaoPedida && nossoBanco && c.GetDBConnectionsCount() == 1 &&
         ComparaVersao(versaoBanco, versaoPrograma) < 0) {
         // Written by SQL: the column's declared width would cut a version such as 2.3.3.10.
-        dm.ProcessaSQL(dm.StrucSQL,
-                       QStringLiteral("UPDATE VERSAO SET NumVers = ? WHERE rowid = (SELECT MIN(rowid) FROM VERSAO)"),
-                       true, {versaoPrograma});
+        dm.ProcessaSQL(
+            dm.StrucSQL,
+            QStringLiteral(
+                "UPDATE VERSAO SET NumVers = ? WHERE rowid = (SELECT MIN(rowid) FROM VERSAO)"),
+            true, {versaoPrograma});
         dm.CadVers.refresh();
         // The report layouts are written afresh when next needed.
         QDir(c.AplicationDataPath() + QStringLiteral("Docs")).removeRecursively();
@@ -203,31 +219,37 @@ void CompInicialConfig::InicialConfig() {
         const QString programa = campoVersao("Programa");
         const QString versao = campoVersao("NumVers");
         const QString arquivo = dm.ArqABS;
-        const QString banco = lang(QStringLiteral("O banco de dados ")) + aspas(QDir::toNativeSeparators(arquivo));
+        const QString banco =
+            lang(QStringLiteral("O banco de dados ")) + aspas(QDir::toNativeSeparators(arquivo));
         if (lang(programa) != lang(titulo())) {
-            MessageDlgTraduz({.msg = banco + lang(QStringLiteral(" pertence ao programa ")) + aspas(programa) +
-                                     lang(QStringLiteral(" versão ")) + versao +
-                                     lang(QStringLiteral(" e não pode ser usado por este programa!")),
-                              .kind = mtInformation,
-                              .buttons = mbOKOnly,
-                              .objectName = QStringLiteral("InicialConfigOutroPrograma")});
+            MessageDlgTraduz(
+                {.msg = banco + lang(QStringLiteral(" pertence ao programa ")) + aspas(programa) +
+                        lang(QStringLiteral(" versão ")) + versao +
+                        lang(QStringLiteral(" e não pode ser usado por este programa!")),
+                 .kind = mtInformation,
+                 .buttons = mbOKOnly,
+                 .objectName = QStringLiteral("InicialConfigOutroPrograma")});
             ConfirmSelBD(arquivo);
         } else if (ComparaVersao(versao, versaoPrograma) > 0) {
-            const QString pergunta = banco + lang(QStringLiteral(" foi atualizado pelo programa ")) + aspas(programa) +
-                                     lang(QStringLiteral(" versão ")) + versao +
-                                     lang(QStringLiteral(", mais nova que a versão ")) + versaoPrograma +
-                                     lang(QStringLiteral(" deste programa. Deseja atualizar este programa agora?"));
+            const QString pergunta =
+                banco + lang(QStringLiteral(" foi atualizado pelo programa ")) + aspas(programa) +
+                lang(QStringLiteral(" versão ")) + versao +
+                lang(QStringLiteral(", mais nova que a versão ")) + versaoPrograma +
+                lang(QStringLiteral(" deste programa. Deseja atualizar este programa agora?"));
             if (MessageDlgTraduz({.msg = pergunta,
                                   .kind = mtConfirmation,
                                   .buttons = mbYesNo,
-                                  .objectName = QStringLiteral("InicialConfigBancoNovo")}) == mrYes) {
+                                  .objectName = QStringLiteral("InicialConfigBancoNovo")}) ==
+                mrYes) {
                 // No updater runs here: the user installs the newer version.
-                MessageDlgTraduz({.msg = lang(QStringLiteral("Instale a versão ")) + versao +
-                                         lang(QStringLiteral(" ou mais nova do programa ")) + aspas(lang(titulo())) +
-                                         lang(QStringLiteral(" e abra-o novamente. O programa será fechado.")),
-                                  .kind = mtInformation,
-                                  .buttons = mbOKOnly,
-                                  .objectName = QStringLiteral("InicialConfigAtualizar")});
+                MessageDlgTraduz(
+                    {.msg = lang(QStringLiteral("Instale a versão ")) + versao +
+                            lang(QStringLiteral(" ou mais nova do programa ")) +
+                            aspas(lang(titulo())) +
+                            lang(QStringLiteral(" e abra-o novamente. O programa será fechado.")),
+                     .kind = mtInformation,
+                     .buttons = mbOKOnly,
+                     .objectName = QStringLiteral("InicialConfigAtualizar")});
                 TerminaAplicacao();
             } else {
                 ConfirmSelBD(arquivo);
@@ -244,12 +266,15 @@ void CompInicialConfig::InicialConfig() {
         if (ini.readString(secao, QStringLiteral("ID")).trimmed() != c.MaquinaID) {
             if (c.GetDBConnectionsCount() > 1) {
                 MessageDlgTraduz(
-                    {.msg = lang(QStringLiteral("Este computador não é o que está registrado no arquivo ")) +
+                    {.msg = lang(QStringLiteral(
+                                "Este computador não é o que está registrado no arquivo ")) +
                             aspas(QDir::toNativeSeparators(iniPath)) +
-                            lang(QStringLiteral(" e outros computadores estão usando o banco de dados ")) +
+                            lang(QStringLiteral(
+                                " e outros computadores estão usando o banco de dados ")) +
                             aspas(QDir::toNativeSeparators(dm.ArqABS)) +
-                            lang(QStringLiteral(". Feche o programa nos outros computadores e abra-o novamente. "
-                                              "O programa será fechado.")),
+                            lang(QStringLiteral(
+                                ". Feche o programa nos outros computadores e abra-o novamente. "
+                                "O programa será fechado.")),
                      .kind = mtConfirmation,
                      .buttons = mbOKOnly,
                      .objectName = QStringLiteral("InicialConfigEstacao")});
@@ -269,7 +294,8 @@ void CompInicialConfig::InicialConfig() {
 void CompInicialConfig::ConfirmSelBD(const QString& Arquivo) {
     TComponentes& c = Componentes();
     const int resposta = MessageDlgTraduz(
-        {.msg = lang(QStringLiteral("Deseja selecionar outro banco de dados? Se não, o programa será fechado.")),
+        {.msg = lang(QStringLiteral(
+             "Deseja selecionar outro banco de dados? Se não, o programa será fechado.")),
          .kind = mtConfirmation,
          .buttons = mbYesNo,
          .objectName = QStringLiteral("ConfirmSelBD")});
@@ -278,7 +304,8 @@ void CompInicialConfig::ConfirmSelBD(const QString& Arquivo) {
 }
 
 void CompInicialConfig::MarcaPath() {
-    Componentes().WriteSetting(kConfig, QStringLiteral("SoftPath"), qv::sys::Paths::exeDir() + QLatin1Char('/'));
+    Componentes().WriteSetting(kConfig, QStringLiteral("SoftPath"),
+                               qv::sys::Paths::exeDir() + QLatin1Char('/'));
 }
 
 void CompInicialConfig::CriarAjuda() {

@@ -1,7 +1,7 @@
 #include "shell/CompShell.h"
 
-#include "shell/TDM.h"
 #include "shell/TComponentes.h"
+#include "shell/TDM.h"
 #include "ui/Traduz.h"
 
 bool CompShell::TestLogoff() {
@@ -12,8 +12,9 @@ bool CompShell::TestLogoff() {
 }
 
 void CompShell::UserNotAut() {
-    MessageDlgTraduz(Componentes().CadastraLang(QStringLiteral("Usuário não autorizado, acesso negado!")), mtInformation,
-                     mbOKOnly);
+    MessageDlgTraduz(
+        Componentes().CadastraLang(QStringLiteral("Usuário não autorizado, acesso negado!")),
+        mtInformation, mbOKOnly);
 }
 
 bool CompShell::MenuItemEnabled(const QString& menuItem) const {
@@ -28,7 +29,9 @@ bool CompShell::PassaGate(const QString& menuItem, const QString& accessSentence
     }
     if (hasDM() && DM().CtrlUserActive) {
         TComponentes& c = Componentes();
-        UserLog(c.CadastraLang(accessSentence) + UserLogin() + c.CadastraLang(QStringLiteral(" nome: ")) + UserName(), 0);
+        UserLog(c.CadastraLang(accessSentence) + UserLogin() +
+                    c.CadastraLang(QStringLiteral(" nome: ")) + UserName(),
+                0);
     }
     return true;
 }

@@ -21,8 +21,9 @@ public:
     // main window installs MenuItemEnabledHook, every item counts as enabled.
     bool MenuItemEnabled(const QString& menuItem) const override;
     // Steps 2 to 4 of the gate: logoff test (a cancelled login ends the operation: false), right
-    // on the item (else the refusal notice and false), access line (level 0) while user control is active. The sentence is the untranslated
-    // fixed text; the login and name are appended as " nome: ".
+    // on the item (else the refusal notice and false), access line (level 0) while user control is
+    // active. The sentence is the untranslated fixed text; the login and name are appended as "
+    // nome: ".
     bool PassaGate(const QString& menuItem, const QString& accessSentence) override;
     // A line of the users' log (THOTELJanelaMenuPrincipal.UserControl.Log). Written only while a
     // users component is installed (UserLogHook) and user control is active.

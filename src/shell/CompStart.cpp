@@ -20,8 +20,7 @@ void CompStart::FormCreate() {
     TComponentes& c = Componentes();
     c.SuperOS = c.IsSuperOS();
 
-    if (InicializaLangHook)
-        InicializaLangHook();
+    if (InicializaLangHook) InicializaLangHook();
 
     if (c.ConfigText(QStringLiteral("CriaIcon")).isEmpty() && CriarAtalhoDeskTopHook)
         CriarAtalhoDeskTopHook();
@@ -33,17 +32,18 @@ void CompStart::FormCreate() {
         c.WriteSetting(kConfig, QStringLiteral("NewCBXDLL"), QStringLiteral("4"));
     if (c.ConfigInt(QStringLiteral("NewLIBMail")) <= 2)
         c.WriteSetting(kConfig, QStringLiteral("NewLIBMail"), QStringLiteral("3"));
-    // The certificate offer installs Windows certificates: nothing to offer, the offer counts as made.
+    // The certificate offer installs Windows certificates: nothing to offer, the offer counts as
+    // made.
     if (c.SuperOS && c.ConfigInt(QStringLiteral("NewCAPICOM")) <= 1)
         c.WriteSetting(kConfig, QStringLiteral("NewCAPICOM"), QStringLiteral("2"));
     // The certificate files and the mail and PDF libraries of the file store are Windows files:
     // nothing is written to or deleted from the folders here.
 
-    if (ExcluirDownloadsHook)
-        ExcluirDownloadsHook();
+    if (ExcluirDownloadsHook) ExcluirDownloadsHook();
 
     if (c.ConfigText(QStringLiteral("SoftPath")).isEmpty())
-        c.WriteSetting(kConfig, QStringLiteral("SoftPath"), qv::sys::Paths::exeDir() + QLatin1Char('/'));
+        c.WriteSetting(kConfig, QStringLiteral("SoftPath"),
+                       qv::sys::Paths::exeDir() + QLatin1Char('/'));
 
     c.SkinData.active = false;
     if (c.ConfigText(QStringLiteral("Skin")) == QLatin1String("Ativo")) {
@@ -60,7 +60,6 @@ void CompStart::FormCreate() {
 bool CompStart::ExcluirArquivo(const QString& FileName, bool Sistema) {
     TComponentes& c = Componentes();
     const QString path = (Sistema ? c.GetSystemDir() : c.AplicationDataPath()) + FileName;
-    if (!QFileInfo::exists(path))
-        return true;
+    if (!QFileInfo::exists(path)) return true;
     return QFile::remove(path);
 }

@@ -23,10 +23,9 @@ public:
     bool ExcluirArquivo(const QString& FileName, bool Sistema);
 
     // Steps that other parts of the operations form provide; each runs when set.
-    std::function<void()> InicializaLangHook;       // language lists and dictionary, when missing
-    std::function<void()> CriarAtalhoDeskTopHook;   // the desktop entry (writes Config/CriaIcon)
-    std::function<void()> ExcluirDownloadsHook;     // removes left-over downloads
-
+    std::function<void()> InicializaLangHook;      // language lists and dictionary, when missing
+    std::function<void()> CriarAtalhoDeskTopHook;  // the desktop entry (writes Config/CriaIcon)
+    std::function<void()> ExcluirDownloadsHook;    // removes left-over downloads
 
     // One running program per user and data folder; on from the start of normal mode.
     std::unique_ptr<qv::sys::SingleInstance> AppInstances;

@@ -4,11 +4,11 @@
 #include <QDateTime>
 #include <QGuiApplication>
 
-#include "shell/TDM.h"
 #include "platform/db/Connection.h"
 #include "platform/system/Clock.h"
 #include "shell/Principal.h"
 #include "shell/TComponentes.h"
+#include "shell/TDM.h"
 #include "shell/users/UserControl.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
@@ -19,11 +19,17 @@ namespace {
 
 const QString kIncPass = QStringLiteral("IncPass");
 
-QString titulo() { return lang(QGuiApplication::applicationDisplayName()); }
+QString titulo() {
+    return lang(QGuiApplication::applicationDisplayName());
+}
 
-QString tituloEntreAspas() { return QLatin1Char('\'') + titulo() + QLatin1Char('\''); }
+QString tituloEntreAspas() {
+    return QLatin1Char('\'') + titulo() + QLatin1Char('\'');
+}
 
-bool modoAtivo(const QString& modo) { return modo == QLatin1String("0") || modo == QLatin1String("1"); }
+bool modoAtivo(const QString& modo) {
+    return modo == QLatin1String("0") || modo == QLatin1String("1");
+}
 
 qv::db::Connection* conexao() {
     if (!hasDM() || !DM().IBD.connected()) return nullptr;
@@ -54,7 +60,8 @@ QDateTime ultimoLogin(qv::db::Connection& conn, qint64 id, const QString& tabela
         valores << inicio << inicio;
     }
     // The table name is the component's own constant.
-    const QString sql = QStringLiteral("SELECT MAX(DATA) FROM ") + tabelaLog + QStringLiteral(" WHERE IDUSER = ? AND (") +
+    const QString sql = QStringLiteral("SELECT MAX(DATA) FROM ") + tabelaLog +
+                        QStringLiteral(" WHERE IDUSER = ? AND (") +
                         condicoes.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     const QString data = conn.scalar(sql, valores).toString();
     return QDateTime::fromString(data, QStringLiteral("yyyyMMddHHmmss"));
@@ -124,39 +131,48 @@ void CompUsers::ConfigLogoffExecute() {
         c.UserNotAut();
         return;
     }
-    if (!c.GroupBoxDialog({.key = QStringLiteral("LogoffOPC"), .slot = 1, .initialIndex = -1})) return;
+    if (!c.GroupBoxDialog({.key = QStringLiteral("LogoffOPC"), .slot = 1, .initialIndex = -1}))
+        return;
     const int escolha = c.GBDItem1;
     if (escolha == 0 || escolha == 1) {
         bool temAdministrador = false;
         if (qv::db::Connection* conn = conexao())
             if (conn->tableExists(QStringLiteral("UCTabUsers")) &&
-                DM().ProcessaSQL(DM().Qry0, QStringLiteral("SELECT UCEmail FROM UCTabUsers WHERE UCIdUser = 1"), false)) {
+                DM().ProcessaSQL(
+                    DM().Qry0, QStringLiteral("SELECT UCEmail FROM UCTabUsers WHERE UCIdUser = 1"),
+                    false)) {
                 temAdministrador = !DM().Qry0.isEmpty();
                 DM().Qry0.close();
             }
         if (!temAdministrador) {
-            if (MessageDlgTraduz(lang(QStringLiteral("Para ativar o controle de usuários, é necessário que forneça o "
-                                                       "e-mail do administrador do sistema! Você deseja digitar este "
-                                                       "e-mail agora?")),
-                                 mtConfirmation, mbYesNo) != mrYes)
+            if (MessageDlgTraduz(
+                    lang(QStringLiteral(
+                        "Para ativar o controle de usuários, é necessário que forneça o "
+                        "e-mail do administrador do sistema! Você deseja digitar este "
+                        "e-mail agora?")),
+                    mtConfirmation, mbYesNo) != mrYes)
                 return;
             while (c.ConfigText(QStringLiteral("Email")).isEmpty()) {
                 QString email = c.ImputDlgEmail;
-                if (!c.InputEdit({.caption = lang(QStringLiteral("Atenção Administrador do Sistema")),
-                                  .prompt = lang(QStringLiteral("Digite o seu endereço de E-Mail"))},
-                                 email))
+                if (!c.InputEdit(
+                        {.caption = lang(QStringLiteral("Atenção Administrador do Sistema")),
+                         .prompt = lang(QStringLiteral("Digite o seu endereço de E-Mail"))},
+                        email))
                     return;
                 c.ImputDlgEmail = email;
                 if (QString(email).remove(QLatin1Char(' ')).trimmed().isEmpty())
-                    MessageDlgTraduz(lang(QStringLiteral("O email não foi digitado!")), mtInformation, mbOKOnly);
+                    MessageDlgTraduz(lang(QStringLiteral("O email não foi digitado!")),
+                                     mtInformation, mbOKOnly);
                 else
                     c.WriteSetting(QStringLiteral("Config"), QStringLiteral("Email"), email);
             }
         }
     }
-    GravaModoLogoff(escolha == 0 ? QStringLiteral("0") : escolha == 1 ? QStringLiteral("1") : QString());
-    MessageDlgTraduz(lang(QStringLiteral("Esta alteração estará ativada quando o ")) + tituloEntreAspas() +
-                         lang(QStringLiteral(" for reaberto!")),
+    GravaModoLogoff(escolha == 0   ? QStringLiteral("0")
+                    : escolha == 1 ? QStringLiteral("1")
+                                   : QString());
+    MessageDlgTraduz(lang(QStringLiteral("Esta alteração estará ativada quando o ")) +
+                         tituloEntreAspas() + lang(QStringLiteral(" for reaberto!")),
                      mtInformation, mbOKOnly);
 }
 
@@ -178,15 +194,18 @@ qv::uc::UserControl* CompUsers::UsuarioComDireito(const QString& item) const {
 }
 
 void CompUsers::CadUsersExecute() {
-    if (qv::uc::UserControl* uc = UsuarioComDireito(QStringLiteral("CadUsers"))) uc->ShowUserRegister();
+    if (qv::uc::UserControl* uc = UsuarioComDireito(QStringLiteral("CadUsers")))
+        uc->ShowUserRegister();
 }
 
 void CompUsers::TrocSenhaExecute() {
-    if (qv::uc::UserControl* uc = UsuarioComDireito(QStringLiteral("TrocSenha"))) uc->ChangePassword();
+    if (qv::uc::UserControl* uc = UsuarioComDireito(QStringLiteral("TrocSenha")))
+        uc->ChangePassword();
 }
 
 void CompUsers::LogUsuariosExecute() {
-    if (qv::uc::UserControl* uc = UsuarioComDireito(QStringLiteral("LogUsuarios"))) uc->ShowLogViewer();
+    if (qv::uc::UserControl* uc = UsuarioComDireito(QStringLiteral("LogUsuarios")))
+        uc->ShowLogViewer();
 }
 
 void CompUsers::MenuIncPermissExecute() {
@@ -207,7 +226,8 @@ void CompUsers::MenuIncPermissExecute() {
     LoginAutomatico(uc->UserLogin(), QString());
     TComponentes& c = Componentes();
     if (c.ConfigText(QStringLiteral("IncPermiss")) != QLatin1String("55"))
-        c.WriteSetting(QStringLiteral("Config"), QStringLiteral("IncPermiss"), QStringLiteral("55"));
+        c.WriteSetting(QStringLiteral("Config"), QStringLiteral("IncPermiss"),
+                       QStringLiteral("55"));
 }
 
 void CompUsers::LoginAutomatico(const QString& Usuario, const QString& Senha) {
@@ -269,38 +289,53 @@ bool CompUsers::UpdateControlUsers() {
         if (conn->tableExists(QStringLiteral("UCUSERS"))) {
             // A row whose id is taken already is skipped, not the whole copy; a profile has no
             // login.
-            conn->exec(QStringLiteral("INSERT OR IGNORE INTO UCTabUsers (UCIdUser, UCUserName, UCLogin, UCPassword, "
-                                      "UCPassExpired, UCUserExpired, UCUserDaysSun, UCEmail, UCPrivileged, UCTypeRec, "
-                                      "UCProfile, UCInative) SELECT IDUSER, NOME, LOGIN, SENHA, ? AS PassExpired, 0 AS "
-                                      "UserExpired, 30 AS UserDaysSun, EMAIL, PRIVILEGIADO, TIPO, PERFIL, 0 AS Inative "
-                                      "FROM UCUSERS WHERE (LOGIN IS NULL OR LOGIN <> ?) AND TIPO <> 'P'"),
-                       {hoje, inicial});
-            conn->exec(QStringLiteral("INSERT OR IGNORE INTO UCTabUsers (UCIdUser, UCUserName, UCTypeRec) SELECT IDUSER, "
-                                      "NOME, TIPO FROM UCUSERS WHERE (LOGIN IS NULL OR LOGIN <> ?) AND TIPO = 'P'"),
-                       {inicial});
+            conn->exec(
+                QStringLiteral(
+                    "INSERT OR IGNORE INTO UCTabUsers (UCIdUser, UCUserName, UCLogin, UCPassword, "
+                    "UCPassExpired, UCUserExpired, UCUserDaysSun, UCEmail, UCPrivileged, "
+                    "UCTypeRec, "
+                    "UCProfile, UCInative) SELECT IDUSER, NOME, LOGIN, SENHA, ? AS PassExpired, 0 "
+                    "AS "
+                    "UserExpired, 30 AS UserDaysSun, EMAIL, PRIVILEGIADO, TIPO, PERFIL, 0 AS "
+                    "Inative "
+                    "FROM UCUSERS WHERE (LOGIN IS NULL OR LOGIN <> ?) AND TIPO <> 'P'"),
+                {hoje, inicial});
+            conn->exec(
+                QStringLiteral(
+                    "INSERT OR IGNORE INTO UCTabUsers (UCIdUser, UCUserName, UCTypeRec) SELECT "
+                    "IDUSER, "
+                    "NOME, TIPO FROM UCUSERS WHERE (LOGIN IS NULL OR LOGIN <> ?) AND TIPO = 'P'"),
+                {inicial});
             // The older passwords never stay readable: each becomes a hash of itself, to be
             // changed at the next login.
             const QList<qv::uc::Usuario> usuarios = uc->Usuarios(false);
             for (const qv::uc::Usuario& u : usuarios) {
                 const QString guardada =
-                    conn->scalar(QStringLiteral("SELECT UCPassword FROM UCTabUsers WHERE UCIdUser = ?"), {u.id})
+                    conn->scalar(
+                            QStringLiteral("SELECT UCPassword FROM UCTabUsers WHERE UCIdUser = ?"),
+                            {u.id})
                         .toString();
-                if (!guardada.isEmpty() && !qv::uc::senha::EhHash(guardada)) uc->DefineSenha(u.id, guardada, true);
+                if (!guardada.isEmpty() && !qv::uc::senha::EhHash(guardada))
+                    uc->DefineSenha(u.id, guardada, true);
             }
         }
         if (conn->tableExists(QStringLiteral("UCLOG")))
-            conn->exec(QStringLiteral("INSERT INTO UCTabLog (APPLICATIONID, IDUSER, MSG, DATA, NIVEL) SELECT ? AS APP, "
+            conn->exec(QStringLiteral("INSERT INTO UCTabLog (APPLICATIONID, IDUSER, MSG, DATA, "
+                                      "NIVEL) SELECT ? AS APP, "
                                       "IDUSER, MSG, DATA, NIVEL FROM UCLOG"),
                        {uc->ApplicationID});
         if (conn->tableExists(QStringLiteral("UCMSG")))
-            conn->exec(QStringLiteral("INSERT INTO UCTabMSGs (IdMsg, UsrFrom, UsrTo, Subject, Msg, DtSend, DtReceive) "
-                                      "SELECT IDMSG, USRFROM, USRTO, SUBJECT, MSG, DTSEND, DTRECEIVE FROM UCMSG"));
+            conn->exec(QStringLiteral(
+                "INSERT INTO UCTabMSGs (IdMsg, UsrFrom, UsrTo, Subject, Msg, DtSend, DtReceive) "
+                "SELECT IDMSG, USRFROM, USRTO, SUBJECT, MSG, DTSEND, DTRECEIVE FROM UCMSG"));
         if (conn->tableExists(QStringLiteral("UCPERMS")))
-            conn->exec(QStringLiteral("INSERT INTO UCTabRights (UCIdUser, UCModule, UCCompName) SELECT IDUSER, MODULO, "
-                                      "OBJNAME FROM UCPERMS WHERE IDUSER <> 1"));
+            conn->exec(QStringLiteral(
+                "INSERT INTO UCTabRights (UCIdUser, UCModule, UCCompName) SELECT IDUSER, MODULO, "
+                "OBJNAME FROM UCPERMS WHERE IDUSER <> 1"));
         if (conn->tableExists(QStringLiteral("UCPERMSEX")))
-            conn->exec(QStringLiteral("INSERT INTO UCTabRightsEX (UCIdUser, UCModule, UCCompName, UCFormName) SELECT "
-                                      "IDUSER, MODULO, OBJNAME, FORMNAME FROM UCPERMSEX"));
+            conn->exec(QStringLiteral(
+                "INSERT INTO UCTabRightsEX (UCIdUser, UCModule, UCCompName, UCFormName) SELECT "
+                "IDUSER, MODULO, OBJNAME, FORMNAME FROM UCPERMSEX"));
         migracao.commit();
         return true;
     } catch (const std::exception& e) {
@@ -316,8 +351,8 @@ void CompUsers::UserControlLogin() {
     if (qv::uc::UserControl* uc = UserControl()) uc->SetMessagesActive(false);
 }
 
-void CompUsers::UserControlLoginSucess(qint64 id, bool /*privilegiado*/, const QString& email, const QString& nome,
-                                       const QString& login) {
+void CompUsers::UserControlLoginSucess(qint64 id, bool /*privilegiado*/, const QString& email,
+                                       const QString& nome, const QString& login) {
     qv::uc::UserControl* uc = UserControl();
     if (!uc) return;
     TComponentes& c = Componentes();
@@ -325,9 +360,10 @@ void CompUsers::UserControlLoginSucess(qint64 id, bool /*privilegiado*/, const Q
     dm.CtrlUserActive = true;
     uc->SetMessagesActive(true);
 
-    const QString linha = lang(QStringLiteral("Conectou-se para utilizar o programa ")) + tituloEntreAspas() +
-                          lang(QStringLiteral(" o usuário de número: ")) + QString::number(id) +
-                          lang(QStringLiteral(" apelido: ")) + login + lang(QStringLiteral(" nome: ")) + nome +
+    const QString linha = lang(QStringLiteral("Conectou-se para utilizar o programa ")) +
+                          tituloEntreAspas() + lang(QStringLiteral(" o usuário de número: ")) +
+                          QString::number(id) + lang(QStringLiteral(" apelido: ")) + login +
+                          lang(QStringLiteral(" nome: ")) + nome +
                           lang(QStringLiteral(" e-mail: ")) + email;
     bool escrita = false;
     // At the login at start only (the room board is not built yet), and never for the automatic
@@ -336,18 +372,20 @@ void CompUsers::UserControlLoginSucess(qint64 id, bool /*privilegiado*/, const Q
         if (qv::db::Connection* conn = conexao()) {
             const QDateTime ultimo = ultimoLogin(*conn, id, uc->TableLog());
             if (ultimo.isValid()) {
-                MessageDlgTraduz(lang(QStringLiteral("Seu último login foi em ")) + ultimo.toString(c.DataFormato) +
-                                     QLatin1Char(' ') + ultimo.toString(QStringLiteral("HH:mm")),
+                MessageDlgTraduz(lang(QStringLiteral("Seu último login foi em ")) +
+                                     ultimo.toString(c.DataFormato) + QLatin1Char(' ') +
+                                     ultimo.toString(QStringLiteral("HH:mm")),
                                  mtInformation, mbOKOnly);
             } else {
                 if (id == uc->IdLoginInicial()) UpdateControlUsers();
                 uc->Log(linha, 0);
                 escrita = true;
                 MenuIncPermissExecute();
-                MessageDlgTraduz(lang(QStringLiteral("Bem vindo!")) + QLatin1Char('\n') +
-                                     lang(QStringLiteral("Este é seu primeiro login no programa ")) +
-                                     tituloEntreAspas() + QLatin1Char('.'),
-                                 mtInformation, mbOKOnly);
+                MessageDlgTraduz(
+                    lang(QStringLiteral("Bem vindo!")) + QLatin1Char('\n') +
+                        lang(QStringLiteral("Este é seu primeiro login no programa ")) +
+                        tituloEntreAspas() + QLatin1Char('.'),
+                    mtInformation, mbOKOnly);
             }
         }
     if (!escrita) uc->Log(linha, 0);
@@ -358,8 +396,9 @@ void CompUsers::UserControlLoginError(const QString& login) {
     qv::uc::UserControl* uc = UserControl();
     if (!uc) return;
     // The typed password is never written: the login and the workstation are.
-    uc->Log(lang(QStringLiteral("Erro de login do usuário: ")) + QLatin1Char('"') + login + QLatin1Char('"') +
-                lang(QStringLiteral(" estação: ")) + QLatin1Char('"') + Componentes().MaquinaID + QLatin1Char('"'),
+    uc->Log(lang(QStringLiteral("Erro de login do usuário: ")) + QLatin1Char('"') + login +
+                QLatin1Char('"') + lang(QStringLiteral(" estação: ")) + QLatin1Char('"') +
+                Componentes().MaquinaID + QLatin1Char('"'),
             2);
 }
 

@@ -31,9 +31,9 @@ public:
     void CorreioUserExecute();     // the messages between users
     void MenuIncPermissExecute();  // the rights of the logged-in user, applied at once
     // Each checks its own right (menu item CadUsers, TrocSenha, LogUsuarios) first.
-    void CadUsersExecute();        // the users and profiles register
-    void TrocSenhaExecute();       // the password change
-    void LogUsuariosExecute();     // the users' log viewer
+    void CadUsersExecute();     // the users and profiles register
+    void TrocSenhaExecute();    // the password change
+    void LogUsuariosExecute();  // the users' log viewer
 
     // The login at start (run by the start-up configuration): CtrlUserActive cleared; with the
     // login mode on, the login dialog (Cancel ends the program) and, while Config/IncPermiss is
@@ -47,8 +47,8 @@ public:
 
     // Events of the users component.
     void UserControlLogin();
-    void UserControlLoginSucess(qint64 id, bool privilegiado, const QString& email, const QString& nome,
-                                const QString& login);
+    void UserControlLoginSucess(qint64 id, bool privilegiado, const QString& email,
+                                const QString& nome, const QString& login);
     void UserControlLoginError(const QString& login);
     void UserControlLogoff(qint64 id);
     void UserControlApplyRightsMenuIt();

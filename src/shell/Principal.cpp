@@ -13,8 +13,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QProgressBar>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -24,14 +24,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "shell/TDM.h"
 #include "data/network/RedeAvisos.h"
 #include "platform/system/SingleInstance.h"
 #include "shell/TComponentes.h"
+#include "shell/TDM.h"
 #include "shell/users/UserControl.h"
-#include "ui/WindowProbe.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
+#include "ui/WindowProbe.h"
 
 using qv::shell::TComando;
 using qv::shell::TLugar;
@@ -87,9 +87,11 @@ protected:
             QLabel::paintEvent(event);
             return;
         }
-        const QPixmap ajustada = imagem.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QPixmap ajustada =
+            imagem.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         QPainter p(this);
-        p.drawPixmap((width() - ajustada.width()) / 2, (height() - ajustada.height()) / 2, ajustada);
+        p.drawPixmap((width() - ajustada.width()) / 2, (height() - ajustada.height()) / 2,
+                     ajustada);
     }
 };
 
@@ -99,7 +101,8 @@ protected:
 class TBotaoBarra : public QPushButton {
 public:
     explicit TBotaoBarra(QWidget* pai) : QPushButton(pai) {
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // may shrink below its size hint
+        setSizePolicy(QSizePolicy::Preferred,
+                      QSizePolicy::Fixed);  // may shrink below its size hint
     }
     QSize minimumSizeHint() const override {
         const QSize padrao = QPushButton::minimumSizeHint();
@@ -112,7 +115,8 @@ protected:
         QStylePainter p(this);
         QStyleOptionButton opcao;
         initStyleOption(&opcao);
-        if (!opcao.text.isEmpty() && !opcao.icon.isNull() && width() < largura(true)) opcao.icon = QIcon();
+        if (!opcao.text.isEmpty() && !opcao.icon.isNull() && width() < largura(true))
+            opcao.icon = QIcon();
         p.drawControl(QStyle::CE_PushButton, opcao);
     }
 
@@ -137,7 +141,9 @@ QFrame* barra(QWidget* pai, const char* nome) {
 
 }  // namespace
 
-THOTELJanelaMenuPrincipal* MenuPrincipal() { return g_principal; }
+THOTELJanelaMenuPrincipal* MenuPrincipal() {
+    return g_principal;
+}
 
 THOTELJanelaMenuPrincipal::THOTELJanelaMenuPrincipal(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("HOTELJanelaMenuPrincipal"));
@@ -298,7 +304,8 @@ void THOTELJanelaMenuPrincipal::criaBarras() {
 
     for (const TComando& cmd : qv::shell::TabelaComandos()) {
         if (cmd.lugar != TLugar::BarraTopo && cmd.lugar != TLugar::BarraBase) continue;
-        auto* botao = new TBotaoBarra(cmd.lugar == TLugar::BarraTopo ? PanelQuadTop : PanelQuadDown);
+        auto* botao =
+            new TBotaoBarra(cmd.lugar == TLugar::BarraTopo ? PanelQuadTop : PanelQuadDown);
         const QString nome = QLatin1String(cmd.componente);
         botao->setObjectName(nome);
         botao->setText(textoDe(cmd));
@@ -313,7 +320,8 @@ void THOTELJanelaMenuPrincipal::criaBarras() {
         m_controles.insert(nome, botao);
         ligaComando(botao, cmd);
         // BitBtn19, BitBtn21 and BitBtn22 sit with the room selector; the others in the bars.
-        if (nome == QLatin1String("BitBtn19") || nome == QLatin1String("BitBtn21") || nome == QLatin1String("BitBtn22"))
+        if (nome == QLatin1String("BitBtn19") || nome == QLatin1String("BitBtn21") ||
+            nome == QLatin1String("BitBtn22"))
             selecao->addWidget(botao);
         else if (cmd.lugar == TLugar::BarraTopo)
             comandosTopo->addWidget(botao);
@@ -326,7 +334,9 @@ void THOTELJanelaMenuPrincipal::criaBarras() {
     comandosTopo->addStretch(1);
     selecao->addStretch(1);
 
-    auto botao = [this](const char* nome) { return static_cast<QPushButton*>(m_controles.value(QLatin1String(nome))); };
+    auto botao = [this](const char* nome) {
+        return static_cast<QPushButton*>(m_controles.value(QLatin1String(nome)));
+    };
     BitBtn1 = botao("BitBtn1");
     BitBtn2 = botao("BitBtn2");
     BitBtn3 = botao("BitBtn3");
@@ -392,7 +402,9 @@ void THOTELJanelaMenuPrincipal::criaPaineis() {
         m_controles.insert(nome, botao);
         ligaComando(botao, cmd);
     }
-    auto botao = [this](const char* nome) { return static_cast<QPushButton*>(m_controles.value(QLatin1String(nome))); };
+    auto botao = [this](const char* nome) {
+        return static_cast<QPushButton*>(m_controles.value(QLatin1String(nome)));
+    };
     BtnEstoque = botao("BtnEstoque");
     BtnProdutos = botao("BtnProdutos");
     BtnDescontos = botao("BtnDescontos");
@@ -426,10 +438,12 @@ void THOTELJanelaMenuPrincipal::criaMenus() {
             item = menu->menuAction();
             menus.insert(nome, menu);
         } else {
-            QMenu* dono = cmd.lugar == TLugar::Popup ? MainPopupMenu : menus.value(QLatin1String(cmd.pai));
+            QMenu* dono =
+                cmd.lugar == TLugar::Popup ? MainPopupMenu : menus.value(QLatin1String(cmd.pai));
             item = dono->addAction(textoDe(cmd));
             const QString dica = dicaDe(cmd);
-            if (!dica.isEmpty() && dica != item->text().remove(QLatin1Char('&'))) item->setStatusTip(dica);
+            if (!dica.isEmpty() && dica != item->text().remove(QLatin1Char('&')))
+                item->setStatusTip(dica);
             item->setToolTip(dica);
             if (cmd.marcas & qv::shell::kMarcavel) {
                 item->setCheckable(true);
@@ -520,7 +534,8 @@ void THOTELJanelaMenuPrincipal::criaTimers() {
     TimerFecharAgora = new QTimer(this);
     TimerFecharAgora->setObjectName(QStringLiteral("TimerFecharAgora"));
     TimerFecharAgora->setInterval(2000);
-    connect(TimerFecharAgora, &QTimer::timeout, this, &THOTELJanelaMenuPrincipal::TimerFecharAgoraTimer);
+    connect(TimerFecharAgora, &QTimer::timeout, this,
+            &THOTELJanelaMenuPrincipal::TimerFecharAgoraTimer);
 }
 
 // ---------------------------------------------------------------- hooks of the other parts
@@ -536,16 +551,18 @@ void THOTELJanelaMenuPrincipal::instalaGanchos() {
     connect(&rede, &RedeAvisos::boardOutdated, this, [this] {
         if (!TimerInfApart->isActive()) TimerInfApart->start();
     });
-    connect(&rede, &RedeAvisos::boardRefreshOffered, this, [this] { SetAtualizaInfApartVisivel(true); });
+    connect(&rede, &RedeAvisos::boardRefreshOffered, this,
+            [this] { SetAtualizaInfApartVisivel(true); });
     if (c.AppInstances)
         connect(c.AppInstances.get(), &qv::sys::SingleInstance::commandReceived, this,
                 &THOTELJanelaMenuPrincipal::ComandoLocal);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(app, &QGuiApplication::commitDataRequest, this, &THOTELJanelaMenuPrincipal::CommitDataRequest,
-                Qt::DirectConnection);
-        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState estado) {
-            if (estado != Qt::ApplicationActive) escondePaineis();
-        });
+        connect(app, &QGuiApplication::commitDataRequest, this,
+                &THOTELJanelaMenuPrincipal::CommitDataRequest, Qt::DirectConnection);
+        connect(app, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState estado) {
+                    if (estado != Qt::ApplicationActive) escondePaineis();
+                });
     }
 }
 
@@ -571,13 +588,15 @@ void THOTELJanelaMenuPrincipal::removeGanchos() {
 
 QString THOTELJanelaMenuPrincipal::textoDe(const TComando& cmd) const {
     if (cmd.texto) return lang(QString::fromUtf8(cmd.texto));
-    const qv::shell::TInfoAcao* info = cmd.acao ? qv::shell::InfoAcao(QLatin1String(cmd.acao)) : nullptr;
+    const qv::shell::TInfoAcao* info =
+        cmd.acao ? qv::shell::InfoAcao(QLatin1String(cmd.acao)) : nullptr;
     return info && info->texto ? lang(QString::fromUtf8(info->texto)) : QString();
 }
 
 QString THOTELJanelaMenuPrincipal::dicaDe(const TComando& cmd) const {
     if (cmd.dica) return lang(QString::fromUtf8(cmd.dica));
-    const qv::shell::TInfoAcao* info = cmd.acao ? qv::shell::InfoAcao(QLatin1String(cmd.acao)) : nullptr;
+    const qv::shell::TInfoAcao* info =
+        cmd.acao ? qv::shell::InfoAcao(QLatin1String(cmd.acao)) : nullptr;
     if (!info) return QString();
     if (info->dica) return lang(QString::fromUtf8(info->dica));
     // A button without caption shows what it does as its hint.
@@ -598,7 +617,8 @@ void THOTELJanelaMenuPrincipal::ligaComando(QObject* controle, const TComando& c
             disparaComando(item, acao);
         });
     } else if (auto* botao = qobject_cast<QAbstractButton*>(controle)) {
-        connect(botao, &QAbstractButton::clicked, this, [this, botao, acao] { disparaComando(botao, acao); });
+        connect(botao, &QAbstractButton::clicked, this,
+                [this, botao, acao] { disparaComando(botao, acao); });
     }
 }
 
@@ -607,7 +627,9 @@ void THOTELJanelaMenuPrincipal::disparaComando(QObject* controle, const QString&
     Acoes.Executa(acao, controle);
 }
 
-QAction* THOTELJanelaMenuPrincipal::Item(const QString& nome) const { return m_itens.value(nome); }
+QAction* THOTELJanelaMenuPrincipal::Item(const QString& nome) const {
+    return m_itens.value(nome);
+}
 
 QList<QAction*> THOTELJanelaMenuPrincipal::ItensDaAcao(const QString& acao) const {
     QList<QAction*> itens;
@@ -626,7 +648,8 @@ void THOTELJanelaMenuPrincipal::AtualizaComandos() {
     for (QAction* item : std::as_const(m_itens)) aplicaEstadoItem(item);
     for (auto it = m_controles.cbegin(); it != m_controles.cend(); ++it) {
         const QString acao = m_acaoDe.value(it.key());
-        const bool ativo = !m_desativadoProjeto.contains(it.key()) && !acao.isEmpty() && Acoes.Disponivel(acao);
+        const bool ativo =
+            !m_desativadoProjeto.contains(it.key()) && !acao.isEmpty() && Acoes.Disponivel(acao);
         it.value()->setEnabled(ativo);
     }
     BitBtn15->setVisible(m_atualizaInfApartVisivel);
@@ -647,7 +670,8 @@ bool THOTELJanelaMenuPrincipal::Direito(const QString& item) const {
     // A visible item whose command is available is enabled exactly while the user holds the right
     // (Qt disables hidden items, and items without their command stay disabled).
     const QString acao = m_acaoDe.value(item);
-    if (a->isVisible() && (a->menu() || (!acao.isEmpty() && Acoes.Disponivel(acao)))) return a->isEnabled();
+    if (a->isVisible() && (a->menu() || (!acao.isEmpty() && Acoes.Disponivel(acao))))
+        return a->isEnabled();
     return true;
 }
 

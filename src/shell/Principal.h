@@ -9,8 +9,8 @@
 
 #include "shell/Commands.h"
 #include "shell/board/PrincipalBoard.h"
-#include "ui/WindowProbe.h"
 #include "ui/MainWindowLink.h"
+#include "ui/WindowProbe.h"
 
 class QAction;
 class QComboBox;
@@ -61,7 +61,6 @@ protected:
     void showRoomsPage() override { MostraPaginaQuartos(); }
 
 public:
-
     // ---- components
     QMenuBar* MainMenu = nullptr;
     QMenu* MainPopupMenu = nullptr;
@@ -75,14 +74,21 @@ public:
     QComboBox* BuscApart = nullptr;
     QLabel* LAptoSel = nullptr;
     QLabel *Imag1 = nullptr, *Imag2 = nullptr, *Imag3 = nullptr, *Imag4 = nullptr, *Imag5 = nullptr;
-    QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr, *BitBtn3 = nullptr, *BitBtn4 = nullptr, *BitBtn5 = nullptr;
-    QPushButton *BitBtn6 = nullptr, *BitBtn7 = nullptr, *BitBtn8 = nullptr, *BitBtn9 = nullptr, *BitBtn10 = nullptr;
-    QPushButton *BitBtn11 = nullptr, *BitBtn12 = nullptr, *BitBtn13 = nullptr, *BitBtn14 = nullptr, *BitBtn15 = nullptr;
-    QPushButton *BitBtn16 = nullptr, *BitBtn17 = nullptr, *BitBtn18 = nullptr, *BitBtn19 = nullptr, *BitBtn20 = nullptr;
-    QPushButton *BitBtn21 = nullptr, *BitBtn22 = nullptr, *BitBtn26 = nullptr, *BitBtn27 = nullptr, *BitBtn28 = nullptr;
-    QFrame *PanelQuartos = nullptr, *PanelLigacoes = nullptr, *PanelMov = nullptr;  // floating panels
+    QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr, *BitBtn3 = nullptr, *BitBtn4 = nullptr,
+                *BitBtn5 = nullptr;
+    QPushButton *BitBtn6 = nullptr, *BitBtn7 = nullptr, *BitBtn8 = nullptr, *BitBtn9 = nullptr,
+                *BitBtn10 = nullptr;
+    QPushButton *BitBtn11 = nullptr, *BitBtn12 = nullptr, *BitBtn13 = nullptr, *BitBtn14 = nullptr,
+                *BitBtn15 = nullptr;
+    QPushButton *BitBtn16 = nullptr, *BitBtn17 = nullptr, *BitBtn18 = nullptr, *BitBtn19 = nullptr,
+                *BitBtn20 = nullptr;
+    QPushButton *BitBtn21 = nullptr, *BitBtn22 = nullptr, *BitBtn26 = nullptr, *BitBtn27 = nullptr,
+                *BitBtn28 = nullptr;
+    QFrame *PanelQuartos = nullptr, *PanelLigacoes = nullptr,
+           *PanelMov = nullptr;  // floating panels
     QPushButton *BtnEstoque = nullptr, *BtnProdutos = nullptr;
-    QPushButton *BtnDescontos = nullptr, *BtnAcrescimos = nullptr, *BtnPendencias = nullptr, *BtnAdiantamentos = nullptr;
+    QPushButton *BtnDescontos = nullptr, *BtnAcrescimos = nullptr, *BtnPendencias = nullptr,
+                *BtnAdiantamentos = nullptr;
     QPushButton *BtnMapa = nullptr, *BtnGraficos = nullptr, *BtnUHS = nullptr;
     QStatusBar* StatusBar = nullptr;
     QProgressBar* StatusBarProgress = nullptr;  // panel 0: download and archive progress
@@ -94,8 +100,10 @@ public:
     // Menu items the window reads or checks itself.
     QAction *Normal = nullptr, *Grande = nullptr;
     QAction *Classico = nullptr, *NovoModelo = nullptr, *Personalizado = nullptr;
-    QAction *BuscHospPadrao = nullptr, *BuscHospSimpl = nullptr, *BuscFechPadrao = nullptr, *BuscFechSimpl = nullptr;
-    QAction *AlertarAtualizacaoInternet = nullptr, *AlertarControleDeEstoque = nullptr, *RedimensionarTelas = nullptr;
+    QAction *BuscHospPadrao = nullptr, *BuscHospSimpl = nullptr, *BuscFechPadrao = nullptr,
+            *BuscFechSimpl = nullptr;
+    QAction *AlertarAtualizacaoInternet = nullptr, *AlertarControleDeEstoque = nullptr,
+            *RedimensionarTelas = nullptr;
 
     // ---- fields
     bool FecharAgora = false;  // the program is to close without questions; never cleared
@@ -111,8 +119,8 @@ public:
     void AtualizaComandos();
 
     // ---- items, controls and rights
-    QAction* Item(const QString& nome) const;     // a main-menu item, header or pop-up item
-    QWidget* Controle(const QString& nome) const; // a button of the bars, panels or caption
+    QAction* Item(const QString& nome) const;      // a main-menu item, header or pop-up item
+    QWidget* Controle(const QString& nome) const;  // a button of the bars, panels or caption
     QList<QAction*> ItensDaAcao(const QString& acao) const;  // the menu items bound to a command
     // The right of the logged-in user on a main-menu item (or pop-up item).
     bool Direito(const QString& item) const;
@@ -160,8 +168,8 @@ public:
     // The progress bar of the status bar's first panel (0 hides it).
     void MostraProgresso(int percent);
     // TComponentes.CriarMenuButton: floats Painel (Itens buttons) beside Botao, on the side named
-    // by Posicao ("Up", "Down", "Right", "Left"), and gives Botao the focus. Nothing while a skin is
-    // active.
+    // by Posicao ("Up", "Down", "Right", "Left"), and gives Botao the focus. Nothing while a skin
+    // is active.
     void CriarMenuButton(QPushButton* Botao, QFrame* Painel, int Itens, const QString& Posicao);
 
     // ---- the window's handlers behind commands
@@ -245,12 +253,12 @@ private:
     void ajustaTela();  // the screen fitting of the current size, when it is on
     void criaUserControl();
 
-    QHash<QString, QAction*> m_itens;       // main menu and pop-up items by name
-    QHash<QString, QWidget*> m_controles;   // buttons by name
-    QHash<QString, QString> m_acaoDe;        // command of each item or control
-    QSet<QString> m_semDireito;              // items whose right the user does not hold
-    QSet<QString> m_desativadoProjeto;       // controls disabled at design
-    QSet<QString> m_ocultoPorDireito;        // items hidden because the user lacks their right
+    QHash<QString, QAction*> m_itens;      // main menu and pop-up items by name
+    QHash<QString, QWidget*> m_controles;  // buttons by name
+    QHash<QString, QString> m_acaoDe;      // command of each item or control
+    QSet<QString> m_semDireito;            // items whose right the user does not hold
+    QSet<QString> m_desativadoProjeto;     // controls disabled at design
+    QSet<QString> m_ocultoPorDireito;      // items hidden because the user lacks their right
     std::unique_ptr<qv::uc::UCAlvo> m_alvoUC;
     bool m_mostrado = false;
     bool m_fechando = false;

@@ -7,12 +7,12 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "shell/TDM.h"
 #include "shell/Principal.h"
 #include "shell/TComponentes.h"
-#include "ui/WindowProbe.h"
+#include "shell/TDM.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
+#include "ui/WindowProbe.h"
 
 using qv::ui::lang;
 
@@ -21,7 +21,9 @@ namespace {
 // Switches the buttons back on however the operation ends.
 class BotoesDesligados {
 public:
-    explicit BotoesDesligados(THOTELJanelaMenuPrincipal& janela) : m_janela(janela) { m_janela.LigaDesligaBotoes(false); }
+    explicit BotoesDesligados(THOTELJanelaMenuPrincipal& janela) : m_janela(janela) {
+        m_janela.LigaDesligaBotoes(false);
+    }
     ~BotoesDesligados() { m_janela.LigaDesligaBotoes(true); }
     BotoesDesligados(const BotoesDesligados&) = delete;
     BotoesDesligados& operator=(const BotoesDesligados&) = delete;
@@ -71,7 +73,9 @@ void THOTELJanelaMenuPrincipal::DesligaSecurityMenu() {
             if (QAction* a = Item(QLatin1String(nome))) a->setVisible(false);
 }
 
-void THOTELJanelaMenuPrincipal::MostraPaginaQuartos() { BtnUHSClick(); }
+void THOTELJanelaMenuPrincipal::MostraPaginaQuartos() {
+    BtnUHSClick();
+}
 
 void THOTELJanelaMenuPrincipal::BtnUHSClick() {
     Notebook->setCurrentWidget(Quartos);
@@ -79,7 +83,9 @@ void THOTELJanelaMenuPrincipal::BtnUHSClick() {
     BitBtn27->setEnabled(false);
 }
 
-bool THOTELJanelaMenuPrincipal::AtualizaInfApartVisivel() const { return m_atualizaInfApartVisivel; }
+bool THOTELJanelaMenuPrincipal::AtualizaInfApartVisivel() const {
+    return m_atualizaInfApartVisivel;
+}
 
 void THOTELJanelaMenuPrincipal::SetAtualizaInfApartVisivel(bool visivel) {
     m_atualizaInfApartVisivel = visivel;
@@ -96,18 +102,22 @@ void THOTELJanelaMenuPrincipal::BitBtn20Click() {
     if (!dm.TBHosp.isEmpty()) {
         if (!dm.MQryTBRecep.active() || dm.MQryTBRecep.isEmpty()) {
             Acoes.Executa(QStringLiteral("MsgTBRecep"));
-        } else if (dm.MQryTBRecep.fieldByName(QStringLiteral("APA_SITUACAO")).asString() == QLatin1String("LIVRE")) {
+        } else if (dm.MQryTBRecep.fieldByName(QStringLiteral("APA_SITUACAO")).asString() ==
+                   QLatin1String("LIVRE")) {
             c.MsgNotOcup();
         } else {
             GroupBoxArgs opcoes;
             opcoes.key = QStringLiteral("SelCobrPagOPC");
             if (c.GroupBoxDialog(opcoes))
-                Acoes.Executa(c.GBDItem1 == 1 ? QStringLiteral("EmitCobr") : QStringLiteral("EmitPag"));
+                Acoes.Executa(c.GBDItem1 == 1 ? QStringLiteral("EmitCobr")
+                                              : QStringLiteral("EmitPag"));
         }
     } else if (Direito(QStringLiteral("Hospede1"))) {
-        if (MessageDlgTraduz(lang(QStringLiteral("É necessário cadastrar clientes antes de começar a controlar pagamentos! "
-                                               "Deseja cadastrar clientes agora?")),
-                             mtConfirmation, mbYesNo) == mrYes)
+        if (MessageDlgTraduz(
+                lang(QStringLiteral(
+                    "É necessário cadastrar clientes antes de começar a controlar pagamentos! "
+                    "Deseja cadastrar clientes agora?")),
+                mtConfirmation, mbYesNo) == mrYes)
             Acoes.Executa(QStringLiteral("Hospedes"));
     } else {
         c.MsgNotList();
@@ -122,8 +132,9 @@ void THOTELJanelaMenuPrincipal::BitBtn28Click(QObject* Sender) {
         return;
     }
     TComponentes& c = Componentes();
-    if (!c.PassaGate(QStringLiteral("Logotipo"),
-                     QStringLiteral("Acessou o ítem \"Logotipo\" no menu \"Configurações\" o usuário: ")))
+    if (!c.PassaGate(
+            QStringLiteral("Logotipo"),
+            QStringLiteral("Acessou o ítem \"Logotipo\" no menu \"Configurações\" o usuário: ")))
         return;
     if (!Notebook->isHidden()) {
         Notebook->setVisible(false);
@@ -134,7 +145,8 @@ void THOTELJanelaMenuPrincipal::BitBtn28Click(QObject* Sender) {
     // The logo is showing: the user picks another picture, kept for the next starts.
     const QString escolhido = c.FotoClick(nullptr, ImageLogo, c.AbrirFotoDialog, false);
     if (!escolhido.isEmpty() && QFileInfo::exists(escolhido))
-        c.RegIniCtrl.writeString(QStringLiteral("Config"), QStringLiteral("Logo"), QFileInfo(escolhido).absoluteFilePath());
+        c.RegIniCtrl.writeString(QStringLiteral("Config"), QStringLiteral("Logo"),
+                                 QFileInfo(escolhido).absoluteFilePath());
 }
 
 void THOTELJanelaMenuPrincipal::ImageLogoClick() {
@@ -145,16 +157,20 @@ void THOTELJanelaMenuPrincipal::ImageLogoClick() {
 
 void THOTELJanelaMenuPrincipal::SimboloMonetarioClick() {
     TComponentes& c = Componentes();
-    if (!c.PassaGate(QStringLiteral("SimboloMonetario"),
-                     QStringLiteral("Acessou o ítem \"Símbolo Monetário\" no menu \"Configurações\" o usuário: ")))
+    if (!c.PassaGate(
+            QStringLiteral("SimboloMonetario"),
+            QStringLiteral(
+                "Acessou o ítem \"Símbolo Monetário\" no menu \"Configurações\" o usuário: ")))
         return;
     c.CoinSimbolDateFormatWin(true);
 }
 
 void THOTELJanelaMenuPrincipal::FormatoDataClick() {
     TComponentes& c = Componentes();
-    if (!c.PassaGate(QStringLiteral("FormatoData"),
-                     QStringLiteral("Acessou o ítem \"Formato de Data\" no menu \"Configurações\" o usuário: ")))
+    if (!c.PassaGate(
+            QStringLiteral("FormatoData"),
+            QStringLiteral(
+                "Acessou o ítem \"Formato de Data\" no menu \"Configurações\" o usuário: ")))
         return;
     c.CoinSimbolDateFormatWin(false);
 }
@@ -164,11 +180,13 @@ void THOTELJanelaMenuPrincipal::AlertarAtualizacaoInternetClick(QObject* Sender)
     if (item != AlertarAtualizacaoInternet && item != AlertarControleDeEstoque) return;
     TComponentes& c = Componentes();
     if (!c.PassaGate(QStringLiteral("MonitoramentoSistema"),
-                     QStringLiteral("Acessou o ítem \"Monitoramento do Sistema\" no menu \"Configurações\" o usuário: ")))
+                     QStringLiteral("Acessou o ítem \"Monitoramento do Sistema\" no menu "
+                                    "\"Configurações\" o usuário: ")))
         return;
     item->setChecked(!item->isChecked());
     c.WriteSetting(QStringLiteral("Config"),
-                   item == AlertarAtualizacaoInternet ? QStringLiteral("AlertProgUpdate") : QStringLiteral("AlertStock"),
+                   item == AlertarAtualizacaoInternet ? QStringLiteral("AlertProgUpdate")
+                                                      : QStringLiteral("AlertStock"),
                    item->isChecked());
 }
 
@@ -176,32 +194,45 @@ void THOTELJanelaMenuPrincipal::RedimensionarTelasClick() {
     const bool restaurada = width() >= 799 && isMaximized();
     if (restaurada) showNormal();
     RedimensionarTelas->setChecked(!RedimensionarTelas->isChecked());
-    Componentes().RegIniCtrl.writeString(QStringLiteral("Config"), QStringLiteral("ResizeForms"),
-                                         RedimensionarTelas->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+    Componentes().RegIniCtrl.writeString(
+        QStringLiteral("Config"), QStringLiteral("ResizeForms"),
+        RedimensionarTelas->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
     if (restaurada) showMaximized();
     if (RedimensionarTelas->isChecked()) ajustaTela();
 }
 
 void THOTELJanelaMenuPrincipal::CaptButLangClick() {
     TComponentes& c = Componentes();
-    if (!c.PassaGate(QStringLiteral("Idioma"), QStringLiteral("Acessou o ítem \"Idioma\" no menu \"Utilitários\" o usuário: ")))
+    if (!c.PassaGate(
+            QStringLiteral("Idioma"),
+            QStringLiteral("Acessou o ítem \"Idioma\" no menu \"Utilitários\" o usuário: ")))
         return;
     c.SelecionaLang();
 }
 
-void THOTELJanelaMenuPrincipal::CaptButRestClick() { Componentes().BtnLangRestaurarClick(); }
+void THOTELJanelaMenuPrincipal::CaptButRestClick() {
+    Componentes().BtnLangRestaurarClick();
+}
 
-void THOTELJanelaMenuPrincipal::DisponibilidadeClick() { Acoes.Executa(QStringLiteral("Disponibilidade"), this); }
+void THOTELJanelaMenuPrincipal::DisponibilidadeClick() {
+    Acoes.Executa(QStringLiteral("Disponibilidade"), this);
+}
 
 void THOTELJanelaMenuPrincipal::RelatoriosDaHospedagemClick() {
     Acoes.Executa(QStringLiteral("MenuRelatGeralRecepOPC"), this);
 }
 
-void THOTELJanelaMenuPrincipal::EmissaoDeCobrancasClick() { Acoes.Executa(QStringLiteral("EmitCobr"), this); }
+void THOTELJanelaMenuPrincipal::EmissaoDeCobrancasClick() {
+    Acoes.Executa(QStringLiteral("EmitCobr"), this);
+}
 
-void THOTELJanelaMenuPrincipal::BtnProdutosClick() { Acoes.Executa(QStringLiteral("CadProd"), this); }
+void THOTELJanelaMenuPrincipal::BtnProdutosClick() {
+    Acoes.Executa(QStringLiteral("CadProd"), this);
+}
 
-void THOTELJanelaMenuPrincipal::BtnAcrescimosClick() { Acoes.Executa(QStringLiteral("DescAcres"), this); }
+void THOTELJanelaMenuPrincipal::BtnAcrescimosClick() {
+    Acoes.Executa(QStringLiteral("DescAcres"), this);
+}
 
 void THOTELJanelaMenuPrincipal::CheckinMultiploClick() {
     if (MultApartHook) MultApartHook(QStringLiteral("Checkin"));
@@ -215,4 +246,6 @@ void THOTELJanelaMenuPrincipal::CheckoutMultiploClick() {
     if (MultApartHook) MultApartHook(QStringLiteral("Checkout"));
 }
 
-void THOTELJanelaMenuPrincipal::AjustedePreos1Click() { Componentes().MsgNotItem(); }
+void THOTELJanelaMenuPrincipal::AjustedePreos1Click() {
+    Componentes().MsgNotItem();
+}

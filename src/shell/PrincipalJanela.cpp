@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -16,22 +17,21 @@
 #include <QSessionManager>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTableView>
-#include <QHeaderView>
+#include <QTimer>
 #include <QToolTip>
 #include <QWindowStateChangeEvent>
 
-#include "shell/TDM.h"
+#include "platform/dialogs/DialogHost.h"
 #include "platform/system/Paths.h"
 #include "shell/Principal.h"
 #include "shell/Shutdown.h"
 #include "shell/TComponentes.h"
+#include "shell/TDM.h"
 #include "shell/main_window/AjustaGrid.h"
-#include "ui/WindowProbe.h"
-#include "platform/dialogs/DialogHost.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
+#include "ui/WindowProbe.h"
 
 using qv::ui::lang;
 
@@ -107,13 +107,18 @@ void THOTELJanelaMenuPrincipal::FormShow() {
 void THOTELJanelaMenuPrincipal::leOpcoesJanela() {
     TComponentes& c = Componentes();
     switch (c.ConfigInt(QStringLiteral("ModelIcon"))) {
-        case 0: MarcaItemMenu(Classico); break;
-        case 1: MarcaItemMenu(NovoModelo); break;
+        case 0:
+            MarcaItemMenu(Classico);
+            break;
+        case 1:
+            MarcaItemMenu(NovoModelo);
+            break;
         case 2:
             MarcaItemMenu(Personalizado);
             Acoes.Executa(QStringLiteral("LoadDoorsImagesIcons"), this);
             break;
-        default: break;  // Classico stays as designed
+        default:
+            break;  // Classico stays as designed
     }
     const int buscaHosp = c.ConfigInt(QStringLiteral("SearchHosp"));
     if (buscaHosp == 0) MarcaItemMenu(BuscHospPadrao);
@@ -152,7 +157,9 @@ void THOTELJanelaMenuPrincipal::MostraProgresso(int percent) {
 
 // ---------------------------------------------------------------- timers and the close-now path
 
-bool THOTELJanelaMenuPrincipal::RecebendoRede() const { return hasComponentes() && Componentes().ThreadRecebe(); }
+bool THOTELJanelaMenuPrincipal::RecebendoRede() const {
+    return hasComponentes() && Componentes().ThreadRecebe();
+}
 
 void THOTELJanelaMenuPrincipal::TimerInfApartTimer() {
     if (RecebendoRede()) return;  // the next tick tries again
@@ -214,7 +221,8 @@ bool THOTELJanelaMenuPrincipal::QueryEndSession() {
     qv::dlg::MessageRequest pergunta;
     pergunta.objectName = QStringLiteral("QueryEndSession");
     pergunta.caption = lang(QStringLiteral("Confirme:"));
-    pergunta.text = lang(QStringLiteral("Deseja fechar o programa ")) + tituloEntreAspas() + lang(QStringLiteral("?"));
+    pergunta.text = lang(QStringLiteral("Deseja fechar o programa ")) + tituloEntreAspas() +
+                    lang(QStringLiteral("?"));
     pergunta.icon = qv::dlg::Icon::Question;
     pergunta.buttons = MessageButtons(mbYesNo, [](const QString& t) { return lang(t); });
     pergunta.defaultResult = mrNo;
@@ -222,8 +230,8 @@ bool THOTELJanelaMenuPrincipal::QueryEndSession() {
     pergunta.countdownSeconds = 20;
     pergunta.countdownResult = mrYes;
     pergunta.countdownLine = [](int n) {
-        return lang(QStringLiteral("Esta mensagem se fechará automaticamente em ")) + QString::number(n) +
-               lang(QStringLiteral(" segundo(s)."));
+        return lang(QStringLiteral("Esta mensagem se fechará automaticamente em ")) +
+               QString::number(n) + lang(QStringLiteral(" segundo(s)."));
     };
     if (qv::dlg::host().message(pergunta) == mrNo) return false;
     MsgFecharAgora();
@@ -243,22 +251,24 @@ void THOTELJanelaMenuPrincipal::closeEvent(QCloseEvent* event) {
     escondePaineis();
     TComponentes& c = Componentes();
     if (hasDM() && DM().IBD.connected() && !FecharAgora) {
-        if (MessageDlgTraduz(lang(QStringLiteral("Deseja realmente sair do programa ")) + tituloEntreAspas() +
-                                 lang(QStringLiteral("?")),
+        if (MessageDlgTraduz(lang(QStringLiteral("Deseja realmente sair do programa ")) +
+                                 tituloEntreAspas() + lang(QStringLiteral("?")),
                              mtConfirmation, mbYesNo) != mrYes) {
             event->ignore();
             return;
         }
         // The backup is offered only while its action is enabled; the action passes its own gate.
         if (Acoes.Disponivel(QStringLiteral("MenuUtilBackUp")) &&
-            MessageDlgTraduz(lang(QStringLiteral("Deseja fazer uma cópia de segurança do banco de dados do programa ")) +
-                                 tituloEntreAspas() + lang(QStringLiteral("?")),
-                             mtConfirmation, mbYesNo) == mrYes)
+            MessageDlgTraduz(
+                lang(QStringLiteral(
+                    "Deseja fazer uma cópia de segurança do banco de dados do programa ")) +
+                    tituloEntreAspas() + lang(QStringLiteral("?")),
+                mtConfirmation, mbYesNo) == mrYes)
             Acoes.Executa(QStringLiteral("MenuUtilBackUp"), this);
         c.ResgataCarregaLangListas(true);
         if (c.LangNaoGravado &&
-            MessageDlgTraduz(lang(QStringLiteral("Deseja gravar as configurações de idioma?")), mtConfirmation, mbYesNo) ==
-                mrYes)
+            MessageDlgTraduz(lang(QStringLiteral("Deseja gravar as configurações de idioma?")),
+                             mtConfirmation, mbYesNo) == mrYes)
             c.BtnLangGravarClick();
     }
     FecharAgora = true;
@@ -290,11 +300,15 @@ void THOTELJanelaMenuPrincipal::encerra() {
     if (hasDM() && DM().IBD.connected()) {
         TDM& dm = DM();
         const QString estacao = c.MaquinaID.isEmpty() ? qv::sys::stationId() : c.MaquinaID;
-        dm.ProcessaSQL(dm.StrucSQL, QStringLiteral("DELETE FROM REDEMSG WHERE Slot = ? OR Slot = ''"), true, {estacao});
+        dm.ProcessaSQL(dm.StrucSQL,
+                       QStringLiteral("DELETE FROM REDEMSG WHERE Slot = ? OR Slot = ''"), true,
+                       {estacao});
         // The last workstation drops the in-memory tables.
         if (c.GetDBConnectionsCount() == 1)
             for (const char* tabela : {"OCUPADO", "RESERVADO", "MAPCHART"})
-                dm.ProcessaSQL(dm.StrucSQL, QStringLiteral("DROP TABLE IF EXISTS mem.") + QLatin1String(tabela), true);
+                dm.ProcessaSQL(dm.StrucSQL,
+                               QStringLiteral("DROP TABLE IF EXISTS mem.") + QLatin1String(tabela),
+                               true);
     }
 
     try {
@@ -349,7 +363,8 @@ void encerraProcesso(THOTELJanelaMenuPrincipal& janela) {
 
 // ---------------------------------------------------------------- floating button panels
 
-void THOTELJanelaMenuPrincipal::CriarMenuButton(QPushButton* Botao, QFrame* Painel, int Itens, const QString& Posicao) {
+void THOTELJanelaMenuPrincipal::CriarMenuButton(QPushButton* Botao, QFrame* Painel, int Itens,
+                                                const QString& Posicao) {
     if (Componentes().SkinData.active) return;
     // Every button of the panel takes the height and font of BitBtn1.
     const int altura = BitBtn1->height() > 0 ? BitBtn1->height() : BitBtn1->sizeHint().height();
@@ -408,7 +423,8 @@ void THOTELJanelaMenuPrincipal::mostraPainelDe(QPushButton* dono) {
 bool THOTELJanelaMenuPrincipal::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type tipo = event->type();
     // The first-activity hook, while it waits: mouse over this window, keys, the menu.
-    if (!CAlertas && (tipo == QEvent::MouseMove || tipo == QEvent::KeyPress || tipo == QEvent::Enter)) {
+    if (!CAlertas &&
+        (tipo == QEvent::MouseMove || tipo == QEvent::KeyPress || tipo == QEvent::Enter)) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this) IniciaAlertas();
     }
@@ -425,7 +441,8 @@ bool THOTELJanelaMenuPrincipal::eventFilter(QObject* watched, QEvent* event) {
             QWidget* foco = QApplication::focusWidget();
             if (!foco || !painel->isAncestorOf(foco)) painel->hide();
         }
-    } else if (auto* botao = qobject_cast<QPushButton*>(watched); botao && botao->parentWidget() &&
+    } else if (auto* botao = qobject_cast<QPushButton*>(watched);
+               botao && botao->parentWidget() &&
                (botao->parentWidget() == PanelQuartos || botao->parentWidget() == PanelLigacoes ||
                 botao->parentWidget() == PanelMov)) {
         QWidget* seu = botao->parentWidget();
@@ -437,8 +454,8 @@ bool THOTELJanelaMenuPrincipal::eventFilter(QObject* watched, QEvent* event) {
             if (!foco || (!seu->isAncestorOf(foco) && !dono)) seu->hide();
         }
     } else if (tipo == QEvent::MouseButtonPress &&
-               (watched == PanelQuadTop || watched == PanelQuadDown || watched == Quartos || watched == Mapa ||
-                watched == Graficos)) {
+               (watched == PanelQuadTop || watched == PanelQuadDown || watched == Quartos ||
+                watched == Mapa || watched == Graficos)) {
         escondePaineis();  // PanelQuadTopEnter
     } else if (watched == ImageLogo && tipo == QEvent::MouseButtonRelease) {
         ImageLogoClick();
@@ -478,12 +495,14 @@ void THOTELJanelaMenuPrincipal::changeEvent(QEvent* event) {
         const Qt::WindowStates agora = windowState();
         if (agora & Qt::WindowMinimized) {
             escondePaineis();
-        } else if ((agora & Qt::WindowMaximized) || (antes & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+        } else if ((agora & Qt::WindowMaximized) ||
+                   (antes & (Qt::WindowMaximized | Qt::WindowMinimized))) {
             // A maximise or a restore: the next fitting sets the menu fonts again.
             AjustaTela = true;
             if (auto* grade = findChild<QTableView*>(QStringLiteral("ChartGridBH"))) {
                 grade->verticalHeader()->setDefaultSectionSize(16);
-                if (grade->model() && grade->model()->columnCount() > 1) grade->setColumnWidth(1, 70);
+                if (grade->model() && grade->model()->columnCount() > 1)
+                    grade->setColumnWidth(1, 70);
             }
         }
     }
@@ -498,7 +517,8 @@ void THOTELJanelaMenuPrincipal::resizeEvent(QResizeEvent* event) {
 }
 
 void THOTELJanelaMenuPrincipal::ajustaTela() {
-    if (m_ajustando || !RedimensionarTelas || !RedimensionarTelas->isChecked() || !m_mostrado) return;
+    if (m_ajustando || !RedimensionarTelas || !RedimensionarTelas->isChecked() || !m_mostrado)
+        return;
     m_ajustando = true;
     const int alturaCliente = height() - (MainMenu ? MainMenu->height() : 0);
     ResizeKitExitResize(alturaCliente / kAlturaProjeto, width() / kLarguraProjeto);
@@ -508,7 +528,8 @@ void THOTELJanelaMenuPrincipal::ajustaTela() {
 void THOTELJanelaMenuPrincipal::ResizeKitExitResize(double Y, double X) {
     AppYScale = Y;
     AppXScale = X;
-    if (QWidget* mapa = findChild<QWidget*>(QStringLiteral("MapaGrid"))) AjustaGridScala(mapa, 2, Y, X, false);
+    if (QWidget* mapa = findChild<QWidget*>(QStringLiteral("MapaGrid")))
+        AjustaGridScala(mapa, 2, Y, X, false);
     if (AjustaTela) {
         QFont barra = MainMenu->font();
         barra.setPointSize(BitBtn1->height() < 26 ? 10 : 12);
@@ -521,7 +542,8 @@ void THOTELJanelaMenuPrincipal::ResizeKitExitResize(double Y, double X) {
     }
 }
 
-void THOTELJanelaMenuPrincipal::AjustaGridScala(QWidget* Sender, int Index, double Y, double X, bool AjustaLinhas) {
+void THOTELJanelaMenuPrincipal::AjustaGridScala(QWidget* Sender, int Index, double Y, double X,
+                                                bool AjustaLinhas) {
     if (width() < kLarguraMinimaEscala) return;
     qv::shell::EscalaGrade(Sender, Index, Y, X, AjustaLinhas);
 }

@@ -2,10 +2,10 @@
 // window's menu items.
 #include <QAction>
 
-#include "shell/TDM.h"
 #include "platform/settings/RegIniCtrl.h"
 #include "shell/Principal.h"
 #include "shell/TComponentes.h"
+#include "shell/TDM.h"
 #include "shell/users/UserControl.h"
 
 namespace {
@@ -14,7 +14,9 @@ class AlvoPrincipal : public qv::uc::UCAlvo {
 public:
     explicit AlvoPrincipal(THOTELJanelaMenuPrincipal& janela) : m_janela(janela) {}
     QList<qv::uc::ItemMenu> ItensMenu() const override { return m_janela.ItensMenu(); }
-    void AplicaDireito(const QString& item, bool temDireito) override { m_janela.AplicaDireito(item, temDireito); }
+    void AplicaDireito(const QString& item, bool temDireito) override {
+        m_janela.AplicaDireito(item, temDireito);
+    }
 
 private:
     THOTELJanelaMenuPrincipal& m_janela;
@@ -40,11 +42,13 @@ void THOTELJanelaMenuPrincipal::criaUserControl() {
     UserControl->InitialLogin.Password = c.ConfigText(QStringLiteral("InitialPassword"));
 
     UserControl->OnLogin = [] { Componentes().UserControlLogin(); };
-    UserControl->OnLoginSucess = [](qint64 id, bool privilegiado, const QString& email, const QString& nome,
-                                    const QString& login) {
+    UserControl->OnLoginSucess = [](qint64 id, bool privilegiado, const QString& email,
+                                    const QString& nome, const QString& login) {
         Componentes().UserControlLoginSucess(id, privilegiado, email, nome, login);
     };
-    UserControl->OnLoginError = [](const QString& login) { Componentes().UserControlLoginError(login); };
+    UserControl->OnLoginError = [](const QString& login) {
+        Componentes().UserControlLoginError(login);
+    };
     UserControl->OnLogoff = [this](qint64 id) {
         Componentes().UserControlLogoff(id);
         AtualizaComandos();
@@ -69,7 +73,8 @@ QList<qv::uc::ItemMenu> THOTELJanelaMenuPrincipal::ItensMenu() const {
         item.nome = nome;
         item.texto = a->text().remove(QLatin1Char('&'));
         if (cmd.pai) item.pai = QLatin1String(cmd.pai);
-        item.menu = cmd.lugar == qv::shell::TLugar::Popup ? QStringLiteral("MainPopupMenu") : QStringLiteral("MainMenu");
+        item.menu = cmd.lugar == qv::shell::TLugar::Popup ? QStringLiteral("MainPopupMenu")
+                                                          : QStringLiteral("MainMenu");
         itens << item;
     }
     return itens;

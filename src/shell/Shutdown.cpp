@@ -43,8 +43,12 @@ void TerminaProcesso(int codigo) {
     std::_Exit(codigo);
 }
 
-TBackupEmCurso::TBackupEmCurso() { backupMutex().lock(); }
-TBackupEmCurso::~TBackupEmCurso() { backupMutex().unlock(); }
+TBackupEmCurso::TBackupEmCurso() {
+    backupMutex().lock();
+}
+TBackupEmCurso::~TBackupEmCurso() {
+    backupMutex().unlock();
+}
 
 // ---------------------------------------------------------------- watchdog
 
@@ -102,9 +106,7 @@ void TWatchdog::corre() {
         // Due: wait for an exit backup that is writing, then fire.
         m_aguardandoBackup = true;
         lock.unlock();
-        {
-            std::lock_guard backup(backupMutex());
-        }
+        { std::lock_guard backup(backupMutex()); }
         lock.lock();
         m_aguardandoBackup = false;
         if (m_fim) return;

@@ -8,7 +8,6 @@
 #include <QToolTip>
 #include <stdexcept>
 
-#include "shell/TDM.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Paths.h"
 #include "platform/system/SingleInstance.h"
@@ -16,10 +15,11 @@
 #include "reports/Reports.h"
 #include "shell/Principal.h"
 #include "shell/TComponentes.h"
+#include "shell/TDM.h"
 #include "shell/main_window/SinaisSessao.h"
+#include "ui/MainWindowLink.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
-#include "ui/MainWindowLink.h"
 
 using qv::ui::lang;
 
@@ -34,8 +34,7 @@ public:
     using QProxyStyle::QProxyStyle;
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
-        if (hint == SH_ToolTip_WakeUpDelay)
-            return 0;
+        if (hint == SH_ToolTip_WakeUpDelay) return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
@@ -45,11 +44,9 @@ class HintPause : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::ToolTip)
-            return false;
+        if (event->type() != QEvent::ToolTip) return false;
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || widget->toolTip().isEmpty())
-            return false;
+        if (!widget || widget->toolTip().isEmpty()) return false;
         const auto* help = static_cast<QHelpEvent*>(event);
         QToolTip::showText(help->globalPos(), widget->toolTip(), widget, QRect(), kHintHidePauseMs);
         return true;
@@ -82,7 +79,8 @@ void HandleException(QObject* receiver, std::exception_ptr error) {
             }
             Componentes().ApplicationEventsException(receiver, e);
         } catch (...) {
-            const std::runtime_error generic(lang(QStringLiteral("Ocorreu um erro desconhecido.")).toStdString());
+            const std::runtime_error generic(
+                lang(QStringLiteral("Ocorreu um erro desconhecido.")).toStdString());
             if (!hasComponentes()) {
                 qCritical("Unhandled error of an unknown kind");
                 return;
@@ -119,12 +117,13 @@ void CreateComponentes(TStart& s) {
     s.Componentes->FormCreate();
 }
 
-void LoadApplicationIcon() { QGuiApplication::setWindowIcon(Componentes().StoredIcon(65)); }
+void LoadApplicationIcon() {
+    QGuiApplication::setWindowIcon(Componentes().StoredIcon(65));
+}
 
 std::unique_ptr<qv::sys::SingleInstance> AcquireSingleInstance() {
     auto guard = std::make_unique<qv::sys::SingleInstance>(qv::sys::Paths::dataDir());
-    if (guard->acquire())
-        return guard;
+    if (guard->acquire()) return guard;
     // The running copy comes to the front; when it does not answer, the user is told all the same.
     if (!guard->send(QStringLiteral("show")))
         qWarning("The running copy did not answer the request to come to the front");
@@ -142,22 +141,22 @@ bool TakeSingleInstance(TStart& s) {
 
 void CreateDataModule(TStart& s) {
     s.DM = std::make_unique<TDM>();
-    s.DM->InicialConfigHook = [] { if (qv::ui::mainWindow()) Componentes().InicialConfig(); };
+    s.DM->InicialConfigHook = [] {
+        if (qv::ui::mainWindow()) Componentes().InicialConfig();
+    };
     s.DM->DataModuleCreate();
 }
 
 void ApplyHintPauses() {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!app || app->property("qvHintPauses").toBool())
-        return;
+    if (!app || app->property("qvHintPauses").toBool()) return;
     app->setProperty("qvHintPauses", true);
     QApplication::setStyle(new HintStyle(QStyleFactory::create(QApplication::style()->name())));
     app->installEventFilter(new HintPause(app));
 }
 
 bool CreateWindows(TStart& s) {
-    if (!s.DM || !s.DM->IBD.connected())
-        return false;
+    if (!s.DM || !s.DM->IBD.connected()) return false;
     ApplyHintPauses();
     s.ListReport = std::make_unique<TListReport>();
     // The phrases collected while the main window is built are registered afterwards.
@@ -172,8 +171,7 @@ bool CreateWindows(TStart& s) {
 StartResult RunStart(TStart& s) {
     CreateComponentes(s);
     LoadApplicationIcon();
-    if (!TakeSingleInstance(s))
-        return StartResult::AlreadyRunning;
+    if (!TakeSingleInstance(s)) return StartResult::AlreadyRunning;
     CreateDataModule(s);
     // Without a database the data module has told the user why; nothing more is created.
     return CreateWindows(s) ? StartResult::MainWindow : StartResult::NoDatabase;
@@ -182,7 +180,8 @@ StartResult RunStart(TStart& s) {
 int quarvelMain(int argc, char** argv) {
     TQuarvelApplication app(argc, argv);
     InitApplication();
-    const bool selfTest = QCoreApplication::arguments().contains(QStringLiteral("--self-test-start"));
+    const bool selfTest =
+        QCoreApplication::arguments().contains(QStringLiteral("--self-test-start"));
 
     TStart start;
     StartResult result = StartResult::NoDatabase;
@@ -193,8 +192,7 @@ int quarvelMain(int argc, char** argv) {
         return 1;
     }
     if (result != StartResult::MainWindow) {
-        if (!selfTest)
-            return 0;
+        if (!selfTest) return 0;
         return result == StartResult::AlreadyRunning ? 4 : 3;
     }
     // The end of the session (SIGTERM, SIGHUP) reaches the main window in the event loop.
@@ -204,8 +202,7 @@ int quarvelMain(int argc, char** argv) {
                          &THOTELJanelaMenuPrincipal::EndSession);
     start.MenuPrincipal->show();
     // The self test leaves the loop without closing the window (closing asks the exit question).
-    if (selfTest)
-        QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+    if (selfTest) QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     return QApplication::exec();
 }
 

@@ -44,17 +44,17 @@ struct TStart {
 enum class StartResult { MainWindow, AlreadyRunning, NoDatabase };
 
 // The steps of the start, in order.
-void CreateComponentes(TStart& s);   // the operations form and its creation step
-void LoadApplicationIcon();          // the icon of stored item 65
+void CreateComponentes(TStart& s);  // the operations form and its creation step
+void LoadApplicationIcon();         // the icon of stored item 65
 // The single-instance guard of this data folder. Null when another copy runs for it: that copy
 // is asked to come to the front, the user is told, and this start is to end.
 std::unique_ptr<qv::sys::SingleInstance> AcquireSingleInstance();
 // The guard on (AcquireSingleInstance, kept by the operations form). False when another copy runs.
 bool TakeSingleInstance(TStart& s);
-void CreateDataModule(TStart& s);    // the data module; it opens or creates the database
+void CreateDataModule(TStart& s);  // the data module; it opens or creates the database
 // Only with the database connected: the hint pauses, the report form and the main window.
 bool CreateWindows(TStart& s);
-void ApplyHintPauses();              // hints show at once and stay 9000 ms
+void ApplyHintPauses();  // hints show at once and stay 9000 ms
 
 // All steps up to (not including) showing the main window and the message loop.
 StartResult RunStart(TStart& s);

@@ -37,4 +37,6 @@ TComponentes& Componentes() {
     return *g_comp;
 }
 
-bool hasComponentes() { return g_comp != nullptr; }
+bool hasComponentes() {
+    return g_comp != nullptr;
+}

@@ -3,23 +3,23 @@
 #include <QObject>
 
 #include "data/CompData.h"
+#include "data/CompErrors.h"
 #include "data/network/CompNetwork.h"
-#include "windows/registers/CompRegisters.h"
 #include "finance/CompFinance.h"
 #include "frontdesk/CompFrontDesk.h"
 #include "reports/CompReports.h"
-#include "data/CompErrors.h"
-#include "ui/CompFileStore.h"
-#include "ui/CompSettings.h"
+#include "shell/CompInicialConfig.h"
 #include "shell/CompShell.h"
 #include "shell/CompStart.h"
-#include "shell/CompInicialConfig.h"
 #include "shell/CompUsers.h"
+#include "ui/CompFileStore.h"
+#include "ui/CompSettings.h"
 #include "ui/CompSystem.h"
 #include "ui/CompUi.h"
 #include "ui/lang/CompWinLang.h"
-#include "windows/records/CompRecords.h"
 #include "utilities/CompUtilities.h"
+#include "windows/records/CompRecords.h"
+#include "windows/registers/CompRegisters.h"
 
 // The operations form: never shown; home of the actions, the shared dialogs, the settings, the
 // file store and the translation data. One instance for the whole run, created first; its members

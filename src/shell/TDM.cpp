@@ -32,4 +32,6 @@ TDM& DM() {
     return *g_dm;
 }
 
-bool hasDM() { return g_dm != nullptr; }
+bool hasDM() {
+    return g_dm != nullptr;
+}

@@ -3,12 +3,12 @@
 #include <QObject>
 
 #include "data/DMData.h"
+#include "data/board/DMBoard.h"
 #include "data/network/DMNetwork.h"
 #include "data/registers/DMRegisters.h"
 #include "finance/DMFinance.h"
 #include "frontdesk/DMFrontDesk.h"
 #include "reports/DMReports.h"
-#include "data/board/DMBoard.h"
 
 // The data module: the one database connection, every dataset and the record rules. One instance
 // for the whole run; its members are declared by subsystem in the part classes above.

@@ -1,3 +1,5 @@
 #include "shell/Start.h"
 
-int main(int argc, char** argv) { return qv::start::quarvelMain(argc, argv); }
+int main(int argc, char** argv) {
+    return qv::start::quarvelMain(argc, argv);
+}

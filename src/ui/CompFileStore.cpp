@@ -29,7 +29,8 @@ namespace {
 
 QString ratioText(qint64 size, qint64 fileSize) {
     const double pct = fileSize > 0 ? 100.0 * double(size) / double(fileSize) : 0.0;
-    return QString::number(pct, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%');
+    return QString::number(pct, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) +
+           QLatin1Char('%');
 }
 
 QString upperExtension(const QString& fileName) {
@@ -43,34 +44,34 @@ QString upperExtension(const QString& fileName) {
 
 QByteArray TStoredItem::Data() const {
     auto damaged = [this](const char* why) {
-        return std::runtime_error(
-            QStringLiteral("Stored item %1 (%2) is damaged: %3").arg(Index).arg(FileName, QLatin1String(why)).toStdString());
+        return std::runtime_error(QStringLiteral("Stored item %1 (%2) is damaged: %3")
+                                      .arg(Index)
+                                      .arg(FileName, QLatin1String(why))
+                                      .toStdString());
     };
-    if (StoredItem.size() < 4)
-        throw damaged("no payload");
+    if (StoredItem.size() < 4) throw damaged("no payload");
     const quint32 n = qFromLittleEndian<quint32>(StoredItem.constData());
-    if (qint64(n) != StoredItem.size() - 4)
-        throw damaged("wrong stream length");
+    if (qint64(n) != StoredItem.size() - 4) throw damaged("wrong stream length");
     QByteArray out(qsizetype(FileSize + 4), Qt::Uninitialized);
     uLongf outLen = uLongf(out.size());
-    const int rc = ::uncompress(reinterpret_cast<Bytef*>(out.data()), &outLen,
-                                reinterpret_cast<const Bytef*>(StoredItem.constData() + 4), uLong(n));
+    const int rc =
+        ::uncompress(reinterpret_cast<Bytef*>(out.data()), &outLen,
+                     reinterpret_cast<const Bytef*>(StoredItem.constData() + 4), uLong(n));
     if (rc != Z_OK || qint64(outLen) != FileSize + 4)
         throw damaged("the stream does not inflate to its file");
     const quint32 len = qFromLittleEndian<quint32>(out.constData());
-    if (qint64(len) != FileSize)
-        throw damaged("wrong file length");
+    if (qint64(len) != FileSize) throw damaged("wrong file length");
     return out.mid(4);
 }
 
 // ---------------------------------------------------------------- TEstoqArq
 
 TEstoqArq::TEstoqArq() {
-    const QStringList lines = QString::fromUtf8(qv::filestore::kIndex).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(qv::filestore::kIndex).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& line : lines) {
         const QStringList f = line.split(QLatin1Char('\t'));
-        if (f.size() != 6)
-            continue;
+        if (f.size() != 6) continue;
         TStoredItem item;
         item.Index = f[0].toInt();
         item.Name = f[1];
@@ -84,25 +85,28 @@ TEstoqArq::TEstoqArq() {
         item.StoredItem = QByteArray::fromRawData(
             reinterpret_cast<const char*>(qv::filestore::kBlob) + offset, qsizetype(item.Size));
         item.Ratio = ratioText(item.Size, item.FileSize);
-        if (std::size_t(item.Index) >= m_items.size())
-            m_items.resize(std::size_t(item.Index) + 1);
+        if (std::size_t(item.Index) >= m_items.size()) m_items.resize(std::size_t(item.Index) + 1);
         m_items[std::size_t(item.Index)] = item;
     }
-    for (std::size_t i = 0; i < m_items.size(); ++i)
-        m_items[i].Index = int(i);
+    for (std::size_t i = 0; i < m_items.size(); ++i) m_items[i].Index = int(i);
 }
 
 TEstoqArq::~TEstoqArq() = default;
 
-int TEstoqArq::Count() const { return int(m_items.size()); }
+int TEstoqArq::Count() const {
+    return int(m_items.size());
+}
 
 const TStoredItem& TEstoqArq::Item(int index) const {
     if (index < 0 || index >= Count())
-        throw std::out_of_range(QStringLiteral("The file store has no item %1").arg(index).toStdString());
+        throw std::out_of_range(
+            QStringLiteral("The file store has no item %1").arg(index).toStdString());
     return m_items[std::size_t(index)];
 }
 
-QString TEstoqArq::FileName(int index) const { return Item(index).FileName; }
+QString TEstoqArq::FileName(int index) const {
+    return Item(index).FileName;
+}
 
 QByteArray TEstoqArq::Bytes(int index) const {
     const TStoredItem& item = Item(index);
@@ -121,12 +125,14 @@ bool TEstoqArq::SaveToFile(int index, const QString& path) const {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size()) {
-        qWarning("File store: cannot write %s: %s", qPrintable(path), qPrintable(out.errorString()));
+        qWarning("File store: cannot write %s: %s", qPrintable(path),
+                 qPrintable(out.errorString()));
         out.cancelWriting();
         return false;
     }
     if (!out.commit()) {
-        qWarning("File store: cannot write %s: %s", qPrintable(path), qPrintable(out.errorString()));
+        qWarning("File store: cannot write %s: %s", qPrintable(path),
+                 qPrintable(out.errorString()));
         return false;
     }
     return true;
@@ -134,26 +140,25 @@ bool TEstoqArq::SaveToFile(int index, const QString& path) const {
 
 bool TEstoqArq::SaveToFolder(int index, const QString& folder) const {
     const QString name = FileName(index);
-    if (name.isEmpty())
-        return false;
+    if (name.isEmpty()) return false;
     return SaveToFile(index, QDir(folder).filePath(name));
 }
 
 qint64 TEstoqArq::OriginalSize() const {
     qint64 sum = 0;
-    for (const TStoredItem& i : m_items)
-        sum += i.FileSize;
+    for (const TStoredItem& i : m_items) sum += i.FileSize;
     return sum;
 }
 
 qint64 TEstoqArq::Size() const {
     qint64 sum = 0;
-    for (const TStoredItem& i : m_items)
-        sum += i.Size;
+    for (const TStoredItem& i : m_items) sum += i.Size;
     return sum;
 }
 
-QString TEstoqArq::Ratio() const { return ratioText(Size(), OriginalSize()); }
+QString TEstoqArq::Ratio() const {
+    return ratioText(Size(), OriginalSize());
+}
 
 // ---------------------------------------------------------------- CompFileStore
 
@@ -164,8 +169,9 @@ int CompFileStore::GetStoredItem(const QString& Img) const {
     TPictureStyle style = TPictureStyle::Classico;
     if (qv::hasPart<CompSettings>()) {
         const int model = qv::part<CompSettings>().ConfigInt(QStringLiteral("ModelIcon"));
-        style = model == 1 ? TPictureStyle::NovoModelo
-                           : model == 2 ? TPictureStyle::Personalizado : TPictureStyle::Classico;
+        style = model == 1   ? TPictureStyle::NovoModelo
+                : model == 2 ? TPictureStyle::Personalizado
+                             : TPictureStyle::Classico;
     }
     return GetStoredItem(Img, style);
 }
@@ -176,14 +182,14 @@ int CompFileStore::GetStoredItem(const QString& Img, TPictureStyle style) {
         int classico, novoModelo;
     };
     static const Row rows[] = {
-        {"Imag1", 0, 27},        {"Image0", 0, 31},      {"Imag2", 1, 28},      {"Image1", 1, 32},
-        {"Imag3", 2, 29},        {"Image2", 2, 33},      {"Imag4", 4, 30},      {"Image4", 4, 34},
-        {"Imag5", 5, 63},        {"Image5", 5, 35},      {"ImageBlock6", 6, 36}, {"ImageBlock7", 7, 37},
-        {"ImageDate", 14, 38},   {"ImageTime", 15, 39},  {"ImageRes", 16, 40},  {"ImageHosp", 17, 41},
-        {"ImageHosps", 18, 42},
+        {"Imag1", 0, 27},      {"Image0", 0, 31},      {"Imag2", 1, 28},
+        {"Image1", 1, 32},     {"Imag3", 2, 29},       {"Image2", 2, 33},
+        {"Imag4", 4, 30},      {"Image4", 4, 34},      {"Imag5", 5, 63},
+        {"Image5", 5, 35},     {"ImageBlock6", 6, 36}, {"ImageBlock7", 7, 37},
+        {"ImageDate", 14, 38}, {"ImageTime", 15, 39},  {"ImageRes", 16, 40},
+        {"ImageHosp", 17, 41}, {"ImageHosps", 18, 42},
     };
-    if (style == TPictureStyle::Personalizado)
-        return 0;
+    if (style == TPictureStyle::Personalizado) return 0;
     for (const Row& r : rows)
         if (Img == QLatin1String(r.name))
             return style == TPictureStyle::Classico ? r.classico : r.novoModelo;
@@ -207,8 +213,7 @@ bool CompFileStore::ImageAssign(QLabel* Image, QIODevice& Stream, const QString&
     QImageReader reader(&Stream, format);
     reader.setAutoDetectImageFormat(false);
     const QImage picture = reader.read();
-    if (picture.isNull() || !Image)
-        return false;
+    if (picture.isNull() || !Image) return false;
     Image->setPixmap(QPixmap::fromImage(picture));
     return true;
 }
@@ -223,16 +228,14 @@ bool CompFileStore::ImageAssignFile(QLabel* Image, const QString& PathFile) {
         return false;  // ".JPG" is read as whatever picture format the file holds
     }
     const QImage picture = reader.read();
-    if (picture.isNull() || !Image)
-        return false;
+    if (picture.isNull() || !Image) return false;
     Image->setPixmap(QPixmap::fromImage(picture));
     return true;
 }
 
 QImage CompFileStore::StoredImage(int index) const {
     const QByteArray data = EstoqArqExtra.Bytes(index);
-    if (data.isEmpty())
-        return QImage();
+    if (data.isEmpty()) return QImage();
     return QImage::fromData(data);
 }
 
@@ -240,16 +243,13 @@ QIcon CompFileStore::StoredIcon(int index) const {
     QIcon icon;
     QBuffer buffer;
     buffer.setData(EstoqArqExtra.Bytes(index));
-    if (!buffer.open(QIODevice::ReadOnly))
-        return icon;
+    if (!buffer.open(QIODevice::ReadOnly)) return icon;
     QImageReader reader(&buffer);
     const int count = qMax(1, reader.imageCount());
     for (int i = 0; i < count; ++i) {
-        if (i > 0 && !reader.jumpToImage(i))
-            break;
+        if (i > 0 && !reader.jumpToImage(i)) break;
         const QImage image = reader.read();
-        if (!image.isNull())
-            icon.addPixmap(QPixmap::fromImage(image));
+        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
 }

@@ -16,11 +16,11 @@ class QLabel;
 // One numbered item of the file store.
 struct TStoredItem {
     int Index = -1;
-    QString Name;        // a label; nothing looks an item up by it
-    QString FileName;    // the name the item is written out under; its extension gives the format
-    qint64 FileSize = 0; // bytes of the file
-    qint64 Size = 0;     // bytes of the stored payload
-    QString Ratio;       // Size / FileSize as a percentage, "97,46%"
+    QString Name;         // a label; nothing looks an item up by it
+    QString FileName;     // the name the item is written out under; its extension gives the format
+    qint64 FileSize = 0;  // bytes of the file
+    qint64 Size = 0;      // bytes of the stored payload
+    QString Ratio;        // Size / FileSize as a percentage, "97,46%"
     QByteArray StoredItem;  // the payload: 32-bit count N, then N bytes of one zlib stream that
                             // inflates to a 32-bit length L and the L bytes of the file
 

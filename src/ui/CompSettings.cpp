@@ -13,30 +13,36 @@ const QString kReportDoc = QStringLiteral("*");
 
 std::vector<TSettingKey> buildKeys() {
     std::vector<TSettingKey> keys;
-    auto add = [&](const QString& section, const char* key, K::Kind kind, QVariant def, const char* meaning) {
-        keys.push_back({section, QString::fromLatin1(key), kind, std::move(def), QString::fromUtf8(meaning)});
+    auto add = [&](const QString& section, const char* key, K::Kind kind, QVariant def,
+                   const char* meaning) {
+        keys.push_back(
+            {section, QString::fromLatin1(key), kind, std::move(def), QString::fromUtf8(meaning)});
     };
     const QString none;
 
     // Config: general settings.
     add(kConfig, "AlertProgUpdate", K::Boolean, true, "the update alert is shown");
     add(kConfig, "AlertStock", K::Boolean, true, "the stock alerts are shown");
-    add(kConfig, "ConfigImp", K::Integer, 0, "output of the reports (choice of the printing option)");
-    add(kConfig, "CriaIcon", K::Text, none, "empty until the desktop shortcut exists; \"Não\" afterwards");
+    add(kConfig, "ConfigImp", K::Integer, 0,
+        "output of the reports (choice of the printing option)");
+    add(kConfig, "CriaIcon", K::Text, none,
+        "empty until the desktop shortcut exists; \"Não\" afterwards");
     add(kConfig, "CurrencyPosic", K::Text, none,
         "position of the currency symbol: \"0\" before the amount, any other value after it");
     add(kConfig, "CurrencySimbol", K::Text, none,
         "currency symbol of amounts; empty uses the system currency symbol");
     add(kConfig, "DBKey", K::Text, none,
         "key of the database file; empty means the built-in key, x'<64 hex digits>' a raw key");
-    add(kConfig, "DBPath", K::Text, none, "full path of the database file last opened on this machine");
+    add(kConfig, "DBPath", K::Text, none,
+        "full path of the database file last opened on this machine");
     add(kConfig, "DateFormat", K::Text, none,
         "date format of the program's texts and date fields; empty means \"dd/MM/yyyy\"");
     add(kConfig, "Email", K::Text, none,
         "administrator e-mail typed when user control is switched on; handed to the initial login "
         "at the next start and cleared");
     add(kConfig, "IncPass", K::Text, none,
-        "logoff mode: \"0\" login at every operation, \"1\" login at start only, empty no user control; "
+        "logoff mode: \"0\" login at every operation, \"1\" login at start only, empty no user "
+        "control; "
         "mirror of the mode a database with user control keeps itself");
     add(kConfig, "IncPermiss", K::Text, none,
         "\"55\" once the grant of all main-menu rights has run; empty or at most \"54\" repeats it "
@@ -45,22 +51,30 @@ std::vector<TSettingKey> buildKeys() {
         "login of the user created when the database has none (six lower-case letters)");
     add(kConfig, "InitialPassword", K::Text, QStringLiteral("gestor"),
         "first password of that login, which must change it at the first login");
-    add(kConfig, "Lang", K::Text, none, "interface language as the index of its column; empty means 18");
-    add(kConfig, "Logo", K::Text, none, "full path of the logo picture; empty means the stored logo");
-    add(kConfig, "ModelIcon", K::Integer, 0, "style of the room tiles: 0 classic, 1 new model, 2 custom");
+    add(kConfig, "Lang", K::Text, none,
+        "interface language as the index of its column; empty means 18");
+    add(kConfig, "Logo", K::Text, none,
+        "full path of the logo picture; empty means the stored logo");
+    add(kConfig, "ModelIcon", K::Integer, 0,
+        "style of the room tiles: 0 classic, 1 new model, 2 custom");
     add(kConfig, "NewACBrDLL", K::Integer, 0, "version counter of the boleto library file");
-    add(kConfig, "NewCAPICOM", K::Integer, 0, "version counter of the certificate offer; \"2\" once offered");
+    add(kConfig, "NewCAPICOM", K::Integer, 0,
+        "version counter of the certificate offer; \"2\" once offered");
     add(kConfig, "NewCBXDLL", K::Integer, 0,
         "version counter of the boleto engine library file; \"4\" after the start-up clean-up");
-    add(kConfig, "NewHelp", K::Integer, 0, "version counter of the help files; \"21\" once written");
+    add(kConfig, "NewHelp", K::Integer, 0,
+        "version counter of the help files; \"21\" once written");
     add(kConfig, "NewLang", K::Integer, 0, "version stamp of the translation dictionary");
     add(kConfig, "NewLIBMail", K::Integer, 0,
         "version counter of the mail libraries; \"3\" after the start-up clean-up");
-    add(kConfig, "NewTranslateDLL", K::Integer, 0, "version counter of the machine-translation library file");
-    add(kConfig, "PathExpFiscSist", K::Text, none, "folder of the spreadsheet exports for the fiscal systems");
+    add(kConfig, "NewTranslateDLL", K::Integer, 0,
+        "version counter of the machine-translation library file");
+    add(kConfig, "PathExpFiscSist", K::Text, none,
+        "folder of the spreadsheet exports for the fiscal systems");
     add(kConfig, "ResizeForms", K::Integer, 0, "screen fitting of the windows: 0 on, 1 off");
     add(kConfig, "RoomIconSize", K::Integer, 0, "size of the room tiles: 0 normal, 1 large");
-    add(kConfig, "SearchFech", K::Integer, 0, "search window of closed stays: 0 standard, 1 simplified");
+    add(kConfig, "SearchFech", K::Integer, 0,
+        "search window of closed stays: 0 standard, 1 simplified");
     add(kConfig, "SearchHosp", K::Integer, 0, "search window of guests: 0 standard, 1 simplified");
     add(kConfig, "Skin", K::Text, none, "\"Ativo\" when the skin (style sheet) is switched on");
     add(kConfig, "SkinPath", K::Text, none, "full path of the skin (style sheet) file");
@@ -83,7 +97,8 @@ std::vector<TSettingKey> buildKeys() {
         add(kImages, keyName("CBordas").constData(), K::Boolean, n != 0,
             (QByteArray("border on, ") + scope).constData());
         add(kImages, keyName("CBBordas").constData(), K::Integer, 0,
-            (QByteArray("border shape (0 square, 1 rounded corners, 2 circle), ") + scope).constData());
+            (QByteArray("border shape (0 square, 1 rounded corners, 2 circle), ") + scope)
+                .constData());
         add(kImages, keyName("BBordas").constData(), K::Colour, black,
             (QByteArray("border colour, ") + scope).constData());
         add(kImages, keyName("CFundo").constData(), K::Boolean, n != 0,
@@ -98,7 +113,8 @@ std::vector<TSettingKey> buildKeys() {
     }
 
     // ShapeColors: the legend colours of the occupancy map.
-    add(kShapes, "MapShapeLV", K::Colour, QStringLiteral("$00FFFFD5"), "free halves and the grid background");
+    add(kShapes, "MapShapeLV", K::Colour, QStringLiteral("$00FFFFD5"),
+        "free halves and the grid background");
     add(kShapes, "MapShapeOcup", K::Colour, QStringLiteral("$00181C3D"), "open stays");
     add(kShapes, "MapShapeRes", K::Colour, QStringLiteral("$004080FF"), "reservations");
     add(kShapes, "MapShapeEx", K::Colour, QStringLiteral("$004A4AFF"), "expired stays");
@@ -127,11 +143,9 @@ const std::vector<TSettingKey>& CompSettings::SettingsKeys() {
 
 const TSettingKey* CompSettings::FindSettingKey(const QString& section, const QString& key) {
     const QString wanted = isFixedSection(section) ? section : kReportDoc;
-    if (section.isEmpty())
-        return nullptr;
+    if (section.isEmpty()) return nullptr;
     for (const TSettingKey& k : SettingsKeys())
-        if (k.section == wanted && k.key == key)
-            return &k;
+        if (k.section == wanted && k.key == key) return &k;
     return nullptr;
 }
 
@@ -141,22 +155,28 @@ QVariant CompSettings::ReadSetting(const QString& section, const QString& key) c
         throw std::invalid_argument(
             QStringLiteral("Unknown settings key %1/%2").arg(section, key).toStdString());
     switch (k->kind) {
-    case TSettingKey::Integer:
-        return RegIniCtrl.readInteger(section, key, k->def.toInt());
-    case TSettingKey::Boolean:
-        return RegIniCtrl.readBool(section, key, k->def.toBool());
-    case TSettingKey::Text:
-    case TSettingKey::Colour:
-        break;
+        case TSettingKey::Integer:
+            return RegIniCtrl.readInteger(section, key, k->def.toInt());
+        case TSettingKey::Boolean:
+            return RegIniCtrl.readBool(section, key, k->def.toBool());
+        case TSettingKey::Text:
+        case TSettingKey::Colour:
+            break;
     }
     return RegIniCtrl.readString(section, key, k->def.toString());
 }
 
-QString CompSettings::ConfigText(const QString& key) const { return ReadSetting(kConfig, key).toString(); }
+QString CompSettings::ConfigText(const QString& key) const {
+    return ReadSetting(kConfig, key).toString();
+}
 
-int CompSettings::ConfigInt(const QString& key) const { return ReadSetting(kConfig, key).toInt(); }
+int CompSettings::ConfigInt(const QString& key) const {
+    return ReadSetting(kConfig, key).toInt();
+}
 
-bool CompSettings::ConfigBool(const QString& key) const { return ReadSetting(kConfig, key).toBool(); }
+bool CompSettings::ConfigBool(const QString& key) const {
+    return ReadSetting(kConfig, key).toBool();
+}
 
 void CompSettings::WriteSetting(const QString& section, const QString& key, const QVariant& value) {
     const TSettingKey* k = FindSettingKey(section, key);

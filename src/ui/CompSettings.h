@@ -10,11 +10,11 @@
 // One key of the settings store: where it lives, how it is read and what an absent value means.
 struct TSettingKey {
     enum Kind { Text, Integer, Boolean, Colour };
-    QString section;   // "Config", "ImagesSystem", "ShapeColors"; "*" for every report document
+    QString section;  // "Config", "ImagesSystem", "ShapeColors"; "*" for every report document
     QString key;
     Kind kind = Text;
-    QVariant def;      // what an absent value reads as (QString, int or bool)
-    QString meaning;   // what the value means, and what an empty text stands for
+    QVariant def;     // what an absent value reads as (QString, int or bool)
+    QString meaning;  // what the value means, and what an empty text stands for
 };
 
 // Members of the operations form: the settings store and its keys.

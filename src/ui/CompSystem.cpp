@@ -1,5 +1,6 @@
 #include "ui/CompSystem.h"
 
+#include <malloc.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -8,7 +9,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSysInfo>
-#include <malloc.h>
 
 #include "platform/system/Paths.h"
 #include "platform/system/Version.h"
@@ -19,8 +19,7 @@
 namespace {
 
 QString withSlash(const QString& folder) {
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
-        return folder;
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/'))) return folder;
     return folder + QLatin1Char('/');
 }
 
@@ -32,17 +31,17 @@ bool isVowel(QChar c) {
 
 bool isConsonantSet(QChar c) {
     const char16_t u = c.unicode();
-    if ((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z'))
-        return true;
+    if ((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z')) return true;
     return u == 138 || u == 142 || u == u'Ð' || u == u'Ñ' || u == u'Ý' || u == u'ð';
 }
 
-bool isLetter(QChar c) { return isVowel(c) || isConsonantSet(c); }
+bool isLetter(QChar c) {
+    return isVowel(c) || isConsonantSet(c);
+}
 
 qsizetype firstLetter(const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i)
-        if (isLetter(text[i]))
-            return i;
+        if (isLetter(text[i])) return i;
     return -1;
 }
 
@@ -50,8 +49,7 @@ qsizetype firstLetter(const QString& text) {
 QString plainUpper(const QString& text) {
     QString out = text;
     for (QChar& c : out)
-        if (c.unicode() >= u'a' && c.unicode() <= u'z')
-            c = QChar(char16_t(c.unicode() - 32));
+        if (c.unicode() >= u'a' && c.unicode() <= u'z') c = QChar(char16_t(c.unicode() - 32));
     return out;
 }
 
@@ -61,7 +59,9 @@ QString plainUpper(const QString& text) {
 
 const QString CompSystem::DatabaseName = QStringLiteral("Quarvel");
 
-QString CompSystem::AplicationDataPath() const { return withSlash(qv::sys::Paths::dataDir()); }
+QString CompSystem::AplicationDataPath() const {
+    return withSlash(qv::sys::Paths::dataDir());
+}
 
 QString CompSystem::IniFileBase() const {
     // Named after the database's name, whatever file it points to.
@@ -69,14 +69,20 @@ QString CompSystem::IniFileBase() const {
 }
 
 // There are no volume serial numbers here: the station ID stands for it on every volume.
-QString CompSystem::GetVolSN(const QString&) const { return qv::sys::stationId(); }
+QString CompSystem::GetVolSN(const QString&) const {
+    return qv::sys::stationId();
+}
 
 // Callers use the Windows drive as the root of a folder tree: here that is the root folder.
-QChar CompSystem::GetWindowsDrive() const { return QLatin1Char('/'); }
+QChar CompSystem::GetWindowsDrive() const {
+    return QLatin1Char('/');
+}
 
 // Callers put helper files there that every program of the machine shares; here the program
 // keeps them in a folder of its own under the data folder and never touches the system's.
-QString CompSystem::GetSystemDir() const { return AplicationDataPath() + QStringLiteral("System/"); }
+QString CompSystem::GetSystemDir() const {
+    return AplicationDataPath() + QStringLiteral("System/");
+}
 
 QString CompSystem::GetTempDir() const {
     const QString dir = qv::sys::Paths::tempDir();
@@ -87,22 +93,24 @@ QString CompSystem::GetTempDir() const {
 // The folder a per-user installation goes into (~/.local/opt); "/opt/" without a home folder.
 QString CompSystem::GetProgramFilesDir() const {
     const QString home = QDir::homePath();
-    if (home.isEmpty() || home == QLatin1String("/"))
-        return QStringLiteral("/opt/");
+    if (home.isEmpty() || home == QLatin1String("/")) return QStringLiteral("/opt/");
     return withSlash(home + QStringLiteral("/.local/opt"));
 }
 
-QString CompSystem::GetVersion() const { return QString::fromLatin1(qv::sys::kVersion); }
+QString CompSystem::GetVersion() const {
+    return QString::fromLatin1(qv::sys::kVersion);
+}
 
 QString CompSystem::GetWindowsName() const {
     const QString name = QSysInfo::prettyProductName();
-    if (!name.isEmpty() && name != QLatin1String("unknown"))
-        return name;
+    if (!name.isEmpty() && name != QLatin1String("unknown")) return name;
     return qv::hasPart<CompUi>() ? qv::ui::lang("Desconhecido") : QString();
 }
 
 // Every system this program runs on counts as a current one.
-bool CompSystem::IsSuperOS() const { return true; }
+bool CompSystem::IsSuperOS() const {
+    return true;
+}
 
 bool CompSystem::IsNetworkPresent() const {
     const auto interfaces = QNetworkInterface::allInterfaces();
@@ -130,10 +138,11 @@ bool CompSystem::OpenSoftware(const QString& Soft, const QString& Param) {
 
 bool CompSystem::OpenSoftware(const QString& Soft, const QStringList& Params) {
     if (Soft.trimmed().isEmpty()) {
-        MessageDlgTraduz(qv::ui::lang(QStringLiteral(
-                             "Você deve instalar um programa específico no seu computador para poder "
-                             "realizar este procedimento!")),
-                         mtInformation, mbOKOnly);
+        MessageDlgTraduz(
+            qv::ui::lang(QStringLiteral(
+                "Você deve instalar um programa específico no seu computador para poder "
+                "realizar este procedimento!")),
+            mtInformation, mbOKOnly);
         return false;
     }
     // A program and its arguments, never a command line for a shell.
@@ -143,7 +152,8 @@ bool CompSystem::OpenSoftware(const QString& Soft, const QStringList& Params) {
 bool CompSystem::IsFolderEmpty(const QString& folder) {
     const QDir dir(folder);
     if (folder.isEmpty() || !dir.exists()) return true;
-    return dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
+    return dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+        .isEmpty();
 }
 
 // ---------------------------------------------------------------- strings
@@ -154,27 +164,30 @@ QString CompSystem::Palavra(const QString& Frase, int Numero) {
     text.replace(QLatin1Char(' '), QLatin1Char('\n'));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
+    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
     const QStringList words = Frase.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-    if (Numero < 1 || words.size() < Numero)
-        return Frase;
+    if (Numero < 1 || words.size() < Numero) return Frase;
     return words.at(Numero - 1);
 }
 
 QString CompSystem::ExtraiNumeros(const QString& Texto) {
     QString out;
     for (const QChar c : Texto)
-        if (c.unicode() >= u'0' && c.unicode() <= u'9')
-            out += c;
+        if (c.unicode() >= u'0' && c.unicode() <= u'9') out += c;
     return out;
 }
 
-QString CompSystem::ExtraiDigitos(const QString& Texto) { return ExtraiNumeros(Texto); }
+QString CompSystem::ExtraiDigitos(const QString& Texto) {
+    return ExtraiNumeros(Texto);
+}
 
-bool CompSystem::EhMaiuscula(const QString& Texto) { return plainUpper(Texto) == Texto; }
+bool CompSystem::EhMaiuscula(const QString& Texto) {
+    return plainUpper(Texto) == Texto;
+}
 
-bool CompSystem::TemLetra(const QString& Texto) { return firstLetter(Texto) >= 0; }
+bool CompSystem::TemLetra(const QString& Texto) {
+    return firstLetter(Texto) >= 0;
+}
 
 bool CompSystem::PrimeiraLetraMaiuscula(const QString& Texto) {
     const qsizetype i = firstLetter(Texto);
@@ -184,8 +197,7 @@ bool CompSystem::PrimeiraLetraMaiuscula(const QString& Texto) {
 QString CompSystem::AjustaCaixaPrimeiraLetra(unsigned char Modo, const QString& Texto) {
     QString result = Texto;
     const qsizetype i = firstLetter(Texto);
-    if (i < 0)
-        return result;
+    if (i < 0) return result;
     const QString letter(Texto[i]);
     const bool upper = EhMaiuscula(letter);
     if (Modo == 1 && !upper)
@@ -196,8 +208,7 @@ QString CompSystem::AjustaCaixaPrimeiraLetra(unsigned char Modo, const QString& 
 }
 
 QString RetornaTextoEntre(const QString& Texto, const QString& Inicio, QChar Fim) {
-    if (Texto.isEmpty())
-        return QString();
+    if (Texto.isEmpty()) return QString();
     // Positions are 1-based as in the message texts these come from; 0 means "not found".
     const qsizetype found = Inicio.isEmpty() ? -1 : Texto.indexOf(Inicio);
     const qsizetype start = (found < 0 ? 0 : found + 1) + Inicio.size();
@@ -205,8 +216,7 @@ QString RetornaTextoEntre(const QString& Texto, const QString& Inicio, QChar Fim
     const qsizetype p = last < 0 ? 0 : Texto.size() - last;  // position in the reversed text
     const qsizetype count = Texto.size() - start - (p - 1);
     const qsizetype from = start < 1 ? 0 : start - 1;
-    if (count <= 0 || from >= Texto.size())
-        return QString();
+    if (count <= 0 || from >= Texto.size()) return QString();
     return Texto.mid(from, count);
 }
 

@@ -23,7 +23,7 @@ public:
     QString AplicationDataPath() const;  // the data folder
     QString IniFileBase() const;         // the station INI: data folder + database name + ".Ini"
     QString GetVolSN(const QString& Volumn) const;  // the station ID (8 hex digits)
-    QChar GetWindowsDrive() const;       // the root of the file system tree: '/'
+    QChar GetWindowsDrive() const;                  // the root of the file system tree: '/'
     QString GetSystemDir() const;        // the program's own folder for system-wide helper files
     QString GetTempDir() const;          // this run's temporary folder, created when missing
     QString GetProgramFilesDir() const;  // the per-user folder programs are installed into
@@ -32,7 +32,7 @@ public:
     bool IsSuperOS() const;              // always true here
     bool IsNetworkPresent() const;
     void TrimAppMemorySize();
-    QString GetDefaultBrowser() const;   // the program that opens addresses; empty when none
+    QString GetDefaultBrowser() const;  // the program that opens addresses; empty when none
     // Starts Soft with Param as its one argument (none when empty), detached, without a shell.
     // An empty Soft shows the "install a program" message and returns false.
     bool OpenSoftware(const QString& Soft, const QString& Param);

@@ -13,7 +13,9 @@
 using qv::ui::u8;
 
 CompUi::CompUi()
-    : Part(this), ListGroupBox(TListGroupBox::fromResource()), d(std::make_unique<CompUiPrivate>()) {
+    : Part(this),
+      ListGroupBox(TListGroupBox::fromResource()),
+      d(std::make_unique<CompUiPrivate>()) {
     qv::widgets::DbMoneyEdit::setCalculatorHook(
         [](double current, QWidget* parent) -> std::optional<double> {
             if (!qv::hasPart<CompUi>()) return std::nullopt;

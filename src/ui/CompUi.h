@@ -22,9 +22,9 @@ class QWidget;
 // Named arguments of the shared dialogs: callers name them, so that no order can be mixed up.
 
 struct GroupBoxArgs {
-    QString key{};         // the option list of ListGroupBox
-    int slot = 1;          // 1 stores the choice in GBDItem1, any other value in GBDItem2
-    int initialIndex = 0;  // the choice selected when the dialog opens; out of range: none
+    QString key{};          // the option list of ListGroupBox
+    int slot = 1;           // 1 stores the choice in GBDItem1, any other value in GBDItem2
+    int initialIndex = 0;   // the choice selected when the dialog opens; out of range: none
     QList<int> disabled{};  // choices shown but not selectable (an initial one moves to the next)
 };
 

@@ -28,7 +28,8 @@ bool CompUi::GroupBoxDialog(const GroupBoxArgs& args) {
             r.choices << (i < programLines ? CadastraLang(lines[i]) : lines[i]);
     r.disabled = args.disabled;
     r.initialIndex = args.initialIndex;
-    while (r.disabled.contains(r.initialIndex) && r.initialIndex < r.choices.size()) ++r.initialIndex;
+    while (r.disabled.contains(r.initialIndex) && r.initialIndex < r.choices.size())
+        ++r.initialIndex;
     r.okCaption = lang("&OK");
     r.cancelCaption = lang("&Cancelar");
     const std::optional<int> chosen = qv::dlg::host().choose(r);

@@ -13,8 +13,8 @@
 #include "platform/system/Clock.h"
 #include "ui/CompSettings.h"
 #include "ui/CompUi.h"
-#include "ui/ModuleDatasets.h"
 #include "ui/DialogParts.h"
+#include "ui/ModuleDatasets.h"
 #include "ui/Translate.h"
 #include "ui/lang/CompWinLang.h"
 

@@ -8,8 +8,8 @@
 
 #include "platform/dialogs/DialogHost.h"
 #include "ui/CalculatorDialog.h"
-#include "ui/CompUi.h"
 #include "ui/CompSettings.h"
+#include "ui/CompUi.h"
 #include "ui/CompUiPrivate.h"
 #include "ui/OperationGate.h"
 #include "ui/Translate.h"
@@ -98,8 +98,9 @@ bool CompUi::CarregaSkin(const QString& path) {
 }
 
 void CompUi::ConfigSkin() {
-    if (!qv::part<qv::ui::OperationGate>().PassaGate(QStringLiteral("ConfiguracaoSkins"),
-                                 u8("Acessou o ítem \"Skins\" no menu \"Configurações\" o usuário: ")))
+    if (!qv::part<qv::ui::OperationGate>().PassaGate(
+            QStringLiteral("ConfiguracaoSkins"),
+            u8("Acessou o ítem \"Skins\" no menu \"Configurações\" o usuário: ")))
         return;
     const QString title = CadastraLang(QCoreApplication::applicationName());
     if (MessageDlgTraduz(
@@ -190,8 +191,8 @@ void CompUi::ApplicationEventsShowHint(const QString& hint) {
     if (!d->hintBar) return;  // no main window yet
     QString text = hint;
     if (text.isEmpty())
-        text = CadastraLang(u8("Usuário conectado: ")) +
-               qv::part<qv::ui::OperationGate>().UserName();
+        text =
+            CadastraLang(u8("Usuário conectado: ")) + qv::part<qv::ui::OperationGate>().UserName();
     if (d->hintPanel)
         d->hintPanel->setText(text);
     else

@@ -5,7 +5,8 @@
 #include "platform/system/Part.h"
 
 // The lookup and record windows, run by name from the layers below the windows (a rule that needs
-// the user to pick a record), and the labels they show. The operations form implements it (CompRecords).
+// the user to pick a record), and the labels they show. The operations form implements it
+// (CompRecords).
 namespace qv::ui {
 
 class NamedWindows : public qv::Part<NamedWindows> {

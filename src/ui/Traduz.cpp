@@ -42,8 +42,8 @@ const char* const kCaptions[] = {"Atenção", "Problema encontrado!", "Informaç
 
 }  // namespace
 
-std::vector<qv::dlg::MessageButton> MessageButtons(TMsgDlgButtons buttons,
-                                                   const std::function<QString(const QString&)>& translate) {
+std::vector<qv::dlg::MessageButton> MessageButtons(
+    TMsgDlgButtons buttons, const std::function<QString(const QString&)>& translate) {
     struct ButtonDef {
         TMsgDlgBtn bit;
         const char* caption;
@@ -65,7 +65,8 @@ std::vector<qv::dlg::MessageButton> MessageButtons(TMsgDlgButtons buttons,
     };
     std::vector<qv::dlg::MessageButton> out;
     for (const ButtonDef& b : kButtons)
-        if (buttons & (1u << b.bit)) out.push_back({b.result, translate(QString::fromUtf8(b.caption))});
+        if (buttons & (1u << b.bit))
+            out.push_back({b.result, translate(QString::fromUtf8(b.caption))});
     if (out.empty()) out.push_back({mrOk, translate(QStringLiteral("&OK"))});
     return out;
 }
@@ -129,8 +130,8 @@ int MessageDlgTraduz(const MessageDlgArgs& a) {
         r.countdownResult = mrNo;
         if (has(mrNo)) r.defaultResult = mrNo;  // Enter answers No as well
         r.countdownLine = [](int n) {
-            return TraduzTexto(u8("Esta mensagem se fechará automaticamente em ")) + QString::number(n) +
-                   TraduzTexto(u8(" segundo(s)."));
+            return TraduzTexto(u8("Esta mensagem se fechará automaticamente em ")) +
+                   QString::number(n) + TraduzTexto(u8(" segundo(s)."));
         };
     }
     return qv::dlg::host().message(r);

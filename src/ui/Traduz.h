@@ -66,8 +66,8 @@ enum TModalResult {
 
 // The buttons of a button set in display order, their captions passed through translate
 // (OK alone when the set is empty).
-std::vector<qv::dlg::MessageButton> MessageButtons(TMsgDlgButtons buttons,
-                                                   const std::function<QString(const QString&)>& translate);
+std::vector<qv::dlg::MessageButton> MessageButtons(
+    TMsgDlgButtons buttons, const std::function<QString(const QString&)>& translate);
 
 // Shows msg (already translated) with translated caption and buttons; seconds > 0 answers No
 // by itself after that many seconds. Returns the result code of the button pressed.

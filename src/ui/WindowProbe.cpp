@@ -45,11 +45,17 @@ WindowProbe setWindowProbe(WindowProbe probe) {
     return previous;
 }
 
-int otherWindowsOpen() { return installed().otherWindows ? installed().otherWindows() : countOtherWindows(); }
+int otherWindowsOpen() {
+    return installed().otherWindows ? installed().otherWindows() : countOtherWindows();
+}
 
-int formCount() { return 3 + otherWindowsOpen(); }
+int formCount() {
+    return 3 + otherWindowsOpen();
+}
 
-bool onlyPermanentForms() { return formCount() == 3; }
+bool onlyPermanentForms() {
+    return formCount() == 3;
+}
 
 bool mainWindowActive() {
     if (!qv::ui::mainWindow()) return false;

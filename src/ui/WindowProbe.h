@@ -9,8 +9,8 @@
 namespace qv::ui {
 
 struct WindowProbe {
-    std::function<int()> otherWindows;     // windows open besides the three permanent forms
-    std::function<bool()> mainWindowActive;   // the main window is the active window
+    std::function<int()> otherWindows;       // windows open besides the three permanent forms
+    std::function<bool()> mainWindowActive;  // the main window is the active window
 };
 
 // Replaces the probe (an empty member keeps the real one for that answer); returns the previous.

@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <memory>
 
+#include "data/DMData.h"
 #include "platform/archive/Zip.h"
 #include "platform/db/Connection.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
-#include "data/DMData.h"
 #include "ui/CompSettings.h"
 #include "ui/CompSystem.h"
 #include "ui/Traduz.h"
@@ -27,17 +27,16 @@ QString backupSource() {
     if (qv::hasPart<DMData>() && !qv::part<DMData>().ArqABS.isEmpty())
         return qv::part<DMData>().ArqABS;
     const QString dbPath = qv::part<CompSettings>().ConfigText(QStringLiteral("DBPath"));
-    if (!dbPath.isEmpty() && QFileInfo(dbPath).isFile())
-        return dbPath;
-    return qv::part<CompSystem>().AplicationDataPath() + CompSystem::DatabaseName + QStringLiteral(".ABS");
+    if (!dbPath.isEmpty() && QFileInfo(dbPath).isFile()) return dbPath;
+    return qv::part<CompSystem>().AplicationDataPath() + CompSystem::DatabaseName +
+           QStringLiteral(".ABS");
 }
 
 // Removes a file when the scope ends, whatever happened.
 struct RemoveOnExit {
     QString path;
     ~RemoveOnExit() {
-        if (!path.isEmpty() && QFileInfo::exists(path))
-            QFile::remove(path);
+        if (!path.isEmpty() && QFileInfo::exists(path)) QFile::remove(path);
     }
 };
 
@@ -60,11 +59,13 @@ bool CompUtilities::SaveBackUp() {
 
     const QString source = backupSource();
     if (!QFileInfo(source).isFile())
-        return fail(FalhaBackup::Banco, QStringLiteral("the database file %1 does not exist").arg(source));
+        return fail(FalhaBackup::Banco,
+                    QStringLiteral("the database file %1 does not exist").arg(source));
 
     // Qt counts Monday as 1 and Sunday as 7; the archives count Sunday as 1.
     const int weekday = qv::sys::Clock::today().dayOfWeek() % 7 + 1;
-    const QString archive = folder + QStringLiteral("QuarvelBackUp") + QString::number(weekday) + QStringLiteral(".zip");
+    const QString archive = folder + QStringLiteral("QuarvelBackUp") + QString::number(weekday) +
+                            QStringLiteral(".zip");
 
     auto tempFile = [](const char* what) {
         return QDir(qv::sys::Paths::tempDir())
@@ -86,7 +87,8 @@ bool CompUtilities::SaveBackUp() {
         conn = qv::db::Connection::open(source, options);
     } catch (const qv::db::DbError& e) {
         key.fill('\0');
-        return fail(FalhaBackup::Banco, QStringLiteral("cannot read %1: %2").arg(source, e.message()));
+        return fail(FalhaBackup::Banco,
+                    QStringLiteral("cannot read %1: %2").arg(source, e.message()));
     }
     try {
         conn->exportTo(snapshot.path, key, raw);  // one read transaction: a consistent copy
@@ -94,17 +96,20 @@ bool CompUtilities::SaveBackUp() {
     } catch (const std::exception& e) {
         key.fill('\0');
         const auto* db = dynamic_cast<const qv::db::DbError*>(&e);
-        FalhaBackup falha = db && db->kind() == qv::db::ErrorKind::DiskFull ? FalhaBackup::Disco : FalhaBackup::Gravacao;
+        FalhaBackup falha = db && db->kind() == qv::db::ErrorKind::DiskFull ? FalhaBackup::Disco
+                                                                            : FalhaBackup::Gravacao;
         if (falha == FalhaBackup::Gravacao) {
             // The copy reports damage it met in the source as a plain error: the source is checked.
             try {
-                if (conn->scalar(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok"))
+                if (conn->scalar(QStringLiteral("PRAGMA quick_check")).toString() !=
+                    QLatin1String("ok"))
                     falha = FalhaBackup::Banco;
             } catch (const std::exception&) {
                 falha = FalhaBackup::Banco;
             }
         }
-        return fail(falha, QStringLiteral("cannot copy %1: %2").arg(source, QString::fromUtf8(e.what())));
+        return fail(falha,
+                    QStringLiteral("cannot copy %1: %2").arg(source, QString::fromUtf8(e.what())));
     }
 
     // What the archive holds must open with the key and pass the integrity check before it
@@ -113,10 +118,12 @@ bool CompUtilities::SaveBackUp() {
     bool checkFailed = false;
     auto verify = [&](const QString& written) -> QString {
         qv::archive::ZipReader reader(written);
-        if (!reader.extract(entry, check.path)) return QStringLiteral("cannot read the archive back: ") + reader.errorString();
+        if (!reader.extract(entry, check.path))
+            return QStringLiteral("cannot read the archive back: ") + reader.errorString();
         try {
             auto copy = qv::db::Connection::open(check.path, options);
-            const QString result = copy->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+            const QString result =
+                copy->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
             if (result == QLatin1String("ok")) return {};
             checkFailed = true;
             return QStringLiteral("the copy fails its integrity check: ") + result;
@@ -139,20 +146,28 @@ bool CompUtilities::SaveBackUp() {
 }
 
 QString CompUtilities::SaveBackUpMensagem() const {
-    const QString folder =
-        QLatin1Char('\'') + QDir::toNativeSeparators(qv::part<CompSystem>().AplicationDataPath() + QStringLiteral("Backups")) +
-        QLatin1Char('\'');
+    const QString folder = QLatin1Char('\'') +
+                           QDir::toNativeSeparators(qv::part<CompSystem>().AplicationDataPath() +
+                                                    QStringLiteral("Backups")) +
+                           QLatin1Char('\'');
     switch (SaveBackUpFalha) {
-        case FalhaBackup::Nenhuma: return {};
+        case FalhaBackup::Nenhuma:
+            return {};
         case FalhaBackup::Banco:
-            return lang(QStringLiteral("A cópia de segurança automática não foi feita, o banco de dados ")) +
-                   QLatin1Char('\'') + backupSource() + QLatin1Char('\'') + lang(QStringLiteral(" não pôde ser lido."));
+            return lang(QStringLiteral(
+                       "A cópia de segurança automática não foi feita, o banco de dados ")) +
+                   QLatin1Char('\'') + backupSource() + QLatin1Char('\'') +
+                   lang(QStringLiteral(" não pôde ser lido."));
         case FalhaBackup::Disco:
-            return lang(QStringLiteral("A cópia de segurança automática do banco de dados não foi gravada em ")) + folder +
-                   lang(QStringLiteral(", o disco está cheio."));
+            return lang(QStringLiteral(
+                       "A cópia de segurança automática do banco de dados não foi gravada em ")) +
+                   folder + lang(QStringLiteral(", o disco está cheio."));
         default:
-            return lang(QStringLiteral("A cópia de segurança automática do banco de dados não foi gravada em ")) + folder +
-                   lang(QStringLiteral(", verifique o espaço livre no disco e a permissão de gravação da pasta."));
+            return lang(QStringLiteral(
+                       "A cópia de segurança automática do banco de dados não foi gravada em ")) +
+                   folder +
+                   lang(QStringLiteral(
+                       ", verifique o espaço livre no disco e a permissão de gravação da pasta."));
     }
 }
 

@@ -15,7 +15,8 @@ class Dataset;
 // The picture-file dialog of FotoClick (AbrirFotoDialog).
 struct TOpenPictureDialog {
     QString Title = QStringLiteral("Abrir foto do arquivo...");
-    QString Filter = QStringLiteral("Arquivos de Imagem|*.bmp; *.jpg|Bitmaps (*.bmp)|*.bmp|JPG (*.jpg)|*.jpg");
+    QString Filter =
+        QStringLiteral("Arquivos de Imagem|*.bmp; *.jpg|Bitmaps (*.bmp)|*.bmp|JPG (*.jpg)|*.jpg");
     QString DefaultExt = QStringLiteral("bmp");
     QString FileName;  // the file chosen last; cleared after each choice
 };
@@ -49,5 +50,6 @@ public:
     // bitmap is stretched to 100 x 100 when PictureSize is set, any other picture is kept at its
     // size. Imagem is a data-aware picture (the picture goes into its field) or a plain label.
     // Returns the chosen file name; empty for a cancel or a file that cannot be used.
-    QString FotoClick(qv::db::Dataset* Table, QLabel* Imagem, TOpenPictureDialog& OpenPictureDialog, bool PictureSize);
+    QString FotoClick(qv::db::Dataset* Table, QLabel* Imagem, TOpenPictureDialog& OpenPictureDialog,
+                      bool PictureSize);
 };

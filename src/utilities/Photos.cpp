@@ -9,9 +9,9 @@
 #include "platform/db/Dataset.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/widgets/DbImage.h"
-#include "utilities/CompUtilities.h"
 #include "ui/CompUi.h"
 #include "ui/Translate.h"
+#include "utilities/CompUtilities.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ QString qtFilter(const QString& classic) {
         QString description = parts[i];
         const int paren = description.indexOf(QLatin1Char('('));
         if (paren >= 0) description = description.left(paren).trimmed();
-        out << qv::ui::lang(description) + QStringLiteral(" (") +
-                   patterns.simplified() + QLatin1Char(')');
+        out << qv::ui::lang(description) + QStringLiteral(" (") + patterns.simplified() +
+                   QLatin1Char(')');
     }
     return out.join(QStringLiteral(";;"));
 }

@@ -15,15 +15,21 @@ std::unique_ptr<QTemporaryDir> g_dir;
 qv::dlg::ScriptedDialogHost* g_host = nullptr;
 }  // namespace
 
-QString dataDir() { return g_dir ? g_dir->path() + QStringLiteral("/data") : QString(); }
+QString dataDir() {
+    return g_dir ? g_dir->path() + QStringLiteral("/data") : QString();
+}
 
-QString tempPath(const QString& name) { return dataDir() + QLatin1Char('/') + name; }
+QString tempPath(const QString& name) {
+    return dataDir() + QLatin1Char('/') + name;
+}
 
 QString fixture(const QString& name) {
     return QStringLiteral(QUARVEL_TEST_FIXTURES) + QLatin1Char('/') + name;
 }
 
-qv::dlg::ScriptedDialogHost& dialogs() { return *g_host; }
+qv::dlg::ScriptedDialogHost& dialogs() {
+    return *g_host;
+}
 
 void beginTest() {
     g_dir = std::make_unique<QTemporaryDir>();

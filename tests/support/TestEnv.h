@@ -11,10 +11,10 @@ class ScriptedDialogHost;
 // sets this up before each test and tears it down after it.
 namespace qvtest {
 
-QString dataDir();                        // this test's data folder
-QString tempPath(const QString& name);    // a path inside this test's data folder
-QString fixture(const QString& name);     // a committed file under tests/fixtures
-qv::dlg::ScriptedDialogHost& dialogs();   // the scripted host of this test
+QString dataDir();                       // this test's data folder
+QString tempPath(const QString& name);   // a path inside this test's data folder
+QString fixture(const QString& name);    // a committed file under tests/fixtures
+qv::dlg::ScriptedDialogHost& dialogs();  // the scripted host of this test
 
 void beginTest();
 void endTest();

@@ -134,21 +134,23 @@ void Builder::freeRoom() {
             now.time() < endTime) {
             QString hh, mm;
             remaining(endTime, hh, mm);
-            r.ImageTimeHint = phrase("A finalização do prazo de reserva atual do apartamento ") + room +
-                              kNl + phrase("para ") + guest + kNl + phrase("estará concluída em ") + hh +
-                              phrase(" hora(s)") + phrase(" e ") + mm + phrase(" minuto(s)!");
+            r.ImageTimeHint = phrase("A finalização do prazo de reserva atual do apartamento ") +
+                              room + kNl + phrase("para ") + guest + kNl +
+                              phrase("estará concluída em ") + hh + phrase(" hora(s)") +
+                              phrase(" e ") + mm + phrase(" minuto(s)!");
             r.ImageTimeVisible = true;
             // Every same-day remaining time is below six days.
             r.ImageBlockPicture = 6;
-            r.ImageBlockHint = phrase("O prazo de reserva do apartamento ") + room + kNl + phrase("para ") +
-                               guest + kNl + phrase("está se encerrando e até o momento o") + kNl +
+            r.ImageBlockHint = phrase("O prazo de reserva do apartamento ") + room + kNl +
+                               phrase("para ") + guest + kNl +
+                               phrase("está se encerrando e até o momento o") + kNl +
                                phrase("procedimento de entrada não foi efetuado!");
             r.ImageBlockVisible = true;
         }
         r.ImageHint = reservedHint(res, guest);
         r.HospedeCaption = phrase("RESERVADO");
-        r.HospedeHint = phrase("Hoje, o apartamento ") + room + kNl + phrase("está reservado para") + kNl +
-                        guest + phrase("!");
+        r.HospedeHint = phrase("Hoje, o apartamento ") + room + kNl +
+                        phrase("está reservado para") + kNl + guest + phrase("!");
     } else {
         r.ImageHint = phrase("Dê um duplo clique") + kNl + phrase("sobre o ícone do") + kNl +
                       phrase("apartamento para") + kNl + phrase("efetuar a entrada!");
@@ -164,28 +166,31 @@ void Builder::occupiedRoom() {
     const QDateTime exit =
         momentOf(st, QStringLiteral("ENT_PREVISAO"), QStringLiteral("ENT_HORAPREVISAO"));
     if (exit.isValid() && now < exit) {
-        r.ImageDateHint = phrase("A desocupação do apartamento ") + room + kNl + phrase("por ") + occupant +
-                          kNl + phrase("está prevista para ") + moment(exit) + phrase("!");
+        r.ImageDateHint = phrase("A desocupação do apartamento ") + room + kNl + phrase("por ") +
+                          occupant + kNl + phrase("está prevista para ") + moment(exit) +
+                          phrase("!");
         r.ImageDateVisible = true;
         const QTime exitTime = toTime(st.value(QStringLiteral("ENT_HORAPREVISAO")));
         if (exit.date() == now.date() && exitTime.isValid() && now.time() < exitTime) {
             QString hh, mm;
             remaining(exitTime, hh, mm);
-            r.ImageTimeHint = phrase("A desocupação do apartamento ") + room + kNl + phrase("por ") +
-                              occupant + kNl + phrase("estará concluída em ") + hh + phrase(" hora(s) e ") +
-                              mm + phrase(" minuto(s)!");
+            r.ImageTimeHint = phrase("A desocupação do apartamento ") + room + kNl +
+                              phrase("por ") + occupant + kNl + phrase("estará concluída em ") +
+                              hh + phrase(" hora(s) e ") + mm + phrase(" minuto(s)!");
             r.ImageTimeVisible = true;
             // Every same-day remaining time is below one day.
             r.ImageBlockPicture = 6;
-            r.ImageBlockHint = phrase("O prazo de ocupação do apartamento ") + room + kNl + phrase("por ") +
-                               occupant + kNl + phrase("está se encerrando e até o momento") + kNl +
+            r.ImageBlockHint = phrase("O prazo de ocupação do apartamento ") + room + kNl +
+                               phrase("por ") + occupant + kNl +
+                               phrase("está se encerrando e até o momento") + kNl +
                                phrase("o fechamento não foi efetuado!");
             r.ImageBlockVisible = true;
         }
     } else {
         r.ImageBlockPicture = 7;
-        r.ImageBlockHint = phrase("O prazo de ocupação do apartamento ") + room + kNl + phrase("por ") +
-                           occupant + kNl + phrase("está encerrado, porém, até o momento") + kNl +
+        r.ImageBlockHint = phrase("O prazo de ocupação do apartamento ") + room + kNl +
+                           phrase("por ") + occupant + kNl +
+                           phrase("está encerrado, porém, até o momento") + kNl +
                            phrase("o fechamento não foi efetuado!");
         r.ImageBlockVisible = true;
     }
@@ -200,8 +205,8 @@ void Builder::occupiedRoom() {
     r.ImageHospsHint = r.ImageHospHint;
     r.ImageHint = occupiedHint(st, occupant);
     r.HospedeCaption = CompSystem::Palavra(occupant, 1);
-    r.HospedeHint =
-        phrase("O apartamento ") + room + phrase(" está ocupado por") + kNl + occupant + phrase("!");
+    r.HospedeHint = phrase("O apartamento ") + room + phrase(" está ocupado por") + kNl + occupant +
+                    phrase("!");
 }
 
 void Builder::nextReservation() {
@@ -246,21 +251,21 @@ QString Builder::reservedHint(const Record& res, const QString& guest) const {
         phrase("Adultos: ") + text(res, "RES_QTDADULTOS") + phrase(".") + phrase(" Crianças: ") +
             text(res, "RES_QTDCRIANCAS") + phrase(".") + phrase(" Pagantes: ") +
             text(res, "RES_QTDPAGANTES") + phrase("."),
-        phrase("Valor da Diária: ") + money(res, "RES_VALORDIARIA") + phrase(".") + phrase(" Qtd. Diárias: ") +
-            text(res, "RES_QTDDIARIA") + phrase("."),
+        phrase("Valor da Diária: ") + money(res, "RES_VALORDIARIA") + phrase(".") +
+            phrase(" Qtd. Diárias: ") + text(res, "RES_QTDDIARIA") + phrase("."),
         phrase("Total de Diárias: ") + money(res, "RES_TOTALDIARIA") + phrase("."),
-        phrase("Valor por Hora: ") + money(res, "RES_PORHORA") + phrase(".") + phrase(" Qtd. Horas: ") +
-            text(res, "RES_QTDHORAS") + phrase("."),
+        phrase("Valor por Hora: ") + money(res, "RES_PORHORA") + phrase(".") +
+            phrase(" Qtd. Horas: ") + text(res, "RES_QTDHORAS") + phrase("."),
         phrase("Total de Horas: ") + money(res, "RES_TOTALHORAS") + phrase("."),
-        phrase("Valor por Min: ") + money(res, "RES_PORMINUTO") + phrase(".") + phrase(" Qtd. Min: ") +
-            text(res, "RES_QTDMINUTOS") + phrase("."),
+        phrase("Valor por Min: ") + money(res, "RES_PORMINUTO") + phrase(".") +
+            phrase(" Qtd. Min: ") + text(res, "RES_QTDMINUTOS") + phrase("."),
         phrase("Total de Minutos: ") + money(res, "RES_TOTALMINUTOS") + phrase("."),
         phrase("SubTotal: ") + money(res, "RES_SUBTOTAL") + phrase(".") + phrase(" Extras: ") +
             money(res, "RES_TOTALEXTRAS") + phrase("."),
-        phrase("Pendências: ") + money(res, "RES_PAGPEND") + phrase(".") + phrase(" Adiantamentos: ") +
-            money(res, "RES_PAGADIANT") + phrase("."),
-        phrase("Desc/Acrésc: ") + money(res, "RES_DESCACRESC") + phrase(".") + phrase(" Tot/Geral: ") +
-            money(res, "RES_TOTALGERAL") + phrase("."),
+        phrase("Pendências: ") + money(res, "RES_PAGPEND") + phrase(".") +
+            phrase(" Adiantamentos: ") + money(res, "RES_PAGADIANT") + phrase("."),
+        phrase("Desc/Acrésc: ") + money(res, "RES_DESCACRESC") + phrase(".") +
+            phrase(" Tot/Geral: ") + money(res, "RES_TOTALGERAL") + phrase("."),
         phrase("Devido: ") + money(res, "RES_PENDENCIAS") + phrase(".") + phrase(" Pago: ") +
             money(res, "RES_ADIANTAMENTO") + phrase("."),
         QString(),
@@ -285,23 +290,23 @@ QString Builder::occupiedHint(const Record& st, const QString& guest) const {
         phrase("Adultos: ") + text(st, "ENT_QTDADULTOS") + phrase(".") + phrase(" Crianças: ") +
             text(st, "ENT_QTDCRIANCAS") + phrase(".") + phrase(" Pagantes: ") +
             text(st, "ENT_QTDPAGANTES") + phrase("."),
-        phrase("Valor da Diária: ") + money(st, "ENT_VALORDIARIA") + phrase(".") + phrase(" Qtd. Diárias: ") +
-            text(st, "ENT_QTDDIARIA") + phrase("."),
+        phrase("Valor da Diária: ") + money(st, "ENT_VALORDIARIA") + phrase(".") +
+            phrase(" Qtd. Diárias: ") + text(st, "ENT_QTDDIARIA") + phrase("."),
         phrase("Total/Diárias: ") + money(st, "ENT_TOTALDIARIA") + phrase("."),
-        phrase("Valor por Hora: ") + money(st, "ENT_PORHORA") + phrase(".") + phrase(" Qtd. Horas: ") +
-            text(st, "ENT_QTDHORAS") + phrase("."),
+        phrase("Valor por Hora: ") + money(st, "ENT_PORHORA") + phrase(".") +
+            phrase(" Qtd. Horas: ") + text(st, "ENT_QTDHORAS") + phrase("."),
         phrase("Total/Horas: ") + money(st, "ENT_TOTALHORAS") + phrase("."),
-        phrase("Valor por Min: ") + money(st, "ENT_PORMINUTO") + phrase(".") + phrase(" Qtd. Min: ") +
-            text(st, "ENT_QTDMINUTOS") + phrase("."),
+        phrase("Valor por Min: ") + money(st, "ENT_PORMINUTO") + phrase(".") +
+            phrase(" Qtd. Min: ") + text(st, "ENT_QTDMINUTOS") + phrase("."),
         phrase("Total/Min: ") + money(st, "ENT_TOTALMINUTOS") + phrase("."),
         phrase("Ligações: ") + money(st, "ENT_TOTALLIGACAO") + phrase(".") + phrase(" Consumo: ") +
             money(st, "ENT_TOTALBAR") + phrase("."),
         phrase("SubTotal: ") + money(st, "ENT_SUBTOTAL") + phrase(".") + phrase(" Extras: ") +
             money(st, "ENT_TOTALEXTRAS") + phrase("."),
-        phrase("Pendências: ") + money(st, "ENT_PAGPEND") + phrase(".") + phrase(" Adiantamentos: ") +
-            money(st, "ENT_PAGADIANT") + phrase("."),
-        phrase("Desc/Acrésc: ") + money(st, "ENT_DESCACRESCGERAL") + phrase(".") + phrase(" Tot/Geral: ") +
-            money(st, "ENT_TOTALGERAL") + phrase("."),
+        phrase("Pendências: ") + money(st, "ENT_PAGPEND") + phrase(".") +
+            phrase(" Adiantamentos: ") + money(st, "ENT_PAGADIANT") + phrase("."),
+        phrase("Desc/Acrésc: ") + money(st, "ENT_DESCACRESCGERAL") + phrase(".") +
+            phrase(" Tot/Geral: ") + money(st, "ENT_TOTALGERAL") + phrase("."),
         phrase("Devido: ") + money(st, "ENT_PENDENCIAS") + phrase(".") + phrase(" Pago: ") +
             money(st, "ENT_TOTALPAGO") + phrase("."),
         QString(),
@@ -337,7 +342,9 @@ QDateTime nextChange(const BoardInput& in, const QDateTime& now) {
     auto consider = [&](const QDateTime& m) {
         if (m.isValid() && m > now && (!next.isValid() || m < next)) next = m;
     };
-    auto dayStart = [](const QDate& d) { return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime(); };
+    auto dayStart = [](const QDate& d) {
+        return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+    };
     // A remaining time shows whole minutes: it changes a second after each whole minute is left.
     auto countdown = [&](const QDateTime& end) {
         if (!end.isValid() || end.date() != now.date() || now >= end) return;

@@ -8,10 +8,10 @@
 
 #include "data/DMData.h"
 #include "data/board/BoardEvents.h"
+#include "data/board/BoardRow.h"
 #include "platform/db/Connection.h"
 #include "platform/system/Clock.h"
 #include "ui/CompUi.h"
-#include "data/board/BoardRow.h"
 #include "ui/MainWindowLink.h"
 
 using qv::db::Dataset;
@@ -209,10 +209,11 @@ QDateTime calculaQuarto(DMData& d, const QString& code, bool onBoard, const QDat
         apartReserv(d, code, now);
         in.reservation = withGuest(d, firstRecord(d.Qry1));
     } else if (situacao == QLatin1String("OCUPADO")) {
-        if (d.ProcessaSQL(d.Qry2,
-                          QStringLiteral("SELECT * FROM mem.OCUPADO, HOSPEDE WHERE ENT_CODENTRADA = ?"
-                                         " AND ENT_CODHOSPEDE = HOS_CODHOSPEDE"),
-                          false, {in.room.value(QStringLiteral("APA_CODENTRADA"))}))
+        if (d.ProcessaSQL(
+                d.Qry2,
+                QStringLiteral("SELECT * FROM mem.OCUPADO, HOSPEDE WHERE ENT_CODENTRADA = ?"
+                               " AND ENT_CODHOSPEDE = HOS_CODHOSPEDE"),
+                false, {in.room.value(QStringLiteral("APA_CODENTRADA"))}))
             in.stay = firstRecord(d.Qry2);
         d.Qry2.close();
     }
@@ -336,13 +337,15 @@ int DMBoard::RecalculaVencidos() {
         ~Religa() { d.DsTBRecep.setEnabled(true); }
     } religa{d};
     d.DsTBRecep.setEnabled(false);
-    const QString remembered = d.MQryTBRecep.isEmpty() ? QString() : d.MQryTBRecep.field(kCodigo).asString();
+    const QString remembered =
+        d.MQryTBRecep.isEmpty() ? QString() : d.MQryTBRecep.field(kCodigo).asString();
     const qv::board::BoardTexts texts = boardTexts();
     int recalculados = 0;
     for (const QString& code : std::as_const(vencidos)) {
         // Taken off first: a room whose row fails is not tried again at every tick.
         m_momentos.remove(code);
-        if (!d.TBRecepUp2.locate(kCodigo, code, kNoCase) || !d.MQryTBRecep.locate(kCodigo, code, kNoCase))
+        if (!d.TBRecepUp2.locate(kCodigo, code, kNoCase) ||
+            !d.MQryTBRecep.locate(kCodigo, code, kNoCase))
             continue;
         const QString codigo = d.MQryTBRecep.field(kCodigo).asString();
         guardaMomento(codigo, calculaQuarto(d, codigo, true, now, texts));

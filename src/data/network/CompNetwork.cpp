@@ -30,7 +30,8 @@ using qv::db::DbError;
 using qv::db::ErrorKind;
 
 qint64 steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -58,7 +59,7 @@ struct CompNetwork::Impl {
     bool manual = false;
     std::unique_ptr<qv::db::Connection> conn;  // the poll's own connection
     QString station;
-    std::deque<Resultado> mailbox;  // results not yet handled by the main thread
+    std::deque<Resultado> mailbox;   // results not yet handled by the main thread
     std::optional<bool> danificado;  // the file check's finding, not yet handled
 
     qint64 agora() const { return agoraMs ? agoraMs() : steadyMs(); }
@@ -76,12 +77,18 @@ struct CompNetwork::Impl {
     int pollsIniciados = 0;
 };
 
-void RedeAvisos::drain() { m_owner.drainRede(); }
-void RedeAvisos::reap() { m_owner.ThreadXTerminate(); }
+void RedeAvisos::drain() {
+    m_owner.drainRede();
+}
+void RedeAvisos::reap() {
+    m_owner.ThreadXTerminate();
+}
 
 CompNetwork::CompNetwork() : Part(this), m_net(std::make_unique<Impl>(*this)) {}
 
-CompNetwork::~CompNetwork() { ParaRede(); }
+CompNetwork::~CompNetwork() {
+    ParaRede();
+}
 
 const QString& CompNetwork::estacao() {
     if (MaquinaID.isEmpty()) MaquinaID = qv::sys::stationId();
@@ -91,12 +98,15 @@ const QString& CompNetwork::estacao() {
 // ------------------------------------------------------------------------------------------
 // Workstations
 
-int CompNetwork::DBConnectionsCount() const { return m_net->count.load(); }
+int CompNetwork::DBConnectionsCount() const {
+    return m_net->count.load();
+}
 
 void CompNetwork::falhaRede(int kind, const QString& message, const char* where) {
     qWarning("%s: %s", where, qPrintable(message));
-    static const QRegularExpression redeUsers(QStringLiteral("no such table: (\\w+\\.)?REDEUSERS\\b"),
-                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression redeUsers(
+        QStringLiteral("no such table: (\\w+\\.)?REDEUSERS\\b"),
+        QRegularExpression::CaseInsensitiveOption);
     if (kind == int(ErrorKind::Corrupt) || redeUsers.match(message).hasMatch()) SetAvisaRede(false);
     if (kind == int(ErrorKind::Corrupt) && qv::hasPart<DMData>()) qv::part<DMData>().QueueRepair();
 }
@@ -105,7 +115,8 @@ int CompNetwork::GetDBConnectionsCount() {
     if (!qv::hasPart<DMData>() || !qv::part<DMData>().IBD.connected()) return m_net->count.load();
     int n = m_net->count.load();
     try {
-        n = qv::notices::countStations(qv::part<DMData>().IBD.connection(), estacao(), qv::sys::Clock::now());
+        n = qv::notices::countStations(qv::part<DMData>().IBD.connection(), estacao(),
+                                       qv::sys::Clock::now());
     } catch (const DbError& e) {
         falhaRede(int(e.kind()), e.message(), "GetDBConnectionsCount");
     } catch (const std::exception& e) {
@@ -117,7 +128,9 @@ int CompNetwork::GetDBConnectionsCount() {
 }
 
 void CompNetwork::EnviaRedeMSG(const QString& addressee, const QString& msg) {
-    if (!qv::hasPart<DMData>() || !qv::part<DMData>().IBD.connected() || qv::part<CompUi>().GetFecharAgora()) return;
+    if (!qv::hasPart<DMData>() || !qv::part<DMData>().IBD.connected() ||
+        qv::part<CompUi>().GetFecharAgora())
+        return;
     try {
         qv::db::Connection& c = qv::part<DMData>().IBD.connection();
         qv::db::Transaction t(c);
@@ -135,14 +148,18 @@ void CompNetwork::EnviaRedeMSG(const QString& addressee, const QString& msg) {
 // ------------------------------------------------------------------------------------------
 // The poll
 
-RedeAvisos& CompNetwork::RedeEventos() { return m_net->avisos; }
+RedeAvisos& CompNetwork::RedeEventos() {
+    return m_net->avisos;
+}
 
 bool CompNetwork::AvisaRede() const {
     std::lock_guard lock(m_net->m);
     return m_net->active;
 }
 
-bool CompNetwork::ThreadRecebe() const { return m_net->reading.load(); }
+bool CompNetwork::ThreadRecebe() const {
+    return m_net->reading.load();
+}
 
 void CompNetwork::SetAvisaRede(bool on) {
     if (on && qv::hasPart<CompUi>() && qv::part<CompUi>().GetFecharAgora()) on = false;
@@ -161,12 +178,13 @@ void CompNetwork::watchDatabase() {
     m_net->watched = db;
     // Whoever closes the database (shutdown, repair, a switch of file): the worker is joined
     // while the close runs, before anything happens to the file.
-    QObject::connect(db, &qv::db::Database::connectedChanged, &m_net->avisos, [this](bool connected) {
-        if (!connected)
-            ParaRede();
-        else if (AvisaRede())
-            ThreadXSelect(1);
-    });
+    QObject::connect(db, &qv::db::Database::connectedChanged, &m_net->avisos,
+                     [this](bool connected) {
+                         if (!connected)
+                             ParaRede();
+                         else if (AvisaRede())
+                             ThreadXSelect(1);
+                     });
 }
 
 void CompNetwork::iniciaPoll() {
@@ -204,7 +222,8 @@ namespace {
 std::optional<bool> verificaArquivo(qv::db::Connection& c) {
     try {
         const QString r = c.scalar(QStringLiteral("PRAGMA quick_check")).toString();
-        if (r != QLatin1String("ok")) qWarning("The database file failed its check: %s", qPrintable(r));
+        if (r != QLatin1String("ok"))
+            qWarning("The database file failed its check: %s", qPrintable(r));
         return r != QLatin1String("ok");
     } catch (const DbError& e) {
         qWarning("The check of the database file: %s", qPrintable(e.message()));
@@ -251,7 +270,8 @@ void CompNetwork::RecebeRedeMSG(TXThread& self) {
         lock.unlock();
         Resultado r;
         try {
-            const qv::notices::Cycle ciclo = qv::notices::pollCycle(*conn, station, qv::sys::Clock::now());
+            const qv::notices::Cycle ciclo =
+                qv::notices::pollCycle(*conn, station, qv::sys::Clock::now());
             r.contagem = ciclo.stations;
             r.leitura = ciclo.taken;
         } catch (const DbError& e) {
@@ -351,7 +371,9 @@ void CompNetwork::ParaRede() {
     n.due = -1;
 }
 
-bool CompNetwork::OutraJanelaAberta() { return qv::ui::otherWindowsOpen() > 0; }
+bool CompNetwork::OutraJanelaAberta() {
+    return qv::ui::otherWindowsOpen() > 0;
+}
 
 // ------------------------------------------------------------------------------------------
 // Worker threads
@@ -399,7 +421,9 @@ void CompNetwork::ThreadXTerminate() {
     }
 }
 
-TXThread* CompNetwork::XThread() const { return m_net->ultima; }
+TXThread* CompNetwork::XThread() const {
+    return m_net->ultima;
+}
 
 // ------------------------------------------------------------------------------------------
 // Timing
@@ -423,4 +447,6 @@ qint64 CompNetwork::RedeProximoCiclo() const {
     return m_net->pollThread ? m_net->due : -1;
 }
 
-int CompNetwork::RedePollsIniciados() const { return m_net->pollsIniciados; }
+int CompNetwork::RedePollsIniciados() const {
+    return m_net->pollsIniciados;
+}

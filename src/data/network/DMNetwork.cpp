@@ -32,7 +32,8 @@ void DMNetwork::RedeAtualizaDados() {
             ds->refresh();
         } catch (const qv::db::Abort&) {
         } catch (const qv::db::DbError& e) {
-            qWarning("RedeAtualizaDados: %s: %s", qPrintable(ds->objectName()), qPrintable(e.message()));
+            qWarning("RedeAtualizaDados: %s: %s", qPrintable(ds->objectName()),
+                     qPrintable(e.message()));
             if (e.kind() == qv::db::ErrorKind::Corrupt) {
                 qv::part<CompNetwork>().SetAvisaRede(false);
                 dm.QueueRepair();

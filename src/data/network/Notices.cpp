@@ -6,38 +6,49 @@
 
 namespace qv::notices {
 
-QString momentText(const QDateTime& moment) { return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString momentText(const QDateTime& moment) {
+    return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
 
 int countStations(qv::db::Connection& c, const QString& station, const QDateTime& now) {
     qv::db::Transaction t(c);
     const QString nowText = momentText(now);
     const bool known =
-        c.scalar(QStringLiteral("SELECT COUNT(*) FROM REDEUSERS WHERE ComputerID = ?"), {station}).toLongLong() > 0;
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM REDEUSERS WHERE ComputerID = ?"), {station})
+            .toLongLong() > 0;
     if (known)
-        c.exec(QStringLiteral("UPDATE REDEUSERS SET LastUpdate = ? WHERE ComputerID = ?"), {nowText, station});
+        c.exec(QStringLiteral("UPDATE REDEUSERS SET LastUpdate = ? WHERE ComputerID = ?"),
+               {nowText, station});
     else
-        c.exec(QStringLiteral("INSERT INTO REDEUSERS (ComputerID, LastUpdate, LastConnect) VALUES (?, ?, ?)"),
+        c.exec(QStringLiteral(
+                   "INSERT INTO REDEUSERS (ComputerID, LastUpdate, LastConnect) VALUES (?, ?, ?)"),
                {station, nowText, nowText});
-    c.exec(QStringLiteral("DELETE FROM REDEUSERS WHERE COALESCE(ComputerID, '') = '' OR LastUpdate IS NULL"
-                          " OR LastUpdate < ?"),
+    c.exec(QStringLiteral(
+               "DELETE FROM REDEUSERS WHERE COALESCE(ComputerID, '') = '' OR LastUpdate IS NULL"
+               " OR LastUpdate < ?"),
            {momentText(now.addSecs(-kPresenceSeconds))});
-    const int n = int(c.scalar(QStringLiteral("SELECT COUNT(DISTINCT ComputerID) FROM REDEUSERS")).toLongLong());
+    const int n = int(
+        c.scalar(QStringLiteral("SELECT COUNT(DISTINCT ComputerID) FROM REDEUSERS")).toLongLong());
     t.commit();
     return n > 0 ? n : 1;
 }
 
 int otherStations(qv::db::Connection& c, const QString& station, const QDateTime& now) {
-    return int(c.scalar(QStringLiteral("SELECT COUNT(DISTINCT ComputerID) FROM REDEUSERS WHERE COALESCE(ComputerID, '') <> ''"
+    return int(c.scalar(QStringLiteral("SELECT COUNT(DISTINCT ComputerID) FROM REDEUSERS WHERE "
+                                       "COALESCE(ComputerID, '') <> ''"
                                        " AND ComputerID <> ? AND LastUpdate >= ?"),
                         {station, momentText(now.addSecs(-kPresenceSeconds))})
                    .toLongLong());
 }
 
-int writeNotices(qv::db::Connection& c, const QString& station, const QString& addressee, const QString& msg) {
+int writeNotices(qv::db::Connection& c, const QString& station, const QString& addressee,
+                 const QString& msg) {
     if (!addressee.isEmpty())
-        return c.exec(QStringLiteral("INSERT INTO REDEMSG (Slot, Msg) VALUES (?, ?)"), {addressee, msg});
-    return c.exec(QStringLiteral("INSERT INTO REDEMSG (Slot, Msg) SELECT DISTINCT ComputerID, ? FROM REDEUSERS"
-                                 " WHERE COALESCE(ComputerID, '') <> '' AND ComputerID <> ?"),
+        return c.exec(QStringLiteral("INSERT INTO REDEMSG (Slot, Msg) VALUES (?, ?)"),
+                      {addressee, msg});
+    return c.exec(QStringLiteral(
+                      "INSERT INTO REDEMSG (Slot, Msg) SELECT DISTINCT ComputerID, ? FROM REDEUSERS"
+                      " WHERE COALESCE(ComputerID, '') <> '' AND ComputerID <> ?"),
                   {msg, station});
 }
 
@@ -46,7 +57,8 @@ Taken takeNotices(qv::db::Connection& c, const QString& station) {
     Taken r;
     qint64 last = -1;
     {
-        qv::db::Statement st(c, QStringLiteral("SELECT rowid, Msg FROM REDEMSG WHERE Slot = ? ORDER BY rowid"));
+        qv::db::Statement st(
+            c, QStringLiteral("SELECT rowid, Msg FROM REDEMSG WHERE Slot = ? ORDER BY rowid"));
         st.bind(1, station);
         while (st.step()) {
             last = st.value(0).toLongLong();
@@ -61,7 +73,8 @@ Taken takeNotices(qv::db::Connection& c, const QString& station) {
         }
     }
     if (last >= 0)
-        r.deleted = c.exec(QStringLiteral("DELETE FROM REDEMSG WHERE Slot = ? AND rowid <= ?"), {station, last});
+        r.deleted = c.exec(QStringLiteral("DELETE FROM REDEMSG WHERE Slot = ? AND rowid <= ?"),
+                           {station, last});
     if (r.closeNow) r.change = false;
     t.commit();
     return r;

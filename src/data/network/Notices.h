@@ -16,10 +16,12 @@ namespace qv::notices {
 inline const QString kCloseNow = QStringLiteral("FecharAgora");
 
 // Cadence of the poll.
-inline constexpr int kFirstWaitMs = 60000;     // first cycle after the start
-inline constexpr int kWaitAloneMs = 60000;      // while this workstation is alone
+inline constexpr int kFirstWaitMs = 60000;       // first cycle after the start
+inline constexpr int kWaitAloneMs = 60000;       // while this workstation is alone
 inline constexpr int kWaitWithOthersMs = 10000;  // once another workstation is counted
-inline int waitMs(int count) { return count > 1 ? kWaitWithOthersMs : kWaitAloneMs; }
+inline int waitMs(int count) {
+    return count > 1 ? kWaitWithOthersMs : kWaitAloneMs;
+}
 
 // A workstation whose row was not renewed for 5 minutes is taken for gone (crashed, cut off):
 // it is no longer counted and its rows are removed. Live workstations renew at every cycle,
@@ -40,13 +42,14 @@ int otherStations(qv::db::Connection& c, const QString& station, const QDateTime
 
 // Writes the notice `msg` for `addressee`, or, when it is empty, for every other workstation of
 // REDEUSERS (one row each). Returns the rows written. Run it inside the count's transaction.
-int writeNotices(qv::db::Connection& c, const QString& station, const QString& addressee, const QString& msg);
+int writeNotices(qv::db::Connection& c, const QString& station, const QString& addressee,
+                 const QString& msg);
 
 struct Taken {
     bool closeNow = false;  // a close order was taken
-    bool change = false;      // a change notice was walked (and no close order taken)
-    QString text;            // the text taken: the first change notice, or the close order
-    int deleted = 0;             // rows deleted
+    bool change = false;    // a change notice was walked (and no close order taken)
+    QString text;           // the text taken: the first change notice, or the close order
+    int deleted = 0;        // rows deleted
 };
 
 // Takes this station's notices in the order they were written and deletes the rows walked: one

@@ -8,16 +8,16 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDatasets.h"
-#include "ui/Traduz.h"
-#include "ui/Translate.h"
 #include "ui/MainWindowLink.h"
 #include "ui/OperationGate.h"
+#include "ui/Traduz.h"
+#include "ui/Translate.h"
 
 using qv::db::Dataset;
 using qv::db::DbError;
 using qv::db::ErrorKind;
-using qv::ui::u8;
 using qv::ui::lang;
+using qv::ui::u8;
 
 const QString DMRegisters::FiltroHospPessoas = QStringLiteral("COALESCE(HOS_PESJUR, 0) = 0");
 const QString DMRegisters::FiltroHospEmpresas = QStringLiteral("HOS_PESJUR = 1");
@@ -168,17 +168,18 @@ void auxDeleteLine(const Rules& a, Dataset& ds) {
     QString sentence;
     if (a.flags & CFOPDelete) {
         const QString word = lang(QStringLiteral("Código de Operação Fiscal"));
-        sentence = lang(QStringLiteral("Foi excluído o cadastro do \"")) + word + QStringLiteral("\": ");
+        sentence =
+            lang(QStringLiteral("Foi excluído o cadastro do \"")) + word + QStringLiteral("\": ");
     } else {
         sentence = lang(u8(a.del));
     }
     if (a.flags & CtaCorrDelete) {
         auditLine(sentence + desc + lang(QStringLiteral(", referente ao código de Banco: ")) +
-             ds.field(QStringLiteral("BANCO")).asString() + byUser(true));
+                  ds.field(QStringLiteral("BANCO")).asString() + byUser(true));
         return;
     }
     auditLine(sentence + desc + lang(QStringLiteral(", referente ao código de registro: ")) +
-         ds.field(u8(a.key)).asString() + byUser(true));
+              ds.field(u8(a.key)).asString() + byUser(true));
 }
 
 }  // namespace
@@ -271,12 +272,14 @@ Dataset::Handler DMRegisters::TBResAfterDeleteHandler() {
 void DMRegisters::BindRegisterRules() {
     // A connection that closes takes its open transaction with it: the rules still pending are
     // forgotten without touching the connection that is gone.
-    m_fechamento = QObject::connect(
-        &qv::part<DMData>().IBD, &qv::db::Database::connectedChanged, &qv::part<DMData>().IBD, [this](bool connected) {
-            if (connected) return;
-            for (auto& r : m_regras) (void)r->t.release();  // its connection no longer exists
-            m_regras.clear();
-        });
+    m_fechamento =
+        QObject::connect(&qv::part<DMData>().IBD, &qv::db::Database::connectedChanged,
+                         &qv::part<DMData>().IBD, [this](bool connected) {
+                             if (connected) return;
+                             for (auto& r : m_regras)
+                                 (void)r->t.release();  // its connection no longer exists
+                             m_regras.clear();
+                         });
     bindAuxiliares();
     bindHospedesClientes();
     bindQuartos();
@@ -335,7 +338,8 @@ void DMRegisters::bindAuxiliares() {
             ds.beforeDelete = beforeRule(*this, [this, line](Dataset& d) {
                 IniciaRegra(d);
                 if (qv::part<DMData>().CtrlUserActive)
-                    auditLine(lang(u8(line->del)) + d.field(u8(line->key)).asString() + byUser(true));
+                    auditLine(lang(u8(line->del)) + d.field(u8(line->key)).asString() +
+                              byUser(true));
             });
         ds.afterDelete = TBResAfterDeleteHandler();
     }
@@ -346,7 +350,7 @@ void DMRegisters::GuardaExclusaoFPagto(Dataset& d) {
     const QString nome = qv::db::quoteLiteral(d.field(QStringLiteral("NOME")).asString());
     const qint64 n =
         countRows(QStringLiteral("SELECT ENT_CODENTRADA FROM ENTRAHOSPEDE WHERE ENT_CODFPAGTO = ?"),
-              {codigo});
+                  {codigo});
     if (n <= 0) return;
     const QString msg =
         lang(QStringLiteral("Atualmente a forma de pagamento ")) + nome +
@@ -370,6 +374,7 @@ void DMRegisters::DsTBFPagtoUpdateData() {
 void DMRegisters::TBPrazoBeforePost() {
     Dataset& metodo = qv::part<DMData>().TBFPagto;
     if (!metodo.active() || metodo.isEmpty()) return;
-    qv::part<DMData>().TBPrazo.field(QStringLiteral("FPAGTO"))
+    qv::part<DMData>()
+        .TBPrazo.field(QStringLiteral("FPAGTO"))
         .setAsString(metodo.field(QStringLiteral("CODIGO")).asString());
 }

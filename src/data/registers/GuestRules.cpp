@@ -15,8 +15,8 @@
 using qv::db::Dataset;
 using qv::db::Field;
 using namespace qv::rules;
-using qv::ui::u8;
 using qv::ui::lang;
+using qv::ui::u8;
 
 namespace {
 
@@ -145,12 +145,14 @@ void writeTwin(Dataset& from, bool fromGuest) {
             const int w = widths.value(other.toUpper());
             if (w > 0 && v.toString().size() > w) {
                 v = nullIfEmpty(qv::db::cutText(v.toString(), w));
-                const QString source = fromGuest ? QStringLiteral("HOSPEDE") : QStringLiteral("ACADCLIE");
+                const QString source =
+                    fromGuest ? QStringLiteral("HOSPEDE") : QStringLiteral("ACADCLIE");
                 QString rotulo = qv::part<DMData>().RotuloCampo(source, mine);
                 if (rotulo.isEmpty()) rotulo = qv::part<DMData>().RotuloCampo(target, other);
-                qv::part<DMData>().AvisaTextoEncurtado(rotulo, w,
-                                         fromGuest ? QStringLiteral("cadastro de clientes")
-                                                   : QStringLiteral("cadastro de hóspedes"));
+                qv::part<DMData>().AvisaTextoEncurtado(
+                    rotulo, w,
+                    fromGuest ? QStringLiteral("cadastro de clientes")
+                              : QStringLiteral("cadastro de hóspedes"));
             }
         }
         if (columns.isEmpty()) code = v.toString();
@@ -209,23 +211,25 @@ void deleteTwin(qv::db::Table& twin, const QString& keyField, const QString& cod
 // The open stay of a person: the room's name, empty when none.
 QString quartoOcupado(const QString& code) {
     return firstValue(QStringLiteral(
-                        "SELECT APA_APARTAMENTO FROM ENTRAHOSPEDE, APARTAMENTO"
-                        " WHERE ENT_CODAPARTAMENTO = APA_CODAPARTAMENTO AND ENT_CODHOSPEDE = ?"
-                        " AND ENT_HORASAIDA IS NULL"),
-                    {code})
+                          "SELECT APA_APARTAMENTO FROM ENTRAHOSPEDE, APARTAMENTO"
+                          " WHERE ENT_CODAPARTAMENTO = APA_CODAPARTAMENTO AND ENT_CODHOSPEDE = ?"
+                          " AND ENT_HORASAIDA IS NULL"),
+                      {code})
         .toString();
 }
 
 bool ocupadoRecusa(const QString& code, const QString& nome) {
     const QString quarto = quartoOcupado(code);
     if (quarto.isEmpty() &&
-        countRows(QStringLiteral(
-                  "SELECT 1 FROM ENTRAHOSPEDE WHERE ENT_CODHOSPEDE = ? AND ENT_HORASAIDA IS NULL"),
-              {code}) == 0)
+        countRows(
+            QStringLiteral(
+                "SELECT 1 FROM ENTRAHOSPEDE WHERE ENT_CODHOSPEDE = ? AND ENT_HORASAIDA IS NULL"),
+            {code}) == 0)
         return false;
-    notify(lang(QStringLiteral("Atualmente o hóspede ")) + nome +
-          lang(QStringLiteral(" está hospedado no quarto/apartamento ")) + quarto +
-          lang(QStringLiteral(", por este motivo, não pode ter seu cadastro excluído no momento!")));
+    notify(
+        lang(QStringLiteral("Atualmente o hóspede ")) + nome +
+        lang(QStringLiteral(" está hospedado no quarto/apartamento ")) + quarto +
+        lang(QStringLiteral(", por este motivo, não pode ter seu cadastro excluído no momento!")));
     return true;
 }
 
@@ -267,7 +271,9 @@ bool DMRegisters::ConfirmaNomeHospede(const QString& nome) {
 static bool recusaNomeRepetido(Dataset& d, const QString& campo, const QString& sqlRepetido) {
     Field& nome = d.field(campo);
     if (d.state() != qv::db::DataSetState::Insert || blank(nome)) return false;
-    if (countRows(sqlRepetido, {nome.asString()}) == 0 || qv::part<DMRegisters>().ConfirmaNomeHospede(nome.asString())) return false;
+    if (countRows(sqlRepetido, {nome.asString()}) == 0 ||
+        qv::part<DMRegisters>().ConfirmaNomeHospede(nome.asString()))
+        return false;
     nome.clear();
     return true;
 }
@@ -286,8 +292,9 @@ void DMRegisters::TBCliNewRecord() {
 
 void DMRegisters::TBHospBeforePost() {
     Dataset& d = qv::part<DMData>().TBHosp;
-    if (recusaNomeRepetido(d, QStringLiteral("HOS_HOSPEDE"),
-                           QStringLiteral("SELECT 1 FROM HOSPEDE WHERE UUPPER(HOS_HOSPEDE) = UUPPER(?)")))
+    if (recusaNomeRepetido(
+            d, QStringLiteral("HOS_HOSPEDE"),
+            QStringLiteral("SELECT 1 FROM HOSPEDE WHERE UUPPER(HOS_HOSPEDE) = UUPPER(?)")))
         return;
     Field& cadastro = d.field(QStringLiteral("HOS_DATACADASTRO"));
     if (cadastro.isNull() || !cadastro.asDate().isValid())
@@ -317,9 +324,10 @@ void DMRegisters::TBHospAfterPost() {
     DMData& dm = qv::part<DMData>();
     Dataset& d = dm.TBHosp;
     if (auditing(true))
-        auditLine(lang(QStringLiteral(
-                 "Gravações foram efetuadas no cadastro de \"Hóspedes\" no código de registro: ")) +
-             d.field(QStringLiteral("HOS_CODHOSPEDE")).asString() + byUser(true));
+        auditLine(
+            lang(QStringLiteral(
+                "Gravações foram efetuadas no cadastro de \"Hóspedes\" no código de registro: ")) +
+            d.field(QStringLiteral("HOS_CODHOSPEDE")).asString() + byUser(true));
     if (!dm.TBCli.active()) writeTwin(d, true);
 }
 
@@ -343,12 +351,12 @@ void DMRegisters::TBHospBeforeDelete() {
         countRows(QStringLiteral("SELECT DISTINCT ENT_CODHOSPEDE") + kFechadas, p);
     const qint64 acompEntr =
         countRows(QStringLiteral("SELECT DISTINCT ACO_CODENTRADA FROM ACOMPANHANTES"
-                             " WHERE ACO_CODHOSPEDE = ? AND ACO_CODENTRADA IS NOT NULL"),
-              p);
+                                 " WHERE ACO_CODHOSPEDE = ? AND ACO_CODENTRADA IS NOT NULL"),
+                  p);
     const qint64 acompRes =
         countRows(QStringLiteral("SELECT DISTINCT ACO_CODRESERVA FROM ACOMPANHANTES"
-                             " WHERE ACO_CODHOSPEDE = ? AND ACO_CODRESERVA IS NOT NULL"),
-              p);
+                                 " WHERE ACO_CODHOSPEDE = ? AND ACO_CODRESERVA IS NOT NULL"),
+                  p);
     const qint64 cobrancas = countRows(
         QStringLiteral("SELECT DISTINCT BOL_CODCLIENTE FROM COBRANCAS WHERE BOL_CODCLIENTE = ?"),
         p);
@@ -369,10 +377,10 @@ void DMRegisters::TBHospBeforeDelete() {
             QString::number(reservas) +
             lang(QStringLiteral(" registro(s) de reserva(s) relacionado(s) ao hóspede ")) + nome +
             lang(QStringLiteral(". Não é possível excluir o cadastro deste hóspede sem também "
-                              "excluir os regitros de "
-                              "fechamentos, hospedagens, cobranças, pagamentos e reservas "
-                              "relacionados a ele! Você "
-                              "deseja excluir todos os registros relacionados?"));
+                                "excluir os regitros de "
+                                "fechamentos, hospedagens, cobranças, pagamentos e reservas "
+                                "relacionados a ele! Você "
+                                "deseja excluir todos os registros relacionados?"));
         if (!ask(msg, mtConfirmation)) qv::db::abort();
         cascataPessoa(code);
         // The companion rows the question counted, in other guests' stays and reservations too.
@@ -381,7 +389,8 @@ void DMRegisters::TBHospBeforeDelete() {
     if (!dm.TBCli.active()) deleteTwin(dm.TBCli, QStringLiteral("CODIGO"), code);
     if (auditing(true))
         auditLine(lang(QStringLiteral("Foi excluído o cadastro do(a) hóspede: ")) + nome +
-             lang(QStringLiteral(", referente ao código de registro: ")) + code + byUser(true));
+                  lang(QStringLiteral(", referente ao código de registro: ")) + code +
+                  byUser(true));
 }
 
 void DMRegisters::TBCliBeforeDelete() {
@@ -393,8 +402,8 @@ void DMRegisters::TBCliBeforeDelete() {
     if (ocupadoRecusa(code, nome)) qv::db::abort();
 
     const QVariantList p{code};
-    const qint64 reservas =
-        countRows(QStringLiteral("SELECT RES_CODRESERVA FROM RESERVAS WHERE RES_CODHOSPEDE = ?"), p);
+    const qint64 reservas = countRows(
+        QStringLiteral("SELECT RES_CODRESERVA FROM RESERVAS WHERE RES_CODHOSPEDE = ?"), p);
     const qint64 fechamentos = countRows(QStringLiteral("SELECT ENT_CODENTRADA") + kFechadas, p);
     const qint64 cobrancas = countRows(
         QStringLiteral("SELECT DISTINCT BOL_CODCLIENTE FROM COBRANCAS WHERE BOL_CODCLIENTE = ?"),
@@ -412,10 +421,10 @@ void DMRegisters::TBCliBeforeDelete() {
             QString::number(reservas) +
             lang(QStringLiteral(" registro(s) de reserva(s) relacionado(s) ao hóspede ")) + nome +
             lang(QStringLiteral(". Não é possível excluir o cadastro deste hóspede sem também "
-                              "excluir os registros de "
-                              "fechamentos, hospedagens, cobranças, pagamentos e reservas "
-                              "relacionados a ele! Você "
-                              "deseja excluir todos os registros relacionados?"));
+                                "excluir os registros de "
+                                "fechamentos, hospedagens, cobranças, pagamentos e reservas "
+                                "relacionados a ele! Você "
+                                "deseja excluir todos os registros relacionados?"));
         if (!ask(msg, mtConfirmation)) qv::db::abort();
         cascataPessoa(code);
     }

@@ -26,15 +26,15 @@ qv::db::Connection& connection();
 // Rows of a selection; its first value. Both raise qv::db::DbError on failure.
 qint64 countRows(const QString& select, const QVariantList& params);
 QVariant firstValue(const QString& select, const QVariantList& params);
-void notify(const QString& msg);               // information notice, OK
+void notify(const QString& msg);         // information notice, OK
 bool ask(const QString& msg, int kind);  // Yes/No; true on Yes
-bool blank(const qv::db::Field& f);           // null or blank
+bool blank(const qv::db::Field& f);      // null or blank
 // Maximo of the column, refused (message and silent abort) when it no longer fits the column.
 QString nextCode(const QString& campo, const QString& tabela);
 
 // A before rule: a failure rolls back the rule transaction of the dataset and goes on up.
 inline qv::db::Dataset::Handler beforeRule(DMRegisters& owner,
-                                      std::function<void(qv::db::Dataset&)> body) {
+                                           std::function<void(qv::db::Dataset&)> body) {
     return [&owner, body](qv::db::Dataset& ds) {
         try {
             if (body) body(ds);
@@ -48,7 +48,7 @@ inline qv::db::Dataset::Handler beforeRule(DMRegisters& owner,
 // An after rule: the body, then the commit. A failure rolls the whole operation back; the
 // dataset reads its rows again, so that it shows what the database holds.
 inline qv::db::Dataset::Handler afterRule(DMRegisters& owner,
-                                       std::function<void(qv::db::Dataset&)> body) {
+                                          std::function<void(qv::db::Dataset&)> body) {
     return [&owner, body](qv::db::Dataset& ds) {
         try {
             if (body) body(ds);

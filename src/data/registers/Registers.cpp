@@ -213,8 +213,9 @@ const Register* RegisterOf(const QString& action) {
 }
 
 QString AccessSentence(const char* item, const char* menu) {
-    return QStringLiteral("Acessou o ítem \"") + QString::fromUtf8(item) + QStringLiteral("\" no menu \"") +
-           QString::fromUtf8(menu) + QStringLiteral("\" o usuário: ");
+    return QStringLiteral("Acessou o ítem \"") + QString::fromUtf8(item) +
+           QStringLiteral("\" no menu \"") + QString::fromUtf8(menu) +
+           QStringLiteral("\" o usuário: ");
 }
 
 }  // namespace qv::registers

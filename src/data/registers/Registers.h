@@ -26,10 +26,10 @@ enum RuleFlag {
     IntegerKey = 4,        // the key is a number (Maximo read as an integer)
     NoDelete = 8,          // no delete rule
     NoSaveLine = 16,       // the save only commits
-    NoCode = 32,           // the save line names no code (its sentence ends with " pelo usuário: ")
-    CtaCorrDelete = 64,    // bank accounts: the bank code stands where the code stands
-    CFOPDelete = 128,      // fiscal codes: the sentence is built around "Código de Operação Fiscal"
-    FPagtoRules = 256,     // payment methods: update-data rule and the guard of the delete
+    NoCode = 32,         // the save line names no code (its sentence ends with " pelo usuário: ")
+    CtaCorrDelete = 64,  // bank accounts: the bank code stands where the code stands
+    CFOPDelete = 128,   // fiscal codes: the sentence is built around "Código de Operação Fiscal"
+    FPagtoRules = 256,  // payment methods: update-data rule and the guard of the delete
 };
 
 // The rules of a register's table, bound to its dataset of the data module. The handler names

@@ -11,9 +11,9 @@
 #include "platform/db/OpenScope.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/format/Format.h"
+#include "ui/NamedWindows.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
-#include "ui/NamedWindows.h"
 
 using qv::db::Dataset;
 using qv::db::Field;
@@ -47,8 +47,10 @@ Field& preco(const char* base, int tier) {
 // ------------------------------------------------------------------------------------------ rooms
 
 void DMRegisters::TBApartNewRecord() {
-    qv::part<DMData>().TBApart.field(QStringLiteral("APA_SHOWORDER"))
-        .setAsLargeInt(qv::part<DMData>().Maximo(QStringLiteral("APA_SHOWORDER"), QStringLiteral("APARTAMENTO"))
+    qv::part<DMData>()
+        .TBApart.field(QStringLiteral("APA_SHOWORDER"))
+        .setAsLargeInt(qv::part<DMData>()
+                           .Maximo(QStringLiteral("APA_SHOWORDER"), QStringLiteral("APARTAMENTO"))
                            .toLongLong());
 }
 
@@ -101,9 +103,11 @@ void DMRegisters::TBApartBeforePost() {
 
 void DMRegisters::TBApartAfterPost() {
     if (auditing(false))
-        auditLine(lang(QStringLiteral(
-                 "Gravações foram efetuadas no cadastro de \"Quartos\" no código de registro: ")) +
-             qv::part<DMData>().TBApart.field(QStringLiteral("APA_CODAPARTAMENTO")).asString() + byUser(true));
+        auditLine(
+            lang(QStringLiteral(
+                "Gravações foram efetuadas no cadastro de \"Quartos\" no código de registro: ")) +
+            qv::part<DMData>().TBApart.field(QStringLiteral("APA_CODAPARTAMENTO")).asString() +
+            byUser(true));
 }
 
 void DMRegisters::TBApartBeforeDelete() {
@@ -119,23 +123,23 @@ void DMRegisters::TBApartBeforeDelete() {
         " FROM ENTRAHOSPEDE LEFT JOIN HOSPEDE ON ENT_CODHOSPEDE = HOS_CODHOSPEDE WHERE "
         "ENT_CODAPARTAMENTO = ?");
     if (countRows(QStringLiteral("SELECT ENT_CODENTRADA") + base +
-                  QStringLiteral(" AND ENT_HORASAIDA IS NULL"),
-              p) > 0) {
+                      QStringLiteral(" AND ENT_HORASAIDA IS NULL"),
+                  p) > 0) {
         const QString hospede = firstValue(QStringLiteral("SELECT HOS_HOSPEDE") + base +
-                                             QStringLiteral(" AND ENT_HORASAIDA IS NULL"),
-                                         p)
+                                               QStringLiteral(" AND ENT_HORASAIDA IS NULL"),
+                                           p)
                                     .toString();
         notify(lang(QStringLiteral("Atualmente o quarto/apartamento ")) + m +
-              lang(QStringLiteral(" está ocupado pelo hóspede ")) + hospede +
-              lang(QStringLiteral(
-                  ", por este motivo, não pode ter seu cadastro excluído no momento!")));
+               lang(QStringLiteral(" está ocupado pelo hóspede ")) + hospede +
+               lang(QStringLiteral(
+                   ", por este motivo, não pode ter seu cadastro excluído no momento!")));
         qv::db::abort();
     }
     const qint64 r = countRows(
         QStringLiteral("SELECT RES_CODRESERVA FROM RESERVAS WHERE RES_CODAPARTAMENTO = ?"), p);
     const qint64 f = countRows(QStringLiteral("SELECT ENT_CODENTRADA") + base +
-                               QStringLiteral(" AND ENT_HORASAIDA IS NOT NULL"),
-                           p);
+                                   QStringLiteral(" AND ENT_HORASAIDA IS NOT NULL"),
+                               p);
     if (r > 0 || f > 0) {
         const QString msg =
             lang(QStringLiteral("Atualmente existe(m) ")) + QString::number(f) +
@@ -150,11 +154,11 @@ void DMRegisters::TBApartBeforeDelete() {
                 "deseja excluir todos os registros de fechamentos e reservas relacionados?"));
         if (!ask(msg, mtConfirmation)) qv::db::abort();
         qv::part<DMData>().ExcluirFechRelacSQL(QStringLiteral("ENTRAHOSPEDE"),
-                                 QStringLiteral("ENT_CODAPARTAMENTO"), false, a);
+                                               QStringLiteral("ENT_CODAPARTAMENTO"), false, a);
     }
     if (auditing(true))
         auditLine(lang(QStringLiteral("Foi excluído o quarto/apartamento: ")) + m +
-             lang(QStringLiteral(", referente ao código de registro: ")) + a + byUser(true));
+                  lang(QStringLiteral(", referente ao código de registro: ")) + a + byUser(true));
 }
 
 // ------------------------------------------------------------------------------------------
@@ -171,9 +175,11 @@ void DMRegisters::TBCategBeforePost() {
 
 void DMRegisters::TBCategAfterPost() {
     if (auditing(false))
-        auditLine(lang(QStringLiteral("Gravações foram efetuadas no cadastro de \"Categorias de Quartos\" "
-                               "no código de registro: ")) +
-             qv::part<DMData>().TBCateg.field(QStringLiteral("CAT_CODCATEGORIA")).asString() + byUser(true));
+        auditLine(lang(QStringLiteral(
+                      "Gravações foram efetuadas no cadastro de \"Categorias de Quartos\" "
+                      "no código de registro: ")) +
+                  qv::part<DMData>().TBCateg.field(QStringLiteral("CAT_CODCATEGORIA")).asString() +
+                  byUser(true));
 }
 
 void DMRegisters::TBCategBeforeDelete() {
@@ -185,17 +191,17 @@ void DMRegisters::TBCategBeforeDelete() {
 
     qv::db::Statement st(
         connection(), QStringLiteral("SELECT APA_APARTAMENTO, HOS_HOSPEDE FROM ENTRAHOSPEDE"
-                               " JOIN APARTAMENTO ON ENT_CODAPARTAMENTO = APA_CODAPARTAMENTO"
-                               " LEFT JOIN HOSPEDE ON ENT_CODHOSPEDE = HOS_CODHOSPEDE"
-                               " WHERE APA_CODCATEGORIA = ? AND ENT_HORASAIDA IS NULL"));
+                                     " JOIN APARTAMENTO ON ENT_CODAPARTAMENTO = APA_CODAPARTAMENTO"
+                                     " LEFT JOIN HOSPEDE ON ENT_CODHOSPEDE = HOS_CODHOSPEDE"
+                                     " WHERE APA_CODCATEGORIA = ? AND ENT_HORASAIDA IS NULL"));
     st.bind(1, c);
     if (st.step()) {
         const QString quarto = st.value(0).toString(), hospede = st.value(1).toString();
         notify(lang(QStringLiteral("Atualmente o quarto/apartamento ")) + quoted(quarto) +
-              lang(QStringLiteral(" associado à categoria ")) + quoted(n) +
-              lang(QStringLiteral(", está ocupado pelo hóspede ")) + quoted(hospede) +
-              lang(QStringLiteral(", por este motivo, esta categoria não pode ter seu cadastro "
-                                "excluído no momento!")));
+               lang(QStringLiteral(" associado à categoria ")) + quoted(n) +
+               lang(QStringLiteral(", está ocupado pelo hóspede ")) + quoted(hospede) +
+               lang(QStringLiteral(", por este motivo, esta categoria não pode ter seu cadastro "
+                                   "excluído no momento!")));
         qv::db::abort();
     }
     // Each reservation and each closed stay counts once.
@@ -210,13 +216,13 @@ void DMRegisters::TBCategBeforeDelete() {
         p);
     if (r > 0 || f > 0) {
         notify(lang(QStringLiteral("Atualmente existe(m) ")) + QString::number(f) +
-              lang(QStringLiteral(" registro(s) de fechamento(s) de hospedagem(ns) e ")) +
-              QString::number(r) +
-              lang(QStringLiteral(
-                  " reserva(s) com quarto(s)/apartamento(s) relacionado(s) à categoria ")) +
-              n +
-              lang(QStringLiteral(", por este motivo, esta categoria não pode ter seu cadastro "
-                                "excluído no momento!")));
+               lang(QStringLiteral(" registro(s) de fechamento(s) de hospedagem(ns) e ")) +
+               QString::number(r) +
+               lang(QStringLiteral(
+                   " reserva(s) com quarto(s)/apartamento(s) relacionado(s) à categoria ")) +
+               n +
+               lang(QStringLiteral(", por este motivo, esta categoria não pode ter seu cadastro "
+                                   "excluído no momento!")));
         qv::db::abort();
     }
     const qint64 k = countRows(
@@ -228,28 +234,31 @@ void DMRegisters::TBCategBeforeDelete() {
                 " registro(s) de quarto(s)/apartamento(s) relacionado(s) à categoria ")) +
             quoted(n) +
             lang(QStringLiteral(". Não é possível excluir o cadastro desta categoria sem também "
-                              "excluir o(s) registro(s) "
-                              "de quarto(s)/apartamento(s) relacionado(s) a ela! Você deseja "
-                              "excluir todos os registros "
-                              "de quartos/apartamentos relacionados?"));
+                                "excluir o(s) registro(s) "
+                                "de quarto(s)/apartamento(s) relacionado(s) a ela! Você deseja "
+                                "excluir todos os registros "
+                                "de quartos/apartamentos relacionados?"));
         if (!ask(msg, mtConfirmation)) qv::db::abort();
-        qv::part<DMData>().ExcluirFechRelacSQL(QStringLiteral("APARTAMENTO"), QStringLiteral("APA_CODCATEGORIA"),
-                                 false, c);
+        qv::part<DMData>().ExcluirFechRelacSQL(QStringLiteral("APARTAMENTO"),
+                                               QStringLiteral("APA_CODCATEGORIA"), false, c);
     } else {
         // The packages go with their category, so that a later category with the same code does
         // not inherit them.
         connection().exec(QStringLiteral("DELETE FROM PACOTES WHERE PCT_CODCATEGORIA = ?"), p);
     }
     if (auditing(true))
-        auditLine(lang(QStringLiteral("Foi excluída a categoria de quarto/apartamento: ")) + quoted(n) +
-             lang(QStringLiteral(", referente ao código de registro: ")) + c + byUser(true));
+        auditLine(lang(QStringLiteral("Foi excluída a categoria de quarto/apartamento: ")) +
+                  quoted(n) + lang(QStringLiteral(", referente ao código de registro: ")) + c +
+                  byUser(true));
 }
 
 // ------------------------------------------------------------------------------------------
 // packages
 
 void DMRegisters::TBPacotesNewRecord() {
-    qv::part<DMData>().TBPacotes.field(QStringLiteral("PCT_CODCATEGORIA")).setAsString(qv::part<DMData>().Codigo);
+    qv::part<DMData>()
+        .TBPacotes.field(QStringLiteral("PCT_CODCATEGORIA"))
+        .setAsString(qv::part<DMData>().Codigo);
 }
 
 void DMRegisters::TBPacotesBeforePost() {
@@ -266,12 +275,13 @@ void DMRegisters::TBPacotesBeforePost() {
 void DMRegisters::TBPacotesAfterPost() {
     if (!auditing(false)) return;
     Dataset& d = qv::part<DMData>().TBPacotes;
-    auditLine(lang(QStringLiteral("Gravações foram efetuadas no cadastro de \"Pacotes de Preços\" no "
-                           "código de registro: ")) +
-         d.field(QStringLiteral("PCT_CODPACOTE")).asString() + lang(QStringLiteral(", nome: ")) +
-         quoted(d.field(QStringLiteral("PCT_NOME")).asString()) +
-         lang(QStringLiteral(", relacionado ao código de categoria de quartos/apartamentos: ")) +
-         d.field(QStringLiteral("PCT_CODCATEGORIA")).asString() + byUser(true));
+    auditLine(
+        lang(QStringLiteral("Gravações foram efetuadas no cadastro de \"Pacotes de Preços\" no "
+                            "código de registro: ")) +
+        d.field(QStringLiteral("PCT_CODPACOTE")).asString() + lang(QStringLiteral(", nome: ")) +
+        quoted(d.field(QStringLiteral("PCT_NOME")).asString()) +
+        lang(QStringLiteral(", relacionado ao código de categoria de quartos/apartamentos: ")) +
+        d.field(QStringLiteral("PCT_CODCATEGORIA")).asString() + byUser(true));
 }
 
 void DMRegisters::TBPacotesBeforeDelete() {
@@ -289,31 +299,32 @@ void DMRegisters::TBPacotesBeforeDelete() {
             .toString();
     if (!quarto.isEmpty()) {
         notify(lang(QStringLiteral("Atualmente o quarto/apartamento ocupado ")) + quoted(quarto) +
-              lang(QStringLiteral(" esta utilizando o pacote de preços ")) + quoted(nome) +
-              lang(QStringLiteral(", por este motivo, este pacote de preços não pode ter seu "
-                                "cadastro excluído no momento!")));
+               lang(QStringLiteral(" esta utilizando o pacote de preços ")) + quoted(nome) +
+               lang(QStringLiteral(", por este motivo, este pacote de preços não pode ter seu "
+                                   "cadastro excluído no momento!")));
         qv::db::abort();
     }
     const qint64 r =
         countRows(QStringLiteral("SELECT RES_CODRESERVA FROM RESERVAS WHERE RES_CODPACOTE = ?"), p);
-    const qint64 s =
-        countRows(QStringLiteral("SELECT ENT_CODENTRADA FROM ENTRAHOSPEDE WHERE ENT_CODPACOTE = ?"), p);
+    const qint64 s = countRows(
+        QStringLiteral("SELECT ENT_CODENTRADA FROM ENTRAHOSPEDE WHERE ENT_CODPACOTE = ?"), p);
     if (r > 0 || s > 0) {
         notify(lang(QStringLiteral("Atualmente existe(m) ")) + QString::number(s) +
-              lang(QStringLiteral(" registro(s) de fechamento(s) de hospedagem(ns) e ")) +
-              QString::number(r) +
-              lang(QStringLiteral(
-                  " reserva(s) com quarto(s)/apartamento(s) relacionado(s) o pacote de preços ")) +
-              quoted(nome) +
-              lang(QStringLiteral(", por este motivo, este pacote de preços não pode ter seu "
-                                "cadastro excluído no momento!")));
+               lang(QStringLiteral(" registro(s) de fechamento(s) de hospedagem(ns) e ")) +
+               QString::number(r) +
+               lang(QStringLiteral(
+                   " reserva(s) com quarto(s)/apartamento(s) relacionado(s) o pacote de preços ")) +
+               quoted(nome) +
+               lang(QStringLiteral(", por este motivo, este pacote de preços não pode ter seu "
+                                   "cadastro excluído no momento!")));
         qv::db::abort();
     }
     if (auditing(true))
-        auditLine(lang(QStringLiteral("Foi excluído o pacote de preços: ")) + quoted(nome) +
-             lang(QStringLiteral(", referente ao código de registro: ")) + QString::number(pct) +
-             lang(QStringLiteral(", relacionado ao código de categoria de quartos/apartamentos: ")) +
-             d.field(QStringLiteral("PCT_CODCATEGORIA")).asString() + byUser(true));
+        auditLine(
+            lang(QStringLiteral("Foi excluído o pacote de preços: ")) + quoted(nome) +
+            lang(QStringLiteral(", referente ao código de registro: ")) + QString::number(pct) +
+            lang(QStringLiteral(", relacionado ao código de categoria de quartos/apartamentos: ")) +
+            d.field(QStringLiteral("PCT_CODCATEGORIA")).asString() + byUser(true));
 }
 
 void DMRegisters::TBPacotesValorDiariaChange(int tier) {

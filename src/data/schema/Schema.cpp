@@ -2,8 +2,8 @@
 
 #include <QRegularExpression>
 
-#include "platform/db/Connection.h"
 #include "data/schema/SchemaSql.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
 namespace quarvel::schema {
@@ -17,14 +17,18 @@ namespace {
 // integer keys the program numbers itself (LIG_CONTROLE, CON_CONTROLE, CONTROLE of TBLTEMP and
 // VENDDEVO) are INT, not INTEGER, so that they do not become the row id.
 
-QString text(const QByteArray& file) { return QString::fromUtf8(file); }
+QString text(const QByteArray& file) {
+    return QString::fromUtf8(file);
+}
 
 QString quoted(const QString& name) {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
 }
 
 QString cobrancasSql(bool withPercMulta) {
-    return text(sql::cobrancas_head()) + (withPercMulta ? QStringLiteral("  PercMulta FLOAT,\n") : QString()) +
+    return text(sql::cobrancas_head()) +
+           (withPercMulta ? QStringLiteral("  PercMulta FLOAT,\n") : QString()) +
            text(sql::cobrancas_tail());
 }
 
@@ -33,7 +37,8 @@ QString copyOfTableSql(const qv::db::Connection& conn, const QString& source, co
                        const QString& keyName, const QString& keyColumn) {
     const QVector<qv::db::ColumnInfo> columns = conn.columns(source);
     if (columns.isEmpty())
-        throw qv::db::DbError(qv::db::ErrorKind::Sql, QStringLiteral("no such table: %1").arg(source));
+        throw qv::db::DbError(qv::db::ErrorKind::Sql,
+                              QStringLiteral("no such table: %1").arg(source));
     QStringList defs;
     for (const qv::db::ColumnInfo& c : columns) {
         QString d = quoted(c.name);
@@ -43,27 +48,36 @@ QString copyOfTableSql(const qv::db::Connection& conn, const QString& source, co
             d += QStringLiteral(" DEFAULT ") + c.defaultValue.toString();
         defs << d;
     }
-    defs << QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)").arg(quoted(keyName), quoted(keyColumn));
-    return QStringLiteral("CREATE TABLE mem.%1 (\n  %2\n)").arg(quoted(target), defs.join(QStringLiteral(",\n  ")));
+    defs
+        << QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)").arg(quoted(keyName), quoted(keyColumn));
+    return QStringLiteral("CREATE TABLE mem.%1 (\n  %2\n)")
+        .arg(quoted(target), defs.join(QStringLiteral(",\n  ")));
 }
 
 QString memIndexSql(const QString& name, const QString& table, const QString& column) {
-    return QStringLiteral("CREATE INDEX mem.%1 ON %2 (%3)").arg(quoted(name), quoted(table), quoted(column));
+    return QStringLiteral("CREATE INDEX mem.%1 ON %2 (%3)")
+        .arg(quoted(name), quoted(table), quoted(column));
 }
 
 }  // namespace
 
 QString criaDataBaseSql() {
-    return text(sql::hotel()) + text(sql::commerce()) + cobrancasSql(false) + text(sql::payments()) +
-           text(sql::contacobr()) + text(sql::stock()) + text(sql::system()) + text(sql::unused_commerce()) +
-           text(sql::versao_row());
+    return text(sql::hotel()) + text(sql::commerce()) + cobrancasSql(false) +
+           text(sql::payments()) + text(sql::contacobr()) + text(sql::stock()) +
+           text(sql::system()) + text(sql::unused_commerce()) + text(sql::versao_row());
 }
 
-QString criaTBBoletosSql() { return cobrancasSql(true); }
+QString criaTBBoletosSql() {
+    return cobrancasSql(true);
+}
 
-QString criaTBContasCobrSql() { return text(sql::contacobr()); }
+QString criaTBContasCobrSql() {
+    return text(sql::contacobr());
+}
 
-QString unidMedSql() { return text(sql::unidmed()); }
+QString unidMedSql() {
+    return text(sql::unidmed());
+}
 
 QList<QStringList> unidMedDefaultRows(bool portuguese) {
     QList<QStringList> rows{{QStringLiteral("Unidade"), QStringLiteral("UN")}};
@@ -80,17 +94,21 @@ QList<QStringList> unidMedDefaultRows(bool portuguese) {
     return rows;
 }
 
-QString ucTabUsersLoggedSql() { return text(sql::uctabuserslogged()); }
+QString ucTabUsersLoggedSql() {
+    return text(sql::uctabuserslogged());
+}
 
-QString bcIndexColumnSql() { return QStringLiteral("ALTER TABLE CONTACOBR ADD COLUMN BCIndex INTEGER"); }
+QString bcIndexColumnSql() {
+    return QStringLiteral("ALTER TABLE CONTACOBR ADD COLUMN BCIndex INTEGER");
+}
 
 QStringList memoryTablesSql(const qv::db::Connection& conn) {
     const QString ocupado = QStringLiteral("OCUPADO");
     const QString reservado = QStringLiteral("RESERVADO");
     return {
         QStringLiteral("DROP TABLE IF EXISTS mem.OCUPADO"),
-        copyOfTableSql(conn, QStringLiteral("ENTRAHOSPEDE"), ocupado, QStringLiteral("RDB$PRIMARY20"),
-                       QStringLiteral("ENT_CODENTRADA")),
+        copyOfTableSql(conn, QStringLiteral("ENTRAHOSPEDE"), ocupado,
+                       QStringLiteral("RDB$PRIMARY20"), QStringLiteral("ENT_CODENTRADA")),
         memIndexSql(QStringLiteral("RDB$FOREIGN17"), ocupado, QStringLiteral("ENT_CODAPARTAMENTO")),
         memIndexSql(QStringLiteral("RDB$FOREIGN18"), ocupado, QStringLiteral("ENT_CODHOSPEDE")),
         QStringLiteral("DROP TABLE IF EXISTS mem.RESERVADO"),
@@ -105,7 +123,8 @@ QStringList tableNames() {
     static const QRegularExpression create(QStringLiteral("^CREATE TABLE (\\w+)"),
                                            QRegularExpression::MultilineOption);
     QStringList names;
-    for (auto it = create.globalMatch(criaDataBaseSql()); it.hasNext();) names << it.next().captured(1);
+    for (auto it = create.globalMatch(criaDataBaseSql()); it.hasNext();)
+        names << it.next().captured(1);
     names << QStringLiteral("UNIDMED") << QStringLiteral("UCTabUsersLogged");
     return names;
 }
@@ -113,10 +132,11 @@ QStringList tableNames() {
 namespace {
 
 // where names its column last: "ENT_HORASAIDA IS NULL" reads ENT_HORASAIDA.
-IndexDef plain(const char* name, const char* table, const QStringList& columns, const char* where = nullptr,
-               const char* whereColumn = nullptr) {
+IndexDef plain(const char* name, const char* table, const QStringList& columns,
+               const char* where = nullptr, const char* whereColumn = nullptr) {
     IndexDef d{QString::fromLatin1(name), QString::fromLatin1(table), columns, {}};
-    d.sql = QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON %2 (%3)").arg(d.name, d.table, columns.join(QStringLiteral(", ")));
+    d.sql = QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON %2 (%3)")
+                .arg(d.name, d.table, columns.join(QStringLiteral(", ")));
     if (where) d.sql += QStringLiteral(" WHERE ") + QString::fromLatin1(where);
     if (whereColumn) d.columns << QString::fromLatin1(whereColumn);
     return d;
@@ -124,18 +144,23 @@ IndexDef plain(const char* name, const char* table, const QStringList& columns, 
 
 // The upper-cased name: serves the duplicate-name check and prefix searches.
 IndexDef upperName(const char* name, const char* table, const char* column) {
-    IndexDef d{QString::fromLatin1(name), QString::fromLatin1(table), {QString::fromLatin1(column)}, {}};
-    d.sql = QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON %2 (UUPPER(%3))").arg(d.name, d.table, d.columns.first());
+    IndexDef d{
+        QString::fromLatin1(name), QString::fromLatin1(table), {QString::fromLatin1(column)}, {}};
+    d.sql = QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON %2 (UUPPER(%3))")
+                .arg(d.name, d.table, d.columns.first());
     return d;
 }
 
 // The numeric value of the codes made of digits, in the shape of the next-code query (a partial
 // index the engine uses only when the query repeats its condition).
 IndexDef numericCode(const char* name, const char* table, const char* column) {
-    IndexDef d{QString::fromLatin1(name), QString::fromLatin1(table), {QString::fromLatin1(column)}, {}};
+    IndexDef d{
+        QString::fromLatin1(name), QString::fromLatin1(table), {QString::fromLatin1(column)}, {}};
     const QString c = QLatin1Char('"') + d.columns.first() + QLatin1Char('"');
-    d.sql = QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON %2 (CAST(%3 AS INTEGER)) WHERE %3 IS NOT NULL AND "
-                           "CAST(%3 AS TEXT) <> '' AND CAST(%3 AS TEXT) NOT GLOB '*[^0-9]*'")
+    d.sql = QStringLiteral(
+                "CREATE INDEX IF NOT EXISTS \"%1\" ON %2 (CAST(%3 AS INTEGER)) WHERE %3 IS NOT "
+                "NULL AND "
+                "CAST(%3 AS TEXT) <> '' AND CAST(%3 AS TEXT) NOT GLOB '*[^0-9]*'")
                 .arg(d.name, d.table, c);
     return d;
 }
@@ -155,8 +180,8 @@ QList<IndexDef> indexDefs() {
         numericCode("QV_ENTRAHOSPEDE_CODIGO", "ENTRAHOSPEDE", "ENT_CODENTRADA"),
         plain("QV_RESERVAS_APARTAMENTO", "RESERVAS", {QStringLiteral("RES_CODAPARTAMENTO")}),
         plain("QV_RESERVAS_HOSPEDE", "RESERVAS", {QStringLiteral("RES_CODHOSPEDE")}),
-        plain("QV_ENTRAHOSPEDE_ABERTA", "ENTRAHOSPEDE", {QStringLiteral("ENT_CODAPARTAMENTO")}, "ENT_HORASAIDA IS NULL",
-              "ENT_HORASAIDA"),
+        plain("QV_ENTRAHOSPEDE_ABERTA", "ENTRAHOSPEDE", {QStringLiteral("ENT_CODAPARTAMENTO")},
+              "ENT_HORASAIDA IS NULL", "ENT_HORASAIDA"),
         plain("QV_ENTRAHOSPEDE_RESERVA", "ENTRAHOSPEDE", {QStringLiteral("ENT_CODRESERVA")}),
         plain("QV_ACOMPANHANTES_ENTRADA", "ACOMPANHANTES", {QStringLiteral("ACO_CODENTRADA")}),
         plain("QV_ACOMPANHANTES_RESERVA", "ACOMPANHANTES", {QStringLiteral("ACO_CODRESERVA")}),

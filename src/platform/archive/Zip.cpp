@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -9,13 +11,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace qv::archive {
 namespace {
 
-QString zipErrorText(zip_error_t* error) { return QString::fromLocal8Bit(zip_error_strerror(error)); }
+QString zipErrorText(zip_error_t* error) {
+    return QString::fromLocal8Bit(zip_error_strerror(error));
+}
 
 QString openErrorText(int code) {
     zip_error_t e;
@@ -29,16 +31,14 @@ bool validEntryName(const QString& name) {
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
         return false;
     for (const QString& part : name.split(QLatin1Char('/')))
-        if (part == QLatin1String(".."))
-            return false;
+        if (part == QLatin1String("..")) return false;
     return true;
 }
 
 // Flushes a written file to the disk before it replaces another.
 bool syncFile(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
@@ -61,16 +61,13 @@ QByteArray emptyArchive() {
 ZipWriter::ZipWriter(const QString& archivePath) : m_target(archivePath) {}
 
 ZipWriter::~ZipWriter() {
-    if (m_zip)
-        zip_discard(m_zip);
-    if (!m_temp.isEmpty())
-        QFile::remove(m_temp);
+    if (m_zip) zip_discard(m_zip);
+    if (!m_temp.isEmpty()) QFile::remove(m_temp);
 }
 
 bool ZipWriter::fail(const QString& why) {
     m_failed = true;
-    if (m_error.isEmpty())
-        m_error = why;
+    if (m_error.isEmpty()) m_error = why;
     // Once written, a refused archive goes at once.
     if (!m_zip && !m_temp.isEmpty()) {
         QFile::remove(m_temp);
@@ -80,17 +77,13 @@ bool ZipWriter::fail(const QString& why) {
 }
 
 bool ZipWriter::begin() {
-    if (m_failed)
-        return false;
-    if (m_zip)
-        return true;
-    if (m_target.isEmpty())
-        return fail(QStringLiteral("No archive name"));
+    if (m_failed) return false;
+    if (m_zip) return true;
+    if (m_target.isEmpty()) return fail(QStringLiteral("No archive name"));
     for (int attempt = 0; attempt < 16 && m_temp.isEmpty(); ++attempt) {
         const QString candidate = m_target + QStringLiteral(".tmp-") +
                                   QString::number(QRandomGenerator::global()->generate(), 16);
-        if (!QFileInfo::exists(candidate))
-            m_temp = candidate;
+        if (!QFileInfo::exists(candidate)) m_temp = candidate;
     }
     if (m_temp.isEmpty())
         return fail(QStringLiteral("Cannot choose a temporary name beside %1").arg(m_target));
@@ -117,15 +110,12 @@ bool ZipWriter::addFile(const QString& entryName, const QString& sourcePath) {
     if (!validEntryName(entryName))
         return fail(QStringLiteral("Invalid entry name \"%1\"").arg(entryName));
     const QFileInfo info(sourcePath);
-    if (!info.isFile())
-        return fail(QStringLiteral("The file %1 does not exist").arg(sourcePath));
+    if (!info.isFile()) return fail(QStringLiteral("The file %1 does not exist").arg(sourcePath));
     if (!info.isReadable())
         return fail(QStringLiteral("The file %1 cannot be read").arg(sourcePath));
-    if (!begin())
-        return false;
+    if (!begin()) return false;
     zip_source_t* src = zip_source_file(m_zip, QFile::encodeName(sourcePath).constData(), 0, -1);
-    if (!src)
-        return fail(zipErrorText(zip_get_error(m_zip)));
+    if (!src) return fail(zipErrorText(zip_get_error(m_zip)));
     const zip_int64_t index = zip_file_add(m_zip, entryName.toUtf8().constData(), src,
                                            ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
     if (index < 0) {
@@ -138,13 +128,11 @@ bool ZipWriter::addFile(const QString& entryName, const QString& sourcePath) {
 bool ZipWriter::addData(const QString& entryName, const QByteArray& data) {
     if (!validEntryName(entryName))
         return fail(QStringLiteral("Invalid entry name \"%1\"").arg(entryName));
-    if (!begin())
-        return false;
+    if (!begin()) return false;
     m_buffers.push_back(data);
     const QByteArray& kept = m_buffers.back();
     zip_source_t* src = zip_source_buffer(m_zip, kept.constData(), zip_uint64_t(kept.size()), 0);
-    if (!src)
-        return fail(zipErrorText(zip_get_error(m_zip)));
+    if (!src) return fail(zipErrorText(zip_get_error(m_zip)));
     const zip_int64_t index = zip_file_add(m_zip, entryName.toUtf8().constData(), src,
                                            ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
     if (index < 0) {
@@ -155,16 +143,13 @@ bool ZipWriter::addData(const QString& entryName, const QByteArray& data) {
 }
 
 bool ZipWriter::commit(const std::function<QString(const QString&)>& verify) {
-    if (m_failed)
-        return false;
-    if (!begin())
-        return false;
+    if (m_failed) return false;
+    if (!begin()) return false;
     const bool empty = zip_get_num_entries(m_zip, 0) == 0;
     if (zip_close(m_zip) != 0) {
         zip_error_t* error = zip_get_error(m_zip);
         const QString why = zipErrorText(error);
-        if (zip_error_system_type(error) == ZIP_ET_SYS)
-            m_errno = zip_error_code_system(error);
+        if (zip_error_system_type(error) == ZIP_ET_SYS) m_errno = zip_error_code_system(error);
         zip_discard(m_zip);
         m_zip = nullptr;
         return fail(QStringLiteral("Cannot write %1: %2").arg(m_target, why));
@@ -186,10 +171,10 @@ bool ZipWriter::commit(const std::function<QString(const QString&)>& verify) {
         return fail(QStringLiteral("Cannot set the permissions of %1").arg(m_temp));
     if (verify) {
         const QString why = verify(m_temp);
-        if (!why.isEmpty())
-            return fail(why);
+        if (!why.isEmpty()) return fail(why);
     }
-    if (std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0)
+    if (std::rename(QFile::encodeName(m_temp).constData(),
+                    QFile::encodeName(m_target).constData()) != 0)
         return fail(QStringLiteral("Cannot replace %1: %2")
                         .arg(m_target, QString::fromLocal8Bit(std::strerror(errno))));
     m_temp.clear();
@@ -214,26 +199,22 @@ ZipReader::ZipReader(const QString& archivePath) {
 }
 
 ZipReader::~ZipReader() {
-    if (m_zip)
-        zip_discard(m_zip);
+    if (m_zip) zip_discard(m_zip);
 }
 
 QVector<ZipEntry> ZipReader::entries() const {
     QVector<ZipEntry> out;
-    if (!m_zip)
-        return out;
+    if (!m_zip) return out;
     const zip_int64_t n = zip_get_num_entries(m_zip, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) != 0)
-            continue;
+        if (zip_stat_index(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) != 0) continue;
         ZipEntry e;
         e.name = QString::fromUtf8(st.name);
         e.size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
         e.compressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? qint64(st.comp_size) : 0;
-        if (st.valid & ZIP_STAT_MTIME)
-            e.modified = QDateTime::fromSecsSinceEpoch(qint64(st.mtime));
+        if (st.valid & ZIP_STAT_MTIME) e.modified = QDateTime::fromSecsSinceEpoch(qint64(st.mtime));
         out.push_back(e);
     }
     return out;
@@ -241,14 +222,12 @@ QVector<ZipEntry> ZipReader::entries() const {
 
 QStringList ZipReader::entryNames() const {
     QStringList names;
-    for (const ZipEntry& e : entries())
-        names << e.name;
+    for (const ZipEntry& e : entries()) names << e.name;
     return names;
 }
 
 qint64 ZipReader::indexOf(const QString& entryName) const {
-    if (!m_zip)
-        return -1;
+    if (!m_zip) return -1;
     return zip_name_locate(m_zip, entryName.toUtf8().constData(), ZIP_FL_ENC_GUESS);
 }
 
@@ -272,8 +251,7 @@ std::optional<QByteArray> ZipReader::read(const QString& entryName) {
             zip_fclose(f);
             return std::nullopt;
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         data.append(buffer, qsizetype(n));
     }
     zip_fclose(f);
@@ -306,8 +284,7 @@ bool ZipReader::extract(const QString& entryName, const QString& targetPath) {
             out.cancelWriting();
             return false;
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         if (out.write(buffer, n) != n) {
             m_error = out.errorString();
             zip_fclose(f);

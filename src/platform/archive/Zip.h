@@ -16,7 +16,7 @@ namespace qv::archive {
 
 struct ZipEntry {
     QString name;
-    qint64 size = 0;            // uncompressed bytes
+    qint64 size = 0;  // uncompressed bytes
     qint64 compressedSize = 0;
     QDateTime modified;
 };

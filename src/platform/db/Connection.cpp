@@ -2,20 +2,22 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace qv::db {
 
 namespace {
 
-QString fromUtf8(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
+QString fromUtf8(const char* s) {
+    return s ? QString::fromUtf8(s) : QString();
+}
 
 // Unicode upper/lower for UPPER(), LOWER() and UUPPER(): SQLite's own fold ASCII only.
 void caseFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool upper) {
@@ -33,8 +35,12 @@ void caseFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool upp
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
-void upperFn(sqlite3_context* c, int n, sqlite3_value** v) { caseFunction(c, n, v, true); }
-void lowerFn(sqlite3_context* c, int n, sqlite3_value** v) { caseFunction(c, n, v, false); }
+void upperFn(sqlite3_context* c, int n, sqlite3_value** v) {
+    caseFunction(c, n, v, true);
+}
+void lowerFn(sqlite3_context* c, int n, sqlite3_value** v) {
+    caseFunction(c, n, v, false);
+}
 
 int unicodeNoCase(void*, int n1, const void* s1, int n2, const void* s2) {
     const QString a = QString::fromUtf8(static_cast<const char*>(s1), n1);
@@ -52,8 +58,9 @@ QString quoteIdent(const QString& name) {
 }  // namespace
 
 int declaredWidth(const QString& declaredType) {
-    static const QRegularExpression re(QStringLiteral("^\\s*\\w*(CHAR|STRING|TEXT)\\s*\\(\\s*(\\d+)"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*\\w*(CHAR|STRING|TEXT)\\s*\\(\\s*(\\d+)"),
+        QRegularExpression::CaseInsensitiveOption);
     static QMutex lock;
     static QHash<QString, int> known;  // declared types repeat: each text is matched once
     QMutexLocker guard(&lock);
@@ -71,13 +78,16 @@ Statement::Statement(Connection& conn, const QString& sql) : m_conn(&conn), m_sq
     if (!conn.isOpen()) throw DbError(ErrorKind::Inactive, QStringLiteral("Database is not open"));
     const QByteArray utf8 = sql.toUtf8();
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(conn.handle(), utf8.constData(), int(utf8.size()), &m_stmt, &tail);
+    const int rc =
+        sqlite3_prepare_v2(conn.handle(), utf8.constData(), int(utf8.size()), &m_stmt, &tail);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
         throw conn.lastError(sql);
     }
-    if (!m_stmt) throw DbError(ErrorKind::Sql, QStringLiteral("Empty statement"), SQLITE_MISUSE).withSql(sql);
+    if (!m_stmt)
+        throw DbError(ErrorKind::Sql, QStringLiteral("Empty statement"), SQLITE_MISUSE)
+            .withSql(sql);
 }
 
 Statement::Statement(Statement&& other) noexcept
@@ -119,20 +129,24 @@ void Statement::bind(int index, const QVariant& value) {
                 break;
             }
             case QMetaType::QDate:
-                rc = sqlite3_bind_text(m_stmt, index,
-                                       value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(),
-                                       -1, SQLITE_TRANSIENT);
-                break;
-            case QMetaType::QTime:
-                rc = sqlite3_bind_text(m_stmt, index,
-                                       value.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8().constData(),
-                                       -1, SQLITE_TRANSIENT);
-                break;
-            case QMetaType::QDateTime:
                 rc = sqlite3_bind_text(
                     m_stmt, index,
-                    value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8().constData(),
-                    -1, SQLITE_TRANSIENT);
+                    value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(), -1,
+                    SQLITE_TRANSIENT);
+                break;
+            case QMetaType::QTime:
+                rc = sqlite3_bind_text(
+                    m_stmt, index,
+                    value.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8().constData(), -1,
+                    SQLITE_TRANSIENT);
+                break;
+            case QMetaType::QDateTime:
+                rc = sqlite3_bind_text(m_stmt, index,
+                                       value.toDateTime()
+                                           .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                           .toUtf8()
+                                           .constData(),
+                                       -1, SQLITE_TRANSIENT);
                 break;
             default: {
                 const QByteArray t = value.toString().toUtf8();
@@ -150,7 +164,8 @@ void Statement::bind(const QString& name, const QVariant& value) {
     if (idx == 0 && !name.isEmpty() && name[0].isLetter())
         idx = sqlite3_bind_parameter_index(m_stmt, (":" + n).constData());
     if (idx == 0)
-        throw DbError(ErrorKind::Sql, QStringLiteral("No parameter named %1").arg(name)).withSql(m_sql);
+        throw DbError(ErrorKind::Sql, QStringLiteral("No parameter named %1").arg(name))
+            .withSql(m_sql);
     bind(idx, value);
 }
 
@@ -163,7 +178,9 @@ void Statement::bindAll(const QVariantList& values) {
     for (int i = 0; i < values.size(); ++i) bind(i + 1, values[i]);
 }
 
-int Statement::parameterCount() const { return sqlite3_bind_parameter_count(m_stmt); }
+int Statement::parameterCount() const {
+    return sqlite3_bind_parameter_count(m_stmt);
+}
 
 QString Statement::parameterName(int index) const {
     return fromUtf8(sqlite3_bind_parameter_name(m_stmt, index));
@@ -189,16 +206,30 @@ int Statement::exec() {
     return sqlite3_changes(m_conn->handle());
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
-QString Statement::columnName(int i) const { return fromUtf8(sqlite3_column_name(m_stmt, i)); }
-QString Statement::columnDeclType(int i) const { return fromUtf8(sqlite3_column_decltype(m_stmt, i)); }
-QString Statement::columnTable(int i) const { return fromUtf8(sqlite3_column_table_name(m_stmt, i)); }
-QString Statement::columnOrigin(int i) const { return fromUtf8(sqlite3_column_origin_name(m_stmt, i)); }
+int Statement::columnCount() const {
+    return sqlite3_column_count(m_stmt);
+}
+QString Statement::columnName(int i) const {
+    return fromUtf8(sqlite3_column_name(m_stmt, i));
+}
+QString Statement::columnDeclType(int i) const {
+    return fromUtf8(sqlite3_column_decltype(m_stmt, i));
+}
+QString Statement::columnTable(int i) const {
+    return fromUtf8(sqlite3_column_table_name(m_stmt, i));
+}
+QString Statement::columnOrigin(int i) const {
+    return fromUtf8(sqlite3_column_origin_name(m_stmt, i));
+}
 QString Statement::columnDatabase(int i) const {
     return fromUtf8(sqlite3_column_database_name(m_stmt, i));
 }
-bool Statement::isNull(int i) const { return sqlite3_column_type(m_stmt, i) == SQLITE_NULL; }
-QString Statement::sql() const { return m_sql; }
+bool Statement::isNull(int i) const {
+    return sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
+}
+QString Statement::sql() const {
+    return m_sql;
+}
 
 QVariant Statement::value(int i) const {
     switch (sqlite3_column_type(m_stmt, i)) {
@@ -225,28 +256,53 @@ DbError Connection::makeError(int code, int extended, const QString& message, co
                               int systemErrno) {
     ErrorKind kind = ErrorKind::Other;
     switch (code & 0xff) {
-        case SQLITE_ERROR: kind = ErrorKind::Sql; break;
-        case SQLITE_NOTADB: kind = ErrorKind::WrongKey; break;
-        case SQLITE_CORRUPT: kind = ErrorKind::Corrupt; break;
+        case SQLITE_ERROR:
+            kind = ErrorKind::Sql;
+            break;
+        case SQLITE_NOTADB:
+            kind = ErrorKind::WrongKey;
+            break;
+        case SQLITE_CORRUPT:
+            kind = ErrorKind::Corrupt;
+            break;
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: kind = ErrorKind::Busy; break;
-        case SQLITE_READONLY: kind = ErrorKind::ReadOnly; break;
-        case SQLITE_CONSTRAINT: kind = ErrorKind::Constraint; break;
-        case SQLITE_CANTOPEN: kind = ErrorKind::CantOpen; break;
+        case SQLITE_LOCKED:
+            kind = ErrorKind::Busy;
+            break;
+        case SQLITE_READONLY:
+            kind = ErrorKind::ReadOnly;
+            break;
+        case SQLITE_CONSTRAINT:
+            kind = ErrorKind::Constraint;
+            break;
+        case SQLITE_CANTOPEN:
+            kind = ErrorKind::CantOpen;
+            break;
         case SQLITE_IOERR:
-        case SQLITE_PROTOCOL: kind = ErrorKind::IO; break;
-        case SQLITE_FULL: kind = ErrorKind::DiskFull; break;
-        case SQLITE_INTERRUPT: kind = ErrorKind::Interrupted; break;
+        case SQLITE_PROTOCOL:
+            kind = ErrorKind::IO;
+            break;
+        case SQLITE_FULL:
+            kind = ErrorKind::DiskFull;
+            break;
+        case SQLITE_INTERRUPT:
+            kind = ErrorKind::Interrupted;
+            break;
         case SQLITE_MISMATCH:
-        case SQLITE_RANGE: kind = ErrorKind::Sql; break;
-        default: break;
+        case SQLITE_RANGE:
+            kind = ErrorKind::Sql;
+            break;
+        default:
+            break;
     }
-    if (kind == ErrorKind::IO && (systemErrno == ENOSPC || systemErrno == EFBIG)) kind = ErrorKind::DiskFull;
+    if (kind == ErrorKind::IO && (systemErrno == ENOSPC || systemErrno == EFBIG))
+        kind = ErrorKind::DiskFull;
     DbError e(kind, message, code & 0xff, extended);
     e.withSql(sql);
     if (kind == ErrorKind::Constraint) {
         // "UNIQUE constraint failed: T.C, T.D" / "NOT NULL constraint failed: T.C"
-        static const QRegularExpression re(QStringLiteral("constraint failed: ([^.,\\s]+)\\.([^,\\s]+)"));
+        static const QRegularExpression re(
+            QStringLiteral("constraint failed: ([^.,\\s]+)\\.([^,\\s]+)"));
         const auto m = re.match(message);
         if (m.hasMatch()) e.withTarget(m.captured(1), m.captured(2));
     }
@@ -255,8 +311,8 @@ DbError Connection::makeError(int code, int extended, const QString& message, co
 
 DbError Connection::lastError(const QString& sql) const {
     if (!m_db) return DbError(ErrorKind::Inactive, QStringLiteral("Database is not open"));
-    return makeError(sqlite3_errcode(m_db), sqlite3_extended_errcode(m_db), fromUtf8(sqlite3_errmsg(m_db)), sql,
-                     sqlite3_system_errno(m_db));
+    return makeError(sqlite3_errcode(m_db), sqlite3_extended_errcode(m_db),
+                     fromUtf8(sqlite3_errmsg(m_db)), sql, sqlite3_system_errno(m_db));
 }
 
 std::unique_ptr<Connection> Connection::open(const QString& path, const OpenOptions& options) {
@@ -273,11 +329,12 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const OpenOpti
         throw DbError(ErrorKind::NotFound, QStringLiteral("Database file not found: %1").arg(path),
                       SQLITE_CANTOPEN);
     if (exists && info.isFile() && info.size() == 0 && !options.create)
-        throw DbError(ErrorKind::EmptyFile, QStringLiteral("The database file %1 is empty").arg(path),
-                      SQLITE_NOTADB);
+        throw DbError(ErrorKind::EmptyFile,
+                      QStringLiteral("The database file %1 is empty").arg(path), SQLITE_NOTADB);
     if (!exists && !options.readOnly) {
         // Made here, empty (a valid empty database), so that it is private from its first byte.
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) ::close(fd);
     }
 
@@ -288,7 +345,8 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const OpenOpti
     flags |= SQLITE_OPEN_FULLMUTEX;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &conn->m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        DbError e = conn->m_db ? conn->lastError() : makeError(rc, rc, QStringLiteral("Cannot open database"));
+        DbError e = conn->m_db ? conn->lastError()
+                               : makeError(rc, rc, QStringLiteral("Cannot open database"));
         sqlite3_close_v2(conn->m_db);
         conn->m_db = nullptr;
         throw e;
@@ -312,7 +370,8 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const OpenOpti
         if (!options.readOnly) conn->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
         // A new file gets its first page now: a file of zero bytes is never taken for a database.
         if (!exists && !options.readOnly) conn->exec(QStringLiteral("PRAGMA user_version = 0"));
-        if (options.attachMemory) conn->exec(QStringLiteral("ATTACH DATABASE ':memory:' AS mem KEY ''"));
+        if (options.attachMemory)
+            conn->exec(QStringLiteral("ATTACH DATABASE ':memory:' AS mem KEY ''"));
     } catch (...) {
         conn->close();
         throw;
@@ -324,7 +383,8 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const OpenOpti
 std::unique_ptr<Connection> Connection::openMemory() {
     std::unique_ptr<Connection> conn(new Connection);
     conn->m_path = QStringLiteral(":memory:");
-    if (sqlite3_open_v2(":memory:", &conn->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(":memory:", &conn->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
         DbError e = conn->lastError();
         conn->close();
         throw e;
@@ -334,7 +394,9 @@ std::unique_ptr<Connection> Connection::openMemory() {
     return conn;
 }
 
-Connection::~Connection() { close(); }
+Connection::~Connection() {
+    close();
+}
 
 void Connection::close() {
     if (!m_db) return;
@@ -346,9 +408,12 @@ void Connection::close() {
 
 void Connection::registerFunctions() {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    sqlite3_create_function_v2(m_db, "UUPPER", 1, flags, nullptr, upperFn, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(m_db, "UPPER", 1, flags, nullptr, upperFn, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(m_db, "LOWER", 1, flags, nullptr, lowerFn, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(m_db, "UUPPER", 1, flags, nullptr, upperFn, nullptr, nullptr,
+                               nullptr);
+    sqlite3_create_function_v2(m_db, "UPPER", 1, flags, nullptr, upperFn, nullptr, nullptr,
+                               nullptr);
+    sqlite3_create_function_v2(m_db, "LOWER", 1, flags, nullptr, lowerFn, nullptr, nullptr,
+                               nullptr);
     sqlite3_create_collation_v2(m_db, "UNOCASE", SQLITE_UTF8, nullptr, unicodeNoCase, nullptr);
     sqlite3_commit_hook(
         m_db,
@@ -408,12 +473,15 @@ int Connection::execBatch(const QString& sql, const QVariantMap& values) {
         Statement st(*this, text);
         for (int i = 1; i <= st.parameterCount(); ++i) {
             QString name = st.parameterName(i);
-            if (name.isEmpty() || name.startsWith(QLatin1Char('?'))) name = QString::number(i);
-            else name = name.mid(1);
+            if (name.isEmpty() || name.startsWith(QLatin1Char('?')))
+                name = QString::number(i);
+            else
+                name = name.mid(1);
             auto it = values.constFind(name);
             if (it == values.constEnd()) it = values.constFind(QLatin1Char(':') + name);
             if (it == values.constEnd())
-                throw DbError(ErrorKind::Sql, QStringLiteral("No value for parameter %1").arg(name)).withSql(text);
+                throw DbError(ErrorKind::Sql, QStringLiteral("No value for parameter %1").arg(name))
+                    .withSql(text);
             st.bind(i, it.value());
         }
         total += st.exec();
@@ -428,12 +496,20 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
     return st.value(0);
 }
 
-int Connection::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
-qint64 Connection::lastInsertRowId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+int Connection::changes() const {
+    return m_db ? sqlite3_changes(m_db) : 0;
+}
+qint64 Connection::lastInsertRowId() const {
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
 
-bool Connection::inTransaction() const { return m_db && sqlite3_get_autocommit(m_db) == 0; }
+bool Connection::inTransaction() const {
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
 
-void Connection::begin() { exec(QStringLiteral("BEGIN IMMEDIATE")); }
+void Connection::begin() {
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
 
 void Connection::commit() {
     if (inTransaction()) exec(QStringLiteral("COMMIT"));
@@ -446,7 +522,8 @@ void Connection::rollback() {
 QStringList Connection::tables(const QString& schema) const {
     QStringList out;
     auto* self = const_cast<Connection*>(this);
-    Statement st(*self, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name")
+    Statement st(*self, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' AND "
+                                       "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name")
                             .arg(quoteIdent(schema)));
     while (st.step()) out << st.value(0).toString();
     return out;
@@ -454,7 +531,8 @@ QStringList Connection::tables(const QString& schema) const {
 
 bool Connection::tableExists(const QString& table, const QString& schema) const {
     auto* self = const_cast<Connection*>(this);
-    return self->scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type='table' AND name = ? COLLATE NOCASE")
+    return self->scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type='table' "
+                                       "AND name = ? COLLATE NOCASE")
                             .arg(quoteIdent(schema)),
                         {table})
                .toLongLong() > 0;
@@ -472,16 +550,20 @@ QVector<ColumnInfo> Connection::columns(const QString& table, const QString& sch
     // in-memory schema has a version of its own.
     const int version = schemaVersion();
     const QString key = schema.toLower() + QLatin1Char('.') + table.toLower();
-    if (version != m_columnsVersion || schema.compare(QLatin1String("main"), Qt::CaseInsensitive) != 0) {
+    if (version != m_columnsVersion ||
+        schema.compare(QLatin1String("main"), Qt::CaseInsensitive) != 0) {
         if (version != m_columnsVersion) m_columnsCache.clear();
         m_columnsVersion = version;
-        if (schema.compare(QLatin1String("main"), Qt::CaseInsensitive) != 0) m_columnsCache.remove(key);
+        if (schema.compare(QLatin1String("main"), Qt::CaseInsensitive) != 0)
+            m_columnsCache.remove(key);
     }
     auto it = m_columnsCache.constFind(key);
     if (it != m_columnsCache.constEnd()) return it.value();
     QVector<ColumnInfo> out;
     auto* self = const_cast<Connection*>(this);
-    Statement st(*self, QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteIdent(schema), quoteIdent(table)));
+    Statement st(
+        *self,
+        QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteIdent(schema), quoteIdent(table)));
     while (st.step()) {
         ColumnInfo c;
         c.name = st.value(1).toString();
@@ -499,13 +581,16 @@ QVector<ColumnInfo> Connection::columns(const QString& table, const QString& sch
 QVector<IndexInfo> Connection::indexes(const QString& table, const QString& schema) const {
     QVector<IndexInfo> out;
     auto* self = const_cast<Connection*>(this);
-    Statement list(*self, QStringLiteral("PRAGMA %1.index_list(%2)").arg(quoteIdent(schema), quoteIdent(table)));
+    Statement list(
+        *self,
+        QStringLiteral("PRAGMA %1.index_list(%2)").arg(quoteIdent(schema), quoteIdent(table)));
     while (list.step()) {
         IndexInfo ix;
         ix.name = list.value(1).toString();
         ix.table = table;
         ix.unique = list.value(2).toLongLong() != 0;
-        Statement cols(*self, QStringLiteral("PRAGMA %1.index_info(%2)").arg(quoteIdent(schema), quoteIdent(ix.name)));
+        Statement cols(*self, QStringLiteral("PRAGMA %1.index_info(%2)")
+                                  .arg(quoteIdent(schema), quoteIdent(ix.name)));
         while (cols.step()) ix.columns << cols.value(2).toString();
         out << ix;
     }
@@ -513,22 +598,26 @@ QVector<IndexInfo> Connection::indexes(const QString& table, const QString& sche
 }
 
 void Connection::exportTo(const QString& targetPath, const QByteArray& key, bool rawKey) {
-    if (key.isEmpty()) throw DbError(ErrorKind::EmptyKey, QStringLiteral("An empty database key is not accepted"));
+    if (key.isEmpty())
+        throw DbError(ErrorKind::EmptyKey, QStringLiteral("An empty database key is not accepted"));
     if (QFileInfo::exists(targetPath))
-        throw DbError(ErrorKind::CantOpen, QStringLiteral("Export target already exists: %1").arg(targetPath));
+        throw DbError(ErrorKind::CantOpen,
+                      QStringLiteral("Export target already exists: %1").arg(targetPath));
     if (inTransaction())
         throw DbError(ErrorKind::Busy, QStringLiteral("Cannot export while a transaction is open"));
     // ATTACH opens the target with this connection's flags, which lack "create" for an existing
     // file: an empty file is a valid empty database, so make one first.
     {
         QFile target(targetPath);
-        if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
+        if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                         QFile::ReadOwner | QFile::WriteOwner))
             throw DbError(ErrorKind::CantOpen, QStringLiteral("Cannot create export target %1: %2")
                                                    .arg(targetPath, target.errorString()));
     }
     QByteArray k = rawKey ? "x'" + key + "'" : key;
     try {
-        exec(QStringLiteral("ATTACH DATABASE ? AS qv_export KEY ?"), {targetPath, QString::fromLatin1(k)});
+        exec(QStringLiteral("ATTACH DATABASE ? AS qv_export KEY ?"),
+             {targetPath, QString::fromLatin1(k)});
     } catch (...) {
         k.fill('\0');
         QFile::remove(targetPath);
@@ -541,8 +630,14 @@ void Connection::exportTo(const QString& targetPath, const QByteArray& key, bool
         scalar(QStringLiteral("SELECT sqlcipher_export('qv_export')"));
         exec(QStringLiteral("COMMIT"));
     } catch (...) {
-        try { rollback(); } catch (...) {}
-        try { exec(QStringLiteral("DETACH DATABASE qv_export")); } catch (...) {}
+        try {
+            rollback();
+        } catch (...) {
+        }
+        try {
+            exec(QStringLiteral("DETACH DATABASE qv_export"));
+        } catch (...) {
+        }
         QFile::remove(targetPath);
         throw;
     }

@@ -17,12 +17,12 @@ struct sqlite3_stmt;
 namespace qv::db {
 
 struct OpenOptions {
-    bool create = false;         // create the file when missing (only where that is the intent)
-    QByteArray key;              // the passphrase; never empty
-    bool rawKey = false;         // key is 64 hex digits used as the raw cipher key (no derivation)
+    bool create = false;  // create the file when missing (only where that is the intent)
+    QByteArray key;       // the passphrase; never empty
+    bool rawKey = false;  // key is 64 hex digits used as the raw cipher key (no derivation)
     int busyTimeoutMs = 5000;
     bool readOnly = false;
-    bool attachMemory = true;    // attach ":memory:" as schema "mem"
+    bool attachMemory = true;  // attach ":memory:" as schema "mem"
 };
 
 struct ColumnInfo {
@@ -30,8 +30,8 @@ struct ColumnInfo {
     QString declaredType;  // as written in CREATE TABLE ("VARCHAR(6)", "DATE", ...)
     int width = 0;         // the n of VARCHAR(n)/CHAR(n), 0 otherwise
     bool notNull = false;
-    QVariant defaultValue; // the default expression's text, null when none
-    int primaryKey = 0;    // 1-based position in the primary key, 0 when not part of it
+    QVariant defaultValue;  // the default expression's text, null when none
+    int primaryKey = 0;     // 1-based position in the primary key, 0 when not part of it
 };
 
 struct IndexInfo {
@@ -55,9 +55,9 @@ public:
     Statement& operator=(const Statement&) = delete;
     Statement(Statement&& other) noexcept;
 
-    void bind(int index, const QVariant& value);          // 1-based
+    void bind(int index, const QVariant& value);            // 1-based
     void bind(const QString& name, const QVariant& value);  // ":name", "@name" or "?NNN"
-    void bindAll(const QVariantList& values);             // positional, from 1
+    void bindAll(const QVariantList& values);               // positional, from 1
     int parameterCount() const;
     QString parameterName(int index) const;
 
@@ -118,17 +118,19 @@ public:
     qint64 lastInsertRowId() const;
 
     bool inTransaction() const;
-    void begin();      // BEGIN IMMEDIATE
+    void begin();  // BEGIN IMMEDIATE
     void commit();
-    void rollback();   // no-op when no transaction is open
+    void rollback();  // no-op when no transaction is open
 
     // Schema introspection; schema is "main" or "mem".
     QStringList tables(const QString& schema = QStringLiteral("main")) const;
     bool tableExists(const QString& table, const QString& schema = QStringLiteral("main")) const;
     // The columns of a table; kept per connection until the schema version changes.
-    QVector<ColumnInfo> columns(const QString& table, const QString& schema = QStringLiteral("main")) const;
+    QVector<ColumnInfo> columns(const QString& table,
+                                const QString& schema = QStringLiteral("main")) const;
     int schemaVersion() const;  // PRAGMA schema_version of the main file
-    QVector<IndexInfo> indexes(const QString& table, const QString& schema = QStringLiteral("main")) const;
+    QVector<IndexInfo> indexes(const QString& table,
+                               const QString& schema = QStringLiteral("main")) const;
 
     // Copies the whole main database into a new keyed file (a consistent snapshot: runs inside
     // a read transaction). The target must not exist.
@@ -139,8 +141,8 @@ public:
 
     // Maps a SQLite result code and message to the typed error.
     // An I/O failure whose system error is ENOSPC or EFBIG (file-size limit) is DiskFull.
-    static DbError makeError(int code, int extended, const QString& message, const QString& sql = {},
-                             int systemErrno = 0);
+    static DbError makeError(int code, int extended, const QString& message,
+                             const QString& sql = {}, int systemErrno = 0);
     DbError lastError(const QString& sql = {}) const;
 
 private:

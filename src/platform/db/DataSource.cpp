@@ -33,8 +33,10 @@ void DataSource::connectDataSet() {
     });
     m_links << connect(m_ds, &Dataset::recordChanged, this, [this](Field* f) {
         if (!m_enabled) return;
-        if (f) Q_EMIT fieldChanged(f);
-        else Q_EMIT dataChanged();
+        if (f)
+            Q_EMIT fieldChanged(f);
+        else
+            Q_EMIT dataChanged();
     });
     m_links << connect(m_ds, &Dataset::updateDataRequested, this, [this] {
         if (m_enabled) Q_EMIT updateData();
@@ -86,7 +88,9 @@ QList<Dataset*> DatasetRegistry::all() const {
     return out;
 }
 
-void DatasetRegistry::setRefreshable(Dataset* ds, bool refreshable) { add(ds, refreshable); }
+void DatasetRegistry::setRefreshable(Dataset* ds, bool refreshable) {
+    add(ds, refreshable);
+}
 
 bool DatasetRegistry::refreshable(const Dataset* ds) const {
     for (const auto& e : m_entries)

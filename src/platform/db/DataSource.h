@@ -26,11 +26,11 @@ public:
 
 Q_SIGNALS:
     void stateChanged();
-    void dataChanged();                        // the whole record or the rows changed
-    void fieldChanged(qv::db::Field* field);   // one field of the current record
-    void updateData();                         // write your values into the record now
+    void dataChanged();                       // the whole record or the rows changed
+    void fieldChanged(qv::db::Field* field);  // one field of the current record
+    void updateData();                        // write your values into the record now
     void dataSetReplaced();
-    void rowsFetched(int first, int count);    // rows read on demand were appended
+    void rowsFetched(int first, int count);  // rows read on demand were appended
 
 private:
     void connectDataSet();
@@ -52,7 +52,10 @@ public:
     void refreshAll();
 
 private:
-    struct Entry { QPointer<Dataset> ds; bool refreshable; };
+    struct Entry {
+        QPointer<Dataset> ds;
+        bool refreshable;
+    };
     QList<Entry> m_entries;
 };
 

@@ -38,12 +38,18 @@ Connection& Database::connection() const {
     return *m_conn;
 }
 
-void Database::startTransaction() { connection().begin(); }
-void Database::commit() { connection().commit(); }
+void Database::startTransaction() {
+    connection().begin();
+}
+void Database::commit() {
+    connection().commit();
+}
 void Database::rollback() {
     if (m_conn) m_conn->rollback();
 }
-bool Database::inTransaction() const { return m_conn && m_conn->inTransaction(); }
+bool Database::inTransaction() const {
+    return m_conn && m_conn->inTransaction();
+}
 
 std::unique_ptr<Connection> Database::openSibling() const {
     OpenOptions o = options(false);
@@ -51,7 +57,9 @@ std::unique_ptr<Connection> Database::openSibling() const {
     return Connection::open(m_file, o);
 }
 
-void Database::exportTo(const QString& targetPath) const { connection().exportTo(targetPath, m_key, m_rawKey); }
+void Database::exportTo(const QString& targetPath) const {
+    connection().exportTo(targetPath, m_key, m_rawKey);
+}
 
 void Database::registerDataset(Dataset* ds) {
     std::erase_if(m_datasets, [](const QPointer<Dataset>& p) { return p.isNull(); });
@@ -59,7 +67,8 @@ void Database::registerDataset(Dataset* ds) {
 }
 
 void Database::unregisterDataset(Dataset* ds) {
-    std::erase_if(m_datasets, [ds](const QPointer<Dataset>& p) { return p.isNull() || p.data() == ds; });
+    std::erase_if(m_datasets,
+                  [ds](const QPointer<Dataset>& p) { return p.isNull() || p.data() == ds; });
 }
 
 }  // namespace qv::db

@@ -23,7 +23,10 @@ public:
 
     void setFileName(const QString& path) { m_file = path; }
     QString fileName() const { return m_file; }
-    void setKey(const QByteArray& key, bool raw = false) { m_key = key; m_rawKey = raw; }
+    void setKey(const QByteArray& key, bool raw = false) {
+        m_key = key;
+        m_rawKey = raw;
+    }
     bool hasKey() const { return !m_key.isEmpty(); }
     void setBusyTimeout(int ms) { m_busyMs = ms; }
 

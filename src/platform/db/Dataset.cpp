@@ -7,8 +7,8 @@ namespace qv::db {
 
 namespace {
 const QVariant kNull;
-constexpr int kWindow = 64;        // rows read at once when a row not yet read is asked for
-constexpr int kMaxLoaded = 2048;   // rows of a dataset on demand that keep their values
+constexpr int kWindow = 64;       // rows read at once when a row not yet read is asked for
+constexpr int kMaxLoaded = 2048;  // rows of a dataset on demand that keep their values
 
 QStringList splitNames(const QString& names) {
     QStringList out;
@@ -48,7 +48,8 @@ bool matches(const Field& f, const QVariant& actual, const QVariant& wanted, Loc
     const DataType t = f.dataType();
     if (t == DataType::String || t == DataType::Memo || t == DataType::Unknown ||
         wanted.typeId() == QMetaType::QString) {
-        const QString a = actual.typeId() == QMetaType::QString ? actual.toString() : f.displayText();
+        const QString a =
+            actual.typeId() == QMetaType::QString ? actual.toString() : f.displayText();
         QString s = actual.typeId() == QMetaType::QString ? a : actual.toString();
         if (t == DataType::Date || t == DataType::Time || t == DataType::DateTime) s = a;
         const QString w = wanted.toString();
@@ -56,13 +57,16 @@ bool matches(const Field& f, const QVariant& actual, const QVariant& wanted, Loc
         if (o.partialKey) return s.startsWith(w, cs);
         return s.compare(w, cs) == 0;
     }
-    if (t == DataType::Date && wanted.typeId() == QMetaType::QDateTime) return actual.toDate() == wanted.toDateTime().date();
+    if (t == DataType::Date && wanted.typeId() == QMetaType::QDateTime)
+        return actual.toDate() == wanted.toDateTime().date();
     if (t == DataType::Boolean) return actual.toBool() == wanted.toBool();
     return compareTyped(actual, Field::fromStorage(t, Field::toStorage(t, wanted, 0))) == 0;
 }
 }  // namespace
 
-Dataset::Dataset(const QString& name, QObject* parent) : QObject(parent) { setObjectName(name); }
+Dataset::Dataset(const QString& name, QObject* parent) : QObject(parent) {
+    setObjectName(name);
+}
 
 Dataset::~Dataset() = default;
 
@@ -73,14 +77,16 @@ Field* Dataset::findField(const QString& name) const {
         if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0) return f;
     if (!active())
         for (const auto& f : m_fields)
-            if (f->m_declared && f->fieldName().compare(name, Qt::CaseInsensitive) == 0) return f.get();
+            if (f->m_declared && f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+                return f.get();
     return nullptr;
 }
 
 Field& Dataset::field(const QString& name) const {
     Field* f = findField(name);
     if (!f)
-        throw DbError(ErrorKind::FieldNotFound, QStringLiteral("%1: Field '%2' not found").arg(objectName(), name))
+        throw DbError(ErrorKind::FieldNotFound,
+                      QStringLiteral("%1: Field '%2' not found").arg(objectName(), name))
             .withTarget(objectName(), name);
     return *f;
 }
@@ -89,7 +95,8 @@ Field& Dataset::defineField(const QString& name) {
     ++m_fieldsVersion;
     for (auto& f : m_fields)
         if (f->m_declared && f->fieldName().compare(name, Qt::CaseInsensitive) == 0) return *f;
-    if (active()) throw DbError(ErrorKind::Other, QStringLiteral("Cannot define fields of an open dataset"));
+    if (active())
+        throw DbError(ErrorKind::Other, QStringLiteral("Cannot define fields of an open dataset"));
     m_fields.push_back(std::make_unique<Field>(*this, name, DataType::Unknown, FieldKind::Data));
     m_fields.back()->m_declared = true;
     return *m_fields.back();
@@ -97,7 +104,8 @@ Field& Dataset::defineField(const QString& name) {
 
 Field& Dataset::addCalcField(const QString& name, DataType type, int size) {
     ++m_fieldsVersion;
-    if (active()) throw DbError(ErrorKind::Other, QStringLiteral("Cannot define fields of an open dataset"));
+    if (active())
+        throw DbError(ErrorKind::Other, QStringLiteral("Cannot define fields of an open dataset"));
     m_fields.push_back(std::make_unique<Field>(*this, name, type, FieldKind::Calculated, size));
     m_fields.back()->m_declared = true;
     return *m_fields.back();
@@ -118,23 +126,27 @@ const Field* Dataset::dataField(int column) const {
 void Dataset::buildFields(const std::vector<ColumnDef>& columns) {
     ++m_fieldsVersion;
     // Dynamic fields of an earlier open go; declared ones stay and are bound again.
-    m_fields.erase(std::remove_if(m_fields.begin(), m_fields.end(), [](const auto& f) { return !f->m_declared; }),
+    m_fields.erase(std::remove_if(m_fields.begin(), m_fields.end(),
+                                  [](const auto& f) { return !f->m_declared; }),
                    m_fields.end());
     m_fieldList.clear();
     for (auto& f : m_fields) f->m_column = -1;
     QStringList used;
     for (const ColumnDef& c : columns) {
         QString name = c.name;
-        for (int n = 1; used.contains(name, Qt::CaseInsensitive); ++n) name = c.name + QLatin1Char('_') + QString::number(n);
+        for (int n = 1; used.contains(name, Qt::CaseInsensitive); ++n)
+            name = c.name + QLatin1Char('_') + QString::number(n);
         used << name;
         Field* f = nullptr;
         for (auto& d : m_fields)
-            if (d->m_kind == FieldKind::Data && d->m_column < 0 && d->fieldName().compare(name, Qt::CaseInsensitive) == 0) {
+            if (d->m_kind == FieldKind::Data && d->m_column < 0 &&
+                d->fieldName().compare(name, Qt::CaseInsensitive) == 0) {
                 f = d.get();
                 break;
             }
         if (!f) {
-            m_fields.push_back(std::make_unique<Field>(*this, name, c.type, FieldKind::Data, c.width));
+            m_fields.push_back(
+                std::make_unique<Field>(*this, name, c.type, FieldKind::Data, c.width));
             f = m_fields.back().get();
         } else {
             f->m_type = c.type;
@@ -153,7 +165,9 @@ void Dataset::buildFields(const std::vector<ColumnDef>& columns) {
     m_dataColumns = int(m_fieldList.size());
     for (auto& d : m_fields) {
         if (d->m_kind == FieldKind::Data && d->m_column < 0)
-            throw DbError(ErrorKind::FieldNotFound, QStringLiteral("%1: Field '%2' not found").arg(objectName(), d->fieldName()))
+            throw DbError(
+                ErrorKind::FieldNotFound,
+                QStringLiteral("%1: Field '%2' not found").arg(objectName(), d->fieldName()))
                 .withTarget(objectName(), d->fieldName());
     }
     for (auto& d : m_fields) {
@@ -169,8 +183,10 @@ void Dataset::buildFields(const std::vector<ColumnDef>& columns) {
 const QVariant& Dataset::readSlot(const Field& f) const {
     if (f.m_column < 0) return kNull;
     const Row* r = nullptr;
-    if (m_calcRow) r = m_calcRow;
-    else if (isEditing()) r = &m_buf;
+    if (m_calcRow)
+        r = m_calcRow;
+    else if (isEditing())
+        r = &m_buf;
     else if (m_cur >= 0 && m_cur < int(m_rows.size())) {
         if (!m_rows[size_t(m_cur)].loaded) const_cast<Dataset*>(this)->ensureLoaded(m_cur);
         r = &m_rows[size_t(m_cur)];
@@ -186,11 +202,13 @@ void Dataset::writeSlot(Field& f, const QVariant& stored) {
         return;
     }
     if (!isEditing())
-        throw DbError(ErrorKind::NotEditing, QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()))
+        throw DbError(ErrorKind::NotEditing,
+                      QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()))
             .withTarget(objectName(), f.fieldName());
     if (f.m_kind == FieldKind::Lookup) return;
     if (f.m_readOnly && f.m_kind == FieldKind::Data)
-        throw DbError(ErrorKind::ReadOnlyField, QStringLiteral("Field '%1' cannot be modified").arg(f.fieldName()))
+        throw DbError(ErrorKind::ReadOnlyField,
+                      QStringLiteral("Field '%1' cannot be modified").arg(f.fieldName()))
             .withTarget(objectName(), f.fieldName());
     if (f.onValidate) f.onValidate(f, Field::fromStorage(f.m_type, stored));
     m_buf.values[f.m_column] = stored;
@@ -242,7 +260,9 @@ void Dataset::calculateAll() {
 
 void Dataset::checkActive() const {
     if (!active())
-        throw DbError(ErrorKind::Inactive, QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(objectName()));
+        throw DbError(ErrorKind::Inactive,
+                      QStringLiteral("%1: Cannot perform this operation on a closed dataset")
+                          .arg(objectName()));
 }
 
 bool Dataset::passesFilter(Row& row) {
@@ -269,7 +289,8 @@ void Dataset::applyRows(std::vector<Row>&& rows) {
     for (Row& r : rows) {
         r.values.resize(int(m_fieldList.size()));
         r.loaded = true;
-        if (r.bookmark == kNoBookmark && r.rowid != 0) r.bookmark = m_bookmarkOf.value(r.rowid, kNoBookmark);
+        if (r.bookmark == kNoBookmark && r.rowid != 0)
+            r.bookmark = m_bookmarkOf.value(r.rowid, kNoBookmark);
         if (r.bookmark == kNoBookmark) r.bookmark = newBookmark();
         calculate(r);
         if (!passesFilter(r)) continue;
@@ -281,7 +302,8 @@ void Dataset::applyRows(std::vector<Row>&& rows) {
         m_rows.push_back(std::move(r));
     }
     m_loadedRows = int(m_rows.size());
-    if (!m_rows.empty() && m_rows.back().rowid != 0) m_lastFetched = std::max(m_lastFetched, m_rows.back().rowid);
+    if (!m_rows.empty() && m_rows.back().rowid != 0)
+        m_lastFetched = std::max(m_lastFetched, m_rows.back().rowid);
     sortRows();
     // A filter in code may have left the first window short: read on until it has rows.
     if (m_more && int(m_rows.size()) < kWindow) fetchRows(kWindow - int(m_rows.size()), false);
@@ -316,7 +338,8 @@ bool Dataset::fetchRows(int count, bool keysOnly, qint64 upTo) {
         if (upTo > 0) m_lastFetched = std::max(m_lastFetched, upTo);
         m_more = more;
         for (Row& r : rows) {
-            if (r.rowid != 0 && m_present.contains(r.rowid)) continue;  // written here after the open
+            if (r.rowid != 0 && m_present.contains(r.rowid))
+                continue;  // written here after the open
             if (r.loaded) {
                 r.values.resize(int(m_fieldList.size()));
                 calculate(r);
@@ -334,7 +357,8 @@ bool Dataset::fetchRows(int count, bool keysOnly, qint64 upTo) {
             ++added;
         }
         if (upTo > 0) break;
-        if (m_loadedRows > kMaxLoaded) evictAround(int(m_rows.size()) - 1);  // the cursor's row stays
+        if (m_loadedRows > kMaxLoaded)
+            evictAround(int(m_rows.size()) - 1);  // the cursor's row stays
     }
     if (added > 0) Q_EMIT rowsFetched(first, added);
     return added > 0;
@@ -419,18 +443,21 @@ int Dataset::indexOfRowid(qint64 rowid) {
     return -1;
 }
 
-std::vector<KeyMatch> Dataset::keyMatches(const std::vector<const Field*>& fs, const QVariantList& values) const {
+std::vector<KeyMatch> Dataset::keyMatches(const std::vector<const Field*>& fs,
+                                          const QVariantList& values) const {
     std::vector<KeyMatch> keys;
     for (size_t k = 0; k < fs.size(); ++k) keys.push_back({fs[k], values.value(int(k))});
     return keys;
 }
 
-bool Dataset::rowMatches(Row& row, const std::vector<const Field*>& fs, const QVariantList& values, LocateOptions o) {
+bool Dataset::rowMatches(Row& row, const std::vector<const Field*>& fs, const QVariantList& values,
+                         LocateOptions o) {
     Row* saved = m_calcRow;
     m_calcRow = &row;
     bool ok = true;
     try {
-        for (size_t k = 0; k < fs.size() && ok; ++k) ok = matches(*fs[k], fs[k]->value(), values[int(k)], o);
+        for (size_t k = 0; k < fs.size() && ok; ++k)
+            ok = matches(*fs[k], fs[k]->value(), values[int(k)], o);
     } catch (...) {
         m_calcRow = saved;
         throw;
@@ -470,8 +497,10 @@ void Dataset::open() {
     m_modified = false;
     Q_EMIT activeChanged(true);
     Q_EMIT stateChanged();
-    if (!controlsDisabled()) Q_EMIT dataSetChanged();
-    else m_pendingNotify = true;
+    if (!controlsDisabled())
+        Q_EMIT dataSetChanged();
+    else
+        m_pendingNotify = true;
     fire(afterOpen);
     if (!m_rows.empty()) fire(afterScroll);
 }
@@ -487,8 +516,10 @@ void Dataset::close() {
     internalClose();
     Q_EMIT activeChanged(false);
     Q_EMIT stateChanged();
-    if (!controlsDisabled()) Q_EMIT dataSetChanged();
-    else m_pendingNotify = true;
+    if (!controlsDisabled())
+        Q_EMIT dataSetChanged();
+    else
+        m_pendingNotify = true;
     fire(afterClose);
 }
 
@@ -523,7 +554,8 @@ void Dataset::reloadRows(bool keepPosition) {
         if (r.values.size() < m_dataColumns) r.values.resize(m_dataColumns);
         if (r.rowid != 0) continue;
         for (size_t i = 0; i < old.size(); ++i)
-            if (!taken[i] && old[i].values.mid(0, m_dataColumns) == r.values.mid(0, m_dataColumns)) {
+            if (!taken[i] &&
+                old[i].values.mid(0, m_dataColumns) == r.values.mid(0, m_dataColumns)) {
                 taken[i] = true;
                 r.bookmark = old[i].bookmark;
                 break;
@@ -546,8 +578,10 @@ void Dataset::reloadRows(bool keepPosition) {
     m_cur = m_rows.empty() ? -1 : std::max(found, 0);
     m_bof = m_cur <= 0;
     m_eof = m_rows.empty();
-    if (!controlsDisabled()) Q_EMIT dataSetChanged();
-    else m_pendingNotify = true;
+    if (!controlsDisabled())
+        Q_EMIT dataSetChanged();
+    else
+        m_pendingNotify = true;
 }
 
 void Dataset::refresh() {
@@ -585,8 +619,9 @@ void Dataset::sortRows() {
     for (const QString& n : names) keys.push_back(&field(n));
     std::stable_sort(m_rows.begin(), m_rows.end(), [&keys](const Row& a, const Row& b) {
         for (const Field* f : keys) {
-            const int c = compareTyped(Field::fromStorage(f->dataType(), a.values.value(f->m_column)),
-                                       Field::fromStorage(f->dataType(), b.values.value(f->m_column)));
+            const int c =
+                compareTyped(Field::fromStorage(f->dataType(), a.values.value(f->m_column)),
+                             Field::fromStorage(f->dataType(), b.values.value(f->m_column)));
             if (c != 0) return c < 0;
         }
         return false;
@@ -611,8 +646,10 @@ int Dataset::recNo() const {
 }
 
 void Dataset::notifyScroll() {
-    if (!controlsDisabled()) Q_EMIT scrolled();
-    else m_pendingNotify = true;
+    if (!controlsDisabled())
+        Q_EMIT scrolled();
+    else
+        m_pendingNotify = true;
 }
 
 void Dataset::setCursor(int row) {
@@ -645,8 +682,12 @@ void Dataset::last() {
     m_bof = m_rows.empty();
 }
 
-void Dataset::next() { moveBy(1); }
-void Dataset::prior() { moveBy(-1); }
+void Dataset::next() {
+    moveBy(1);
+}
+void Dataset::prior() {
+    moveBy(-1);
+}
 
 int Dataset::moveBy(int distance) {
     checkActive();
@@ -686,7 +727,9 @@ bool Dataset::locate(const QString& keyFields, const QVariantList& values, Locat
     checkBrowseMode();
     const QStringList names = splitNames(keyFields);
     if (names.size() != values.size())
-        throw DbError(ErrorKind::Other, QStringLiteral("Locate: %1 fields, %2 values").arg(names.size()).arg(values.size()));
+        throw DbError(
+            ErrorKind::Other,
+            QStringLiteral("Locate: %1 fields, %2 values").arg(names.size()).arg(values.size()));
     std::vector<const Field*> fs;
     for (const QString& n : names) fs.push_back(&field(n));
     if (m_more || m_loadedRows < int(m_rows.size())) {
@@ -715,7 +758,8 @@ bool Dataset::locate(const QString& keyFields, const QVariantList& values, Locat
     return false;
 }
 
-QVariant Dataset::lookup(const QString& keyFields, const QVariantList& values, const QString& resultFields) const {
+QVariant Dataset::lookup(const QString& keyFields, const QVariantList& values,
+                         const QString& resultFields) const {
     if (!active()) return QVariant();
     const QStringList names = splitNames(keyFields);
     const QStringList results = splitNames(resultFields);
@@ -784,12 +828,16 @@ int Dataset::rowOf(Bookmark b) const {
     return at >= 0 && m_rows[size_t(at)].bookmark == b ? at : -1;
 }
 
-bool Dataset::bookmarkValid(Bookmark b) const { return b != kNoBookmark && rowOf(b) >= 0; }
+bool Dataset::bookmarkValid(Bookmark b) const {
+    return b != kNoBookmark && rowOf(b) >= 0;
+}
 
 void Dataset::gotoBookmark(Bookmark b) {
     checkActive();
     const int row = rowOf(b);
-    if (row < 0) throw DbError(ErrorKind::RecordDeleted, QStringLiteral("%1: Record not found").arg(objectName()));
+    if (row < 0)
+        throw DbError(ErrorKind::RecordDeleted,
+                      QStringLiteral("%1: Record not found").arg(objectName()));
     setCursor(row);
     m_bof = m_eof = false;
 }
@@ -840,7 +888,9 @@ void Dataset::setState(DataSetState s) {
 void Dataset::append() {
     checkActive();
     checkBrowseMode();
-    if (!canModify()) throw DbError(ErrorKind::CannotModify, QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    if (!canModify())
+        throw DbError(ErrorKind::CannotModify,
+                      QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
     fire(beforeInsert);
     fire(beforeScroll);
     m_prevCur = m_cur;
@@ -848,7 +898,8 @@ void Dataset::append() {
     m_buf = newRow();
     m_buf.bookmark = newBookmark();
     for (Field* f : m_fieldList)
-        if (f->m_kind == FieldKind::Data && f->m_default.isValid()) m_buf.values[f->m_column] = f->m_default;
+        if (f->m_kind == FieldKind::Data && f->m_default.isValid())
+            m_buf.values[f->m_column] = f->m_default;
     setState(DataSetState::Insert);
     m_modified = false;
     calculate(m_buf);
@@ -881,7 +932,9 @@ void Dataset::edit() {
         append();
         return;
     }
-    if (!canModify()) throw DbError(ErrorKind::CannotModify, QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    if (!canModify())
+        throw DbError(ErrorKind::CannotModify,
+                      QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
     fire(beforeEdit);
     ensureLoaded(m_cur);
     m_buf = m_rows[size_t(m_cur)];
@@ -898,7 +951,8 @@ void Dataset::updateRecord() {
 void Dataset::checkRequired() {
     for (Field* f : m_fieldList) {
         if (f->m_kind == FieldKind::Data && f->m_required && !f->m_readOnly && f->isNull())
-            throw DbError(ErrorKind::RequiredField, QStringLiteral("Field '%1' must have a value").arg(f->displayLabel()))
+            throw DbError(ErrorKind::RequiredField,
+                          QStringLiteral("Field '%1' must have a value").arg(f->displayLabel()))
                 .withTarget(objectName(), f->fieldName())
                 .withLabel(f->displayLabel());
     }
@@ -944,8 +998,10 @@ void Dataset::post() {
     }
     m_bof = m_eof = false;
     setState(DataSetState::Browse);
-    if (!controlsDisabled()) Q_EMIT dataSetChanged();
-    else m_pendingNotify = true;
+    if (!controlsDisabled())
+        Q_EMIT dataSetChanged();
+    else
+        m_pendingNotify = true;
     fire(afterPost);
 }
 
@@ -976,8 +1032,13 @@ void Dataset::remove() {
         cancel();
         return;
     }
-    if (m_rows.empty()) throw DbError(ErrorKind::EmptyDataset, QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(objectName()));
-    if (!canModify()) throw DbError(ErrorKind::CannotModify, QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    if (m_rows.empty())
+        throw DbError(ErrorKind::EmptyDataset,
+                      QStringLiteral("%1: Cannot perform this operation on an empty dataset")
+                          .arg(objectName()));
+    if (!canModify())
+        throw DbError(ErrorKind::CannotModify,
+                      QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
     checkBrowseMode();
     fire(beforeDelete);
     try {
@@ -1001,8 +1062,10 @@ void Dataset::remove() {
     if (m_cur >= int(m_rows.size())) m_cur = int(m_rows.size()) - 1;
     m_bof = m_cur <= 0;
     m_eof = m_rows.empty();
-    if (!controlsDisabled()) Q_EMIT dataSetChanged();
-    else m_pendingNotify = true;
+    if (!controlsDisabled())
+        Q_EMIT dataSetChanged();
+    else
+        m_pendingNotify = true;
     fire(afterDelete);
     fire(afterScroll);
 }
@@ -1010,13 +1073,17 @@ void Dataset::remove() {
 void Dataset::checkBrowseMode() {
     if (!isEditing()) return;
     updateRecord();
-    if (m_modified) post();
-    else cancel();
+    if (m_modified)
+        post();
+    else
+        cancel();
 }
 
 // ---------------------------------------------------------------- controls
 
-void Dataset::disableControls() { ++m_disableCount; }
+void Dataset::disableControls() {
+    ++m_disableCount;
+}
 
 void Dataset::enableControls() {
     if (m_disableCount == 0) return;

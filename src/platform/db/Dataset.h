@@ -32,7 +32,7 @@ struct KeyMatch {
 struct ColumnDef {
     QString name;
     QString declaredType;
-    QString originTable;   // empty for expressions
+    QString originTable;  // empty for expressions
     QString originColumn;
     DataType type = DataType::Unknown;
     int width = 0;
@@ -64,7 +64,9 @@ public:
     void setActive(bool active) { active ? open() : close(); }
     bool active() const { return m_state != DataSetState::Inactive; }
     DataSetState state() const { return m_state; }
-    bool isEditing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
+    bool isEditing() const {
+        return m_state == DataSetState::Edit || m_state == DataSetState::Insert;
+    }
 
     // ---- fields
     const std::vector<Field*>& fields() const { return m_fieldList; }
@@ -101,7 +103,7 @@ public:
     bool hasNext() const;      // a record follows the current one (reads one ahead at most)
     // Changes whenever the rows are replaced, removed or reordered (not when fetchMore appends).
     quint64 rowsVersion() const { return m_rowsVersion; }
-    int recNo() const;              // 1-based, 0 when empty or inserting
+    int recNo() const;  // 1-based, 0 when empty or inserting
     void setRecNo(int recNo);
     int currentRow() const { return m_cur; }  // 0-based, -1 when empty
 
@@ -111,7 +113,8 @@ public:
     }
     // The result fields of the first record matching the keys, without moving the cursor;
     // null when none. Several result fields give a QVariantList.
-    QVariant lookup(const QString& keyFields, const QVariantList& values, const QString& resultFields) const;
+    QVariant lookup(const QString& keyFields, const QVariantList& values,
+                    const QString& resultFields) const;
 
     Bookmark bookmark() const;
     bool bookmarkValid(Bookmark b) const;
@@ -120,10 +123,10 @@ public:
     // ---- editing
     void append();
     void insert();
-    void edit();     // on an empty dataset it appends
+    void edit();  // on an empty dataset it appends
     void post();
     void cancel();
-    void remove();   // deletes the current record
+    void remove();  // deletes the current record
     void deleteRecord() { remove(); }
     bool modified() const { return m_modified; }
     void checkBrowseMode();  // posts pending changes (or cancels when nothing changed)
@@ -169,10 +172,10 @@ public:
 
 Q_SIGNALS:
     void stateChanged();
-    void dataSetChanged();          // rows added, removed, reread or reordered
+    void dataSetChanged();                     // rows added, removed, reread or reordered
     void recordChanged(qv::db::Field* field);  // a field of the current record (null: all of it)
-    void scrolled();                // the current record moved
-    void updateDataRequested();     // editors must write their values into the record
+    void scrolled();                           // the current record moved
+    void updateDataRequested();                // editors must write their values into the record
     void activeChanged(bool active);
     void rowsFetched(int first, int count);  // rows read on demand were appended
 
@@ -189,7 +192,7 @@ protected:
     // What a concrete dataset provides.
     virtual void internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>& rows) = 0;
     virtual void internalClose() {}
-    virtual void internalInsert(Row& row) = 0;           // writes; may update rowid and values
+    virtual void internalInsert(Row& row) = 0;  // writes; may update rowid and values
     virtual void internalUpdate(Row& row, const Row& original) = 0;
     virtual void internalDelete(const Row& row) = 0;
     // Reading on demand (rows ordered by rowid). internalOpen tells through setMoreRows whether
@@ -200,15 +203,20 @@ protected:
     }
     // Appends rows with rowid > after (and <= upTo when upTo > 0), at most limit (0: all), in
     // rowid order; keysOnly reads the rowids alone. Returns false when no row is left after them.
-    virtual bool internalFetch(std::vector<Row>& /*rows*/, qint64 /*after*/, qint64 /*upTo*/, int /*limit*/,
-                               bool /*keysOnly*/) {
+    virtual bool internalFetch(std::vector<Row>& /*rows*/, qint64 /*after*/, qint64 /*upTo*/,
+                               int /*limit*/, bool /*keysOnly*/) {
         return false;
     }
     // Reads the values of rows by rowid; a row no longer there gets found = false.
-    virtual void internalLoad(std::vector<Row*>& /*rows*/, std::vector<bool>& found) { found.clear(); }
+    virtual void internalLoad(std::vector<Row*>& /*rows*/, std::vector<bool>& found) {
+        found.clear();
+    }
     // The first rowid, in rowid order, whose fields match (0: the source cannot search these
     // conditions, -1: none matches).
-    virtual qint64 internalFindRowid(const std::vector<KeyMatch>& /*keys*/, LocateOptions /*options*/) { return 0; }
+    virtual qint64 internalFindRowid(const std::vector<KeyMatch>& /*keys*/,
+                                     LocateOptions /*options*/) {
+        return 0;
+    }
     // Column positions of the data fields, for subclasses reading their rows.
     int dataColumnCount() const { return m_dataColumns; }
     const Field* dataField(int column) const;
@@ -222,7 +230,9 @@ private:
     friend class Field;
     const QVariant& readSlot(const Field& f) const;
     void writeSlot(Field& f, const QVariant& stored);
-    void fire(const Handler& h) { if (h) h(*this); }
+    void fire(const Handler& h) {
+        if (h) h(*this);
+    }
     void fireError(const Handler& h) noexcept;
     void setState(DataSetState s);
     void buildFields(const std::vector<ColumnDef>& columns);
@@ -235,20 +245,22 @@ private:
     // Rows on demand.
     bool fetchRows(int count, bool keysOnly, qint64 upTo = 0);
     void fetchAllKeys();
-    bool ensureIndex(int row);              // false when the dataset has fewer rows
-    void ensureLoaded(int row);             // values of the row (and its neighbours) read
-    int indexOfRowid(qint64 rowid);         // reads keys up to it when needed; -1 when absent
+    bool ensureIndex(int row);       // false when the dataset has fewer rows
+    void ensureLoaded(int row);      // values of the row (and its neighbours) read
+    int indexOfRowid(qint64 rowid);  // reads keys up to it when needed; -1 when absent
     void evictAround(int keep);
     void forgetRows();
-    std::vector<KeyMatch> keyMatches(const std::vector<const Field*>& fs, const QVariantList& values) const;
-    bool rowMatches(Row& row, const std::vector<const Field*>& fs, const QVariantList& values, LocateOptions o);
+    std::vector<KeyMatch> keyMatches(const std::vector<const Field*>& fs,
+                                     const QVariantList& values) const;
+    bool rowMatches(Row& row, const std::vector<const Field*>& fs, const QVariantList& values,
+                    LocateOptions o);
     void moveTo(int row);
     void notifyScroll();
     void clearBuffer();
     Row newRow() const;
 
     std::vector<std::unique_ptr<Field>> m_fields;  // declared and dynamic
-    std::vector<Field*> m_fieldList;                // in order: data columns, then calculated
+    std::vector<Field*> m_fieldList;               // in order: data columns, then calculated
     int m_dataColumns = 0;
     DataSetState m_state = DataSetState::Inactive;
     std::vector<Row> m_rows;
@@ -266,13 +278,13 @@ private:
     bool m_pendingNotify = false;
     Bookmark m_nextBookmark = 0;
     // Rows on demand.
-    bool m_onDemand = false;         // the source reads its rows on demand
-    bool m_more = false;             // the source holds rows after the last one read
-    qint64 m_lastFetched = 0;        // rowid of the last row read from the source
+    bool m_onDemand = false;               // the source reads its rows on demand
+    bool m_more = false;                   // the source holds rows after the last one read
+    qint64 m_lastFetched = 0;              // rowid of the last row read from the source
     QHash<qint64, Bookmark> m_bookmarkOf;  // every record met since open, by rowid
     QHash<Bookmark, qint64> m_rowidOf;
-    QSet<qint64> m_present;          // rowids of m_rows (datasets reading on demand)
-    int m_loadedRows = 0;            // rows of m_rows holding their values
+    QSet<qint64> m_present;  // rowids of m_rows (datasets reading on demand)
+    int m_loadedRows = 0;    // rows of m_rows holding their values
     quint64 m_rowsVersion = 0;
     quint64 m_fieldsVersion = 0;
 };

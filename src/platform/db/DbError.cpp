@@ -11,30 +11,54 @@ DbError::DbError(ErrorKind kind, const QString& message, int code, int extendedC
 
 QString DbError::kindName(ErrorKind kind) {
     switch (kind) {
-        case ErrorKind::Sql: return QStringLiteral("sql");
-        case ErrorKind::WrongKey: return QStringLiteral("wrong key or not a database");
-        case ErrorKind::Corrupt: return QStringLiteral("corrupt");
-        case ErrorKind::Busy: return QStringLiteral("busy");
-        case ErrorKind::ReadOnly: return QStringLiteral("read-only");
-        case ErrorKind::Constraint: return QStringLiteral("constraint");
-        case ErrorKind::NotFound: return QStringLiteral("not found");
-        case ErrorKind::CantOpen: return QStringLiteral("cannot open");
-        case ErrorKind::IO: return QStringLiteral("i/o");
-        case ErrorKind::DiskFull: return QStringLiteral("disk full");
-        case ErrorKind::EmptyFile: return QStringLiteral("empty file");
-        case ErrorKind::Interrupted: return QStringLiteral("interrupted");
-        case ErrorKind::EmptyKey: return QStringLiteral("empty key");
-        case ErrorKind::Inactive: return QStringLiteral("inactive dataset");
-        case ErrorKind::NotEditing: return QStringLiteral("not editing");
-        case ErrorKind::FieldNotFound: return QStringLiteral("field not found");
-        case ErrorKind::RequiredField: return QStringLiteral("required field");
-        case ErrorKind::Conversion: return QStringLiteral("conversion");
-        case ErrorKind::ReadOnlyField: return QStringLiteral("read-only field");
-        case ErrorKind::CannotModify: return QStringLiteral("cannot modify");
-        case ErrorKind::EmptyDataset: return QStringLiteral("empty dataset");
-        case ErrorKind::RecordChanged: return QStringLiteral("record changed");
-        case ErrorKind::RecordDeleted: return QStringLiteral("record deleted");
-        case ErrorKind::Other: break;
+        case ErrorKind::Sql:
+            return QStringLiteral("sql");
+        case ErrorKind::WrongKey:
+            return QStringLiteral("wrong key or not a database");
+        case ErrorKind::Corrupt:
+            return QStringLiteral("corrupt");
+        case ErrorKind::Busy:
+            return QStringLiteral("busy");
+        case ErrorKind::ReadOnly:
+            return QStringLiteral("read-only");
+        case ErrorKind::Constraint:
+            return QStringLiteral("constraint");
+        case ErrorKind::NotFound:
+            return QStringLiteral("not found");
+        case ErrorKind::CantOpen:
+            return QStringLiteral("cannot open");
+        case ErrorKind::IO:
+            return QStringLiteral("i/o");
+        case ErrorKind::DiskFull:
+            return QStringLiteral("disk full");
+        case ErrorKind::EmptyFile:
+            return QStringLiteral("empty file");
+        case ErrorKind::Interrupted:
+            return QStringLiteral("interrupted");
+        case ErrorKind::EmptyKey:
+            return QStringLiteral("empty key");
+        case ErrorKind::Inactive:
+            return QStringLiteral("inactive dataset");
+        case ErrorKind::NotEditing:
+            return QStringLiteral("not editing");
+        case ErrorKind::FieldNotFound:
+            return QStringLiteral("field not found");
+        case ErrorKind::RequiredField:
+            return QStringLiteral("required field");
+        case ErrorKind::Conversion:
+            return QStringLiteral("conversion");
+        case ErrorKind::ReadOnlyField:
+            return QStringLiteral("read-only field");
+        case ErrorKind::CannotModify:
+            return QStringLiteral("cannot modify");
+        case ErrorKind::EmptyDataset:
+            return QStringLiteral("empty dataset");
+        case ErrorKind::RecordChanged:
+            return QStringLiteral("record changed");
+        case ErrorKind::RecordDeleted:
+            return QStringLiteral("record deleted");
+        case ErrorKind::Other:
+            break;
     }
     return QStringLiteral("other");
 }

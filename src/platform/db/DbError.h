@@ -8,30 +8,30 @@ namespace qv::db {
 
 // What went wrong, in terms the program can act on.
 enum class ErrorKind {
-    Sql,             // a statement the engine refused (syntax, missing table, ...)
-    WrongKey,        // wrong key, or the file is not a database
-    Corrupt,         // the file is damaged
-    Busy,            // another connection holds the lock past the busy timeout
-    ReadOnly,        // the file or folder cannot be written
-    Constraint,      // a unique or not-null constraint (table and column are filled in)
-    NotFound,        // the database file does not exist
-    CantOpen,        // the file exists but cannot be opened
-    IO,              // disk or I/O failure
-    DiskFull,        // the disk (or the file-size limit) is full
-    EmptyFile,       // the file exists but holds no byte: damaged, never a new database
-    Interrupted,     // the statement was interrupted
-    EmptyKey,        // an empty key was refused
+    Sql,          // a statement the engine refused (syntax, missing table, ...)
+    WrongKey,     // wrong key, or the file is not a database
+    Corrupt,      // the file is damaged
+    Busy,         // another connection holds the lock past the busy timeout
+    ReadOnly,     // the file or folder cannot be written
+    Constraint,   // a unique or not-null constraint (table and column are filled in)
+    NotFound,     // the database file does not exist
+    CantOpen,     // the file exists but cannot be opened
+    IO,           // disk or I/O failure
+    DiskFull,     // the disk (or the file-size limit) is full
+    EmptyFile,    // the file exists but holds no byte: damaged, never a new database
+    Interrupted,  // the statement was interrupted
+    EmptyKey,     // an empty key was refused
     // Dataset errors
-    Inactive,        // operation on a closed dataset
-    NotEditing,      // field assignment outside Edit or Insert
+    Inactive,    // operation on a closed dataset
+    NotEditing,  // field assignment outside Edit or Insert
     FieldNotFound,
-    RequiredField,   // a required field has no value on post (field is filled in)
-    Conversion,      // a text is not a valid value of the field's type
+    RequiredField,  // a required field has no value on post (field is filled in)
+    Conversion,     // a text is not a valid value of the field's type
     ReadOnlyField,
-    CannotModify,    // the dataset is read-only
-    EmptyDataset,    // delete on an empty dataset
-    RecordChanged,   // the row was changed by another user since it was read
-    RecordDeleted,   // the row was deleted by another user since it was read
+    CannotModify,   // the dataset is read-only
+    EmptyDataset,   // delete on an empty dataset
+    RecordChanged,  // the row was changed by another user since it was read
+    RecordDeleted,  // the row was deleted by another user since it was read
     Other
 };
 
@@ -48,13 +48,19 @@ public:
     QString sql() const { return m_sql; }            // the statement, when one was involved
     QString fieldLabel() const { return m_label; }   // required-field errors
 
-    DbError& withSql(const QString& sql) { m_sql = sql; return *this; }
+    DbError& withSql(const QString& sql) {
+        m_sql = sql;
+        return *this;
+    }
     DbError& withTarget(const QString& table, const QString& column) {
         m_table = table;
         m_column = column;
         return *this;
     }
-    DbError& withLabel(const QString& label) { m_label = label; return *this; }
+    DbError& withLabel(const QString& label) {
+        m_label = label;
+        return *this;
+    }
 
     static QString kindName(ErrorKind kind);
 
@@ -73,6 +79,8 @@ public:
     const char* what() const noexcept override { return "Operation aborted"; }
 };
 
-[[noreturn]] inline void abort() { throw Abort(); }
+[[noreturn]] inline void abort() {
+    throw Abort();
+}
 
 }  // namespace qv::db

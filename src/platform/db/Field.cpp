@@ -25,8 +25,8 @@ bool digitsAt(const QString& s, int from, int n) {
 QDate parseIsoDate(const QString& s) {
     QDate d;
     // The stored form "yyyy-MM-dd" goes through Qt's ISO parse; anything else through the pattern.
-    if (digitsAt(s, 0, 4) && s.size() >= 10 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-') && digitsAt(s, 5, 2) &&
-        digitsAt(s, 8, 2))
+    if (digitsAt(s, 0, 4) && s.size() >= 10 && s[4] == QLatin1Char('-') &&
+        s[7] == QLatin1Char('-') && digitsAt(s, 5, 2) && digitsAt(s, 8, 2))
         d = QDate::fromString(QStringView(s).left(10), Qt::ISODate);
     else
         d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
@@ -43,7 +43,8 @@ QTime parseIsoTimeSlow(const QString& t) {
 QTime parseIsoTime(const QString& s) {
     QString t = s.trimmed();
     if (t.size() > 10 && t[4] == QLatin1Char('-')) t = t.mid(11);  // a date-time: take its time
-    if (!digitsAt(t, 0, 2) || t.size() < 5 || t[2] != QLatin1Char(':') || !digitsAt(t, 3, 2)) return parseIsoTimeSlow(t);
+    if (!digitsAt(t, 0, 2) || t.size() < 5 || t[2] != QLatin1Char(':') || !digitsAt(t, 3, 2))
+        return parseIsoTimeSlow(t);
     QTime r;
     const bool seconds = t.size() >= 8 && t[5] == QLatin1Char(':') && digitsAt(t, 6, 2);
     if (seconds && t.size() >= 12 && t[8] == QLatin1Char('.') && digitsAt(t, 9, 3))
@@ -84,16 +85,20 @@ QString cleanNumber(const QString& typed) {
     for (int i = 1; i < groups.size() && grouped; ++i) grouped = groups[i].size() == 3;
     if (grouped) return s.remove(th);
     // One separator that cannot be thousands ("1.5"): a decimal point typed by habit.
-    if (groups.size() == 2 && !s.contains(fs.decimalSeparator)) return s.replace(th, fs.decimalSeparator);
+    if (groups.size() == 2 && !s.contains(fs.decimalSeparator))
+        return s.replace(th, fs.decimalSeparator);
     return s;
 }
 
 DbError conversionError(const Field& f, const QString& text, const char* what) {
-    return DbError(ErrorKind::Conversion, QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)))
+    return DbError(ErrorKind::Conversion,
+                   QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)))
         .withTarget(QString(), f.fieldName());
 }
 
-bool isTextType(DataType t) { return t == DataType::String || t == DataType::Memo; }
+bool isTextType(DataType t) {
+    return t == DataType::String || t == DataType::Memo;
+}
 
 }  // namespace
 
@@ -112,11 +117,14 @@ DataType parseDeclaredType(const QString& declaredType) {
     const QString head = t.section(QRegularExpression(QStringLiteral("[\\s(]")), 0, 0);
     if (head.isEmpty()) return DataType::Unknown;
     if (t.contains(QLatin1String("AUTOINC"))) return DataType::AutoInc;
-    static const QStringList strings = {"VARCHAR", "CHAR", "NVARCHAR", "NCHAR", "STRING", "WIDESTRING", "FIXEDCHAR"};
+    static const QStringList strings = {"VARCHAR", "CHAR",       "NVARCHAR", "NCHAR",
+                                        "STRING",  "WIDESTRING", "FIXEDCHAR"};
     static const QStringList memos = {"TEXT", "MEMO", "CLOB", "WIDEMEMO", "LONGTEXT", "FMTMEMO"};
-    static const QStringList ints = {"INTEGER", "INT", "SMALLINT", "SHORTINT", "WORD", "BYTE", "TINYINT"};
+    static const QStringList ints = {"INTEGER", "INT",  "SMALLINT", "SHORTINT",
+                                     "WORD",    "BYTE", "TINYINT"};
     static const QStringList bigs = {"BIGINT", "LARGEINT", "INT64"};
-    static const QStringList floats = {"FLOAT", "DOUBLE", "REAL", "NUMERIC", "DECIMAL", "EXTENDED", "SINGLE"};
+    static const QStringList floats = {"FLOAT",   "DOUBLE",   "REAL",  "NUMERIC",
+                                       "DECIMAL", "EXTENDED", "SINGLE"};
     static const QStringList money = {"CURRENCY", "MONEY"};
     static const QStringList bools = {"LOGICAL", "BOOLEAN", "BOOL", "BIT"};
     static const QStringList blobs = {"BLOB", "BYTES", "VARBYTES"};
@@ -130,7 +138,8 @@ DataType parseDeclaredType(const QString& declaredType) {
     if (bools.contains(head)) return DataType::Boolean;
     if (head == QLatin1String("DATE")) return DataType::Date;
     if (head == QLatin1String("TIME")) return DataType::Time;
-    if (head == QLatin1String("DATETIME") || head == QLatin1String("TIMESTAMP")) return DataType::DateTime;
+    if (head == QLatin1String("DATETIME") || head == QLatin1String("TIMESTAMP"))
+        return DataType::DateTime;
     if (blobs.contains(head)) return DataType::Blob;
     if (pictures.contains(head)) return DataType::Graphic;
     return DataType::Unknown;
@@ -162,12 +171,18 @@ int Field::index() const {
 int Field::displayWidth() const {
     if (m_displayWidth > 0) return m_displayWidth;
     switch (m_type) {
-        case DataType::String: return m_size > 0 ? std::min(m_size, 40) : 20;
-        case DataType::Date: return 10;
-        case DataType::Time: return 8;
-        case DataType::DateTime: return 18;
-        case DataType::Boolean: return 5;
-        default: return 10;
+        case DataType::String:
+            return m_size > 0 ? std::min(m_size, 40) : 20;
+        case DataType::Date:
+            return 10;
+        case DataType::Time:
+            return 8;
+        case DataType::DateTime:
+            return 18;
+        case DataType::Boolean:
+            return 5;
+        default:
+            return 10;
     }
 }
 
@@ -175,19 +190,29 @@ EditorKind Field::editorKind() const {
     if (m_kind == FieldKind::Lookup) return EditorKind::Lookup;
     if (!m_pickList.isEmpty()) return EditorKind::PickList;
     switch (m_type) {
-        case DataType::Memo: return EditorKind::Memo;
-        case DataType::Date: return EditorKind::Date;
-        case DataType::Time: return EditorKind::Time;
-        case DataType::DateTime: return EditorKind::DateTime;
-        case DataType::Currency: return EditorKind::Money;
-        case DataType::Float: return m_currency ? EditorKind::Money : EditorKind::Float;
+        case DataType::Memo:
+            return EditorKind::Memo;
+        case DataType::Date:
+            return EditorKind::Date;
+        case DataType::Time:
+            return EditorKind::Time;
+        case DataType::DateTime:
+            return EditorKind::DateTime;
+        case DataType::Currency:
+            return EditorKind::Money;
+        case DataType::Float:
+            return m_currency ? EditorKind::Money : EditorKind::Float;
         case DataType::Integer:
         case DataType::LargeInt:
-        case DataType::AutoInc: return EditorKind::Integer;
-        case DataType::Boolean: return EditorKind::Boolean;
+        case DataType::AutoInc:
+            return EditorKind::Integer;
+        case DataType::Boolean:
+            return EditorKind::Boolean;
         case DataType::Graphic:
-        case DataType::Blob: return EditorKind::Image;
-        default: return EditorKind::Text;
+        case DataType::Blob:
+            return EditorKind::Image;
+        default:
+            return EditorKind::Text;
     }
 }
 
@@ -197,24 +222,30 @@ QVariant Field::toStorage(DataType type, const QVariant& v, int size) {
         case DataType::String:
         case DataType::Memo:
         case DataType::Unknown: {
-            QString s = v.typeId() == QMetaType::Double ? fmt::floatToStr(v.toDouble()) : v.toString();
+            QString s =
+                v.typeId() == QMetaType::Double ? fmt::floatToStr(v.toDouble()) : v.toString();
             if (size > 0 && s.size() > size) s = cutText(s, size);
             return s.isEmpty() ? QVariant() : QVariant(s);
         }
         case DataType::Integer:
         case DataType::LargeInt:
         case DataType::AutoInc: {
-            if (v.typeId() == QMetaType::Double) return QVariant(qint64(std::llround(v.toDouble())));
+            if (v.typeId() == QMetaType::Double)
+                return QVariant(qint64(std::llround(v.toDouble())));
             bool ok = false;
             const qint64 n = v.toLongLong(&ok);
-            if (!ok) throw DbError(ErrorKind::Conversion, QStringLiteral("'%1' is not a valid integer").arg(v.toString()));
+            if (!ok)
+                throw DbError(ErrorKind::Conversion,
+                              QStringLiteral("'%1' is not a valid integer").arg(v.toString()));
             return QVariant(n);
         }
         case DataType::Float:
         case DataType::Currency: {
             bool ok = false;
             const double d = v.toDouble(&ok);
-            if (!ok) throw DbError(ErrorKind::Conversion, QStringLiteral("'%1' is not a valid number").arg(v.toString()));
+            if (!ok)
+                throw DbError(ErrorKind::Conversion,
+                              QStringLiteral("'%1' is not a valid number").arg(v.toString()));
             return QVariant(d);
         }
         case DataType::Boolean:
@@ -238,7 +269,8 @@ QVariant Field::toStorage(DataType type, const QVariant& v, int size) {
                            : v.typeId() == QMetaType::QDate   ? QDateTime(v.toDate(), QTime(0, 0))
                                                               : parseIsoDateTime(v.toString());
             if (!dt.isValid() || dt.date() < kFirstDate) return QVariant();
-            return QVariant(dt.date().toString(Qt::ISODate) + QLatin1Char(' ') + isoTime(dt.time()));
+            return QVariant(dt.date().toString(Qt::ISODate) + QLatin1Char(' ') +
+                            isoTime(dt.time()));
         }
         case DataType::Blob:
         case DataType::Graphic: {
@@ -256,18 +288,22 @@ QVariant Field::fromStorage(DataType type, const QVariant& s) {
         case DataType::Memo:
         case DataType::Unknown:
             if (s.typeId() == QMetaType::Double) return fmt::floatToStr(s.toDouble());
-            return s.typeId() == QMetaType::QByteArray ? QVariant(QString::fromUtf8(s.toByteArray())) : QVariant(s.toString());
+            return s.typeId() == QMetaType::QByteArray
+                       ? QVariant(QString::fromUtf8(s.toByteArray()))
+                       : QVariant(s.toString());
         case DataType::Integer:
         case DataType::LargeInt:
         case DataType::AutoInc:
-            return QVariant(s.typeId() == QMetaType::Double ? qint64(std::llround(s.toDouble())) : s.toLongLong());
+            return QVariant(s.typeId() == QMetaType::Double ? qint64(std::llround(s.toDouble()))
+                                                            : s.toLongLong());
         case DataType::Float:
         case DataType::Currency:
             return QVariant(s.toDouble());
         case DataType::Boolean: {
             if (s.typeId() == QMetaType::QString) {
                 const QString t = s.toString().trimmed().toUpper();
-                return QVariant(t == QLatin1String("TRUE") || t == QLatin1String("T") || t.toLongLong() != 0);
+                return QVariant(t == QLatin1String("TRUE") || t == QLatin1String("T") ||
+                                t.toLongLong() != 0);
             }
             return QVariant(s.toLongLong() != 0);
         }
@@ -300,7 +336,8 @@ QVariant Field::rawValue() const {
             if (!kf || kf->isNull()) return QVariant();
             values << kf->value();
         }
-        const QVariant typed = m_lookup.lookupDataSet->lookup(m_lookup.lookupKeyFields, values, m_lookup.lookupResultField);
+        const QVariant typed = m_lookup.lookupDataSet->lookup(m_lookup.lookupKeyFields, values,
+                                                              m_lookup.lookupResultField);
         return toStorage(m_type, typed, m_size);
     }
     return m_ds->readSlot(*this);
@@ -314,22 +351,29 @@ bool Field::isNull() const {
     return false;
 }
 
-QVariant Field::storageValue() const { return rawValue(); }
-QVariant Field::value() const { return fromStorage(m_type, rawValue()); }
+QVariant Field::storageValue() const {
+    return rawValue();
+}
+QVariant Field::value() const {
+    return fromStorage(m_type, rawValue());
+}
 
 QVariant Field::oldValue() const {
     const int row = m_ds->currentRow();
-    if (m_kind != FieldKind::Data || row < 0 || m_ds->state() == DataSetState::Insert) return QVariant();
+    if (m_kind != FieldKind::Data || row < 0 || m_ds->state() == DataSetState::Insert)
+        return QVariant();
     m_ds->ensureLoaded(row);
     return fromStorage(m_type, m_ds->m_rows[size_t(row)].values.value(m_column));
 }
 
-void Field::setStorage(const QVariant& stored) { m_ds->writeSlot(*this, stored); }
+void Field::setStorage(const QVariant& stored) {
+    m_ds->writeSlot(*this, stored);
+}
 
 void Field::storeText(const QVariant& v) {
     setStorage(toStorage(m_type, v, m_size));
-    if (m_size > 0 && m_kind == FieldKind::Data && m_ds->onTextCut && v.typeId() == QMetaType::QString &&
-        v.toString().size() > m_size)
+    if (m_size > 0 && m_kind == FieldKind::Data && m_ds->onTextCut &&
+        v.typeId() == QMetaType::QString && v.toString().size() > m_size)
         m_ds->onTextCut(*this, v.toString());
 }
 
@@ -346,21 +390,30 @@ void Field::setValue(const QVariant& v) {
         setStorage(toStorage(m_type, typed, m_size));
 }
 
-void Field::clear() { setStorage(QVariant()); }
+void Field::clear() {
+    setStorage(QVariant());
+}
 
 QString Field::asString() const {
     const QVariant v = value();
     if (!v.isValid() || v.isNull()) return QString();
     switch (m_type) {
         case DataType::Float:
-        case DataType::Currency: return fmt::floatToStr(v.toDouble());
-        case DataType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        case DataType::Date: return fmt::dateToStr(v.toDate());
-        case DataType::Time: return fmt::timeToStr(v.toTime());
-        case DataType::DateTime: return fmt::dateTimeToStr(v.toDateTime());
+        case DataType::Currency:
+            return fmt::floatToStr(v.toDouble());
+        case DataType::Boolean:
+            return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        case DataType::Date:
+            return fmt::dateToStr(v.toDate());
+        case DataType::Time:
+            return fmt::timeToStr(v.toTime());
+        case DataType::DateTime:
+            return fmt::dateTimeToStr(v.toDateTime());
         case DataType::Blob:
-        case DataType::Graphic: return QString::fromLatin1(v.toByteArray().toBase64());
-        default: return v.toString();
+        case DataType::Graphic:
+            return QString::fromLatin1(v.toByteArray().toBase64());
+        default:
+            return v.toString();
     }
 }
 
@@ -403,8 +456,9 @@ void Field::setAsString(const QString& s) {
                 u == QLatin1String("S") || u == QLatin1String("SIM") || u == QLatin1String("Y") ||
                 u == QLatin1String("YES"))
                 setAsBoolean(true);
-            else if (u == QLatin1String("FALSE") || u == QLatin1String("F") || u == QLatin1String("0") ||
-                     u == QLatin1String("N") || u == QLatin1String("NÃO") || u == QLatin1String("NAO") ||
+            else if (u == QLatin1String("FALSE") || u == QLatin1String("F") ||
+                     u == QLatin1String("0") || u == QLatin1String("N") ||
+                     u == QLatin1String("NÃO") || u == QLatin1String("NAO") ||
                      u == QLatin1String("NO"))
                 setAsBoolean(false);
             else
@@ -441,8 +495,12 @@ void Field::setAsString(const QString& s) {
     }
 }
 
-int Field::asInteger() const { return int(asLargeInt()); }
-void Field::setAsInteger(int v) { setValue(QVariant(qint64(v))); }
+int Field::asInteger() const {
+    return int(asLargeInt());
+}
+void Field::setAsInteger(int v) {
+    setValue(QVariant(qint64(v)));
+}
 
 qint64 Field::asLargeInt() const {
     const QVariant v = value();
@@ -456,7 +514,9 @@ qint64 Field::asLargeInt() const {
     if (v.typeId() == QMetaType::Double) return qint64(std::llround(v.toDouble()));
     return v.toLongLong();
 }
-void Field::setAsLargeInt(qint64 v) { setValue(QVariant(v)); }
+void Field::setAsLargeInt(qint64 v) {
+    setValue(QVariant(v));
+}
 
 double Field::asFloat() const {
     const QVariant v = value();
@@ -470,8 +530,10 @@ double Field::asFloat() const {
     return v.toDouble();
 }
 void Field::setAsFloat(double v) {
-    if (isTextType(m_type)) setStorage(toStorage(m_type, fmt::floatToStr(v), m_size));
-    else setValue(QVariant(v));
+    if (isTextType(m_type))
+        setStorage(toStorage(m_type, fmt::floatToStr(v), m_size));
+    else
+        setValue(QVariant(v));
 }
 
 bool Field::asBoolean() const {
@@ -484,8 +546,10 @@ bool Field::asBoolean() const {
     return v.toBool();
 }
 void Field::setAsBoolean(bool v) {
-    if (isTextType(m_type)) setStorage(toStorage(m_type, v ? QStringLiteral("True") : QStringLiteral("False"), m_size));
-    else setStorage(toStorage(m_type, QVariant(v ? 1 : 0), m_size));
+    if (isTextType(m_type))
+        setStorage(toStorage(m_type, v ? QStringLiteral("True") : QStringLiteral("False"), m_size));
+    else
+        setStorage(toStorage(m_type, QVariant(v ? 1 : 0), m_size));
 }
 
 QDate Field::asDate() const {
@@ -496,8 +560,10 @@ QDate Field::asDate() const {
     return {};
 }
 void Field::setAsDate(const QDate& d) {
-    if (isTextType(m_type)) setStorage(toStorage(m_type, d.isValid() ? fmt::dateToStr(d) : QString(), m_size));
-    else setStorage(toStorage(m_type, d.isValid() ? QVariant(d) : QVariant(), m_size));
+    if (isTextType(m_type))
+        setStorage(toStorage(m_type, d.isValid() ? fmt::dateToStr(d) : QString(), m_size));
+    else
+        setStorage(toStorage(m_type, d.isValid() ? QVariant(d) : QVariant(), m_size));
 }
 
 QTime Field::asTime() const {
@@ -508,8 +574,10 @@ QTime Field::asTime() const {
     return {};
 }
 void Field::setAsTime(const QTime& t) {
-    if (isTextType(m_type)) setStorage(toStorage(m_type, t.isValid() ? fmt::timeToStr(t) : QString(), m_size));
-    else setStorage(toStorage(m_type, t.isValid() ? QVariant(t) : QVariant(), m_size));
+    if (isTextType(m_type))
+        setStorage(toStorage(m_type, t.isValid() ? fmt::timeToStr(t) : QString(), m_size));
+    else
+        setStorage(toStorage(m_type, t.isValid() ? QVariant(t) : QVariant(), m_size));
 }
 
 QDateTime Field::asDateTime() const {
@@ -521,8 +589,10 @@ QDateTime Field::asDateTime() const {
     return {};
 }
 void Field::setAsDateTime(const QDateTime& dt) {
-    if (isTextType(m_type)) setStorage(toStorage(m_type, dt.isValid() ? fmt::dateTimeToStr(dt) : QString(), m_size));
-    else setStorage(toStorage(m_type, dt.isValid() ? QVariant(dt) : QVariant(), m_size));
+    if (isTextType(m_type))
+        setStorage(toStorage(m_type, dt.isValid() ? fmt::dateTimeToStr(dt) : QString(), m_size));
+    else
+        setStorage(toStorage(m_type, dt.isValid() ? QVariant(dt) : QVariant(), m_size));
 }
 
 QByteArray Field::asBytes() const {
@@ -531,8 +601,10 @@ QByteArray Field::asBytes() const {
     return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
 }
 void Field::setAsBytes(const QByteArray& b) {
-    if (isTextType(m_type)) storeText(QString::fromUtf8(b));
-    else setStorage(b.isEmpty() ? QVariant() : QVariant(b));
+    if (isTextType(m_type))
+        storeText(QString::fromUtf8(b));
+    else
+        setStorage(b.isEmpty() ? QVariant() : QVariant(b));
 }
 
 QString Field::displayText() const {
@@ -551,7 +623,8 @@ QString Field::displayText() const {
         case DataType::Date:
         case DataType::Time:
         case DataType::DateTime:
-            if (!m_displayFormat.isEmpty()) return fmt::formatDateTime(m_displayFormat, asDateTime());
+            if (!m_displayFormat.isEmpty())
+                return fmt::formatDateTime(m_displayFormat, asDateTime());
             return asString();
         case DataType::Boolean:
             if (!m_displayFormat.isEmpty()) {

@@ -14,8 +14,20 @@ namespace qv::db {
 class Dataset;
 
 enum class DataType {
-    Unknown, String, Memo, Integer, LargeInt, AutoInc, Float, Currency, Boolean,
-    Date, Time, DateTime, Blob, Graphic
+    Unknown,
+    String,
+    Memo,
+    Integer,
+    LargeInt,
+    AutoInc,
+    Float,
+    Currency,
+    Boolean,
+    Date,
+    Time,
+    DateTime,
+    Blob,
+    Graphic
 };
 
 // Data: a column of the result. Calculated: filled by the dataset's calc handler.
@@ -23,7 +35,20 @@ enum class DataType {
 enum class FieldKind { Data, Calculated, Lookup };
 
 // The editor a record window builds for a field.
-enum class EditorKind { Text, Memo, Date, Time, DateTime, Money, Integer, Float, Boolean, PickList, Lookup, Image };
+enum class EditorKind {
+    Text,
+    Memo,
+    Date,
+    Time,
+    DateTime,
+    Money,
+    Integer,
+    Float,
+    Boolean,
+    PickList,
+    Lookup,
+    Image
+};
 
 // The type a declared column type stands for ("VARCHAR(6)" String, "DATE" Date, "LOGICAL"
 // Boolean, "FLOAT" Float, "CURRENCY" Currency, "TEXT"/"MEMO" Memo, "BLOB" Blob, "GRAPHIC"
@@ -38,7 +63,8 @@ struct LookupDef {
 };
 
 // The longest start of s that fits in width UTF-16 units and ends between two characters: never
-// inside a surrogate pair or a letter with its combining marks. s itself when it fits or width is 0.
+// inside a surrogate pair or a letter with its combining marks. s itself when it fits or width is
+// 0.
 QString cutText(const QString& s, int width);
 
 // One field of a dataset. Values are read from and written to the dataset's current record.
@@ -46,7 +72,8 @@ QString cutText(const QString& s, int width);
 // bytes for blobs; empty text and invalid dates are stored as null.
 class Field {
 public:
-    Field(Dataset& ds, const QString& name, DataType type, FieldKind kind = FieldKind::Data, int size = 0);
+    Field(Dataset& ds, const QString& name, DataType type, FieldKind kind = FieldKind::Data,
+          int size = 0);
 
     QString fieldName() const { return m_name; }
     DataType dataType() const { return m_type; }
@@ -55,33 +82,70 @@ public:
     bool isLookup() const { return m_kind == FieldKind::Lookup; }
     int size() const { return m_size; }  // declared text width, 0 when unbounded
     Dataset& dataSet() const { return *m_ds; }
-    int index() const;                   // position among the dataset's fields
+    int index() const;  // position among the dataset's fields
 
     // Metadata for grids and record windows.
     QString displayLabel() const { return m_label.isEmpty() ? m_name : m_label; }
-    Field& setDisplayLabel(const QString& s) { m_label = s; return *this; }
+    Field& setDisplayLabel(const QString& s) {
+        m_label = s;
+        return *this;
+    }
     int displayWidth() const;
-    Field& setDisplayWidth(int w) { m_displayWidth = w; return *this; }
+    Field& setDisplayWidth(int w) {
+        m_displayWidth = w;
+        return *this;
+    }
     QString displayFormat() const { return m_displayFormat; }
-    Field& setDisplayFormat(const QString& f) { m_displayFormat = f; return *this; }
+    Field& setDisplayFormat(const QString& f) {
+        m_displayFormat = f;
+        return *this;
+    }
     QString editFormat() const { return m_editFormat; }
-    Field& setEditFormat(const QString& f) { m_editFormat = f; return *this; }
+    Field& setEditFormat(const QString& f) {
+        m_editFormat = f;
+        return *this;
+    }
     QString editMask() const { return m_editMask; }
-    Field& setEditMask(const QString& m) { m_editMask = m; return *this; }
+    Field& setEditMask(const QString& m) {
+        m_editMask = m;
+        return *this;
+    }
     QStringList pickList() const { return m_pickList; }
-    Field& setPickList(const QStringList& l) { m_pickList = l; return *this; }
+    Field& setPickList(const QStringList& l) {
+        m_pickList = l;
+        return *this;
+    }
     bool required() const { return m_required; }
-    Field& setRequired(bool r) { m_required = r; m_requiredSet = true; return *this; }
+    Field& setRequired(bool r) {
+        m_required = r;
+        m_requiredSet = true;
+        return *this;
+    }
     bool readOnly() const { return m_readOnly; }
-    Field& setReadOnly(bool r) { m_readOnly = r; return *this; }
+    Field& setReadOnly(bool r) {
+        m_readOnly = r;
+        return *this;
+    }
     bool visible() const { return m_visible; }
-    Field& setVisible(bool v) { m_visible = v; return *this; }
+    Field& setVisible(bool v) {
+        m_visible = v;
+        return *this;
+    }
     bool currency() const { return m_currency || m_type == DataType::Currency; }
-    Field& setCurrency(bool c) { m_currency = c; return *this; }
-    QVariant defaultValue() const { return m_default; }   // storage form, applied to new records
-    Field& setDefaultValue(const QVariant& v) { m_default = v; return *this; }
+    Field& setCurrency(bool c) {
+        m_currency = c;
+        return *this;
+    }
+    QVariant defaultValue() const { return m_default; }  // storage form, applied to new records
+    Field& setDefaultValue(const QVariant& v) {
+        m_default = v;
+        return *this;
+    }
     const LookupDef& lookup() const { return m_lookup; }
-    Field& setLookup(const LookupDef& l) { m_lookup = l; return *this; }
+    Field& setLookup(const LookupDef& l) {
+        m_lookup = l;
+        return *this;
+    }
     EditorKind editorKind() const;
     // Where the value comes from: the table and column of the result (empty for expressions).
     QString originTable() const { return m_originTable; }
@@ -90,11 +154,12 @@ public:
 
     // Values.
     bool isNull() const;
-    void clear();                  // sets null
-    QVariant value() const;        // typed: QString, qint64, double, bool, QDate, QTime, QDateTime, QByteArray
+    void clear();  // sets null
+    QVariant value()
+        const;  // typed: QString, qint64, double, bool, QDate, QTime, QDateTime, QByteArray
     void setValue(const QVariant& v);
-    QVariant oldValue() const;     // as read from the database (typed)
-    QVariant storageValue() const; // as stored
+    QVariant oldValue() const;      // as read from the database (typed)
+    QVariant storageValue() const;  // as stored
 
     QString asString() const;
     void setAsString(const QString& s);
@@ -144,12 +209,13 @@ private:
     DataType m_type;
     FieldKind m_kind;
     int m_size;
-    int m_column = -1;  // position in the record buffer
+    int m_column = -1;        // position in the record buffer
     bool m_declared = false;  // defined in code (kept across close/open)
     QString m_label, m_displayFormat, m_editFormat, m_editMask;
     int m_displayWidth = 0;
     QStringList m_pickList;
-    bool m_required = false, m_requiredSet = false, m_readOnly = false, m_visible = true, m_currency = false, m_key = false;
+    bool m_required = false, m_requiredSet = false, m_readOnly = false, m_visible = true,
+         m_currency = false, m_key = false;
     QVariant m_default;
     LookupDef m_lookup;
     QString m_originTable, m_originColumn;

@@ -57,7 +57,9 @@ int authorize(void* user, int action, const char* a3, const char* a4, const char
 // Installs the authorizer for its lifetime.
 class AuthorizerGuard {
 public:
-    AuthorizerGuard(sqlite3* db, AuthState* state) : m_db(db) { sqlite3_set_authorizer(db, authorize, state); }
+    AuthorizerGuard(sqlite3* db, AuthState* state) : m_db(db) {
+        sqlite3_set_authorizer(db, authorize, state);
+    }
     ~AuthorizerGuard() { sqlite3_set_authorizer(m_db, nullptr, nullptr); }
 
 private:
@@ -72,16 +74,16 @@ struct StmtHolder {
 }  // namespace
 
 QStringList SelectPolicy::defaultFunctions() {
-    return {QStringLiteral("abs"),      QStringLiteral("avg"),       QStringLiteral("coalesce"),
-            QStringLiteral("count"),    QStringLiteral("date"),      QStringLiteral("datetime"),
-            QStringLiteral("glob"),     QStringLiteral("group_concat"), QStringLiteral("ifnull"),
-            QStringLiteral("instr"),    QStringLiteral("julianday"), QStringLiteral("length"),
-            QStringLiteral("like"),     QStringLiteral("lower"),     QStringLiteral("ltrim"),
-            QStringLiteral("max"),      QStringLiteral("min"),       QStringLiteral("nullif"),
-            QStringLiteral("printf"),   QStringLiteral("replace"),   QStringLiteral("round"),
-            QStringLiteral("rtrim"),    QStringLiteral("strftime"),  QStringLiteral("substr"),
-            QStringLiteral("sum"),      QStringLiteral("time"),      QStringLiteral("total"),
-            QStringLiteral("trim"),     QStringLiteral("typeof"),    QStringLiteral("upper"),
+    return {QStringLiteral("abs"),    QStringLiteral("avg"),          QStringLiteral("coalesce"),
+            QStringLiteral("count"),  QStringLiteral("date"),         QStringLiteral("datetime"),
+            QStringLiteral("glob"),   QStringLiteral("group_concat"), QStringLiteral("ifnull"),
+            QStringLiteral("instr"),  QStringLiteral("julianday"),    QStringLiteral("length"),
+            QStringLiteral("like"),   QStringLiteral("lower"),        QStringLiteral("ltrim"),
+            QStringLiteral("max"),    QStringLiteral("min"),          QStringLiteral("nullif"),
+            QStringLiteral("printf"), QStringLiteral("replace"),      QStringLiteral("round"),
+            QStringLiteral("rtrim"),  QStringLiteral("strftime"),     QStringLiteral("substr"),
+            QStringLiteral("sum"),    QStringLiteral("time"),         QStringLiteral("total"),
+            QStringLiteral("trim"),   QStringLiteral("typeof"),       QStringLiteral("upper"),
             QStringLiteral("uupper")};
 }
 
@@ -114,8 +116,10 @@ void checkSelect(Connection& conn, const QString& sql, const SelectPolicy& polic
         if (rc2 != SQLITE_OK || next.st || !state.refusal.isEmpty())
             throw SelectRefused(QStringLiteral("holds more than one statement"), sql);
     }
-    if (!sqlite3_stmt_readonly(first.st)) throw SelectRefused(QStringLiteral("does more than read"), sql);
-    if (sqlite3_column_count(first.st) == 0) throw SelectRefused(QStringLiteral("returns no columns"), sql);
+    if (!sqlite3_stmt_readonly(first.st))
+        throw SelectRefused(QStringLiteral("does more than read"), sql);
+    if (sqlite3_column_count(first.st) == 0)
+        throw SelectRefused(QStringLiteral("returns no columns"), sql);
 }
 
 QueryOnlyGuard::QueryOnlyGuard(Connection& conn) : m_conn(conn) {

@@ -17,11 +17,14 @@ QString ident(const QString& name) {
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool isNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
 
 bool isNumber(const QVariant& v) {
     const int t = v.typeId();
-    return t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::Double || t == QMetaType::Bool;
+    return t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::Double ||
+           t == QMetaType::Bool;
 }
 
 bool sameStored(const QVariant& a, const QVariant& b) {
@@ -35,7 +38,8 @@ bool sameStored(const QVariant& a, const QVariant& b) {
 QVariant parseDefault(const QVariant& expr, DataType type) {
     if (isNull(expr)) return {};
     QString t = expr.toString().trimmed();
-    while (t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')'))) t = t.mid(1, t.size() - 2).trimmed();
+    while (t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')')))
+        t = t.mid(1, t.size() - 2).trimmed();
     QVariant v;
     if (t.startsWith(QLatin1Char('\'')) && t.endsWith(QLatin1Char('\'')) && t.size() >= 2) {
         v = t.mid(1, t.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
@@ -58,7 +62,8 @@ QVariant parseDefault(const QVariant& expr, DataType type) {
     }
     if (type == DataType::Boolean && v.typeId() == QMetaType::QString) {
         const QString u = v.toString().toUpper();
-        return qint64(u == QLatin1String("TRUE") || u == QLatin1String("T") || u == QLatin1String("1"));
+        return qint64(u == QLatin1String("TRUE") || u == QLatin1String("T") ||
+                      u == QLatin1String("1"));
     }
     try {
         return Field::toStorage(type, v, 0);
@@ -69,10 +74,14 @@ QVariant parseDefault(const QVariant& expr, DataType type) {
 
 DataType inferType(const QVariant& v) {
     switch (v.typeId()) {
-        case QMetaType::LongLong: return DataType::LargeInt;
-        case QMetaType::Double: return DataType::Float;
-        case QMetaType::QByteArray: return DataType::Blob;
-        default: return DataType::String;
+        case QMetaType::LongLong:
+            return DataType::LargeInt;
+        case QMetaType::Double:
+            return DataType::Float;
+        case QMetaType::QByteArray:
+            return DataType::Blob;
+        default:
+            return DataType::String;
     }
 }
 
@@ -86,30 +95,47 @@ QString quoteLiteral(const QString& value) {
 
 QString declaredTypeFor(DataType type, int size) {
     switch (type) {
-        case DataType::String: return size > 0 ? QStringLiteral("VARCHAR(%1)").arg(size) : QStringLiteral("VARCHAR");
-        case DataType::Memo: return QStringLiteral("TEXT");
-        case DataType::Integer: return QStringLiteral("INTEGER");
-        case DataType::LargeInt: return QStringLiteral("BIGINT");
-        case DataType::AutoInc: return QStringLiteral("AUTOINC INTEGER");
-        case DataType::Float: return QStringLiteral("FLOAT");
-        case DataType::Currency: return QStringLiteral("CURRENCY");
-        case DataType::Boolean: return QStringLiteral("LOGICAL");
-        case DataType::Date: return QStringLiteral("DATE");
-        case DataType::Time: return QStringLiteral("TIME");
-        case DataType::DateTime: return QStringLiteral("DATETIME");
-        case DataType::Blob: return QStringLiteral("BLOB");
-        case DataType::Graphic: return QStringLiteral("GRAPHIC");
-        case DataType::Unknown: break;
+        case DataType::String:
+            return size > 0 ? QStringLiteral("VARCHAR(%1)").arg(size) : QStringLiteral("VARCHAR");
+        case DataType::Memo:
+            return QStringLiteral("TEXT");
+        case DataType::Integer:
+            return QStringLiteral("INTEGER");
+        case DataType::LargeInt:
+            return QStringLiteral("BIGINT");
+        case DataType::AutoInc:
+            return QStringLiteral("AUTOINC INTEGER");
+        case DataType::Float:
+            return QStringLiteral("FLOAT");
+        case DataType::Currency:
+            return QStringLiteral("CURRENCY");
+        case DataType::Boolean:
+            return QStringLiteral("LOGICAL");
+        case DataType::Date:
+            return QStringLiteral("DATE");
+        case DataType::Time:
+            return QStringLiteral("TIME");
+        case DataType::DateTime:
+            return QStringLiteral("DATETIME");
+        case DataType::Blob:
+            return QStringLiteral("BLOB");
+        case DataType::Graphic:
+            return QStringLiteral("GRAPHIC");
+        case DataType::Unknown:
+            break;
     }
     return QStringLiteral("VARCHAR");
 }
 
 // ---------------------------------------------------------------- SqlDataset
 
-bool SqlDataset::canModify() const { return Dataset::canModify() && (!active() || !m_target.isEmpty()); }
+bool SqlDataset::canModify() const {
+    return Dataset::canModify() && (!active() || !m_target.isEmpty());
+}
 
 void SqlDataset::splitFilter(const QString& filter, QString& where, QString& orderBy) {
-    static const QRegularExpression re(QStringLiteral("\\bORDER\\s+BY\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(QStringLiteral("\\bORDER\\s+BY\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(filter);
     if (m.hasMatch()) {
         where = filter.left(m.capturedStart()).trimmed();
@@ -124,10 +150,13 @@ void SqlDataset::bindParams(Statement& st) const {
     const QVariantMap params = selectParams();
     for (int i = 1; i <= st.parameterCount(); ++i) {
         QString name = st.parameterName(i);
-        name = (name.isEmpty() || name.startsWith(QLatin1Char('?'))) ? QString::number(i) : name.mid(1);
+        name = (name.isEmpty() || name.startsWith(QLatin1Char('?'))) ? QString::number(i)
+                                                                     : name.mid(1);
         auto it = params.constFind(name);
         if (it == params.constEnd())
-            throw DbError(ErrorKind::Sql, QStringLiteral("%1: no value for parameter %2").arg(objectName(), name)).withSql(st.sql());
+            throw DbError(ErrorKind::Sql,
+                          QStringLiteral("%1: no value for parameter %2").arg(objectName(), name))
+                .withSql(st.sql());
         st.bind(i, it.value());
     }
 }
@@ -136,7 +165,8 @@ void SqlDataset::describeColumns(Statement& st, std::vector<ColumnDef>& columns)
     Connection& c = conn();
     // The columns of a statement shape are worked out once, until the schema changes.
     const int version = c.schemaVersion();
-    if (version == m_shapeVersion && &c == m_shapeConn && c.path() == m_shapePath && st.sql() == m_shapeSql) {
+    if (version == m_shapeVersion && &c == m_shapeConn && c.path() == m_shapePath &&
+        st.sql() == m_shapeSql) {
         columns = m_shapeColumns;
         return;
     }
@@ -168,9 +198,10 @@ void SqlDataset::describeColumns(Statement& st, std::vector<ColumnDef>& columns)
                 if (ci.name.compare(cd.originColumn, Qt::CaseInsensitive) != 0) continue;
                 cd.notNull = ci.notNull;
                 cd.primaryKey = ci.primaryKey > 0;
-                cd.autoInc = cd.type == DataType::AutoInc ||
-                             (ci.primaryKey > 0 && pkCount == 1 &&
-                              ci.declaredType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0);
+                cd.autoInc =
+                    cd.type == DataType::AutoInc ||
+                    (ci.primaryKey > 0 && pkCount == 1 &&
+                     ci.declaredType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0);
                 if (cd.autoInc) cd.type = DataType::AutoInc;
                 cd.defaultValue = parseDefault(ci.defaultValue, cd.type);
             }
@@ -205,8 +236,10 @@ void SqlDataset::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>&
     // A table read on demand: its first window, in rowid order.
     const QString sql = m_pageTable.isEmpty() ? selectSql() : pageSql(false, false, kFirstWindow);
     Statement st(c, sql);
-    if (m_pageTable.isEmpty()) bindParams(st);
-    else st.bind(1, qint64(0));
+    if (m_pageTable.isEmpty())
+        bindParams(st);
+    else
+        st.bind(1, qint64(0));
 
     describeColumns(st, columns);
     rows.clear();
@@ -233,14 +266,16 @@ void SqlDataset::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>&
                 columns[k].originTable.compare(m_target, Qt::CaseInsensitive) != 0)
                 continue;
             m_targetCols.push_back(int(k));
-            m_targetNames.push_back(columns[k].originColumn.isEmpty() ? columns[k].name : columns[k].originColumn);
+            m_targetNames.push_back(columns[k].originColumn.isEmpty() ? columns[k].name
+                                                                      : columns[k].originColumn);
         }
     }
 }
 
 QString SqlDataset::pageSql(bool keysOnly, bool upTo, int limit) const {
-    QString sql = keysOnly ? QStringLiteral("SELECT rowid FROM %1").arg(ident(m_pageTable))
-                           : QStringLiteral("SELECT rowid AS %1, * FROM %2").arg(kRowid, ident(m_pageTable));
+    QString sql =
+        keysOnly ? QStringLiteral("SELECT rowid FROM %1").arg(ident(m_pageTable))
+                 : QStringLiteral("SELECT rowid AS %1, * FROM %2").arg(kRowid, ident(m_pageTable));
     sql += QStringLiteral(" WHERE ");
     if (!m_pageWhere.isEmpty()) sql += QLatin1Char('(') + m_pageWhere + QStringLiteral(") AND ");
     sql += QStringLiteral("rowid > ?");
@@ -250,7 +285,8 @@ QString SqlDataset::pageSql(bool keysOnly, bool upTo, int limit) const {
     return sql;
 }
 
-bool SqlDataset::internalFetch(std::vector<Row>& rows, qint64 after, qint64 upTo, int limit, bool keysOnly) {
+bool SqlDataset::internalFetch(std::vector<Row>& rows, qint64 after, qint64 upTo, int limit,
+                               bool keysOnly) {
     if (m_pageTable.isEmpty()) return false;
     Statement st(conn(), pageSql(keysOnly, upTo > 0, limit));
     st.bind(1, after);
@@ -300,7 +336,9 @@ qint64 SqlDataset::internalFindRowid(const std::vector<KeyMatch>& keys, LocateOp
     for (const KeyMatch& k : keys) {
         const Field* f = k.field;
         if (!f || f->fieldKind() != FieldKind::Data) return 0;
-        if (!f->originTable().isEmpty() && f->originTable().compare(m_pageTable, Qt::CaseInsensitive) != 0) return 0;
+        if (!f->originTable().isEmpty() &&
+            f->originTable().compare(m_pageTable, Qt::CaseInsensitive) != 0)
+            return 0;
         const QString col = ident(f->originColumn());
         const DataType t = f->dataType();
         const QVariant& w = k.value;
@@ -311,7 +349,8 @@ qint64 SqlDataset::internalFindRowid(const std::vector<KeyMatch>& keys, LocateOp
         if (t == DataType::String || t == DataType::Memo) {
             if (w.typeId() != QMetaType::QString || w.toString().isEmpty()) return 0;
             const QString text = options.caseInsensitive ? w.toString().toUpper() : w.toString();
-            const QString expr = options.caseInsensitive ? QStringLiteral("UUPPER(%1)").arg(col) : col;
+            const QString expr =
+                options.caseInsensitive ? QStringLiteral("UUPPER(%1)").arg(col) : col;
             if (options.partialKey) {
                 // A prefix is a range: an index on the column (or on UUPPER of it) serves it.
                 conds << expr + QStringLiteral(" >= ? AND ") + expr + QStringLiteral(" < ?");
@@ -322,11 +361,13 @@ qint64 SqlDataset::internalFindRowid(const std::vector<KeyMatch>& keys, LocateOp
             }
             continue;
         }
-        const bool numeric = t == DataType::Integer || t == DataType::LargeInt || t == DataType::AutoInc ||
-                             t == DataType::Float || t == DataType::Currency;
+        const bool numeric = t == DataType::Integer || t == DataType::LargeInt ||
+                             t == DataType::AutoInc || t == DataType::Float ||
+                             t == DataType::Currency;
         const int wt = w.typeId();
-        if (!numeric || !(wt == QMetaType::LongLong || wt == QMetaType::Int || wt == QMetaType::Double ||
-                          wt == QMetaType::ULongLong || wt == QMetaType::UInt))
+        if (!numeric ||
+            !(wt == QMetaType::LongLong || wt == QMetaType::Int || wt == QMetaType::Double ||
+              wt == QMetaType::ULongLong || wt == QMetaType::UInt))
             return 0;
         conds << col + QStringLiteral(" = ?");
         values << w;
@@ -341,16 +382,21 @@ qint64 SqlDataset::internalFindRowid(const std::vector<KeyMatch>& keys, LocateOp
 void SqlDataset::reread(Row& row, qint64 rowid) {
     QStringList cols;
     for (const QString& n : m_targetNames) cols << ident(n);
-    Statement st(conn(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(cols.join(QLatin1Char(',')), ident(m_target)));
+    Statement st(conn(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                             .arg(cols.join(QLatin1Char(',')), ident(m_target)));
     st.bind(1, rowid);
     if (!st.step())
-        throw DbError(ErrorKind::RecordDeleted, QStringLiteral("%1: the record was deleted by another user").arg(objectName()));
+        throw DbError(
+            ErrorKind::RecordDeleted,
+            QStringLiteral("%1: the record was deleted by another user").arg(objectName()));
     for (size_t k = 0; k < m_targetCols.size(); ++k) row.values[m_targetCols[k]] = st.value(int(k));
     row.rowid = hasRowid() ? rowid : 0;
 }
 
 void SqlDataset::internalInsert(Row& row) {
-    if (m_target.isEmpty()) throw DbError(ErrorKind::CannotModify, QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    if (m_target.isEmpty())
+        throw DbError(ErrorKind::CannotModify,
+                      QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
     QStringList names, marks;
     QVariantList values;
     for (size_t k = 0; k < m_targetCols.size(); ++k) {
@@ -360,10 +406,11 @@ void SqlDataset::internalInsert(Row& row) {
         marks << QStringLiteral("?");
         values << v;
     }
-    const QString sql = names.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(ident(m_target))
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(ident(m_target), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    const QString sql =
+        names.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(ident(m_target))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(ident(m_target), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     Connection& c = conn();
     c.exec(sql, values);
     reread(row, c.lastInsertRowId());
@@ -376,14 +423,17 @@ qint64 SqlDataset::findRowid(const Row& original) {
         conds << ident(m_targetNames[k]) + QStringLiteral(" IS ?");
         values << original.values.value(m_targetCols[k]);
     }
-    const QVariant id = conn().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIMIT 1")
-                                          .arg(ident(m_target), conds.join(QStringLiteral(" AND "))),
-                                      values);
+    const QVariant id =
+        conn().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIMIT 1")
+                          .arg(ident(m_target), conds.join(QStringLiteral(" AND "))),
+                      values);
     return isNull(id) ? -1 : id.toLongLong();
 }
 
 void SqlDataset::internalUpdate(Row& row, const Row& original) {
-    if (m_target.isEmpty()) throw DbError(ErrorKind::CannotModify, QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    if (m_target.isEmpty())
+        throw DbError(ErrorKind::CannotModify,
+                      QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
     QStringList sets, conds;
     QVariantList values, condValues;
     for (size_t k = 0; k < m_targetCols.size(); ++k) {
@@ -398,40 +448,63 @@ void SqlDataset::internalUpdate(Row& row, const Row& original) {
     if (sets.isEmpty()) return;
     const qint64 rowid = hasRowid() ? original.rowid : findRowid(original);
     if (rowid < 0)
-        throw DbError(ErrorKind::RecordChanged, QStringLiteral("%1: the record was changed or deleted by another user").arg(objectName()));
+        throw DbError(ErrorKind::RecordChanged,
+                      QStringLiteral("%1: the record was changed or deleted by another user")
+                          .arg(objectName()));
     values << rowid << condValues;
     Connection& c = conn();
-    const int n = c.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ? AND %3")
-                             .arg(ident(m_target), sets.join(QLatin1Char(',')), conds.join(QStringLiteral(" AND "))),
-                         values);
+    const int n = c.exec(
+        QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ? AND %3")
+            .arg(ident(m_target), sets.join(QLatin1Char(',')), conds.join(QStringLiteral(" AND "))),
+        values);
     if (n == 0) {
-        const bool exists = c.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ?").arg(ident(m_target)), {rowid}).toLongLong() > 0;
+        const bool exists =
+            c.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ?").arg(ident(m_target)),
+                     {rowid})
+                .toLongLong() > 0;
         if (exists)
-            throw DbError(ErrorKind::RecordChanged, QStringLiteral("%1: the record was changed by another user").arg(objectName()));
-        throw DbError(ErrorKind::RecordDeleted, QStringLiteral("%1: the record was deleted by another user").arg(objectName()));
+            throw DbError(
+                ErrorKind::RecordChanged,
+                QStringLiteral("%1: the record was changed by another user").arg(objectName()));
+        throw DbError(
+            ErrorKind::RecordDeleted,
+            QStringLiteral("%1: the record was deleted by another user").arg(objectName()));
     }
     reread(row, rowid);
 }
 
 void SqlDataset::internalDelete(const Row& row) {
-    if (m_target.isEmpty()) throw DbError(ErrorKind::CannotModify, QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    if (m_target.isEmpty())
+        throw DbError(ErrorKind::CannotModify,
+                      QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
     QStringList conds;
     QVariantList values;
     const qint64 rowid = hasRowid() ? row.rowid : findRowid(row);
     if (rowid < 0)
-        throw DbError(ErrorKind::RecordChanged, QStringLiteral("%1: the record was changed or deleted by another user").arg(objectName()));
+        throw DbError(ErrorKind::RecordChanged,
+                      QStringLiteral("%1: the record was changed or deleted by another user")
+                          .arg(objectName()));
     values << rowid;
     for (size_t k = 0; k < m_targetCols.size(); ++k) {
         conds << ident(m_targetNames[k]) + QStringLiteral(" IS ?");
         values << row.values.value(m_targetCols[k]);
     }
     Connection& c = conn();
-    const int n = c.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ? AND %2").arg(ident(m_target), conds.join(QStringLiteral(" AND "))), values);
+    const int n = c.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ? AND %2")
+                             .arg(ident(m_target), conds.join(QStringLiteral(" AND "))),
+                         values);
     if (n == 0) {
-        const bool exists = c.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ?").arg(ident(m_target)), {rowid}).toLongLong() > 0;
+        const bool exists =
+            c.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ?").arg(ident(m_target)),
+                     {rowid})
+                .toLongLong() > 0;
         if (exists)
-            throw DbError(ErrorKind::RecordChanged, QStringLiteral("%1: the record was changed by another user").arg(objectName()));
-        throw DbError(ErrorKind::RecordDeleted, QStringLiteral("%1: the record was deleted by another user").arg(objectName()));
+            throw DbError(
+                ErrorKind::RecordChanged,
+                QStringLiteral("%1: the record was changed by another user").arg(objectName()));
+        throw DbError(
+            ErrorKind::RecordDeleted,
+            QStringLiteral("%1: the record was deleted by another user").arg(objectName()));
     }
 }
 
@@ -443,7 +516,9 @@ Table::Table(Database& db, const QString& name, const QString& tableName, QObjec
 }
 
 void Table::setTableName(const QString& t) {
-    if (active()) throw DbError(ErrorKind::Other, QStringLiteral("Cannot change the table of an open dataset"));
+    if (active())
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("Cannot change the table of an open dataset"));
     m_table = t;
 }
 
@@ -455,7 +530,9 @@ void Table::setIndexFieldNames(const QString& names) {
     }
 }
 
-Connection& Table::conn() const { return m_db->connection(); }
+Connection& Table::conn() const {
+    return m_db->connection();
+}
 
 QString SqlDataset::tableSelect(const QString& table) const {
     QString sql = QStringLiteral("SELECT rowid AS %1, * FROM %2").arg(kRowid, ident(table));
@@ -465,7 +542,9 @@ QString SqlDataset::tableSelect(const QString& table) const {
     return sql + QStringLiteral(" ORDER BY ") + (order.isEmpty() ? QStringLiteral("rowid") : order);
 }
 
-QString Table::selectSql() const { return tableSelect(m_table); }
+QString Table::selectSql() const {
+    return tableSelect(m_table);
+}
 
 QString Table::onDemandTable() const {
     // Rows sorted here or by the filter's own order are read whole.
@@ -485,7 +564,8 @@ void Table::emptyTable() {
 
 // ---------------------------------------------------------------- Query
 
-Query::Query(Database& db, const QString& name, QObject* parent) : SqlDataset(name, parent), m_db(&db) {
+Query::Query(Database& db, const QString& name, QObject* parent)
+    : SqlDataset(name, parent), m_db(&db) {
     db.registerDataset(this);
 }
 
@@ -502,10 +582,13 @@ void Query::setParam(const QString& name, const QVariant& value) {
 
 void Query::setParams(const QVariantList& positional) {
     m_params.clear();
-    for (int i = 0; i < positional.size(); ++i) m_params.insert(QString::number(i + 1), positional[i]);
+    for (int i = 0; i < positional.size(); ++i)
+        m_params.insert(QString::number(i + 1), positional[i]);
 }
 
-void Query::clearParams() { m_params.clear(); }
+void Query::clearParams() {
+    m_params.clear();
+}
 
 int Query::execSql() {
     close();
@@ -520,7 +603,9 @@ QStringList Query::columnNames() {
     return out;
 }
 
-Connection& Query::conn() const { return m_db->connection(); }
+Connection& Query::conn() const {
+    return m_db->connection();
+}
 
 QString Query::selectSql() const {
     if (!filtered() || filter().trimmed().isEmpty()) return m_sql;
@@ -562,12 +647,15 @@ void MemTable::setFieldDefs(const std::vector<FieldDef>& defs) {
 
 void MemTable::ensureTable() {
     if (m_created) return;
-    if (m_defs.empty()) throw DbError(ErrorKind::Other, QStringLiteral("%1: no field definitions").arg(objectName()));
+    if (m_defs.empty())
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("%1: no field definitions").arg(objectName()));
     QStringList cols;
     for (const FieldDef& d : m_defs) {
-        QString c = ident(d.name) + QLatin1Char(' ') +
-                    (d.type == DataType::AutoInc ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
-                                                 : declaredTypeFor(d.type, d.size));
+        QString c =
+            ident(d.name) + QLatin1Char(' ') +
+            (d.type == DataType::AutoInc ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
+                                         : declaredTypeFor(d.type, d.size));
         if (d.required) c += QStringLiteral(" NOT NULL");
         cols << c;
     }
@@ -607,7 +695,8 @@ void MemTable::loadFromDataSet(const Dataset& source, bool structure) {
     if (!src.empty()) {
         c.exec(QStringLiteral("BEGIN"));
         try {
-            Statement st(c, QStringLiteral("INSERT INTO T (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+            Statement st(c, QStringLiteral("INSERT INTO T (%1) VALUES (%2)")
+                                .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
             for (int row = 0; row < source.recordCount(); ++row) {
                 st.reset();
                 for (size_t k = 0; k < src.size(); ++k) {
@@ -655,12 +744,15 @@ void MemTable::emptyTable() {
     if (active()) reloadRows(false);
 }
 
-QString MemTable::selectSql() const { return tableSelect(QStringLiteral("T")); }
+QString MemTable::selectSql() const {
+    return tableSelect(QStringLiteral("T"));
+}
 
 void MemTable::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>& rows) {
     ensureTable();
     SqlDataset::internalOpen(columns, rows);
-    for (size_t k = 0; k < columns.size() && k < m_defs.size(); ++k) columns[k].notNull = m_defs[k].required;
+    for (size_t k = 0; k < columns.size() && k < m_defs.size(); ++k)
+        columns[k].notNull = m_defs[k].required;
 }
 
 void MemTable::internalClose() {

@@ -35,7 +35,8 @@ protected:
     void internalInsert(Row& row) override;
     void internalUpdate(Row& row, const Row& original) override;
     void internalDelete(const Row& row) override;
-    bool internalFetch(std::vector<Row>& rows, qint64 after, qint64 upTo, int limit, bool keysOnly) override;
+    bool internalFetch(std::vector<Row>& rows, qint64 after, qint64 upTo, int limit,
+                       bool keysOnly) override;
     void internalLoad(std::vector<Row*>& rows, std::vector<bool>& found) override;
     qint64 internalFindRowid(const std::vector<KeyMatch>& keys, LocateOptions options) override;
 
@@ -52,11 +53,11 @@ private:
     qint64 findRowid(const Row& original);
     void reread(Row& row, qint64 rowid);
     QString m_target;
-    std::vector<int> m_targetCols;      // data columns written (positions)
-    std::vector<QString> m_targetNames; // their column names in the table
-    int m_rowidCol = -1;                // position of the hidden rowid column
-    std::vector<int> m_sourceCols;      // statement column of each data column
-    QString m_pageTable, m_pageWhere;   // reading on demand: the table and the filter's condition
+    std::vector<int> m_targetCols;       // data columns written (positions)
+    std::vector<QString> m_targetNames;  // their column names in the table
+    int m_rowidCol = -1;                 // position of the hidden rowid column
+    std::vector<int> m_sourceCols;       // statement column of each data column
+    QString m_pageTable, m_pageWhere;    // reading on demand: the table and the filter's condition
     // The last statement shape described, with the connection, file and schema version it was
     // described under.
     QString m_shapeSql, m_shapePath;
@@ -153,7 +154,10 @@ public:
     void addIndex(const QString& name, const QString& fields);
     void setIndexName(const QString& name);
     QString indexName() const { return m_indexName; }
-    void setIndexFieldNames(const QString& fields) { m_indexFields = fields; m_indexName.clear(); }
+    void setIndexFieldNames(const QString& fields) {
+        m_indexFields = fields;
+        m_indexName.clear();
+    }
     QString indexFieldNames() const override;
     void emptyTable();
 

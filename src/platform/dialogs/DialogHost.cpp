@@ -10,8 +10,7 @@ std::unique_ptr<DialogHost>& current() {
 
 DialogHost& host() {
     auto& h = current();
-    if (!h)
-        h = std::make_unique<QtDialogHost>();
+    if (!h) h = std::make_unique<QtDialogHost>();
     return *h;
 }
 

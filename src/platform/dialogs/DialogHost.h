@@ -20,8 +20,18 @@ namespace qv::dlg {
 
 // Result codes of message buttons (the classic modal results).
 enum Result : int {
-    None = 0, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7,
-    All = 8, NoToAll = 9, YesToAll = 10, Help = 11
+    None = 0,
+    Ok = 1,
+    Cancel = 2,
+    Abort = 3,
+    Retry = 4,
+    Ignore = 5,
+    Yes = 6,
+    No = 7,
+    All = 8,
+    NoToAll = 9,
+    YesToAll = 10,
+    Help = 11
 };
 
 enum class Icon { None, Warning, Error, Information, Question };
@@ -37,8 +47,8 @@ struct MessageRequest {
     QString text;
     Icon icon = Icon::None;
     std::vector<MessageButton> buttons;  // in display order
-    int defaultResult = Ok;               // focused button
-    int escapeResult = Cancel;            // Esc and the close box
+    int defaultResult = Ok;              // focused button
+    int escapeResult = Cancel;           // Esc and the close box
     // Countdown: after countdownSeconds the dialog closes itself with countdownResult;
     // countdownLine(n) gives the line shown above the text with n seconds left.
     int countdownSeconds = 0;
@@ -46,13 +56,13 @@ struct MessageRequest {
     std::function<QString(int)> countdownLine;
 };
 
-struct ChoiceRequest {        // one choice among radio buttons
+struct ChoiceRequest {  // one choice among radio buttons
     QString objectName;
     QString caption;
     QStringList choices;
-    int initialIndex = -1;    // out of range: nothing chosen, OK disabled until a choice
+    int initialIndex = -1;  // out of range: nothing chosen, OK disabled until a choice
     QString okCaption, cancelCaption;
-    QList<int> disabled;      // choices shown but not selectable
+    QList<int> disabled;  // choices shown but not selectable
 };
 
 struct InputRequest {
@@ -61,7 +71,7 @@ struct InputRequest {
     QString prompt;
     QString initial;
     bool password = false;
-    int maxLength = 0;        // 0: no limit
+    int maxLength = 0;  // 0: no limit
     QString okCaption, cancelCaption;
 };
 
@@ -71,8 +81,8 @@ struct FileRequest {
     QString objectName;
     QString caption;
     QString directory;
-    QString fileName;         // initial name (save)
-    QString filter;           // "Pictures (*.png *.jpg);;All files (*)"
+    QString fileName;  // initial name (save)
+    QString filter;    // "Pictures (*.png *.jpg);;All files (*)"
     QString defaultSuffix;
 };
 
@@ -85,8 +95,8 @@ public:
     virtual void setRange(int minimum, int maximum) = 0;
     virtual void setValue(int value) = 0;
     virtual int value() const = 0;
-    virtual bool cancelled() const = 0;     // the user pressed Cancel
-    virtual void close() = 0;               // idempotent
+    virtual bool cancelled() const = 0;  // the user pressed Cancel
+    virtual void close() = 0;            // idempotent
     virtual bool isOpen() const = 0;
 };
 
@@ -102,7 +112,7 @@ struct ProgressRequest {
 
 // What a host showed, in order (the scripted host keeps all of them).
 struct Shown {
-    QString kind;         // "message", "choice", "input", "file", "progress", "window", "notice"
+    QString kind;  // "message", "choice", "input", "file", "progress", "window", "notice"
     QString objectName;
     QString caption;
     QString text;         // message text, prompt, or progress text at close
@@ -213,13 +223,13 @@ public:
     ScriptedDialogHost();
     ~ScriptedDialogHost() override;
 
-    void answerMessage(int result);                           // next message of any name
+    void answerMessage(int result);  // next message of any name
     void answerMessage(const QString& objectName, int result);
-    void answerChoice(std::optional<int> index);              // nullopt = Cancel
+    void answerChoice(std::optional<int> index);  // nullopt = Cancel
     void answerChoice(const QString& objectName, std::optional<int> index);
     void answerInput(std::optional<QString> text);
     void answerInput(const QString& objectName, std::optional<QString> text);
-    void answerFiles(QStringList files);                      // empty = Cancel
+    void answerFiles(QStringList files);  // empty = Cancel
     // A modal window with this object name: the callback fills its editors and returns the
     // result (QDialog::Accepted...), which the host passes to dialog.done(). Kept for every later
     // window of that name until replaced.
@@ -239,7 +249,7 @@ public:
     std::vector<Shown> shownOfKind(const QString& kind) const;
     QStringList messagesShown() const;  // texts of every message, in order
     void clearShown();
-    int pendingAnswers() const;         // answers queued and not used
+    int pendingAnswers() const;  // answers queued and not used
 
     int message(const MessageRequest& request) override;
     std::optional<int> choose(const ChoiceRequest& request) override;
@@ -250,7 +260,10 @@ public:
     void notice(const QString& caption, const QString& text) override;
 
 private:
-    struct Named { QString name; QVariant value; };
+    struct Named {
+        QString name;
+        QVariant value;
+    };
     std::vector<Named> m_messages, m_choices, m_inputs, m_execs;
     std::vector<QStringList> m_files;
     std::vector<std::pair<QString, std::function<int(QDialog&)>>> m_fillers;

@@ -23,8 +23,7 @@ namespace qv::dlg {
 namespace {
 
 bool haveWidgets(const char* what) {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return true;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) return true;
     qWarning("QtDialogHost::%s: no QApplication, nothing can be shown", what);
     return false;
 }
@@ -33,10 +32,8 @@ bool haveWidgets(const char* what) {
 int runAndDelete(QDialog* dialog, int ifGone, const std::function<void(QDialog&)>& read = {}) {
     QPointer<QDialog> guard(dialog);
     const int result = dialog->exec();
-    if (!guard)
-        return ifGone;
-    if (read)
-        read(*dialog);
+    if (!guard) return ifGone;
+    if (read) read(*dialog);
     delete dialog;
     return result;
 }
@@ -59,11 +56,16 @@ private:
 
 QStyle::StandardPixmap pixmapOf(Icon icon) {
     switch (icon) {
-    case Icon::Warning: return QStyle::SP_MessageBoxWarning;
-    case Icon::Error: return QStyle::SP_MessageBoxCritical;
-    case Icon::Information: return QStyle::SP_MessageBoxInformation;
-    case Icon::Question: return QStyle::SP_MessageBoxQuestion;
-    case Icon::None: break;
+        case Icon::Warning:
+            return QStyle::SP_MessageBoxWarning;
+        case Icon::Error:
+            return QStyle::SP_MessageBoxCritical;
+        case Icon::Information:
+            return QStyle::SP_MessageBoxInformation;
+        case Icon::Question:
+            return QStyle::SP_MessageBoxQuestion;
+        case Icon::None:
+            break;
     }
     return QStyle::SP_CustomBase;
 }
@@ -87,8 +89,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override {
-        if (closing)
-            return QDialog::closeEvent(e);
+        if (closing) return QDialog::closeEvent(e);
         e->ignore();
         reject();
     }
@@ -96,26 +97,26 @@ protected:
 
 bool isUserInput(QEvent::Type t) {
     switch (t) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Wheel:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::ContextMenu:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-        return true;
-    default:
-        return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::ContextMenu:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -127,12 +128,9 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (!isUserInput(e->type()) || !m_window)
-            return false;
-        if (o->isWidgetType())
-            return static_cast<QWidget*>(o)->window() != m_window;
-        if (o->isWindowType())
-            return o != m_window->windowHandle();
+        if (!isUserInput(e->type()) || !m_window) return false;
+        if (o->isWidgetType()) return static_cast<QWidget*>(o)->window() != m_window;
+        if (o->isWindowType()) return o != m_window->windowHandle();
         return false;
     }
 
@@ -165,8 +163,7 @@ public:
             QObject::connect(w->cancel, &QPushButton::clicked, w, [w] { w->reject(); });
             layout->addLayout(row);
         }
-        if (r.modal)
-            w->setWindowModality(Qt::ApplicationModal);
+        if (r.modal) w->setWindowModality(Qt::ApplicationModal);
         w->show();
         w->raise();
         m_window = w;
@@ -175,23 +172,19 @@ public:
     ~QtProgress() override { close(); }
 
     void setCaption(const QString& caption) override {
-        if (m_window)
-            m_window->setWindowTitle(caption);
+        if (m_window) m_window->setWindowTitle(caption);
         pump();
     }
     void setText(const QString& text) override {
-        if (m_window)
-            m_window->label->setText(text);
+        if (m_window) m_window->label->setText(text);
         pump();
     }
     void setRange(int minimum, int maximum) override {
-        if (m_window)
-            m_window->bar->setRange(minimum, maximum);
+        if (m_window) m_window->bar->setRange(minimum, maximum);
     }
     void setValue(int value) override {
         m_value = value;
-        if (m_window)
-            m_window->bar->setValue(value);
+        if (m_window) m_window->bar->setValue(value);
         pump();
     }
     int value() const override { return m_value; }
@@ -200,8 +193,7 @@ public:
         return m_window ? m_window->cancelled : m_cancelled;
     }
     void close() override {
-        if (!m_window)
-            return;
+        if (!m_window) return;
         m_cancelled = m_window->cancelled;
         m_window->closing = true;
         m_window->hide();
@@ -213,8 +205,7 @@ public:
 private:
     // Keeps the window painted and its Cancel button alive during long work in this thread.
     void pump() {
-        if (!m_window || m_pumping)
-            return;
+        if (!m_window || m_pumping) return;
         m_pumping = true;
         {
             InputGate gate(m_window);
@@ -231,15 +222,16 @@ private:
 
 }  // namespace
 
-void QtDialogHost::setParentWidget(QWidget* w) { m_parent = w; }
+void QtDialogHost::setParentWidget(QWidget* w) {
+    m_parent = w;
+}
 
 QWidget* QtDialogHost::parentWidget() const {
     return m_parent ? m_parent.data() : QApplication::activeWindow();
 }
 
 int QtDialogHost::message(const MessageRequest& request) {
-    if (!haveWidgets("message"))
-        return request.escapeResult;
+    if (!haveWidgets("message")) return request.escapeResult;
     auto* dlg = new MessageDialog(parentWidget(), request.escapeResult);
     dlg->setObjectName(request.objectName);
     dlg->setWindowTitle(request.caption);
@@ -249,7 +241,8 @@ int QtDialogHost::message(const MessageRequest& request) {
     if (request.icon != Icon::None) {
         auto* icon = new QLabel(dlg);
         const int size = dlg->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, dlg);
-        icon->setPixmap(dlg->style()->standardIcon(pixmapOf(request.icon), nullptr, dlg).pixmap(size, size));
+        icon->setPixmap(
+            dlg->style()->standardIcon(pixmapOf(request.icon), nullptr, dlg).pixmap(size, size));
         icon->setAlignment(Qt::AlignTop);
         top->addWidget(icon);
     }
@@ -272,8 +265,7 @@ int QtDialogHost::message(const MessageRequest& request) {
     auto* row = new QHBoxLayout;
     row->addStretch();
     std::vector<MessageButton> buttons = request.buttons;
-    if (buttons.empty())
-        buttons.push_back({Ok, QStringLiteral("OK")});
+    if (buttons.empty()) buttons.push_back({Ok, QStringLiteral("OK")});
     QPushButton* focused = nullptr;
     for (const MessageButton& b : buttons) {
         auto* button = new QPushButton(b.caption, dlg);
@@ -281,8 +273,7 @@ int QtDialogHost::message(const MessageRequest& request) {
         QObject::connect(button, &QPushButton::clicked, dlg, [dlg, result] { dlg->done(result); });
         row->addWidget(button);
         if (b.result == request.defaultResult || !focused) {
-            if (focused)
-                focused->setDefault(false);
+            if (focused) focused->setDefault(false);
             button->setDefault(true);
             focused = button;
         }
@@ -314,8 +305,7 @@ int QtDialogHost::message(const MessageRequest& request) {
 }
 
 std::optional<int> QtDialogHost::choose(const ChoiceRequest& request) {
-    if (!haveWidgets("choose"))
-        return std::nullopt;
+    if (!haveWidgets("choose")) return std::nullopt;
     auto* dlg = new QDialog(parentWidget());
     dlg->setObjectName(request.objectName);
     dlg->setWindowTitle(request.caption);
@@ -330,10 +320,10 @@ std::optional<int> QtDialogHost::choose(const ChoiceRequest& request) {
         group->addButton(radio, i);
         boxLayout->addWidget(radio);
     }
-    const bool chosen = request.initialIndex >= 0 && request.initialIndex < request.choices.size() &&
+    const bool chosen = request.initialIndex >= 0 &&
+                        request.initialIndex < request.choices.size() &&
                         !request.disabled.contains(request.initialIndex);
-    if (chosen)
-        group->button(request.initialIndex)->setChecked(true);
+    if (chosen) group->button(request.initialIndex)->setChecked(true);
     layout->addWidget(box);
 
     auto* row = new QHBoxLayout;
@@ -345,22 +335,21 @@ std::optional<int> QtDialogHost::choose(const ChoiceRequest& request) {
     layout->addLayout(row);
     ok->setDefault(true);
     ok->setEnabled(chosen);
-    QObject::connect(group, &QButtonGroup::idToggled, ok, [ok, group] { ok->setEnabled(group->checkedId() >= 0); });
+    QObject::connect(group, &QButtonGroup::idToggled, ok,
+                     [ok, group] { ok->setEnabled(group->checkedId() >= 0); });
     QObject::connect(ok, &QPushButton::clicked, dlg, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
-    if (chosen)
-        group->button(request.initialIndex)->setFocus();
+    if (chosen) group->button(request.initialIndex)->setFocus();
 
     int index = -1;
-    const int r = runAndDelete(dlg, QDialog::Rejected, [&](QDialog&) { index = group->checkedId(); });
-    if (r != QDialog::Accepted || index < 0)
-        return std::nullopt;
+    const int r =
+        runAndDelete(dlg, QDialog::Rejected, [&](QDialog&) { index = group->checkedId(); });
+    if (r != QDialog::Accepted || index < 0) return std::nullopt;
     return index;
 }
 
 std::optional<QString> QtDialogHost::input(const InputRequest& request) {
-    if (!haveWidgets("input"))
-        return std::nullopt;
+    if (!haveWidgets("input")) return std::nullopt;
     auto* dlg = new QDialog(parentWidget());
     dlg->setObjectName(request.objectName);
     dlg->setWindowTitle(request.caption);
@@ -372,10 +361,8 @@ std::optional<QString> QtDialogHost::input(const InputRequest& request) {
     layout->addWidget(prompt);
     auto* edit = new QLineEdit(dlg);
     edit->setObjectName(QStringLiteral("edit"));
-    if (request.password)
-        edit->setEchoMode(QLineEdit::Password);
-    if (request.maxLength > 0)
-        edit->setMaxLength(request.maxLength);
+    if (request.password) edit->setEchoMode(QLineEdit::Password);
+    if (request.maxLength > 0) edit->setMaxLength(request.maxLength);
     edit->setText(request.initial);
     edit->selectAll();
     edit->setMinimumWidth(280);
@@ -394,53 +381,48 @@ std::optional<QString> QtDialogHost::input(const InputRequest& request) {
 
     QString text;
     const int r = runAndDelete(dlg, QDialog::Rejected, [&](QDialog&) { text = edit->text(); });
-    if (r != QDialog::Accepted)
-        return std::nullopt;
+    if (r != QDialog::Accepted) return std::nullopt;
     return text;
 }
 
 QStringList QtDialogHost::chooseFiles(const FileRequest& request) {
-    if (!haveWidgets("chooseFiles"))
-        return {};
+    if (!haveWidgets("chooseFiles")) return {};
     auto* dlg = new QFileDialog(parentWidget(), request.caption, request.directory);
     dlg->setObjectName(request.objectName);
     dlg->setOption(QFileDialog::DontUseNativeDialog);
     if (!request.filter.isEmpty())
         dlg->setNameFilters(request.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts));
     switch (request.mode) {
-    case FileRequest::Mode::Open:
-        dlg->setFileMode(QFileDialog::ExistingFile);
-        break;
-    case FileRequest::Mode::OpenMany:
-        dlg->setFileMode(QFileDialog::ExistingFiles);
-        break;
-    case FileRequest::Mode::Save:
-        dlg->setFileMode(QFileDialog::AnyFile);
-        dlg->setAcceptMode(QFileDialog::AcceptSave);
-        break;
-    case FileRequest::Mode::Folder:
-        dlg->setFileMode(QFileDialog::Directory);
-        dlg->setOption(QFileDialog::ShowDirsOnly);
-        break;
+        case FileRequest::Mode::Open:
+            dlg->setFileMode(QFileDialog::ExistingFile);
+            break;
+        case FileRequest::Mode::OpenMany:
+            dlg->setFileMode(QFileDialog::ExistingFiles);
+            break;
+        case FileRequest::Mode::Save:
+            dlg->setFileMode(QFileDialog::AnyFile);
+            dlg->setAcceptMode(QFileDialog::AcceptSave);
+            break;
+        case FileRequest::Mode::Folder:
+            dlg->setFileMode(QFileDialog::Directory);
+            dlg->setOption(QFileDialog::ShowDirsOnly);
+            break;
     }
-    if (!request.defaultSuffix.isEmpty())
-        dlg->setDefaultSuffix(request.defaultSuffix);
-    if (!request.fileName.isEmpty())
-        dlg->selectFile(request.fileName);
+    if (!request.defaultSuffix.isEmpty()) dlg->setDefaultSuffix(request.defaultSuffix);
+    if (!request.fileName.isEmpty()) dlg->selectFile(request.fileName);
 
     QStringList files;
-    const int r = runAndDelete(dlg, QDialog::Rejected,
-                               [&](QDialog& d) { files = static_cast<QFileDialog&>(d).selectedFiles(); });
+    const int r = runAndDelete(dlg, QDialog::Rejected, [&](QDialog& d) {
+        files = static_cast<QFileDialog&>(d).selectedFiles();
+    });
     return r == QDialog::Accepted ? files : QStringList();
 }
 
 int QtDialogHost::exec(QDialog& dialog) {
-    if (!haveWidgets("exec"))
-        return QDialog::Rejected;
+    if (!haveWidgets("exec")) return QDialog::Rejected;
     QPointer<QDialog> guard(&dialog);
     const bool adopt = m_parent && !dialog.parentWidget();
-    if (adopt)
-        dialog.setParent(m_parent, dialog.windowFlags() | Qt::Dialog);
+    if (adopt) dialog.setParent(m_parent, dialog.windowFlags() | Qt::Dialog);
     const int result = dialog.exec();
     if (adopt && guard)  // give the window back as it came: the caller owns it
         dialog.setParent(nullptr, dialog.windowFlags());
@@ -472,8 +454,9 @@ void QtDialogHost::notice(const QString& caption, const QString& text) {
         return;
     }
     QWidget* anchor = parentWidget();
-    const QPoint at = anchor ? anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height() - 40))
-                             : QCursor::pos();
+    const QPoint at = anchor
+                          ? anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height() - 40))
+                          : QCursor::pos();
     QString html = text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     if (!caption.isEmpty())
         html = QStringLiteral("<b>%1</b><br>%2").arg(caption.toHtmlEscaped(), html);

@@ -10,11 +10,10 @@ namespace {
 // The first answer queued for exactly this object name.
 template <typename Q>
 std::optional<QVariant> takeNamed(Q& queue, const QString& name) {
-    if (name.isEmpty())
-        return std::nullopt;
-    auto it = std::find_if(queue.begin(), queue.end(), [&](const auto& a) { return a.name == name; });
-    if (it == queue.end())
-        return std::nullopt;
+    if (name.isEmpty()) return std::nullopt;
+    auto it =
+        std::find_if(queue.begin(), queue.end(), [&](const auto& a) { return a.name == name; });
+    if (it == queue.end()) return std::nullopt;
     QVariant v = it->value;
     queue.erase(it);
     return v;
@@ -23,9 +22,9 @@ std::optional<QVariant> takeNamed(Q& queue, const QString& name) {
 // The first answer queued for any dialog of the kind.
 template <typename Q>
 std::optional<QVariant> takeAny(Q& queue) {
-    auto it = std::find_if(queue.begin(), queue.end(), [](const auto& a) { return a.name.isEmpty(); });
-    if (it == queue.end())
-        return std::nullopt;
+    auto it =
+        std::find_if(queue.begin(), queue.end(), [](const auto& a) { return a.name.isEmpty(); });
+    if (it == queue.end()) return std::nullopt;
     QVariant v = it->value;
     queue.erase(it);
     return v;
@@ -33,13 +32,16 @@ std::optional<QVariant> takeAny(Q& queue) {
 
 template <typename Q>
 std::optional<QVariant> take(Q& queue, const QString& name) {
-    if (auto v = takeNamed(queue, name))
-        return v;
+    if (auto v = takeNamed(queue, name)) return v;
     return takeAny(queue);
 }
 
-QVariant optionalToVariant(const std::optional<int>& v) { return v ? QVariant(*v) : QVariant(); }
-QVariant optionalToVariant(const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(); }
+QVariant optionalToVariant(const std::optional<int>& v) {
+    return v ? QVariant(*v) : QVariant();
+}
+QVariant optionalToVariant(const std::optional<QString>& v) {
+    return v ? QVariant(*v) : QVariant();
+}
 
 }  // namespace
 
@@ -47,27 +49,37 @@ QVariant optionalToVariant(const std::optional<QString>& v) { return v ? QVarian
 
 ScriptedProgress::ScriptedProgress(ScriptedDialogHost& host, const ProgressRequest& request,
                                    std::optional<int> cancelAt)
-    : m_host(&host), m_record(host.m_record), m_index(host.m_shown.size()), m_cancelAt(cancelAt),
-      m_min(request.minimum), m_max(request.maximum), m_value(request.minimum) {
+    : m_host(&host),
+      m_record(host.m_record),
+      m_index(host.m_shown.size()),
+      m_cancelAt(cancelAt),
+      m_min(request.minimum),
+      m_max(request.maximum),
+      m_value(request.minimum) {
     m_captions << request.caption;
     m_texts << request.text;
-    host.m_shown.push_back({QStringLiteral("progress"), request.objectName, request.caption,
-                            request.text, {request.text}, false, {}});
+    host.m_shown.push_back({QStringLiteral("progress"),
+                            request.objectName,
+                            request.caption,
+                            request.text,
+                            {request.text},
+                            false,
+                            {}});
     m_cancelled = m_cancelAt && m_value >= *m_cancelAt;
 }
 
-ScriptedProgress::~ScriptedProgress() { close(); }
+ScriptedProgress::~ScriptedProgress() {
+    close();
+}
 
 Shown* ScriptedProgress::entry() {
-    if (m_record.expired() || m_index >= m_host->m_shown.size())
-        return nullptr;
+    if (m_record.expired() || m_index >= m_host->m_shown.size()) return nullptr;
     return &m_host->m_shown[m_index];
 }
 
 void ScriptedProgress::setCaption(const QString& caption) {
     m_captions << caption;
-    if (Shown* s = entry())
-        s->caption = caption;
+    if (Shown* s = entry()) s->caption = caption;
 }
 
 void ScriptedProgress::setText(const QString& text) {
@@ -88,17 +100,14 @@ void ScriptedProgress::setValue(int value) {
     m_values.push_back(value);
     if (m_cancelAt && value >= *m_cancelAt && !m_cancelled) {
         m_cancelled = true;
-        if (Shown* s = entry())
-            s->answer = true;
+        if (Shown* s = entry()) s->answer = true;
     }
 }
 
 void ScriptedProgress::close() {
-    if (!m_open)
-        return;
+    if (!m_open) return;
     m_open = false;
-    if (Shown* s = entry())
-        s->answer = m_cancelled;
+    if (Shown* s = entry()) s->answer = m_cancelled;
 }
 
 // ---- ScriptedDialogHost ----
@@ -110,7 +119,9 @@ ScriptedDialogHost::~ScriptedDialogHost() {
         qWarning("ScriptedDialogHost: %d queued answers were never used", n);
 }
 
-void ScriptedDialogHost::answerMessage(int result) { m_messages.push_back({{}, result}); }
+void ScriptedDialogHost::answerMessage(int result) {
+    m_messages.push_back({{}, result});
+}
 void ScriptedDialogHost::answerMessage(const QString& objectName, int result) {
     m_messages.push_back({objectName, result});
 }
@@ -126,7 +137,9 @@ void ScriptedDialogHost::answerInput(std::optional<QString> text) {
 void ScriptedDialogHost::answerInput(const QString& objectName, std::optional<QString> text) {
     m_inputs.push_back({objectName, optionalToVariant(text)});
 }
-void ScriptedDialogHost::answerFiles(QStringList files) { m_files.push_back(std::move(files)); }
+void ScriptedDialogHost::answerFiles(QStringList files) {
+    m_files.push_back(std::move(files));
+}
 
 void ScriptedDialogHost::onExec(const QString& objectName, std::function<int(QDialog&)> fill) {
     auto it = std::find_if(m_fillers.begin(), m_fillers.end(),
@@ -145,8 +158,12 @@ void ScriptedDialogHost::answerExec(const QString& objectName, int result) {
     m_execs.push_back({objectName, result});
 }
 
-void ScriptedDialogHost::cancelProgressAt(int value) { m_cancelProgressAt = value; }
-void ScriptedDialogHost::letCountdownExpire() { m_expireCountdown = true; }
+void ScriptedDialogHost::cancelProgressAt(int value) {
+    m_cancelProgressAt = value;
+}
+void ScriptedDialogHost::letCountdownExpire() {
+    m_expireCountdown = true;
+}
 
 std::vector<Shown> ScriptedDialogHost::shownOfKind(const QString& kind) const {
     std::vector<Shown> out;
@@ -158,8 +175,7 @@ std::vector<Shown> ScriptedDialogHost::shownOfKind(const QString& kind) const {
 QStringList ScriptedDialogHost::messagesShown() const {
     QStringList out;
     for (const Shown& s : m_shown)
-        if (s.kind == QLatin1String("message"))
-            out << s.text;
+        if (s.kind == QLatin1String("message")) out << s.text;
     return out;
 }
 
@@ -170,26 +186,27 @@ void ScriptedDialogHost::clearShown() {
 
 int ScriptedDialogHost::pendingAnswers() const {
     const std::size_t n = m_messages.size() + m_choices.size() + m_inputs.size() + m_execs.size() +
-                          m_files.size() + (m_cancelProgressAt ? 1 : 0) + (m_expireCountdown ? 1 : 0);
+                          m_files.size() + (m_cancelProgressAt ? 1 : 0) +
+                          (m_expireCountdown ? 1 : 0);
     return static_cast<int>(n);
 }
 
-void ScriptedDialogHost::record(Shown shown) { m_shown.push_back(std::move(shown)); }
+void ScriptedDialogHost::record(Shown shown) {
+    m_shown.push_back(std::move(shown));
+}
 
 void ScriptedDialogHost::unexpected(const Shown& shown, const QString& why) {
     QString what = QStringLiteral("Unexpected %1").arg(shown.kind);
-    if (!shown.objectName.isEmpty())
-        what += QStringLiteral(" (%1)").arg(shown.objectName);
+    if (!shown.objectName.isEmpty()) what += QStringLiteral(" (%1)").arg(shown.objectName);
     what += QStringLiteral(" \"%1\": %2").arg(shown.caption, shown.text);
-    if (!why.isEmpty())
-        what += QStringLiteral(" - ") + why;
+    if (!why.isEmpty()) what += QStringLiteral(" - ") + why;
     throw UnexpectedDialog(what);
 }
 
 int ScriptedDialogHost::message(const MessageRequest& request) {
-    Shown s{QStringLiteral("message"), request.objectName, request.caption, request.text, {}, {}, {}};
-    for (const MessageButton& b : request.buttons)
-        s.items << b.caption;
+    Shown s{
+        QStringLiteral("message"), request.objectName, request.caption, request.text, {}, {}, {}};
+    for (const MessageButton& b : request.buttons) s.items << b.caption;
     record(s);
 
     std::optional<QVariant> answer = takeNamed(m_messages, request.objectName);
@@ -197,12 +214,9 @@ int ScriptedDialogHost::message(const MessageRequest& request) {
         m_expireCountdown = false;
         answer = request.countdownResult;
     }
-    if (!answer)
-        answer = takeAny(m_messages);
-    if (!answer && m_allowUnanswered)
-        answer = request.escapeResult;
-    if (!answer)
-        unexpected(s, QStringLiteral("no answer queued"));
+    if (!answer) answer = takeAny(m_messages);
+    if (!answer && m_allowUnanswered) answer = request.escapeResult;
+    if (!answer) unexpected(s, QStringLiteral("no answer queued"));
 
     const int result = answer->toInt();
     const bool byButton = std::any_of(request.buttons.begin(), request.buttons.end(),
@@ -217,15 +231,13 @@ int ScriptedDialogHost::message(const MessageRequest& request) {
 }
 
 std::optional<int> ScriptedDialogHost::choose(const ChoiceRequest& request) {
-    Shown s{QStringLiteral("choice"), request.objectName, request.caption, {}, request.choices, {}, request.disabled};
+    Shown s{QStringLiteral("choice"), request.objectName, request.caption, {}, request.choices, {},
+            request.disabled};
     record(s);
     std::optional<QVariant> answer = take(m_choices, request.objectName);
-    if (!answer && m_allowUnanswered)
-        answer = QVariant();
-    if (!answer)
-        unexpected(s, QStringLiteral("no answer queued"));
-    if (!answer->isValid())
-        return std::nullopt;
+    if (!answer && m_allowUnanswered) answer = QVariant();
+    if (!answer) unexpected(s, QStringLiteral("no answer queued"));
+    if (!answer->isValid()) return std::nullopt;
     const int index = answer->toInt();
     if (index < 0 || index >= request.choices.size())
         unexpected(s, QStringLiteral("the queued choice %1 is out of range").arg(index));
@@ -236,15 +248,13 @@ std::optional<int> ScriptedDialogHost::choose(const ChoiceRequest& request) {
 }
 
 std::optional<QString> ScriptedDialogHost::input(const InputRequest& request) {
-    Shown s{QStringLiteral("input"), request.objectName, request.caption, request.prompt, {}, {}, {}};
+    Shown s{
+        QStringLiteral("input"), request.objectName, request.caption, request.prompt, {}, {}, {}};
     record(s);
     std::optional<QVariant> answer = take(m_inputs, request.objectName);
-    if (!answer && m_allowUnanswered)
-        answer = QVariant();
-    if (!answer)
-        unexpected(s, QStringLiteral("no answer queued"));
-    if (!answer->isValid())
-        return std::nullopt;
+    if (!answer && m_allowUnanswered) answer = QVariant();
+    if (!answer) unexpected(s, QStringLiteral("no answer queued"));
+    if (!answer->isValid()) return std::nullopt;
     QString text = answer->toString();
     if (request.maxLength > 0)
         text.truncate(request.maxLength);  // what the editor would have let through
@@ -253,11 +263,11 @@ std::optional<QString> ScriptedDialogHost::input(const InputRequest& request) {
 }
 
 QStringList ScriptedDialogHost::chooseFiles(const FileRequest& request) {
-    Shown s{QStringLiteral("file"), request.objectName, request.caption, request.directory, {}, {}, {}};
+    Shown s{
+        QStringLiteral("file"), request.objectName, request.caption, request.directory, {}, {}, {}};
     record(s);
     if (m_files.empty()) {
-        if (!m_allowUnanswered)
-            unexpected(s, QStringLiteral("no answer queued"));
+        if (!m_allowUnanswered) unexpected(s, QStringLiteral("no answer queued"));
         m_shown.back().answer = QStringList();
         return {};
     }
@@ -275,8 +285,10 @@ int ScriptedDialogHost::exec(QDialog& dialog) {
     const std::weak_ptr<int> token = m_record;
 
     int result = QDialog::Rejected;
-    auto queued = std::find_if(m_execs.begin(), m_execs.end(), [&](const auto& a) { return a.name == name; });
-    auto filler = std::find_if(m_fillers.begin(), m_fillers.end(), [&](const auto& f) { return f.first == name; });
+    auto queued =
+        std::find_if(m_execs.begin(), m_execs.end(), [&](const auto& a) { return a.name == name; });
+    auto filler = std::find_if(m_fillers.begin(), m_fillers.end(),
+                               [&](const auto& f) { return f.first == name; });
     if (queued != m_execs.end()) {
         result = queued->value.toInt();
         m_execs.erase(queued);
@@ -290,8 +302,7 @@ int ScriptedDialogHost::exec(QDialog& dialog) {
         unexpected(s, QStringLiteral("no answer and no filler for this window"));
     }
     dialog.done(result);
-    if (!token.expired() && index < m_shown.size())
-        m_shown[index].answer = result;
+    if (!token.expired() && index < m_shown.size()) m_shown[index].answer = result;
     return result;
 }
 

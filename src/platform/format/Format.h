@@ -103,6 +103,8 @@ double roundCents(double value);
 double roundTo(double value, int decimals);
 // -1, 0 or 1 comparing both amounts at cents.
 int compareCents(double a, double b);
-inline bool sameCents(double a, double b) { return compareCents(a, b) == 0; }
+inline bool sameCents(double a, double b) {
+    return compareCents(a, b) == 0;
+}
 
 }  // namespace qv::fmt

@@ -208,7 +208,8 @@ Field* DatasetModel::fieldAt(int column) const {
     const db::Dataset* ds = dataSet();
     if (!ds || column < 0 || column >= m_columns.size()) return nullptr;
     // Found by name once per field set of the dataset (a reopen makes new fields).
-    if (ds != m_fieldsOf || ds->fieldsVersion() != m_fieldsVersion || m_fields.size() != m_columns.size()) {
+    if (ds != m_fieldsOf || ds->fieldsVersion() != m_fieldsVersion ||
+        m_fields.size() != m_columns.size()) {
         m_fields.clear();
         for (const QString& name : m_columns) m_fields << ds->findField(name);
         m_fieldsOf = ds;
@@ -414,7 +415,8 @@ void DatasetModel::clearMarks() {
 
 void DatasetModel::markAll() {
     // All means every record, also those not read yet: their keys come in first.
-    if (db::Dataset* ds = dataSet(); ds && ds->active() && ds->hasMore()) guarded([&] { ds->recordCount(); });
+    if (db::Dataset* ds = dataSet(); ds && ds->active() && ds->hasMore())
+        guarded([&] { ds->recordCount(); });
     QSet<Bookmark> all;
     for (Bookmark bm : m_rows)
         if (bm != kNoBookmark) all.insert(bm);

@@ -11,8 +11,9 @@
 namespace qv::models {
 
 // The records of a dataset as a table: one row per record read so far, one column per visible
-// field (in field order); the view fetches more rows as it scrolls. Reads go through the dataset's per-row reads and never move its cursor. While the
-// dataset inserts, one more row at the end shows the new record.
+// field (in field order); the view fetches more rows as it scrolls. Reads go through the dataset's
+// per-row reads and never move its cursor. While the dataset inserts, one more row at the end shows
+// the new record.
 //
 // Fields are found by name again whenever the dataset's fields change: a dataset without
 // declared fields makes new ones on each open.
@@ -89,13 +90,13 @@ private:
 
     QPointer<db::DataSource> m_source;
     QList<QMetaObject::Connection> m_links;
-    QStringList m_columns;         // field names of the columns
-    QVector<db::Bookmark> m_rows;  // bookmark of each row; kNoBookmark for the new record
-    quint64 m_rowsVersion = 0;     // the dataset's rows version m_rows was taken at
+    QStringList m_columns;                 // field names of the columns
+    QVector<db::Bookmark> m_rows;          // bookmark of each row; kNoBookmark for the new record
+    quint64 m_rowsVersion = 0;             // the dataset's rows version m_rows was taken at
     mutable QVector<db::Field*> m_fields;  // the field of each column, found again on change
     mutable const db::Dataset* m_fieldsOf = nullptr;
     mutable quint64 m_fieldsVersion = 0;
-    bool m_appending = false;      // telling of a reset or of rows read on demand
+    bool m_appending = false;  // telling of a reset or of rows read on demand
     QSet<db::Bookmark> m_marks;
     int m_lastCurrent = -1;
 };

@@ -47,7 +47,8 @@ class Computations {
 public:
     // elements: the names of the elements the computation fills (the designer asks before one
     // of them is deleted).
-    void add(const QString& document, const QString& bandPath, Computation fn, const QStringList& elements = {});
+    void add(const QString& document, const QString& bandPath, Computation fn,
+             const QStringList& elements = {});
     void run(const QString& document, const QString& bandPath, BandContext& ctx) const;
     bool has(const QString& document, const QString& bandPath) const;
     QStringList elementsUsed(const QString& document) const;

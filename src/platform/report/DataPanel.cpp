@@ -75,7 +75,8 @@ DataPanel::DataPanel(Designer& designer, QWidget* parent) : QWidget(parent), m_d
     main->addWidget(new QLabel(report::tr("Consulta da visão de dados:"), this));
     main->addLayout(sqlRow);
 
-    connect(m_list, &QListWidget::currentTextChanged, this, [this](const QString& name) { showPipeline(name); });
+    connect(m_list, &QListWidget::currentTextChanged, this,
+            [this](const QString& name) { showPipeline(name); });
     connect(add, &QPushButton::clicked, this, &DataPanel::newView);
     connect(m_build, &QPushButton::clicked, this, &DataPanel::buildView);
     connect(m_remove, &QPushButton::clicked, this, [this] {
@@ -155,10 +156,14 @@ int DataPanel::dataKind(const Element& e) {
     switch (e.kind) {
         case ElementKind::SystemVar:
             switch (e.variable) {
-                case SystemVarKind::PrintDateTime: return dtDateTime;
-                case SystemVarKind::PrintDate: return dtDate;
-                case SystemVarKind::PrintTime: return dtTime;
-                default: return dtInteger;
+                case SystemVarKind::PrintDateTime:
+                    return dtDateTime;
+                case SystemVarKind::PrintDate:
+                    return dtDate;
+                case SystemVarKind::PrintTime:
+                    return dtTime;
+                default:
+                    return dtInteger;
             }
         case ElementKind::DataText:
         case ElementKind::Calc: {
@@ -171,12 +176,13 @@ int DataPanel::dataKind(const Element& e) {
                 auto it = kinds.find(e.field.toLower());
                 if (it != kinds.end()) kind = it->second;
             } else if (const PipelineSet* set = m_designer.hooks().pipelines) {
-                if (const Pipeline* p = set->find(pipe); p && p->hasField(e.field)) kind = p->kind(e.field);
+                if (const Pipeline* p = set->find(pipe); p && p->hasField(e.field))
+                    kind = p->kind(e.field);
             }
             if (e.kind == ElementKind::Calc)
                 return kind == dtInteger || kind == dtLongint || kind == dtLargeInt ? dtInteger
-                       : kind == dtCurrency                                        ? dtCurrency
-                                                                                   : dtDouble;
+                       : kind == dtCurrency                                         ? dtCurrency
+                                                                                    : dtDouble;
             return kind;
         }
         default:
@@ -199,7 +205,8 @@ QStringList DataPanel::groupsOf(const QString& element) const {
     return out;
 }
 
-bool DataPanel::readView(const QString& name, const QString& sql, QStringList& fields, QString& error) {
+bool DataPanel::readView(const QString& name, const QString& sql, QStringList& fields,
+                         QString& error) {
     db::Database* database = m_designer.hooks().renderOptions.database;
     if (!database) {
         error = report::tr("Não há banco de dados para as visões de dados.");
@@ -212,7 +219,8 @@ bool DataPanel::readView(const QString& name, const QString& sql, QStringList& f
         std::map<QString, int> kinds;
         for (const db::Field* f : q.fields()) {
             fields << f->fieldName();
-            kinds[f->fieldName().toLower()] = f->originTable().isEmpty() ? dataKindOfValue(f->storageValue()) : dataKindOf(*f);
+            kinds[f->fieldName().toLower()] =
+                f->originTable().isEmpty() ? dataKindOfValue(f->storageValue()) : dataKindOf(*f);
         }
         m_viewKinds[name.toLower()] = kinds;
         return true;
@@ -237,7 +245,8 @@ bool DataPanel::addView(const QString& name, const QString& sql) {
     const QString n = name.trimmed();
     if (n.isEmpty()) return false;
     if (pipelineNames().contains(n, Qt::CaseInsensitive)) {
-        notify(QStringLiteral("DesignerNameInUse"), report::tr("O nome \"%1\" já está em uso.").arg(n));
+        notify(QStringLiteral("DesignerNameInUse"),
+               report::tr("O nome \"%1\" já está em uso.").arg(n));
         return false;
     }
     QStringList fields;
@@ -268,21 +277,25 @@ bool DataPanel::changeView(const QString& name, const QString& sql) {
 void DataPanel::removeView(const QString& name) {
     Layout l = m_designer.layout();
     const auto before = l.dataViews.size();
-    std::erase_if(l.dataViews, [&](const DataView& v) { return v.name.compare(name, Qt::CaseInsensitive) == 0; });
+    std::erase_if(l.dataViews, [&](const DataView& v) {
+        return v.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
     if (l.dataViews.size() == before) return;
     m_viewFields.erase(name.toLower());
     m_designer.apply(l, report::tr("Excluir visão de dados"));
 }
 
 std::optional<QString> DataPanel::askViewName() {
-    return askText(QStringLiteral("DesignerViewName"), report::tr("Nova visão de dados"), report::tr("Nome da visão de dados:"));
+    return askText(QStringLiteral("DesignerViewName"), report::tr("Nova visão de dados"),
+                   report::tr("Nome da visão de dados:"));
 }
 
 void DataPanel::newView() {
     const std::optional<QString> n = askViewName();
     if (!n) return;
     const std::optional<QString> sql =
-        askText(QStringLiteral("DesignerViewSql"), report::tr("Nova visão de dados"), report::tr("Consulta (um SELECT):"));
+        askText(QStringLiteral("DesignerViewSql"), report::tr("Nova visão de dados"),
+                report::tr("Consulta (um SELECT):"));
     if (sql) addView(*n, *sql);
 }
 

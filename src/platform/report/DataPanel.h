@@ -2,8 +2,8 @@
 
 #include <QWidget>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 
 #include "platform/report/Model.h"
 
@@ -37,8 +37,8 @@ public:
     bool addView(const QString& name, const QString& sql);
     bool changeView(const QString& name, const QString& sql);
     void removeView(const QString& name);
-    void newView();        // asks name and query
-    void buildView();      // the query builder, then the name
+    void newView();    // asks name and query
+    void buildView();  // the query builder, then the name
 
     QListWidget* pipelines() const { return m_list; }
     QListWidget* fields() const { return m_fields; }

@@ -18,11 +18,13 @@ namespace {
 constexpr double kCaption = 4;  // mm above each band for its caption
 constexpr double kHandle = 2;   // mm: the corner that sizes an element
 
-double snap(double mm) { return std::round(mm); }
+double snap(double mm) {
+    return std::round(mm);
+}
 
 // Text in millimetres, at its printed size whatever the zoom.
-void drawText(QPainter* p, const QRectF& mm, const FontSpec& f, Align align, const QString& text, const QColor& color,
-              bool wrap) {
+void drawText(QPainter* p, const QRectF& mm, const FontSpec& f, Align align, const QString& text,
+              const QColor& color, bool wrap) {
     const double k = 720.0 / 25.4;  // drawing units per mm: 1/720 inch
     p->save();
     p->scale(1.0 / k, 1.0 / k);
@@ -31,7 +33,9 @@ void drawText(QPainter* p, const QRectF& mm, const FontSpec& f, Align align, con
     p->setFont(font);
     p->setPen(color);
     int flags = Qt::AlignTop | (wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
-    flags |= align == Align::Center ? Qt::AlignHCenter : align == Align::Right ? Qt::AlignRight : Qt::AlignLeft;
+    flags |= align == Align::Center  ? Qt::AlignHCenter
+             : align == Align::Right ? Qt::AlignRight
+                                     : Qt::AlignLeft;
     p->drawText(QRectF(mm.x() * k, mm.y() * k, mm.width() * k, mm.height() * k), flags, text);
     p->restore();
 }
@@ -39,23 +43,36 @@ void drawText(QPainter* p, const QRectF& mm, const FontSpec& f, Align align, con
 QString shownText(const Element& e) {
     switch (e.kind) {
         case ElementKind::Label:
-        case ElementKind::Memo: return e.text;
-        case ElementKind::DataText: return QStringLiteral("[%1]").arg(e.field);
+        case ElementKind::Memo:
+            return e.text;
+        case ElementKind::DataText:
+            return QStringLiteral("[%1]").arg(e.field);
         case ElementKind::Calc:
-            return QStringLiteral("%1(%2)").arg(e.calc == CalcKind::Sum ? QStringLiteral("Σ") : QStringLiteral("#"), e.field);
+            return QStringLiteral("%1(%2)").arg(
+                e.calc == CalcKind::Sum ? QStringLiteral("Σ") : QStringLiteral("#"), e.field);
         case ElementKind::SystemVar:
             switch (e.variable) {
-                case SystemVarKind::PrintDateTime: return report::tr("Data e hora");
-                case SystemVarKind::PrintDate: return report::tr("Data");
-                case SystemVarKind::PrintTime: return report::tr("Hora");
-                case SystemVarKind::PageNumber: return report::tr("Página");
-                case SystemVarKind::PageCount: return report::tr("Páginas");
-                case SystemVarKind::PageNofM: return report::tr("Página %1 de %2").arg(QStringLiteral("N"), QStringLiteral("M"));
+                case SystemVarKind::PrintDateTime:
+                    return report::tr("Data e hora");
+                case SystemVarKind::PrintDate:
+                    return report::tr("Data");
+                case SystemVarKind::PrintTime:
+                    return report::tr("Hora");
+                case SystemVarKind::PageNumber:
+                    return report::tr("Página");
+                case SystemVarKind::PageCount:
+                    return report::tr("Páginas");
+                case SystemVarKind::PageNofM:
+                    return report::tr("Página %1 de %2")
+                        .arg(QStringLiteral("N"), QStringLiteral("M"));
             }
             return {};
-        case ElementKind::SubReport: return report::tr("Sub-relatório %1").arg(e.name);
-        case ElementKind::DataPicture: return QStringLiteral("[%1]").arg(e.field);
-        default: return {};
+        case ElementKind::SubReport:
+            return report::tr("Sub-relatório %1").arg(e.name);
+        case ElementKind::DataPicture:
+            return QStringLiteral("[%1]").arg(e.field);
+        default:
+            return {};
     }
 }
 
@@ -63,23 +80,36 @@ QString shownText(const Element& e) {
 
 QString bandCaption(BandKind kind, const QString& group) {
     switch (kind) {
-        case BandKind::Title: return report::tr("Título");
-        case BandKind::PageHeader: return report::tr("Cabeçalho");
-        case BandKind::ColumnHeader: return report::tr("Cabeçalho da coluna");
-        case BandKind::GroupHeader: return report::tr("Cabeçalho do grupo %1").arg(group);
-        case BandKind::Detail: return report::tr("Detalhe");
-        case BandKind::GroupFooter: return report::tr("Rodapé do grupo %1").arg(group);
-        case BandKind::ColumnFooter: return report::tr("Rodapé da coluna");
-        case BandKind::PageFooter: return report::tr("Rodapé");
-        case BandKind::Summary: return report::tr("Sumário");
+        case BandKind::Title:
+            return report::tr("Título");
+        case BandKind::PageHeader:
+            return report::tr("Cabeçalho");
+        case BandKind::ColumnHeader:
+            return report::tr("Cabeçalho da coluna");
+        case BandKind::GroupHeader:
+            return report::tr("Cabeçalho do grupo %1").arg(group);
+        case BandKind::Detail:
+            return report::tr("Detalhe");
+        case BandKind::GroupFooter:
+            return report::tr("Rodapé do grupo %1").arg(group);
+        case BandKind::ColumnFooter:
+            return report::tr("Rodapé da coluna");
+        case BandKind::PageFooter:
+            return report::tr("Rodapé");
+        case BandKind::Summary:
+            return report::tr("Sumário");
     }
     return {};
 }
 
 // ---------------------------------------------------------------- BandItem
 
-BandItem::BandItem(Designer& designer, const Band& band, const BandRef& ref, double width, const QString& caption)
-    : QGraphicsRectItem(0, -kCaption, width, band.height + kCaption), m_designer(designer), m_ref(ref), m_caption(caption) {
+BandItem::BandItem(Designer& designer, const Band& band, const BandRef& ref, double width,
+                   const QString& caption)
+    : QGraphicsRectItem(0, -kCaption, width, band.height + kCaption),
+      m_designer(designer),
+      m_ref(ref),
+      m_caption(caption) {
     setAcceptHoverEvents(true);
     setFlag(ItemClipsChildrenToShape, false);
     setPen(Qt::NoPen);
@@ -88,14 +118,17 @@ BandItem::BandItem(Designer& designer, const Band& band, const BandRef& ref, dou
 void BandItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
     const QRectF r = rect();
     const bool current = m_designer.currentBand() == m_ref;
-    p->fillRect(QRectF(r.left(), r.top(), r.width(), kCaption), current ? QColor(200, 215, 240) : QColor(225, 225, 225));
-    drawText(p, QRectF(r.left() + 1, r.top() + 0.3, r.width() - 2, kCaption), FontSpec{QStringLiteral("Arial"), 7, true},
-             Align::Left, m_caption, QColor(60, 60, 60), false);
+    p->fillRect(QRectF(r.left(), r.top(), r.width(), kCaption),
+                current ? QColor(200, 215, 240) : QColor(225, 225, 225));
+    drawText(p, QRectF(r.left() + 1, r.top() + 0.3, r.width() - 2, kCaption),
+             FontSpec{QStringLiteral("Arial"), 7, true}, Align::Left, m_caption, QColor(60, 60, 60),
+             false);
     const QRectF area(r.left(), 0, r.width(), r.height() - kCaption);
     p->fillRect(area, Qt::white);
     QPen grid(QColor(235, 235, 235), 0);
     p->setPen(grid);
-    for (double x = 10; x < area.width(); x += 10) p->drawLine(QPointF(x, 0), QPointF(x, area.height()));
+    for (double x = 10; x < area.width(); x += 10)
+        p->drawLine(QPointF(x, 0), QPointF(x, area.height()));
     p->setPen(QPen(QColor(120, 120, 120), 0, Qt::DashLine));
     p->drawLine(QPointF(0, area.height()), QPointF(area.width(), area.height()));
 }
@@ -113,7 +146,8 @@ void BandItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
         return;
     }
     if (scene()) scene()->clearSelection();
-    m_designer.setCurrentBand(m_ref, QPointF(snap(std::max(0.0, event->pos().x())), snap(std::max(0.0, event->pos().y()))));
+    m_designer.setCurrentBand(m_ref, QPointF(snap(std::max(0.0, event->pos().x())),
+                                             snap(std::max(0.0, event->pos().y()))));
     event->accept();
 }
 
@@ -133,7 +167,9 @@ void BandItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
 // ---------------------------------------------------------------- ElementItem
 
 ElementItem::ElementItem(Designer& designer, const Element& element)
-    : QGraphicsRectItem(0, 0, element.width, element.height), m_designer(designer), m_element(element) {
+    : QGraphicsRectItem(0, 0, element.width, element.height),
+      m_designer(designer),
+      m_element(element) {
     setPos(element.x, element.y);
     setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges | ItemIsFocusable);
     setAcceptHoverEvents(true);
@@ -176,20 +212,24 @@ void ElementItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
     const QRectF r = rect();
     const QPointF p = pos();
     const bool moved = p != m_pressPos;
-    const bool sized = m_resizing && (r.width() != m_element.width || r.height() != m_element.height);
+    const bool sized =
+        m_resizing && (r.width() != m_element.width || r.height() != m_element.height);
     m_resizing = false;
     if (!moved && !sized) {
         m_designer.select(m_element.name);
         return;
     }
-    m_designer.changeElement(m_element.name, [&](Element& e) {
-        e.x = p.x();
-        e.y = p.y();
-        if (sized) {
-            e.width = r.width();
-            e.height = r.height();
-        }
-    }, sized ? report::tr("Dimensionar") : report::tr("Mover"));
+    m_designer.changeElement(
+        m_element.name,
+        [&](Element& e) {
+            e.x = p.x();
+            e.y = p.y();
+            if (sized) {
+                e.width = r.width();
+                e.height = r.height();
+            }
+        },
+        sized ? report::tr("Dimensionar") : report::tr("Mover"));
 }
 
 void ElementItem::paint(QPainter* p, const QStyleOptionGraphicsItem* option, QWidget*) {
@@ -216,26 +256,33 @@ void ElementItem::paint(QPainter* p, const QStyleOptionGraphicsItem* option, QWi
             const QImage img = QImage::fromData(e.png);
             if (!img.isNull()) {
                 QRectF target = r;
-                if (e.keepAspect) target.setSize(QSizeF(img.size()).scaled(r.size(), Qt::KeepAspectRatio));
+                if (e.keepAspect)
+                    target.setSize(QSizeF(img.size()).scaled(r.size(), Qt::KeepAspectRatio));
                 p->drawImage(target, img);
             }
             break;
         }
         case ElementKind::SubReport:
             p->fillRect(r, QColor(245, 240, 225));
-            drawText(p, r.adjusted(0.5, 0.5, -0.5, -0.5), FontSpec{}, Align::Left, shownText(e), Qt::darkGray, false);
+            drawText(p, r.adjusted(0.5, 0.5, -0.5, -0.5), FontSpec{}, Align::Left, shownText(e),
+                     Qt::darkGray, false);
             break;
         default:
             drawText(p, r, e.font, e.align, shownText(e),
-                     e.kind == ElementKind::Label || e.kind == ElementKind::Memo ? e.color : QColor(0, 0, 160),
+                     e.kind == ElementKind::Label || e.kind == ElementKind::Memo
+                         ? e.color
+                         : QColor(0, 0, 160),
                      e.kind == ElementKind::Memo || e.wordWrap);
             break;
     }
     const bool selected = option->state & QStyle::State_Selected;
-    p->setPen(QPen(selected ? QColor(0, 90, 200) : QColor(170, 170, 170), 0, selected ? Qt::SolidLine : Qt::DotLine));
+    p->setPen(QPen(selected ? QColor(0, 90, 200) : QColor(170, 170, 170), 0,
+                   selected ? Qt::SolidLine : Qt::DotLine));
     p->setBrush(Qt::NoBrush);
     p->drawRect(r);
-    if (selected) p->fillRect(QRectF(r.right() - kHandle, r.bottom() - kHandle, kHandle, kHandle), QColor(0, 90, 200));
+    if (selected)
+        p->fillRect(QRectF(r.right() - kHandle, r.bottom() - kHandle, kHandle, kHandle),
+                    QColor(0, 90, 200));
 }
 
 // ---------------------------------------------------------------- DesignView
@@ -308,7 +355,9 @@ void DesignView::rebuild() {
     Report* r = m_designer.report(copy, m_designer.currentReport());
     double width = copy.page.printableWidth();
     if (!m_designer.currentReport().isEmpty())
-        if (const Layout::Found f = copy.find(m_designer.currentReport().section(QLatin1Char('/'), -1)); f.element)
+        if (const Layout::Found f =
+                copy.find(m_designer.currentReport().section(QLatin1Char('/'), -1));
+            f.element)
             width = std::max(10.0, f.element->width);
     if (copy.page.columns > 1) width = std::max(width, copy.page.effectiveColumnWidth());
     double y = kCaption;
@@ -345,7 +394,8 @@ void DesignView::rebuild() {
 void DesignView::syncSelection() {
     m_rebuilding = true;
     for (QGraphicsItem* i : m_scene->items())
-        if (auto* e = dynamic_cast<ElementItem*>(i)) e->setSelected(e->name() == m_designer.selected());
+        if (auto* e = dynamic_cast<ElementItem*>(i))
+            e->setSelected(e->name() == m_designer.selected());
     m_rebuilding = false;
 }
 
@@ -353,10 +403,18 @@ void DesignView::keyPressEvent(QKeyEvent* event) {
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     double dx = 0, dy = 0;
     switch (event->key()) {
-        case Qt::Key_Left: dx = -1; break;
-        case Qt::Key_Right: dx = 1; break;
-        case Qt::Key_Up: dy = -1; break;
-        case Qt::Key_Down: dy = 1; break;
+        case Qt::Key_Left:
+            dx = -1;
+            break;
+        case Qt::Key_Right:
+            dx = 1;
+            break;
+        case Qt::Key_Up:
+            dy = -1;
+            break;
+        case Qt::Key_Down:
+            dy = 1;
+            break;
         case Qt::Key_Delete:
             m_designer.deleteSelected();
             event->accept();
@@ -369,8 +427,10 @@ void DesignView::keyPressEvent(QKeyEvent* event) {
         QGraphicsView::keyPressEvent(event);
         return;
     }
-    if (shift) m_designer.resizeSelected(dx, dy);
-    else m_designer.moveSelected(dx, dy);
+    if (shift)
+        m_designer.resizeSelected(dx, dy);
+    else
+        m_designer.moveSelected(dx, dy);
     event->accept();
 }
 

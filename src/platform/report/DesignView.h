@@ -11,7 +11,8 @@ namespace qv::report {
 // change its height.
 class BandItem : public QGraphicsRectItem {
 public:
-    BandItem(Designer& designer, const Band& band, const BandRef& ref, double width, const QString& caption);
+    BandItem(Designer& designer, const Band& band, const BandRef& ref, double width,
+             const QString& caption);
     const BandRef& ref() const { return m_ref; }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 

@@ -31,9 +31,14 @@ namespace {
 // One edit: the layout before and after it.
 class LayoutCommand : public QUndoCommand {
 public:
-    LayoutCommand(Designer& d, Layout before, Layout after, QString selBefore, QString selAfter, const QString& text)
-        : QUndoCommand(text), m_d(d), m_before(std::move(before)), m_after(std::move(after)),
-          m_selBefore(std::move(selBefore)), m_selAfter(std::move(selAfter)) {}
+    LayoutCommand(Designer& d, Layout before, Layout after, QString selBefore, QString selAfter,
+                  const QString& text)
+        : QUndoCommand(text),
+          m_d(d),
+          m_before(std::move(before)),
+          m_after(std::move(after)),
+          m_selBefore(std::move(selBefore)),
+          m_selAfter(std::move(selAfter)) {}
     void undo() override { m_d.restore(m_before, m_selBefore); }
     void redo() override { m_d.restore(m_after, m_selAfter); }
 
@@ -66,7 +71,8 @@ const Palette kPalette[] = {
 Band* bandOf(Report& r, const BandRef& ref) {
     if (ref.kind == BandKind::GroupHeader || ref.kind == BandKind::GroupFooter) {
         for (Group& g : r.groups)
-            if (g.name == ref.group) return ref.kind == BandKind::GroupHeader ? &g.header : &g.footer;
+            if (g.name == ref.group)
+                return ref.kind == BandKind::GroupHeader ? &g.header : &g.footer;
         return nullptr;
     }
     return r.band(ref.kind);
@@ -99,11 +105,15 @@ void collectPaths(const Report& r, const QString& prefix, QStringList& out) {
 }  // namespace
 
 Designer::Designer(Layout layout, QString fileName, DesignerHooks hooks, QWidget* parent)
-    : QDialog(parent), m_layout(std::move(layout)), m_fileName(std::move(fileName)), m_hooks(std::move(hooks)) {
+    : QDialog(parent),
+      m_layout(std::move(layout)),
+      m_fileName(std::move(fileName)),
+      m_hooks(std::move(hooks)) {
     setObjectName(QStringLiteral("ReportDesigner"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    setWindowTitle(m_hooks.caption.isEmpty() ? report::tr("Desenho do relatório") + QStringLiteral(" - ") + m_layout.title
-                                             : m_hooks.caption);
+    setWindowTitle(m_hooks.caption.isEmpty()
+                       ? report::tr("Desenho do relatório") + QStringLiteral(" - ") + m_layout.title
+                       : m_hooks.caption);
     m_undo = new QUndoStack(this);
     m_band = firstBand(m_layout.report);
 
@@ -124,7 +134,8 @@ Designer::Designer(Layout layout, QString fileName, DesignerHooks hooks, QWidget
     }
     m_reports = new QComboBox(design);
     m_reports->setObjectName(QStringLiteral("DesignerReports"));
-    connect(m_reports, &QComboBox::activated, this, [this](int i) { setCurrentReport(m_reports->itemData(i).toString()); });
+    connect(m_reports, &QComboBox::activated, this,
+            [this](int i) { setCurrentReport(m_reports->itemData(i).toString()); });
     auto* top = new QHBoxLayout;
     top->addWidget(palette, 1);
     top->addWidget(new QLabel(report::tr("Relatório:"), design));
@@ -172,8 +183,8 @@ Designer::~Designer() {
 }
 
 void Designer::buildMenus() {
-    const auto item = [this](QMenu* menu, const char* object, const QString& text, const QKeySequence& keys,
-                             std::function<void()> run) {
+    const auto item = [this](QMenu* menu, const char* object, const QString& text,
+                             const QKeySequence& keys, std::function<void()> run) {
         QAction* a = menu->addAction(text);
         a->setObjectName(QString::fromLatin1(object));
         if (!keys.isEmpty()) a->setShortcut(keys);
@@ -186,7 +197,8 @@ void Designer::buildMenus() {
     item(file, "DesignerSave", report::tr("Salvar"), QKeySequence::Save, [this] { save(); });
     item(file, "DesignerSaveAs", report::tr("Salvar como..."), {}, [this] { saveAs(); });
     file->addSeparator();
-    item(file, "DesignerPageSetup", report::tr("Configurar página..."), {}, [this] { pageSetup(); });
+    item(file, "DesignerPageSetup", report::tr("Configurar página..."), {},
+         [this] { pageSetup(); });
     file->addSeparator();
     item(file, "DesignerClose", report::tr("Fechar"), {}, [this] { accept(); });
 
@@ -205,8 +217,9 @@ void Designer::buildMenus() {
 
     QMenu* bands = m_menu->addMenu(report::tr("Faixas"));
     bands->setObjectName(QStringLiteral("MenuFaixas"));
-    for (const BandKind k : {BandKind::Title, BandKind::PageHeader, BandKind::ColumnHeader, BandKind::Detail,
-                             BandKind::ColumnFooter, BandKind::PageFooter, BandKind::Summary}) {
+    for (const BandKind k :
+         {BandKind::Title, BandKind::PageHeader, BandKind::ColumnHeader, BandKind::Detail,
+          BandKind::ColumnFooter, BandKind::PageFooter, BandKind::Summary}) {
         QAction* a = bands->addAction(bandCaption(k));
         a->setObjectName(QStringLiteral("DesignerBand_") + bandKindName(k));
         a->setCheckable(true);
@@ -220,14 +233,17 @@ void Designer::buildMenus() {
     bands->addSeparator();
     item(bands, "DesignerNewGroup", report::tr("Novo grupo..."), {}, [this] {
         const std::optional<QString> field =
-            askText(QStringLiteral("DesignerGroupField"), report::tr("Novo grupo"), report::tr("Campo de quebra do grupo:"));
+            askText(QStringLiteral("DesignerGroupField"), report::tr("Novo grupo"),
+                    report::tr("Campo de quebra do grupo:"));
         if (!field) return;
         Layout l = m_layout;
         Report* r = report(l, m_reportPath);
         if (!r) return;
         Group g;
         g.name = field->trimmed();
-        for (int n = 2; std::any_of(r->groups.begin(), r->groups.end(), [&](const Group& o) { return o.name == g.name; }); ++n)
+        for (int n = 2; std::any_of(r->groups.begin(), r->groups.end(),
+                                    [&](const Group& o) { return o.name == g.name; });
+             ++n)
             g.name = field->trimmed() + QString::number(n);
         g.breakField = field->trimmed();
         g.header.height = g.footer.height = 6;
@@ -247,9 +263,12 @@ void Designer::buildMenus() {
 
     QMenu* show = m_menu->addMenu(report::tr("Exibir"));
     show->setObjectName(QStringLiteral("MenuExibir"));
-    item(show, "DesignerZoomIn", report::tr("Aumentar"), QKeySequence::ZoomIn, [this] { m_view->setZoom(m_view->zoom() * 1.25); });
-    item(show, "DesignerZoomOut", report::tr("Diminuir"), QKeySequence::ZoomOut, [this] { m_view->setZoom(m_view->zoom() / 1.25); });
-    item(show, "DesignerZoomReal", report::tr("Tamanho real"), {}, [this] { m_view->setZoom(1.0); });
+    item(show, "DesignerZoomIn", report::tr("Aumentar"), QKeySequence::ZoomIn,
+         [this] { m_view->setZoom(m_view->zoom() * 1.25); });
+    item(show, "DesignerZoomOut", report::tr("Diminuir"), QKeySequence::ZoomOut,
+         [this] { m_view->setZoom(m_view->zoom() / 1.25); });
+    item(show, "DesignerZoomReal", report::tr("Tamanho real"), {},
+         [this] { m_view->setZoom(1.0); });
 
     if (m_hooks.extendMenus) m_hooks.extendMenus(*this, m_menu);
 }
@@ -267,9 +286,13 @@ void Designer::setLayout(const Layout& layout) {
     Q_EMIT selectionChanged();
 }
 
-void Designer::setFileName(const QString& fileName) { m_fileName = fileName; }
+void Designer::setFileName(const QString& fileName) {
+    m_fileName = fileName;
+}
 
-bool Designer::modified() const { return !m_undo->isClean(); }
+bool Designer::modified() const {
+    return !m_undo->isClean();
+}
 
 void Designer::restore(const Layout& layout, const QString& selected) {
     m_layout = layout;
@@ -354,11 +377,13 @@ void Designer::select(const QString& name) {
 void Designer::apply(const Layout& changed, const QString& what) {
     if (changed == m_layout) return;
     Layout copy = changed;
-    const QString after = !m_selected.isEmpty() && copy.find(m_selected).element ? m_selected : QString();
+    const QString after =
+        !m_selected.isEmpty() && copy.find(m_selected).element ? m_selected : QString();
     m_undo->push(new LayoutCommand(*this, m_layout, changed, m_selected, after, what));
 }
 
-bool Designer::changeElement(const QString& name, const std::function<void(Element&)>& change, const QString& what) {
+bool Designer::changeElement(const QString& name, const std::function<void(Element&)>& change,
+                             const QString& what) {
     Layout l = m_layout;
     const Layout::Found f = l.find(name);
     if (!f.element) return false;
@@ -386,14 +411,15 @@ bool Designer::deleteElement(const QString& name) {
         QStringList used;
         for (const QString& n : names)
             if (m_hooks.computations->uses(m_layout.name, n)) used << n;
-        if (!used.isEmpty() &&
-            ask(QStringLiteral("DesignerDeleteUsed"),
-                report::tr("O elemento \"%1\" é preenchido por um cálculo deste documento. Deseja excluí-lo mesmo assim?")
-                    .arg(used.join(QStringLiteral("\", \"")))) != dlg::Yes)
+        if (!used.isEmpty() && ask(QStringLiteral("DesignerDeleteUsed"),
+                                   report::tr("O elemento \"%1\" é preenchido por um cálculo deste "
+                                              "documento. Deseja excluí-lo mesmo assim?")
+                                       .arg(used.join(QStringLiteral("\", \"")))) != dlg::Yes)
             return false;
     }
     std::erase_if(f.band->elements, [&](const Element& e) { return e.name == name; });
-    m_undo->push(new LayoutCommand(*this, m_layout, l, m_selected, m_selected == name ? QString() : m_selected,
+    m_undo->push(new LayoutCommand(*this, m_layout, l, m_selected,
+                                   m_selected == name ? QString() : m_selected,
                                    report::tr("Excluir")));
     return true;
 }
@@ -421,37 +447,59 @@ QString Designer::addElement(ElementKind kind) {
     e.x = m_point.x();
     e.y = m_point.y();
     switch (kind) {
-        case ElementKind::Label: e.text = report::tr("Texto"); break;
-        case ElementKind::Memo: e.text = report::tr("Texto"); e.height = 15; e.wordWrap = true; break;
-        case ElementKind::Line: e.width = 50; e.height = 1; break;
-        case ElementKind::Rectangle: e.height = 10; break;
+        case ElementKind::Label:
+            e.text = report::tr("Texto");
+            break;
+        case ElementKind::Memo:
+            e.text = report::tr("Texto");
+            e.height = 15;
+            e.wordWrap = true;
+            break;
+        case ElementKind::Line:
+            e.width = 50;
+            e.height = 1;
+            break;
+        case ElementKind::Rectangle:
+            e.height = 10;
+            break;
         case ElementKind::Picture:
-        case ElementKind::DataPicture: e.height = 20; break;
+        case ElementKind::DataPicture:
+            e.height = 20;
+            break;
         case ElementKind::SubReport:
-            e.width = std::max(20.0, (m_reportPath.isEmpty() ? l.page.printableWidth() : 100) - e.x);
+            e.width =
+                std::max(20.0, (m_reportPath.isEmpty() ? l.page.printableWidth() : 100) - e.x);
             e.height = 5;
             e.sub = std::make_unique<Report>();
             e.sub->bands.push_back(Band{BandKind::Detail, 5, true, {}});
             break;
-        default: break;
+        default:
+            break;
     }
     band->elements.push_back(e);
-    m_undo->push(new LayoutCommand(*this, m_layout, l, m_selected, e.name, report::tr("Incluir %1").arg(report::tr(p->caption))));
+    m_undo->push(new LayoutCommand(*this, m_layout, l, m_selected, e.name,
+                                   report::tr("Incluir %1").arg(report::tr(p->caption))));
     return e.name;
 }
 
 void Designer::moveSelected(double dx, double dy) {
-    changeElement(m_selected, [&](Element& e) {
-        e.x = std::max(0.0, std::round(e.x) + dx);
-        e.y = std::max(0.0, std::round(e.y) + dy);
-    }, report::tr("Mover"));
+    changeElement(
+        m_selected,
+        [&](Element& e) {
+            e.x = std::max(0.0, std::round(e.x) + dx);
+            e.y = std::max(0.0, std::round(e.y) + dy);
+        },
+        report::tr("Mover"));
 }
 
 void Designer::resizeSelected(double dw, double dh) {
-    changeElement(m_selected, [&](Element& e) {
-        e.width = std::max(1.0, std::round(e.width) + dw);
-        e.height = std::max(1.0, std::round(e.height) + dh);
-    }, report::tr("Dimensionar"));
+    changeElement(
+        m_selected,
+        [&](Element& e) {
+            e.width = std::max(1.0, std::round(e.width) + dw);
+            e.height = std::max(1.0, std::round(e.height) + dh);
+        },
+        report::tr("Dimensionar"));
 }
 
 void Designer::setBandHeight(const BandRef& ref, double height) {
@@ -497,13 +545,15 @@ void Designer::open() {
         return;
     }
     const QStringList files = dlg::host().chooseFiles(
-        fileRequest(QStringLiteral("DesignerOpenFile"), report::tr("Abrir layout"), dlg::FileRequest::Mode::Open));
+        fileRequest(QStringLiteral("DesignerOpenFile"), report::tr("Abrir layout"),
+                    dlg::FileRequest::Mode::Open));
     if (!files.isEmpty()) openFile(files.first());
 }
 
 bool Designer::openFile(const QString& path) {
     LoadOptions options;
-    if (m_hooks.renderOptions.database) options = checkedViews(*m_hooks.renderOptions.database, m_hooks.renderOptions.viewPolicy);
+    if (m_hooks.renderOptions.database)
+        options = checkedViews(*m_hooks.renderOptions.database, m_hooks.renderOptions.viewPolicy);
     Layout l = m_layout;
     if (!loadLayoutInto(l, path, options)) return false;
     setLayout(l);
@@ -516,8 +566,10 @@ void Designer::save() {
         m_hooks.onSave(*this);
         return;
     }
-    if (m_fileName.isEmpty()) saveAs();
-    else saveTo(m_fileName);
+    if (m_fileName.isEmpty())
+        saveAs();
+    else
+        saveTo(m_fileName);
 }
 
 void Designer::saveAs() {
@@ -526,8 +578,10 @@ void Designer::saveAs() {
         return;
     }
     dlg::FileRequest req =
-        fileRequest(QStringLiteral("DesignerSaveFile"), report::tr("Salvar layout como"), dlg::FileRequest::Mode::Save);
-    req.fileName = m_fileName.isEmpty() ? m_layout.name + QStringLiteral(".dft") : QFileInfo(m_fileName).fileName();
+        fileRequest(QStringLiteral("DesignerSaveFile"), report::tr("Salvar layout como"),
+                    dlg::FileRequest::Mode::Save);
+    req.fileName = m_fileName.isEmpty() ? m_layout.name + QStringLiteral(".dft")
+                                        : QFileInfo(m_fileName).fileName();
     req.defaultSuffix = QStringLiteral("dft");
     const QStringList files = dlg::host().chooseFiles(req);
     if (files.isEmpty()) return;
@@ -571,7 +625,9 @@ void Designer::refreshPreview() {
 void Designer::done(int result) {
     if (m_closing) return;
     if (modified()) {
-        const int answer = ask(QStringLiteral("DesignerSaveChanges"), report::tr("O layout foi alterado. Deseja salvar as alterações?"), true);
+        const int answer =
+            ask(QStringLiteral("DesignerSaveChanges"),
+                report::tr("O layout foi alterado. Deseja salvar as alterações?"), true);
         if (answer == dlg::Cancel) return;
         if (answer == dlg::Yes) {
             save();

@@ -30,8 +30,8 @@ class PreviewPane;
 // the query builder, its own file handling and menus.
 struct DesignerHooks {
     const Computations* computations = nullptr;  // the designer asks before deleting what they fill
-    PipelineSet* pipelines = nullptr;            // pipelines offered in "Dados" and used by "Visualizar"
-    RenderOptions renderOptions;                 // parameters, formats, and the database of data views
+    PipelineSet* pipelines = nullptr;  // pipelines offered in "Dados" and used by "Visualizar"
+    RenderOptions renderOptions;       // parameters, formats, and the database of data views
     // Builds a query and returns its SELECT (nothing when cancelled); without it only typed SQL.
     std::function<std::optional<QString>(QWidget* parent)> queryBuilder;
     // File commands; when set they replace the designer's own.
@@ -71,7 +71,8 @@ public:
 
     // ---- edits (each one can be undone)
     void apply(const Layout& changed, const QString& what);
-    bool changeElement(const QString& name, const std::function<void(Element&)>& change, const QString& what);
+    bool changeElement(const QString& name, const std::function<void(Element&)>& change,
+                       const QString& what);
     // Deletes an element; when a computation of the document fills it, asks first.
     bool deleteElement(const QString& name);
     void deleteSelected();
@@ -122,7 +123,8 @@ protected:
 
 private:
     void buildMenus();
-    dlg::FileRequest fileRequest(const QString& objectName, const QString& caption, dlg::FileRequest::Mode mode) const;
+    dlg::FileRequest fileRequest(const QString& objectName, const QString& caption,
+                                 dlg::FileRequest::Mode mode) const;
     void rebuildScene();
     void message(const QString& text);
     void loadSettings();

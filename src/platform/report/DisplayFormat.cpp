@@ -8,7 +8,9 @@ namespace {
 
 constexpr QChar kSep(1);
 
-bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool isNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
 
 bool isNumberKind(int t) {
     return (t >= dtInteger && t <= dtCurrency) || t == dtLongint || t == dtLargeInt;
@@ -16,10 +18,14 @@ bool isNumberKind(int t) {
 
 QDateTime toDateTime(const QVariant& v) {
     switch (v.typeId()) {
-        case QMetaType::QDateTime: return v.toDateTime();
-        case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0));
-        case QMetaType::QTime: return QDateTime(QDate(1899, 12, 30), v.toTime());
-        default: break;
+        case QMetaType::QDateTime:
+            return v.toDateTime();
+        case QMetaType::QDate:
+            return QDateTime(v.toDate(), QTime(0, 0));
+        case QMetaType::QTime:
+            return QDateTime(QDate(1899, 12, 30), v.toTime());
+        default:
+            break;
     }
     const QString s = v.toString().trimmed();
     QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
@@ -51,14 +57,21 @@ bool toNumber(const QVariant& v, double& out) {
 QString plainText(const QVariant& v) {
     if (isNull(v)) return {};
     switch (v.typeId()) {
-        case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        case QMetaType::Bool:
+            return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         case QMetaType::Double:
-        case QMetaType::Float: return fmt::floatToStr(v.toDouble());
-        case QMetaType::QDate: return fmt::dateToStr(v.toDate());
-        case QMetaType::QTime: return fmt::timeToStr(v.toTime());
-        case QMetaType::QDateTime: return fmt::dateTimeToStr(v.toDateTime());
-        case QMetaType::QByteArray: return {};
-        default: return v.toString();
+        case QMetaType::Float:
+            return fmt::floatToStr(v.toDouble());
+        case QMetaType::QDate:
+            return fmt::dateToStr(v.toDate());
+        case QMetaType::QTime:
+            return fmt::timeToStr(v.toTime());
+        case QMetaType::QDateTime:
+            return fmt::dateTimeToStr(v.toDateTime());
+        case QMetaType::QByteArray:
+            return {};
+        default:
+            return v.toString();
     }
 }
 
@@ -76,38 +89,60 @@ QString choice(const char* sample, const char* format) {
 int dataKindOf(const db::Field& field) {
     using db::DataType;
     switch (field.dataType()) {
-        case DataType::Boolean: return dtBoolean;
-        case DataType::Date: return dtDate;
-        case DataType::Time: return dtTime;
-        case DataType::DateTime: return dtDateTime;
-        case DataType::Integer: return field.currency() ? dtCurrency : dtInteger;
-        case DataType::LargeInt: return dtLargeInt;
-        case DataType::AutoInc: return dtLongint;
-        case DataType::Float: return field.currency() ? dtCurrency : dtDouble;
-        case DataType::Currency: return dtCurrency;
-        case DataType::String: return dtString;
-        case DataType::Memo: return dtMemo;
-        case DataType::Blob: return dtBLOB;
-        case DataType::Graphic: return dtGraphic;
-        case DataType::Unknown: return dtNotKnown;
+        case DataType::Boolean:
+            return dtBoolean;
+        case DataType::Date:
+            return dtDate;
+        case DataType::Time:
+            return dtTime;
+        case DataType::DateTime:
+            return dtDateTime;
+        case DataType::Integer:
+            return field.currency() ? dtCurrency : dtInteger;
+        case DataType::LargeInt:
+            return dtLargeInt;
+        case DataType::AutoInc:
+            return dtLongint;
+        case DataType::Float:
+            return field.currency() ? dtCurrency : dtDouble;
+        case DataType::Currency:
+            return dtCurrency;
+        case DataType::String:
+            return dtString;
+        case DataType::Memo:
+            return dtMemo;
+        case DataType::Blob:
+            return dtBLOB;
+        case DataType::Graphic:
+            return dtGraphic;
+        case DataType::Unknown:
+            return dtNotKnown;
     }
     return dtNotKnown;
 }
 
 int dataKindOfValue(const QVariant& v) {
     switch (v.typeId()) {
-        case QMetaType::Bool: return dtBoolean;
+        case QMetaType::Bool:
+            return dtBoolean;
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
-        case QMetaType::ULongLong: return dtInteger;
+        case QMetaType::ULongLong:
+            return dtInteger;
         case QMetaType::Double:
-        case QMetaType::Float: return dtDouble;
-        case QMetaType::QDate: return dtDate;
-        case QMetaType::QTime: return dtTime;
-        case QMetaType::QDateTime: return dtDateTime;
-        case QMetaType::QByteArray: return dtBLOB;
-        default: return dtString;
+        case QMetaType::Float:
+            return dtDouble;
+        case QMetaType::QDate:
+            return dtDate;
+        case QMetaType::QTime:
+            return dtTime;
+        case QMetaType::QDateTime:
+            return dtDateTime;
+        case QMetaType::QByteArray:
+            return dtBLOB;
+        default:
+            return dtString;
     }
 }
 
@@ -129,19 +164,23 @@ QString DisplayFormat::Format(const QString& format, int dataType, const QVarian
     if (isNull(value) || format.isEmpty()) return plainText(value);
     double d = 0;
     if (isNumberKind(dataType) && toNumber(value, d)) return fmt::formatFloat(format, d);
-    if (dataType >= dtDate && dataType <= dtDateTime) return fmt::formatDateTime(format, toDateTime(value));
+    if (dataType >= dtDate && dataType <= dtDateTime)
+        return fmt::formatDateTime(format, toDateTime(value));
     return plainText(value);
 }
 
 void TmyDisplayFormat::GetDisplayFormats(int dataType, QStringList* list) {
     if (!list) return;
     list->clear();
-    const QStringList dates = {
-        choice("4.3.01", "d.m.yy"),          choice("04.03.01", "dd.mm.yy"),
-        choice("04.03.2001", "dd.mm.yyyy"),  choice("4-Mar-01 ", "d-mmm-yy"),
-        choice("04-Mar-01 ", "dd-mmm-yy"),   choice("4 March, 2001", "d mmmm, yyyy"),
-        choice("4.3", "d.m"),                choice("Mar-01", "mmm-yy"),
-        choice("March-01", "mmmm-yy")};
+    const QStringList dates = {choice("4.3.01", "d.m.yy"),
+                               choice("04.03.01", "dd.mm.yy"),
+                               choice("04.03.2001", "dd.mm.yyyy"),
+                               choice("4-Mar-01 ", "d-mmm-yy"),
+                               choice("04-Mar-01 ", "dd-mmm-yy"),
+                               choice("4 March, 2001", "d mmmm, yyyy"),
+                               choice("4.3", "d.m"),
+                               choice("Mar-01", "mmm-yy"),
+                               choice("March-01", "mmmm-yy")};
     switch (dataType) {
         case dtBoolean:
             *list << choice("Yes", "Yes;No") << choice("Y", "Y;N") << choice("True", "True;False")
@@ -166,7 +205,8 @@ void TmyDisplayFormat::GetDisplayFormats(int dataType, QStringList* list) {
         case dtCurrency:
         case dtLongint:
             *list << choice("-1.234", "#.0;-#.0") << choice("-1.234,40", "#.0,00;-#.0,00")
-                  << choice("(1.234,40)", "#.0,00;(#.0,00)") << choice("(£1.234,40)", "£#.0,00;(£#.0,00)")
+                  << choice("(1.234,40)", "#.0,00;(#.0,00)")
+                  << choice("(£1.234,40)", "£#.0,00;(£#.0,00)")
                   << choice("-£1.234,40", "£#.0,00;-£#.0,00") << choice("-£1.234", "£#.0;-£#.0")
                   << choice("(£1.234)", "£#.0;(£#.0)") << choice("($1,234.40)", "$#,0.00;($#,0.00)")
                   << choice("-$1,234.40", "$#,0.00;-$#,0.00") << choice("-$1,234", "$#,0;-$#,0")
@@ -174,10 +214,13 @@ void TmyDisplayFormat::GetDisplayFormats(int dataType, QStringList* list) {
                   << choice("-1234,40 %", "0,00 %");
             break;
         case dtString:
-            *list << choice("Phone", "!\\(999\\)\\ 000\\-0000;0; ") << choice("Extension", "!99999;0; ")
-                  << choice("Social Security", "000\\-00\\-0000;0; ") << choice("Short Zip Code", "00000;0; ")
+            *list << choice("Phone", "!\\(999\\)\\ 000\\-0000;0; ")
+                  << choice("Extension", "!99999;0; ")
+                  << choice("Social Security", "000\\-00\\-0000;0; ")
+                  << choice("Short Zip Code", "00000;0; ")
                   << choice("Long Zip Code", "00000\\-9999;0; ") << choice("Date", "!99/99/00;0; ")
-                  << choice("Long Time", "!90:00:00\\ >LL;0; ") << choice("Short Time", "!90:00;0; ");
+                  << choice("Long Time", "!90:00:00\\ >LL;0; ")
+                  << choice("Short Time", "!90:00;0; ");
             break;
         default:
             break;
@@ -203,11 +246,14 @@ QString TmyDisplayFormat::Format(const QString& format, int dataType, const QVar
             return value.toBool() ? yes : no;
         }
         case dtDate:
-            return fmt::formatDateTime(format.isEmpty() ? fs.shortDateFormat : format, toDateTime(value));
+            return fmt::formatDateTime(format.isEmpty() ? fs.shortDateFormat : format,
+                                       toDateTime(value));
         case dtTime:
-            return fmt::formatDateTime(format.isEmpty() ? fs.longTimeFormat : format, toDateTime(value));
+            return fmt::formatDateTime(format.isEmpty() ? fs.longTimeFormat : format,
+                                       toDateTime(value));
         case dtDateTime:
-            return fmt::formatDateTime(format.isEmpty() ? QStringLiteral("c") : format, toDateTime(value));
+            return fmt::formatDateTime(format.isEmpty() ? QStringLiteral("c") : format,
+                                       toDateTime(value));
         case dtChar:
         case dtString:
         case dtMemo: {
@@ -223,7 +269,9 @@ QString TmyDisplayFormat::Format(const QString& format, int dataType, const QVar
     }
 }
 
-DisplayFormat& displayFormat() { return *installed(); }
+DisplayFormat& displayFormat() {
+    return *installed();
+}
 
 void setDisplayFormat(std::unique_ptr<DisplayFormat> format) {
     installed() = format ? std::move(format) : std::make_unique<DisplayFormat>();

@@ -11,9 +11,25 @@ namespace qv::report {
 
 // The data types a display format is chosen for, numbered as report layouts number them.
 enum DataKind : int {
-    dtBoolean = 0, dtDate = 1, dtTime = 2, dtDateTime = 3, dtInteger = 4, dtSingle = 5, dtDouble = 6,
-    dtExtended = 7, dtCurrency = 8, dtChar = 9, dtString = 10, dtLargeInt = 11, dtVariant = 12,
-    dtLongint = 13, dtBLOB = 14, dtMemo = 15, dtGraphic = 16, dtNotKnown = 17, dtGUID = 18
+    dtBoolean = 0,
+    dtDate = 1,
+    dtTime = 2,
+    dtDateTime = 3,
+    dtInteger = 4,
+    dtSingle = 5,
+    dtDouble = 6,
+    dtExtended = 7,
+    dtCurrency = 8,
+    dtChar = 9,
+    dtString = 10,
+    dtLargeInt = 11,
+    dtVariant = 12,
+    dtLongint = 13,
+    dtBLOB = 14,
+    dtMemo = 15,
+    dtGraphic = 16,
+    dtNotKnown = 17,
+    dtGUID = 18
 };
 
 // The kind a field of a dataset is formatted as, and the kind a loose value (an expression

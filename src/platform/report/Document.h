@@ -15,17 +15,17 @@ namespace qv::report {
 struct Primitive {
     enum class Kind { Text, Line, Rect, Image };
     Kind kind = Kind::Text;
-    QRectF rect;          // text and image box, rectangle; a line goes from topLeft to bottomRight
-    QString text;         // one line of text
+    QRectF rect;   // text and image box, rectangle; a line goes from topLeft to bottomRight
+    QString text;  // one line of text
     FontSpec font;
     QColor color = Qt::black;  // text colour
     Align align = Align::Left;
     double penWidth = 0;  // mm; 0: none
     QColor penColor = Qt::black;
-    QColor fill;          // invalid: none
+    QColor fill;  // invalid: none
     QImage image;
     bool keepAspect = true;
-    QString element;      // the element that produced it
+    QString element;  // the element that produced it
 };
 
 struct Page {

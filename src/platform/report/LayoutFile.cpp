@@ -59,10 +59,12 @@ const Names<BandKind> kBands{{{BandKind::Title, "title"},
                               {BandKind::ColumnFooter, "columnFooter"},
                               {BandKind::PageFooter, "pageFooter"},
                               {BandKind::Summary, "summary"}}};
-const Names<Align> kAligns{{{Align::Left, "left"}, {Align::Center, "center"}, {Align::Right, "right"}}};
+const Names<Align> kAligns{
+    {{Align::Left, "left"}, {Align::Center, "center"}, {Align::Right, "right"}}};
 const Names<CalcKind> kCalcs{{{CalcKind::Sum, "sum"}, {CalcKind::Count, "count"}}};
-const Names<CalcScope> kScopes{
-    {{CalcScope::Report, "report"}, {CalcScope::Group, "group"}, {CalcScope::SubReport, "subReport"}}};
+const Names<CalcScope> kScopes{{{CalcScope::Report, "report"},
+                                {CalcScope::Group, "group"},
+                                {CalcScope::SubReport, "subReport"}}};
 const Names<SystemVarKind> kVariables{{{SystemVarKind::PrintDateTime, "printDateTime"},
                                        {SystemVarKind::PrintDate, "printDate"},
                                        {SystemVarKind::PrintTime, "printTime"},
@@ -202,9 +204,12 @@ QJsonArray strings(const QStringList& v) {
 // Reads one JSON object, knowing where it sits in the file; every key must be used.
 class Reader {
 public:
-    Reader(const QJsonObject& o, QString item, const QString& file) : m_o(o), m_item(std::move(item)), m_file(file) {}
+    Reader(const QJsonObject& o, QString item, const QString& file)
+        : m_o(o), m_item(std::move(item)), m_file(file) {}
 
-    [[noreturn]] void fail(const QString& problem) const { throw LayoutError(m_file, m_item, problem); }
+    [[noreturn]] void fail(const QString& problem) const {
+        throw LayoutError(m_file, m_item, problem);
+    }
     [[noreturn]] void invalid(const QString& key) const {
         fail(tr("a propriedade \"%1\" tem um valor inválido").arg(key));
     }
@@ -230,7 +235,8 @@ public:
     double num(const QString& key, double def, double min = -1e6, double max = 1e6) {
         if (!has(key)) return def;
         const QJsonValue v = take(key);
-        if (!v.isDouble() || !std::isfinite(v.toDouble()) || v.toDouble() < min || v.toDouble() > max)
+        if (!v.isDouble() || !std::isfinite(v.toDouble()) || v.toDouble() < min ||
+            v.toDouble() > max)
             invalid(key);
         return v.toDouble();
     }
@@ -287,7 +293,8 @@ public:
     // Every key of the object must have been read.
     void done() const {
         for (auto it = m_o.begin(); it != m_o.end(); ++it)
-            if (!m_used.contains(it.key())) fail(tr("propriedade desconhecida \"%1\"").arg(it.key()));
+            if (!m_used.contains(it.key()))
+                fail(tr("propriedade desconhecida \"%1\"").arg(it.key()));
     }
 
 private:
@@ -322,7 +329,8 @@ public:
         l.name = r.str(QStringLiteral("name"));
         l.title = r.str(QStringLiteral("title"));
         l.page = page(r.object(QStringLiteral("page"), true), QStringLiteral("page"));
-        l.report = report(r.object(QStringLiteral("report"), true), QStringLiteral("report"), false);
+        l.report =
+            report(r.object(QStringLiteral("report"), true), QStringLiteral("report"), false);
         const QJsonArray views = r.array(QStringLiteral("dataViews"));
         for (int i = 0; i < views.size(); ++i) {
             const QString item = childItem({}, QStringLiteral("dataViews"), i);
@@ -335,7 +343,8 @@ public:
             dv.detailFields = v.stringList(QStringLiteral("detailFields"));
             dv.masterFields = v.stringList(QStringLiteral("masterFields"));
             v.done();
-            if (dv.detailFields.size() != dv.masterFields.size()) v.invalid(QStringLiteral("masterFields"));
+            if (dv.detailFields.size() != dv.masterFields.size())
+                v.invalid(QStringLiteral("masterFields"));
             for (const DataView& other : l.dataViews)
                 if (other.name.compare(dv.name, Qt::CaseInsensitive) == 0)
                     v.fail(tr("O nome \"%1\" já está em uso.").arg(dv.name));
@@ -352,9 +361,11 @@ public:
             try {
                 options.checkView(dv);
             } catch (const std::exception& e) {
-                throw LayoutError(m_file,
-                                  QStringLiteral("%1 \"%2\"").arg(childItem({}, QStringLiteral("dataViews"), int(i)), dv.name),
-                                  tr("a consulta foi recusada: %1").arg(QString::fromUtf8(e.what())));
+                throw LayoutError(
+                    m_file,
+                    QStringLiteral("%1 \"%2\"")
+                        .arg(childItem({}, QStringLiteral("dataViews"), int(i)), dv.name),
+                    tr("a consulta foi recusada: %1").arg(QString::fromUtf8(e.what())));
             }
         }
     }
@@ -366,7 +377,8 @@ private:
         p.paperName = r.str(QStringLiteral("paper"), p.paperName);
         p.paperWidth = r.num(QStringLiteral("width"), p.paperWidth, 10, 5000);
         p.paperHeight = r.num(QStringLiteral("height"), p.paperHeight, 10, 5000);
-        const QString orientation = r.str(QStringLiteral("orientation"), QStringLiteral("portrait"));
+        const QString orientation =
+            r.str(QStringLiteral("orientation"), QStringLiteral("portrait"));
         if (orientation != QLatin1String("portrait") && orientation != QLatin1String("landscape"))
             r.invalid(QStringLiteral("orientation"));
         p.landscape = orientation == QLatin1String("landscape");
@@ -384,10 +396,12 @@ private:
             p.columnPositions.push_back(v.toDouble());
         }
         const QString order = r.str(QStringLiteral("columnOrder"), QStringLiteral("across"));
-        if (order != QLatin1String("across") && order != QLatin1String("down")) r.invalid(QStringLiteral("columnOrder"));
+        if (order != QLatin1String("across") && order != QLatin1String("down"))
+            r.invalid(QStringLiteral("columnOrder"));
         p.columnsAcrossFirst = order == QLatin1String("across");
         r.done();
-        if (p.marginTop + p.marginBottom >= p.pageHeight() || p.marginLeft + p.marginRight >= p.pageWidth())
+        if (p.marginTop + p.marginBottom >= p.pageHeight() ||
+            p.marginLeft + p.marginRight >= p.pageWidth())
             r.fail(tr("As margens não deixam espaço na página."));
         return p;
     }
@@ -420,12 +434,15 @@ private:
             grp.name = g.required(QStringLiteral("name")).toString();
             if (grp.name.isEmpty()) g.invalid(QStringLiteral("name"));
             for (const Group& other : rep.groups)
-                if (other.name == grp.name) g.fail(tr("O nome \"%1\" já está em uso.").arg(grp.name));
+                if (other.name == grp.name)
+                    g.fail(tr("O nome \"%1\" já está em uso.").arg(grp.name));
             grp.breakField = g.str(QStringLiteral("breakField"));
             grp.newPage = g.flag(QStringLiteral("newPage"), false);
             grp.reprintHeader = g.flag(QStringLiteral("reprintHeader"), false);
-            grp.header = band(g.object(QStringLiteral("header"), true), childItem(gi, QStringLiteral("header")));
-            grp.footer = band(g.object(QStringLiteral("footer"), true), childItem(gi, QStringLiteral("footer")));
+            grp.header = band(g.object(QStringLiteral("header"), true),
+                              childItem(gi, QStringLiteral("header")));
+            grp.footer = band(g.object(QStringLiteral("footer"), true),
+                              childItem(gi, QStringLiteral("footer")));
             if (grp.header.kind != BandKind::GroupHeader) g.invalid(QStringLiteral("header"));
             if (grp.footer.kind != BandKind::GroupFooter) g.invalid(QStringLiteral("footer"));
             g.done();
@@ -440,7 +457,8 @@ private:
                 for (const Group& g : rep.groups) found = found || g.name == e.group;
                 if (!found)
                     throw LayoutError(m_file, QStringLiteral("%1 \"%2\"").arg(bi, e.name),
-                                      tr("a propriedade \"%1\" tem um valor inválido").arg(QStringLiteral("group")));
+                                      tr("a propriedade \"%1\" tem um valor inválido")
+                                          .arg(QStringLiteral("group")));
             }
         };
         for (const Band& b : rep.bands) checkCalcs(b, item);
@@ -476,7 +494,8 @@ private:
         e.kind = r.choice(QStringLiteral("type"), kKinds, ElementKind::Label);
         e.name = r.required(QStringLiteral("name")).toString();
         if (e.name.isEmpty()) r.invalid(QStringLiteral("name"));
-        if (m_names.contains(e.name.toLower())) r.fail(tr("O nome \"%1\" já está em uso.").arg(e.name));
+        if (m_names.contains(e.name.toLower()))
+            r.fail(tr("O nome \"%1\" já está em uso.").arg(e.name));
         m_names.insert(e.name.toLower());
         e.x = r.num(QStringLiteral("x"), 0);
         e.y = r.num(QStringLiteral("y"), 0);
@@ -517,12 +536,14 @@ private:
                 e.lookAhead = r.flag(QStringLiteral("lookAhead"), false);
                 break;
             case ElementKind::SystemVar:
-                e.variable = r.choice(QStringLiteral("variable"), kVariables, SystemVarKind::PrintDateTime);
+                e.variable =
+                    r.choice(QStringLiteral("variable"), kVariables, SystemVarKind::PrintDateTime);
                 e.format = r.str(QStringLiteral("format"));
                 break;
             case ElementKind::Picture: {
                 const QString data = r.str(QStringLiteral("png"));
-                auto decoded = QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+                auto decoded = QByteArray::fromBase64Encoding(
+                    data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
                 if (!decoded) r.invalid(QStringLiteral("png"));
                 e.png = *decoded;
                 e.keepAspect = r.flag(QStringLiteral("keepAspect"), true);
@@ -544,8 +565,9 @@ private:
                 e.fill = r.color(QStringLiteral("fill"), QColor(), true);
                 break;
             case ElementKind::SubReport:
-                e.sub = std::make_unique<Report>(report(r.object(QStringLiteral("report"), true),
-                                                        r.item() + QStringLiteral(".report"), true));
+                e.sub =
+                    std::make_unique<Report>(report(r.object(QStringLiteral("report"), true),
+                                                    r.item() + QStringLiteral(".report"), true));
                 break;
         }
         r.done();
@@ -558,9 +580,12 @@ private:
 
 }  // namespace
 
-LayoutError::LayoutError(const QString& file, const QString& item, const QString& problem, bool writing)
+LayoutError::LayoutError(const QString& file, const QString& item, const QString& problem,
+                         bool writing)
     : std::runtime_error(QStringLiteral("%1: %2: %3").arg(file, item, problem).toStdString()),
-      m_file(file), m_item(item), m_problem(problem) {
+      m_file(file),
+      m_item(item),
+      m_problem(problem) {
     const QString detail = item.isEmpty() ? problem : QStringLiteral("%1: %2").arg(item, problem);
     m_message = (writing ? tr("O arquivo de layout \"%1\" não pôde ser gravado: %2")
                          : tr("O arquivo de layout \"%1\" não pôde ser lido: %2"))
@@ -569,18 +594,21 @@ LayoutError::LayoutError(const QString& file, const QString& item, const QString
 
 QByteArray toJson(const Layout& l) {
     const PageSetup& p = l.page;
-    QJsonObject page{{QStringLiteral("paper"), p.paperName},
-                     {QStringLiteral("width"), p.paperWidth},
-                     {QStringLiteral("height"), p.paperHeight},
-                     {QStringLiteral("orientation"), p.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")},
-                     {QStringLiteral("margins"), QJsonObject{{QStringLiteral("top"), p.marginTop},
-                                                             {QStringLiteral("bottom"), p.marginBottom},
-                                                             {QStringLiteral("left"), p.marginLeft},
-                                                             {QStringLiteral("right"), p.marginRight}}},
-                     {QStringLiteral("columns"), p.columns},
-                     {QStringLiteral("columnWidth"), p.columnWidth},
-                     {QStringLiteral("columnPositions"), numbers(p.columnPositions)},
-                     {QStringLiteral("columnOrder"), p.columnsAcrossFirst ? QStringLiteral("across") : QStringLiteral("down")}};
+    QJsonObject page{
+        {QStringLiteral("paper"), p.paperName},
+        {QStringLiteral("width"), p.paperWidth},
+        {QStringLiteral("height"), p.paperHeight},
+        {QStringLiteral("orientation"),
+         p.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")},
+        {QStringLiteral("margins"), QJsonObject{{QStringLiteral("top"), p.marginTop},
+                                                {QStringLiteral("bottom"), p.marginBottom},
+                                                {QStringLiteral("left"), p.marginLeft},
+                                                {QStringLiteral("right"), p.marginRight}}},
+        {QStringLiteral("columns"), p.columns},
+        {QStringLiteral("columnWidth"), p.columnWidth},
+        {QStringLiteral("columnPositions"), numbers(p.columnPositions)},
+        {QStringLiteral("columnOrder"),
+         p.columnsAcrossFirst ? QStringLiteral("across") : QStringLiteral("down")}};
     QJsonArray views;
     for (const DataView& v : l.dataViews)
         views.append(QJsonObject{{QStringLiteral("name"), v.name},
@@ -588,13 +616,11 @@ QByteArray toJson(const Layout& l) {
                                  {QStringLiteral("master"), v.master},
                                  {QStringLiteral("detailFields"), strings(v.detailFields)},
                                  {QStringLiteral("masterFields"), strings(v.masterFields)}});
-    QJsonObject root{{QStringLiteral("format"), kFormat},
-                     {QStringLiteral("version"), kVersion},
-                     {QStringLiteral("name"), l.name},
-                     {QStringLiteral("title"), l.title},
-                     {QStringLiteral("page"), page},
-                     {QStringLiteral("report"), reportJson(l.report)},
-                     {QStringLiteral("dataViews"), views}};
+    QJsonObject root{
+        {QStringLiteral("format"), kFormat}, {QStringLiteral("version"), kVersion},
+        {QStringLiteral("name"), l.name},    {QStringLiteral("title"), l.title},
+        {QStringLiteral("page"), page},      {QStringLiteral("report"), reportJson(l.report)},
+        {QStringLiteral("dataViews"), views}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -604,7 +630,8 @@ Layout fromJson(const QByteArray& json, const QString& fileName, const LoadOptio
     if (err.error != QJsonParseError::NoError)
         throw LayoutError(fileName, QStringLiteral("offset %1").arg(err.offset),
                           tr("JSON inválido (%1)").arg(err.errorString()));
-    if (!doc.isObject()) throw LayoutError(fileName, {}, tr("não é um arquivo de layout deste programa"));
+    if (!doc.isObject())
+        throw LayoutError(fileName, {}, tr("não é um arquivo de layout deste programa"));
     LayoutReader reader(fileName);
     Layout l = reader.read(doc.object());
     reader.checkViews(l, options);
@@ -621,7 +648,8 @@ void saveLayout(const Layout& layout, const QString& path) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) throw LayoutError(path, {}, f.errorString(), true);
     const QByteArray data = toJson(layout);
-    if (f.write(data) != data.size() || !f.commit()) throw LayoutError(path, {}, f.errorString(), true);
+    if (f.write(data) != data.size() || !f.commit())
+        throw LayoutError(path, {}, f.errorString(), true);
 }
 
 bool loadLayoutInto(Layout& held, const QString& path, const LoadOptions& options) {

@@ -13,7 +13,8 @@ namespace qv::report {
 // A layout that cannot be read or written. The message names the file and the item.
 class LayoutError : public std::runtime_error {
 public:
-    LayoutError(const QString& file, const QString& item, const QString& problem, bool writing = false);
+    LayoutError(const QString& file, const QString& item, const QString& problem,
+                bool writing = false);
     QString file() const { return m_file; }
     QString item() const { return m_item; }
     QString problem() const { return m_problem; }

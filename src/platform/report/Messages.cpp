@@ -30,7 +30,8 @@ int ask(const QString& objectName, const QString& text, bool withCancel) {
     return dlg::host().message(m);
 }
 
-std::optional<QString> askText(const QString& objectName, const QString& caption, const QString& prompt) {
+std::optional<QString> askText(const QString& objectName, const QString& caption,
+                               const QString& prompt) {
     dlg::InputRequest req;
     req.objectName = objectName;
     req.caption = caption;

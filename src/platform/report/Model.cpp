@@ -4,16 +4,39 @@
 
 namespace qv::report {
 
-Element::Element(const Element& o) { *this = o; }
+Element::Element(const Element& o) {
+    *this = o;
+}
 
 Element& Element::operator=(const Element& o) {
     if (this == &o) return *this;
-    kind = o.kind; name = o.name; x = o.x; y = o.y; width = o.width; height = o.height;
-    visible = o.visible; text = o.text; font = o.font; color = o.color; align = o.align;
-    wordWrap = o.wordWrap; stretch = o.stretch; pipeline = o.pipeline; field = o.field;
-    format = o.format; calc = o.calc; scope = o.scope; group = o.group; lookAhead = o.lookAhead;
-    variable = o.variable; png = o.png; keepAspect = o.keepAspect; linePosition = o.linePosition;
-    penWidth = o.penWidth; penColor = o.penColor; fill = o.fill;
+    kind = o.kind;
+    name = o.name;
+    x = o.x;
+    y = o.y;
+    width = o.width;
+    height = o.height;
+    visible = o.visible;
+    text = o.text;
+    font = o.font;
+    color = o.color;
+    align = o.align;
+    wordWrap = o.wordWrap;
+    stretch = o.stretch;
+    pipeline = o.pipeline;
+    field = o.field;
+    format = o.format;
+    calc = o.calc;
+    scope = o.scope;
+    group = o.group;
+    lookAhead = o.lookAhead;
+    variable = o.variable;
+    png = o.png;
+    keepAspect = o.keepAspect;
+    linePosition = o.linePosition;
+    penWidth = o.penWidth;
+    penColor = o.penColor;
+    fill = o.fill;
     sub = o.sub ? std::make_unique<Report>(*o.sub) : nullptr;
     return *this;
 }
@@ -24,13 +47,14 @@ Element::~Element() = default;
 
 bool Element::operator==(const Element& o) const {
     const bool subsEqual = (!sub && !o.sub) || (sub && o.sub && *sub == *o.sub);
-    return subsEqual && kind == o.kind && name == o.name && x == o.x && y == o.y && width == o.width &&
-           height == o.height && visible == o.visible && text == o.text && font == o.font &&
-           color == o.color && align == o.align && wordWrap == o.wordWrap && stretch == o.stretch &&
-           pipeline == o.pipeline && field == o.field && format == o.format && calc == o.calc &&
-           scope == o.scope && group == o.group && lookAhead == o.lookAhead && variable == o.variable &&
-           png == o.png && keepAspect == o.keepAspect && linePosition == o.linePosition &&
-           penWidth == o.penWidth && penColor == o.penColor && fill == o.fill;
+    return subsEqual && kind == o.kind && name == o.name && x == o.x && y == o.y &&
+           width == o.width && height == o.height && visible == o.visible && text == o.text &&
+           font == o.font && color == o.color && align == o.align && wordWrap == o.wordWrap &&
+           stretch == o.stretch && pipeline == o.pipeline && field == o.field &&
+           format == o.format && calc == o.calc && scope == o.scope && group == o.group &&
+           lookAhead == o.lookAhead && variable == o.variable && png == o.png &&
+           keepAspect == o.keepAspect && linePosition == o.linePosition && penWidth == o.penWidth &&
+           penColor == o.penColor && fill == o.fill;
 }
 
 double PageSetup::effectiveColumnWidth() const {
@@ -69,15 +93,24 @@ Band& Report::ensureBand(BandKind kind, double height) {
 
 QString bandKindName(BandKind kind) {
     switch (kind) {
-        case BandKind::Title: return QStringLiteral("title");
-        case BandKind::PageHeader: return QStringLiteral("pageHeader");
-        case BandKind::ColumnHeader: return QStringLiteral("columnHeader");
-        case BandKind::GroupHeader: return QStringLiteral("groupHeader");
-        case BandKind::Detail: return QStringLiteral("detail");
-        case BandKind::GroupFooter: return QStringLiteral("groupFooter");
-        case BandKind::ColumnFooter: return QStringLiteral("columnFooter");
-        case BandKind::PageFooter: return QStringLiteral("pageFooter");
-        case BandKind::Summary: return QStringLiteral("summary");
+        case BandKind::Title:
+            return QStringLiteral("title");
+        case BandKind::PageHeader:
+            return QStringLiteral("pageHeader");
+        case BandKind::ColumnHeader:
+            return QStringLiteral("columnHeader");
+        case BandKind::GroupHeader:
+            return QStringLiteral("groupHeader");
+        case BandKind::Detail:
+            return QStringLiteral("detail");
+        case BandKind::GroupFooter:
+            return QStringLiteral("groupFooter");
+        case BandKind::ColumnFooter:
+            return QStringLiteral("columnFooter");
+        case BandKind::PageFooter:
+            return QStringLiteral("pageFooter");
+        case BandKind::Summary:
+            return QStringLiteral("summary");
     }
     return {};
 }
@@ -91,16 +124,26 @@ QString bandPath(const QString& prefix, const Band& band, const QString& groupNa
 
 QString elementKindName(ElementKind kind) {
     switch (kind) {
-        case ElementKind::Label: return QStringLiteral("label");
-        case ElementKind::DataText: return QStringLiteral("dataText");
-        case ElementKind::Calc: return QStringLiteral("calc");
-        case ElementKind::SystemVar: return QStringLiteral("systemVariable");
-        case ElementKind::Memo: return QStringLiteral("memo");
-        case ElementKind::Picture: return QStringLiteral("picture");
-        case ElementKind::DataPicture: return QStringLiteral("dataPicture");
-        case ElementKind::Line: return QStringLiteral("line");
-        case ElementKind::Rectangle: return QStringLiteral("rectangle");
-        case ElementKind::SubReport: return QStringLiteral("subReport");
+        case ElementKind::Label:
+            return QStringLiteral("label");
+        case ElementKind::DataText:
+            return QStringLiteral("dataText");
+        case ElementKind::Calc:
+            return QStringLiteral("calc");
+        case ElementKind::SystemVar:
+            return QStringLiteral("systemVariable");
+        case ElementKind::Memo:
+            return QStringLiteral("memo");
+        case ElementKind::Picture:
+            return QStringLiteral("picture");
+        case ElementKind::DataPicture:
+            return QStringLiteral("dataPicture");
+        case ElementKind::Line:
+            return QStringLiteral("line");
+        case ElementKind::Rectangle:
+            return QStringLiteral("rectangle");
+        case ElementKind::SubReport:
+            return QStringLiteral("subReport");
     }
     return {};
 }

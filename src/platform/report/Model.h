@@ -23,16 +23,16 @@ struct FontSpec {
 enum class Align { Left, Center, Right };
 
 enum class ElementKind {
-    Label,       // fixed text
-    DataText,    // a field of a pipeline, with a display format
-    Calc,        // sum or count of a field
-    SystemVar,   // print date and time, page numbers
-    Memo,        // fixed text of several lines
-    Picture,     // a picture kept in the layout
-    DataPicture, // a picture read from a field
+    Label,        // fixed text
+    DataText,     // a field of a pipeline, with a display format
+    Calc,         // sum or count of a field
+    SystemVar,    // print date and time, page numbers
+    Memo,         // fixed text of several lines
+    Picture,      // a picture kept in the layout
+    DataPicture,  // a picture read from a field
     Line,
     Rectangle,
-    SubReport    // a report of its own bands, printed inside a band
+    SubReport  // a report of its own bands, printed inside a band
 };
 
 enum class CalcKind { Sum, Count };
@@ -62,12 +62,12 @@ struct Element {
     // Data
     QString pipeline;  // empty: the pipeline of the report holding the element
     QString field;
-    QString format;    // display format; "@name" is resolved at render time
+    QString format;  // display format; "@name" is resolved at render time
 
     // Sums and counts
     CalcKind calc = CalcKind::Sum;
     CalcScope scope = CalcScope::Report;
-    QString group;     // the group of a group scope
+    QString group;           // the group of a group scope
     bool lookAhead = false;  // shows the total of its scope, known after a first pass
 
     SystemVarKind variable = SystemVarKind::PrintDateTime;
@@ -76,9 +76,9 @@ struct Element {
     QByteArray png;          // the picture, PNG encoded
     bool keepAspect = true;  // a picture keeps its proportions inside the box
     LinePosition linePosition = LinePosition::Top;
-    double penWidth = 0.2;   // mm; 0: no outline
+    double penWidth = 0.2;  // mm; 0: no outline
     QColor penColor = Qt::black;
-    QColor fill;             // invalid: no fill
+    QColor fill;  // invalid: no fill
 
     // Sub-report: its own bands (copied with the element).
     std::unique_ptr<Report> sub;
@@ -93,7 +93,15 @@ struct Element {
 };
 
 enum class BandKind {
-    Title, PageHeader, ColumnHeader, GroupHeader, Detail, GroupFooter, ColumnFooter, PageFooter, Summary
+    Title,
+    PageHeader,
+    ColumnHeader,
+    GroupHeader,
+    Detail,
+    GroupFooter,
+    ColumnFooter,
+    PageFooter,
+    Summary
 };
 
 struct Band {
@@ -106,8 +114,8 @@ struct Band {
 
 struct Group {
     QString name;
-    QString breakField;      // a field of the report's pipeline; the group breaks when it changes
-    bool newPage = false;    // each group starts on a new page
+    QString breakField;    // a field of the report's pipeline; the group breaks when it changes
+    bool newPage = false;  // each group starts on a new page
     bool reprintHeader = false;  // the header is printed again at the top of a new page
     Band header{BandKind::GroupHeader, 0, true, {}};
     Band footer{BandKind::GroupFooter, 0, true, {}};
@@ -115,14 +123,14 @@ struct Group {
 };
 
 struct PageSetup {
-    QString paperName = QStringLiteral("A4");  // "A4", "Letter", ... or "Custom"
+    QString paperName = QStringLiteral("A4");    // "A4", "Letter", ... or "Custom"
     double paperWidth = 210, paperHeight = 297;  // portrait sizes
     bool landscape = false;
     double marginTop = 6.35, marginBottom = 6.35, marginLeft = 6.35, marginRight = 6.35;
     int columns = 1;
-    double columnWidth = 0;            // 0: the width between the margins divided by columns
+    double columnWidth = 0;               // 0: the width between the margins divided by columns
     std::vector<double> columnPositions;  // left edges from the paper's edge; empty: side by side
-    bool columnsAcrossFirst = true;    // labels fill across, then down
+    bool columnsAcrossFirst = true;       // labels fill across, then down
 
     double pageWidth() const { return landscape ? paperHeight : paperWidth; }
     double pageHeight() const { return landscape ? paperWidth : paperHeight; }
@@ -136,9 +144,9 @@ struct PageSetup {
 struct DataView {
     QString name;  // the pipeline name bands and elements use
     QString sql;
-    QString master;             // a pipeline this view follows, empty for none
-    QStringList detailFields;   // fields of the view ...
-    QStringList masterFields;   // ... equal to these fields of the master
+    QString master;            // a pipeline this view follows, empty for none
+    QStringList detailFields;  // fields of the view ...
+    QStringList masterFields;  // ... equal to these fields of the master
     bool operator==(const DataView&) const = default;
 };
 

@@ -21,15 +21,20 @@ namespace {
 
 Qt::Alignment alignmentOf(Align a) {
     switch (a) {
-        case Align::Center: return Qt::AlignHCenter;
-        case Align::Right: return Qt::AlignRight;
-        default: return Qt::AlignLeft;
+        case Align::Center:
+            return Qt::AlignHCenter;
+        case Align::Right:
+            return Qt::AlignRight;
+        default:
+            return Qt::AlignLeft;
     }
 }
 
 class DesktopOpener : public Opener {
 public:
-    bool open(const QString& path) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+    bool open(const QString& path) override {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    }
 };
 
 std::unique_ptr<Opener>& installedOpener() {
@@ -74,16 +79,19 @@ void exactMediaBoxes(const QString& path, const std::vector<Page>& pages) {
 }  // namespace
 
 QPageLayout pageLayoutOf(const Page& page) {
-    const QSizeF portrait = page.landscape ? QSizeF(page.height, page.width) : QSizeF(page.width, page.height);
+    const QSizeF portrait =
+        page.landscape ? QSizeF(page.height, page.width) : QSizeF(page.width, page.height);
     const QPageSize size(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-    return QPageLayout(size, page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                       QPageLayout::Millimeter);
+    return QPageLayout(size, page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 void paintPage(QPainter& painter, const Page& page) {
     const QPaintDevice* dev = painter.device();
     const double sx = dev->logicalDpiX() / 25.4, sy = dev->logicalDpiY() / 25.4;
-    const auto px = [&](const QRectF& r) { return QRectF(r.left() * sx, r.top() * sy, r.width() * sx, r.height() * sy); };
+    const auto px = [&](const QRectF& r) {
+        return QRectF(r.left() * sx, r.top() * sy, r.width() * sx, r.height() * sy);
+    };
     const auto pen = [&](double widthMm, const QColor& color) {
         if (widthMm <= 0) return QPen(Qt::NoPen);
         QPen p(color, std::max(1.0, widthMm * sx));
@@ -99,7 +107,9 @@ void paintPage(QPainter& painter, const Page& page) {
             case Primitive::Kind::Text:
                 painter.setFont(qtFont(p.font));
                 painter.setPen(p.color);
-                painter.drawText(px(p.rect), int(alignmentOf(p.align) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip),
+                painter.drawText(px(p.rect),
+                                 int(alignmentOf(p.align) | Qt::AlignTop | Qt::TextSingleLine |
+                                     Qt::TextDontClip),
                                  p.text);
                 break;
             case Primitive::Kind::Line:
@@ -135,7 +145,8 @@ void paintPage(QPainter& painter, const Page& page) {
 }
 
 QImage pageImage(const Page& page, double dpi) {
-    const int w = int(std::lround(page.width / 25.4 * dpi)), h = int(std::lround(page.height / 25.4 * dpi));
+    const int w = int(std::lround(page.width / 25.4 * dpi)),
+              h = int(std::lround(page.height / 25.4 * dpi));
     QImage img(std::max(1, w), std::max(1, h), QImage::Format_ARGB32_Premultiplied);
     const int dpm = int(std::lround(dpi / 0.0254));
     img.setDotsPerMeterX(dpm);
@@ -156,7 +167,8 @@ void writePdf(const Document& doc, const QString& path, bool openAfter) {
         writer.setPageLayout(pageLayoutOf(doc.pages.front()));
         QPainter painter;
         if (!painter.begin(&writer))
-            throw ReportError(tr("O arquivo \"%1\" não pôde ser gravado.").arg(QDir::toNativeSeparators(path)));
+            throw ReportError(
+                tr("O arquivo \"%1\" não pôde ser gravado.").arg(QDir::toNativeSeparators(path)));
         for (size_t i = 0; i < doc.pages.size(); ++i) {
             if (i > 0) {
                 writer.setPageLayout(pageLayoutOf(doc.pages[i]));
@@ -167,12 +179,15 @@ void writePdf(const Document& doc, const QString& path, bool openAfter) {
         painter.end();
     }
     if (QFileInfo(path).size() <= 0)
-        throw ReportError(tr("O arquivo \"%1\" não pôde ser gravado.").arg(QDir::toNativeSeparators(path)));
+        throw ReportError(
+            tr("O arquivo \"%1\" não pôde ser gravado.").arg(QDir::toNativeSeparators(path)));
     exactMediaBoxes(path, doc.pages);
     if (openAfter) opener().open(path);
 }
 
-Opener& opener() { return *installedOpener(); }
+Opener& opener() {
+    return *installedOpener();
+}
 
 std::unique_ptr<Opener> setOpener(std::unique_ptr<Opener> o) {
     std::unique_ptr<Opener> old = std::move(installedOpener());
@@ -182,10 +197,12 @@ std::unique_ptr<Opener> setOpener(std::unique_ptr<Opener> o) {
 
 // ---------------------------------------------------------------- printing
 
-PrintJob::PrintJob(QPrinter* printer, const QString& jobName) : m_printer(printer), m_name(jobName) {
+PrintJob::PrintJob(QPrinter* printer, const QString& jobName)
+    : m_printer(printer), m_name(jobName) {
     if (!m_printer) {
         if (QPrinterInfo::availablePrinterNames().isEmpty())
-            throw ReportError(tr("Nenhuma impressora foi encontrada. Instale uma impressora e tente novamente."));
+            throw ReportError(
+                tr("Nenhuma impressora foi encontrada. Instale uma impressora e tente novamente."));
         m_own = std::make_unique<QPrinter>(QPrinter::HighResolution);
         m_printer = m_own.get();
     }
@@ -198,7 +215,9 @@ PrintJob::~PrintJob() {
     }
 }
 
-bool PrintJob::started() const { return m_painter && m_painter->isActive(); }
+bool PrintJob::started() const {
+    return m_painter && m_painter->isActive();
+}
 
 void PrintJob::add(const Document& doc) {
     for (const Page& page : doc.pages) {
@@ -209,11 +228,14 @@ void PrintJob::add(const Document& doc) {
             m_painter = std::make_unique<QPainter>();
             if (!m_painter->begin(m_printer)) {
                 m_painter.reset();
-                throw ReportError(tr("A impressora \"%1\" não pôde ser usada.").arg(m_printer->printerName()));
+                throw ReportError(
+                    tr("A impressora \"%1\" não pôde ser usada.").arg(m_printer->printerName()));
             }
         } else {
             m_printer->setPageLayout(pageLayoutOf(page));
-            if (!m_printer->newPage()) throw ReportError(tr("A impressora \"%1\" não pôde ser usada.").arg(m_printer->printerName()));
+            if (!m_printer->newPage())
+                throw ReportError(
+                    tr("A impressora \"%1\" não pôde ser usada.").arg(m_printer->printerName()));
         }
         paintPage(*m_painter, page);
         ++m_pages;

@@ -43,7 +43,8 @@ PageSetupDialog::PageSetupDialog(const PageSetup& page, QWidget* parent) : QDial
     auto* pf = new QFormLayout(paperBox);
     m_paper = new QComboBox(paperBox);
     m_paper->setObjectName(QStringLiteral("PagePaper"));
-    for (const Paper& p : papers()) m_paper->addItem(QString::fromLatin1(p.name), QString::fromLatin1(p.name));
+    for (const Paper& p : papers())
+        m_paper->addItem(QString::fromLatin1(p.name), QString::fromLatin1(p.name));
     m_paper->addItem(report::tr("Personalizado"), QStringLiteral("Custom"));
     m_width = millimetres(paperBox, "PageWidth", 10, 5000);
     m_height = millimetres(paperBox, "PageHeight", 10, 5000);
@@ -112,7 +113,8 @@ PageSetupDialog::PageSetupDialog(const PageSetup& page, QWidget* parent) : QDial
     const auto custom = [this] {
         const int index = m_paper->findData(QStringLiteral("Custom"));
         for (size_t i = 0; i < papers().size(); ++i)
-            if (papers()[i].width == m_width->value() && papers()[i].height == m_height->value()) return;
+            if (papers()[i].width == m_width->value() && papers()[i].height == m_height->value())
+                return;
         m_paper->setCurrentIndex(index);
     };
     connect(m_width, &QDoubleSpinBox::valueChanged, this, custom);
@@ -150,7 +152,8 @@ PageSetup PageSetupDialog::page() const {
 void PageSetupDialog::accept() {
     const PageSetup p = page();
     QString problem;
-    if (p.marginTop + p.marginBottom >= p.pageHeight() || p.marginLeft + p.marginRight >= p.pageWidth())
+    if (p.marginTop + p.marginBottom >= p.pageHeight() ||
+        p.marginLeft + p.marginRight >= p.pageWidth())
         problem = report::tr("As margens não deixam espaço na página.");
     else if (!m_positions->text().trimmed().isEmpty() && int(p.columnPositions.size()) != p.columns)
         problem = report::tr("Informe uma posição para cada coluna, separadas por \";\".");

@@ -18,13 +18,16 @@ bool isExpression(const db::Field& f) {
 
 Pipeline::Pipeline(const QString& name, db::Dataset* dataset) : m_name(name), m_ds(dataset) {}
 
-void Pipeline::setMaster(const QString& master, const QStringList& detailFields, const QStringList& masterFields) {
+void Pipeline::setMaster(const QString& master, const QStringList& detailFields,
+                         const QStringList& masterFields) {
     m_master = master;
     m_detailFields = detailFields;
     m_masterFields = masterFields;
 }
 
-bool Pipeline::hasField(const QString& field) const { return m_ds && m_ds->findField(field); }
+bool Pipeline::hasField(const QString& field) const {
+    return m_ds && m_ds->findField(field);
+}
 
 QStringList Pipeline::fieldNames() const {
     QStringList out;
@@ -40,7 +43,9 @@ QVariant Pipeline::value(const QString& field) const {
     return isExpression(*f) ? f->storageValue() : f->value();
 }
 
-int Pipeline::kind(const QString& field) const { return kind(field, value(field)); }
+int Pipeline::kind(const QString& field) const {
+    return kind(field, value(field));
+}
 
 int Pipeline::kind(const QString& field, const QVariant& v) const {
     const db::Field* f = m_ds ? m_ds->findField(field) : nullptr;
@@ -103,7 +108,8 @@ void PipelineSet::openViews(const std::vector<DataView>& views, db::Database& da
         }
         // A view opened by an earlier render of the same set is replaced.
         for (auto it = m_owned.begin(); it != m_owned.end();)
-            it = (*it)->name().compare(v.name, Qt::CaseInsensitive) == 0 ? m_owned.erase(it) : it + 1;
+            it = (*it)->name().compare(v.name, Qt::CaseInsensitive) == 0 ? m_owned.erase(it)
+                                                                         : it + 1;
         Pipeline& p = add(v.name, q.get());
         if (!v.master.isEmpty()) p.setMaster(v.master, v.detailFields, v.masterFields);
         m_owned.push_back(std::move(q));

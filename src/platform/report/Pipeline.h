@@ -27,7 +27,8 @@ public:
     QString name() const { return m_name; }
     db::Dataset* dataset() const { return m_ds; }
 
-    void setMaster(const QString& master, const QStringList& detailFields, const QStringList& masterFields);
+    void setMaster(const QString& master, const QStringList& detailFields,
+                   const QStringList& masterFields);
     QString master() const { return m_master; }
     const QStringList& detailFields() const { return m_detailFields; }
     const QStringList& masterFields() const { return m_masterFields; }
@@ -65,7 +66,8 @@ public:
 
     // Opens the layout's data views on the database as pipelines of this set, each checked
     // against the policy. A refused or broken view throws ReportError naming it.
-    void openViews(const std::vector<DataView>& views, db::Database& database, const db::SelectPolicy& policy);
+    void openViews(const std::vector<DataView>& views, db::Database& database,
+                   const db::SelectPolicy& policy);
 
 private:
     std::vector<std::unique_ptr<Pipeline>> m_pipelines;

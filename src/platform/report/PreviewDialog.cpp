@@ -39,7 +39,8 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent), m_printer(QPrinter:
     QAction* next = action("PreviewNext", "Próxima página", QStyle::SP_ArrowRight);
     QAction* last = action("PreviewLast", "Última página", QStyle::SP_MediaSkipForward);
     bar->addSeparator();
-    QAction* width = action("PreviewPageWidth", "Largura da página", QStyle::SP_ToolBarHorizontalExtensionButton);
+    QAction* width = action("PreviewPageWidth", "Largura da página",
+                            QStyle::SP_ToolBarHorizontalExtensionButton);
     QAction* whole = action("PreviewWholePage", "Página inteira", QStyle::SP_TitleBarNormalButton);
     QAction* zoomIn = action("PreviewZoomIn", "Aumentar", QStyle::SP_ArrowUp);
     QAction* zoomOut = action("PreviewZoomOut", "Diminuir", QStyle::SP_ArrowDown);
@@ -97,7 +98,8 @@ void PreviewPane::setDocument(Document doc) {
         const Page& p = m_doc.pages[size_t(i)];
         // Each thumbnail fits a box of 120 x 170 pixels.
         const double dpi = std::min(120.0 / (p.width / 25.4), 170.0 / (p.height / 25.4));
-        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(pageImage(p, dpi))), QString::number(i + 1));
+        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(pageImage(p, dpi))),
+                                         QString::number(i + 1));
         item->setTextAlignment(Qt::AlignHCenter);
         m_thumbs->addItem(item);
     }
@@ -106,7 +108,9 @@ void PreviewPane::setDocument(Document doc) {
     goToPage(1);
 }
 
-int PreviewPane::currentPage() const { return m_view->currentPage(); }
+int PreviewPane::currentPage() const {
+    return m_view->currentPage();
+}
 
 void PreviewPane::goToPage(int page) {
     if (m_doc.pages.empty()) return;
@@ -142,9 +146,11 @@ PreviewDialog::PreviewDialog(const Document& doc, QWidget* parent) : QDialog(par
     setWindowTitle(doc.title);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     m_pane = new PreviewPane(this);
-    auto* print = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), report::tr("Imprimir"), this);
+    auto* print = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                                  report::tr("Imprimir"), this);
     print->setObjectName(QStringLiteral("PreviewPrint"));
-    auto* close = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), report::tr("Fechar"), this);
+    auto* close = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton),
+                                  report::tr("Fechar"), this);
     close->setObjectName(QStringLiteral("PreviewClose"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -154,8 +160,10 @@ PreviewDialog::PreviewDialog(const Document& doc, QWidget* parent) : QDialog(par
     main->addWidget(m_pane, 1);
     main->addLayout(buttons);
     connect(print, &QPushButton::clicked, this, [this] {
-        if (onPrint) onPrint(m_pane->document());
-        else printWithDialog(m_pane->document());
+        if (onPrint)
+            onPrint(m_pane->document());
+        else
+            printWithDialog(m_pane->document());
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     m_pane->setDocument(doc);
@@ -164,10 +172,18 @@ PreviewDialog::PreviewDialog(const Document& doc, QWidget* parent) : QDialog(par
 
 PreviewDialog::~PreviewDialog() = default;
 
-QPrintPreviewWidget* PreviewDialog::view() const { return m_pane->view(); }
-QListWidget* PreviewDialog::thumbnails() const { return m_pane->thumbnails(); }
-int PreviewDialog::currentPage() const { return m_pane->currentPage(); }
-void PreviewDialog::goToPage(int page) { m_pane->goToPage(page); }
+QPrintPreviewWidget* PreviewDialog::view() const {
+    return m_pane->view();
+}
+QListWidget* PreviewDialog::thumbnails() const {
+    return m_pane->thumbnails();
+}
+int PreviewDialog::currentPage() const {
+    return m_pane->currentPage();
+}
+void PreviewDialog::goToPage(int page) {
+    m_pane->goToPage(page);
+}
 
 void preview(const Document& doc) {
     PreviewDialog dialog(doc);

@@ -15,9 +15,9 @@
 
 #include "platform/dialogs/DialogHost.h"
 #include "platform/report/DataPanel.h"
+#include "platform/report/DesignView.h"
 #include "platform/report/Designer.h"
 #include "platform/report/DisplayFormat.h"
-#include "platform/report/DesignView.h"
 #include "platform/report/Messages.h"
 #include "platform/report/Texts.h"
 
@@ -27,21 +27,32 @@ namespace {
 
 QString kindCaption(ElementKind k) {
     switch (k) {
-        case ElementKind::Label: return report::tr("Rótulo");
-        case ElementKind::DataText: return report::tr("Texto de dados");
-        case ElementKind::Calc: return report::tr("Soma ou contagem");
-        case ElementKind::SystemVar: return report::tr("Variável do sistema");
-        case ElementKind::Memo: return report::tr("Memorando");
-        case ElementKind::Picture: return report::tr("Imagem");
-        case ElementKind::DataPicture: return report::tr("Imagem de dados");
-        case ElementKind::Line: return report::tr("Linha");
-        case ElementKind::Rectangle: return report::tr("Retângulo");
-        case ElementKind::SubReport: return report::tr("Sub-relatório");
+        case ElementKind::Label:
+            return report::tr("Rótulo");
+        case ElementKind::DataText:
+            return report::tr("Texto de dados");
+        case ElementKind::Calc:
+            return report::tr("Soma ou contagem");
+        case ElementKind::SystemVar:
+            return report::tr("Variável do sistema");
+        case ElementKind::Memo:
+            return report::tr("Memorando");
+        case ElementKind::Picture:
+            return report::tr("Imagem");
+        case ElementKind::DataPicture:
+            return report::tr("Imagem de dados");
+        case ElementKind::Line:
+            return report::tr("Linha");
+        case ElementKind::Rectangle:
+            return report::tr("Retângulo");
+        case ElementKind::SubReport:
+            return report::tr("Sub-relatório");
     }
     return {};
 }
 
-QDoubleSpinBox* spin(QWidget* parent, const char* name, double value, double min, double max, const QString& suffix) {
+QDoubleSpinBox* spin(QWidget* parent, const char* name, double value, double min, double max,
+                     const QString& suffix) {
     auto* s = new QDoubleSpinBox(parent);
     s->setObjectName(QString::fromLatin1(name));
     s->setRange(min, max);
@@ -60,7 +71,8 @@ QCheckBox* check(QWidget* parent, const char* name, const QString& text, bool va
     return c;
 }
 
-QComboBox* combo(QWidget* parent, const char* name, const QStringList& items, int current, bool editable = false) {
+QComboBox* combo(QWidget* parent, const char* name, const QStringList& items, int current,
+                 bool editable = false) {
     auto* c = new QComboBox(parent);
     c->setObjectName(QString::fromLatin1(name));
     c->setEditable(editable);
@@ -79,7 +91,8 @@ std::optional<QColor> chooseColor(const QColor& initial) {
 
 }  // namespace
 
-PropertyPanel::PropertyPanel(Designer& designer, QWidget* parent) : QScrollArea(parent), m_designer(designer) {
+PropertyPanel::PropertyPanel(Designer& designer, QWidget* parent)
+    : QScrollArea(parent), m_designer(designer) {
     setObjectName(QStringLiteral("PropertyPanel"));
     setWidgetResizable(true);
     setMinimumWidth(260);
@@ -98,8 +111,10 @@ void PropertyPanel::rebuild() {
     m_element = m_designer.selected();
     Layout copy = m_designer.layout();
     const Layout::Found found = m_element.isEmpty() ? Layout::Found{} : copy.find(m_element);
-    if (found.element) elementRows(form, *found.element);
-    else bandRows(form);
+    if (found.element)
+        elementRows(form, *found.element);
+    else
+        bandRows(form);
     setWidget(m_inner);
 }
 
@@ -112,18 +127,26 @@ void PropertyPanel::bandRows(QFormLayout* form) {
     Group* group = nullptr;
     for (Group& g : r->groups)
         if (g.name == ref.group) group = &g;
-    if (ref.kind == BandKind::GroupHeader && group) band = &group->header;
-    else if (ref.kind == BandKind::GroupFooter && group) band = &group->footer;
-    else band = r->band(ref.kind);
+    if (ref.kind == BandKind::GroupHeader && group)
+        band = &group->header;
+    else if (ref.kind == BandKind::GroupFooter && group)
+        band = &group->footer;
+    else
+        band = r->band(ref.kind);
     if (!band) return;
-    form->addRow(new QLabel(QStringLiteral("<b>%1</b>").arg(bandCaption(ref.kind, ref.group).toHtmlEscaped()), m_inner));
+    form->addRow(new QLabel(
+        QStringLiteral("<b>%1</b>").arg(bandCaption(ref.kind, ref.group).toHtmlEscaped()),
+        m_inner));
     auto* height = spin(m_inner, "PropBandHeight", band->height, 0, 2000, QStringLiteral(" mm"));
     form->addRow(report::tr("Altura:"), height);
-    connect(height, &QDoubleSpinBox::valueChanged, this, [this, ref](double v) { m_designer.setBandHeight(ref, v); });
+    connect(height, &QDoubleSpinBox::valueChanged, this,
+            [this, ref](double v) { m_designer.setBandHeight(ref, v); });
     auto* visible = check(m_inner, "PropBandVisible", report::tr("Visível"), band->visible);
     form->addRow(QString(), visible);
     const QString path = m_designer.currentReport();
-    const auto changeLayout = [this, path, ref](const QString& what, const std::function<void(Report&, Band&, Group*)>& f) {
+    const auto changeLayout = [this, path, ref](
+                                  const QString& what,
+                                  const std::function<void(Report&, Band&, Group*)>& f) {
         Layout l = m_designer.layout();
         Report* rep = m_designer.report(l, path);
         if (!rep) return;
@@ -141,22 +164,29 @@ void PropertyPanel::bandRows(QFormLayout* form) {
         changeLayout(report::tr("Visível"), [on](Report&, Band& b, Group*) { b.visible = on; });
     });
     if (group) {
-        auto* field = combo(m_inner, "PropBreakField", m_designer.dataPanel()->fieldsOf(r->pipeline), -1, true);
+        auto* field = combo(m_inner, "PropBreakField",
+                            m_designer.dataPanel()->fieldsOf(r->pipeline), -1, true);
         field->setCurrentText(group->breakField);
         form->addRow(report::tr("Campo de quebra:"), field);
         connect(field->lineEdit(), &QLineEdit::editingFinished, this, [changeLayout, field] {
             const QString f = field->currentText();
-            changeLayout(report::tr("Campo de quebra"), [f](Report&, Band&, Group* g) { g->breakField = f; });
+            changeLayout(report::tr("Campo de quebra"),
+                         [f](Report&, Band&, Group* g) { g->breakField = f; });
         });
-        auto* newPage = check(m_inner, "PropNewPage", report::tr("Cada grupo em nova página"), group->newPage);
+        auto* newPage =
+            check(m_inner, "PropNewPage", report::tr("Cada grupo em nova página"), group->newPage);
         form->addRow(QString(), newPage);
         connect(newPage, &QCheckBox::toggled, this, [changeLayout](bool on) {
-            changeLayout(report::tr("Nova página"), [on](Report&, Band&, Group* g) { g->newPage = on; });
+            changeLayout(report::tr("Nova página"),
+                         [on](Report&, Band&, Group* g) { g->newPage = on; });
         });
-        auto* repeat = check(m_inner, "PropReprint", report::tr("Repetir o cabeçalho em cada página"), group->reprintHeader);
+        auto* repeat =
+            check(m_inner, "PropReprint", report::tr("Repetir o cabeçalho em cada página"),
+                  group->reprintHeader);
         form->addRow(QString(), repeat);
         connect(repeat, &QCheckBox::toggled, this, [changeLayout](bool on) {
-            changeLayout(report::tr("Repetir cabeçalho"), [on](Report&, Band&, Group* g) { g->reprintHeader = on; });
+            changeLayout(report::tr("Repetir cabeçalho"),
+                         [on](Report&, Band&, Group* g) { g->reprintHeader = on; });
         });
     }
 }
@@ -171,7 +201,8 @@ void PropertyPanel::elementRows(QFormLayout* form, const Element& e) {
         const QString wanted = name->text().trimmed();
         if (wanted == m_element || wanted.isEmpty()) return;
         if (m_designer.layout().elementNames().contains(wanted, Qt::CaseInsensitive)) {
-            notify(QStringLiteral("DesignerNameInUse"), report::tr("O nome \"%1\" já está em uso.").arg(wanted));
+            notify(QStringLiteral("DesignerNameInUse"),
+                   report::tr("O nome \"%1\" já está em uso.").arg(wanted));
             name->setText(m_element);
             return;
         }
@@ -200,7 +231,8 @@ void PropertyPanel::elementRows(QFormLayout* form, const Element& e) {
         });
     }
 
-    const auto geometry = [&](const char* object, const QString& caption, double value, double Element::*member) {
+    const auto geometry = [&](const char* object, const QString& caption, double value,
+                              double Element::*member) {
         auto* s = spin(w, object, value, 0, 2000, QStringLiteral(" mm"));
         form->addRow(caption, s);
         connect(s, &QDoubleSpinBox::valueChanged, this, [this, member, caption](double v) {
@@ -213,18 +245,22 @@ void PropertyPanel::elementRows(QFormLayout* form, const Element& e) {
     geometry("PropHeight", report::tr("Altura:"), e.height, &Element::height);
 
     // A button that asks a colour and sets it.
-    const auto colorButton = [&](const char* object, const QString& caption, const QColor& current, QColor Element::*member) {
+    const auto colorButton = [&](const char* object, const QString& caption, const QColor& current,
+                                 QColor Element::*member) {
         auto* b = new QPushButton(caption, w);
         b->setObjectName(QString::fromLatin1(object));
         form->addRow(QString(), b);
         connect(b, &QPushButton::clicked, this, [this, current, member] {
-            if (const auto c = chooseColor(current)) change(report::tr("Cor"), [c, member](Element& el) { el.*member = *c; });
+            if (const auto c = chooseColor(current))
+                change(report::tr("Cor"), [c, member](Element& el) { el.*member = *c; });
         });
     };
     const bool textKind = e.kind == ElementKind::Label || e.kind == ElementKind::DataText ||
-                          e.kind == ElementKind::Calc || e.kind == ElementKind::SystemVar || e.kind == ElementKind::Memo;
+                          e.kind == ElementKind::Calc || e.kind == ElementKind::SystemVar ||
+                          e.kind == ElementKind::Memo;
     DataPanel* data = m_designer.dataPanel();
-    if (e.kind == ElementKind::DataText || e.kind == ElementKind::Calc || e.kind == ElementKind::DataPicture) {
+    if (e.kind == ElementKind::DataText || e.kind == ElementKind::Calc ||
+        e.kind == ElementKind::DataPicture) {
         auto* pipe = combo(w, "PropPipeline", data->pipelineNames(), -1, true);
         pipe->setCurrentText(e.pipeline);
         form->addRow(report::tr("Fonte de dados:"), pipe);
@@ -245,7 +281,8 @@ void PropertyPanel::elementRows(QFormLayout* form, const Element& e) {
                 change(report::tr("Campo"), [t](Element& el) { el.field = t; });
         });
     }
-    if (e.kind == ElementKind::DataText || e.kind == ElementKind::Calc || e.kind == ElementKind::SystemVar) {
+    if (e.kind == ElementKind::DataText || e.kind == ElementKind::Calc ||
+        e.kind == ElementKind::SystemVar) {
         // The formats the display-format class offers for the value's data type.
         QStringList choices;
         displayFormat().GetDisplayFormats(data->dataKind(e), &choices);
@@ -276,12 +313,17 @@ void PropertyPanel::elementRows(QFormLayout* form, const Element& e) {
         });
     }
     if (e.kind == ElementKind::Calc) {
-        auto* kind = combo(w, "PropCalc", {report::tr("Soma"), report::tr("Contagem")}, e.calc == CalcKind::Sum ? 0 : 1);
+        auto* kind = combo(w, "PropCalc", {report::tr("Soma"), report::tr("Contagem")},
+                           e.calc == CalcKind::Sum ? 0 : 1);
         form->addRow(report::tr("Cálculo:"), kind);
         connect(kind, &QComboBox::activated, this, [this](int i) {
-            change(report::tr("Cálculo"), [i](Element& el) { el.calc = i == 0 ? CalcKind::Sum : CalcKind::Count; });
+            change(report::tr("Cálculo"),
+                   [i](Element& el) { el.calc = i == 0 ? CalcKind::Sum : CalcKind::Count; });
         });
-        auto* scope = combo(w, "PropScope", {report::tr("Relatório"), report::tr("Grupo"), report::tr("Sub-relatório")}, int(e.scope));
+        auto* scope =
+            combo(w, "PropScope",
+                  {report::tr("Relatório"), report::tr("Grupo"), report::tr("Sub-relatório")},
+                  int(e.scope));
         form->addRow(report::tr("Reiniciar a cada:"), scope);
         connect(scope, &QComboBox::activated, this, [this](int i) {
             change(report::tr("Escopo"), [i](Element& el) { el.scope = CalcScope(i); });
@@ -292,17 +334,20 @@ void PropertyPanel::elementRows(QFormLayout* form, const Element& e) {
         connect(group, &QComboBox::textActivated, this, [this](const QString& g) {
             change(report::tr("Grupo"), [g](Element& el) { el.group = g; });
         });
-        auto* ahead = check(w, "PropLookAhead", report::tr("Mostrar o total antecipado"), e.lookAhead);
+        auto* ahead =
+            check(w, "PropLookAhead", report::tr("Mostrar o total antecipado"), e.lookAhead);
         form->addRow(QString(), ahead);
         connect(ahead, &QCheckBox::toggled, this, [this](bool on) {
             change(report::tr("Total antecipado"), [on](Element& el) { el.lookAhead = on; });
         });
     }
     if (e.kind == ElementKind::SystemVar) {
-        auto* var = combo(w, "PropVariable",
-                          {report::tr("Data e hora"), report::tr("Data"), report::tr("Hora"), report::tr("Página"), report::tr("Páginas"),
-                           report::tr("Página %1 de %2").arg(QStringLiteral("N"), QStringLiteral("M"))},
-                          int(e.variable));
+        auto* var =
+            combo(w, "PropVariable",
+                  {report::tr("Data e hora"), report::tr("Data"), report::tr("Hora"),
+                   report::tr("Página"), report::tr("Páginas"),
+                   report::tr("Página %1 de %2").arg(QStringLiteral("N"), QStringLiteral("M"))},
+                  int(e.variable));
         form->addRow(report::tr("Variável:"), var);
         connect(var, &QComboBox::activated, this, [this](int i) {
             change(report::tr("Variável"), [i](Element& el) { el.variable = SystemVarKind(i); });
@@ -322,7 +367,8 @@ void PropertyPanel::elementRows(QFormLayout* form, const Element& e) {
         connect(size, &QDoubleSpinBox::valueChanged, this, [this](double v) {
             change(report::tr("Tamanho"), [v](Element& el) { el.font.size = v; });
         });
-        const auto style = [&](const char* object, const QString& caption, bool value, bool FontSpec::*member) {
+        const auto style = [&](const char* object, const QString& caption, bool value,
+                               bool FontSpec::*member) {
             auto* c = check(w, object, caption, value);
             form->addRow(QString(), c);
             connect(c, &QCheckBox::toggled, this, [this, member, caption](bool on) {
@@ -332,7 +378,9 @@ void PropertyPanel::elementRows(QFormLayout* form, const Element& e) {
         style("PropBold", report::tr("Negrito"), e.font.bold, &FontSpec::bold);
         style("PropItalic", report::tr("Itálico"), e.font.italic, &FontSpec::italic);
         style("PropUnderline", report::tr("Sublinhado"), e.font.underline, &FontSpec::underline);
-        auto* align = combo(w, "PropAlign", {report::tr("Esquerda"), report::tr("Centro"), report::tr("Direita")}, int(e.align));
+        auto* align = combo(w, "PropAlign",
+                            {report::tr("Esquerda"), report::tr("Centro"), report::tr("Direita")},
+                            int(e.align));
         form->addRow(report::tr("Alinhamento:"), align);
         connect(align, &QComboBox::activated, this, [this](int i) {
             change(report::tr("Alinhamento"), [i](Element& el) { el.align = Align(i); });
@@ -363,7 +411,8 @@ void PropertyPanel::elementRows(QFormLayout* form, const Element& e) {
             if (files.isEmpty()) return;
             const QImage img(files.first());
             if (img.isNull()) {
-                notify(QStringLiteral("DesignerPictureError"), report::tr("O arquivo \"%1\" não é uma imagem.").arg(files.first()));
+                notify(QStringLiteral("DesignerPictureError"),
+                       report::tr("O arquivo \"%1\" não é uma imagem.").arg(files.first()));
                 return;
             }
             QByteArray bytes;
@@ -381,7 +430,10 @@ void PropertyPanel::elementRows(QFormLayout* form, const Element& e) {
         });
     }
     if (e.kind == ElementKind::Line) {
-        auto* pos = combo(w, "PropLinePosition", {report::tr("Topo"), report::tr("Base"), report::tr("Esquerda"), report::tr("Direita")}, int(e.linePosition));
+        auto* pos = combo(
+            w, "PropLinePosition",
+            {report::tr("Topo"), report::tr("Base"), report::tr("Esquerda"), report::tr("Direita")},
+            int(e.linePosition));
         form->addRow(report::tr("Posição:"), pos);
         connect(pos, &QComboBox::activated, this, [this](int i) {
             change(report::tr("Posição"), [i](Element& el) { el.linePosition = LinePosition(i); });
@@ -400,7 +452,8 @@ void PropertyPanel::elementRows(QFormLayout* form, const Element& e) {
         auto* none = check(w, "PropNoFill", report::tr("Sem preenchimento"), !e.fill.isValid());
         form->addRow(QString(), none);
         connect(none, &QCheckBox::toggled, this, [this](bool on) {
-            change(report::tr("Preenchimento"), [on](Element& el) { el.fill = on ? QColor() : QColor(Qt::white); });
+            change(report::tr("Preenchimento"),
+                   [on](Element& el) { el.fill = on ? QColor() : QColor(Qt::white); });
         });
     }
     if (e.kind == ElementKind::SubReport && e.sub) {
@@ -410,16 +463,21 @@ void PropertyPanel::elementRows(QFormLayout* form, const Element& e) {
         connect(pipe, &QComboBox::textActivated, this, [this](const QString& t) {
             change(report::tr("Fonte de dados"), [t](Element& el) { el.sub->pipeline = t; });
         });
-        auto* empty = check(w, "PropPrintWhenEmpty", report::tr("Imprimir mesmo sem registros"), e.sub->printWhenEmpty);
+        auto* empty = check(w, "PropPrintWhenEmpty", report::tr("Imprimir mesmo sem registros"),
+                            e.sub->printWhenEmpty);
         form->addRow(QString(), empty);
         connect(empty, &QCheckBox::toggled, this, [this](bool on) {
-            change(report::tr("Imprimir sem registros"), [on](Element& el) { el.sub->printWhenEmpty = on; });
+            change(report::tr("Imprimir sem registros"),
+                   [on](Element& el) { el.sub->printWhenEmpty = on; });
         });
         auto* edit = new QPushButton(report::tr("Editar o sub-relatório"), w);
         edit->setObjectName(QStringLiteral("PropEditSub"));
         form->addRow(QString(), edit);
-        const QString path = m_designer.currentReport().isEmpty() ? e.name : m_designer.currentReport() + QLatin1Char('/') + e.name;
-        connect(edit, &QPushButton::clicked, this, [this, path] { m_designer.setCurrentReport(path); });
+        const QString path = m_designer.currentReport().isEmpty()
+                                 ? e.name
+                                 : m_designer.currentReport() + QLatin1Char('/') + e.name;
+        connect(edit, &QPushButton::clicked, this,
+                [this, path] { m_designer.setCurrentReport(path); });
     }
     auto* visible = check(w, "PropVisible", report::tr("Visível"), e.visible);
     form->addRow(QString(), visible);

@@ -35,13 +35,20 @@ const QImage& referenceDevice() {
 
 const QFontMetricsF& metricsOf(const FontSpec& f) {
     static QHash<QString, QFontMetricsF> cache;
-    const QString key = QStringLiteral("%1|%2|%3%4%5").arg(f.family).arg(f.size).arg(f.bold).arg(f.italic).arg(f.underline);
+    const QString key = QStringLiteral("%1|%2|%3%4%5")
+                            .arg(f.family)
+                            .arg(f.size)
+                            .arg(f.bold)
+                            .arg(f.italic)
+                            .arg(f.underline);
     auto it = cache.find(key);
     if (it == cache.end()) it = cache.insert(key, QFontMetricsF(qtFont(f), &referenceDevice()));
     return *it;
 }
 
-double pxToMm(double px) { return px * 25.4 / referenceDevice().logicalDpiX(); }
+double pxToMm(double px) {
+    return px * 25.4 / referenceDevice().logicalDpiX();
+}
 
 }  // namespace
 
@@ -60,7 +67,9 @@ double textWidthMm(const QString& text, const FontSpec& font) {
     return pxToMm(metricsOf(font).horizontalAdvance(text));
 }
 
-double lineHeightMm(const FontSpec& font) { return pxToMm(metricsOf(font).lineSpacing()); }
+double lineHeightMm(const FontSpec& font) {
+    return pxToMm(metricsOf(font).lineSpacing());
+}
 
 QStringList wrapText(const QString& text, const FontSpec& font, double width) {
     QStringList lines;
@@ -71,8 +80,10 @@ QStringList wrapText(const QString& text, const FontSpec& font, double width) {
         const QStringList words = para.split(QLatin1Char(' '));
         for (int i = 0; i < words.size(); ++i) {
             QString word = words[i];
-            const QString candidate = line.isEmpty() && i == 0 ? word : line + QLatin1Char(' ') + word;
-            if (fm.horizontalAdvance(candidate) <= limit || (line.isEmpty() && i == 0 && word.isEmpty())) {
+            const QString candidate =
+                line.isEmpty() && i == 0 ? word : line + QLatin1Char(' ') + word;
+            if (fm.horizontalAdvance(candidate) <= limit ||
+                (line.isEmpty() && i == 0 && word.isEmpty())) {
                 line = candidate;
                 continue;
             }
@@ -102,7 +113,8 @@ double itemTop(const Primitive& p) {
     return p.kind == Primitive::Kind::Line ? std::min(p.rect.top(), p.rect.bottom()) : p.rect.top();
 }
 double itemBottom(const Primitive& p) {
-    return p.kind == Primitive::Kind::Line ? std::max(p.rect.top(), p.rect.bottom()) : p.rect.bottom();
+    return p.kind == Primitive::Kind::Line ? std::max(p.rect.top(), p.rect.bottom())
+                                           : p.rect.bottom();
 }
 
 }  // namespace
@@ -170,8 +182,10 @@ std::pair<Block, Block> cutBlock(const Block& b, double at) {
     }
     for (const Var& v : b.vars) {
         const int w = where[v.item];
-        if (w >= 0) first.vars.push_back({size_t(w), v.kind, v.format});
-        else rest.vars.push_back({size_t(-1 - w), v.kind, v.format});
+        if (w >= 0)
+            first.vars.push_back({size_t(w), v.kind, v.format});
+        else
+            rest.vars.push_back({size_t(-1 - w), v.kind, v.format});
     }
     for (double s : b.splits)
         if (s > at + kEps) rest.splits.push_back(s - at);
@@ -211,7 +225,8 @@ class Generator;
 
 class Paginator {
 public:
-    Paginator(Generator& gen, Document& doc, const PageSetup& ps) : m_gen(gen), m_doc(doc), m_ps(ps) {}
+    Paginator(Generator& gen, Document& doc, const PageSetup& ps)
+        : m_gen(gen), m_doc(doc), m_ps(ps) {}
 
     void place(Block b);
     void finish();
@@ -225,7 +240,9 @@ public:
 
 private:
     bool across() const { return m_ps.columnsAcrossFirst && m_ps.columns > 1; }
-    double flowLeft(bool fullWidth) const { return fullWidth ? m_ps.marginLeft : m_ps.columnLeft(m_col); }
+    double flowLeft(bool fullWidth) const {
+        return fullWidth ? m_ps.marginLeft : m_ps.columnLeft(m_col);
+    }
     void openPage();
     void placeHeader();
     void closePage();
@@ -243,7 +260,7 @@ private:
     bool m_open = false;
     double m_y = 0, m_maxY = 0, m_flowTop = 0, m_bottom = 0, m_rowH = 0;
     int m_col = 0;
-    bool m_fresh = true;        // nothing but headers in this column yet
+    bool m_fresh = true;         // nothing but headers in this column yet
     bool m_pageContent = false;  // a flow block is on this page
     bool m_titleMode = false;
     bool m_headerDeferred = false;
@@ -261,8 +278,13 @@ class Generator {
 public:
     Generator(const Layout& layout, PipelineSet& pipes, const RenderOptions& options, Document& doc,
               bool lookAheadPass, std::map<QString, std::vector<CalcTotal>>& totals)
-        : m_layout(layout), m_pipes(pipes), m_opt(options), m_doc(doc), m_lookAhead(lookAheadPass),
-          m_totals(totals), m_pag(*this, doc, m_layout.page) {
+        : m_layout(layout),
+          m_pipes(pipes),
+          m_opt(options),
+          m_doc(doc),
+          m_lookAhead(lookAheadPass),
+          m_totals(totals),
+          m_pag(*this, doc, m_layout.page) {
         m_printTime = options.printTime.isValid() ? options.printTime : sys::Clock::now();
         index(m_layout.report, {});
     }
@@ -274,7 +296,8 @@ public:
             try {
                 if (it->opened) {
                     ds->close();
-                } else if (ds->active() && it->bookmark != db::kNoBookmark && ds->bookmarkValid(it->bookmark)) {
+                } else if (ds->active() && it->bookmark != db::kNoBookmark &&
+                           ds->bookmarkValid(it->bookmark)) {
                     ds->gotoBookmark(it->bookmark);
                 }
             } catch (...) {
@@ -315,8 +338,8 @@ private:
     void runReport(Report& r, const QString& prefix, const Flow& flow, bool main);
     void emitBand(Band& b, const QString& prefix, const QString& groupName, const Flow& flow,
                   bool pageBreakBefore = false);
-    Block buildBlock(const std::vector<const Element*>& elements, double yOffset, double designHeight,
-                     const Flow& flow);
+    Block buildBlock(const std::vector<const Element*>& elements, double yOffset,
+                     double designHeight, const Flow& flow);
     bool runComputations(const QString& path);
     void traverse(Pipeline* p);
     void resetCalcs(const std::vector<Element*>& calcs);
@@ -352,7 +375,9 @@ public:
     QString bandPath() const override { return m_path; }
     Element* element(const QString& name) override { return m_g.element(name); }
     QVariant param(const QString& name) const override { return m_g.options().params.value(name); }
-    bool hasParam(const QString& name) const override { return m_g.options().params.contains(name); }
+    bool hasParam(const QString& name) const override {
+        return m_g.options().params.contains(name);
+    }
     Pipeline* pipeline(const QString& name) const override { return m_g.pipelines().find(name); }
     void skipBand() override { m_skip = true; }
     bool lookAheadPass() const override { return m_g.lookAheadPass(); }
@@ -375,11 +400,15 @@ void Generator::index(Report& r, const QString& prefix) {
             if (e.kind == ElementKind::Calc) {
                 m_calcsByPipeline[info.pipeline.toLower()].push_back(&e);
                 switch (e.scope) {
-                    case CalcScope::Report: m_reportCalcs.push_back(&e); break;
+                    case CalcScope::Report:
+                        m_reportCalcs.push_back(&e);
+                        break;
                     case CalcScope::SubReport:
                         (prefix.isEmpty() ? m_reportCalcs : m_subCalcs[&r]).push_back(&e);
                         break;
-                    case CalcScope::Group: m_groupCalcs[{&r, e.group}].push_back(&e); break;
+                    case CalcScope::Group:
+                        m_groupCalcs[{&r, e.group}].push_back(&e);
+                        break;
                 }
             }
             if (e.kind == ElementKind::SubReport && e.sub)
@@ -396,7 +425,8 @@ void Generator::index(Report& r, const QString& prefix) {
 Pipeline* Generator::pipeline(const QString& name) {
     if (name.isEmpty()) return nullptr;
     Pipeline* p = m_pipes.find(name);
-    if (!p) throw ReportError(tr("O relatório usa a fonte de dados \"%1\", que não existe.").arg(name));
+    if (!p)
+        throw ReportError(tr("O relatório usa a fonte de dados \"%1\", que não existe.").arg(name));
     return p;
 }
 
@@ -458,8 +488,10 @@ QVariantList Generator::keysAt(Pipeline* p, int row, const Report& r) {
     db::Dataset* ds = p ? p->dataset() : nullptr;
     for (const Group& g : r.groups) {
         const db::Field* f = ds ? ds->findField(g.breakField) : nullptr;
-        if (!f) keys << QVariant();
-        else keys << (row < 0 ? f->value() : ds->valueAt(row, *f));
+        if (!f)
+            keys << QVariant();
+        else
+            keys << (row < 0 ? f->value() : ds->valueAt(row, *f));
     }
     return keys;
 }
@@ -536,12 +568,14 @@ QString Generator::resolveFormat(const QString& format) const {
     return format;
 }
 
-QString Generator::formatPageVar(SystemVarKind kind, const QString& format, int page, int count) const {
+QString Generator::formatPageVar(SystemVarKind kind, const QString& format, int page,
+                                 int count) const {
     switch (kind) {
         case SystemVarKind::PageNumber:
             return displayFormat().Format(resolveFormat(format), dtInteger, QVariant(qint64(page)));
         case SystemVarKind::PageCount:
-            return displayFormat().Format(resolveFormat(format), dtInteger, QVariant(qint64(count)));
+            return displayFormat().Format(resolveFormat(format), dtInteger,
+                                          QVariant(qint64(count)));
         case SystemVarKind::PageNofM: {
             const QString pattern = format.isEmpty() ? tr("Página %1 de %2") : format;
             return pattern.arg(page).arg(count);
@@ -574,9 +608,11 @@ QString Generator::elementText(const Element& e, bool& pageVar) {
                 case SystemVarKind::PrintDateTime:
                     return displayFormat().Format(resolveFormat(e.format), dtDateTime, m_printTime);
                 case SystemVarKind::PrintDate:
-                    return displayFormat().Format(resolveFormat(e.format), dtDate, m_printTime.date());
+                    return displayFormat().Format(resolveFormat(e.format), dtDate,
+                                                  m_printTime.date());
                 case SystemVarKind::PrintTime:
-                    return displayFormat().Format(resolveFormat(e.format), dtTime, m_printTime.time());
+                    return displayFormat().Format(resolveFormat(e.format), dtTime,
+                                                  m_printTime.time());
                 default:
                     pageVar = true;
                     return {};
@@ -586,8 +622,8 @@ QString Generator::elementText(const Element& e, bool& pageVar) {
     }
 }
 
-Block Generator::buildBlock(const std::vector<const Element*>& elements, double yOffset, double designHeight,
-                            const Flow& flow) {
+Block Generator::buildBlock(const std::vector<const Element*>& elements, double yOffset,
+                            double designHeight, const Flow& flow) {
     struct Prepared {
         const Element* e = nullptr;
         QStringList lines;
@@ -623,7 +659,8 @@ Block Generator::buildBlock(const std::vector<const Element*>& elements, double 
         prep.push_back(std::move(p));
     }
     // Elements below a stretching element move down by its growth.
-    std::stable_sort(prep.begin(), prep.end(), [](const Prepared& a, const Prepared& b) { return a.e->y < b.e->y; });
+    std::stable_sort(prep.begin(), prep.end(),
+                     [](const Prepared& a, const Prepared& b) { return a.e->y < b.e->y; });
     double maxPush = 0;
     for (size_t i = 0; i < prep.size(); ++i) {
         for (size_t j = 0; j < i; ++j) {
@@ -661,9 +698,12 @@ Block Generator::buildBlock(const std::vector<const Element*>& elements, double 
         switch (e.kind) {
             case ElementKind::Line: {
                 QPointF a(x, y), c(x + e.width, y);
-                if (e.linePosition == LinePosition::Bottom) a = QPointF(x, y + e.height), c = QPointF(x + e.width, y + e.height);
-                if (e.linePosition == LinePosition::Left) a = QPointF(x, y), c = QPointF(x, y + e.height);
-                if (e.linePosition == LinePosition::Right) a = QPointF(x + e.width, y), c = QPointF(x + e.width, y + e.height);
+                if (e.linePosition == LinePosition::Bottom)
+                    a = QPointF(x, y + e.height), c = QPointF(x + e.width, y + e.height);
+                if (e.linePosition == LinePosition::Left)
+                    a = QPointF(x, y), c = QPointF(x, y + e.height);
+                if (e.linePosition == LinePosition::Right)
+                    a = QPointF(x + e.width, y), c = QPointF(x + e.width, y + e.height);
                 prim.kind = Primitive::Kind::Line;
                 prim.rect = QRectF(a, c);
                 prim.penWidth = e.penWidth;
@@ -681,7 +721,8 @@ Block Generator::buildBlock(const std::vector<const Element*>& elements, double 
                 break;
             case ElementKind::Picture: {
                 auto& cached = m_pictures[&e];
-                if (cached.first != e.png || cached.second.isNull()) cached = {e.png, QImage::fromData(e.png)};
+                if (cached.first != e.png || cached.second.isNull())
+                    cached = {e.png, QImage::fromData(e.png)};
                 if (cached.second.isNull()) break;
                 prim.kind = Primitive::Kind::Image;
                 prim.rect = QRectF(x, y, e.width, e.height);
@@ -717,14 +758,15 @@ Block Generator::buildBlock(const std::vector<const Element*>& elements, double 
         if (clear) valid.push_back(s);
     }
     std::sort(valid.begin(), valid.end());
-    valid.erase(std::unique(valid.begin(), valid.end(), [](double a, double c) { return std::abs(a - c) < kEps; }),
+    valid.erase(std::unique(valid.begin(), valid.end(),
+                            [](double a, double c) { return std::abs(a - c) < kEps; }),
                 valid.end());
     b.splits = std::move(valid);
     return b;
 }
 
-void Generator::emitBand(Band& band, const QString& prefix, const QString& groupName, const Flow& flow,
-                         bool pageBreakBefore) {
+void Generator::emitBand(Band& band, const QString& prefix, const QString& groupName,
+                         const Flow& flow, bool pageBreakBefore) {
     if (!band.visible) return;
     if (!runComputations(bandPath(prefix, band, groupName))) return;
     if (!band.visible) return;
@@ -738,7 +780,8 @@ void Generator::emitBand(Band& band, const QString& prefix, const QString& group
             others.push_back(&e);
         }
     }
-    std::stable_sort(subs.begin(), subs.end(), [](const Element* a, const Element* b) { return a->y < b->y; });
+    std::stable_sort(subs.begin(), subs.end(),
+                     [](const Element* a, const Element* b) { return a->y < b->y; });
 
     bool first = true;
     const auto placeBlock = [&](Block b) {
@@ -765,7 +808,8 @@ void Generator::emitBand(Band& band, const QString& prefix, const QString& group
         placeBlock(buildBlock(segment, start, std::max(0.0, end - start), flow));
         if (k < subs.size()) {
             Element& s = *subs[k];
-            const QString subPrefix = prefix.isEmpty() ? s.name : prefix + QLatin1Char('/') + s.name;
+            const QString subPrefix =
+                prefix.isEmpty() ? s.name : prefix + QLatin1Char('/') + s.name;
             Flow inner{flow.fullWidth, flow.x + s.x};
             first = false;
             runReport(*s.sub, subPrefix, inner, false);
@@ -958,7 +1002,8 @@ void Paginator::closePage() {
     const Band* footer = m_gen.layout().report.band(BandKind::PageFooter);
     if (footer && footer->visible) {
         const double top = m_ps.pageHeight() - m_ps.marginBottom - footer->height;
-        if (std::optional<Block> f = m_gen.pageBand(BandKind::PageFooter)) put(*f, m_ps.marginLeft, top);
+        if (std::optional<Block> f = m_gen.pageBand(BandKind::PageFooter))
+            put(*f, m_ps.marginLeft, top);
     }
     m_open = false;
 }
@@ -1060,7 +1105,8 @@ void Paginator::finish() {
     closePage();
     const int count = pageCount();
     for (const PendingCount& c : m_counts)
-        m_doc.pages[c.page].items[c.item].text = m_gen.formatPageVar(c.kind, c.format, c.pageNo, count);
+        m_doc.pages[c.page].items[c.item].text =
+            m_gen.formatPageVar(c.kind, c.format, c.pageNo, count);
 }
 
 bool hasLookAhead(const Report& r) {
@@ -1085,7 +1131,9 @@ Document render(const Layout& layout, PipelineSet& given, const RenderOptions& o
     PipelineSet withViews;
     PipelineSet* pipelines = &given;
     if (!layout.dataViews.empty()) {
-        if (!options.database) throw ReportError(tr("O relatório precisa de um banco de dados para as suas visões de dados."));
+        if (!options.database)
+            throw ReportError(
+                tr("O relatório precisa de um banco de dados para as suas visões de dados."));
         withViews.addAll(given);
         withViews.openViews(layout.dataViews, *options.database, options.viewPolicy);
         pipelines = &withViews;

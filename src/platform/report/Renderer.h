@@ -19,11 +19,11 @@ namespace qv::report {
 
 struct RenderOptions {
     const Computations* computations = nullptr;
-    QVariantMap params;                 // what the calling action sets (periods, captions, ...)
+    QVariantMap params;                    // what the calling action sets (periods, captions, ...)
     QMap<QString, QString> formatAliases;  // "@currency" -> the display format it stands for
-    db::Database* database = nullptr;   // where the layout's data views are read
+    db::Database* database = nullptr;      // where the layout's data views are read
     db::SelectPolicy viewPolicy;
-    QDateTime printTime;                // invalid: the clock's now
+    QDateTime printTime;  // invalid: the clock's now
     // The fixed texts of labels and memos pass through it when they print (data never does).
     std::function<QString(const QString&)> translate;
 };

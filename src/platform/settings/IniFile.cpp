@@ -26,12 +26,13 @@ QString entryLine(const QString& key, const QString& value) {
 
 }  // namespace
 
-IniFile::IniFile(const QString& fileName) : m_file(fileName) { read(); }
+IniFile::IniFile(const QString& fileName) : m_file(fileName) {
+    read();
+}
 
 void IniFile::read() {
     QFile file(m_file);
-    if (!file.exists())
-        return;
+    if (!file.exists()) return;
     m_exists = true;
     if (!file.open(QIODevice::ReadOnly)) {
         m_readFailed = true;
@@ -41,21 +42,18 @@ void IniFile::read() {
         return;
     }
     QByteArray data = file.readAll();
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
+    if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(data);
     if (utf8.hasError())  // an old file in the Windows code page
         text = QString::fromLatin1(data);
 
     QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();  // the final line break
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();  // the final line break
 
     Section* current = nullptr;
     for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         const QString t = line.trimmed();
         if (t.startsWith(QLatin1Char('[')) && t.contains(QLatin1Char(']'))) {
             m_sections.push_back({t.mid(1, t.indexOf(QLatin1Char(']')) - 1).trimmed(), line, {}});
@@ -78,13 +76,14 @@ void IniFile::read() {
     }
 }
 
-bool IniFile::exists() const { return m_exists; }
+bool IniFile::exists() const {
+    return m_exists;
+}
 
 IniFile::Section* IniFile::find(const QString& section) {
     const QString name = section.trimmed();
     for (Section& s : m_sections)
-        if (sameName(s.name, name))
-            return &s;
+        if (sameName(s.name, name)) return &s;
     return nullptr;
 }
 
@@ -94,15 +93,12 @@ const IniFile::Section* IniFile::find(const QString& section) const {
 
 const IniFile::Entry* IniFile::findEntry(const QString& section, const QString& key) const {
     const QString name = section.trimmed(), k = key.trimmed();
-    if (k.isEmpty())
-        return nullptr;
+    if (k.isEmpty()) return nullptr;
     // A section may appear twice in a hand-edited file: the first key found wins.
     for (const Section& s : m_sections) {
-        if (!sameName(s.name, name))
-            continue;
+        if (!sameName(s.name, name)) continue;
         for (const Entry& e : s.entries)
-            if (!e.key.isEmpty() && sameName(e.key, k))
-                return &e;
+            if (!e.key.isEmpty() && sameName(e.key, k)) return &e;
     }
     return nullptr;
 }
@@ -130,12 +126,14 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         refuse(QStringLiteral("invalid key \"%1\"; not written").arg(key));
         return;
     }
-    if (hasLineBreak(name) || name.contains(QLatin1Char(']')) || name.startsWith(QLatin1Char('['))) {
+    if (hasLineBreak(name) || name.contains(QLatin1Char(']')) ||
+        name.startsWith(QLatin1Char('['))) {
         refuse(QStringLiteral("invalid section \"%1\"; not written").arg(section));
         return;
     }
     if (hasLineBreak(value)) {
-        refuse(QStringLiteral("the value of %1/%2 has a line break; not written").arg(section, key));
+        refuse(
+            QStringLiteral("the value of %1/%2 has a line break; not written").arg(section, key));
         return;
     }
 
@@ -164,17 +162,16 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     }
     // After the section's last non-blank line, so that the blank line before the next stays.
     auto pos = s->entries.end();
-    while (pos != s->entries.begin() && std::prev(pos)->line.trimmed().isEmpty())
-        --pos;
+    while (pos != s->entries.begin() && std::prev(pos)->line.trimmed().isEmpty()) --pos;
     s->entries.insert(pos, Entry{k, value, entryLine(k, value)});
 }
 
 void IniFile::deleteKey(const QString& section, const QString& key) {
     const QString name = section.trimmed(), k = key.trimmed();
     for (Section& s : m_sections) {
-        if (!sameName(s.name, name))
-            continue;
-        std::erase_if(s.entries, [&](const Entry& e) { return !e.key.isEmpty() && sameName(e.key, k); });
+        if (!sameName(s.name, name)) continue;
+        std::erase_if(s.entries,
+                      [&](const Entry& e) { return !e.key.isEmpty() && sameName(e.key, k); });
     }
 }
 
@@ -183,14 +180,13 @@ bool IniFile::save() {
         return refuse(QStringLiteral("the file could not be read, so it is not overwritten"));
     const QString dir = QFileInfo(m_file).absolutePath();
     if (!qv::sys::Paths::makePrivateDir(dir))
-        return refuse(QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(dir)));
+        return refuse(
+            QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(dir)));
 
     QString text;
     for (const Section& s : m_sections) {
-        if (!s.header.isEmpty())
-            text += s.header + QLatin1Char('\n');
-        for (const Entry& e : s.entries)
-            text += e.line + QLatin1Char('\n');
+        if (!s.header.isEmpty()) text += s.header + QLatin1Char('\n');
+        for (const Entry& e : s.entries) text += e.line + QLatin1Char('\n');
     }
 
     const bool isNew = !QFileInfo::exists(m_file);
@@ -211,8 +207,12 @@ bool IniFile::save() {
     return true;
 }
 
-QString IniFile::errorString() const { return m_error; }
+QString IniFile::errorString() const {
+    return m_error;
+}
 
-QString IniFile::fileName() const { return m_file; }
+QString IniFile::fileName() const {
+    return m_file;
+}
 
 }  // namespace qv::settings

@@ -51,8 +51,7 @@ QString unescapeName(const QString& name) {
 QStringList unescapeNames(const QStringList& names) {
     QStringList out;
     out.reserve(names.size());
-    for (const QString& n : names)
-        out << unescapeName(n);
+    for (const QString& n : names) out << unescapeName(n);
     return out;
 }
 
@@ -66,7 +65,8 @@ bool usable(const QString& section, const QString& key, const char* what) {
 }
 
 QString settingsKey(const QString& section, const QString& key) {
-    return isGeneral(section) ? escapeName(key) : escapeName(section) + QLatin1Char('/') + escapeName(key);
+    return isGeneral(section) ? escapeName(key)
+                              : escapeName(section) + QLatin1Char('/') + escapeName(key);
 }
 
 }  // namespace
@@ -82,21 +82,18 @@ RegIniCtrl::RegIniCtrl(const QString& fileName)
 
 RegIniCtrl::~RegIniCtrl() = default;
 
-QString RegIniCtrl::readString(const QString& section, const QString& key, const QString& def) const {
-    if (!usable(section, key, "readString"))
-        return def;
+QString RegIniCtrl::readString(const QString& section, const QString& key,
+                               const QString& def) const {
+    if (!usable(section, key, "readString")) return def;
     const QVariant v = m_s->value(settingsKey(section, key));
-    if (!v.isValid())
-        return def;
+    if (!v.isValid()) return def;
     // A hand-edited value with commas reads as a list.
-    if (v.metaType().id() == QMetaType::QStringList)
-        return v.toStringList().join(QLatin1Char(','));
+    if (v.metaType().id() == QMetaType::QStringList) return v.toStringList().join(QLatin1Char(','));
     return v.toString();
 }
 
 void RegIniCtrl::writeString(const QString& section, const QString& key, const QString& value) {
-    if (!usable(section, key, "writeString"))
-        return;
+    if (!usable(section, key, "writeString")) return;
     m_s->setValue(settingsKey(section, key), value);
     sync();
 }
@@ -113,10 +110,8 @@ void RegIniCtrl::writeInteger(const QString& section, const QString& key, int va
 
 bool RegIniCtrl::readBool(const QString& section, const QString& key, bool def) const {
     const QString text = readString(section, key).trimmed();
-    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
     bool ok = false;
     const qlonglong n = text.toLongLong(&ok);
     return ok ? n != 0 : def;
@@ -131,18 +126,14 @@ bool RegIniCtrl::valueExists(const QString& section, const QString& key) const {
 }
 
 bool RegIniCtrl::sectionExists(const QString& section) const {
-    if (section.isEmpty())
-        return false;
-    if (isGeneral(section))
-        return !m_s->childKeys().isEmpty();
+    if (section.isEmpty()) return false;
+    if (isGeneral(section)) return !m_s->childKeys().isEmpty();
     return m_s->childGroups().contains(escapeName(section));
 }
 
 QStringList RegIniCtrl::readSection(const QString& section) const {
-    if (section.isEmpty())
-        return {};
-    if (isGeneral(section))
-        return unescapeNames(m_s->childKeys());
+    if (section.isEmpty()) return {};
+    if (isGeneral(section)) return unescapeNames(m_s->childKeys());
     m_s->beginGroup(escapeName(section));
     const QStringList keys = m_s->childKeys();
     m_s->endGroup();
@@ -151,25 +142,21 @@ QStringList RegIniCtrl::readSection(const QString& section) const {
 
 QStringList RegIniCtrl::sections() const {
     QStringList out;
-    if (!m_s->childKeys().isEmpty())
-        out << QStringLiteral("General");
+    if (!m_s->childKeys().isEmpty()) out << QStringLiteral("General");
     out += unescapeNames(m_s->childGroups());
     return out;
 }
 
 void RegIniCtrl::deleteKey(const QString& section, const QString& key) {
-    if (!usable(section, key, "deleteKey"))
-        return;
+    if (!usable(section, key, "deleteKey")) return;
     m_s->remove(settingsKey(section, key));
     sync();
 }
 
 void RegIniCtrl::eraseSection(const QString& section) {
-    if (section.isEmpty())
-        return;
+    if (section.isEmpty()) return;
     if (isGeneral(section)) {
-        for (const QString& k : m_s->childKeys())
-            m_s->remove(k);
+        for (const QString& k : m_s->childKeys()) m_s->remove(k);
     } else {
         m_s->remove(escapeName(section));
     }
@@ -184,6 +171,8 @@ void RegIniCtrl::sync() {
         qWarning("RegIniCtrl: cannot write the settings file %s", qPrintable(m_s->fileName()));
 }
 
-QString RegIniCtrl::fileName() const { return m_s->fileName(); }
+QString RegIniCtrl::fileName() const {
+    return m_s->fileName();
+}
 
 }  // namespace qv::settings

@@ -62,8 +62,13 @@ public:
 private:
     // line: the text as read, written back while the entry is unchanged. An entry without a key
     // is a comment, blank or unparsed line.
-    struct Entry { QString key, value, line; };
-    struct Section { QString name, header; std::vector<Entry> entries; };
+    struct Entry {
+        QString key, value, line;
+    };
+    struct Section {
+        QString name, header;
+        std::vector<Entry> entries;
+    };
     std::vector<Section> m_sections;
     QString m_file, m_error;
     bool m_exists = false;

@@ -46,8 +46,7 @@ void Clock::advance(qint64 seconds) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     // A running clock is frozen at the present moment first.
-    if (!s.fixed)
-        s.fixed = systemNow();
+    if (!s.fixed) s.fixed = systemNow();
     s.fixed = s.fixed->addSecs(seconds);
 }
 

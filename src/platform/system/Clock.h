@@ -7,7 +7,7 @@ namespace qv::sys {
 
 class Clock {
 public:
-    static QDateTime now();   // local time, second precision unless fixed with milliseconds
+    static QDateTime now();  // local time, second precision unless fixed with milliseconds
     static QDate today() { return now().date(); }
     static void setFixed(const QDateTime& fixed);  // freeze the clock at this moment
     static void advance(qint64 seconds);           // move a fixed clock forward

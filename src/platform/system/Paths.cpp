@@ -1,5 +1,7 @@
 #include "platform/system/Paths.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,10 +12,8 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtGlobal>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <unistd.h>
 
 namespace qv::sys {
 namespace {
@@ -45,8 +45,7 @@ QString ensureDir(const QString& dir) {
 }
 
 QString binaryPath() {
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationFilePath();
+    if (QCoreApplication::instance()) return QCoreApplication::applicationFilePath();
     // Before the application object exists (early start, some tools).
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
@@ -59,15 +58,14 @@ bool isStationId(const QString& id) {
 QString defaultStationId() {
     const QString fromEnv = qEnvironmentVariable("QUARVEL_STATION_ID").trimmed().toUpper();
     if (!fromEnv.isEmpty()) {
-        if (isStationId(fromEnv))
-            return fromEnv;
+        if (isStationId(fromEnv)) return fromEnv;
         qWarning("QUARVEL_STATION_ID \"%s\" is not 8 hex digits; ignored", qPrintable(fromEnv));
     }
     QFile machineId(QStringLiteral("/etc/machine-id"));
     if (machineId.open(QIODevice::ReadOnly)) {
-        const QString first = QString::fromLatin1(machineId.readLine(64)).trimmed().left(8).toUpper();
-        if (isStationId(first))
-            return first;
+        const QString first =
+            QString::fromLatin1(machineId.readLine(64)).trimmed().left(8).toUpper();
+        if (isStationId(first)) return first;
     }
     const QByteArray digest =
         QCryptographicHash::hash(QSysInfo::machineHostName().toUtf8(), QCryptographicHash::Sha1);
@@ -83,8 +81,7 @@ QString Paths::dataDir() {
         std::lock_guard lock(o.mutex);
         dir = o.dataDir;
     }
-    if (dir.isEmpty())
-        dir = envPath("QUARVEL_DATA_DIR");
+    if (dir.isEmpty()) dir = envPath("QUARVEL_DATA_DIR");
     if (dir.isEmpty())
         dir = withoutTrailingSeparator(
             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
@@ -96,12 +93,10 @@ QString Paths::settingsFile() {
     {
         auto& o = overrides();
         std::lock_guard lock(o.mutex);
-        if (!o.settingsFile.isEmpty())
-            return o.settingsFile;
+        if (!o.settingsFile.isEmpty()) return o.settingsFile;
     }
     const QString fromEnv = envPath("QUARVEL_SETTINGS_FILE");
-    if (!fromEnv.isEmpty())
-        return fromEnv;
+    if (!fromEnv.isEmpty()) return fromEnv;
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/Quarvel/Quarvel.conf");
 }
@@ -111,8 +106,7 @@ QString Paths::tempDir() {
     static std::unique_ptr<QTemporaryDir> dir;  // removed with its contents when the program ends
     static QString path;
     std::lock_guard lock(mutex);
-    if (!path.isEmpty() && QFileInfo(path).isDir())
-        return path;
+    if (!path.isEmpty() && QFileInfo(path).isDir()) return path;
     if (!dir || !QFileInfo(dir->path()).isDir()) {
         dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quarvel-XXXXXX"));
         if (dir->isValid()) {
@@ -131,13 +125,14 @@ QString Paths::exeDir() {
     {
         auto& o = overrides();
         std::lock_guard lock(o.mutex);
-        if (!o.exeDir.isEmpty())
-            return o.exeDir;
+        if (!o.exeDir.isEmpty()) return o.exeDir;
     }
     return withoutTrailingSeparator(QFileInfo(binaryPath()).absolutePath());
 }
 
-QString Paths::exeName() { return QFileInfo(binaryPath()).fileName(); }
+QString Paths::exeName() {
+    return QFileInfo(binaryPath()).fileName();
+}
 
 bool Paths::makePrivateDir(const QString& folder) {
     if (folder.isEmpty()) return false;
@@ -152,7 +147,8 @@ bool Paths::makePrivateDir(const QString& folder) {
 bool Paths::makePrivateFile(const QString& file) {
     if (QFileInfo::exists(file)) return QFileInfo(file).isFile();
     if (!makePrivateDir(QFileInfo(file).absolutePath())) return false;
-    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
     return QFileInfo(file).isFile();
 }
@@ -166,7 +162,8 @@ void Paths::setDataDir(const QString& dir) {
 void Paths::setSettingsFile(const QString& file) {
     auto& o = overrides();
     std::lock_guard lock(o.mutex);
-    o.settingsFile = file.trimmed().isEmpty() ? QString() : withoutTrailingSeparator(file.trimmed());
+    o.settingsFile =
+        file.trimmed().isEmpty() ? QString() : withoutTrailingSeparator(file.trimmed());
 }
 
 void Paths::setExeDir(const QString& dir) {
@@ -179,8 +176,7 @@ QString stationId() {
     {
         auto& o = overrides();
         std::lock_guard lock(o.mutex);
-        if (!o.stationId.isEmpty())
-            return o.stationId;
+        if (!o.stationId.isEmpty()) return o.stationId;
     }
     return defaultStationId();
 }

@@ -1,5 +1,6 @@
 #include "platform/system/SingleInstance.h"
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
-#include <unistd.h>
 
 namespace qv::sys {
 namespace {
@@ -23,8 +23,7 @@ constexpr int kIdleClientMs = 10000;
 QString runtimeDir() {
     if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        if (!dir.isEmpty() && QFileInfo(dir).isDir())
-            return dir;
+        if (!dir.isEmpty() && QFileInfo(dir).isDir()) return dir;
     }
     return QDir::tempPath();
 }
@@ -58,11 +57,12 @@ QString SingleInstance::lockFileName() const {
     return runtimeDir() + QLatin1Char('/') + baseName(m_key) + QStringLiteral(".lock");
 }
 
-bool SingleInstance::isPrimary() const { return m_server != nullptr; }
+bool SingleInstance::isPrimary() const {
+    return m_server != nullptr;
+}
 
 bool SingleInstance::acquire() {
-    if (isPrimary())
-        return true;
+    if (isPrimary()) return true;
     if (m_key.isEmpty()) {
         qWarning("SingleInstance: an empty key identifies no instance");
         return false;
@@ -94,8 +94,7 @@ bool SingleInstance::acquire() {
             QTimer::singleShot(kIdleClientMs, socket, [socket] { socket->abort(); });
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 if (!socket->canReadLine()) {
-                    if (socket->bytesAvailable() > kMaxLine)
-                        socket->abort();
+                    if (socket->bytesAvailable() > kMaxLine) socket->abort();
                     return;
                 }
                 const QString line = QString::fromUtf8(socket->readLine(kMaxLine)).trimmed();
@@ -120,8 +119,7 @@ bool SingleInstance::send(const QString& command, int timeoutMs) const {
     }
     QLocalSocket socket;
     socket.connectToServer(serverName());
-    if (socket.state() == QLocalSocket::UnconnectedState)
-        return false;  // nobody listening
+    if (socket.state() == QLocalSocket::UnconnectedState) return false;  // nobody listening
     socket.write(command.toUtf8() + '\n');
 
     QByteArray answer;
@@ -143,14 +141,12 @@ bool SingleInstance::send(const QString& command, int timeoutMs) const {
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
         QObject::connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
-            if (answered())
-                loop.quit();
+            if (answered()) loop.quit();
         });
         QObject::connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
         QObject::connect(&socket, &QLocalSocket::errorOccurred, &loop, &QEventLoop::quit);
         timer.start(timeoutMs);
-        if (!answered())
-            loop.exec();
+        if (!answered()) loop.exec();
         answered();
     }
     const qsizetype end = answer.indexOf('\n');

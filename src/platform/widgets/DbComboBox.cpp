@@ -53,7 +53,8 @@ void DbComboBox::load(db::Field* f) {
         addItems(items);
     }
     if (lineEdit())
-        lineEdit()->setMaxLength(f && f->dataType() == db::DataType::String && f->size() > 0 ? f->size() : 32767);
+        lineEdit()->setMaxLength(
+            f && f->dataType() == db::DataType::String && f->size() > 0 ? f->size() : 32767);
     const QString value = f ? f->asString() : QString();
     const int at = value.isEmpty() ? -1 : findText(value, Qt::MatchFixedString);
     setCurrentIndex(at);

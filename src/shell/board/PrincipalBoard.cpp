@@ -24,9 +24,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "shell/TDM.h"
-#include "shell/TComponentes.h"
 #include "data/board/BoardEvents.h"
+#include "shell/TComponentes.h"
+#include "shell/TDM.h"
 
 namespace {
 
@@ -297,7 +297,8 @@ void PrincipalBoard::CreateBoard(const TBoardControls& controls) {
         TimerHorarios = new QTimer(m_events.get());
         TimerHorarios->setObjectName(QStringLiteral("TimerHorarios"));
         TimerHorarios->setInterval(1000);
-        QObject::connect(TimerHorarios, &QTimer::timeout, m_events.get(), [this] { TimerHorariosTimer(); });
+        QObject::connect(TimerHorarios, &QTimer::timeout, m_events.get(),
+                         [this] { TimerHorariosTimer(); });
         TimerHorarios->start();
     }
     if (hasDM()) listenToBoard(DM().boardEvents());
@@ -430,9 +431,7 @@ void PrincipalBoard::carregaImagem(QLabel* image, const QString& nome, const QSt
     if (!image) return;
     if (estilo() == 2) {
         // Custom pictures come from the holders the system images window fills.
-        const QPixmap pm = !holder.isEmpty()
-                               ? customImage(holder)
-                               : QPixmap();
+        const QPixmap pm = !holder.isEmpty() ? customImage(holder) : QPixmap();
         if (!pm.isNull()) setPicture(image, opaco ? pm : transparent(pm));
         return;
     }
@@ -731,7 +730,8 @@ void PrincipalBoard::FinalizaReconstrucao() {
         m_ctl.Notebook->currentWidget()->objectName() == QLatin1String("Mapa"))
         rebuildMap();
     QWidget* w = janela();
-    if (onlyPermanentForms() && w && w->isVisible() && QApplication::activeWindow()) w->activateWindow();
+    if (onlyPermanentForms() && w && w->isVisible() && QApplication::activeWindow())
+        w->activateWindow();
 }
 
 void PrincipalBoard::NormalClick(QObject* Sender) {

@@ -21,7 +21,7 @@ class QWidget;
 namespace qv::board {
 class BoardEvents;
 class TileEvents;
-}
+}  // namespace qv::board
 
 // The controls of the main window the room board works with. The window builds them and hands
 // them over once with CreateBoard; any of them may be missing.

@@ -38,8 +38,11 @@ void escalaDataAware(qv::models::DbGrid* grade, int indice, double y, double x) 
         grade->setColumnWidth(c, ArredondaPar(x * grade->columnWidth(c)));
     QHeaderView* titulo = grade->horizontalHeader();
     // A height fixed by an earlier call, else the one on screen (or wished for, when not shown).
-    const bool fixa = titulo->minimumHeight() > 0 && titulo->minimumHeight() == titulo->maximumHeight();
-    const int altura = fixa ? titulo->minimumHeight() : titulo->isVisible() ? titulo->height() : titulo->sizeHint().height();
+    const bool fixa =
+        titulo->minimumHeight() > 0 && titulo->minimumHeight() == titulo->maximumHeight();
+    const int altura = fixa                  ? titulo->minimumHeight()
+                       : titulo->isVisible() ? titulo->height()
+                                             : titulo->sizeHint().height();
     titulo->setFixedHeight(ArredondaPar(y * altura));
     titulo->setFont(grade->font());
 }
@@ -49,7 +52,8 @@ void escalaLista(QTreeWidget* lista, int indice) {
     const int colunas = lista->columnCount();
     const bool terceira = lista->topLevelItemCount() >= 3;
     for (int c = std::max(indice, 0); c < colunas; ++c) {
-        const QString texto = terceira ? lista->topLevelItem(2)->text(0) : lista->headerItem()->text(c);
+        const QString texto =
+            terceira ? lista->topLevelItem(2)->text(0) : lista->headerItem()->text(c);
         lista->setColumnWidth(c, medida.horizontalAdvance(texto) + 30);
     }
 }

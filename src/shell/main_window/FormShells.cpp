@@ -10,7 +10,8 @@ namespace qv::shell {
 TFormShell::TFormShell(const QString& nome, QSize cliente, bool maximizavel, QWidget* parent)
     : QDialog(parent ? parent : MenuPrincipal()), m_projeto(cliente) {
     setObjectName(nome);
-    Qt::WindowFlags janela = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    Qt::WindowFlags janela =
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (maximizavel) janela |= Qt::WindowMaximizeButtonHint;
     setWindowFlags(janela);
     if (maximizavel) {
@@ -46,13 +47,16 @@ void TFormShell::resizeEvent(QResizeEvent* event) {
     ajusta();
 }
 
-TWinPagtos::TWinPagtos(QWidget* parent) : TFormShell(QStringLiteral("TWinPagtos"), QSize(782, 545), true, parent) {}
+TWinPagtos::TWinPagtos(QWidget* parent)
+    : TFormShell(QStringLiteral("TWinPagtos"), QSize(782, 545), true, parent) {}
 
-TWinReCobr::TWinReCobr(QWidget* parent) : TFormShell(QStringLiteral("TWinReCobr"), QSize(270, 123), false, parent) {}
+TWinReCobr::TWinReCobr(QWidget* parent)
+    : TFormShell(QStringLiteral("TWinReCobr"), QSize(270, 123), false, parent) {}
 
 TWinMultApart::TWinMultApart(QWidget* parent)
     : TFormShell(QStringLiteral("TWinMultApart"), QSize(782, 545), true, parent) {}
 
-TBuscFiles::TBuscFiles(QWidget* parent) : TFormShell(QStringLiteral("TBuscFiles"), QSize(772, 473), true, parent) {}
+TBuscFiles::TBuscFiles(QWidget* parent)
+    : TFormShell(QStringLiteral("TBuscFiles"), QSize(772, 473), true, parent) {}
 
 }  // namespace qv::shell

@@ -19,7 +19,8 @@ public:
 
     // After every fitting (the first show and each resize): the vertical and horizontal factors
     // of the window against its designed size. The run-time windows rescale their grids here
-    // with THOTELJanelaMenuPrincipal::AjustaGridScala and the main window's AppYScale and AppXScale.
+    // with THOTELJanelaMenuPrincipal::AjustaGridScala and the main window's AppYScale and
+    // AppXScale.
     virtual void ResizeKitExitResize(double Y, double X);
 
 protected:

@@ -1,10 +1,10 @@
 #include "shell/main_window/SinaisSessao.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace qv::shell {
 namespace {
@@ -24,7 +24,9 @@ extern "C" void trataSinal(int sinal) {
 
 TSinaisSessao::TSinaisSessao(QObject* parent) : QObject(parent) {}
 
-TSinaisSessao::~TSinaisSessao() { desinstala(); }
+TSinaisSessao::~TSinaisSessao() {
+    desinstala();
+}
 
 bool TSinaisSessao::instala() {
     if (m_instalado) return true;

@@ -53,7 +53,8 @@ QHBoxLayout* linhaOkCancelar(QDialog& d) {
     linha->addStretch();
     QPushButton* ok = BotaoUC(&d, "BtnOK", lang("&OK"), lang("Conclui o procedimento"));
     ok->setDefault(true);
-    QPushButton* cancelar = BotaoUC(&d, "BtnCancelar", lang("&Cancelar"), lang("Cancela o procedimento"));
+    QPushButton* cancelar =
+        BotaoUC(&d, "BtnCancelar", lang("&Cancelar"), lang("Cancela o procedimento"));
     QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
     QObject::connect(cancelar, &QPushButton::clicked, &d, &QDialog::reject);
     linha->addWidget(ok);
@@ -212,7 +213,9 @@ void UsuarioDialog::accept() {
         t.commit();
         m_id = id;
         if (!perfil())
-            m_uc.Avisa(novo() ? UserControl::Aviso::AdicionaUsuario : UserControl::Aviso::AlteraUsuario, id);
+            m_uc.Avisa(
+                novo() ? UserControl::Aviso::AdicionaUsuario : UserControl::Aviso::AlteraUsuario,
+                id);
     } catch (const std::invalid_argument& e) {
         AvisoUC(QString::fromUtf8(e.what()));
         return;
@@ -225,7 +228,8 @@ void UsuarioDialog::accept() {
 
 // ---------------------------------------------------------------- a new password
 
-SenhaDialog::SenhaDialog(UserControl& uc, const Usuario& u, QWidget* parent) : QDialog(parent), m_uc(uc), m_u(u) {
+SenhaDialog::SenhaDialog(UserControl& uc, const Usuario& u, QWidget* parent)
+    : QDialog(parent), m_uc(uc), m_u(u) {
     setObjectName(QStringLiteral("UCDefineSenha"));
     setWindowTitle(lang("Definir Senha"));
     auto* geral = new QVBoxLayout(this);
@@ -270,17 +274,22 @@ CadastroUsuarios::CadastroUsuarios(UserControl& uc, QWidget* parent) : QDialog(p
 
     m_abas = new QTabWidget(this);
     m_abas->setObjectName(QStringLiteral("AbasCadastro"));
-    m_usuarios = tabela(this, "ListaUsuarios",
-                        {lang("Nome"), lang("Login"), lang("E-mail"), lang("Perfil"), lang("Situação")});
+    m_usuarios =
+        tabela(this, "ListaUsuarios",
+               {lang("Nome"), lang("Login"), lang("E-mail"), lang("Perfil"), lang("Situação")});
     m_perfis = tabela(this, "ListaPerfis", {lang("Nome"), lang("Usuários")});
     m_abas->addTab(m_usuarios, lang("&Usuários"));
     m_abas->addTab(m_perfis, lang("Pe&rfis"));
 
     m_incluir = BotaoUC(this, "BtnIncluir", lang("&Incluir"), lang("Inclui um novo registro"));
-    m_alterar = BotaoUC(this, "BtnAlterar", lang("&Alterar"), lang("Altera o registro selecionado"));
-    m_excluir = BotaoUC(this, "BtnExcluir", lang("&Excluir"), lang("Exclui o registro selecionado"));
-    m_direitos = BotaoUC(this, "BtnDireitos", lang("&Direitos"), lang("Define os direitos de acesso"));
-    m_senhaBtn = BotaoUC(this, "BtnSenha", lang("&Senha"), lang("Define uma nova senha para o usuário"));
+    m_alterar =
+        BotaoUC(this, "BtnAlterar", lang("&Alterar"), lang("Altera o registro selecionado"));
+    m_excluir =
+        BotaoUC(this, "BtnExcluir", lang("&Excluir"), lang("Exclui o registro selecionado"));
+    m_direitos =
+        BotaoUC(this, "BtnDireitos", lang("&Direitos"), lang("Define os direitos de acesso"));
+    m_senhaBtn =
+        BotaoUC(this, "BtnSenha", lang("&Senha"), lang("Define uma nova senha para o usuário"));
     m_fechar = BotaoUC(this, "BtnFechar", lang("&Fechar"), lang("Fecha a janela"));
     // Enter opens the selected record; Esc and Fechar close.
     m_alterar->setDefault(true);
@@ -314,11 +323,17 @@ CadastroUsuarios::CadastroUsuarios(UserControl& uc, QWidget* parent) : QDialog(p
     m_usuarios->setFocus();
 }
 
-bool CadastroUsuarios::PaginaPerfis() const { return m_abas->currentWidget() == m_perfis; }
+bool CadastroUsuarios::PaginaPerfis() const {
+    return m_abas->currentWidget() == m_perfis;
+}
 
-QTableWidget* CadastroUsuarios::lista() const { return PaginaPerfis() ? m_perfis : m_usuarios; }
+QTableWidget* CadastroUsuarios::lista() const {
+    return PaginaPerfis() ? m_perfis : m_usuarios;
+}
 
-qint64 CadastroUsuarios::Selecionado() const { return idSelecionado(lista()); }
+qint64 CadastroUsuarios::Selecionado() const {
+    return idSelecionado(lista());
+}
 
 void CadastroUsuarios::Recarrega(qint64 selecionar) {
     const qint64 usuarioAntes = idSelecionado(m_usuarios);
@@ -357,7 +372,8 @@ void CadastroUsuarios::Recarrega(qint64 selecionar) {
     for (int r = 0; r < perfis.size(); ++r) {
         const Usuario& p = perfis.at(r);
         celula(m_perfis, r, 0, p.nome)->setData(Qt::UserRole, p.id);
-        celula(m_perfis, r, 1, QString::number(usuariosDoPerfil.value(p.id)))->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        celula(m_perfis, r, 1, QString::number(usuariosDoPerfil.value(p.id)))
+            ->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     m_usuarios->resizeColumnsToContents();
     m_perfis->setColumnWidth(0, qMax(m_perfis->columnWidth(0), 300));
@@ -420,7 +436,8 @@ void CadastroUsuarios::ExcluirClick() {
     QString pergunta = (u->tipo == QLatin1Char('P') ? lang("Confirma a exclusão do perfil ")
                                                     : lang("Confirma a exclusão do usuário ")) +
                        QLatin1Char('"') + u->nome + QStringLiteral("\"?");
-    if (u->tipo == QLatin1Char('P')) pergunta += QLatin1Char('\n') + lang("Os usuários deste perfil ficarão sem perfil.");
+    if (u->tipo == QLatin1Char('P'))
+        pergunta += QLatin1Char('\n') + lang("Os usuários deste perfil ficarão sem perfil.");
     if (!ConfirmaUC(pergunta)) return;
     try {
         if (!m_uc.ExcluiUsuario(id)) AvisoUC(recusa);

@@ -17,7 +17,8 @@ namespace qv::uc {
 // messages, through the dialog host with the component's texts.
 qv::db::Connection* ConexaoAberta(const UserControl& uc);
 // A push button with its object name, caption and hint.
-QPushButton* BotaoUC(QWidget* pai, const char* nome, const QString& texto, const QString& dica = {});
+QPushButton* BotaoUC(QWidget* pai, const char* nome, const QString& texto,
+                     const QString& dica = {});
 
 // One user or profile being written. OK validates and writes it in one transaction; a refused
 // value shows the message and keeps the window open with what was typed.

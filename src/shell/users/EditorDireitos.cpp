@@ -26,7 +26,8 @@ EditorDireitos::EditorDireitos(UserControl& uc, const Usuario& u, QWidget* paren
     : QDialog(parent), m_uc(uc), m_u(u) {
     setObjectName(QStringLiteral("UCDireitos"));
     const bool perfil = u.tipo == QLatin1Char('P');
-    setWindowTitle((perfil ? lang("Direitos do perfil: ") : lang("Direitos do usuário: ")) + u.nome);
+    setWindowTitle((perfil ? lang("Direitos do perfil: ") : lang("Direitos do usuário: ")) +
+                   u.nome);
 
     m_proprios = uc.Direitos(u.id);
     QSet<QString> doPerfil;
@@ -38,9 +39,10 @@ EditorDireitos::EditorDireitos(UserControl& uc, const Usuario& u, QWidget* paren
 
     auto* geral = new QVBoxLayout(this);
     if (seuPerfil) {
-        auto* nota = new QLabel(lang("Perfil: ") + seuPerfil->nome + QLatin1Char('\n') +
-                                    lang("Os itens em cinza são direitos do perfil e só mudam no perfil."),
-                                this);
+        auto* nota =
+            new QLabel(lang("Perfil: ") + seuPerfil->nome + QLatin1Char('\n') +
+                           lang("Os itens em cinza são direitos do perfil e só mudam no perfil."),
+                       this);
         nota->setObjectName(QStringLiteral("LabelPerfil"));
         nota->setWordWrap(true);
         geral->addWidget(nota);
@@ -73,7 +75,8 @@ EditorDireitos::EditorDireitos(UserControl& uc, const Usuario& u, QWidget* paren
             }
         }
         auto* item = pai ? new QTreeWidgetItem(pai) : new QTreeWidgetItem(m_arvore);
-        QString texto = it.texto.isEmpty() ? QStringLiteral("(") + it.nome + QLatin1Char(')') : it.texto;
+        QString texto =
+            it.texto.isEmpty() ? QStringLiteral("(") + it.nome + QLatin1Char(')') : it.texto;
         item->setData(0, kNome, it.nome);
         item->setToolTip(0, it.nome);
         if (doPerfil.contains(it.nome)) {
@@ -96,7 +99,8 @@ EditorDireitos::EditorDireitos(UserControl& uc, const Usuario& u, QWidget* paren
     QPushButton* marcar = BotaoUC(this, "BtnMarcarTodos", lang("&Marcar Todos"));
     QPushButton* desmarcar = BotaoUC(this, "BtnDesmarcarTodos", lang("&Desmarcar Todos"));
     QPushButton* ok = BotaoUC(this, "BtnOK", lang("&OK"), lang("Conclui o procedimento"));
-    QPushButton* cancelar = BotaoUC(this, "BtnCancelar", lang("&Cancelar"), lang("Cancela o procedimento"));
+    QPushButton* cancelar =
+        BotaoUC(this, "BtnCancelar", lang("&Cancelar"), lang("Cancela o procedimento"));
     ok->setDefault(true);
     linha->addWidget(marcar);
     linha->addWidget(desmarcar);
@@ -116,10 +120,13 @@ EditorDireitos::EditorDireitos(UserControl& uc, const Usuario& u, QWidget* paren
 }
 
 bool EditorDireitos::editavel(const QTreeWidgetItem* item) const {
-    return item && (item->flags() & Qt::ItemIsUserCheckable) && !item->data(0, kNome).toString().isEmpty();
+    return item && (item->flags() & Qt::ItemIsUserCheckable) &&
+           !item->data(0, kNome).toString().isEmpty();
 }
 
-QList<QTreeWidgetItem*> EditorDireitos::todos() const { return m_itens.values(); }
+QList<QTreeWidgetItem*> EditorDireitos::todos() const {
+    return m_itens.values();
+}
 
 void EditorDireitos::itemMudou(QTreeWidgetItem* item, int coluna) {
     if (m_ajustando || coluna != 0 || !editavel(item)) return;

@@ -33,7 +33,7 @@ private:
     Usuario m_u;
     QTreeWidget* m_arvore = nullptr;
     QHash<QString, QTreeWidgetItem*> m_itens;  // by the item's object name
-    QSet<QString> m_proprios;                   // rights held by the record itself
+    QSet<QString> m_proprios;                  // rights held by the record itself
     bool m_ajustando = false;
     bool m_gravado = false;
 };

@@ -236,7 +236,9 @@ void JanelaMensagens::escreve(qint64 para, const QString& assunto) {
 void JanelaMensagens::Exclui() {
     const qint64 id = selecionada();
     if (id == 0) return;
-    if (!ConfirmaUC(lang("Excluir a mensagem selecionada?"), QStringLiteral("UCExcluiMensagem"), true)) return;
+    if (!ConfirmaUC(lang("Excluir a mensagem selecionada?"), QStringLiteral("UCExcluiMensagem"),
+                    true))
+        return;
     if (qv::db::Connection* c = m_uc.pronta())
         c->exec(QStringLiteral("DELETE FROM UCTabMSGs WHERE IdMsg = ? AND UsrTo = ?"),
                 {id, m_uc.UserID()});

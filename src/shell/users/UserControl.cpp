@@ -201,7 +201,9 @@ bool ConfirmaUC(const QString& texto, const QString& objectName, bool simPadrao)
     return qv::dlg::host().message(r) == qv::dlg::Yes;
 }
 
-void UserControl::mensagem(const QString& texto) const { AvisoUC(texto); }
+void UserControl::mensagem(const QString& texto) const {
+    AvisoUC(texto);
+}
 
 // ---------------------------------------------------------------- tables
 
@@ -705,8 +707,8 @@ int UserControl::CheckMessages() {
         const qint64 id = st.value(0).toLongLong();
         if (m_avisadas.contains(id)) continue;
         m_avisadas.insert(id);
-        linhas << lang("De: ") + st.value(1).toString() + QStringLiteral(" - ") + lang("Assunto: ") +
-                      st.value(2).toString();
+        linhas << lang("De: ") + st.value(1).toString() + QStringLiteral(" - ") +
+                      lang("Assunto: ") + st.value(2).toString();
     }
     if (linhas.isEmpty()) return 0;
     qv::dlg::host().notice(linhas.size() == 1 ? lang("Nova mensagem") : lang("Novas mensagens"),

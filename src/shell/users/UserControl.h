@@ -38,15 +38,15 @@ bool EhHash(const QString& guardada);
 
 // A row of UCTabUsers: a user (tipo 'U') or a profile (tipo 'P').
 struct Usuario {
-    qint64 id = 0;           // UCIdUser
-    QString nome;            // UCUserName
-    QString login;           // UCLogin
-    QString email;           // UCEmail
-    bool privilegiado = false;  // UCPrivileged
+    qint64 id = 0;                  // UCIdUser
+    QString nome;                   // UCUserName
+    QString login;                  // UCLogin
+    QString email;                  // UCEmail
+    bool privilegiado = false;      // UCPrivileged
     QChar tipo = QLatin1Char('U');  // UCTypeRec
-    qint64 perfil = 0;       // UCProfile: the profile's UCIdUser, 0 for none
-    bool inativo = false;    // UCInative
-    bool trocarSenha = false;   // UCPassExpired empty: the password must change at the next login
+    qint64 perfil = 0;              // UCProfile: the profile's UCIdUser, 0 for none
+    bool inativo = false;           // UCInative
+    bool trocarSenha = false;  // UCPassExpired empty: the password must change at the next login
 };
 
 // A menu item whose right can be granted, as the rights editor shows it.
@@ -74,8 +74,9 @@ public:
     ~UserControl() override;
 
     // ---- settings of the component
-    QString ApplicationID = QStringLiteral("Quarvel");  // written into the log and the logged-in users
-    QString MachineName;                                 // this workstation, for logged-in users and failed logins
+    QString ApplicationID =
+        QStringLiteral("Quarvel");  // written into the log and the logged-in users
+    QString MachineName;            // this workstation, for logged-in users and failed logins
     // The database; null or a closed connection while there is none.
     std::function<qv::db::Connection*()> Conexao;
     UCAlvo* Alvo = nullptr;
@@ -151,10 +152,10 @@ public:
     // ---- windows
     // Password change of the current user: the current password, the new one twice.
     bool ChangePassword();
-    void ShowUserRegister();       // users and profiles, with their rights and passwords
+    void ShowUserRegister();         // users and profiles, with their rights and passwords
     bool ShowRights(qint64 idUser);  // the rights editor of one user or profile
     void ShowLogViewer();
-    void ShowMessages();           // the messages window
+    void ShowMessages();  // the messages window
 
     // ---- messages between users (UCTabMSGs, dates yyyyMMddhhmm)
     // The check runs every 60000 ms while active (and a user is logged in).
@@ -168,9 +169,11 @@ public:
 
     // ---- events
     std::function<void()> OnLogin;  // a login starts
-    std::function<void(qint64 id, bool privilegiado, const QString& email, const QString& nome, const QString& login)>
+    std::function<void(qint64 id, bool privilegiado, const QString& email, const QString& nome,
+                       const QString& login)>
         OnLoginSucess;
-    std::function<void(const QString& login)> OnLoginError;  // the typed password is never passed on
+    std::function<void(const QString& login)>
+        OnLoginError;  // the typed password is never passed on
     std::function<void(qint64 id)> OnLogoff;
     std::function<void()> OnApplyRightsMenuIt;
     // The user-administration notices (mail): an account added or changed in the register, a
@@ -195,7 +198,7 @@ private:
     bool trocaSenha(const Usuario& u, bool forcada);
     void mensagem(const QString& texto) const;
     void ajustaTimerMsg();
-    void verificaMensagens();  // the timer's check, errors kept out of the event loop
+    void verificaMensagens();        // the timer's check, errors kept out of the event loop
     void abreMensagens(bool ativa);  // the messages window, opened or refreshed
     std::optional<Usuario> m_atual;
     QString m_idLogon;

@@ -46,10 +46,14 @@ QString padraoContem(QString texto) {
 
 QString VisualizaLog::NomeNivel(int nivel) {
     switch (nivel) {
-    case 0: return lang("Acesso");
-    case 1: return lang("Alteração");
-    case 2: return lang("Erro");
-    default: return QString::number(nivel);
+        case 0:
+            return lang("Acesso");
+        case 1:
+            return lang("Alteração");
+        case 2:
+            return lang("Erro");
+        default:
+            return QString::number(nivel);
     }
 }
 
@@ -71,7 +75,8 @@ VisualizaLog::VisualizaLog(UserControl& uc, QWidget* parent) : QDialog(parent), 
     m_texto->setObjectName(QStringLiteral("EditTexto"));
     m_texto->setMaxLength(200);
     m_texto->setClearButtonEnabled(true);
-    QPushButton* filtrar = BotaoUC(this, "BtnFiltrar", lang("&Filtrar"), lang("Mostra as linhas que atendem aos filtros"));
+    QPushButton* filtrar = BotaoUC(this, "BtnFiltrar", lang("&Filtrar"),
+                                   lang("Mostra as linhas que atendem aos filtros"));
     filtrar->setDefault(true);
 
     auto* filtros = new QGridLayout;
@@ -92,7 +97,8 @@ VisualizaLog::VisualizaLog(UserControl& uc, QWidget* parent) : QDialog(parent), 
 
     m_tabela = new QTableWidget(0, 4, this);
     m_tabela->setObjectName(QStringLiteral("TabelaLog"));
-    m_tabela->setHorizontalHeaderLabels({lang("Data/Hora"), lang("Usuário"), lang("Nível"), lang("Mensagem")});
+    m_tabela->setHorizontalHeaderLabels(
+        {lang("Data/Hora"), lang("Usuário"), lang("Nível"), lang("Mensagem")});
     m_tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tabela->setTabKeyNavigation(false);
@@ -107,7 +113,8 @@ VisualizaLog::VisualizaLog(UserControl& uc, QWidget* parent) : QDialog(parent), 
 
     m_total = new QLabel(this);
     m_total->setObjectName(QStringLiteral("LabelTotal"));
-    m_excluir = BotaoUC(this, "BtnExcluir", lang("&Excluir"), lang("Exclui do log as linhas mostradas"));
+    m_excluir =
+        BotaoUC(this, "BtnExcluir", lang("&Excluir"), lang("Exclui do log as linhas mostradas"));
     // Only a privileged user clears the log.
     m_excluir->setVisible(uc.Logado() && uc.UserPrivileged());
     QPushButton* fechar = BotaoUC(this, "BtnFechar", lang("Fe&char"), lang("Fecha a janela"));
@@ -140,17 +147,21 @@ void VisualizaLog::carregaUsuarios() {
     m_usuario->addItem(lang("Todos"), QVariant());
     QSet<qint64> listados;
     for (const Usuario& u : m_uc.Usuarios(false)) {
-        m_usuario->addItem(u.login.isEmpty() ? u.nome : u.login + QStringLiteral(" - ") + u.nome, u.id);
+        m_usuario->addItem(u.login.isEmpty() ? u.nome : u.login + QStringLiteral(" - ") + u.nome,
+                           u.id);
         listados.insert(u.id);
     }
     // Ids in the log whose user is gone (or 0, lines written with nobody logged in).
     qv::db::Connection* conn = ConexaoAberta(m_uc);
     if (!conn) return;
-    qv::db::Statement q(*conn, QStringLiteral("SELECT DISTINCT IDUSER FROM UCTabLog WHERE APPLICATIONID = ? ORDER BY IDUSER"));
+    qv::db::Statement q(
+        *conn, QStringLiteral(
+                   "SELECT DISTINCT IDUSER FROM UCTabLog WHERE APPLICATIONID = ? ORDER BY IDUSER"));
     q.bind(1, m_uc.ApplicationID);
     while (q.step()) {
         const qint64 id = q.value(0).toLongLong();
-        if (!listados.contains(id)) m_usuario->addItem(id == 0 ? lang("(nenhum)") : QString::number(id), id);
+        if (!listados.contains(id))
+            m_usuario->addItem(id == 0 ? lang("(nenhum)") : QString::number(id), id);
     }
     if (antes.isValid()) m_usuario->setCurrentIndex(qMax(0, m_usuario->findData(antes)));
 }
@@ -181,8 +192,11 @@ bool VisualizaLog::Filtrar() {
         "WHERE APPLICATIONID = :app AND DATA >= :inicio AND DATA <= :fim");
     QVariantMap valores;
     valores.insert(QStringLiteral(":app"), m_uc.ApplicationID);
-    valores.insert(QStringLiteral(":inicio"), m_inicio->date().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000000"));
-    valores.insert(QStringLiteral(":fim"), m_fim->date().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("235959"));
+    valores.insert(
+        QStringLiteral(":inicio"),
+        m_inicio->date().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000000"));
+    valores.insert(QStringLiteral(":fim"),
+                   m_fim->date().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("235959"));
     if (m_usuario->currentData().isValid()) {
         sql += QStringLiteral(" AND IDUSER = :usuario");
         valores.insert(QStringLiteral(":usuario"), m_usuario->currentData().toLongLong());
@@ -208,7 +222,9 @@ bool VisualizaLog::Filtrar() {
         const qint64 idUser = q.value(2).toLongLong();
         const QString msg = q.value(4).toString();
 
-        m_tabela->setItem(r, 0, new QTableWidgetItem(momento.isValid() ? momento.toString(kFormatoMostra) : data));
+        m_tabela->setItem(
+            r, 0,
+            new QTableWidgetItem(momento.isValid() ? momento.toString(kFormatoMostra) : data));
         auto* usuario = new QTableWidgetItem(logins.value(idUser, QString::number(idUser)));
         usuario->setToolTip(nomes.value(idUser));
         m_tabela->setItem(r, 1, usuario);
@@ -228,7 +244,7 @@ int VisualizaLog::Excluir() {
     qv::db::Connection* conn = ConexaoAberta(m_uc);
     if (!conn) return 0;
     if (!ConfirmaUC(lang("Confirma a exclusão das linhas do log mostradas na tabela? Linhas: ") +
-                              QString::number(m_rowids.size())))
+                    QString::number(m_rowids.size())))
         return 0;
     int excluidas = 0;
     try {
@@ -240,8 +256,8 @@ int VisualizaLog::Excluir() {
             d.reset();
         }
         // Who deleted how many stays in the log.
-        m_uc.Log(lang("Linhas excluídas do log: ") + QString::number(excluidas) + lang(" pelo usuário: ") +
-                     m_uc.UserLogin() + lang(" nome: ") + m_uc.UserName(),
+        m_uc.Log(lang("Linhas excluídas do log: ") + QString::number(excluidas) +
+                     lang(" pelo usuário: ") + m_uc.UserLogin() + lang(" nome: ") + m_uc.UserName(),
                  1);
         t.commit();
     } catch (const qv::db::DbError& e) {

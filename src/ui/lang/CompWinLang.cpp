@@ -16,18 +16,18 @@
 #include <stdexcept>
 
 #include "platform/db/SqlDatasets.h"
-#include "ui/ModuleDatasets.h"
 #include "platform/system/Paths.h"
 #include "platform/widgets/DbComboBox.h"
 #include "ui/CompSettings.h"
 #include "ui/CompUi.h"
 #include "ui/MainWindowLink.h"
-#include "ui/lang/CompWinLangPrivate.h"
+#include "ui/ModuleDatasets.h"
 #include "ui/Translate.h"
+#include "ui/lang/CompWinLangPrivate.h"
 
+using qv::ui::u8;
 using qv::ui::winlang::actionNamed;
 using qv::ui::winlang::findNamed;
-using qv::ui::u8;
 
 namespace {
 
@@ -269,7 +269,8 @@ void CompWinLang::InicializaLang() {
 
     const QString arquivo = LangArquivoInicio();
     if (qv::part<CompSettings>().ConfigText(QStringLiteral("NewLang")) != QString::number(kNewLang))
-        qv::part<CompSettings>().WriteSetting(kConfig, QStringLiteral("NewLang"), QString::number(kNewLang));
+        qv::part<CompSettings>().WriteSetting(kConfig, QStringLiteral("NewLang"),
+                                              QString::number(kNewLang));
 
     bool loaded = false;
     if (QFileInfo::exists(arquivo)) {
@@ -334,7 +335,8 @@ void CompWinLang::BtnLangAplicarClick() {
         BtnLangRestaurar->setEnabled(escolhido != qv::ui::kLangEn);
         if (principal) MostraBotoesLangPrincipal(escolhido);
     }
-    qv::part<CompSettings>().WriteSetting(kConfig, QStringLiteral("Lang"), QString::number(c.LangPadrao));
+    qv::part<CompSettings>().WriteSetting(kConfig, QStringLiteral("Lang"),
+                                          QString::number(c.LangPadrao));
     c.ResgataCarregaLangListas(false);
     d->setPlatformStrings(c.LangPadrao == c.Langpt);
 

@@ -26,14 +26,14 @@
 #include <QTreeWidget>
 
 #include "platform/db/SqlDatasets.h"
-#include "ui/ModuleDatasets.h"
 #include "platform/format/Format.h"
 #include "platform/widgets/DbComboBox.h"
 #include "ui/CompSettings.h"
 #include "ui/CompUi.h"
+#include "ui/ModuleDatasets.h"
+#include "ui/Translate.h"
 #include "ui/lang/CompWinLang.h"
 #include "ui/lang/CompWinLangPrivate.h"
-#include "ui/Translate.h"
 
 using qv::ui::u8;
 

@@ -15,18 +15,18 @@
 #include <map>
 
 #include "data/CompData.h"
+#include "data/DMData.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/models/DbGrid.h"
 #include "platform/widgets/DbEdit.h"
 #include "platform/widgets/DbImage.h"
 #include "platform/widgets/EditorFactory.h"
-#include "windows/records/LookupDialog.h"
-#include "windows/records/RecordView.h"
-#include "ui/Translate.h"
-#include "ui/MainWindowLink.h"
-#include "data/DMData.h"
 #include "ui/CompSettings.h"
 #include "ui/CompUi.h"
+#include "ui/MainWindowLink.h"
+#include "ui/Translate.h"
+#include "windows/records/LookupDialog.h"
+#include "windows/records/RecordView.h"
 #include "windows/registers/CompRegisters.h"
 
 using namespace qv::records;
@@ -60,7 +60,8 @@ QList<LookupSpec> lookupSpecs() {
     add("BuscCateg", "Selecione a Categoria",
         btn("&Cadastro", [] { qv::part<CompRegisters>().BuscCategUserButton1Click(); }),
         btn(
-            "&Relatórios", [] { qv::part<CompRegisters>().BuscCategUserButton2Click(); }, "MenuRelatCategOPC"),
+            "&Relatórios", [] { qv::part<CompRegisters>().BuscCategUserButton2Click(); },
+            "MenuRelatCategOPC"),
         "QryCateg", {col("CAT_CATEGORIA", "Categoria"), col("CAT_CODCATEGORIA", "Código")});
     add("BuscProd", "Selecione o Produto", btn("&Cadastro"), btn("&Relatórios"), "TBProd");
     add("BuscRegRelatEdit", "Registros encontrados...", btn("&Filtrar"), btn("&Relatórios"), "");
@@ -68,8 +69,8 @@ QList<LookupSpec> lookupSpecs() {
         btn("&Cadastros", [] { qv::part<CompRegisters>().BuscFormPagtoUserButton1Click(); }),
         grade("&Relatórios"), "TBFPagto", {col("NOME", "Nome"), col("CODIGO", "Código")});
     add("BuscPrazo", "Prazos de Pagamento",
-        btn("&Cadastro", [] { qv::part<CompRegisters>().BuscPrazoUserButton1Click(); }), grade("&Relatórios"),
-        "TBPrazo", {col("DIAS", "Dias")});
+        btn("&Cadastro", [] { qv::part<CompRegisters>().BuscPrazoUserButton1Click(); }),
+        grade("&Relatórios"), "TBPrazo", {col("DIAS", "Dias")});
     add("BuscMerc", "Controle de Mercadorias", btn("&Cadastro"), btn("&Relatórios"), "QryCadProd");
     add("BuscMercForn", "Fornecedores do Produto", btn("&Cadastro"), grade("&Relatórios"),
         "TBCadProdForn");
@@ -90,14 +91,14 @@ QList<LookupSpec> lookupSpecs() {
     add("BuscSitTrib", "Situações Tributáveis", btn("&Cadastro"), grade("&Relatórios"),
         "TBSitTrib");
     add("BuscCli", "Selecione o Cliente",
-        btn("&Cadastro", [] { qv::part<CompRegisters>().BuscCliUserButton1Click(); }), grade("&Relatórios"),
-        "TBCli", {col("NOME", "Nome"), col("CODIGO", "Código")});
+        btn("&Cadastro", [] { qv::part<CompRegisters>().BuscCliUserButton1Click(); }),
+        grade("&Relatórios"), "TBCli", {col("NOME", "Nome"), col("CODIGO", "Código")});
     add("BuscForn", "Selecione o Fornecedor", btn("&Cadastro"), grade("&Relatórios"), "TBFornec");
     add("BuscContCobr", "Selecione o Registro", btn("&Cadastro"), btn("&Relatórios"), "TBContCobr");
     add("BuscAcomp", "Acompanhantes", btn("&Inserir"), btn("&Excluir"), "TBAcomps");
     add("BuscPacote", "Selecione o Pacote de Preços",
-        btn("&Cadastro", [] { qv::part<CompRegisters>().BuscPacoteUserButton1Click(); }), grade("&Relatórios"),
-        "TBPacotes",
+        btn("&Cadastro", [] { qv::part<CompRegisters>().BuscPacoteUserButton1Click(); }),
+        grade("&Relatórios"), "TBPacotes",
         {col("PCT_NOME", "Nome do Pacote"), col("PCT_VALORDIARIA1", "Valor da Diária"),
          col("PCT_ATEPESSOAS", "Qtd. Pessoas"), col("PCT_VALORDIARIA2", "Acima"),
          col("PCT_HORADIARIA", "Horário de Vencimento da Diária"),
@@ -115,7 +116,8 @@ QList<LookupSpec> lookupSpecs() {
     add("BuscApart", "Selecione o Apartamento",
         btn("&Cadastro", [] { qv::part<CompRegisters>().BuscApartUserButton1Click(); }),
         btn(
-            "&Relatórios", [] { qv::part<CompRegisters>().BuscApartUserButton2Click(); }, "MenuRelatApartOPC"),
+            "&Relatórios", [] { qv::part<CompRegisters>().BuscApartUserButton2Click(); },
+            "MenuRelatApartOPC"),
         "QryApart",
         {col("APA_APARTAMENTO", "Apartamento"), col("APA_CODAPARTAMENTO", "Código do Apartamento"),
          col("CAT_CATEGORIA", "Categoria"), col("CAT_CODCATEGORIA", "Código da Categoria"),
@@ -146,10 +148,12 @@ QList<LookupComboSpec> comboSpecs() {
     for (const char* n : {"LookupComboTipAtiv1", "LookupComboTipAtiv2"})
         add(
             n, "Selecione o Código da Atividade", "TBTipAtiv", "CODIGO", "CODIGO",
-            [] { qv::part<CompRegisters>().LookupComboTipAtiv1UserButton1Click(); }, grid(), codDesc);
+            [] { qv::part<CompRegisters>().LookupComboTipAtiv1UserButton1Click(); }, grid(),
+            codDesc);
     add(
         "LookupComboVendedPref1", "Selecione o Vendedor", "TBVended", "CODIGO", "NOME",
-        [] { qv::part<CompRegisters>().LookupComboVendedPref1UserButton1Click(); }, grid(), codNome);
+        [] { qv::part<CompRegisters>().LookupComboVendedPref1UserButton1Click(); }, grid(),
+        codNome);
     add(
         "LookupComboPraca1", "Selecione a Praça", "TBPraca", "CODIGO", "NOME",
         [] { qv::part<CompRegisters>().LookupComboPraca1UserButton1Click(); }, grid(), codNome);
@@ -170,10 +174,12 @@ QList<LookupComboSpec> comboSpecs() {
         "MenuRelatCategOPC");
     add(
         "LookupComboCateg1", "Selecionar Categoria", "QryCateg", "CAT_CODCATEGORIA",
-        "CAT_CODCATEGORIA", [] { qv::part<CompRegisters>().BuscCategUserButton1Click(); }, relatCateg, categ);
+        "CAT_CODCATEGORIA", [] { qv::part<CompRegisters>().BuscCategUserButton1Click(); },
+        relatCateg, categ);
     add(
         "LookupComboCateg2", "Selecionar Categoria", "QryCateg", "CAT_CODCATEGORIA",
-        "CAT_CATEGORIA", [] { qv::part<CompRegisters>().BuscCategUserButton1Click(); }, relatCateg, categ);
+        "CAT_CATEGORIA", [] { qv::part<CompRegisters>().BuscCategUserButton1Click(); }, relatCateg,
+        categ);
     add(
         "LookupComboBanco1", "Selecione o Banco", "TBBancos", "CODIGO", "NOME",
         [] { qv::part<CompRegisters>().LookupComboBanco1UserButton1Click(); }, grid(), codNome);
@@ -186,7 +192,8 @@ QList<LookupComboSpec> comboSpecs() {
                      col("APA_CODAPARTAMENTO", "Código do Apartamento"),
                      col("CAT_CATEGORIA", "Categoria"), col("APA_SITUACAO", "Situação")};
     const UserButton relatApart = btn(
-        "Relatórios", [] { qv::part<CompRegisters>().BuscApartUserButton2Click(); }, "MenuRelatApartOPC");
+        "Relatórios", [] { qv::part<CompRegisters>().BuscApartUserButton2Click(); },
+        "MenuRelatApartOPC");
     for (const char* n :
          {"LookupComboApart1", "LookupComboApart2", "LookupComboApart4", "LookupComboApart5"})
         add(
@@ -194,7 +201,8 @@ QList<LookupComboSpec> comboSpecs() {
             [] { qv::part<CompRegisters>().BuscApartUserButton1Click(); }, relatApart, apart);
     add(
         "LookupComboApart3", "Visualizar Apartamento", "QryApart", "APA_CODAPARTAMENTO",
-        "APA_APARTAMENTO", [] { qv::part<CompRegisters>().BuscApartUserButton1Click(); }, relatApart, apart);
+        "APA_APARTAMENTO", [] { qv::part<CompRegisters>().BuscApartUserButton1Click(); },
+        relatApart, apart);
     for (const char* n : {"LookupComboSitTrib1", "LookupComboSitTrib2"})
         add(n, "Selecionar Situação Tributável", "TBSitTrib", "CODIGO", "DESCRICAO", {}, grid(),
             codDesc);
@@ -307,7 +315,8 @@ struct CompRecordsPrivate {
     bool lentMade = false;
 };
 
-CompRecords::CompRecords() : qv::Part<CompRecords>(this), d(std::make_unique<CompRecordsPrivate>()) {}
+CompRecords::CompRecords()
+    : qv::Part<CompRecords>(this), d(std::make_unique<CompRecordsPrivate>()) {}
 
 CompRecords::~CompRecords() {
     for (auto& [name, l] : d->lent) delete l.control.data();
@@ -348,8 +357,8 @@ bool CompRecords::ExecuteLookup(const QString& name) {
     qv::db::Dataset* ds = qv::part<DMData>().Datasets.find(def.dataset);
     if (!ds) return false;
     const qv::db::Bookmark here = ds->active() ? ds->bookmark() : qv::db::kNoBookmark;
-    TwwLookupDlg dlg(def.name, def.caption, ds, def.user1, def.user2, def.columns,
-                     def.searchBox, qv::ui::mainWindow());
+    TwwLookupDlg dlg(def.name, def.caption, ds, def.user1, def.user2, def.columns, def.searchBox,
+                     qv::ui::mainWindow());
     BuscHospInitDialog(&dlg);
     const bool ok = qv::dlg::host().exec(dlg) == QDialog::Accepted;
     // Cancel leaves the dataset where it was.
@@ -388,7 +397,8 @@ void CompRecords::BuscHospInitDialog(QDialog* Dialog) {
 
     for (QPushButton* b : dlg->findChildren<QPushButton*>()) b->setCursor(Qt::PointingHandCursor);
     dlg->okButton()->setToolTip(lang(QStringLiteral("Conclui o procedimento e fecha a janela")));
-    dlg->cancelButton()->setToolTip(lang(QStringLiteral("Cancela o procedimento e fecha a janela")));
+    dlg->cancelButton()->setToolTip(
+        lang(QStringLiteral("Cancela o procedimento e fecha a janela")));
 
     QPushButton* u1 = dlg->userButton(1);
     const QString c1 = u1->text();
@@ -400,7 +410,8 @@ void CompRecords::BuscHospInitDialog(QDialog* Dialog) {
         u1->setToolTip(lang(QStringLiteral("Exibe opções de filtragem")));
     QPushButton* u2 = dlg->userButton(2);
     const QString c2 = u2->text();
-    if (c2 == lang(QStringLiteral("&Relatórios")) || c2 == lang(QStringLiteral("&Relatórios/E-mail"))) {
+    if (c2 == lang(QStringLiteral("&Relatórios")) ||
+        c2 == lang(QStringLiteral("&Relatórios/E-mail"))) {
         u2->setToolTip(lang(QStringLiteral("Exibe opções de relatórios")));
         if (c2 == lang(QStringLiteral("&Relatórios/E-mail")))
             u2->setMinimumWidth(u2->minimumWidth() + 20);
@@ -499,10 +510,12 @@ QString CompRecords::RotuloJanela(const QString& tabela, const QString& campo) {
     if (!d->registersAsked) RecordViewSpecOf(QString());  // the register windows, once
     for (const RecordViewSpec& view : d->views) {
         const qv::db::DataSource* source = dataSourceByName(view.source);
-        const auto* table = source ? qobject_cast<const qv::db::Table*>(source->dataSet()) : nullptr;
+        const auto* table =
+            source ? qobject_cast<const qv::db::Table*>(source->dataSet()) : nullptr;
         if (!table || table->tableName().compare(tabela, Qt::CaseInsensitive) != 0) continue;
         for (const FieldSpec& f : view.fields)
-            if (f.field.compare(campo, Qt::CaseInsensitive) == 0 && !f.label.isEmpty()) return f.label;
+            if (f.field.compare(campo, Qt::CaseInsensitive) == 0 && !f.label.isEmpty())
+                return f.label;
     }
     return {};
 }
@@ -591,7 +604,8 @@ void CompRecords::EditRegEntrInitDialog(QDialog* Form) {
             b->setIconSize(QSize(16, 16));
         }
         // The payment-control window shows its billing records without a navigator.
-        if (form->dataSource() == &qv::part<DMData>().DsTBCobr && GetFormIndex(QStringLiteral("TWinPagtos")))
+        if (form->dataSource() == &qv::part<DMData>().DsTBCobr &&
+            GetFormIndex(QStringLiteral("TWinPagtos")))
             for (QPushButton* b : form->navButtons()) b->hide();
     }
     form->resize(w, h);
@@ -830,14 +844,16 @@ QWidget* CompRecords::LentControl(const QString& name) {
         logo->setCursor(Qt::PointingHandCursor);
         logo->setToolTip(lang(QStringLiteral("Clique aqui para Selecionar a Foto")));
         logo->setFocusPolicy(Qt::NoFocus);
-        logo->installEventFilter(new PictureClick([] { qv::part<CompRegisters>().DBImageLogoClick(); }, logo));
+        logo->installEventFilter(
+            new PictureClick([] { qv::part<CompRegisters>().DBImageLogoClick(); }, logo));
         AddLentControl(QStringLiteral("DBImageLogo"), logo, {QStringLiteral("EditRegEmp")});
         auto* foto = new qv::widgets::DbImage;
         foto->setFixedSize(150, 150);
         foto->setCursor(Qt::PointingHandCursor);
         foto->setToolTip(lang(QStringLiteral("Clique aqui para Selecionar a Foto")));
         foto->setFocusPolicy(Qt::NoFocus);
-        foto->installEventFilter(new PictureClick([] { qv::part<CompRegisters>().DBImageFotoClick(); }, foto));
+        foto->installEventFilter(
+            new PictureClick([] { qv::part<CompRegisters>().DBImageFotoClick(); }, foto));
         AddLentControl(QStringLiteral("DBImageFoto"), foto, {QStringLiteral("EditRegCli")});
     }
     auto it = d->lent.find(name);
@@ -849,7 +865,7 @@ QWidget* CompRecords::LentControl(const QString& name) {
 
 QString CompRecords::MoedaRegional() const {
     QString m = qv::part<CompSettings>().RegIniCtrl.readString(QStringLiteral("Config"),
-                                                    QStringLiteral("MoedaRegional"));
+                                                               QStringLiteral("MoedaRegional"));
     if (m.isEmpty()) m = QLocale::system().currencySymbol(QLocale::CurrencySymbol);
     if (m.isEmpty()) m = QStringLiteral("R$");
     return m;

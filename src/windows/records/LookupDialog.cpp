@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "platform/models/DbGrid.h"
 #include "data/CompErrors.h"
+#include "platform/models/DbGrid.h"
 #include "ui/CompUi.h"
 #include "ui/Translate.h"
 #include "windows/records/CompRecords.h"

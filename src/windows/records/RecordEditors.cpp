@@ -5,10 +5,10 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
-#include "platform/db/Field.h"
-#include "platform/widgets/DbComboBox.h"
 #include "data/CompErrors.h"
 #include "data/DMData.h"
+#include "platform/db/Field.h"
+#include "platform/widgets/DbComboBox.h"
 #include "ui/Translate.h"
 #include "windows/records/CompRecords.h"
 
@@ -99,7 +99,8 @@ TwwDBLookupCombo::TwwDBLookupCombo(const LookupComboSpec& def, db::DataSource* s
     row->setSpacing(1);
     m_combo = new widgets::DbLookupCombo(this);
     m_combo->setObjectName(field);
-    if (db::Dataset* ds = qv::part<DMData>().Datasets.find(def.dataset)) m_combo->setLookupDataSet(ds);
+    if (db::Dataset* ds = qv::part<DMData>().Datasets.find(def.dataset))
+        m_combo->setLookupDataSet(ds);
     m_combo->setKeyField(def.keyField);
     m_combo->setListField(def.listField);
     m_combo->setDataSource(source);

@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
+#include "data/CompErrors.h"
+#include "data/registers/DMRegisters.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/DialogHost.h"
@@ -19,14 +21,12 @@
 #include "platform/widgets/DbImage.h"
 #include "platform/widgets/DbMemo.h"
 #include "platform/widgets/EditorFactory.h"
+#include "ui/CompUi.h"
 #include "ui/Traduz.h"
+#include "ui/Translate.h"
+#include "windows/records/CompRecords.h"
 #include "windows/records/LookupDialog.h"
 #include "windows/records/RecordEditors.h"
-#include "ui/Translate.h"
-#include "data/CompErrors.h"
-#include "data/registers/DMRegisters.h"
-#include "ui/CompUi.h"
-#include "windows/records/CompRecords.h"
 
 using qv::ui::lang;
 

@@ -25,8 +25,7 @@ namespace qv::records {
 class TwwRecordViewForm : public QDialog {
     Q_OBJECT
 public:
-    TwwRecordViewForm(const RecordViewSpec& def, db::DataSource* source,
-                      QWidget* parent = nullptr);
+    TwwRecordViewForm(const RecordViewSpec& def, db::DataSource* source, QWidget* parent = nullptr);
     ~TwwRecordViewForm() override;
 
     const RecordViewSpec& def() const { return m_spec; }

@@ -6,21 +6,21 @@
 #include <QPushButton>
 
 #include "data/CompData.h"
+#include "data/CompErrors.h"
+#include "data/DMData.h"
+#include "data/registers/DMRegisters.h"
+#include "data/registers/Registers.h"
 #include "platform/db/DbError.h"
+#include "platform/db/OpenScope.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/models/DbGrid.h"
 #include "platform/widgets/DbEdit.h"
 #include "platform/widgets/DbImage.h"
-#include "ui/Traduz.h"
-#include "ui/Translate.h"
-#include "data/CompErrors.h"
-#include "data/DMData.h"
-#include "data/registers/DMRegisters.h"
-#include "data/registers/Registers.h"
-#include "platform/db/OpenScope.h"
 #include "ui/CompUi.h"
 #include "ui/OperationGate.h"
+#include "ui/Traduz.h"
+#include "ui/Translate.h"
 #include "utilities/CompUtilities.h"
 #include "windows/records/CompRecords.h"
 
@@ -145,7 +145,8 @@ void CompRegisters::LookupComboTipAtiv1UserButton1Click() {
 }
 
 void CompRegisters::LookupComboVendedPref1UserButton1Click() {
-    if (direito("N5Vendedores1")) qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditRegVended"));
+    if (direito("N5Vendedores1"))
+        qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditRegVended"));
 }
 
 void CompRegisters::LookupComboPraca1UserButton1Click() {
@@ -154,7 +155,8 @@ void CompRegisters::LookupComboPraca1UserButton1Click() {
 }
 
 void CompRegisters::LookupComboBanco1UserButton1Click() {
-    if (direito("N8Bancos1")) qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditBancosReg"));
+    if (direito("N8Bancos1"))
+        qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditBancosReg"));
 }
 
 // ------------------------------------------------------------------------------------------ guests
@@ -363,12 +365,16 @@ void CompRegisters::DBEdit3ButtonClick(QWidget* Sender) {
 
 void CompRegisters::DBImageLogoClick() {
     comando([] {
-        qv::part<CompUtilities>().FotoClick(&qv::part<DMData>().CadEmp, qv::part<CompRecords>().DBImageLogo(), qv::part<CompUtilities>().AbrirFotoDialog, true);
+        qv::part<CompUtilities>().FotoClick(&qv::part<DMData>().CadEmp,
+                                            qv::part<CompRecords>().DBImageLogo(),
+                                            qv::part<CompUtilities>().AbrirFotoDialog, true);
     });
 }
 
 void CompRegisters::DBImageFotoClick() {
     comando([] {
-        qv::part<CompUtilities>().FotoClick(&qv::part<DMData>().TBCli, qv::part<CompRecords>().DBImageFoto(), qv::part<CompUtilities>().AbrirFotoDialog, true);
+        qv::part<CompUtilities>().FotoClick(&qv::part<DMData>().TBCli,
+                                            qv::part<CompRecords>().DBImageFoto(),
+                                            qv::part<CompUtilities>().AbrirFotoDialog, true);
     });
 }

@@ -5,20 +5,20 @@
 #include <QPushButton>
 
 #include "data/CompData.h"
-#include "windows/registers/CompRegisters.h"
+#include "data/CompErrors.h"
+#include "data/DMData.h"
+#include "data/registers/DMRegisters.h"
 #include "platform/db/OpenScope.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/models/DbGrid.h"
-#include "ui/Translate.h"
-#include "ui/MainWindowLink.h"
-#include "data/CompErrors.h"
-#include "data/DMData.h"
-#include "data/registers/DMRegisters.h"
 #include "ui/CompUi.h"
-#include "ui/lang/CompWinLang.h"
+#include "ui/MainWindowLink.h"
 #include "ui/OperationGate.h"
+#include "ui/Translate.h"
+#include "ui/lang/CompWinLang.h"
 #include "windows/records/CompRecords.h"
+#include "windows/registers/CompRegisters.h"
 
 using qv::ui::lang;
 

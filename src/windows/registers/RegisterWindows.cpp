@@ -1,8 +1,8 @@
 // The record windows of the registers: caption, data source, navigator and fields.
-#include "windows/registers/CompRegisters.h"
-#include "windows/records/RecordSpecs.h"
 #include "ui/Translate.h"
 #include "windows/records/CompRecords.h"
+#include "windows/records/RecordSpecs.h"
+#include "windows/registers/CompRegisters.h"
 
 using namespace qv::records;
 using qv::ui::u8;

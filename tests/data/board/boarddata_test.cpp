@@ -289,17 +289,20 @@ TEST_F(BoardTest, OrphanStaySweep) {
 TEST_F(BoardTest, RowsWhoseMomentPassedAreRecomputedAndNoOther) {
     for (int i = 1; i <= 5; ++i)
         quarto(QStringLiteral("00000%1").arg(i), QStringLiteral("10%1").arg(i), i);
-    estadia(conn(), s("000001"), s("000001"), s("000001"), s("2026-03-05"), s("14:00:00"));  // due out today
+    estadia(conn(), s("000001"), s("000001"), s("000001"), s("2026-03-05"),
+            s("14:00:00"));  // due out today
     ocupa(conn(), s("000001"), s("000001"));
     reserva(s("000001"), s("000002"), s("000002"), s("2026-03-05"), s("13:00:00"), s("2026-03-07"),
             s("12:00:00"));  // starts later today
     reserva(s("000002"), s("000003"), s("000003"), s("2026-03-04"), s("14:00:00"), s("2026-03-05"),
             s("14:30:00"));  // ends later today
-    estadia(conn(), s("000002"), s("000004"), s("000002"), s("2026-03-08"), s("12:00:00"));  // leaves in days
+    estadia(conn(), s("000002"), s("000004"), s("000002"), s("2026-03-08"),
+            s("12:00:00"));  // leaves in days
     ocupa(conn(), s("000004"), s("000002"));
     rebuild();
     ASSERT_EQ(board(s("000001"), "ImageTimeHint"),
-              s("A desocupação do apartamento 101\npor Maria Souza\nestará concluída em 02 hora(s) e 30 minuto(s)!"));
+              s("A desocupação do apartamento 101\npor Maria Souza\nestará concluída em 02 hora(s) "
+                "e 30 minuto(s)!"));
     ASSERT_EQ(board(s("000002"), "HospedeCaption"), s("LIVRE"));
     ASSERT_EQ(board(s("000003"), "HospedeCaption"), s("RESERVADO"));
     ASSERT_TRUE(dm.MQryTBRecep.locate(s("APA_CODAPARTAMENTO"), s("000005")));  // the selected room
@@ -309,8 +312,8 @@ TEST_F(BoardTest, RowsWhoseMomentPassedAreRecomputedAndNoOther) {
         QTime clock;
         QStringList recomputed;
     } steps[] = {
-        {QTime(11, 30, 0), {}},                                       // nothing has passed
-        {QTime(11, 31, 0), {s("000001"), s("000003")}},               // a minute of two remaining times
+        {QTime(11, 30, 0), {}},                          // nothing has passed
+        {QTime(11, 31, 0), {s("000001"), s("000003")}},  // a minute of two remaining times
         {QTime(15, 0, 0), {s("000001"), s("000002"), s("000003")}},  // an exit, a start, an end
         {QTime(15, 0, 30), {}},
     };
@@ -323,7 +326,8 @@ TEST_F(BoardTest, RowsWhoseMomentPassedAreRecomputedAndNoOther) {
         EXPECT_EQ(dm.MQryTBRecep.field(s("APA_CODAPARTAMENTO")).asString(), s("000005"));
         if (step.clock == QTime(11, 31, 0)) {
             EXPECT_EQ(board(s("000001"), "ImageTimeHint"),
-                      s("A desocupação do apartamento 101\npor Maria Souza\nestará concluída em 02 hora(s) e 29 "
+                      s("A desocupação do apartamento 101\npor Maria Souza\nestará concluída em 02 "
+                        "hora(s) e 29 "
                         "minuto(s)!"));
             dm.MQryTBRecep.locate(s("APA_CODAPARTAMENTO"), s("000005"));
         }
@@ -337,13 +341,15 @@ TEST_F(BoardTest, RowsWhoseMomentPassedAreRecomputedAndNoOther) {
 
     // Each row reads as a full recompute at this moment makes it.
     QList<QVariantList> timed;
-    const char* const fields[] = {"HospedeCaption", "ImagePicture", "ImageBlockPicture", "ImageBlockVisible",
-                                  "ImageTimeVisible", "ImageDateVisible", "ImageResVisible", "ImageHint"};
+    const char* const fields[] = {"HospedeCaption",    "ImagePicture",     "ImageBlockPicture",
+                                  "ImageBlockVisible", "ImageTimeVisible", "ImageDateVisible",
+                                  "ImageResVisible",   "ImageHint"};
     const auto rows = [&] {
         QList<QVariantList> out;
         for (int row = 0; row < dm.MQryTBRecep.recordCount(); ++row) {
             QVariantList values;
-            for (const char* f : fields) values << dm.MQryTBRecep.valueAt(row, dm.MQryTBRecep.field(QLatin1String(f)));
+            for (const char* f : fields)
+                values << dm.MQryTBRecep.valueAt(row, dm.MQryTBRecep.field(QLatin1String(f)));
             out << values;
         }
         return out;

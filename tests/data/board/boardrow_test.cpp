@@ -339,21 +339,26 @@ namespace {
 // Everything a tile shows of a row.
 QStringList shown(const BoardRow& r) {
     const auto b = [](bool v) { return QString::number(v); };
-    const auto n = [](const std::optional<int>& v) { return v ? QString::number(*v) : QStringLiteral("-"); };
-    return {r.HospedeCaption, r.HospedeHint,       r.ImageHint,          r.ImageDateHint,
-            r.ImageTimeHint,  r.ImageBlockHint,    r.ImageResHint,       n(r.ImagePicture),
-            n(r.ImageBlockPicture), b(r.ImageDateVisible), b(r.ImageTimeVisible),
-            b(r.ImageBlockVisible), b(r.ImageResVisible)};
+    const auto n = [](const std::optional<int>& v) {
+        return v ? QString::number(*v) : QStringLiteral("-");
+    };
+    return {r.HospedeCaption,      r.HospedeHint,         r.ImageHint,
+            r.ImageDateHint,       r.ImageTimeHint,       r.ImageBlockHint,
+            r.ImageResHint,        n(r.ImagePicture),     n(r.ImageBlockPicture),
+            b(r.ImageDateVisible), b(r.ImageTimeVisible), b(r.ImageBlockVisible),
+            b(r.ImageResVisible)};
 }
 
 }  // namespace
 
 TEST(BoardRowTest, NextChangeIsTheFirstMomentTheRowReadsDifferently) {
     const QDateTime now(QDate(2026, 3, 5), QTime(11, 30, 20));
-    const auto at = [](int day, int h, int m, int sec = 0) { return QDateTime(QDate(2026, 3, day), QTime(h, m, sec)); };
-    const Record laterToday = reservation(QStringLiteral("Carla Dias"), QStringLiteral("2026-03-05"),
-                                          QStringLiteral("15:00:00"), QStringLiteral("2026-03-07"),
-                                          QStringLiteral("12:00:00"));
+    const auto at = [](int day, int h, int m, int sec = 0) {
+        return QDateTime(QDate(2026, 3, day), QTime(h, m, sec));
+    };
+    const Record laterToday = reservation(QStringLiteral("Carla Dias"),
+                                          QStringLiteral("2026-03-05"), QStringLiteral("15:00:00"),
+                                          QStringLiteral("2026-03-07"), QStringLiteral("12:00:00"));
     struct Case {
         const char* what;
         const char* situacao;
@@ -362,26 +367,58 @@ TEST(BoardRowTest, NextChangeIsTheFirstMomentTheRowReadsDifferently) {
         QDateTime next;
         bool rowChangesByItself;  // the same input read at next shows something else
     } cases[] = {
-        {"stay due out later today: the next minute of its remaining time", "OCUPADO",
-         stay(QStringLiteral("Ana"), QStringLiteral("2026-03-05"), QStringLiteral("14:00:00")), {}, {},
-         at(5, 11, 31, 1), true},
-        {"stay due out within the minute: the exit", "OCUPADO",
-         stay(QStringLiteral("Ana"), QStringLiteral("2026-03-05"), QStringLiteral("11:31:00")), {}, {},
-         at(5, 11, 31), true},
-        {"stay due out tomorrow: the start of that day", "OCUPADO",
-         stay(QStringLiteral("Ana"), QStringLiteral("2026-03-06"), QStringLiteral("12:00:00")), {}, {},
-         at(6, 0, 0), true},
-        {"stay past its exit: nothing ahead", "OCUPADO",
-         stay(QStringLiteral("Ana"), QStringLiteral("2026-03-04"), QStringLiteral("12:00:00")), {}, {}, {}, false},
-        {"reserved until later today: the next minute of its remaining time", "LIVRE", {},
-         reservation(QStringLiteral("Bruno"), QStringLiteral("2026-03-04"), QStringLiteral("14:00:00"),
-                     QStringLiteral("2026-03-05"), QStringLiteral("14:00:00")),
-         {}, at(5, 11, 31, 1), true},
-        {"reserved until a later day: the start of its last day", "LIVRE", {},
-         reservation(QStringLiteral("Bruno"), QStringLiteral("2026-03-04"), QStringLiteral("14:00:00"),
-                     QStringLiteral("2026-03-06"), QStringLiteral("12:00:00")),
-         {}, at(6, 0, 0), true},
-        {"free until a reservation starts later today: its entry", "LIVRE", {}, {}, {laterToday}, at(5, 15, 0),
+        {"stay due out later today: the next minute of its remaining time",
+         "OCUPADO",
+         stay(QStringLiteral("Ana"), QStringLiteral("2026-03-05"), QStringLiteral("14:00:00")),
+         {},
+         {},
+         at(5, 11, 31, 1),
+         true},
+        {"stay due out within the minute: the exit",
+         "OCUPADO",
+         stay(QStringLiteral("Ana"), QStringLiteral("2026-03-05"), QStringLiteral("11:31:00")),
+         {},
+         {},
+         at(5, 11, 31),
+         true},
+        {"stay due out tomorrow: the start of that day",
+         "OCUPADO",
+         stay(QStringLiteral("Ana"), QStringLiteral("2026-03-06"), QStringLiteral("12:00:00")),
+         {},
+         {},
+         at(6, 0, 0),
+         true},
+        {"stay past its exit: nothing ahead",
+         "OCUPADO",
+         stay(QStringLiteral("Ana"), QStringLiteral("2026-03-04"), QStringLiteral("12:00:00")),
+         {},
+         {},
+         {},
+         false},
+        {"reserved until later today: the next minute of its remaining time",
+         "LIVRE",
+         {},
+         reservation(QStringLiteral("Bruno"), QStringLiteral("2026-03-04"),
+                     QStringLiteral("14:00:00"), QStringLiteral("2026-03-05"),
+                     QStringLiteral("14:00:00")),
+         {},
+         at(5, 11, 31, 1),
+         true},
+        {"reserved until a later day: the start of its last day",
+         "LIVRE",
+         {},
+         reservation(QStringLiteral("Bruno"), QStringLiteral("2026-03-04"),
+                     QStringLiteral("14:00:00"), QStringLiteral("2026-03-06"),
+                     QStringLiteral("12:00:00")),
+         {},
+         at(6, 0, 0),
+         true},
+        {"free until a reservation starts later today: its entry",
+         "LIVRE",
+         {},
+         {},
+         {laterToday},
+         at(5, 15, 0),
          false},
         {"free with nothing booked: nothing ahead", "LIVRE", {}, {}, {}, {}, false},
     };

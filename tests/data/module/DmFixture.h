@@ -8,20 +8,24 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "shell/TDM.h"
 #include "platform/db/Connection.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/settings/RegIniCtrl.h"
 #include "shell/TComponentes.h"
+#include "shell/TDM.h"
 #include "support/TestEnv.h"
 
 namespace dmtest {
 
 // A raw key (no key derivation: fast), in the form Config/DBKey accepts.
-inline const QByteArray kRawKey = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
-inline const QByteArray kOtherRawKey = "ffeeddccbbaa99887766554433221100ffeeddccbbaa99887766554433221100";
+inline const QByteArray kRawKey =
+    "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+inline const QByteArray kOtherRawKey =
+    "ffeeddccbbaa99887766554433221100ffeeddccbbaa99887766554433221100";
 
-inline QString keySetting(const QByteArray& raw) { return QStringLiteral("x'") + QString::fromLatin1(raw) + QLatin1Char('\''); }
+inline QString keySetting(const QByteArray& raw) {
+    return QStringLiteral("x'") + QString::fromLatin1(raw) + QLatin1Char('\'');
+}
 
 inline qv::db::OpenOptions keyed(const QByteArray& raw = kRawKey, bool create = false) {
     qv::db::OpenOptions o;
@@ -60,7 +64,8 @@ inline void insertRow(qv::db::Connection& c, const QString& table, QVariantMap v
         bool given = false;
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             if (it.key().compare(col.name, Qt::CaseInsensitive) == 0) given = true;
-        if (!given && col.notNull && col.defaultValue.isNull()) values.insert(col.name, sampleFor(col.declaredType));
+        if (!given && col.notNull && col.defaultValue.isNull())
+            values.insert(col.name, sampleFor(col.declaredType));
     }
     QStringList names, marks;
     QVariantList params;
@@ -69,14 +74,16 @@ inline void insertRow(qv::db::Connection& c, const QString& table, QVariantMap v
         marks << QStringLiteral("?");
         params << it.value();
     }
-    c.exec(QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)").arg(schema, table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+    c.exec(QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
+               .arg(schema, table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
            params);
 }
 
 // Sets the database key before the hubs exist.
 struct KeySetting {
     explicit KeySetting(const QByteArray& raw = kRawKey) {
-        qv::settings::RegIniCtrl().writeString(QStringLiteral("Config"), QStringLiteral("DBKey"), keySetting(raw));
+        qv::settings::RegIniCtrl().writeString(QStringLiteral("Config"), QStringLiteral("DBKey"),
+                                               keySetting(raw));
     }
 };
 
@@ -96,7 +103,9 @@ protected:
         dm.DataModuleCreate();
         ASSERT_TRUE(dm.IBD.connected());
     }
-    qint64 count(const QString& sql, const QVariantList& params = {}) { return conn().scalar(sql, params).toLongLong(); }
+    qint64 count(const QString& sql, const QVariantList& params = {}) {
+        return conn().scalar(sql, params).toLongLong();
+    }
     void writeIni(const QString& text) {
         QFile f(iniPath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -18,7 +18,9 @@ using qv::sys::Clock;
 
 namespace {
 
-QByteArray sha256(const QString& path) { return QCryptographicHash::hash(bytesOf(path), QCryptographicHash::Sha256); }
+QByteArray sha256(const QString& path) {
+    return QCryptographicHash::hash(bytesOf(path), QCryptographicHash::Sha256);
+}
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -52,8 +54,10 @@ protected:
         if (outra) qv::notices::countStations(conn(), kOutra, Clock::now().addSecs(-60));
         for (int i = 1; i <= 400; ++i)
             insertRow(conn(), QStringLiteral("HOSPEDE"),
-                      {{QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'))},
-                       {QStringLiteral("HOS_HOSPEDE"), QStringLiteral("Hóspede número %1 com um nome comprido").arg(i)}});
+                      {{QStringLiteral("HOS_CODHOSPEDE"),
+                        QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'))},
+                       {QStringLiteral("HOS_HOSPEDE"),
+                        QStringLiteral("Hóspede número %1 com um nome comprido").arg(i)}});
         dm.DataModuleDestroy();
     }
     // Spoils bytes inside the last page: the first pages (header, schema, workstations) stay.
@@ -80,16 +84,20 @@ protected:
         if (toldAfter) dialogs().answerMessage(mrOk);
     }
     QStringList filesBesideTheDatabase() {
-        return QDir(qvtest::dataDir()).entryList({QStringLiteral("Quarvel.ABS*")}, QDir::Files | QDir::Hidden);
+        return QDir(qvtest::dataDir())
+            .entryList({QStringLiteral("Quarvel.ABS*")}, QDir::Files | QDir::Hidden);
     }
 };
 
 TEST_F(Danificado, EachKindOfFileIsToldForWhatItIsAndLeftAsItWas) {
-    const QString told_damaged = QStringLiteral("O banco de dados '") + abs() + QStringLiteral("' está danificado.");
-    const QString told_empty = QStringLiteral("O arquivo do banco de dados '") + abs() +
-                               QStringLiteral("' está vazio ou danificado e não será usado como um banco de dados novo.");
+    const QString told_damaged =
+        QStringLiteral("O banco de dados '") + abs() + QStringLiteral("' está danificado.");
+    const QString told_empty =
+        QStringLiteral("O arquivo do banco de dados '") + abs() +
+        QStringLiteral("' está vazio ou danificado e não será usado como um banco de dados novo.");
     const QString told_unreadable = QStringLiteral(
-        "Ocorreu uma falha na leitura do banco de dados, o arquivo pode estar corrompido, você terá que reabrir o "
+        "Ocorreu uma falha na leitura do banco de dados, o arquivo pode estar corrompido, você "
+        "terá que reabrir o "
         "programa 'Quarvel'.");
     const struct {
         const char* what;
@@ -103,33 +111,40 @@ TEST_F(Danificado, EachKindOfFileIsToldForWhatItIsAndLeftAsItWas) {
              writeBytes(abs(), {});
              QFile::remove(iniPath());
          },
-         told_empty, {1, 2}},
+         told_empty,
+         {1, 2}},
         {"one damaged page", [&] { damageLastPage(); }, told_damaged, {2}},
-        {"half of it cut off", [&] { writeBytes(abs(), bytesOf(abs()).left(bytesOf(abs()).size() / 2)); }, told_damaged,
+        {"half of it cut off",
+         [&] { writeBytes(abs(), bytesOf(abs()).left(bytesOf(abs()).size() / 2)); },
+         told_damaged,
          {2}},
         {"another key",
          [&] {
              QFile::remove(abs());
              makeDatabase(abs(), kOtherRawKey);
          },
-         told_unreadable, {1, 2}},
+         told_unreadable,
+         {1, 2}},
         {"a plain SQLite file",
          [&] {
              QFile::remove(abs());
-             auto c = qv::db::Connection::open(qvtest::tempPath(QStringLiteral("keyed.db")), keyed(kRawKey, true));
+             auto c = qv::db::Connection::open(qvtest::tempPath(QStringLiteral("keyed.db")),
+                                               keyed(kRawKey, true));
              c->exec(QStringLiteral("ATTACH DATABASE ? AS plain KEY ''"), {abs()});
              c->exec(QStringLiteral("CREATE TABLE plain.HOSPEDE (HOS_CODHOSPEDE TEXT)"));
              c->exec(QStringLiteral("DETACH DATABASE plain"));
              ASSERT_TRUE(bytesOf(abs()).startsWith("SQLite format 3"));
          },
-         told_unreadable, {1, 2}},
+         told_unreadable,
+         {1, 2}},
         {"random bytes",
          [&] {
              QByteArray d(8192, '\0');
              for (char& b : d) b = char(QRandomGenerator::global()->bounded(256));
              writeBytes(abs(), d);
          },
-         told_unreadable, {1, 2}},
+         told_unreadable,
+         {1, 2}},
     };
     goodDatabase();
     const QByteArray good = bytesOf(abs());
@@ -140,8 +155,9 @@ TEST_F(Danificado, EachKindOfFileIsToldForWhatItIsAndLeftAsItWas) {
         const QByteArray before = sha256(abs());
         dialogs().clearShown();
         dialogs().answerMessage(mrOk);
-        dialogs().answerMessage(mrYes);                                 // "Deseja visualizar opções de reparo?"
-        dialogs().answerChoice(QStringLiteral("DecryptErrorOPC"), std::nullopt);  // and none is taken
+        dialogs().answerMessage(mrYes);  // "Deseja visualizar opções de reparo?"
+        dialogs().answerChoice(QStringLiteral("DecryptErrorOPC"),
+                               std::nullopt);  // and none is taken
 
         open();
 
@@ -158,7 +174,8 @@ TEST_F(Danificado, EachKindOfFileIsToldForWhatItIsAndLeftAsItWas) {
         EXPECT_EQ(backupFlows, 0);
         comp.ParaRede();
         dm.IBD.close();
-        if (!QFileInfo::exists(iniPath())) writeIni(QStringLiteral("[SERVIDOR]\r\nServidor=%1\r\nID=0A1B2C3D\r\n").arg(abs()));
+        if (!QFileInfo::exists(iniPath()))
+            writeIni(QStringLiteral("[SERVIDOR]\r\nServidor=%1\r\nID=0A1B2C3D\r\n").arg(abs()));
     }
 }
 
@@ -187,9 +204,11 @@ TEST_F(Danificado, TheRepairWaitsUntilNoOtherWorkstationIsCounted) {
     open();
     const QStringList shown = dialogs().messagesShown();
     ASSERT_EQ(shown.size(), 3);
-    EXPECT_EQ(shown[2], QStringLiteral("Existe(m) 1 usuário(s) na rede usando este banco de dados no momento, feche o "
-                                       "programa 'Quarvel' em todos os outros computadores da rede para poder reparar "
-                                       "o banco de dados!"));
+    EXPECT_EQ(shown[2],
+              QStringLiteral(
+                  "Existe(m) 1 usuário(s) na rede usando este banco de dados no momento, feche o "
+                  "programa 'Quarvel' em todos os outros computadores da rede para poder reparar "
+                  "o banco de dados!"));
     EXPECT_TRUE(dm.IBD.connected());
     comp.ParaRede();
     dm.IBD.close();
@@ -204,7 +223,8 @@ TEST_F(Danificado, TheRepairWaitsUntilNoOtherWorkstationIsCounted) {
     EXPECT_EQ(dialogs().pendingAnswers(), 0);
     EXPECT_EQ(sha256(abs() + QStringLiteral(".bak")), damaged);
     ASSERT_TRUE(dm.IBD.connected());
-    EXPECT_EQ(conn().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
+              QStringLiteral("ok"));
     EXPECT_GT(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM HOSPEDE")).toLongLong(), 300);
 }
 

@@ -16,9 +16,10 @@ class LogCapture {
 public:
     LogCapture() {
         s_lines.clear();
-        m_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
-            if (type == QtWarningMsg) s_lines << msg;
-        });
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+                if (type == QtWarningMsg) s_lines << msg;
+            });
     }
     ~LogCapture() { qInstallMessageHandler(m_previous); }
     QString all() const { return s_lines.join(QLatin1Char('\n')); }
@@ -47,7 +48,8 @@ TEST_F(DmTest, MaximoGivesTheNextCodeOfTheColumnsWidth) {
     };
     for (const Case& c : cases) {
         const QString table = QString::fromLatin1(c.table), column = QString::fromLatin1(c.column);
-        SCOPED_TRACE(qPrintable(table + QLatin1Char('.') + column + QLatin1Char(' ') + c.existing.join(QLatin1Char(','))));
+        SCOPED_TRACE(qPrintable(table + QLatin1Char('.') + column + QLatin1Char(' ') +
+                                c.existing.join(QLatin1Char(','))));
         conn().exec(QStringLiteral("DELETE FROM %1").arg(table));
         for (const QString& code : c.existing) {
             QVariant v = code;
@@ -69,7 +71,8 @@ TEST_F(DmTest, MaximoGivesTheNextCodeOfTheColumnsWidth) {
     EXPECT_EQ(kindOf("NADA", "HOSPEDE"), ErrorKind::FieldNotFound);
     EXPECT_EQ(kindOf("HOS_CODHOSPEDE) FROM HOSPEDE; --", "HOSPEDE"), ErrorKind::FieldNotFound);
     conn().exec(QStringLiteral("DELETE FROM HOSPEDE"));
-    insertRow(conn(), QStringLiteral("HOSPEDE"), {{QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("9223372036854775807")}});
+    insertRow(conn(), QStringLiteral("HOSPEDE"),
+              {{QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("9223372036854775807")}});
     EXPECT_EQ(kindOf("HOS_CODHOSPEDE", "HOSPEDE"), ErrorKind::Conversion);
 }
 
@@ -86,25 +89,30 @@ TEST_F(DmTest, ProcessaSqlSwallowsAndLogsAFailureAndReportsIt) {
     start();
     {
         LogCapture log;
-        EXPECT_FALSE(dm.ProcessaSQL(dm.StrucSQL, QStringLiteral("INSERT INTO NADA (X) VALUES (?)"), true, {1}));
+        EXPECT_FALSE(dm.ProcessaSQL(dm.StrucSQL, QStringLiteral("INSERT INTO NADA (X) VALUES (?)"),
+                                    true, {1}));
         EXPECT_TRUE(log.all().contains(QStringLiteral("SQLite error 1"))) << qPrintable(log.all());
-        EXPECT_TRUE(log.all().contains(QStringLiteral("INSERT INTO NADA"))) << qPrintable(log.all());
+        EXPECT_TRUE(log.all().contains(QStringLiteral("INSERT INTO NADA")))
+            << qPrintable(log.all());
         EXPECT_FALSE(dm.StrucSQL.active());
         // A constraint: the code says what failed, nothing is written.
-        EXPECT_FALSE(dm.ProcessaSQL(dm.StrucSQL, QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE) VALUES (?)"), true,
-                                    {QStringLiteral("000001")}));
+        EXPECT_FALSE(dm.ProcessaSQL(
+            dm.StrucSQL, QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE) VALUES (?)"), true,
+            {QStringLiteral("000001")}));
         EXPECT_TRUE(log.all().contains(QStringLiteral("SQLite error 19"))) << qPrintable(log.all());
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM HOSPEDE")), 0);
         EXPECT_FALSE(dm.RepairQueued());
     }
     // Values are bound; with the run flag the query ends closed even when it returned rows.
-    EXPECT_TRUE(dm.ProcessaSQL(dm.StrucSQL, QStringLiteral("INSERT INTO REDEMSG (Slot, Msg) VALUES (?, ?)"), true,
-                               {QStringLiteral("A'; DROP TABLE REDEMSG; --"), QStringLiteral("x")}));
+    EXPECT_TRUE(
+        dm.ProcessaSQL(dm.StrucSQL, QStringLiteral("INSERT INTO REDEMSG (Slot, Msg) VALUES (?, ?)"),
+                       true, {QStringLiteral("A'; DROP TABLE REDEMSG; --"), QStringLiteral("x")}));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM REDEMSG WHERE Slot LIKE 'A''%'")), 1);
     EXPECT_TRUE(dm.ProcessaSQL(dm.Qry1, QStringLiteral("SELECT * FROM REDEMSG"), true));
     EXPECT_FALSE(dm.Qry1.active());
     QVariantMap named{{QStringLiteral("s"), QStringLiteral("A'; DROP TABLE REDEMSG; --")}};
-    ASSERT_TRUE(dm.ProcessaSQL(dm.Qry1, QStringLiteral("SELECT Msg FROM REDEMSG WHERE Slot = :s"), false, named));
+    ASSERT_TRUE(dm.ProcessaSQL(dm.Qry1, QStringLiteral("SELECT Msg FROM REDEMSG WHERE Slot = :s"),
+                               false, named));
     EXPECT_EQ(dm.Qry1.recordCount(), 1);
     // Closed database: nothing runs, false.
     dm.IBD.close();
@@ -116,7 +124,8 @@ TEST_F(DmTest, ProcessaFieldsListReadsTheColumnsWithoutRows) {
     start();
     dm.ProcessaFieldsList(dm.Qry0, QStringLiteral("SELECT * FROM VERSAO WHERE NumVers IS NULL"));
     EXPECT_EQ(dm.FieldsList, (QStringList{QStringLiteral("NumVers"), QStringLiteral("Programa")}));
-    EXPECT_THROW(dm.ProcessaFieldsList(dm.Qry0, QStringLiteral("SELECT * FROM NADA")), qv::db::DbError);
+    EXPECT_THROW(dm.ProcessaFieldsList(dm.Qry0, QStringLiteral("SELECT * FROM NADA")),
+                 qv::db::DbError);
 }
 
 TEST_F(DmTest, FechaAbreRefillsTheInMemoryTablesForTheBoard) {
@@ -124,12 +133,14 @@ TEST_F(DmTest, FechaAbreRefillsTheInMemoryTablesForTheBoard) {
     qv::sys::Clock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(10, 15, 30)));
     auto stay = [&](const char* code, const QVariant& exitTime) {
         insertRow(conn(), QStringLiteral("ENTRAHOSPEDE"),
-                  {{QStringLiteral("ENT_CODENTRADA"), QString::fromLatin1(code)}, {QStringLiteral("ENT_HORASAIDA"), exitTime}});
+                  {{QStringLiteral("ENT_CODENTRADA"), QString::fromLatin1(code)},
+                   {QStringLiteral("ENT_HORASAIDA"), exitTime}});
     };
     stay("000001", QVariant());
     stay("000002", QStringLiteral("09:00:00"));
     stay("000003", QVariant());
-    auto reservation = [&](const char* code, const char* exitDate, const char* exitTime, int ativa, int usada) {
+    auto reservation = [&](const char* code, const char* exitDate, const char* exitTime, int ativa,
+                           int usada) {
         insertRow(conn(), QStringLiteral("RESERVAS"),
                   {{QStringLiteral("RES_CODRESERVA"), QString::fromLatin1(code)},
                    {QStringLiteral("RES_DATASAIDA"), QString::fromLatin1(exitDate)},
@@ -144,7 +155,8 @@ TEST_F(DmTest, FechaAbreRefillsTheInMemoryTablesForTheBoard) {
     reservation("R00005", "2024-05-11", "12:00:00", 1, 1);  // used
     reservation("R00006", "2024-05-09", "23:59:00", 1, 0);  // ended yesterday
     // Leftovers of a former rebuild go.
-    insertRow(conn(), QStringLiteral("OCUPADO"), {{QStringLiteral("ENT_CODENTRADA"), QStringLiteral("000099")}},
+    insertRow(conn(), QStringLiteral("OCUPADO"),
+              {{QStringLiteral("ENT_CODENTRADA"), QStringLiteral("000099")}},
               QStringLiteral("mem"));
 
     bool openedWithNoticesOff = false;

@@ -1,14 +1,14 @@
 // Locating, creating and opening the database file.
+#include <sys/stat.h>
 #include <QDir>
 #include <QFileInfo>
 #include <functional>
-#include <sys/stat.h>
 
 #include "DmFixture.h"
-#include "support/FileSizeLimit.h"
 #include "data/schema/Schema.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
+#include "support/FileSizeLimit.h"
 
 using namespace dmtest;
 using qv::db::ErrorKind;
@@ -38,34 +38,43 @@ TEST_F(DmTest, FirstStartCreatesAKeyedFileWithItsStationAndSchema) {
     EXPECT_TRUE(QFileInfo(dm.ArqABS) == QFileInfo(abs()));
     const IniFile ini(iniPath());
     ASSERT_TRUE(ini.exists());
-    EXPECT_TRUE(QFileInfo(ini.readString(QStringLiteral("SERVIDOR"), QStringLiteral("Servidor"))) == QFileInfo(abs()));
+    EXPECT_TRUE(QFileInfo(ini.readString(QStringLiteral("SERVIDOR"), QStringLiteral("Servidor"))) ==
+                QFileInfo(abs()));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}$"))
                     .match(ini.readString(QStringLiteral("SERVIDOR"), QStringLiteral("ID")))
                     .hasMatch());
-    EXPECT_TRUE(QFileInfo(qv::settings::RegIniCtrl().readString(QStringLiteral("Config"), QStringLiteral("DBPath"))) ==
-                QFileInfo(abs()));
+    EXPECT_TRUE(QFileInfo(qv::settings::RegIniCtrl().readString(
+                    QStringLiteral("Config"), QStringLiteral("DBPath"))) == QFileInfo(abs()));
 
     const QStringList tables = conn().tables();
     for (const QString& t : quarvel::schema::tableNames())
         EXPECT_TRUE(tables.contains(t, Qt::CaseInsensitive)) << qPrintable(t);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM VERSAO")), 1);
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT NumVers || '|' || Programa FROM VERSAO")).toString(),
-              QStringLiteral("0|Quarvel"));
+    EXPECT_EQ(
+        conn().scalar(QStringLiteral("SELECT NumVers || '|' || Programa FROM VERSAO")).toString(),
+        QStringLiteral("0|Quarvel"));
     // Not in Portuguese: only the first unit.
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT group_concat(CODIGO || DESCRICAO || SIGLA) FROM UNIDMED")).toString(),
+    EXPECT_EQ(conn()
+                  .scalar(QStringLiteral(
+                      "SELECT group_concat(CODIGO || DESCRICAO || SIGLA) FROM UNIDMED"))
+                  .toString(),
               QStringLiteral("1UnidadeUN"));
     EXPECT_TRUE(conn().columns(QStringLiteral("CONTACOBR")).size() > 0);
     bool bcIndex = false;
-    for (const auto& c : conn().columns(QStringLiteral("CONTACOBR"))) bcIndex |= c.name == QLatin1String("BCIndex");
+    for (const auto& c : conn().columns(QStringLiteral("CONTACOBR")))
+        bcIndex |= c.name == QLatin1String("BCIndex");
     EXPECT_TRUE(bcIndex);
     for (const char* t : {"OCUPADO", "RESERVADO", "MAPCHART"}) {
         ASSERT_TRUE(conn().tableExists(QString::fromLatin1(t), QStringLiteral("mem"))) << t;
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM mem.%1").arg(QString::fromLatin1(t))), 0) << t;
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM mem.%1").arg(QString::fromLatin1(t))),
+                  0)
+            << t;
     }
 
     // The "Backups" folder was empty: a backup of this weekday was made before the open.
     const int weekday = qv::sys::Clock::today().dayOfWeek() % 7 + 1;
-    EXPECT_TRUE(QFileInfo::exists(qvtest::dataDir() + QStringLiteral("/Backups/QuarvelBackUp%1.zip").arg(weekday)));
+    EXPECT_TRUE(QFileInfo::exists(qvtest::dataDir() +
+                                  QStringLiteral("/Backups/QuarvelBackUp%1.zip").arg(weekday)));
 
     // The file is encrypted: no plain SQLite header, and another key cannot read it.
     dm.DataModuleDestroy();
@@ -97,14 +106,16 @@ TEST_F(DmTest, IniNamingAnExistingFileElsewhereIsUsedAsItIs) {
     makeDatabase(other);
     writeIni(QStringLiteral("[SERVIDOR]\r\nServidor=%1\r\nID=11111111\r\n").arg(other));
     const QByteArray iniBefore = bytesOf(iniPath());
-    comp.RegIniCtrl.writeString(QStringLiteral("Config"), QStringLiteral("DBPath"), QStringLiteral("/nada/Quarvel.ABS"));
+    comp.RegIniCtrl.writeString(QStringLiteral("Config"), QStringLiteral("DBPath"),
+                                QStringLiteral("/nada/Quarvel.ABS"));
 
     start();
 
     EXPECT_EQ(dm.ArqABS, other);
     EXPECT_EQ(dm.IBD.fileName(), other);
     EXPECT_FALSE(QFileInfo::exists(abs()));
-    EXPECT_EQ(comp.RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("DBPath")), other);
+    EXPECT_EQ(comp.RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("DBPath")),
+              other);
     EXPECT_EQ(bytesOf(iniPath()), iniBefore);
     EXPECT_TRUE(conn().tableExists(QStringLiteral("HOSPEDE")));
 }
@@ -121,7 +132,8 @@ TEST_F(DmTest, WithoutIniTheLastDatabaseOfDbPathIsUsedAndRecorded) {
     EXPECT_FALSE(QFileInfo::exists(abs()));
     const IniFile ini(iniPath());
     EXPECT_EQ(ini.readString(QStringLiteral("SERVIDOR"), QStringLiteral("Servidor")), other);
-    EXPECT_EQ(ini.readString(QStringLiteral("SERVIDOR"), QStringLiteral("ID")), QStringLiteral("0A1B2C3D"));
+    EXPECT_EQ(ini.readString(QStringLiteral("SERVIDOR"), QStringLiteral("ID")),
+              QStringLiteral("0A1B2C3D"));
 }
 
 TEST_F(DmTest, IniWithoutIdGetsOnlyTheId) {
@@ -131,7 +143,8 @@ TEST_F(DmTest, IniWithoutIdGetsOnlyTheId) {
     start();
 
     const IniFile ini(iniPath());
-    EXPECT_EQ(ini.readString(QStringLiteral("SERVIDOR"), QStringLiteral("ID")), QStringLiteral("0A1B2C3D"));
+    EXPECT_EQ(ini.readString(QStringLiteral("SERVIDOR"), QStringLiteral("ID")),
+              QStringLiteral("0A1B2C3D"));
     EXPECT_EQ(ini.readString(QStringLiteral("SERVIDOR"), QStringLiteral("Servidor")), abs());
     EXPECT_TRUE(QString::fromUtf8(bytesOf(iniPath())).startsWith(QStringLiteral("; estação")));
 }
@@ -147,8 +160,11 @@ TEST_F(DmTest, IniNamingAMissingFileAsksAndCreatesNothing) {
         bool hook;
         bool connected;
     };
-    for (const Case& c : {Case{mrNo, true, false}, Case{mrYes, false, false}, Case{mrYes, true, true}}) {
-        SCOPED_TRACE(c.answer == mrYes ? (c.hook ? "Yes, a file is chosen" : "Yes, nothing to choose with") : "No");
+    for (const Case& c :
+         {Case{mrNo, true, false}, Case{mrYes, false, false}, Case{mrYes, true, true}}) {
+        SCOPED_TRACE(c.answer == mrYes
+                         ? (c.hook ? "Yes, a file is chosen" : "Yes, nothing to choose with")
+                         : "No");
         dm.ArqABS.clear();
         int hookCalls = 0;
         comp.SelBDOPCHook = c.hook ? std::function<void(bool)>([&](bool onRun) {
@@ -164,7 +180,8 @@ TEST_F(DmTest, IniNamingAMissingFileAsksAndCreatesNothing) {
 
         const QStringList shown = dialogs().messagesShown();
         ASSERT_EQ(shown.size(), 1);
-        EXPECT_TRUE(shown.front().startsWith(QStringLiteral("Atenção, o banco de dados '") + gone + QLatin1Char('\'')));
+        EXPECT_TRUE(shown.front().startsWith(QStringLiteral("Atenção, o banco de dados '") + gone +
+                                             QLatin1Char('\'')));
         EXPECT_TRUE(shown.front().endsWith(QStringLiteral("Deseja configurar o acesso?")));
         EXPECT_EQ(hookCalls, c.answer == mrYes && c.hook ? 1 : 0);
         EXPECT_EQ(dm.IBD.connected(), c.connected);
@@ -202,15 +219,17 @@ TEST_F(DmTest, AWrongKeyGoesToTheReadFailureAndNeverTouchesTheFile) {
     start();
     dm.DataModuleDestroy();
     const QByteArray before = bytesOf(abs());
-    comp.RegIniCtrl.writeString(QStringLiteral("Config"), QStringLiteral("DBKey"), keySetting(kOtherRawKey));
+    comp.RegIniCtrl.writeString(QStringLiteral("Config"), QStringLiteral("DBKey"),
+                                keySetting(kOtherRawKey));
 
     // Such a file is not damaged: the repair is never offered. Without any other option nothing
     // is asked; with the backup flow installed it is offered, and it runs without the gate.
     for (const bool backupFlow : {false, true}) {
         SCOPED_TRACE(backupFlow ? "backup flow installed" : "no option to offer");
         QList<bool> flows;
-        comp.SelBackUpOPCHook = backupFlow ? std::function<void(bool)>([&](bool gate) { flows << gate; })
-                                           : std::function<void(bool)>();
+        comp.SelBackUpOPCHook = backupFlow
+                                    ? std::function<void(bool)>([&](bool gate) { flows << gate; })
+                                    : std::function<void(bool)>();
         dialogs().clearShown();
         dialogs().answerMessage(mrOk);
         if (backupFlow) {
@@ -222,7 +241,8 @@ TEST_F(DmTest, AWrongKeyGoesToTheReadFailureAndNeverTouchesTheFile) {
         EXPECT_FALSE(dm.IBD.connected());
         const QStringList shown = dialogs().messagesShown();
         ASSERT_EQ(shown.size(), backupFlow ? 2 : 1);
-        EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Ocorreu uma falha na leitura do banco de dados")));
+        EXPECT_TRUE(
+            shown[0].startsWith(QStringLiteral("Ocorreu uma falha na leitura do banco de dados")));
         if (backupFlow) {
             EXPECT_EQ(shown[1], QStringLiteral("Deseja visualizar opções de reparo?"));
             const auto choice = dialogs().shownOfKind(QStringLiteral("choice"));
@@ -235,7 +255,6 @@ TEST_F(DmTest, AWrongKeyGoesToTheReadFailureAndNeverTouchesTheFile) {
         EXPECT_EQ(dialogs().pendingAnswers(), 0);
     }
 }
-
 
 // A file that opens but cannot be written is told at start, not at the first save, and the
 // database is not used.
@@ -258,7 +277,8 @@ TEST_F(DmTest, AFileThatCannotBeWrittenIsToldAtStart) {
              QFile::remove(journal);
          },
          QStringLiteral("Não é possível gravar na pasta do banco de dados '") + qvtest::dataDir() +
-             QStringLiteral("', o programa precisa criar nela o arquivo de controle das gravações; verifique a "
+             QStringLiteral("', o programa precisa criar nela o arquivo de controle das gravações; "
+                            "verifique a "
                             "permissão de gravação da pasta!")},
         {"no room on the disk",
          [&] {
@@ -292,7 +312,8 @@ TEST(PrivateFiles, AFirstStartMakesItsFoldersAndFilesForItsOwnerOnly) {
     qv::sys::Paths::setSettingsFile(settings);
     const mode_t oldMask = ::umask(022);
     {
-        qv::settings::RegIniCtrl().writeString(QStringLiteral("Config"), QStringLiteral("DBKey"), keySetting(kRawKey));
+        qv::settings::RegIniCtrl().writeString(QStringLiteral("Config"), QStringLiteral("DBKey"),
+                                               keySetting(kRawKey));
         TComponentes comp;
         TDM dm;
         dm.DataModuleCreate();

@@ -21,10 +21,12 @@ TEST(EnDecryptString, EveryByteComesBackAndOnlyTheLowByteCounts) {
     auto* rng = QRandomGenerator::global();
     for (int n = 0; n < 50; ++n) {
         QString s;
-        for (int i = int(rng->bounded(0, 40)); i > 0; --i) s += QChar(char16_t(rng->bounded(0, 256)));
+        for (int i = int(rng->bounded(0, 40)); i > 0; --i)
+            s += QChar(char16_t(rng->bounded(0, 256)));
         ASSERT_EQ(comp.EnDecryptString(comp.EnDecryptString(s)), s);
     }
-    EXPECT_EQ(comp.EnDecryptString(QString(QChar(char16_t(0x2134)))), comp.EnDecryptString(QString(QChar(char16_t(0x34)))));
+    EXPECT_EQ(comp.EnDecryptString(QString(QChar(char16_t(0x2134)))),
+              comp.EnDecryptString(QString(QChar(char16_t(0x34)))));
     EXPECT_TRUE(comp.EnDecryptString(QString()).isEmpty());
 
     comp.ListValid[0] = QStringLiteral("doze");
@@ -33,7 +35,8 @@ TEST(EnDecryptString, EveryByteComesBackAndOnlyTheLowByteCounts) {
 
 TEST_F(DmTest, FechaBdRemovesThisWorkstationAndCloses) {
     start();
-    const QString insert = QStringLiteral("INSERT INTO REDEUSERS (ComputerID, LastUpdate) VALUES (?, datetime('now'))");
+    const QString insert = QStringLiteral(
+        "INSERT INTO REDEUSERS (ComputerID, LastUpdate) VALUES (?, datetime('now'))");
     conn().exec(insert, {QStringLiteral("0A1B2C3D")});
     conn().exec(insert, {QStringLiteral("99999999")});
     comp.SetAvisaRede(true);
@@ -43,7 +46,9 @@ TEST_F(DmTest, FechaBdRemovesThisWorkstationAndCloses) {
     EXPECT_FALSE(comp.AvisaRede());
     EXPECT_FALSE(dm.IBD.connected());
     auto c = qv::db::Connection::open(abs(), keyed());
-    EXPECT_EQ(c->scalar(QStringLiteral("SELECT group_concat(ComputerID) FROM REDEUSERS")).toString(), QStringLiteral("99999999"));
+    EXPECT_EQ(
+        c->scalar(QStringLiteral("SELECT group_concat(ComputerID) FROM REDEUSERS")).toString(),
+        QStringLiteral("99999999"));
 }
 
 TEST_F(DmTest, DatabaseErrorsBecomeTheirUserMessages) {
@@ -51,7 +56,9 @@ TEST_F(DmTest, DatabaseErrorsBecomeTheirUserMessages) {
     // A required field, by its display label.
     qv::db::MemTable t(QStringLiteral("Teste"));
     t.setFieldDefs({{QStringLiteral("NOME"), qv::db::DataType::String, 30, true}});
-    t.defineField(QStringLiteral("NOME")).setDisplayLabel(QStringLiteral("Nome do Cliente")).setRequired(true);
+    t.defineField(QStringLiteral("NOME"))
+        .setDisplayLabel(QStringLiteral("Nome do Cliente"))
+        .setRequired(true);
     t.open();
     t.append();
     try {
@@ -59,11 +66,13 @@ TEST_F(DmTest, DatabaseErrorsBecomeTheirUserMessages) {
         FAIL() << "posted without the required field";
     } catch (const qv::db::DbError& e) {
         SCOPED_TRACE(qPrintable(errorMessageFor(e)));
-        EXPECT_EQ(errorMessageFor(e), QStringLiteral("É obrigatório o preenchimento do campo \"Nome do Cliente\"."));
+        EXPECT_EQ(errorMessageFor(e),
+                  QStringLiteral("É obrigatório o preenchimento do campo \"Nome do Cliente\"."));
         dialogs().answerMessage(mrOk);
         comp.ApplicationEventsException(&dm, e);
         EXPECT_EQ(dialogs().messagesShown(),
-                  QStringList{QStringLiteral("É obrigatório o preenchimento do campo \"Nome do Cliente\".")});
+                  QStringList{QStringLiteral(
+                      "É obrigatório o preenchimento do campo \"Nome do Cliente\".")});
     }
     t.cancel();
 
@@ -76,14 +85,18 @@ TEST_F(DmTest, DatabaseErrorsBecomeTheirUserMessages) {
         return QStringLiteral("(no error)");
     };
     // The engine's not-null error names the column as the open register labels it.
-    dm.TBHosp.defineField(QStringLiteral("HOS_HOSPEDE")).setDisplayLabel(QStringLiteral("Nome do Hóspede"));
+    dm.TBHosp.defineField(QStringLiteral("HOS_HOSPEDE"))
+        .setDisplayLabel(QStringLiteral("Nome do Hóspede"));
     dm.TBHosp.open();
     const QVariantMap guest{{QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("000001")},
                             {QStringLiteral("HOS_HOSPEDE"), QVariant()}};
     EXPECT_EQ(messageOf([&] { insertRow(conn(), QStringLiteral("HOSPEDE"), guest); }),
               QStringLiteral("É obrigatório o preenchimento do campo \"Nome do Hóspede\"."));
     dm.TBHosp.close();
-    auto addGuest = [&] { insertRow(conn(), QStringLiteral("HOSPEDE"), {{QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("000001")}}); };
+    auto addGuest = [&] {
+        insertRow(conn(), QStringLiteral("HOSPEDE"),
+                  {{QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("000001")}});
+    };
     EXPECT_EQ(messageOf(addGuest), QStringLiteral("(no error)"));
     EXPECT_EQ(messageOf(addGuest), QStringLiteral("Não é permitida a duplicação de registros."));
 
@@ -94,7 +107,8 @@ TEST_F(DmTest, DatabaseErrorsBecomeTheirUserMessages) {
     EXPECT_TRUE(dialogs().shown().empty());
 
     // A damaged file is not a message: it queues the repair.
-    comp.ApplicationEventsException(&dm, qv::db::DbError(qv::db::ErrorKind::Corrupt, QStringLiteral("damaged"), 11));
+    comp.ApplicationEventsException(
+        &dm, qv::db::DbError(qv::db::ErrorKind::Corrupt, QStringLiteral("damaged"), 11));
     EXPECT_TRUE(dialogs().shown().empty());
     EXPECT_TRUE(dm.RepairQueued());
 }
@@ -122,20 +136,25 @@ TEST_F(DmTest, ErrorMessagesNameFieldsByTheirLabelsOnly) {
              .withLabel(QStringLiteral("XYZ_CAMPO")),
          QStringLiteral("Um campo obrigatório deste registro não foi preenchido.")},
         {"not null, labelled by the record window",
-         Connection::makeError(19, 1299, QStringLiteral("NOT NULL constraint failed: HOSPEDE.HOS_ESTADO")),
+         Connection::makeError(19, 1299,
+                               QStringLiteral("NOT NULL constraint failed: HOSPEDE.HOS_ESTADO")),
          QStringLiteral("É obrigatório o preenchimento do campo \"Estado\".")},
         {"unique, labelled",
-         Connection::makeError(19, 2067, QStringLiteral("UNIQUE constraint failed: HOSPEDE.HOS_CPF")),
-         QStringLiteral("Existe outro registro com as mesmas informações cadastradas no campo \"CPF\", estas "
-                        "informações não podem se repetir, por favor efetue a alteração.")},
+         Connection::makeError(19, 2067,
+                               QStringLiteral("UNIQUE constraint failed: HOSPEDE.HOS_CPF")),
+         QStringLiteral(
+             "Existe outro registro com as mesmas informações cadastradas no campo \"CPF\", estas "
+             "informações não podem se repetir, por favor efetue a alteração.")},
         {"unique, without any label",
          Connection::makeError(19, 2067, QStringLiteral("UNIQUE constraint failed: REDEMSG.Slot")),
-         QStringLiteral("Existe outro registro com as mesmas informações cadastradas, estas informações não podem se "
+         QStringLiteral("Existe outro registro com as mesmas informações cadastradas, estas "
+                        "informações não podem se "
                         "repetir, por favor efetue a alteração.")},
         {"a full disk", Connection::makeError(13, 13, QStringLiteral("database or disk is full")),
          QStringLiteral("O disco onde está o banco de dados '") + dm.ArqABS +
              QStringLiteral("' está cheio, libere espaço no disco e repita a operação!")},
-        {"a write refused for lack of room", Connection::makeError(10, 778, QStringLiteral("disk I/O error"), {}, EFBIG),
+        {"a write refused for lack of room",
+         Connection::makeError(10, 778, QStringLiteral("disk I/O error"), {}, EFBIG),
          QStringLiteral("O disco onde está o banco de dados '") + dm.ArqABS +
              QStringLiteral("' está cheio, libere espaço no disco e repita a operação!")},
     };

@@ -13,7 +13,8 @@ namespace {
 
 QStringList schemaOf(qv::db::Connection& c) {
     QStringList out;
-    qv::db::Statement st(c, QStringLiteral("SELECT type || ' ' || name || ' ' || COALESCE(sql, '') FROM sqlite_master ORDER BY 1"));
+    qv::db::Statement st(c, QStringLiteral("SELECT type || ' ' || name || ' ' || COALESCE(sql, '') "
+                                           "FROM sqlite_master ORDER BY 1"));
     while (st.step()) out << st.value(0).toString();
     return out;
 }
@@ -34,10 +35,13 @@ TEST_F(DmTest, ConfigDbTwiceLeavesTheSchemaAsItWas) {
         SCOPED_TRACE(current ? "current version" : "older version");
         if (current)
             conn().exec(QStringLiteral("UPDATE VERSAO SET NumVers = ?"), {comp.GetVersion()});
-        insertRow(conn(), QStringLiteral("HOSPEDE"), {{QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("000001")}});
+        insertRow(conn(), QStringLiteral("HOSPEDE"),
+                  {{QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("000001")}});
         const QStringList schema = schemaOf(conn());
-        const QStringList units = rowsOf(conn(), QStringLiteral("SELECT CODIGO || SIGLA FROM UNIDMED ORDER BY CODIGO"));
-        insertRow(conn(), QStringLiteral("OCUPADO"), {{QStringLiteral("ENT_CODENTRADA"), QStringLiteral("000009")}},
+        const QStringList units =
+            rowsOf(conn(), QStringLiteral("SELECT CODIGO || SIGLA FROM UNIDMED ORDER BY CODIGO"));
+        insertRow(conn(), QStringLiteral("OCUPADO"),
+                  {{QStringLiteral("ENT_CODENTRADA"), QStringLiteral("000009")}},
                   QStringLiteral("mem"));
 
         dm.ConfigDB();
@@ -45,25 +49,31 @@ TEST_F(DmTest, ConfigDbTwiceLeavesTheSchemaAsItWas) {
 
         ASSERT_TRUE(dm.IBD.connected());
         EXPECT_EQ(schemaOf(conn()), schema);
-        EXPECT_EQ(rowsOf(conn(), QStringLiteral("SELECT CODIGO || SIGLA FROM UNIDMED ORDER BY CODIGO")), units);
+        EXPECT_EQ(
+            rowsOf(conn(), QStringLiteral("SELECT CODIGO || SIGLA FROM UNIDMED ORDER BY CODIGO")),
+            units);
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM mem.OCUPADO")), 0);
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM HOSPEDE")), 1);
         conn().exec(QStringLiteral("DELETE FROM HOSPEDE"));
     }
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT NumVers FROM VERSAO")).toString(), comp.GetVersion());
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT NumVers FROM VERSAO")).toString(),
+              comp.GetVersion());
 }
 
 TEST_F(DmTest, AnEmptyProgramNameIsFilledOnACurrentFile) {
     start();
-    conn().exec(QStringLiteral("UPDATE VERSAO SET NumVers = ?, Programa = NULL"), {comp.GetVersion()});
+    conn().exec(QStringLiteral("UPDATE VERSAO SET NumVers = ?, Programa = NULL"),
+                {comp.GetVersion()});
     dm.ConfigDB();
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Programa FROM VERSAO")).toString(), QStringLiteral("Quarvel"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Programa FROM VERSAO")).toString(),
+              QStringLiteral("Quarvel"));
 }
 
 TEST_F(DmTest, WorkstationsNotRenewedTodayAreRemovedAtOpen) {
     start();
     qv::sys::Clock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(9, 30, 0)));
-    const QString insert = QStringLiteral("INSERT INTO REDEUSERS (ComputerID, LastUpdate) VALUES (?, ?)");
+    const QString insert =
+        QStringLiteral("INSERT INTO REDEUSERS (ComputerID, LastUpdate) VALUES (?, ?)");
     conn().exec(insert, {QStringLiteral("ONTEM"), QStringLiteral("2024-05-09 23:59:59")});
     conn().exec(insert, {QStringLiteral("HOJE"), QStringLiteral("2024-05-10 00:00:01")});
     conn().exec(insert, {QStringLiteral("SEMDATA"), QVariant()});
@@ -77,14 +87,22 @@ TEST_F(DmTest, WorkstationsNotRenewedTodayAreRemovedAtOpen) {
 
 TEST_F(DmTest, GuestsAndClientsWithoutTheirTwinArePostedThroughTheirRegisters) {
     start();
-    insertRow(conn(), QStringLiteral("HOSPEDE"), {{QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("000001")}});
-    insertRow(conn(), QStringLiteral("HOSPEDE"), {{QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("000002")}});
-    insertRow(conn(), QStringLiteral("ACADCLIE"), {{QStringLiteral("CODIGO"), QStringLiteral("000002")}});
-    insertRow(conn(), QStringLiteral("ACADCLIE"), {{QStringLiteral("CODIGO"), QStringLiteral("000003")}});
+    insertRow(conn(), QStringLiteral("HOSPEDE"),
+              {{QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("000001")}});
+    insertRow(conn(), QStringLiteral("HOSPEDE"),
+              {{QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("000002")}});
+    insertRow(conn(), QStringLiteral("ACADCLIE"),
+              {{QStringLiteral("CODIGO"), QStringLiteral("000002")}});
+    insertRow(conn(), QStringLiteral("ACADCLIE"),
+              {{QStringLiteral("CODIGO"), QStringLiteral("000003")}});
     // The rules of the registers write the twin; here they only record what was posted.
     QStringList posted;
-    dm.TBHosp.beforePost = [&](qv::db::Dataset& d) { posted << QStringLiteral("H") + d.field(QStringLiteral("HOS_CODHOSPEDE")).asString(); };
-    dm.TBCli.beforePost = [&](qv::db::Dataset& d) { posted << QStringLiteral("C") + d.field(QStringLiteral("CODIGO")).asString(); };
+    dm.TBHosp.beforePost = [&](qv::db::Dataset& d) {
+        posted << QStringLiteral("H") + d.field(QStringLiteral("HOS_CODHOSPEDE")).asString();
+    };
+    dm.TBCli.beforePost = [&](qv::db::Dataset& d) {
+        posted << QStringLiteral("C") + d.field(QStringLiteral("CODIGO")).asString();
+    };
 
     dm.ConfigDB();  // the version differs: the upgrade steps run
 
@@ -129,7 +147,8 @@ TEST_F(DmTest, ADamagedFileIsRebuiltFromTheTopLevelKeepingTheOriginal) {
     EXPECT_FALSE(dm.RepairQueued());
     EXPECT_EQ(bytesOf(abs() + QStringLiteral(".bak")), damaged);
     ASSERT_TRUE(dm.IBD.connected());
-    EXPECT_EQ(conn().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
+              QStringLiteral("ok"));
     const qint64 kept = count(QStringLiteral("SELECT count(*) FROM HOSPEDE"));
     EXPECT_GT(kept, 0);
     EXPECT_LT(kept, 1500);
@@ -149,12 +168,15 @@ TEST_F(DmTest, AnAccountTableWithoutBankIndexGetsItFilledFromTheBank) {
     start();
     conn().exec(QStringLiteral("DROP TABLE CONTACOBR"));
     conn().execScript(quarvel::schema::criaTBContasCobrSql());
-    insertRow(conn(), QStringLiteral("CONTACOBR"), {{QStringLiteral("Banco"), QStringLiteral("237")}});
-    insertRow(conn(), QStringLiteral("CONTACOBR"), {{QStringLiteral("Banco"), QStringLiteral("999")}});
+    insertRow(conn(), QStringLiteral("CONTACOBR"),
+              {{QStringLiteral("Banco"), QStringLiteral("237")}});
+    insertRow(conn(), QStringLiteral("CONTACOBR"),
+              {{QStringLiteral("Banco"), QStringLiteral("999")}});
 
     dm.ConfigDB();
 
-    EXPECT_EQ(rowsOf(conn(), QStringLiteral("SELECT Banco || '=' || BCIndex FROM CONTACOBR ORDER BY Banco")),
+    EXPECT_EQ(rowsOf(conn(), QStringLiteral(
+                                 "SELECT Banco || '=' || BCIndex FROM CONTACOBR ORDER BY Banco")),
               (QStringList{QStringLiteral("237=5"), QStringLiteral("999=0")}));
 }
 
@@ -181,10 +203,12 @@ TEST_F(DmTest, InPortugueseANewFileGetsEveryDefaultUnit) {
     comp.LangPadrao = comp.Langpt;
     start();
     EXPECT_EQ(rowsOf(conn(), QStringLiteral("SELECT SIGLA FROM UNIDMED ORDER BY CODIGO")),
-              (QStringList{QStringLiteral("UN"), QStringLiteral("PC"), QStringLiteral("KG"), QStringLiteral("CX"),
-                           QStringLiteral("LT"), QStringLiteral("MT"), QStringLiteral("M2"), QStringLiteral("M3"),
-                           QStringLiteral("PR")}));
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT DESCRICAO FROM UNIDMED WHERE SIGLA = 'PC'")).toString(),
+              (QStringList{QStringLiteral("UN"), QStringLiteral("PC"), QStringLiteral("KG"),
+                           QStringLiteral("CX"), QStringLiteral("LT"), QStringLiteral("MT"),
+                           QStringLiteral("M2"), QStringLiteral("M3"), QStringLiteral("PR")}));
+    EXPECT_EQ(conn()
+                  .scalar(QStringLiteral("SELECT DESCRICAO FROM UNIDMED WHERE SIGLA = 'PC'"))
+                  .toString(),
               QStringLiteral("Peça"));
 }
 
@@ -193,14 +217,18 @@ TEST_F(DmTest, SearchAndSaveIndexesReachOlderFilesAndServeTheirQueries) {
     QStringList wanted;
     for (const auto& d : quarvel::schema::indexDefs()) wanted << d.name;
     wanted.sort();
-    const QString ours = QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'QV\\_%' ESCAPE '\\' ORDER BY 1");
+    const QString ours = QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'QV\\_%' ESCAPE '\\' "
+        "ORDER BY 1");
     EXPECT_EQ(rowsOf(conn(), ours), wanted);  // a new file
 
     // A file without them, at the program's version (no upgrade runs) and at an older one.
     for (const bool current : {true, false}) {
         SCOPED_TRACE(current ? "current version" : "older version");
-        for (const QString& name : wanted) conn().exec(QStringLiteral("DROP INDEX \"%1\"").arg(name));
-        conn().exec(QStringLiteral("UPDATE VERSAO SET NumVers = ?"), {current ? comp.GetVersion() : QStringLiteral("0")});
+        for (const QString& name : wanted)
+            conn().exec(QStringLiteral("DROP INDEX \"%1\"").arg(name));
+        conn().exec(QStringLiteral("UPDATE VERSAO SET NumVers = ?"),
+                    {current ? comp.GetVersion() : QStringLiteral("0")});
         dm.ConfigDB();
         ASSERT_TRUE(dm.IBD.connected());
         EXPECT_EQ(rowsOf(conn(), ours), wanted);
@@ -212,21 +240,27 @@ TEST_F(DmTest, SearchAndSaveIndexesReachOlderFilesAndServeTheirQueries) {
     };
     const Case cases[] = {
         {"SELECT 1 FROM HOSPEDE WHERE UUPPER(HOS_HOSPEDE) = UUPPER(?)", "QV_HOSPEDE_NOME"},
-        {"SELECT rowid FROM HOSPEDE WHERE UUPPER(HOS_HOSPEDE) >= ? AND UUPPER(HOS_HOSPEDE) < ? ORDER BY rowid LIMIT 1",
+        {"SELECT rowid FROM HOSPEDE WHERE UUPPER(HOS_HOSPEDE) >= ? AND UUPPER(HOS_HOSPEDE) < ? "
+         "ORDER BY rowid LIMIT 1",
          "QV_HOSPEDE_NOME"},
-        {"SELECT CAST(\"CODIGO\" AS INTEGER) FROM \"ACADCLIE\" WHERE \"CODIGO\" IS NOT NULL AND CAST(\"CODIGO\" AS "
-         "TEXT) <> '' AND CAST(\"CODIGO\" AS TEXT) NOT GLOB '*[^0-9]*' ORDER BY CAST(\"CODIGO\" AS INTEGER) DESC LIMIT 1",
+        {"SELECT CAST(\"CODIGO\" AS INTEGER) FROM \"ACADCLIE\" WHERE \"CODIGO\" IS NOT NULL AND "
+         "CAST(\"CODIGO\" AS "
+         "TEXT) <> '' AND CAST(\"CODIGO\" AS TEXT) NOT GLOB '*[^0-9]*' ORDER BY CAST(\"CODIGO\" AS "
+         "INTEGER) DESC LIMIT 1",
          "QV_ACADCLIE_CODIGO"},
         {"SELECT * FROM RESERVAS WHERE RES_CODAPARTAMENTO = ?", "QV_RESERVAS_APARTAMENTO"},
-        {"SELECT * FROM ENTRAHOSPEDE WHERE ENT_CODAPARTAMENTO = ? AND ENT_HORASAIDA IS NULL", "QV_ENTRAHOSPEDE_ABERTA"},
+        {"SELECT * FROM ENTRAHOSPEDE WHERE ENT_CODAPARTAMENTO = ? AND ENT_HORASAIDA IS NULL",
+         "QV_ENTRAHOSPEDE_ABERTA"},
         {"SELECT * FROM ACOMPANHANTES WHERE ACO_CODENTRADA = ?", "QV_ACOMPANHANTES_ENTRADA"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
         QStringList steps;
-        qv::db::Statement st(conn(), QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromLatin1(c.sql));
+        qv::db::Statement st(conn(),
+                             QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromLatin1(c.sql));
         for (int i = 1; i <= st.parameterCount(); ++i) st.bind(i, QStringLiteral("A"));
         while (st.step()) steps << st.value(3).toString();
-        EXPECT_TRUE(steps.join(QLatin1Char(' ')).contains(QString::fromLatin1(c.index))) << steps.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(steps.join(QLatin1Char(' ')).contains(QString::fromLatin1(c.index)))
+            << steps.join(QLatin1Char('|')).toStdString();
     }
 }

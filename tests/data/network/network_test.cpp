@@ -56,13 +56,18 @@ protected:
     }
 
     // Another workstation counts itself (at the fixed clock unless told).
-    void presence(const QString& id, const QDateTime& when = Clock::now()) { qv::notices::countStations(*other, id, when); }
-    void post(const QString& to, const QString& msg) { qv::notices::writeNotices(*other, kB, to, msg); }
+    void presence(const QString& id, const QDateTime& when = Clock::now()) {
+        qv::notices::countStations(*other, id, when);
+    }
+    void post(const QString& to, const QString& msg) {
+        qv::notices::writeNotices(*other, kB, to, msg);
+    }
 
     // REDEMSG as "Slot=Msg", in the order written.
     QStringList notices() {
         QStringList out;
-        qv::db::Statement st(*other, QStringLiteral("SELECT Slot, Msg FROM REDEMSG ORDER BY rowid"));
+        qv::db::Statement st(*other,
+                             QStringLiteral("SELECT Slot, Msg FROM REDEMSG ORDER BY rowid"));
         while (st.step()) out << st.value(0).toString() + QLatin1Char('=') + st.value(1).toString();
         return out;
     }
@@ -79,7 +84,8 @@ protected:
     void addCategory(qv::db::Connection& c, const char* code) {
         insertRow(c, QStringLiteral("CATEGORIA"),
                   {{QStringLiteral("CAT_CODCATEGORIA"), QString::fromLatin1(code)},
-                   {QStringLiteral("CAT_CATEGORIA"), QStringLiteral("Categoria ") + QString::fromLatin1(code)}});
+                   {QStringLiteral("CAT_CATEGORIA"),
+                    QStringLiteral("Categoria ") + QString::fromLatin1(code)}});
     }
 };
 
@@ -110,8 +116,10 @@ TEST_F(NetTest, RedeGravaDadosCommitsThenLeavesANoticeForEveryOtherWorkstation) 
         dm.RedeGravaDados();
 
         EXPECT_FALSE(dm.IBD.inTransaction());
-        EXPECT_EQ(other->scalar(QStringLiteral("SELECT COUNT(*) FROM CATEGORIA WHERE CAT_CODCATEGORIA = ?"),
-                                {QString::fromLatin1(cat)})
+        EXPECT_EQ(other
+                      ->scalar(QStringLiteral(
+                                   "SELECT COUNT(*) FROM CATEGORIA WHERE CAT_CODCATEGORIA = ?"),
+                               {QString::fromLatin1(cat)})
                       .toInt(),
                   1);
         QStringList got = notices();
@@ -284,34 +292,47 @@ TEST_F(NetTest, CountRemovesRowsWithoutIdOrDateAndStaleStations) {
         QVariant id, lastUpdate, lastConnect;
     };
     const Row rows[] = {
-        {QVariant(), QStringLiteral("2024-05-10 09:59:00"), QVariant()},                     // no ID
-        {QString(), QStringLiteral("2024-05-10 09:59:00"), QVariant()},                      // empty ID
-        {QStringLiteral("D0D0D0D0"), QVariant(), QVariant()},                                // no date
-        {QStringLiteral("E0E0E0E0"), QStringLiteral("2024-05-10 09:54:59"), QVariant()},     // 5 min 1 s
-        {QStringLiteral("F0F0F0F0"), QStringLiteral("2024-05-10 09:55:00"), QVariant()},     // exactly 5 min
-        {kB, QStringLiteral("2024-05-10 09:59:50"), QVariant()},                             // twice: one station
+        {QVariant(), QStringLiteral("2024-05-10 09:59:00"), QVariant()},  // no ID
+        {QString(), QStringLiteral("2024-05-10 09:59:00"), QVariant()},   // empty ID
+        {QStringLiteral("D0D0D0D0"), QVariant(), QVariant()},             // no date
+        {QStringLiteral("E0E0E0E0"), QStringLiteral("2024-05-10 09:54:59"),
+         QVariant()},  // 5 min 1 s
+        {QStringLiteral("F0F0F0F0"), QStringLiteral("2024-05-10 09:55:00"),
+         QVariant()},                                             // exactly 5 min
+        {kB, QStringLiteral("2024-05-10 09:59:50"), QVariant()},  // twice: one station
         {kB, QStringLiteral("2024-05-10 09:59:50"), QVariant()},
-        {kEsta, QStringLiteral("2024-05-10 08:00:00"), QStringLiteral("2024-05-10 07:00:00")},  // this one: renewed
+        {kEsta, QStringLiteral("2024-05-10 08:00:00"),
+         QStringLiteral("2024-05-10 07:00:00")},  // this one: renewed
     };
     for (const Row& r : rows)
-        other->exec(QStringLiteral("INSERT INTO REDEUSERS (ComputerID, LastUpdate, LastConnect) VALUES (?, ?, ?)"),
-                    {r.id, r.lastUpdate, r.lastConnect});
+        other->exec(
+            QStringLiteral(
+                "INSERT INTO REDEUSERS (ComputerID, LastUpdate, LastConnect) VALUES (?, ?, ?)"),
+            {r.id, r.lastUpdate, r.lastConnect});
 
     EXPECT_EQ(comp.GetDBConnectionsCount(), 3);
     EXPECT_EQ(comp.DBConnectionsCount(), 3);
     EXPECT_EQ(stations(), (QStringList{kEsta, kB, kB, QStringLiteral("F0F0F0F0")}));
-    EXPECT_EQ(other->scalar(QStringLiteral("SELECT LastUpdate || '|' || LastConnect FROM REDEUSERS WHERE ComputerID = ?"),
-                            {kEsta})
-                  .toString(),
-              QStringLiteral("2024-05-10 10:00:00|2024-05-10 07:00:00"));
+    EXPECT_EQ(
+        other
+            ->scalar(
+                QStringLiteral(
+                    "SELECT LastUpdate || '|' || LastConnect FROM REDEUSERS WHERE ComputerID = ?"),
+                {kEsta})
+            .toString(),
+        QStringLiteral("2024-05-10 10:00:00|2024-05-10 07:00:00"));
 
     // A first count registers the workstation.
     clearNetwork();
     EXPECT_EQ(comp.GetDBConnectionsCount(), 1);
-    EXPECT_EQ(other->scalar(QStringLiteral("SELECT LastUpdate || '|' || LastConnect FROM REDEUSERS WHERE ComputerID = ?"),
-                            {kEsta})
-                  .toString(),
-              QStringLiteral("2024-05-10 10:00:00|2024-05-10 10:00:00"));
+    EXPECT_EQ(
+        other
+            ->scalar(
+                QStringLiteral(
+                    "SELECT LastUpdate || '|' || LastConnect FROM REDEUSERS WHERE ComputerID = ?"),
+                {kEsta})
+            .toString(),
+        QStringLiteral("2024-05-10 10:00:00|2024-05-10 10:00:00"));
 
     // With the database closed: the last count.
     presence(kB);
@@ -425,5 +446,6 @@ TEST_F(NetTest, ARuleSaveAndItsNoticesAreOneCommit) {
     EXPECT_EQ(conn().commits() - before, 1u);
     EXPECT_FALSE(dm.IBD.inTransaction());
     EXPECT_EQ(notices(), QStringList{kB + QLatin1Char('=') + kEsta});
-    EXPECT_EQ(other->scalar(QStringLiteral("SELECT CAT_CATEGORIA FROM CATEGORIA")).toString(), QStringLiteral("Luxo"));
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT CAT_CATEGORIA FROM CATEGORIA")).toString(),
+              QStringLiteral("Luxo"));
 }

@@ -232,15 +232,19 @@ TEST_F(Hospedes, YesToTheDeleteRemovesTheCompanionRowsTheQuestionCounted) {
         conn().exec(u8("DELETE FROM ACOMPANHANTES"));
         category("000001", "Luxo");
         room("000001", "101");
-        for (const auto& [code, name] : {std::pair{"000001", "Carlos"}, {"000002", "Outro"}, {"000003", "Terceiro"}}) {
+        for (const auto& [code, name] :
+             {std::pair{"000001", "Carlos"}, {"000002", "Outro"}, {"000003", "Terceiro"}}) {
             guest(code, name);
             client(code, name);
         }
         stay("000009", "000001", "000002");  // another guest's open stay
         reservation("000005", "000001", "000002");
-        insert("ACOMPANHANTES", {{u8("ACO_CODENTRADA"), u8("000009")}, {u8("ACO_CODHOSPEDE"), u8("000001")}});
-        insert("ACOMPANHANTES", {{u8("ACO_CODRESERVA"), u8("000005")}, {u8("ACO_CODHOSPEDE"), u8("000001")}});
-        insert("ACOMPANHANTES", {{u8("ACO_CODENTRADA"), u8("000009")}, {u8("ACO_CODHOSPEDE"), u8("000003")}});
+        insert("ACOMPANHANTES",
+               {{u8("ACO_CODENTRADA"), u8("000009")}, {u8("ACO_CODHOSPEDE"), u8("000001")}});
+        insert("ACOMPANHANTES",
+               {{u8("ACO_CODRESERVA"), u8("000005")}, {u8("ACO_CODHOSPEDE"), u8("000001")}});
+        insert("ACOMPANHANTES",
+               {{u8("ACO_CODENTRADA"), u8("000009")}, {u8("ACO_CODHOSPEDE"), u8("000003")}});
 
         dialogs().clearShown();
         dialogs().answerMessage(qv::dlg::Yes);
@@ -252,16 +256,23 @@ TEST_F(Hospedes, YesToTheDeleteRemovesTheCompanionRowsTheQuestionCounted) {
 
         ASSERT_EQ(dialogs().messagesShown().size(), 1);
         EXPECT_TRUE(dialogs().messagesShown().front().startsWith(
-            u8("Atualmente existe(m) 1 registro(s) como acompanhante em hospedagem(ns), 1 registro(s) como "
+            u8("Atualmente existe(m) 1 registro(s) como acompanhante em hospedagem(ns), 1 "
+               "registro(s) como "
                "acompanhante em reserva(s),")));
-        EXPECT_EQ(value(u8("SELECT group_concat(ACO_CODHOSPEDE) FROM ACOMPANHANTES")).toString(), u8("000003"));
-        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM HOSPEDE WHERE HOS_CODHOSPEDE = '000001'")).toInt(), 0);
+        EXPECT_EQ(value(u8("SELECT group_concat(ACO_CODHOSPEDE) FROM ACOMPANHANTES")).toString(),
+                  u8("000003"));
+        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM HOSPEDE WHERE HOS_CODHOSPEDE = '000001'")).toInt(),
+                  0);
         EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ACADCLIE WHERE CODIGO = '000001'")).toInt(), 0);
         // The other guest's stay and reservation stay.
-        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = '000009'")).toInt(), 1);
-        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM RESERVAS WHERE RES_CODRESERVA = '000005'")).toInt(), 1);
+        EXPECT_EQ(
+            value(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = '000009'")).toInt(),
+            1);
+        EXPECT_EQ(
+            value(u8("SELECT COUNT(*) FROM RESERVAS WHERE RES_CODRESERVA = '000005'")).toInt(), 1);
         EXPECT_FALSE(dm.IBD.inTransaction());
-        for (const char* t : {"ENTRAHOSPEDE", "RESERVAS", "HOSPEDE", "ACADCLIE", "APARTAMENTO", "CATEGORIA"})
+        for (const char* t :
+             {"ENTRAHOSPEDE", "RESERVAS", "HOSPEDE", "ACADCLIE", "APARTAMENTO", "CATEGORIA"})
             conn().exec(u8("DELETE FROM ") + u8(t));
     }
 }
@@ -286,7 +297,8 @@ public:
 // given back.
 TEST_F(Hospedes, OverWidthTextIsCutWholeAndTheUserIsToldWhichField) {
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
-    const QString longName = QString(39, QLatin1Char('a')) + emoji + QString(9, QLatin1Char('b'));  // 50 units
+    const QString longName =
+        QString(39, QLatin1Char('a')) + emoji + QString(9, QLatin1Char('b'));  // 50 units
     const struct {
         const char* what;
         bool fromGuest;
@@ -296,14 +308,25 @@ TEST_F(Hospedes, OverWidthTextIsCutWholeAndTheUserIsToldWhichField) {
         QString twinStored;
         QStringList told;
     } cases[] = {
-        {"a state too long for the guest and then for the client", true, "HOS_ESTADO", u8("Santa Catarina"), "UF",
+        {"a state too long for the guest and then for the client",
+         true,
+         "HOS_ESTADO",
+         u8("Santa Catarina"),
+         "UF",
          u8("Sa"),
-         {u8("O texto do campo \"Estado\" ultrapassava o tamanho do campo e foi encurtado para 10 caracteres."),
-          u8("O texto do campo \"Estado\" foi encurtado para 2 caracteres ao ser copiado para o cadastro de "
+         {u8("O texto do campo \"Estado\" ultrapassava o tamanho do campo e foi encurtado para 10 "
+             "caracteres."),
+          u8("O texto do campo \"Estado\" foi encurtado para 2 caracteres ao ser copiado para o "
+             "cadastro de "
              "clientes.")}},
-        {"a client name whose emoji crosses the guest's width", false, "NOME", longName, "HOS_HOSPEDE",
+        {"a client name whose emoji crosses the guest's width",
+         false,
+         "NOME",
+         longName,
+         "HOS_HOSPEDE",
          QString(39, QLatin1Char('a')),
-         {u8("O texto do campo \"Nome\" foi encurtado para 40 caracteres ao ser copiado para o cadastro de "
+         {u8("O texto do campo \"Nome\" foi encurtado para 40 caracteres ao ser copiado para o "
+             "cadastro de "
              "hóspedes.")}},
     };
     for (const auto& c : cases) {
@@ -316,18 +339,21 @@ TEST_F(Hospedes, OverWidthTextIsCutWholeAndTheUserIsToldWhichField) {
         qv::db::Table& side = c.fromGuest ? dm.TBHosp : dm.TBCli;
         side.open();
         side.append();
-        side.field(c.fromGuest ? u8("HOS_HOSPEDE") : u8("NOME")).setAsString(c.fromGuest ? u8("Rita") : longName);
+        side.field(c.fromGuest ? u8("HOS_HOSPEDE") : u8("NOME"))
+            .setAsString(c.fromGuest ? u8("Rita") : longName);
         if (c.fromGuest) side.field(u8(c.field)).setAsString(c.typed);
         side.post();
-        const QString code = side.field(c.fromGuest ? u8("HOS_CODHOSPEDE") : u8("CODIGO")).asString();
+        const QString code =
+            side.field(c.fromGuest ? u8("HOS_CODHOSPEDE") : u8("CODIGO")).asString();
         side.close();
 
-        const QString twin =
-            c.fromGuest ? cli(c.twinColumn, code.toUtf8().constData()).toString() : hosp(c.twinColumn, code.toUtf8().constData()).toString();
+        const QString twin = c.fromGuest ? cli(c.twinColumn, code.toUtf8().constData()).toString()
+                                         : hosp(c.twinColumn, code.toUtf8().constData()).toString();
         EXPECT_EQ(twin, c.twinStored);
         EXPECT_FALSE(twin.contains(QChar::ReplacementCharacter));
         EXPECT_EQ(host.messagesShown(), c.told);
-        for (const QString& m : host.messagesShown()) EXPECT_FALSE(m.contains(u8("HOS_")) || m.contains(u8("NOME")));
+        for (const QString& m : host.messagesShown())
+            EXPECT_FALSE(m.contains(u8("HOS_")) || m.contains(u8("NOME")));
         EXPECT_EQ(host.locked, std::vector<bool>(c.told.size(), false));
         EXPECT_EQ(host.pendingAnswers(), 0);
         qv::dlg::setHost(std::move(previous));

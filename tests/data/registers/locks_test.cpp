@@ -37,7 +37,8 @@ protected:
     bool bGrava(const char* code) {
         try {
             qv::db::Transaction t(*b);
-            b->exec(u8("INSERT INTO ACADBANC (CODIGO, NOME) VALUES (?, ?)"), {u8(code), u8("Banco B")});
+            b->exec(u8("INSERT INTO ACADBANC (CODIGO, NOME) VALUES (?, ?)"),
+                    {u8(code), u8("Banco B")});
             t.commit();
             return true;
         } catch (const qv::db::DbError& e) {
@@ -76,7 +77,8 @@ TEST_F(FalhaNaGravacao, TheRuleTransactionIsRolledBackAndTheOtherWorkstationWrit
              ASSERT_TRUE(hosp.locate(u8("HOS_CODHOSPEDE"), u8("000008")));
              hosp.edit();
              hosp.field(u8("HOS_CIDADE")).setAsString(u8("Itajaí"));
-             b->exec(u8("UPDATE HOSPEDE SET HOS_HOSPEDE = 'Carla B' WHERE HOS_CODHOSPEDE = '000008'"));
+             b->exec(
+                 u8("UPDATE HOSPEDE SET HOS_HOSPEDE = 'Carla B' WHERE HOS_CODHOSPEDE = '000008'"));
          },
          [&] { hosp.post(); }, ErrorKind::RecordChanged, DataSetState::Edit},
         {"a guest deleted meanwhile by the other workstation",

@@ -14,10 +14,13 @@
 #include "support/TestEnv.h"
 
 // Readable failure messages for Qt strings.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& l, std::ostream* os) {
     *os << '{';
-    for (qsizetype i = 0; i < l.size(); ++i) *os << (i ? ", " : "") << '"' << l[i].toStdString() << '"';
+    for (qsizetype i = 0; i < l.size(); ++i)
+        *os << (i ? ", " : "") << '"' << l[i].toStdString() << '"';
     *os << '}';
 }
 
@@ -647,7 +650,8 @@ const TableRow kTables[] = {
 };
 // clang-format on
 
-const QSet<QString> kUpgradeTables = {QStringLiteral("UNIDMED"), QStringLiteral("UCTabUsersLogged")};
+const QSet<QString> kUpgradeTables = {QStringLiteral("UNIDMED"),
+                                      QStringLiteral("UCTabUsersLogged")};
 
 struct ColumnExpect {
     QString name;
@@ -708,7 +712,8 @@ TableExpect parse(const TableRow& row) {
         for (const QString& c : cols) {
             const QStringList w = c.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             ix.columns << w.value(0);
-            ix.collations << (w.contains(QStringLiteral("nocase")) ? QStringLiteral("NOCASE") : QStringLiteral("BINARY"));
+            ix.collations << (w.contains(QStringLiteral("nocase")) ? QStringLiteral("NOCASE")
+                                                                   : QStringLiteral("BINARY"));
         }
         t.indexes << ix;
     }
@@ -722,22 +727,27 @@ TableExpect expectationOf(const QString& table) {
     return {};
 }
 
-QString tableSql(Connection& c, const QString& table, const QString& schemaName = QStringLiteral("main")) {
-    return c.scalar(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND name = ?").arg(schemaName),
-                    {table})
+QString tableSql(Connection& c, const QString& table,
+                 const QString& schemaName = QStringLiteral("main")) {
+    return c
+        .scalar(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND name = ?")
+                    .arg(schemaName),
+                {table})
         .toString();
 }
 
 // The names of the PRIMARY KEY constraints written in a CREATE TABLE text.
 QStringList keyConstraintNames(const QString& createSql) {
-    static const QRegularExpression re(QStringLiteral("CONSTRAINT\\s+\"([^\"]+)\"\\s+PRIMARY\\s+KEY"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral("CONSTRAINT\\s+\"([^\"]+)\"\\s+PRIMARY\\s+KEY"),
+        QRegularExpression::CaseInsensitiveOption);
     QStringList out;
     for (auto it = re.globalMatch(createSql); it.hasNext();) out << it.next().captured(1);
     return out;
 }
 
-QStringList indexCollations(Connection& c, const QString& index, const QString& schemaName = QStringLiteral("main")) {
+QStringList indexCollations(Connection& c, const QString& index,
+                            const QString& schemaName = QStringLiteral("main")) {
     QStringList out;
     Statement st(c, QStringLiteral("PRAGMA %1.index_xinfo(\"%2\")").arg(schemaName, index));
     while (st.step())
@@ -748,7 +758,8 @@ QStringList indexCollations(Connection& c, const QString& index, const QString& 
 QString describe(const ColumnInfo& c) {
     return QStringLiteral("%1 %2%3%4%5")
         .arg(c.name, c.declaredType, c.notNull ? QStringLiteral(" NOT NULL") : QString(),
-             c.defaultValue.isNull() ? QString() : QStringLiteral(" DEFAULT ") + c.defaultValue.toString(),
+             c.defaultValue.isNull() ? QString()
+                                     : QStringLiteral(" DEFAULT ") + c.defaultValue.toString(),
              c.primaryKey ? QStringLiteral(" PK%1").arg(c.primaryKey) : QString());
 }
 
@@ -761,8 +772,9 @@ QStringList describeColumns(const QVector<ColumnInfo>& cols) {
 QStringList describeIndexes(const QVector<IndexInfo>& list) {
     QStringList out;
     for (const IndexInfo& ix : list)
-        out << QStringLiteral("%1%2 (%3)").arg(ix.name, ix.unique ? QStringLiteral(" UNIQUE") : QString(),
-                                               ix.columns.join(QStringLiteral(", ")));
+        out << QStringLiteral("%1%2 (%3)")
+                   .arg(ix.name, ix.unique ? QStringLiteral(" UNIQUE") : QString(),
+                        ix.columns.join(QStringLiteral(", ")));
     out.sort();
     return out;
 }
@@ -794,7 +806,8 @@ void expectTable(Connection& c, const TableExpect& t) {
         if (a.primaryKey > 0) key << std::make_pair(a.primaryKey, a.name);
         if (e.autoInc) {
             autoIncKey = true;
-            EXPECT_EQ(t.keyColumns, QStringList{e.name}) << "an engine-numbered column is the sole key";
+            EXPECT_EQ(t.keyColumns, QStringList{e.name})
+                << "an engine-numbered column is the sole key";
             EXPECT_TRUE(sql.contains(QLatin1String("AUTOINCREMENT")));
         }
     }
@@ -802,7 +815,8 @@ void expectTable(Connection& c, const TableExpect& t) {
     QStringList keyCols;
     for (const auto& k : key) keyCols << k.second;
     EXPECT_EQ(keyCols, t.keyColumns) << "primary key columns";
-    EXPECT_EQ(keyConstraintNames(sql), t.keyName.isEmpty() ? QStringList() : QStringList{t.keyName});
+    EXPECT_EQ(keyConstraintNames(sql),
+              t.keyName.isEmpty() ? QStringList() : QStringList{t.keyName});
 
     QVector<IndexInfo> named;
     QVector<IndexInfo> automatic;
@@ -816,7 +830,8 @@ void expectTable(Connection& c, const TableExpect& t) {
     EXPECT_EQ(actualIndexNames, expectedIndexNames);
     for (const IndexExpect& e : t.indexes) {
         SCOPED_TRACE(e.name.toStdString());
-        const auto it = std::find_if(named.begin(), named.end(), [&](const IndexInfo& a) { return a.name == e.name; });
+        const auto it = std::find_if(named.begin(), named.end(),
+                                     [&](const IndexInfo& a) { return a.name == e.name; });
         if (it == named.end()) continue;
         EXPECT_EQ(it->columns, e.columns);
         EXPECT_FALSE(it->unique);
@@ -824,7 +839,8 @@ void expectTable(Connection& c, const TableExpect& t) {
     }
     // A text or composite key is kept by SQLite's own unique index; a row-id key needs none.
     const bool keyIndex = !t.keyColumns.isEmpty() && !autoIncKey;
-    ASSERT_EQ(automatic.size(), keyIndex ? 1 : 0) << describeIndexes(automatic).join(QLatin1Char(';')).toStdString();
+    ASSERT_EQ(automatic.size(), keyIndex ? 1 : 0)
+        << describeIndexes(automatic).join(QLatin1Char(';')).toStdString();
     if (keyIndex) {
         EXPECT_TRUE(automatic[0].unique);
         EXPECT_EQ(automatic[0].columns, t.keyColumns);
@@ -855,7 +871,8 @@ protected:
     void addUpgradeTables() {
         conn().execScript(schema::unidMedSql());
         for (const QStringList& row : schema::unidMedDefaultRows(true))
-            conn().exec(QStringLiteral("INSERT INTO UNIDMED (DESCRICAO, SIGLA) VALUES (?, ?)"), {row[0], row[1]});
+            conn().exec(QStringLiteral("INSERT INTO UNIDMED (DESCRICAO, SIGLA) VALUES (?, ?)"),
+                        {row[0], row[1]});
         conn().execScript(schema::ucTabUsersLoggedSql());
         conn().exec(schema::bcIndexColumnSql());
     }
@@ -903,7 +920,8 @@ TEST_F(SchemaTest, ScriptLeavesTheUpgradeAdditionsOutAndFillsOnlyVersao) {
     QStringList listed = schema::tableNames();
     listed.removeAll(QStringLiteral("UNIDMED"));
     listed.removeAll(QStringLiteral("UCTabUsersLogged"));
-    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()), QSet<QString>(actual.begin(), actual.end()));
+    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()),
+              QSet<QString>(actual.begin(), actual.end()));
 
     Statement st(conn(), QStringLiteral("SELECT NumVers, Programa FROM VERSAO"));
     ASSERT_TRUE(st.step());
@@ -922,7 +940,8 @@ TEST_F(SchemaTest, ScriptFailsOnAFileThatHasTheTables) {
         FAIL() << "the creation script ran twice";
     } catch (const DbError& e) {
         EXPECT_EQ(e.kind(), ErrorKind::Sql);
-        EXPECT_TRUE(e.message().contains(QLatin1String("already exists"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QLatin1String("already exists")))
+            << e.message().toStdString();
     }
     EXPECT_EQ(count(conn(), QStringLiteral("VERSAO")), 1);
     EXPECT_EQ(conn().tables().size(), 82);
@@ -931,12 +950,14 @@ TEST_F(SchemaTest, ScriptFailsOnAFileThatHasTheTables) {
 TEST_F(SchemaTest, OlderFileScriptsCreateTheBillingTables) {
     conn().execScript(schema::criaTBBoletosSql());
     conn().execScript(schema::criaTBContasCobrSql());
-    EXPECT_EQ(conn().tables(), (QStringList{QStringLiteral("COBRANCAS"), QStringLiteral("CONTACOBR")}));
+    EXPECT_EQ(conn().tables(),
+              (QStringList{QStringLiteral("COBRANCAS"), QStringLiteral("CONTACOBR")}));
 
     // The older billing script has PercMulta FLOAT between DataProt and Observacoes.
     TableExpect cobrancas = expectationOf(QStringLiteral("COBRANCAS"));
-    const auto dataProt = std::find_if(cobrancas.columns.begin(), cobrancas.columns.end(),
-                                       [](const ColumnExpect& c) { return c.name == QLatin1String("DataProt"); });
+    const auto dataProt =
+        std::find_if(cobrancas.columns.begin(), cobrancas.columns.end(),
+                     [](const ColumnExpect& c) { return c.name == QLatin1String("DataProt"); });
     ASSERT_NE(dataProt, cobrancas.columns.end());
     ColumnExpect percMulta;
     percMulta.name = QStringLiteral("PercMulta");
@@ -958,16 +979,19 @@ TEST_F(SchemaTest, IndexNamedLikeATableIsRenamed) {
     addUpgradeTables();
     QSet<QString> tables;
     for (const QString& t : conn().tables()) tables << t.toUpper();
-    Statement st(conn(), QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index'"));
+    Statement st(conn(),
+                 QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index'"));
     int indexes = 0;
     while (st.step()) {
         ++indexes;
-        EXPECT_FALSE(tables.contains(st.value(0).toString().toUpper())) << st.value(0).toString().toStdString();
+        EXPECT_FALSE(tables.contains(st.value(0).toString().toUpper()))
+            << st.value(0).toString().toStdString();
     }
     EXPECT_GT(indexes, 100);
     const QVector<IndexInfo> compItem = conn().indexes(QStringLiteral("COMPITEM"));
-    const auto it = std::find_if(compItem.begin(), compItem.end(),
-                                 [](const IndexInfo& ix) { return ix.name == QLatin1String("IDX_PRODUTO"); });
+    const auto it = std::find_if(compItem.begin(), compItem.end(), [](const IndexInfo& ix) {
+        return ix.name == QLatin1String("IDX_PRODUTO");
+    });
     ASSERT_NE(it, compItem.end());
     EXPECT_EQ(it->columns, QStringList{QStringLiteral("COD_PRODUTO")});
 }
@@ -978,35 +1002,46 @@ TEST_F(SchemaTest, DefaultsAndKeysBehaveAsTheProgramNeeds) {
     Connection& c = conn();
 
     // A room without an open stay and without a position.
-    c.exec(QStringLiteral("INSERT INTO APARTAMENTO (APA_CODAPARTAMENTO, APA_CODCATEGORIA, APA_APARTAMENTO, APA_SITUACAO)"
-                          " VALUES ('000001', '000001', '101', 'Livre')"));
+    c.exec(
+        QStringLiteral("INSERT INTO APARTAMENTO (APA_CODAPARTAMENTO, APA_CODCATEGORIA, "
+                       "APA_APARTAMENTO, APA_SITUACAO)"
+                       " VALUES ('000001', '000001', '101', 'Livre')"));
     EXPECT_TRUE(c.scalar(QStringLiteral("SELECT APA_CODENTRADA FROM APARTAMENTO")).isNull());
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT APA_SHOWORDER FROM APARTAMENTO")).toLongLong(), 0);
 
     // A reservation stored without Ativa and Usada is active and unused.
-    c.exec(QStringLiteral("INSERT INTO RESERVAS (RES_CODRESERVA, RES_CODAPARTAMENTO, RES_CODHOSPEDE, RES_DATAENTRADA,"
-                          " RES_DATASAIDA, RES_CODFPAGTO) VALUES ('000001', '000001', '000001', '2024-03-01',"
-                          " '2024-03-04', '000001')"));
+    c.exec(QStringLiteral(
+        "INSERT INTO RESERVAS (RES_CODRESERVA, RES_CODAPARTAMENTO, RES_CODHOSPEDE, RES_DATAENTRADA,"
+        " RES_DATASAIDA, RES_CODFPAGTO) VALUES ('000001', '000001', '000001', '2024-03-01',"
+        " '2024-03-04', '000001')"));
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT Ativa FROM RESERVAS")).toLongLong(), 1);
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT Usada FROM RESERVAS")).toLongLong(), 0);
 
     // Engine-numbered keys count from 1; the first unit is the one products fall back to.
     for (int i = 0; i < 2; ++i)
-        c.exec(QStringLiteral("INSERT INTO PACOTES (PCT_CODCATEGORIA, PCT_NOME, PCT_VALORDIARIA1, PCT_ATEPESSOAS,"
-                              " PCT_VALORDIARIA2) VALUES ('000001', 'Padrão', 100, 2, 150)"));
+        c.exec(QStringLiteral(
+            "INSERT INTO PACOTES (PCT_CODCATEGORIA, PCT_NOME, PCT_VALORDIARIA1, PCT_ATEPESSOAS,"
+            " PCT_VALORDIARIA2) VALUES ('000001', 'Padrão', 100, 2, 150)"));
     EXPECT_EQ(c.lastInsertRowId(), 2);
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT PCT_COBRVLREXTRA FROM PACOTES WHERE PCT_CODPACOTE = 2")).toLongLong(), 0);
+    EXPECT_EQ(
+        c.scalar(QStringLiteral("SELECT PCT_COBRVLREXTRA FROM PACOTES WHERE PCT_CODPACOTE = 2"))
+            .toLongLong(),
+        0);
     c.exec(QStringLiteral("DELETE FROM PACOTES WHERE PCT_CODPACOTE = 2"));
-    c.exec(QStringLiteral("INSERT INTO PACOTES (PCT_CODCATEGORIA, PCT_NOME, PCT_VALORDIARIA1, PCT_ATEPESSOAS,"
-                          " PCT_VALORDIARIA2) VALUES ('000001', 'Outro', 90, 2, 120)"));
+    c.exec(QStringLiteral(
+        "INSERT INTO PACOTES (PCT_CODCATEGORIA, PCT_NOME, PCT_VALORDIARIA1, PCT_ATEPESSOAS,"
+        " PCT_VALORDIARIA2) VALUES ('000001', 'Outro', 90, 2, 120)"));
     EXPECT_EQ(c.lastInsertRowId(), 3) << "a deleted key is never given again";
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT CODIGO FROM UNIDMED WHERE SIGLA = 'UN'")).toLongLong(), 1);
+    EXPECT_EQ(
+        c.scalar(QStringLiteral("SELECT CODIGO FROM UNIDMED WHERE SIGLA = 'UN'")).toLongLong(), 1);
     QStringList units;
     Statement st(c, QStringLiteral("SELECT CODIGO, DESCRICAO, SIGLA FROM UNIDMED ORDER BY CODIGO"));
     while (st.step())
-        units << QStringLiteral("%1 %2/%3").arg(st.value(0).toString(), st.value(1).toString(), st.value(2).toString());
-    EXPECT_EQ(units, (QStringList{"1 Unidade/UN", "2 Peça/PC", "3 Kilograma/KG", "4 Caixa/CX", "5 Litro/LT",
-                                  "6 Metro Linear/MT", "7 Metro Quadrado/M2", "8 Metro Cúbico/M3", "9 Par/PR"}));
+        units << QStringLiteral("%1 %2/%3")
+                     .arg(st.value(0).toString(), st.value(1).toString(), st.value(2).toString());
+    EXPECT_EQ(units, (QStringList{"1 Unidade/UN", "2 Peça/PC", "3 Kilograma/KG", "4 Caixa/CX",
+                                  "5 Litro/LT", "6 Metro Linear/MT", "7 Metro Quadrado/M2",
+                                  "8 Metro Cúbico/M3", "9 Par/PR"}));
     EXPECT_EQ(schema::unidMedDefaultRows(false),
               (QList<QStringList>{{QStringLiteral("Unidade"), QStringLiteral("UN")}}))
         << "other languages get the one unit only";
@@ -1021,26 +1056,35 @@ TEST_F(SchemaTest, DefaultsAndKeysBehaveAsTheProgramNeeds) {
         }
         return ErrorKind::Other;
     };
-    EXPECT_EQ(kindOf(QStringLiteral("INSERT INTO CONF (CON_CONTROLE) VALUES (7)")), ErrorKind::Constraint);
-    EXPECT_EQ(kindOf(QStringLiteral("INSERT INTO CONF (CON_VALORINICIAL) VALUES (1)")), ErrorKind::Constraint);
-    EXPECT_EQ(kindOf(QStringLiteral("INSERT INTO BAR (BAR_CONTROLE, BAR_CODENTRADA, BAR_CODPRODUTO, BAR_DATA,"
-                                    " BAR_QUANTIDADE, BAR_VALORUNITARIO) VALUES (1, '000001', '000001', '2024-03-01',"
-                                    " NULL, 5)")),
+    EXPECT_EQ(kindOf(QStringLiteral("INSERT INTO CONF (CON_CONTROLE) VALUES (7)")),
+              ErrorKind::Constraint);
+    EXPECT_EQ(kindOf(QStringLiteral("INSERT INTO CONF (CON_VALORINICIAL) VALUES (1)")),
+              ErrorKind::Constraint);
+    EXPECT_EQ(kindOf(QStringLiteral(
+                  "INSERT INTO BAR (BAR_CONTROLE, BAR_CODENTRADA, BAR_CODPRODUTO, BAR_DATA,"
+                  " BAR_QUANTIDADE, BAR_VALORUNITARIO) VALUES (1, '000001', '000001', '2024-03-01',"
+                  " NULL, 5)")),
               ErrorKind::Constraint);
 
     // A long text keeps its leading zeros.
     c.exec(QStringLiteral("INSERT INTO ACADCLIE (CODIGO, OBS_GERAL) VALUES ('000001', '0123')"));
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT typeof(OBS_GERAL) || ':' || OBS_GERAL FROM ACADCLIE")).toString(),
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT typeof(OBS_GERAL) || ':' || OBS_GERAL FROM ACADCLIE"))
+                  .toString(),
               QStringLiteral("text:0123"));
 
     // NossoNumero is looked up without regard to letter case.
-    c.exec(QStringLiteral("INSERT INTO COBRANCAS (NomeSacado, CNPJCPFSacado, EnderecoSacado, BairroSacado, CidadeSacado,"
-                          " EstadoSacado, CEPSacado, DataVencimento, ValorBoleto, NossoNumero, ValorPago, NumRegCobr,"
-                          " Periodo) VALUES ('A', '1', 'R', 'B', 'C', 'SP', '1', '2024-03-10', 10, 'ab12', 0, 1, '0')"));
+    c.exec(QStringLiteral(
+        "INSERT INTO COBRANCAS (NomeSacado, CNPJCPFSacado, EnderecoSacado, BairroSacado, "
+        "CidadeSacado,"
+        " EstadoSacado, CEPSacado, DataVencimento, ValorBoleto, NossoNumero, ValorPago, NumRegCobr,"
+        " Periodo) VALUES ('A', '1', 'R', 'B', 'C', 'SP', '1', '2024-03-10', 10, 'ab12', 0, 1, "
+        "'0')"));
     EXPECT_EQ(c.lastInsertRowId(), 1);
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT ChaveBoleto FROM COBRANCAS WHERE NossoNumero = 'AB12' COLLATE NOCASE"))
-                  .toLongLong(),
-              1);
+    EXPECT_EQ(
+        c.scalar(QStringLiteral(
+                     "SELECT ChaveBoleto FROM COBRANCAS WHERE NossoNumero = 'AB12' COLLATE NOCASE"))
+            .toLongLong(),
+        1);
 }
 
 TEST_F(SchemaTest, DeclaredTypesTypeTheFieldsAsTheProgramNeeds) {
@@ -1088,15 +1132,16 @@ TEST_F(SchemaTest, MemoryTablesCopyTheFileTablesAndCanBeRebuilt) {
     build();
 
     EXPECT_EQ(c.tables(QStringLiteral("mem")),
-              (QStringList{QStringLiteral("MAPCHART"), QStringLiteral("OCUPADO"), QStringLiteral("RESERVADO")}));
+              (QStringList{QStringLiteral("MAPCHART"), QStringLiteral("OCUPADO"),
+                           QStringLiteral("RESERVADO")}));
     EXPECT_EQ(describeColumns(c.columns(QStringLiteral("OCUPADO"), QStringLiteral("mem"))),
               describeColumns(c.columns(QStringLiteral("ENTRAHOSPEDE"))));
     EXPECT_EQ(describeColumns(c.columns(QStringLiteral("RESERVADO"), QStringLiteral("mem"))),
               describeColumns(c.columns(QStringLiteral("RESERVAS"))));
     EXPECT_EQ(describeColumns(c.columns(QStringLiteral("MAPCHART"), QStringLiteral("mem"))),
               (QStringList{"CODIGO VARCHAR(6)", "COLUNA INTEGER", "TIPO INTEGER", "UH VARCHAR(15)",
-                           "LNOME VARCHAR(15)", "LENTRADA DATETIME", "LSAIDA DATETIME", "RNOME VARCHAR(15)",
-                           "RENTRADA DATETIME", "RSAIDA DATETIME"}));
+                           "LNOME VARCHAR(15)", "LENTRADA DATETIME", "LSAIDA DATETIME",
+                           "RNOME VARCHAR(15)", "RENTRADA DATETIME", "RSAIDA DATETIME"}));
     EXPECT_EQ(describeIndexes(c.indexes(QStringLiteral("OCUPADO"), QStringLiteral("mem"))),
               (QStringList{"RDB$FOREIGN17 (ENT_CODAPARTAMENTO)", "RDB$FOREIGN18 (ENT_CODHOSPEDE)",
                            "sqlite_autoindex_OCUPADO_1 UNIQUE (ENT_CODENTRADA)"}));
@@ -1109,19 +1154,22 @@ TEST_F(SchemaTest, MemoryTablesCopyTheFileTablesAndCanBeRebuilt) {
               QStringList{QStringLiteral("RDB$PRIMARY24")});
 
     // The copy takes the file's rows as they are, defaults included.
-    c.exec(QStringLiteral("INSERT INTO RESERVAS (RES_CODRESERVA, RES_CODAPARTAMENTO, RES_CODHOSPEDE, RES_DATAENTRADA,"
-                          " RES_DATASAIDA, RES_CODFPAGTO) VALUES ('000001', '000001', '000001', '2024-03-01',"
-                          " '2024-03-04', '000001')"));
+    c.exec(QStringLiteral(
+        "INSERT INTO RESERVAS (RES_CODRESERVA, RES_CODAPARTAMENTO, RES_CODHOSPEDE, RES_DATAENTRADA,"
+        " RES_DATASAIDA, RES_CODFPAGTO) VALUES ('000001', '000001', '000001', '2024-03-01',"
+        " '2024-03-04', '000001')"));
     c.exec(QStringLiteral("INSERT INTO mem.RESERVADO SELECT * FROM main.RESERVAS"));
-    c.exec(QStringLiteral("INSERT INTO mem.RESERVADO (RES_CODRESERVA, RES_CODAPARTAMENTO, RES_CODHOSPEDE,"
-                          " RES_DATAENTRADA, RES_DATASAIDA, RES_CODFPAGTO) VALUES ('000002', '000001', '000001',"
-                          " '2024-04-01', '2024-04-02', '000001')"));
+    c.exec(QStringLiteral(
+        "INSERT INTO mem.RESERVADO (RES_CODRESERVA, RES_CODAPARTAMENTO, RES_CODHOSPEDE,"
+        " RES_DATAENTRADA, RES_DATASAIDA, RES_CODFPAGTO) VALUES ('000002', '000001', '000001',"
+        " '2024-04-01', '2024-04-02', '000001')"));
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT sum(Ativa) FROM mem.RESERVADO")).toLongLong(), 2);
     c.exec(QStringLiteral("INSERT INTO mem.MAPCHART (CODIGO, COLUNA) VALUES ('000001', 3)"));
 
-    const QStringList before = describeColumns(c.columns(QStringLiteral("OCUPADO"), QStringLiteral("mem"))) +
-                               describeColumns(c.columns(QStringLiteral("RESERVADO"), QStringLiteral("mem"))) +
-                               describeIndexes(c.indexes(QStringLiteral("OCUPADO"), QStringLiteral("mem")));
+    const QStringList before =
+        describeColumns(c.columns(QStringLiteral("OCUPADO"), QStringLiteral("mem"))) +
+        describeColumns(c.columns(QStringLiteral("RESERVADO"), QStringLiteral("mem"))) +
+        describeIndexes(c.indexes(QStringLiteral("OCUPADO"), QStringLiteral("mem")));
     build();
     EXPECT_EQ(describeColumns(c.columns(QStringLiteral("OCUPADO"), QStringLiteral("mem"))) +
                   describeColumns(c.columns(QStringLiteral("RESERVADO"), QStringLiteral("mem"))) +
@@ -1133,9 +1181,11 @@ TEST_F(SchemaTest, MemoryTablesCopyTheFileTablesAndCanBeRebuilt) {
     EXPECT_EQ(count(c, QStringLiteral("RESERVAS")), 1) << "the file's table is left alone";
 
     // The copy follows the file: a column the file gains appears in the next build.
-    c.exec(QStringLiteral("ALTER TABLE ENTRAHOSPEDE ADD COLUMN ENT_NOVA VARCHAR(9) NOT NULL DEFAULT 'x'"));
+    c.exec(QStringLiteral(
+        "ALTER TABLE ENTRAHOSPEDE ADD COLUMN ENT_NOVA VARCHAR(9) NOT NULL DEFAULT 'x'"));
     build();
-    const QStringList ocupado = describeColumns(c.columns(QStringLiteral("OCUPADO"), QStringLiteral("mem")));
+    const QStringList ocupado =
+        describeColumns(c.columns(QStringLiteral("OCUPADO"), QStringLiteral("mem")));
     EXPECT_EQ(ocupado, describeColumns(c.columns(QStringLiteral("ENTRAHOSPEDE"))));
     EXPECT_EQ(ocupado.last(), QStringLiteral("ENT_NOVA VARCHAR(9) NOT NULL DEFAULT 'x'"));
 }

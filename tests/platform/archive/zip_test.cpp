@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <sys/stat.h>
 
 #include "platform/archive/Zip.h"
 #include "support/TestEnv.h"
@@ -33,8 +33,7 @@ QStringList strays(const QString& folder, const QString& archiveName) {
 
 QByteArray compressible() {
     QByteArray data;
-    for (int i = 0; i < 2000; ++i)
-        data += "Quarto 101 livre; Quarto 102 ocupado; ";
+    for (int i = 0; i < 2000; ++i) data += "Quarto 101 livre; Quarto 102 ocupado; ";
     return data;
 }
 
@@ -52,14 +51,17 @@ TEST(Zip, WritesEntriesThatReadBackWithTheirNamesAndBytes) {
 
     ZipReader r(archive);
     ASSERT_TRUE(r.isOpen()) << qPrintable(r.errorString());
-    EXPECT_EQ(r.entryNames(), (QStringList{QStringLiteral("Quarvel.ABS"), QStringLiteral("docs/nota.txt")}));
+    EXPECT_EQ(r.entryNames(),
+              (QStringList{QStringLiteral("Quarvel.ABS"), QStringLiteral("docs/nota.txt")}));
     EXPECT_EQ(r.read(QStringLiteral("Quarvel.ABS")).value(), compressible());
     EXPECT_EQ(r.read(QStringLiteral("docs/nota.txt")).value(), QByteArrayLiteral("ação"));
     const auto entries = r.entries();
     EXPECT_LT(entries[0].compressedSize, entries[0].size / 20);  // deflated, not stored
-    EXPECT_EQ(entries[0].modified.toSecsSinceEpoch() / 2, QFileInfo(source).lastModified().toSecsSinceEpoch() / 2);
+    EXPECT_EQ(entries[0].modified.toSecsSinceEpoch() / 2,
+              QFileInfo(source).lastModified().toSecsSinceEpoch() / 2);
     EXPECT_FALSE(r.read(QStringLiteral("missing")).has_value());
-    EXPECT_TRUE(strays(qvtest::dataDir(), QStringLiteral("a.zip")) == QStringList{QStringLiteral("Quarvel.ABS")});
+    EXPECT_TRUE(strays(qvtest::dataDir(), QStringLiteral("a.zip")) ==
+                QStringList{QStringLiteral("Quarvel.ABS")});
 }
 
 TEST(Zip, ACommitReplacesTheOldArchiveAndAFailedOneLeavesItAsItWas) {

@@ -91,14 +91,17 @@ TEST(Connection, NotADatabaseIsWrongKeyAndDamageIsCorrupt) {
         f.write(QByteArray(64, '\0'));
     }
     auto c = Connection::open(path, keyed("k"));  // the first page is intact
-    EXPECT_EQ(kindOf([&] { c->scalar(QStringLiteral("SELECT count(*) FROM T")); }), ErrorKind::Corrupt);
+    EXPECT_EQ(kindOf([&] { c->scalar(QStringLiteral("SELECT count(*) FROM T")); }),
+              ErrorKind::Corrupt);
 }
 
 TEST_F(DbTest, TypedErrorsCarryTheirTarget) {
     Connection& c = db.connection();
-    c.exec(QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES ('000001', 'Ana')"));
+    c.exec(QStringLiteral(
+        "INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES ('000001', 'Ana')"));
     try {
-        c.exec(QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES ('000001', 'Bia')"));
+        c.exec(QStringLiteral(
+            "INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES ('000001', 'Bia')"));
         FAIL() << "duplicate key accepted";
     } catch (const DbError& e) {
         EXPECT_EQ(e.kind(), ErrorKind::Constraint);
@@ -118,13 +121,17 @@ TEST_F(DbTest, TypedErrorsCarryTheirTarget) {
 TEST_F(DbTest, BlockedWriterGetsBusyAfterTimeout) {
     auto other = db.openSibling();
     db.connection().begin();
-    db.connection().exec(QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES ('000001', 'Ana')"));
-    EXPECT_EQ(kindOf([&] {
-                  other->exec(QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES ('000002', 'Bia')"));
-              }),
-              ErrorKind::Busy);
+    db.connection().exec(QStringLiteral(
+        "INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES ('000001', 'Ana')"));
+    EXPECT_EQ(
+        kindOf([&] {
+            other->exec(QStringLiteral(
+                "INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES ('000002', 'Bia')"));
+        }),
+        ErrorKind::Busy);
     db.connection().commit();
-    other->exec(QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES ('000002', 'Bia')"));
+    other->exec(QStringLiteral(
+        "INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES ('000002', 'Bia')"));
     EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT count(*) FROM HOSPEDE")).toInt(), 2);
 }
 
@@ -132,27 +139,32 @@ TEST_F(DbTest, TransactionGuardRollsBackUnlessCommittedAndNests) {
     Connection& c = db.connection();
     {
         Transaction t(c);
-        c.exec(QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES ('000001', 'Ana')"));
+        c.exec(QStringLiteral(
+            "INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES ('000001', 'Ana')"));
     }
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM HOSPEDE")).toInt(), 0);
     EXPECT_FALSE(c.inTransaction());
     {
         Transaction outer(c);
-        c.exec(QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES ('000001', 'Ana')"));
+        c.exec(QStringLiteral(
+            "INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES ('000001', 'Ana')"));
         {
             Transaction inner(c);
             EXPECT_TRUE(inner.isNested());
-            c.exec(QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES ('000002', 'Bia')"));
+            c.exec(QStringLiteral(
+                "INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES ('000002', 'Bia')"));
         }  // inner rolled back only
         outer.commit();
     }
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT group_concat(HOS_HOSPEDE) FROM HOSPEDE")).toString(), QStringLiteral("Ana"));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT group_concat(HOS_HOSPEDE) FROM HOSPEDE")).toString(),
+              QStringLiteral("Ana"));
 }
 
 TEST_F(DbTest, UnicodeUpperCollationAndMemorySchema) {
     Connection& c = db.connection();
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT UPPER(?)"), {QStringLiteral("joão d'ávila")}).toString(),
-              QStringLiteral("JOÃO D'ÁVILA"));
+    EXPECT_EQ(
+        c.scalar(QStringLiteral("SELECT UPPER(?)"), {QStringLiteral("joão d'ávila")}).toString(),
+        QStringLiteral("JOÃO D'ÁVILA"));
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT UUPPER('ção')")).toString(), QStringLiteral("ÇÃO"));
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT 'José' = 'JOSÉ' COLLATE UNOCASE")).toInt(), 1);
     c.exec(QStringLiteral("CREATE TABLE mem.OCUPADO AS SELECT * FROM HOSPEDE WHERE 0"));
@@ -201,7 +213,11 @@ TEST_F(DbTest, BatchBindsEachStatementByName) {
          {QStringLiteral("c2"), QStringLiteral("000002")},
          {QStringLiteral("n"), QStringLiteral("O'Neil")}});
     EXPECT_EQ(n, 2);
-    EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT count(*) FROM HOSPEDE WHERE HOS_HOSPEDE = 'O''Neil'")).toInt(), 2);
+    EXPECT_EQ(
+        db.connection()
+            .scalar(QStringLiteral("SELECT count(*) FROM HOSPEDE WHERE HOS_HOSPEDE = 'O''Neil'"))
+            .toInt(),
+        2);
 }
 
 TEST_F(DbTest, ColumnsAndDatasetsFollowASchemaChangedByAnotherConnection) {

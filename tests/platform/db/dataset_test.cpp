@@ -13,7 +13,9 @@ namespace {
 struct EventLog {
     QStringList events;
     void attach(Dataset& ds) {
-        auto rec = [this](const char* name) { return [this, name](Dataset&) { events << QString::fromLatin1(name); }; };
+        auto rec = [this](const char* name) {
+            return [this, name](Dataset&) { events << QString::fromLatin1(name); };
+        };
         ds.beforeInsert = rec("BeforeInsert");
         ds.onNewRecord = rec("NewRecord");
         ds.afterInsert = rec("AfterInsert");
@@ -40,7 +42,8 @@ struct EventLog {
 TEST_F(DbTest, ApostrophesAndAccentsRoundTripAndLocate) {
     Table t(db, QStringLiteral("TBHosp"), QStringLiteral("HOSPEDE"));
     t.open();
-    for (const auto& [code, name] : {std::pair{"000001", "D'Ávila"}, {"000002", "José"}, {"000003", "Ana"}}) {
+    for (const auto& [code, name] :
+         {std::pair{"000001", "D'Ávila"}, {"000002", "José"}, {"000003", "Ana"}}) {
         t.append();
         t.field(QStringLiteral("HOS_CODHOSPEDE")).setAsString(QString::fromUtf8(code));
         t.field(QStringLiteral("HOS_HOSPEDE")).setAsString(QString::fromUtf8(name));
@@ -59,11 +62,14 @@ TEST_F(DbTest, ApostrophesAndAccentsRoundTripAndLocate) {
     EXPECT_EQ(t.field(QStringLiteral("HOS_CODHOSPEDE")).asString(), QStringLiteral("000001"));
     EXPECT_TRUE(t.locate(QStringLiteral("HOS_HOSPEDE"), QStringLiteral("JOSÉ"), ci));
     EXPECT_EQ(t.field(QStringLiteral("HOS_HOSPEDE")).asString(), QStringLiteral("José"));
-    EXPECT_FALSE(t.locate(QStringLiteral("HOS_HOSPEDE"), QStringLiteral("JOSÉ")));  // case-sensitive
+    EXPECT_FALSE(
+        t.locate(QStringLiteral("HOS_HOSPEDE"), QStringLiteral("JOSÉ")));  // case-sensitive
     ci.partialKey = true;
     EXPECT_TRUE(t.locate(QStringLiteral("HOS_HOSPEDE"), QStringLiteral("an"), ci));
     EXPECT_EQ(t.recNo(), 3);
-    EXPECT_EQ(t.lookup(QStringLiteral("HOS_CODHOSPEDE"), {QStringLiteral("000002")}, QStringLiteral("HOS_HOSPEDE")).toString(),
+    EXPECT_EQ(t.lookup(QStringLiteral("HOS_CODHOSPEDE"), {QStringLiteral("000002")},
+                       QStringLiteral("HOS_HOSPEDE"))
+                  .toString(),
               QStringLiteral("José"));
     EXPECT_EQ(t.recNo(), 3) << "lookup must not move the cursor";
 }
@@ -91,8 +97,11 @@ TEST_F(DbTest, SecondWriterOfAChangedRowIsTold) {
         EXPECT_EQ(e.kind(), ErrorKind::RecordChanged);
     }
     EXPECT_EQ(b.state(), DataSetState::Edit);
-    EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT HOS_HOSPEDE FROM HOSPEDE WHERE HOS_CODHOSPEDE='000001'")).toString(),
-              QStringLiteral("Ana Maria"));
+    EXPECT_EQ(
+        db.connection()
+            .scalar(QStringLiteral("SELECT HOS_HOSPEDE FROM HOSPEDE WHERE HOS_CODHOSPEDE='000001'"))
+            .toString(),
+        QStringLiteral("Ana Maria"));
     b.cancel();
 
     b.last();
@@ -123,7 +132,8 @@ TEST_F(DbTest, EventsFireInThePlatformOrder) {
     log.take();
 
     t.append();
-    EXPECT_EQ(log.take(), QStringLiteral("BeforeInsert BeforeScroll NewRecord AfterInsert AfterScroll"));
+    EXPECT_EQ(log.take(),
+              QStringLiteral("BeforeInsert BeforeScroll NewRecord AfterInsert AfterScroll"));
     t.field(QStringLiteral("HOS_CODHOSPEDE")).setAsString(QStringLiteral("000001"));
     t.field(QStringLiteral("HOS_HOSPEDE")).setAsString(QStringLiteral("Ana"));
     QStringList order;
@@ -155,11 +165,13 @@ TEST_F(DbTest, AbortInBeforePostKeepsEditAndWritesNothing) {
     t.field(QStringLiteral("HOS_HOSPEDE")).setAsString(QStringLiteral("Outra"));
     EXPECT_THROW(t.post(), Abort);
     EXPECT_EQ(t.state(), DataSetState::Edit);
-    EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT HOS_HOSPEDE FROM HOSPEDE")).toString(), QStringLiteral("Ana"));
+    EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT HOS_HOSPEDE FROM HOSPEDE")).toString(),
+              QStringLiteral("Ana"));
     EXPECT_TRUE(qvtest::dialogs().shown().empty());
     refuse = false;
     t.post();
-    EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT HOS_HOSPEDE FROM HOSPEDE")).toString(), QStringLiteral("Outra"));
+    EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT HOS_HOSPEDE FROM HOSPEDE")).toString(),
+              QStringLiteral("Outra"));
 
     // Abort from the new-record handler leaves the dataset browsing.
     t.onNewRecord = [](Dataset&) { qv::db::abort(); };
@@ -188,36 +200,45 @@ TEST_F(DbTest, FieldValuesFollowStorageRules) {
     t.open();
     t.edit();  // empty: appends
     EXPECT_EQ(t.state(), DataSetState::Insert);
-    EXPECT_FALSE(t.field(QStringLiteral("HOS_VIP")).asBoolean()) << "column default applied to the new record";
+    EXPECT_FALSE(t.field(QStringLiteral("HOS_VIP")).asBoolean())
+        << "column default applied to the new record";
     t.field(QStringLiteral("HOS_CODHOSPEDE")).setAsString(QStringLiteral("000001"));
-    t.field(QStringLiteral("HOS_HOSPEDE")).setAsString(QStringLiteral("Um nome com mais de vinte letras"));
+    t.field(QStringLiteral("HOS_HOSPEDE"))
+        .setAsString(QStringLiteral("Um nome com mais de vinte letras"));
     t.field(QStringLiteral("HOS_OBS")).setAsString(QString());
     t.field(QStringLiteral("HOS_VIP")).setAsBoolean(true);
     t.field(QStringLiteral("HOS_DATANASCIMENTO")).setAsDate(QDate(1980, 2, 29));
     t.field(QStringLiteral("HOS_DIARIA")).setAsString(QStringLiteral("1.234,50"));
     t.post();
     Connection& c = db.connection();
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT HOS_HOSPEDE FROM HOSPEDE")).toString(), QStringLiteral("Um nome com mais de "));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT HOS_HOSPEDE FROM HOSPEDE")).toString(),
+              QStringLiteral("Um nome com mais de "));
     EXPECT_TRUE(c.scalar(QStringLiteral("SELECT HOS_OBS FROM HOSPEDE")).isNull());
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT HOS_VIP FROM HOSPEDE")).toLongLong(), 1);
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT HOS_DATANASCIMENTO FROM HOSPEDE")).toString(), QStringLiteral("1980-02-29"));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT HOS_DATANASCIMENTO FROM HOSPEDE")).toString(),
+              QStringLiteral("1980-02-29"));
     EXPECT_DOUBLE_EQ(c.scalar(QStringLiteral("SELECT HOS_DIARIA FROM HOSPEDE")).toDouble(), 1234.5);
 
     c.exec(QStringLiteral("UPDATE HOSPEDE SET HOS_DATANASCIMENTO = '1899-12-30'"));
     t.refresh();
-    EXPECT_TRUE(t.field(QStringLiteral("HOS_DATANASCIMENTO")).isNull()) << "the zero date means no date";
+    EXPECT_TRUE(t.field(QStringLiteral("HOS_DATANASCIMENTO")).isNull())
+        << "the zero date means no date";
     EXPECT_EQ(t.field(QStringLiteral("HOS_DATANASCIMENTO")).asString(), QString());
 
     t.edit();
     EXPECT_THROW(t.field(QStringLiteral("HOS_DIARIA")).setAsString(QStringLiteral("abc")), DbError);
-    EXPECT_THROW(t.field(QStringLiteral("HOS_DATANASCIMENTO")).setAsString(QStringLiteral("31/02/2020")), DbError);
+    EXPECT_THROW(
+        t.field(QStringLiteral("HOS_DATANASCIMENTO")).setAsString(QStringLiteral("31/02/2020")),
+        DbError);
     t.cancel();
-    EXPECT_THROW(t.field(QStringLiteral("HOS_HOSPEDE")).setAsString(QStringLiteral("x")), DbError) << "browse mode";
+    EXPECT_THROW(t.field(QStringLiteral("HOS_HOSPEDE")).setAsString(QStringLiteral("x")), DbError)
+        << "browse mode";
 }
 
 TEST_F(DbTest, RequiredFieldIsCheckedAfterBeforePost) {
     Table t(db, QStringLiteral("TBHosp"), QStringLiteral("HOSPEDE"));
-    t.defineField(QStringLiteral("HOS_HOSPEDE")).setDisplayLabel(QStringLiteral("Nome"));  // declared: keeps NOT NULL
+    t.defineField(QStringLiteral("HOS_HOSPEDE"))
+        .setDisplayLabel(QStringLiteral("Nome"));  // declared: keeps NOT NULL
     t.open();
     t.append();
     t.field(QStringLiteral("HOS_CODHOSPEDE")).setAsString(QStringLiteral("000001"));
@@ -243,7 +264,8 @@ TEST_F(DbTest, AutoIncKeysDefaultsIndexOrderAndBookmarks) {
         t.append();
         t.field(QStringLiteral("PCT_NOME")).setAsString(QString::fromLatin1(n));
         t.post();
-        EXPECT_EQ(t.field(QStringLiteral("PCT_NOME")).asString(), QString::fromLatin1(n)) << "cursor stays on the posted row";
+        EXPECT_EQ(t.field(QStringLiteral("PCT_NOME")).asString(), QString::fromLatin1(n))
+            << "cursor stays on the posted row";
     }
     EXPECT_TRUE(t.field(QStringLiteral("PCT_CODPACOTE")).readOnly());
     t.first();
@@ -254,7 +276,8 @@ TEST_F(DbTest, AutoIncKeysDefaultsIndexOrderAndBookmarks) {
     const Bookmark bravo = t.bookmark();
     db.connection().exec(QStringLiteral("INSERT INTO PACOTES (PCT_NOME) VALUES ('Aaa')"));
     t.refresh();
-    EXPECT_EQ(t.field(QStringLiteral("PCT_NOME")).asString(), QStringLiteral("Bravo")) << "refresh keeps the current row";
+    EXPECT_EQ(t.field(QStringLiteral("PCT_NOME")).asString(), QStringLiteral("Bravo"))
+        << "refresh keeps the current row";
     EXPECT_EQ(t.recNo(), 3);
     t.first();
     EXPECT_TRUE(t.bookmarkValid(bravo));
@@ -279,12 +302,15 @@ TEST_F(DbTest, FilterTextAndFilteredFlag) {
         "INSERT INTO PACOTES (PCT_NOME, PCT_CODCATEGORIA) VALUES ('Gama', '000002');"));
     Table t(db, QStringLiteral("TBPacotes"), QStringLiteral("PACOTES"));
     t.open();
-    t.setFilter(QStringLiteral("PCT_CODCATEGORIA = ") + quoteLiteral(QStringLiteral("000001")) + QStringLiteral(" ORDER BY PCT_NOME"));
+    t.setFilter(QStringLiteral("PCT_CODCATEGORIA = ") + quoteLiteral(QStringLiteral("000001")) +
+                QStringLiteral(" ORDER BY PCT_NOME"));
     EXPECT_EQ(t.recordCount(), 3) << "the filter applies only while filtered";
     t.setFiltered(true);
     ASSERT_EQ(t.recordCount(), 2);
     EXPECT_EQ(t.field(QStringLiteral("PCT_NOME")).asString(), QStringLiteral("Beta"));
-    t.onFilterRecord = [](Dataset& d) { return d.field(QStringLiteral("PCT_NOME")).asString() != QStringLiteral("Beta"); };
+    t.onFilterRecord = [](Dataset& d) {
+        return d.field(QStringLiteral("PCT_NOME")).asString() != QStringLiteral("Beta");
+    };
     t.refresh();
     ASSERT_EQ(t.recordCount(), 1);
     EXPECT_EQ(t.field(QStringLiteral("PCT_NOME")).asString(), QStringLiteral("Zeta"));
@@ -299,17 +325,20 @@ TEST_F(DbTest, CalculatedAndLookupFields) {
     Table guests(db, QStringLiteral("TBHosp"), QStringLiteral("HOSPEDE"));
     guests.addCalcField(QStringLiteral("Dobro"), DataType::Float);
     guests.onCalcFields = [](Dataset& d) {
-        d.field(QStringLiteral("Dobro")).setAsFloat(d.field(QStringLiteral("HOS_DIARIA")).asFloat() * 2);
+        d.field(QStringLiteral("Dobro"))
+            .setAsFloat(d.field(QStringLiteral("HOS_DIARIA")).asFloat() * 2);
     };
     guests.open();
     EXPECT_DOUBLE_EQ(guests.field(QStringLiteral("Dobro")).asFloat(), 200);
     guests.edit();
     guests.field(QStringLiteral("HOS_DIARIA")).setAsFloat(70);
-    EXPECT_DOUBLE_EQ(guests.field(QStringLiteral("Dobro")).asFloat(), 140) << "recalculated on change";
+    EXPECT_DOUBLE_EQ(guests.field(QStringLiteral("Dobro")).asFloat(), 140)
+        << "recalculated on change";
     guests.post();
     EXPECT_DOUBLE_EQ(guests.valueAt(0, guests.field(QStringLiteral("Dobro"))).toDouble(), 140);
 
-    db.connection().exec(QStringLiteral("CREATE TABLE RES (RES_COD INTEGER PRIMARY KEY, RES_CODHOSPEDE VARCHAR(6))"));
+    db.connection().exec(QStringLiteral(
+        "CREATE TABLE RES (RES_COD INTEGER PRIMARY KEY, RES_CODHOSPEDE VARCHAR(6))"));
     db.connection().exec(QStringLiteral("INSERT INTO RES (RES_CODHOSPEDE) VALUES ('000002')"));
     Table res(db, QStringLiteral("TBRes"), QStringLiteral("RES"));
     LookupDef def;
@@ -332,7 +361,8 @@ TEST_F(DbTest, LiveQueryWritesItsTableAndJoinsAreReadOnly) {
     q.edit();
     q.field(QStringLiteral("HOS_HOSPEDE")).setAsString(QStringLiteral("Ana Lúcia"));
     q.post();
-    EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT HOS_HOSPEDE FROM HOSPEDE")).toString(), QStringLiteral("Ana Lúcia"));
+    EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT HOS_HOSPEDE FROM HOSPEDE")).toString(),
+              QStringLiteral("Ana Lúcia"));
 
     Query j(db, QStringLiteral("QryJoin"));
     j.setSql(QStringLiteral("SELECT * FROM HOSPEDE, PACOTES"));
@@ -362,8 +392,9 @@ TEST(MemTable, CopiesStructureAndRowsOrdersByIndexAndEmptiesOnClose) {
                       {QStringLiteral("APA_MANUTENCAO"), DataType::Boolean},
                       {QStringLiteral("ENT_DATAENTRADA"), DataType::Date}});
     src.open();
-    const std::vector<std::tuple<QString, int, bool>> rooms = {
-        {QStringLiteral("103"), 3, false}, {QStringLiteral("101"), 1, true}, {QStringLiteral("102"), 2, false}};
+    const std::vector<std::tuple<QString, int, bool>> rooms = {{QStringLiteral("103"), 3, false},
+                                                               {QStringLiteral("101"), 1, true},
+                                                               {QStringLiteral("102"), 2, false}};
     for (const auto& [room, order, cleaning] : rooms) {
         src.append();
         src.field(QStringLiteral("APA_APARTAMENTO")).setAsString(room);
@@ -382,8 +413,10 @@ TEST(MemTable, CopiesStructureAndRowsOrdersByIndexAndEmptiesOnClose) {
     EXPECT_EQ(board.field(QStringLiteral("APA_APARTAMENTO")).asString(), QStringLiteral("103"));
     board.setIndexName(QStringLiteral("Ordem"));
     QStringList order;
-    for (board.first(); !board.eof(); board.next()) order << board.field(QStringLiteral("APA_APARTAMENTO")).asString();
-    EXPECT_EQ(order, (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")}));
+    for (board.first(); !board.eof(); board.next())
+        order << board.field(QStringLiteral("APA_APARTAMENTO")).asString();
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")}));
     board.first();
     EXPECT_TRUE(board.field(QStringLiteral("APA_MANUTENCAO")).asBoolean());
     EXPECT_EQ(board.field(QStringLiteral("ENT_DATAENTRADA")).asDate(), QDate(2026, 3, 1));
@@ -400,8 +433,8 @@ TEST_F(DbTest, AmountsAsTypedAtTheDesk) {
     t.append();
     Field& f = t.field(QStringLiteral("HOS_DIARIA"));
     const std::vector<std::pair<const char*, double>> ok = {
-        {"1.234,50", 1234.5}, {"R$ 1.234,50", 1234.5}, {"1.234", 1234}, {"1,5", 1.5},
-        {"1.5", 1.5}, {"-2.000.000,01", -2000000.01}, {"0,083333", 0.083333}};
+        {"1.234,50", 1234.5}, {"R$ 1.234,50", 1234.5},        {"1.234", 1234},       {"1,5", 1.5},
+        {"1.5", 1.5},         {"-2.000.000,01", -2000000.01}, {"0,083333", 0.083333}};
     for (const auto& [typed, value] : ok) {
         f.setAsString(QString::fromUtf8(typed));
         EXPECT_DOUBLE_EQ(f.asFloat(), value) << typed;
@@ -414,8 +447,8 @@ TEST(FieldStorage, DatesAndTimesReadAndWriteTheirStoredText) {
     struct Case {
         DataType type;
         const char* stored;
-        QVariant typed;        // null: no value
-        const char* written;   // the stored form of typed ("" when none)
+        QVariant typed;       // null: no value
+        const char* written;  // the stored form of typed ("" when none)
     };
     const QTime t1(14, 30, 15), t2(14, 30, 15, 250);
     const Case cases[] = {
@@ -430,9 +463,12 @@ TEST(FieldStorage, DatesAndTimesReadAndWriteTheirStoredText) {
         {DataType::Time, "14:30:15.5", t1, "14:30:15"},  // milliseconds count with three digits
         {DataType::Time, "2024-03-10 14:30:15", t1, "14:30:15"},
         {DataType::Time, "25:00:00", QVariant(), ""},
-        {DataType::DateTime, "2024-03-10 14:30:15", QDateTime(QDate(2024, 3, 10), t1), "2024-03-10 14:30:15"},
-        {DataType::DateTime, "2024-03-10T14:30:15.250", QDateTime(QDate(2024, 3, 10), t2), "2024-03-10 14:30:15.250"},
-        {DataType::DateTime, "2024-03-10", QDateTime(QDate(2024, 3, 10), QTime(0, 0)), "2024-03-10 00:00:00"},
+        {DataType::DateTime, "2024-03-10 14:30:15", QDateTime(QDate(2024, 3, 10), t1),
+         "2024-03-10 14:30:15"},
+        {DataType::DateTime, "2024-03-10T14:30:15.250", QDateTime(QDate(2024, 3, 10), t2),
+         "2024-03-10 14:30:15.250"},
+        {DataType::DateTime, "2024-03-10", QDateTime(QDate(2024, 3, 10), QTime(0, 0)),
+         "2024-03-10 00:00:00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -447,8 +483,8 @@ TEST(FieldStorage, DatesAndTimesReadAndWriteTheirStoredText) {
 // letter with its accent, and the dataset is told what was cut (only then).
 TEST_F(DbTest, OverWidthTextIsCutBetweenCharactersAndTheDatasetIsTold) {
     const QString ascii19 = QStringLiteral("abcdefghijklmnopqrs");
-    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");     // one character, two UTF-16 units
-    const QString accent = QStringLiteral("e") + QChar(0x0301);      // "é" as a letter and its mark
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two UTF-16 units
+    const QString accent = QStringLiteral("e") + QChar(0x0301);   // "é" as a letter and its mark
     const struct {
         const char* what;
         QString typed;
@@ -463,7 +499,9 @@ TEST_F(DbTest, OverWidthTextIsCutBetweenCharactersAndTheDatasetIsTold) {
     };
     Table t(db, QStringLiteral("TBHosp"), QStringLiteral("HOSPEDE"));
     QStringList told;
-    t.onTextCut = [&](Field& f, const QString& whole) { told << f.fieldName() + QLatin1Char('=') + whole; };
+    t.onTextCut = [&](Field& f, const QString& whole) {
+        told << f.fieldName() + QLatin1Char('=') + whole;
+    };
     t.open();
     int n = 0;
     for (const auto& c : cases) {
@@ -479,17 +517,21 @@ TEST_F(DbTest, OverWidthTextIsCutBetweenCharactersAndTheDatasetIsTold) {
                 nome.setValue(c.typed);
             EXPECT_EQ(nome.asString(), c.stored);
             t.post();
-            const QString back = db.connection()
-                                     .scalar(QStringLiteral("SELECT HOS_HOSPEDE FROM HOSPEDE WHERE HOS_CODHOSPEDE = ?"),
-                                             {QString::number(n)})
-                                     .toString();
+            const QString back =
+                db.connection()
+                    .scalar(
+                        QStringLiteral("SELECT HOS_HOSPEDE FROM HOSPEDE WHERE HOS_CODHOSPEDE = ?"),
+                        {QString::number(n)})
+                    .toString();
             EXPECT_EQ(back, c.stored);
             EXPECT_FALSE(back.contains(QChar::ReplacementCharacter));
-            EXPECT_EQ(told, c.stored == c.typed ? QStringList()
-                                                : QStringList{QStringLiteral("HOS_HOSPEDE=") + c.typed});
+            EXPECT_EQ(told, c.stored == c.typed
+                                ? QStringList()
+                                : QStringList{QStringLiteral("HOS_HOSPEDE=") + c.typed});
         }
     }
-    EXPECT_EQ(qv::db::cutText(emoji, 1), QString()) << "a character wider than the room is left out whole";
+    EXPECT_EQ(qv::db::cutText(emoji, 1), QString())
+        << "a character wider than the room is left out whole";
 }
 
 // The error events of a post and a delete come after the before-event, only when the write
@@ -533,7 +575,8 @@ TEST_F(DbTest, PostAndDeleteErrorEventsFollowAFailedWrite) {
          QStringLiteral("BeforePost"), false},
         {"a row deleted meanwhile",
          [&] {
-             db.connection().exec(QStringLiteral("DELETE FROM HOSPEDE WHERE HOS_CODHOSPEDE = '000003'"));
+             db.connection().exec(
+                 QStringLiteral("DELETE FROM HOSPEDE WHERE HOS_CODHOSPEDE = '000003'"));
              ASSERT_TRUE(t.locate(QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("000003")));
              t.remove();
          },

@@ -11,9 +11,13 @@ namespace {
 
 constexpr int kGuests = 1000;  // ten windows
 
-QString code(int n) { return QString::number(n).rightJustified(6, QLatin1Char('0')); }
+QString code(int n) {
+    return QString::number(n).rightJustified(6, QLatin1Char('0'));
+}
 // Guest n: "Guest 0001"..., every seventh a VIP.
-QString name(int n) { return QStringLiteral("Guest %1").arg(n, 4, 10, QLatin1Char('0')); }
+QString name(int n) {
+    return QStringLiteral("Guest %1").arg(n, 4, 10, QLatin1Char('0'));
+}
 
 class OnDemandTest : public DbTest {
 protected:
@@ -21,7 +25,9 @@ protected:
         DbTest::SetUp();
         Connection& c = db.connection();
         c.begin();
-        Statement st(c, QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE, HOS_VIP) VALUES (?, ?, ?)"));
+        Statement st(
+            c, QStringLiteral(
+                   "INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE, HOS_VIP) VALUES (?, ?, ?)"));
         for (int n = 1; n <= kGuests; ++n) {
             st.reset();
             st.bindAll({code(n), name(n), n % 7 == 0 ? 1 : 0});
@@ -94,7 +100,9 @@ TEST_F(OnDemandTest, FiltersOverRowsNotReadYet) {
         if (c.sql)
             t.setFilter(QStringLiteral("HOS_VIP = 1"));
         else
-            t.onFilterRecord = [](Dataset& d) { return d.field(QStringLiteral("HOS_VIP")).asBoolean(); };
+            t.onFilterRecord = [](Dataset& d) {
+                return d.field(QStringLiteral("HOS_VIP")).asBoolean();
+            };
         t.setFiltered(true);
         t.open();
         EXPECT_EQ(walk(t), codes(7, kGuests, 7));
@@ -114,16 +122,17 @@ TEST_F(OnDemandTest, LocatesPastTheLoadedWindow) {
     };
     const Case cases[] = {
         {"HOS_CODHOSPEDE", {code(850)}, {}, 850},
-        {"HOS_HOSPEDE", {QStringLiteral("guest 09")}, {true, true}, 900},      // prefix, any case
-        {"HOS_HOSPEDE", {QStringLiteral("GUEST 0613")}, {true, false}, 613},   // whole, any case
-        {"HOS_HOSPEDE", {QStringLiteral("guest 0613")}, {false, false}, 0},    // case counts
+        {"HOS_HOSPEDE", {QStringLiteral("guest 09")}, {true, true}, 900},     // prefix, any case
+        {"HOS_HOSPEDE", {QStringLiteral("GUEST 0613")}, {true, false}, 613},  // whole, any case
+        {"HOS_HOSPEDE", {QStringLiteral("guest 0613")}, {false, false}, 0},   // case counts
         {"HOS_HOSPEDE;HOS_VIP", {QStringLiteral("Guest 07"), true}, {false, true}, 700},
         {"HOS_CODHOSPEDE", {QStringLiteral("999999")}, {}, 0},
     };
     Table t(db, QStringLiteral("TBHosp"), QStringLiteral("HOSPEDE"));
     t.addCalcField(QStringLiteral("Upper"), DataType::String, 20);
     t.onCalcFields = [](Dataset& d) {
-        d.field(QStringLiteral("Upper")).setAsString(d.field(QStringLiteral("HOS_HOSPEDE")).asString().toUpper());
+        d.field(QStringLiteral("Upper"))
+            .setAsString(d.field(QStringLiteral("HOS_HOSPEDE")).asString().toUpper());
     };
     t.open();
     t.setRecNo(5);
@@ -143,10 +152,15 @@ TEST_F(OnDemandTest, LocatesPastTheLoadedWindow) {
     EXPECT_EQ(t.recNo(), 950);
     // Lookup reads through the source without moving the cursor.
     t.first();
-    EXPECT_EQ(t.lookup(QStringLiteral("HOS_CODHOSPEDE"), {code(901)}, QStringLiteral("HOS_HOSPEDE")).toString(), name(901));
-    EXPECT_EQ(t.lookup(QStringLiteral("HOS_CODHOSPEDE"), {code(901)}, QStringLiteral("Upper")).toString(),
-              name(901).toUpper());
-    EXPECT_TRUE(t.lookup(QStringLiteral("HOS_CODHOSPEDE"), {QStringLiteral("999999")}, QStringLiteral("HOS_HOSPEDE")).isNull());
+    EXPECT_EQ(t.lookup(QStringLiteral("HOS_CODHOSPEDE"), {code(901)}, QStringLiteral("HOS_HOSPEDE"))
+                  .toString(),
+              name(901));
+    EXPECT_EQ(
+        t.lookup(QStringLiteral("HOS_CODHOSPEDE"), {code(901)}, QStringLiteral("Upper")).toString(),
+        name(901).toUpper());
+    EXPECT_TRUE(t.lookup(QStringLiteral("HOS_CODHOSPEDE"), {QStringLiteral("999999")},
+                         QStringLiteral("HOS_HOSPEDE"))
+                    .isNull());
     EXPECT_EQ(t.recNo(), 1);
 }
 
@@ -173,8 +187,11 @@ TEST_F(OnDemandTest, RowsChangedElsewhereWhileNotLoadedAreReadAsTheyAreAndNeverO
     Table t(db, QStringLiteral("TBHosp"), QStringLiteral("HOSPEDE"));
     t.open();
     ASSERT_LT(t.loadedCount(), 600);
-    ASSERT_NE(t.bookmarkAt(899), kNoBookmark);  // the places of the rows are known, not their values
-    other->exec(QStringLiteral("UPDATE HOSPEDE SET HOS_HOSPEDE = 'Renamed' WHERE HOS_CODHOSPEDE = ?"), {code(600)});
+    ASSERT_NE(t.bookmarkAt(899),
+              kNoBookmark);  // the places of the rows are known, not their values
+    other->exec(
+        QStringLiteral("UPDATE HOSPEDE SET HOS_HOSPEDE = 'Renamed' WHERE HOS_CODHOSPEDE = ?"),
+        {code(600)});
     other->exec(QStringLiteral("DELETE FROM HOSPEDE WHERE HOS_CODHOSPEDE = ?"), {code(880)});
 
     // Not read before the change: the new values, and a save over them is no conflict.
@@ -183,12 +200,16 @@ TEST_F(OnDemandTest, RowsChangedElsewhereWhileNotLoadedAreReadAsTheyAreAndNeverO
     t.edit();
     t.field(QStringLiteral("HOS_DIARIA")).setAsFloat(80);
     t.post();
-    EXPECT_EQ(other->scalar(QStringLiteral("SELECT HOS_HOSPEDE || '/' || HOS_DIARIA FROM HOSPEDE WHERE HOS_CODHOSPEDE = ?"),
-                            {code(600)}).toString(),
+    EXPECT_EQ(other
+                  ->scalar(QStringLiteral("SELECT HOS_HOSPEDE || '/' || HOS_DIARIA FROM HOSPEDE "
+                                          "WHERE HOS_CODHOSPEDE = ?"),
+                           {code(600)})
+                  .toString(),
               QStringLiteral("Renamed/80.0"));
 
     // Read, then changed elsewhere: the save is refused.
-    other->exec(QStringLiteral("UPDATE HOSPEDE SET HOS_DIARIA = 90 WHERE HOS_CODHOSPEDE = ?"), {code(600)});
+    other->exec(QStringLiteral("UPDATE HOSPEDE SET HOS_DIARIA = 90 WHERE HOS_CODHOSPEDE = ?"),
+                {code(600)});
     EXPECT_EQ(renameRefused(t, QStringLiteral("Mine")), ErrorKind::RecordChanged);
 
     // Deleted before it was read: its place stays until a refresh, and writing it is refused.
@@ -198,7 +219,10 @@ TEST_F(OnDemandTest, RowsChangedElsewhereWhileNotLoadedAreReadAsTheyAreAndNeverO
     EXPECT_EQ(t.recNo(), 880);
     EXPECT_TRUE(t.field(QStringLiteral("HOS_CODHOSPEDE")).isNull());
     EXPECT_EQ(renameRefused(t, QStringLiteral("Back")), ErrorKind::RecordDeleted);
-    EXPECT_EQ(other->scalar(QStringLiteral("SELECT COUNT(*) FROM HOSPEDE WHERE HOS_HOSPEDE = 'Back'")).toInt(), 0);
+    EXPECT_EQ(
+        other->scalar(QStringLiteral("SELECT COUNT(*) FROM HOSPEDE WHERE HOS_HOSPEDE = 'Back'"))
+            .toInt(),
+        0);
 }
 
 TEST_F(OnDemandTest, BookmarksReachRowsNeverLoadedAndRowsDroppedByARefresh) {
@@ -254,7 +278,8 @@ TEST_F(OnDemandTest, ValuesLeftBehindAreReadAgainWhenTheCursorComesBack) {
     Connection& c = db.connection();
     c.begin();
     for (int n = kGuests + 1; n <= kMany; ++n)
-        c.exec(QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES (?, ?)"), {code(n), name(n)});
+        c.exec(QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES (?, ?)"),
+               {code(n), name(n)});
     c.commit();
     Table t(db, QStringLiteral("TBHosp"), QStringLiteral("HOSPEDE"));
     t.open();

@@ -27,7 +27,12 @@ TEST_F(DbTest, OpenScopeClosesInReverseOrderAndRestoresWhatWasOpen) {
     };
     const Case cases[] = {
         {"close", OpenScope::Mode::Close, false, false, {"TBPacotes", "TBHosp"}, false},
-        {"close what was open too", OpenScope::Mode::Close, true, false, {"TBPacotes", "TBHosp"}, false},
+        {"close what was open too",
+         OpenScope::Mode::Close,
+         true,
+         false,
+         {"TBPacotes", "TBHosp"},
+         false},
         {"close on an error", OpenScope::Mode::Close, false, true, {"TBPacotes", "TBHosp"}, false},
         {"restore", OpenScope::Mode::Restore, true, false, {"TBPacotes"}, true},
         {"restore on an error", OpenScope::Mode::Restore, true, true, {"TBPacotes"}, true},

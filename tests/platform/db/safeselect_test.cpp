@@ -14,9 +14,9 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         addGuests({{"000001", "Ana"}, {"000002", "Bia"}});
-        db.connection().execScript(QStringLiteral(
-            "CREATE TABLE UCTabUsers (UCLogin VARCHAR(20), UCPassword VARCHAR(64));"
-            "INSERT INTO UCTabUsers VALUES ('admin', 'hash');"));
+        db.connection().execScript(
+            QStringLiteral("CREATE TABLE UCTabUsers (UCLogin VARCHAR(20), UCPassword VARCHAR(64));"
+                           "INSERT INTO UCTabUsers VALUES ('admin', 'hash');"));
         policy.forbiddenTables = {QStringLiteral("UCTab*")};
     }
     QByteArray fileHash() {
@@ -72,7 +72,10 @@ TEST_F(SafeSelectTest, AnythingButOneReadingSelectIsRefusedAndNothingChanges) {
     // The key was never touched: the file opens again with it after that write.
     db.close();
     db.open();
-    EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT count(*) FROM HOSPEDE WHERE HOS_VIP = 1")).toInt(), 2);
+    EXPECT_EQ(db.connection()
+                  .scalar(QStringLiteral("SELECT count(*) FROM HOSPEDE WHERE HOS_VIP = 1"))
+                  .toInt(),
+              2);
 }
 
 TEST_F(SafeSelectTest, AReadingSelectRunsAndLeavesTheConnectionWritable) {
@@ -116,7 +119,8 @@ TEST_F(SafeSelectTest, TheRefusalSaysWhy) {
             checkSelect(db.connection(), QString::fromUtf8(c.sql), policy);
             ADD_FAILURE() << c.sql;
         } catch (const SelectRefused& e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.reason))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.reason)))
+                << e.message().toStdString();
             EXPECT_EQ(e.sql(), QString::fromUtf8(c.sql));
         }
     }

@@ -40,8 +40,7 @@ public:
         m_watchdog.setInterval(10000);
         QObject::connect(&m_watchdog, &QTimer::timeout, [] {
             ADD_FAILURE() << "a modal dialog was still open";
-            while (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                d->done(-1);
+            while (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(-1);
         });
         m_watchdog.start();
     }
@@ -62,8 +61,7 @@ QList<QPushButton*> buttonsLeftToRight(QWidget* w) {
 
 QPushButton* buttonCaptioned(QWidget* w, const QString& caption) {
     for (QPushButton* b : w->findChildren<QPushButton*>())
-        if (b->text() == caption)
-            return b;
+        if (b->text() == caption) return b;
     return nullptr;
 }
 
@@ -73,7 +71,9 @@ MessageRequest question() {
     r.caption = QStringLiteral("Quarvel");
     r.text = QStringLiteral("Fechar a conta do quarto 12?");
     r.icon = Icon::Question;
-    r.buttons = {{Yes, QStringLiteral("&Sim")}, {No, QStringLiteral("&Não")}, {Cancel, QStringLiteral("&Cancelar")}};
+    r.buttons = {{Yes, QStringLiteral("&Sim")},
+                 {No, QStringLiteral("&Não")},
+                 {Cancel, QStringLiteral("&Cancelar")}};
     r.defaultResult = No;
     r.escapeResult = Cancel;
     return r;
@@ -131,8 +131,7 @@ TEST_F(QtDialogHostTest, EachButtonAnswersItsResultAndTheyKeepTheirOrder) {
     for (const MessageButton& button : r.buttons) {
         QStringList order;
         OnModal click([&](QWidget* m) {
-            for (QPushButton* b : buttonsLeftToRight(m))
-                order << b->text();
+            for (QPushButton* b : buttonsLeftToRight(m)) order << b->text();
             buttonCaptioned(m, button.caption)->click();
         });
         EXPECT_EQ(host().message(r), button.result) << button.caption.toStdString();
@@ -151,15 +150,22 @@ TEST_F(QtDialogHostTest, EscAndTheCloseBoxGiveTheEscapeResultEnterTheDefault) {
         int expected;
     };
     const Case cases[] = {
-        {"Esc", [](QWidget* m) { QTest::keyClick(m->focusWidget() ? m->focusWidget() : m, Qt::Key_Escape); }, Abort},
+        {"Esc",
+         [](QWidget* m) {
+             QTest::keyClick(m->focusWidget() ? m->focusWidget() : m, Qt::Key_Escape);
+         },
+         Abort},
         {"close box", [](QWidget* m) { m->close(); }, Abort},
-        {"Enter", [](QWidget* m) { QTest::keyClick(m->focusWidget() ? m->focusWidget() : m, Qt::Key_Return); }, No},
+        {"Enter",
+         [](QWidget* m) {
+             QTest::keyClick(m->focusWidget() ? m->focusWidget() : m, Qt::Key_Return);
+         },
+         No},
     };
     for (const Case& c : cases) {
         QString focused;
         OnModal act([&](QWidget* m) {
-            if (auto* b = qobject_cast<QPushButton*>(m->focusWidget()))
-                focused = b->text();
+            if (auto* b = qobject_cast<QPushButton*>(m->focusWidget())) focused = b->text();
             c.act(m);
         });
         EXPECT_EQ(host().message(r), c.expected) << c.name;
@@ -171,7 +177,8 @@ TEST_F(QtDialogHostTest, ChoiceWithoutAnInitialChoiceEnablesOkOnlyOnceOneIsMade)
     for (const int initial : {-1, 3, 99}) {
         ChoiceRequest r;
         r.caption = QStringLiteral("Tipo de tarifa");
-        r.choices = {QStringLiteral("Diária"), QStringLiteral("Pacote"), QStringLiteral("Cortesia")};
+        r.choices = {QStringLiteral("Diária"), QStringLiteral("Pacote"),
+                     QStringLiteral("Cortesia")};
         r.initialIndex = initial;
         bool enabledBefore = true, enabledAfter = false;
         QString boxTitle;
@@ -180,7 +187,8 @@ TEST_F(QtDialogHostTest, ChoiceWithoutAnInitialChoiceEnablesOkOnlyOnceOneIsMade)
             enabledBefore = ok->isEnabled();
             const auto radios = m->findChildren<QRadioButton*>();
             // On the indicator: the label of a stretched radio button ends before its centre.
-            QTest::mouseClick(radios.at(1), Qt::LeftButton, {}, QPoint(6, radios.at(1)->height() / 2));
+            QTest::mouseClick(radios.at(1), Qt::LeftButton, {},
+                              QPoint(6, radios.at(1)->height() / 2));
             enabledAfter = ok->isEnabled();
             boxTitle = m->findChild<QGroupBox*>()->title();
             ok->click();
@@ -248,16 +256,15 @@ TEST_F(QtDialogHostTest, InputHonoursPasswordModeAndMaximumLength) {
 void postClick(QWidget* w) {
     const QPointF local = QRectF(w->rect()).center();
     const QPointF global = w->mapToGlobal(local);
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, local, global, Qt::LeftButton,
-                                                   Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, local, global, Qt::LeftButton,
-                                                   Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, local, global,
+                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, local, global,
+                                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
 QWidget* topLevelNamed(const QString& name) {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
+        if (w->objectName() == name && w->isVisible()) return w;
     return nullptr;
 }
 

@@ -17,7 +17,9 @@ MessageRequest ask(const QString& name, const QString& text) {
     r.caption = QStringLiteral("Quarvel");
     r.text = text;
     r.icon = Icon::Question;
-    r.buttons = {{Yes, QStringLiteral("&Sim")}, {No, QStringLiteral("&Não")}, {Cancel, QStringLiteral("&Cancelar")}};
+    r.buttons = {{Yes, QStringLiteral("&Sim")},
+                 {No, QStringLiteral("&Não")},
+                 {Cancel, QStringLiteral("&Cancelar")}};
     r.defaultResult = Yes;
     r.escapeResult = Cancel;
     return r;
@@ -41,7 +43,8 @@ TEST(ScriptedDialogHost, NamedAnswersComeBeforeKindAnswersWhichComeInOrder) {
     s.answerChoice(0);
     ASSERT_EQ(s.pendingAnswers(), 5);
 
-    EXPECT_EQ(host().message(ask(QStringLiteral("confirmDelete"), QStringLiteral("Excluir?"))), Cancel);
+    EXPECT_EQ(host().message(ask(QStringLiteral("confirmDelete"), QStringLiteral("Excluir?"))),
+              Cancel);
     EXPECT_EQ(host().message(ask(QStringLiteral("other"), QStringLiteral("A"))), No);
     EXPECT_EQ(host().message(ask(QString(), QStringLiteral("B"))), Yes);
     EXPECT_EQ(host().choose(pick(QStringLiteral("misc"))), 0);

@@ -510,7 +510,8 @@ TEST_F(ModelTest, ALargeTableComesInAsTheViewScrollsAndMovesKeepTheRowList) {
     expectInStep(kRows);
     EXPECT_FALSE(model->canFetchMore({}));
     EXPECT_EQ(model->currentRow(), kRows - 1);
-    EXPECT_EQ(cell(kRows - 1, QStringLiteral("HOS_HOSPEDE")), QStringLiteral("Guest %1").arg(kRows));
+    EXPECT_EQ(cell(kRows - 1, QStringLiteral("HOS_HOSPEDE")),
+              QStringLiteral("Guest %1").arg(kRows));
     EXPECT_EQ(cell(200, QStringLiteral("HOS_CODHOSPEDE")), code(201));
     EXPECT_EQ(resets.count(), 0);
     // Marking all marks the records not read yet too.

@@ -19,7 +19,9 @@ namespace rt {
 using namespace qv::report;
 using qv::db::DataType;
 
-inline QString u(const char* s) { return QString::fromUtf8(s); }
+inline QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 // An element of a kind at a place.
 inline Element shape(ElementKind kind, const char* name, double x, double y, double w, double h) {
@@ -39,14 +41,15 @@ inline Element text(ElementKind kind, const char* name, double x, double y, doub
     return e;
 }
 
-inline Element label(const char* name, double x, double y, double w, double h, const char* caption) {
+inline Element label(const char* name, double x, double y, double w, double h,
+                     const char* caption) {
     Element e = text(ElementKind::Label, name, x, y, w, h);
     e.text = u(caption);
     return e;
 }
 
-inline Element data(const char* name, const char* pipeline, const char* field, double x, double y, double w,
-                    double h, const char* format = "") {
+inline Element data(const char* name, const char* pipeline, const char* field, double x, double y,
+                    double w, double h, const char* format = "") {
     Element e = text(ElementKind::DataText, name, x, y, w, h);
     e.pipeline = u(pipeline);
     e.field = u(field);
@@ -54,8 +57,9 @@ inline Element data(const char* name, const char* pipeline, const char* field, d
     return e;
 }
 
-inline Element calc(const char* name, const char* pipeline, const char* field, CalcKind kind, CalcScope scope,
-                    double x, double y, const char* group = "", bool lookAhead = false) {
+inline Element calc(const char* name, const char* pipeline, const char* field, CalcKind kind,
+                    CalcScope scope, double x, double y, const char* group = "",
+                    bool lookAhead = false) {
     Element e = text(ElementKind::Calc, name, x, y, 20, 5);
     e.pipeline = u(pipeline);
     e.field = u(field);
@@ -77,7 +81,8 @@ inline QByteArray png(QSize size, QColor color) {
     return bytes;
 }
 
-inline Element sysvar(const char* name, SystemVarKind kind, double x, double y, double w, double h) {
+inline Element sysvar(const char* name, SystemVarKind kind, double x, double y, double w,
+                      double h) {
     Element e = text(ElementKind::SystemVar, name, x, y, w, h);
     e.variable = kind;
     return e;
@@ -116,7 +121,8 @@ inline std::unique_ptr<qv::db::MemTable> table(const char* name, std::vector<qv:
 inline QString poppler(const QString& tool, const QStringList& args) {
     const QString exe = QStandardPaths::findExecutable(tool);
     if (exe.isEmpty()) {
-        ADD_FAILURE() << tool.toStdString() << " is missing: scripts/deps.sh installs poppler-utils";
+        ADD_FAILURE() << tool.toStdString()
+                      << " is missing: scripts/deps.sh installs poppler-utils";
         return {};
     }
     QProcess p;

@@ -20,11 +20,12 @@ protected:
         db.setFileName(dbPath);
         db.setKey("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff", true);
         db.open(true);
-        db.connection().execScript(u("CREATE TABLE HOSPEDE (HOS_CODHOSPEDE VARCHAR(6), HOS_HOSPEDE VARCHAR(40));"
-                                     "INSERT INTO HOSPEDE VALUES ('000001', 'Ana');"
-                                     "INSERT INTO HOSPEDE VALUES ('000002', 'Bia');"
-                                     "CREATE TABLE UCTabUsers (UCLogin VARCHAR(20), UCPassword VARCHAR(64));"
-                                     "INSERT INTO UCTabUsers VALUES ('admin', 'hash');"));
+        db.connection().execScript(
+            u("CREATE TABLE HOSPEDE (HOS_CODHOSPEDE VARCHAR(6), HOS_HOSPEDE VARCHAR(40));"
+              "INSERT INTO HOSPEDE VALUES ('000001', 'Ana');"
+              "INSERT INTO HOSPEDE VALUES ('000002', 'Bia');"
+              "CREATE TABLE UCTabUsers (UCLogin VARCHAR(20), UCPassword VARCHAR(64));"
+              "INSERT INTO UCTabUsers VALUES ('admin', 'hash');"));
         options.database = &db;
         options.viewPolicy.forbiddenTables = {u("UCTab*")};
     }
@@ -33,7 +34,8 @@ protected:
         l.name = u("Pers");
         l.dataViews.push_back({u(name), u(sql), {}, {}, {}});
         l.report.pipeline = u(name);
-        l.report.bands.push_back(band(BandKind::Detail, 5, {data("DBCampo", name, "HOS_HOSPEDE", 0, 0, 50, 5)}));
+        l.report.bands.push_back(
+            band(BandKind::Detail, 5, {data("DBCampo", name, "HOS_HOSPEDE", 0, 0, 50, 5)}));
         return l;
     }
     QByteArray hashOf(const QString& path) {
@@ -51,7 +53,8 @@ protected:
 
 TEST_F(DataViews, AnAllowedViewIsReadAndARefusedOneIsNamed) {
     PipelineSet pipes;
-    const Document doc = render(withView("DVHospedes", "SELECT * FROM HOSPEDE ORDER BY HOS_HOSPEDE DESC"), pipes, options);
+    const Document doc = render(
+        withView("DVHospedes", "SELECT * FROM HOSPEDE ORDER BY HOS_HOSPEDE DESC"), pipes, options);
     EXPECT_EQ(doc.pages[0].texts(), (QStringList{u("Bia"), u("Ana")}));
 
     const QByteArray before = hashOf(dbPath);

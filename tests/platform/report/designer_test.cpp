@@ -34,17 +34,24 @@ class DesignerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setDisplayFormat(std::make_unique<TmyDisplayFormat>());
-        stays = table("Stays", {{u("Quarto"), DataType::String, 5}, {u("Total"), DataType::Currency}, {u("Entrada"), DataType::Date}},
+        stays = table("Stays",
+                      {{u("Quarto"), DataType::String, 5},
+                       {u("Total"), DataType::Currency},
+                       {u("Entrada"), DataType::Date}},
                       {{u("101"), 10.5, QDate(2026, 3, 5)}, {u("102"), 20.0, QDate(2026, 3, 6)}});
         pipes.add(u("DBStays"), stays.get());
         layout.name = u("RBStays");
         layout.title = u("ESTADAS");
         layout.report.pipeline = u("DBStays");
         Element titulo = label("LBTitulo", 10.4, 2, 40, 5, "Quartos");
-        layout.report.bands.push_back(band(BandKind::Detail, 8, {titulo, data("DBValor", "DBStays", "Total", 60, 2, 30, 5),
-                                                                 data("DBEntrada", "DBStays", "Entrada", 100, 2, 30, 5)}));
-        layout.report.bands.push_back(band(BandKind::Summary, 8, {label("LBNotCobr", 0, 0, 40, 5, "")}));
-        comps.add(u("RBStays"), u("summary"), [](BandContext& c) { c.setText(u("LBNotCobr"), u("total")); }, {u("LBNotCobr")});
+        layout.report.bands.push_back(
+            band(BandKind::Detail, 8,
+                 {titulo, data("DBValor", "DBStays", "Total", 60, 2, 30, 5),
+                  data("DBEntrada", "DBStays", "Entrada", 100, 2, 30, 5)}));
+        layout.report.bands.push_back(
+            band(BandKind::Summary, 8, {label("LBNotCobr", 0, 0, 40, 5, "")}));
+        comps.add(u("RBStays"), u("summary"),
+                  [](BandContext& c) { c.setText(u("LBNotCobr"), u("total")); }, {u("LBNotCobr")});
         hooks.pipelines = &pipes;
         hooks.computations = &comps;
     }
@@ -210,7 +217,9 @@ TEST_F(DesignerTest, SaveAsWritesTheFileAndADamagedFileOpenedLeavesTheLayout) {
     const QString bad = qvtest::tempPath(u("ruim.dft"));
     QFile f(bad);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("{\"format\": \"quarvel-layout\", \"version\": 1, \"page\": {}, \"report\": {\"bandas\": []}}");
+    f.write(
+        "{\"format\": \"quarvel-layout\", \"version\": 1, \"page\": {}, \"report\": {\"bandas\": "
+        "[]}}");
     f.close();
     const Layout before = d.layout();
     dialogs.answerFiles({bad});
@@ -263,8 +272,9 @@ TEST_F(DesignerTest, DataViewsAreCheckedBeforeTheyAreKept) {
     db.setFileName(qvtest::tempPath(u("d.db")));
     db.setKey("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff", true);
     db.open(true);
-    db.connection().execScript(u("CREATE TABLE HOSPEDE (HOS_CODHOSPEDE VARCHAR(6), HOS_HOSPEDE VARCHAR(40));"
-                                 "CREATE TABLE UCTabUsers (UCLogin VARCHAR(20));"));
+    db.connection().execScript(
+        u("CREATE TABLE HOSPEDE (HOS_CODHOSPEDE VARCHAR(6), HOS_HOSPEDE VARCHAR(40));"
+          "CREATE TABLE UCTabUsers (UCLogin VARCHAR(20));"));
     hooks.renderOptions.database = &db;
     hooks.renderOptions.viewPolicy.forbiddenTables = {u("UCTab*")};
     Designer d(layout, {}, hooks);
@@ -311,7 +321,9 @@ TEST_F(DesignerTest, TheProgramsHooksAndTheClose) {
         d.saveTo(qvtest::tempPath(u("hook.dft")));
     };
     hooks.onClose = [&](Designer&) { ++closes; };
-    hooks.extendMenus = [](Designer&, QMenuBar* bar) { bar->addMenu(u("Layouts"))->setObjectName(u("LayoutMenu")); };
+    hooks.extendMenus = [](Designer&, QMenuBar* bar) {
+        bar->addMenu(u("Layouts"))->setObjectName(u("LayoutMenu"));
+    };
     hooks.settingsFile = qvtest::tempPath(u("QuarvelPrt.ini"));
     auto& dialogs = qvtest::dialogs();
     dialogs.onExec(u("ReportDesigner"), [&](QDialog& dialog) {

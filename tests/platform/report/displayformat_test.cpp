@@ -8,7 +8,9 @@ using namespace qv::report;
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 struct FormatCase {
     const char* format;
@@ -80,8 +82,9 @@ TEST(DisplayFormat, ChoicesPerDataTypeInOrder) {
     TmyDisplayFormat f;
     QStringList list{u("left over")};
     f.GetDisplayFormats(dtDate, &list);
-    const QStringList dates = {u("d.m.yy"), u("dd.mm.yy"), u("dd.mm.yyyy"), u("d-mmm-yy"), u("dd-mmm-yy"),
-                               u("d mmmm, yyyy"), u("d.m"), u("mmm-yy"), u("mmmm-yy")};
+    const QStringList dates = {u("d.m.yy"),   u("dd.mm.yy"),  u("dd.mm.yyyy"),
+                               u("d-mmm-yy"), u("dd-mmm-yy"), u("d mmmm, yyyy"),
+                               u("d.m"),      u("mmm-yy"),    u("mmmm-yy")};
     ASSERT_EQ(list.size(), 9);
     QStringList formats;
     for (const QString& c : list) formats << choiceFormat(c);

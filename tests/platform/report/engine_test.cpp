@@ -19,59 +19,78 @@ class Orders : public ::testing::Test {
 protected:
     void SetUp() override {
         setDisplayFormat(std::make_unique<TmyDisplayFormat>());
-        clientes = table("Clientes",
-                         {{u("Id"), DataType::Integer}, {u("Nome"), DataType::String, 20}, {u("Cidade"), DataType::String, 20}},
-                         {{1, u("Ana"), u("Recife")}, {2, u("Bia"), u("Recife")}, {3, u("Caio"), u("Santos")}});
-        pedidos = table("Pedidos", {{u("Id"), DataType::Integer}, {u("ClienteId"), DataType::Integer}},
-                        {{101, 1}, {102, 1}, {201, 2}, {301, 3}});
+        clientes = table(
+            "Clientes",
+            {{u("Id"), DataType::Integer},
+             {u("Nome"), DataType::String, 20},
+             {u("Cidade"), DataType::String, 20}},
+            {{1, u("Ana"), u("Recife")}, {2, u("Bia"), u("Recife")}, {3, u("Caio"), u("Santos")}});
+        pedidos =
+            table("Pedidos", {{u("Id"), DataType::Integer}, {u("ClienteId"), DataType::Integer}},
+                  {{101, 1}, {102, 1}, {201, 2}, {301, 3}});
         std::vector<QVariantList> itemRows;
         for (int i = 1; i <= 7; ++i) itemRows.push_back({101, u("a%1").arg(i)});
         itemRows.push_back({102, u("a8")});
         itemRows.push_back({201, u("b1")});
         itemRows.push_back({201, u("b2")});
         itemRows.push_back({301, u("c1")});
-        itens = table("Itens", {{u("PedidoId"), DataType::Integer}, {u("Descricao"), DataType::String, 10}}, itemRows);
+        itens = table("Itens",
+                      {{u("PedidoId"), DataType::Integer}, {u("Descricao"), DataType::String, 10}},
+                      itemRows);
         pipes.add(u("Clientes"), clientes.get());
-        pipes.add(u("Pedidos"), pedidos.get()).setMaster(u("Clientes"), {u("ClienteId")}, {u("Id")});
+        pipes.add(u("Pedidos"), pedidos.get())
+            .setMaster(u("Clientes"), {u("ClienteId")}, {u("Id")});
         pipes.add(u("Itens"), itens.get()).setMaster(u("Pedidos"), {u("PedidoId")}, {u("Id")});
 
         layout.name = u("RBPedidos");
         layout.page.paperName = u("Custom");
         layout.page.paperWidth = 100;
         layout.page.paperHeight = 80;
-        layout.page.marginTop = layout.page.marginBottom = layout.page.marginLeft = layout.page.marginRight = 5;
+        layout.page.marginTop = layout.page.marginBottom = layout.page.marginLeft =
+            layout.page.marginRight = 5;
 
         Report itensReport;
         itensReport.pipeline = u("Itens");
-        itensReport.bands.push_back(band(BandKind::Detail, 5, {data("DBItem", "Itens", "Descricao", 10, 0, 30, 5)}));
+        itensReport.bands.push_back(
+            band(BandKind::Detail, 5, {data("DBItem", "Itens", "Descricao", 10, 0, 30, 5)}));
 
         Report pedidosReport;
         pedidosReport.pipeline = u("Pedidos");
-        pedidosReport.bands.push_back(band(BandKind::PageHeader, 5, {label("LBPedido", 0, 0, 30, 5, "Pedido")}));
-        pedidosReport.bands.push_back(band(BandKind::Detail, 10, {data("DBNumero", "Pedidos", "Id", 0, 0, 20, 5),
-                                                                  subReport("SubItens", 0, 5, 80, 5, itensReport)}));
         pedidosReport.bands.push_back(
-            band(BandKind::Summary, 5, {label("LBQtde", 0, 0, 20, 5, "Qtde"),
-                                        calc("CCPedidos", "Pedidos", "", CalcKind::Count, CalcScope::SubReport, 30, 0)}));
+            band(BandKind::PageHeader, 5, {label("LBPedido", 0, 0, 30, 5, "Pedido")}));
+        pedidosReport.bands.push_back(band(BandKind::Detail, 10,
+                                           {data("DBNumero", "Pedidos", "Id", 0, 0, 20, 5),
+                                            subReport("SubItens", 0, 5, 80, 5, itensReport)}));
+        pedidosReport.bands.push_back(
+            band(BandKind::Summary, 5,
+                 {label("LBQtde", 0, 0, 20, 5, "Qtde"),
+                  calc("CCPedidos", "Pedidos", "", CalcKind::Count, CalcScope::SubReport, 30, 0)}));
 
         Report& r = layout.report;
         r.pipeline = u("Clientes");
-        r.bands.push_back(band(BandKind::PageHeader, 8, {label("LBTitulo", 0, 0, 40, 5, "Pedidos"),
-                                                         sysvar("SVPagina", SystemVarKind::PageNofM, 45, 0, 45, 5)}));
-        r.bands.push_back(band(BandKind::Detail, 12, {data("DBNome", "Clientes", "Nome", 0, 0, 40, 5),
-                                                      subReport("SubPedidos", 5, 6, 80, 5, pedidosReport)}));
-        r.bands.push_back(band(BandKind::PageFooter, 5, {label("LBRodape", 0, 0, 40, 5, "Rodape")}));
-        r.bands.push_back(band(BandKind::Summary, 6, {label("LBFim", 0, 0, 20, 5, "Fim"),
-                                                      calc("CCClientes", "Clientes", "", CalcKind::Count, CalcScope::Report, 30, 0)}));
+        r.bands.push_back(band(BandKind::PageHeader, 8,
+                               {label("LBTitulo", 0, 0, 40, 5, "Pedidos"),
+                                sysvar("SVPagina", SystemVarKind::PageNofM, 45, 0, 45, 5)}));
+        r.bands.push_back(band(BandKind::Detail, 12,
+                               {data("DBNome", "Clientes", "Nome", 0, 0, 40, 5),
+                                subReport("SubPedidos", 5, 6, 80, 5, pedidosReport)}));
+        r.bands.push_back(
+            band(BandKind::PageFooter, 5, {label("LBRodape", 0, 0, 40, 5, "Rodape")}));
+        r.bands.push_back(
+            band(BandKind::Summary, 6,
+                 {label("LBFim", 0, 0, 20, 5, "Fim"),
+                  calc("CCClientes", "Clientes", "", CalcKind::Count, CalcScope::Report, 30, 0)}));
         Group cidade;
         cidade.name = u("Cidade");
         cidade.breakField = u("Cidade");
         cidade.header = band(BandKind::GroupHeader, 6,
                              {data("DBCidade", "Clientes", "Cidade", 0, 0, 40, 5),
-                              calc("CCCidadeAntes", "Clientes", "", CalcKind::Count, CalcScope::Group, 60, 0, "Cidade", true)});
-        cidade.footer = band(BandKind::GroupFooter, 6,
-                             {label("LBTotal", 0, 0, 20, 5, "Total"),
-                              calc("CCCidade", "Clientes", "", CalcKind::Count, CalcScope::Group, 30, 0, "Cidade")});
+                              calc("CCCidadeAntes", "Clientes", "", CalcKind::Count,
+                                   CalcScope::Group, 60, 0, "Cidade", true)});
+        cidade.footer = band(
+            BandKind::GroupFooter, 6,
+            {label("LBTotal", 0, 0, 20, 5, "Total"),
+             calc("CCCidade", "Clientes", "", CalcKind::Count, CalcScope::Group, 30, 0, "Cidade")});
         r.groups.push_back(std::move(cidade));
     }
     void TearDown() override { setDisplayFormat(nullptr); }
@@ -88,16 +107,18 @@ TEST_F(Orders, NestedSubReportsGroupsAndLookAheadGiveTheExpectedTextsPerPage) {
     ASSERT_EQ(doc.pages.size(), 3u);
     const QStringList expected[] = {
         // The first customer's items fill page 1 to its last millimetre.
-        {u("Pedidos"), u("Página 1 de 3"), u("Recife"), u("2"), u("Ana"), u("Pedido"), u("101"), u("a1"), u("a2"),
-         u("a3"), u("a4"), u("a5"), u("a6"), u("a7"), u("Rodape")},
+        {u("Pedidos"), u("Página 1 de 3"), u("Recife"), u("2"), u("Ana"), u("Pedido"), u("101"),
+         u("a1"), u("a2"), u("a3"), u("a4"), u("a5"), u("a6"), u("a7"), u("Rodape")},
         // The orders' header is printed again where its sub-report goes on.
-        {u("Pedidos"), u("Página 2 de 3"), u("Pedido"), u("102"), u("a8"), u("Qtde"), u("2"), u("Bia"), u("Pedido"),
-         u("201"), u("b1"), u("b2"), u("Qtde"), u("1"), u("Rodape")},
-        {u("Pedidos"), u("Página 3 de 3"), u("Total"), u("2"), u("Santos"), u("1"), u("Caio"), u("Pedido"), u("301"),
-         u("c1"), u("Qtde"), u("1"), u("Total"), u("1"), u("Fim"), u("3"), u("Rodape")},
+        {u("Pedidos"), u("Página 2 de 3"), u("Pedido"), u("102"), u("a8"), u("Qtde"), u("2"),
+         u("Bia"), u("Pedido"), u("201"), u("b1"), u("b2"), u("Qtde"), u("1"), u("Rodape")},
+        {u("Pedidos"), u("Página 3 de 3"), u("Total"), u("2"), u("Santos"), u("1"), u("Caio"),
+         u("Pedido"), u("301"), u("c1"), u("Qtde"), u("1"), u("Total"), u("1"), u("Fim"), u("3"),
+         u("Rodape")},
     };
     for (int p = 0; p < 3; ++p)
-        EXPECT_EQ(doc.pages[size_t(p)].texts().join(u(" | ")).toStdString(), expected[p].join(u(" | ")).toStdString())
+        EXPECT_EQ(doc.pages[size_t(p)].texts().join(u(" | ")).toStdString(),
+                  expected[p].join(u(" | ")).toStdString())
             << "page " << p + 1;
     // Items are placed inside their sub-reports: the nested one is offset by both.
     int items = 0;
@@ -152,7 +173,8 @@ TEST(Columns, LabelsFillAcrossThenDownAtTheGivenColumnPositions) {
         l.page.columnsAcrossFirst = c.across;
         l.report.pipeline = u("DBEtiqCli");
         l.report.bands.push_back(band(BandKind::ColumnHeader, 0));
-        l.report.bands.push_back(band(BandKind::Detail, 25.4, {data("DBNome", "DBEtiqCli", "NOME", 0, 0, 66.7, 5)}));
+        l.report.bands.push_back(
+            band(BandKind::Detail, 25.4, {data("DBNome", "DBEtiqCli", "NOME", 0, 0, 66.7, 5)}));
         l.report.bands.push_back(band(BandKind::ColumnFooter, 0));
         const Document doc = render(l, pipes);
         ASSERT_EQ(doc.pages.size(), 2u);
@@ -185,7 +207,8 @@ TEST(Stretch, AStretchingMemoPushesTheRestDownAndSplitsBetweenLines) {
     for (int i = 1; i <= 20; ++i) lines << u("linha %1").arg(i);
     memo.text = lines.join(QLatin1Char('\n'));
     memo.stretch = true;
-    l.report.bands.push_back(band(BandKind::Title, 12, {memo, label("LBDepois", 0, 6, 30, 5, "depois")}));
+    l.report.bands.push_back(
+        band(BandKind::Title, 12, {memo, label("LBDepois", 0, 6, 30, 5, "depois")}));
     PipelineSet none;
     const Document doc = render(l, none);
     QStringList all;
@@ -194,7 +217,8 @@ TEST(Stretch, AStretchingMemoPushesTheRestDownAndSplitsBetweenLines) {
     EXPECT_EQ(all.last(), u("depois"));
     ASSERT_GE(doc.pages.size(), 2u);
     for (const Page& p : doc.pages)
-        for (const Primitive& prim : p.items) EXPECT_LE(prim.rect.bottom(), 55 + 1e-6) << prim.text.toStdString();
+        for (const Primitive& prim : p.items)
+            EXPECT_LE(prim.rect.bottom(), 55 + 1e-6) << prim.text.toStdString();
     // The first page holds as many whole lines as fit.
     const double line = lineHeightMm(memo.font);
     EXPECT_EQ(doc.pages[0].texts().size(), int(50 / line));
@@ -210,19 +234,27 @@ TEST(Computations, FillLabelsByNameFromParametersOnAnyLayoutOfTheDocument) {
     Layout l;
     l.name = u("RBStays");
     l.report.pipeline = u("DBStays");
-    l.report.bands.push_back(band(BandKind::PageHeader, 6, {label("LBPeriodo", 0, 0, 80, 5, "PERIODO")}));
-    l.report.bands.push_back(band(BandKind::Detail, 5, {data("DBQuarto", "DBStays", "Quarto", 0, 0, 20, 5),
-                                                       label("LBDobro", 30, 0, 20, 5, "")}));
+    l.report.bands.push_back(
+        band(BandKind::PageHeader, 6, {label("LBPeriodo", 0, 0, 80, 5, "PERIODO")}));
+    l.report.bands.push_back(band(
+        BandKind::Detail, 5,
+        {data("DBQuarto", "DBStays", "Quarto", 0, 0, 20, 5), label("LBDobro", 30, 0, 20, 5, "")}));
     Computations comps;
-    comps.add(u("RBStays"), u("pageHeader"), [](BandContext& ctx) {
-        ctx.setText(u("LBPeriodo"), ctx.param(u("periodo")).toString());
-        ctx.setText(u("LBNaoExiste"), u("nada"));  // not in this layout: nothing happens
-    }, {u("LBPeriodo")});
-    comps.add(u("RBStays"), u("detail"), [](BandContext& ctx) {
-        ctx.setText(u("LBDobro"), QString::number(ctx.value(u("DBStays"), u("Total")).toDouble() * 2));
-        if (ctx.value(u("DBStays"), u("Quarto")).toString() == u("102")) ctx.skipBand();
-    }, {u("LBDobro")});
-    comps.add(u("OutroDoc"), u("detail"), [](BandContext& ctx) { ctx.setText(u("LBDobro"), u("errado")); });
+    comps.add(u("RBStays"), u("pageHeader"),
+              [](BandContext& ctx) {
+                  ctx.setText(u("LBPeriodo"), ctx.param(u("periodo")).toString());
+                  ctx.setText(u("LBNaoExiste"), u("nada"));  // not in this layout: nothing happens
+              },
+              {u("LBPeriodo")});
+    comps.add(u("RBStays"), u("detail"),
+              [](BandContext& ctx) {
+                  ctx.setText(u("LBDobro"),
+                              QString::number(ctx.value(u("DBStays"), u("Total")).toDouble() * 2));
+                  if (ctx.value(u("DBStays"), u("Quarto")).toString() == u("102")) ctx.skipBand();
+              },
+              {u("LBDobro")});
+    comps.add(u("OutroDoc"), u("detail"),
+              [](BandContext& ctx) { ctx.setText(u("LBDobro"), u("errado")); });
 
     RenderOptions o;
     o.computations = &comps;
@@ -232,7 +264,8 @@ TEST(Computations, FillLabelsByNameFromParametersOnAnyLayoutOfTheDocument) {
     for (const Layout& layout : {l, loadLayout(path)}) {
         const Document doc = render(layout, pipes, o);
         ASSERT_EQ(doc.pages.size(), 1u);
-        EXPECT_EQ(doc.pages[0].texts(), (QStringList{u("01/03/2026 a 31/03/2026"), u("101"), u("21")}));
+        EXPECT_EQ(doc.pages[0].texts(),
+                  (QStringList{u("01/03/2026 a 31/03/2026"), u("101"), u("21")}));
     }
     EXPECT_EQ(comps.elementsUsed(u("RBStays")), (QStringList{u("LBPeriodo"), u("LBDobro")}));
     EXPECT_TRUE(comps.uses(u("RBStays"), u("LBDobro")));
@@ -248,11 +281,13 @@ TEST(Translation, FixedTextsPassThroughTheTranslationDataDoesNot) {
     l.report.pipeline = u("DBRows");
     Element memo = text(ElementKind::Memo, "MMNota", 0, 6, 60, 5);
     memo.text = u("DOCUMENTO SEM VALOR FISCAL");
-    l.report.bands.push_back(band(BandKind::Detail, 12, {label("LBTotal", 0, 0, 40, 5, "Total a Pagar"),
-                                                        data("DBTexto", "DBRows", "Texto", 50, 0, 40, 5), memo}));
+    l.report.bands.push_back(band(BandKind::Detail, 12,
+                                  {label("LBTotal", 0, 0, 40, 5, "Total a Pagar"),
+                                   data("DBTexto", "DBRows", "Texto", 50, 0, 40, 5), memo}));
     RenderOptions o;
-    const QMap<QString, QString> english{{u("Total a Pagar"), u("Total due")},
-                                         {u("DOCUMENTO SEM VALOR FISCAL"), u("DOCUMENT OF NO FISCAL VALUE")}};
+    const QMap<QString, QString> english{
+        {u("Total a Pagar"), u("Total due")},
+        {u("DOCUMENTO SEM VALOR FISCAL"), u("DOCUMENT OF NO FISCAL VALUE")}};
     o.translate = [&](const QString& s) { return english.value(s, s); };
     EXPECT_EQ(render(l, pipes, o).pages[0].texts(),
               (QStringList{u("Total due"), u("Total a Pagar"), u("DOCUMENT OF NO FISCAL VALUE")}));
@@ -267,11 +302,14 @@ TEST(Pipelines, ValuesAreTypedByFieldOrByValueAndFormatsResolvedAtRender) {
     db.setKey("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff", true);
     db.open(true);
     db.connection().execScript(
-        u("CREATE TABLE ENTRAHOSPEDE (ENT_CODENTRADA VARCHAR(6), ENT_PAGADIANT FLOAT, ENT_DATAENTRADA DATE, ENT_QTD INTEGER);"
+        u("CREATE TABLE ENTRAHOSPEDE (ENT_CODENTRADA VARCHAR(6), ENT_PAGADIANT FLOAT, "
+          "ENT_DATAENTRADA DATE, ENT_QTD INTEGER);"
           "INSERT INTO ENTRAHOSPEDE VALUES ('000001', 12.5, '2026-03-05', 3);"));
     qv::db::Query q(db, u("QryNotCobr"));
-    q.setSql(u("SELECT (ENT_PAGADIANT * -1) AS PAGADIANT, ENT_QTD * 2 AS DOBRO, ENT_CODENTRADA || '' AS CODIGO, * "
-               "FROM ENTRAHOSPEDE"));
+    q.setSql(
+        u("SELECT (ENT_PAGADIANT * -1) AS PAGADIANT, ENT_QTD * 2 AS DOBRO, ENT_CODENTRADA || '' AS "
+          "CODIGO, * "
+          "FROM ENTRAHOSPEDE"));
     PipelineSet pipes;
     pipes.add(u("DBNotCobr"), &q);
     struct Case {
@@ -295,8 +333,10 @@ TEST(Pipelines, ValuesAreTypedByFieldOrByValueAndFormatsResolvedAtRender) {
     for (const Case& c : cases) {
         Layout l;
         l.report.pipeline = u("DBNotCobr");
-        l.report.bands.push_back(band(BandKind::Detail, 5, {data("DBX", "DBNotCobr", c.field, 0, 0, 50, 5, c.format)}));
-        EXPECT_EQ(render(l, pipes, o).pages[0].texts(), QStringList{u(c.expected)}) << c.field << " " << c.format;
+        l.report.bands.push_back(
+            band(BandKind::Detail, 5, {data("DBX", "DBNotCobr", c.field, 0, 0, 50, 5, c.format)}));
+        EXPECT_EQ(render(l, pipes, o).pages[0].texts(), QStringList{u(c.expected)})
+            << c.field << " " << c.format;
     }
     Layout bad;
     bad.report.pipeline = u("DBNaoHa");
@@ -325,8 +365,8 @@ TEST_F(Orders, ComputationsRunOnNestedAndGroupBandsByPath) {
     EXPECT_TRUE(all.contains(u("a4")));
     EXPECT_TRUE(all.contains(u("Total Recife")));
     EXPECT_TRUE(all.contains(u("Total Santos")));
-    EXPECT_EQ(seen, (QStringList{u("a1"), u("a2"), u("a3"), u("a4"), u("a5"), u("a6"), u("a7"), u("a8"), u("b1"),
-                                 u("b2"), u("c1")}));
+    EXPECT_EQ(seen, (QStringList{u("a1"), u("a2"), u("a3"), u("a4"), u("a5"), u("a6"), u("a7"),
+                                 u("a8"), u("b1"), u("b2"), u("c1")}));
 }
 
 // A sub-report without records prints its header and summary, or nothing when it is told not to.

@@ -56,12 +56,16 @@ Layout everything() {
     items.pipeline = u("DBBar");
     items.printWhenEmpty = false;
     items.bands.push_back(band(BandKind::PageHeader, 5, {label("LBCab", 0, 0, 20, 5, "Consumo")}));
-    items.bands.push_back(band(BandKind::Detail, 5, {data("DBValor", "DBBar", "BAR_VALORTOTAL", 0, 0, 20, 5, "@currency")}));
+    items.bands.push_back(
+        band(BandKind::Detail, 5,
+             {data("DBValor", "DBBar", "BAR_VALORTOTAL", 0, 0, 20, 5, "@currency")}));
     Group g;
     g.name = u("Produto");
     g.breakField = u("BAR_CODPRODUTO");
     g.newPage = g.reprintHeader = true;
-    g.header = band(BandKind::GroupHeader, 4, {calc("CCSoma", "DBBar", "BAR_VALORTOTAL", CalcKind::Sum, CalcScope::Group, 0, 0, "Produto", true)});
+    g.header = band(BandKind::GroupHeader, 4,
+                    {calc("CCSoma", "DBBar", "BAR_VALORTOTAL", CalcKind::Sum, CalcScope::Group, 0,
+                          0, "Produto", true)});
     g.footer = band(BandKind::GroupFooter, 3);
     items.groups.push_back(g);
     Report outer;
@@ -71,10 +75,16 @@ Layout everything() {
     l.report.pipeline = u("DBNotCobr");
     l.report.bands.push_back(band(BandKind::Title, 30, {lb, memo, pic, dbpic}));
     l.report.bands.push_back(band(BandKind::PageHeader, 6, {sv, line, rect}));
-    l.report.bands.push_back(band(BandKind::Summary, 20, {subReport("SubGrupos", 0, 0, 180, 10, outer),
-                                                         calc("CCTotal", "", "", CalcKind::Count, CalcScope::Report, 0, 12)}));
+    l.report.bands.push_back(
+        band(BandKind::Summary, 20,
+             {subReport("SubGrupos", 0, 0, 180, 10, outer),
+              calc("CCTotal", "", "", CalcKind::Count, CalcScope::Report, 0, 12)}));
     l.report.bands.back().visible = false;
-    l.dataViews.push_back({u("DVHosp"), u("SELECT * FROM HOSPEDE"), u("DBNotCobr"), {u("HOS_CODHOSPEDE")}, {u("ENT_CODHOSPEDE")}});
+    l.dataViews.push_back({u("DVHosp"),
+                           u("SELECT * FROM HOSPEDE"),
+                           u("DBNotCobr"),
+                           {u("HOS_CODHOSPEDE")},
+                           {u("ENT_CODHOSPEDE")}});
     return l;
 }
 
@@ -105,7 +115,8 @@ TEST(LayoutFile, EveryItemIsWrittenAndReadBackTheSame) {
     const Layout::Found pic = const_cast<Layout&>(back).find(u("IMLogo"));
     ASSERT_TRUE(pic.element);
     EXPECT_EQ(QImage::fromData(pic.element->png).size(), QSize(8, 6)) << "pictures are kept as PNG";
-    EXPECT_EQ(const_cast<Layout&>(back).find(u("CCSoma")).bandPath, u("SubGrupos/SubBar/groupHeader:Produto"));
+    EXPECT_EQ(const_cast<Layout&>(back).find(u("CCSoma")).bandPath,
+              u("SubGrupos/SubBar/groupHeader:Produto"));
 
     const QString again = qvtest::tempPath(u("again.dft"));
     saveLayout(back, again);
@@ -133,7 +144,8 @@ TEST(LayoutFile, ASaveThatCannotBeWrittenNamesTheFileAndLeavesNothing) {
 TEST(LayoutFile, ADamagedFileIsRefusedByNameAndTheHeldLayoutStays) {
     Layout good;
     good.name = u("RBHeld");
-    good.report.bands.push_back(band(BandKind::Title, 10, {label("LBTitulo", 0, 0, 50, 5, "Layout em uso")}));
+    good.report.bands.push_back(
+        band(BandKind::Title, 10, {label("LBTitulo", 0, 0, 50, 5, "Layout em uso")}));
     const QByteArray valid = toJson(good);
 
     struct Case {
@@ -141,7 +153,9 @@ TEST(LayoutFile, ADamagedFileIsRefusedByNameAndTheHeldLayoutStays) {
         QByteArray content;
         const char* item;  // what the message must name besides the file
     };
-    const auto replaced = [&](const char* from, const char* to) { return QByteArray(valid).replace(from, to); };
+    const auto replaced = [&](const char* from, const char* to) {
+        return QByteArray(valid).replace(from, to);
+    };
     const Case cases[] = {
         {"cut short", valid.left(valid.size() / 2), "offset"},
         {"empty", QByteArray(), "offset"},
@@ -149,10 +163,13 @@ TEST(LayoutFile, ADamagedFileIsRefusedByNameAndTheHeldLayoutStays) {
         {"another format", replaced("quarvel-layout", "other-layout"), "deste programa"},
         {"a newer version", replaced("\"version\": 1", "\"version\": 2"), "2"},
         {"an unknown property", replaced("\"wordWrap\"", "\"wordWarp\""), "LBTitulo"},
-        {"a text where a number goes", replaced("\"height\": 10", "\"height\": \"dez\""), "report.bands[0]"},
-        {"an unknown band", replaced("\"type\": \"title\"", "\"type\": \"titulo\""), "report.bands[0]"},
+        {"a text where a number goes", replaced("\"height\": 10", "\"height\": \"dez\""),
+         "report.bands[0]"},
+        {"an unknown band", replaced("\"type\": \"title\"", "\"type\": \"titulo\""),
+         "report.bands[0]"},
         {"a fraction of a column", replaced("\"columns\": 1", "\"columns\": 2.5"), "columns"},
-        {"an element without a name", replaced("\"name\": \"LBTitulo\"", "\"name\": \"\""), "elements[0]"},
+        {"an element without a name", replaced("\"name\": \"LBTitulo\"", "\"name\": \"\""),
+         "elements[0]"},
     };
     const QString path = qvtest::tempPath(u("RBHeld.dft"));
     auto& dialogs = qvtest::dialogs();
@@ -173,7 +190,8 @@ TEST(LayoutFile, ADamagedFileIsRefusedByNameAndTheHeldLayoutStays) {
 
     // Two elements of one name: the second is named.
     Layout twice = good;
-    twice.report.bands.push_back(band(BandKind::Summary, 5, {label("LBTitulo", 0, 0, 50, 5, "outro")}));
+    twice.report.bands.push_back(
+        band(BandKind::Summary, 5, {label("LBTitulo", 0, 0, 50, 5, "outro")}));
     write(path, toJson(twice));
     try {
         loadLayout(path);

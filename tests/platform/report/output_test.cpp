@@ -89,10 +89,10 @@ TEST(Output, ARectangleHasInkWhereItIsAndWhiteAroundIt) {
         bool ink;
     };
     const Probe probes[] = {
-        {40, 40, true},     {21, 31, true},      {59, 49, true},     // inside the filled box
-        {19, 40, false},    {61, 40, false},     {40, 29, false},  {40, 51, false},  // around it
-        {100.4, 40, true},  {139.6, 40, true},   {120, 30.4, true}, {120, 49.6, true},  // outline
-        {120, 40, false},   {99, 40, false},     {141, 40, false},  // inside and around the outline
+        {40, 40, true},    {21, 31, true},    {59, 49, true},  // inside the filled box
+        {19, 40, false},   {61, 40, false},   {40, 29, false},   {40, 51, false},    // around it
+        {100.4, 40, true}, {139.6, 40, true}, {120, 30.4, true}, {120, 49.6, true},  // outline
+        {120, 40, false},  {99, 40, false},   {141, 40, false},  // inside and around the outline
     };
     for (const Probe& p : probes) EXPECT_EQ(at(p.x, p.y), p.ink) << p.x << " mm, " << p.y << " mm";
 }
@@ -111,14 +111,16 @@ TEST(Output, ThePdfHasTheLayoutsPaperAndItsTexts) {
         l.page.paperWidth = c.width;
         l.page.paperHeight = c.height;
         l.page.landscape = c.landscape;
-        l.report.bands.push_back(band(BandKind::Title, 10, {label("LBCupom", 0, 0, 60, 5, "CUPOM NÃO FISCAL")}));
+        l.report.bands.push_back(
+            band(BandKind::Title, 10, {label("LBCupom", 0, 0, 60, 5, "CUPOM NÃO FISCAL")}));
         PipelineSet none;
         const QString path = qvtest::tempPath(u("Report.pdf"));
         writePdf(render(l, none), path);
         const PdfPage info = pdfInfo(path);
         EXPECT_NEAR(info.width, c.widthPt, 0.05) << c.width;
         EXPECT_NEAR(info.height, c.heightPt, 0.05) << c.width;
-        EXPECT_TRUE(poppler(u("pdftotext"), {u("-layout"), path, u("-")}).contains(u("CUPOM NÃO FISCAL")));
+        EXPECT_TRUE(
+            poppler(u("pdftotext"), {u("-layout"), path, u("-")}).contains(u("CUPOM NÃO FISCAL")));
     }
 }
 
@@ -128,7 +130,9 @@ TEST(Output, AFinishedPdfIsOpenedOnceThroughTheOpener) {
     const QString path = qvtest::tempPath(u("Report.pdf"));
     writePdf(pagesWith({u("um")}), path, true);
     EXPECT_EQ(opened, QStringList{path});
-    EXPECT_THROW(writePdf(pagesWith({u("dois")}), qvtest::tempPath(u("no/such/dir/Report.pdf")), true), ReportError);
+    EXPECT_THROW(
+        writePdf(pagesWith({u("dois")}), qvtest::tempPath(u("no/such/dir/Report.pdf")), true),
+        ReportError);
     EXPECT_THROW(writePdf(Document{}, path, true), ReportError);
     EXPECT_EQ(opened.size(), 1) << "nothing is opened when nothing was written";
     setOpener(std::move(previous));
@@ -152,7 +156,8 @@ TEST(Output, SeveralDocumentsGoOutAsOneJob) {
     }
     EXPECT_EQ(pdfInfo(path).pages, 4);
     const QString text = poppler(u("pdftotext"), {path, u("-")});
-    const int a = text.indexOf(u("Nota 1 pagina 2")), b = text.indexOf(u("Nota 2")), c = text.indexOf(u("Nota 3"));
+    const int a = text.indexOf(u("Nota 1 pagina 2")), b = text.indexOf(u("Nota 2")),
+              c = text.indexOf(u("Nota 3"));
     EXPECT_TRUE(a >= 0 && a < b && b < c) << text.toStdString();
 }
 
@@ -176,7 +181,8 @@ TEST(Output, ThePreviewShowsThePagesAtPageWidthWithAThumbnailEach) {
         EXPECT_EQ(p.currentPage(), 1);
         QStringList buttons;
         for (const QPushButton* b : p.findChildren<QPushButton*>()) buttons << b->text();
-        EXPECT_TRUE(buttons.contains(u("Imprimir")) && buttons.contains(u("Fechar"))) << buttons.join(u(",")).toStdString();
+        EXPECT_TRUE(buttons.contains(u("Imprimir")) && buttons.contains(u("Fechar")))
+            << buttons.join(u(",")).toStdString();
         int printed = 0;
         p.onPrint = [&](const Document&) { ++printed; };
         p.findChild<QPushButton*>(u("PreviewPrint"))->click();

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include "platform/settings/RegIniCtrl.h"
 #include "support/TestEnv.h"
@@ -58,7 +58,8 @@ TEST_F(IniFileTest, AMissingFileReadsAsEmptyAndIsCreatedBySave) {
     const QString name = qvtest::tempPath(QStringLiteral("new/folder/Quarvel.Ini"));
     IniFile ini(name);
     EXPECT_FALSE(ini.exists());
-    EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("def")), QStringLiteral("def"));
+    EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("def")),
+              QStringLiteral("def"));
     EXPECT_FALSE(ini.valueExists(QStringLiteral("S"), QStringLiteral("K")));
     ini.writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
     ASSERT_TRUE(ini.save()) << ini.errorString().toStdString();
@@ -75,25 +76,28 @@ TEST_F(IniFileTest, ReadsLikeAClassicIniReader) {
         const char *section, *key, *value;
     };
     const Case cases[] = {
-        {"", "Version", "3"},                          // before any section
-        {"Station", "Id", "0A1B2C3D"},                 // spaces around "=", first of two wins
-        {"station", "ID", "0A1B2C3D"},                 // names in any case
+        {"", "Version", "3"},                           // before any section
+        {"Station", "Id", "0A1B2C3D"},                  // spaces around "=", first of two wins
+        {"station", "ID", "0A1B2C3D"},                  // names in any case
         {"Station", "Printer", "\\\\server\\laser 2"},  // backslashes as written
         {"Station", "Folder", "C:\\Quarvel\\Dados\\"},
         {"Station", "Home", "/home/recepcao/quarvel"},
         {"Station", "Empty", ""},
-        {"Other", "Nome", "Recepção"},                 // UTF-8; spaces inside the brackets
-        {"Other", "Eq", "a=b=c"},                      // the first "=" splits
-        {"Station", "Late", "1"},                      // the section's second appearance
+        {"Other", "Nome", "Recepção"},  // UTF-8; spaces inside the brackets
+        {"Other", "Eq", "a=b=c"},       // the first "=" splits
+        {"Station", "Late", "1"},       // the section's second appearance
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(ini.valueExists(QString::fromUtf8(c.section), QString::fromUtf8(c.key))) << c.key;
-        EXPECT_EQ(ini.readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), QStringLiteral("<none>")),
+        EXPECT_TRUE(ini.valueExists(QString::fromUtf8(c.section), QString::fromUtf8(c.key)))
+            << c.key;
+        EXPECT_EQ(ini.readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key),
+                                 QStringLiteral("<none>")),
                   QString::fromUtf8(c.value))
             << c.section << "/" << c.key;
     }
     for (const char* notKey : {"# kept comment", "not a key line", "; Quarvel station file"})
-        EXPECT_FALSE(ini.valueExists(QStringLiteral("Station"), QString::fromUtf8(notKey))) << notKey;
+        EXPECT_FALSE(ini.valueExists(QStringLiteral("Station"), QString::fromUtf8(notKey)))
+            << notKey;
     EXPECT_FALSE(ini.valueExists(QStringLiteral("Other"), QStringLiteral("Id")));
 }
 
@@ -103,7 +107,8 @@ TEST_F(IniFileTest, CrLfFilesWithBomReadTheSameAndAreWrittenWithLf) {
     writeFile(file, "\xEF\xBB\xBF" + crlf);
     IniFile ini(file);
     EXPECT_EQ(ini.readString(QString(), QStringLiteral("Version")), QStringLiteral("3"));
-    EXPECT_EQ(ini.readString(QStringLiteral("Station"), QStringLiteral("Folder")), QStringLiteral("C:\\Quarvel\\Dados\\"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Station"), QStringLiteral("Folder")),
+              QStringLiteral("C:\\Quarvel\\Dados\\"));
     ASSERT_TRUE(ini.save()) << ini.errorString().toStdString();
     EXPECT_EQ(fileText(file), kStation);
 }
@@ -119,7 +124,8 @@ TEST_F(IniFileTest, EditsKeepOrderCommentsAndTheRestOfTheFile) {
     writeFile(file, kStation);
     IniFile ini(file);
     ini.writeString(QStringLiteral("STATION"), QStringLiteral("id"), QStringLiteral("12345678"));
-    ini.writeString(QStringLiteral("Station"), QStringLiteral("Folder"), QStringLiteral("D:\\Novo\\"));
+    ini.writeString(QStringLiteral("Station"), QStringLiteral("Folder"),
+                    QStringLiteral("D:\\Novo\\"));
     ini.writeString(QStringLiteral("Other"), QStringLiteral("Added"), QStringLiteral("/srv/x y"));
     ini.writeString(QStringLiteral("New"), QStringLiteral("K"), QStringLiteral("v"));
     ini.writeString(QString(), QStringLiteral("Top"), QStringLiteral("t"));
@@ -154,9 +160,14 @@ TEST_F(IniFileTest, EditsKeepOrderCommentsAndTheRestOfTheFile) {
 
     // A fresh read sees the same values the edited object holds.
     IniFile back(file);
-    for (const auto& [s, k] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"Station", "Id"}, {"Station", "Folder"}, {"Other", "Added"}, {"New", "K"}, {"", "Top"},
-             {"Station", "Home"}, {"Station", "Late"}}) {
+    for (const auto& [s, k] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"Station", "Id"},
+                                                                    {"Station", "Folder"},
+                                                                    {"Other", "Added"},
+                                                                    {"New", "K"},
+                                                                    {"", "Top"},
+                                                                    {"Station", "Home"},
+                                                                    {"Station", "Late"}}) {
         EXPECT_EQ(back.valueExists(QString::fromUtf8(s), QString::fromUtf8(k)),
                   ini.valueExists(QString::fromUtf8(s), QString::fromUtf8(k)))
             << s << "/" << k;
@@ -173,14 +184,15 @@ TEST_F(IniFileTest, WritesThatWouldBreakTheFileAreRefused) {
         QString section, key, value;
     };
     const QList<Case> bad = {
-        {"S", "K", "two\nlines"}, {"S", "K", "cr\rhere"}, {"S", "a=b", "v"}, {"S", "", "v"},
-        {"S", "  ", "v"},         {"S", "[K]", "v"},      {"S", ";K", "v"}, {"a]b", "K", "v"},
-        {"two\nlines", "K", "v"},
+        {"S", "K", "two\nlines"}, {"S", "K", "cr\rhere"}, {"S", "a=b", "v"},
+        {"S", "", "v"},           {"S", "  ", "v"},       {"S", "[K]", "v"},
+        {"S", ";K", "v"},         {"a]b", "K", "v"},      {"two\nlines", "K", "v"},
     };
     for (const Case& c : bad) {
         IniFile fresh(file);
         fresh.writeString(c.section, c.key, c.value);
-        EXPECT_FALSE(fresh.errorString().isEmpty()) << c.section.toStdString() << "/" << c.key.toStdString();
+        EXPECT_FALSE(fresh.errorString().isEmpty())
+            << c.section.toStdString() << "/" << c.key.toStdString();
         ini.writeString(c.section, c.key, c.value);
     }
     ASSERT_TRUE(ini.save()) << ini.errorString().toStdString();
@@ -202,12 +214,10 @@ public:
     explicit UnwritableFolder(const QString& dir) : m_dir(dir) {
         QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
                                        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-        if (writable() && setImmutable(true))
-            m_immutable = true;
+        if (writable() && setImmutable(true)) m_immutable = true;
     }
     ~UnwritableFolder() {
-        if (m_immutable)
-            setImmutable(false);
+        if (m_immutable) setImmutable(false);
         QFile::setPermissions(m_dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     bool active() const { return !writable(); }
@@ -215,15 +225,13 @@ public:
 private:
     bool writable() const {
         QFile probe(m_dir + QStringLiteral("/probe"));
-        if (!probe.open(QIODevice::WriteOnly))
-            return false;
+        if (!probe.open(QIODevice::WriteOnly)) return false;
         probe.remove();
         return true;
     }
     bool setImmutable(bool on) const {
         const int fd = ::open(QFile::encodeName(m_dir).constData(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0)
-            return false;
+        if (fd < 0) return false;
         int flags = 0;
         bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
         if (ok) {
@@ -246,16 +254,18 @@ TEST_F(IniFileTest, AFailedSaveSaysWhyAndLeavesTheOldFileAlone) {
     ini.writeString(QStringLiteral("Station"), QStringLiteral("Id"), QStringLiteral("12345678"));
     {
         UnwritableFolder locked(dir);
-        if (!locked.active())
-            GTEST_SKIP() << "cannot make a folder unwritable here";
+        if (!locked.active()) GTEST_SKIP() << "cannot make a folder unwritable here";
         EXPECT_FALSE(ini.save());
         EXPECT_TRUE(ini.errorString().contains(name)) << ini.errorString().toStdString();
         EXPECT_EQ(fileText(name), kStation);
-        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Quarvel.Ini")})
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("Quarvel.Ini")})
             << "no temporary left behind";
     }
-    ASSERT_TRUE(ini.save()) << "the edit was kept for a later save: " << ini.errorString().toStdString();
-    EXPECT_EQ(IniFile(name).readString(QStringLiteral("Station"), QStringLiteral("Id")), QStringLiteral("12345678"));
+    ASSERT_TRUE(ini.save()) << "the edit was kept for a later save: "
+                            << ini.errorString().toStdString();
+    EXPECT_EQ(IniFile(name).readString(QStringLiteral("Station"), QStringLiteral("Id")),
+              QStringLiteral("12345678"));
 }
 
 TEST_F(IniFileTest, AFileThatCouldNotBeReplacedStaysAsItWas) {

@@ -41,7 +41,8 @@ TEST_F(RegIniCtrlTest, UsesTheProgramSettingsFileAndCreatesItsFolder) {
     EXPECT_EQ(reg.fileName(), qv::sys::Paths::settingsFile());
     reg.writeString(QStringLiteral("Hotel"), QStringLiteral("Name"), QStringLiteral("Pousada"));
     EXPECT_TRUE(QFileInfo::exists(qv::sys::Paths::settingsFile()));
-    EXPECT_EQ(RegIniCtrl(copyOf(reg.fileName())).readString(QStringLiteral("Hotel"), QStringLiteral("Name")),
+    EXPECT_EQ(RegIniCtrl(copyOf(reg.fileName()))
+                  .readString(QStringLiteral("Hotel"), QStringLiteral("Name")),
               QStringLiteral("Pousada"));
 }
 
@@ -71,12 +72,12 @@ TEST_F(RegIniCtrlTest, OddNamesAndValuesRoundTripThroughTheFile) {
     };
     {
         RegIniCtrl reg(file);
-        for (const Case& c : cases)
-            reg.writeString(c.section, c.key, c.value);
+        for (const Case& c : cases) reg.writeString(c.section, c.key, c.value);
     }
     RegIniCtrl back(copyOf(file));
     for (const Case& c : cases) {
-        EXPECT_TRUE(back.valueExists(c.section, c.key)) << c.section.toStdString() << "/" << c.key.toStdString();
+        EXPECT_TRUE(back.valueExists(c.section, c.key))
+            << c.section.toStdString() << "/" << c.key.toStdString();
         EXPECT_EQ(back.readString(c.section, c.key, QStringLiteral("<missing>")), c.value)
             << c.section.toStdString() << "/" << c.key.toStdString();
     }
@@ -91,7 +92,8 @@ TEST_F(RegIniCtrlTest, GeneralSectionIsTheFilesGeneralSection) {
     writeFile(file, "[General]\nByHand=1\n\n[Other]\nK=v\n");
     {
         RegIniCtrl reg(file);
-        EXPECT_EQ(reg.readString(QStringLiteral("General"), QStringLiteral("ByHand")), QStringLiteral("1"));
+        EXPECT_EQ(reg.readString(QStringLiteral("General"), QStringLiteral("ByHand")),
+                  QStringLiteral("1"));
         EXPECT_TRUE(reg.sectionExists(QStringLiteral("General")));
         reg.writeString(QStringLiteral("General"), QStringLiteral("Written"), QStringLiteral("2"));
         EXPECT_EQ(reg.sections(), (QStringList{"General", "Other"}));
@@ -102,7 +104,8 @@ TEST_F(RegIniCtrlTest, GeneralSectionIsTheFilesGeneralSection) {
     EXPECT_FALSE(text.contains("%General"));
 
     RegIniCtrl reg(copyOf(file));
-    EXPECT_EQ(reg.readString(QStringLiteral("General"), QStringLiteral("Written")), QStringLiteral("2"));
+    EXPECT_EQ(reg.readString(QStringLiteral("General"), QStringLiteral("Written")),
+              QStringLiteral("2"));
     reg.eraseSection(QStringLiteral("General"));
     EXPECT_FALSE(reg.sectionExists(QStringLiteral("General")));
     EXPECT_EQ(reg.readString(QStringLiteral("Other"), QStringLiteral("K")), QStringLiteral("v"));
@@ -111,9 +114,12 @@ TEST_F(RegIniCtrlTest, GeneralSectionIsTheFilesGeneralSection) {
 TEST_F(RegIniCtrlTest, MissingAndMalformedValuesGiveTheDefault) {
     writeFile(file, "[S]\nText=abc\nNum= 42 \nHex=0x10\nBlank=\n");
     RegIniCtrl reg(file);
-    EXPECT_EQ(reg.readString(QStringLiteral("S"), QStringLiteral("None"), QStringLiteral("def")), QStringLiteral("def"));
-    EXPECT_EQ(reg.readString(QStringLiteral("Nope"), QStringLiteral("Text"), QStringLiteral("def")), QStringLiteral("def"));
-    EXPECT_EQ(reg.readString(QStringLiteral("S"), QStringLiteral("Blank"), QStringLiteral("def")), QString())
+    EXPECT_EQ(reg.readString(QStringLiteral("S"), QStringLiteral("None"), QStringLiteral("def")),
+              QStringLiteral("def"));
+    EXPECT_EQ(reg.readString(QStringLiteral("Nope"), QStringLiteral("Text"), QStringLiteral("def")),
+              QStringLiteral("def"));
+    EXPECT_EQ(reg.readString(QStringLiteral("S"), QStringLiteral("Blank"), QStringLiteral("def")),
+              QString())
         << "an empty value is a value";
     EXPECT_EQ(reg.readInteger(QStringLiteral("S"), QStringLiteral("Num"), -1), 42);
     EXPECT_EQ(reg.readInteger(QStringLiteral("S"), QStringLiteral("Text"), -1), -1);
@@ -129,15 +135,17 @@ TEST_F(RegIniCtrlTest, BooleansReadTheClassicWaysAndWriteZeroOrOne) {
         std::optional<bool> value;  // nullopt: the default
     };
     const Case cases[] = {
-        {"1", true}, {"0", false}, {"-3", true}, {"17", true}, {" 1 ", true},
-        {"true", true}, {"TRUE", true}, {"True", true}, {"false", false}, {"False", false},
-        {"yes", std::nullopt}, {"", std::nullopt}, {"1.5", std::nullopt},
+        {"1", true},           {"0", false},     {"-3", true},          {"17", true},
+        {" 1 ", true},         {"true", true},   {"TRUE", true},        {"True", true},
+        {"false", false},      {"False", false}, {"yes", std::nullopt}, {"", std::nullopt},
+        {"1.5", std::nullopt},
     };
     RegIniCtrl reg(file);
     for (const Case& c : cases) {
         reg.writeString(QStringLiteral("B"), QStringLiteral("K"), QString::fromLatin1(c.text));
         for (const bool def : {false, true}) {
-            EXPECT_EQ(reg.readBool(QStringLiteral("B"), QStringLiteral("K"), def), c.value.value_or(def))
+            EXPECT_EQ(reg.readBool(QStringLiteral("B"), QStringLiteral("K"), def),
+                      c.value.value_or(def))
                 << '"' << c.text << "\" with default " << def;
         }
     }
@@ -179,7 +187,8 @@ TEST_F(RegIniCtrlTest, EmptyNamesAreRefusedWithoutTouchingTheFile) {
     reg.writeString(QStringLiteral("S"), QString(), QStringLiteral("x"));
     reg.eraseSection(QString());
     EXPECT_EQ(fileText(file), before);
-    EXPECT_EQ(reg.readString(QString(), QStringLiteral("K"), QStringLiteral("def")), QStringLiteral("def"));
+    EXPECT_EQ(reg.readString(QString(), QStringLiteral("K"), QStringLiteral("def")),
+              QStringLiteral("def"));
     EXPECT_EQ(reg.sections(), QStringList{QStringLiteral("S")});
 }
 

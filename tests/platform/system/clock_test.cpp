@@ -57,17 +57,13 @@ TEST(Clock, AWorkerThreadReadsConsistentTimesWhileTheClockMoves) {
     std::atomic<bool> done{false};
     std::vector<qint64> seen;
     std::thread reader([&] {
-        while (!done.load())
-            seen.push_back(start.secsTo(Clock::now()));
+        while (!done.load()) seen.push_back(start.secsTo(Clock::now()));
     });
-    for (int i = 0; i < kSteps; ++i)
-        Clock::advance(1);
+    for (int i = 0; i < kSteps; ++i) Clock::advance(1);
     done = true;
     reader.join();
-    for (std::size_t i = 1; i < seen.size(); ++i)
-        ASSERT_LE(seen[i - 1], seen[i]);
-    for (qint64 s : seen)
-        ASSERT_TRUE(s >= 0 && s <= kSteps) << s;
+    for (std::size_t i = 1; i < seen.size(); ++i) ASSERT_LE(seen[i - 1], seen[i]);
+    for (qint64 s : seen) ASSERT_TRUE(s >= 0 && s <= kSteps) << s;
     EXPECT_EQ(start.secsTo(Clock::now()), kSteps);
 }
 

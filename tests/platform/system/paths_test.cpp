@@ -19,8 +19,7 @@ namespace {
 class EnvVar {
 public:
     EnvVar(const char* name, const std::optional<QString>& value) : m_name(name) {
-        if (qEnvironmentVariableIsSet(name))
-            m_old = qEnvironmentVariable(name);
+        if (qEnvironmentVariableIsSet(name)) m_old = qEnvironmentVariable(name);
         set(value);
     }
     ~EnvVar() { set(m_old); }
@@ -69,7 +68,8 @@ TEST_F(PathsTest, DataDirComesFromSetterThenEnvironmentThenUserDataFolder) {
         EXPECT_TRUE(QFileInfo(home + QStringLiteral("/fromSetter")).isDir());
 
         Paths::setDataDir(QString());
-        EXPECT_EQ(Paths::dataDir(), home + QStringLiteral("/fromEnv")) << "empty restores the default";
+        EXPECT_EQ(Paths::dataDir(), home + QStringLiteral("/fromEnv"))
+            << "empty restores the default";
     }
     EXPECT_EQ(Paths::dataDir(), byDefault);
 }
@@ -136,9 +136,9 @@ TEST(StationId, EnvironmentValueIsUsedOnlyWhenItIsEightHexDigits) {
     const Case cases[] = {
         {"0a1b2c3d", QStringLiteral("0A1B2C3D")},
         {" ffee0011 ", QStringLiteral("FFEE0011")},
-        {"0A1B2C3", fallback},     // too short
-        {"0A1B2C3D4", fallback},   // too long
-        {"0A1B2C3G", fallback},    // not hex
+        {"0A1B2C3", fallback},    // too short
+        {"0A1B2C3D4", fallback},  // too long
+        {"0A1B2C3G", fallback},   // not hex
         {"", fallback},
     };
     for (const Case& c : cases) {

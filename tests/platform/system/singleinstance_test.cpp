@@ -16,7 +16,9 @@ using qv::sys::SingleInstance;
 namespace {
 
 // Each test process gets its own key (its own data folder), so parallel runs do not meet.
-QString key() { return qvtest::dataDir(); }
+QString key() {
+    return qvtest::dataDir();
+}
 
 TEST(SingleInstance, OnlyTheFirstAcquiresAndLaterOnesReachItWithCommands) {
     auto first = std::make_unique<SingleInstance>(key());

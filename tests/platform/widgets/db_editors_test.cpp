@@ -5,9 +5,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QLineEdit>
 #include <QTest>
 #include <QTextCursor>
 #include <functional>
@@ -447,7 +447,12 @@ TEST_F(EditorTest, EveryTextEditorKeepsToTheColumnWidthInWholeCharacters) {
         std::function<void(const QString&)> paste;
         std::function<QString()> text;
     } editors[] = {
-        {"line edit", [&](const QString& p) { line->selectAll(); line->insert(p); }, [&] { return line->text(); }},
+        {"line edit",
+         [&](const QString& p) {
+             line->selectAll();
+             line->insert(p);
+         },
+         [&] { return line->text(); }},
         {"editable choice",
          [&](const QString& p) {
              combo->lineEdit()->selectAll();

@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QVBoxLayout>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <functional>
 
 #include "data/board/BoardFixture.h"

@@ -7,15 +7,15 @@
 #include <QApplication>
 #include <memory>
 
-#include "shell/TDM.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/settings/RegIniCtrl.h"
 #include "shell/Principal.h"
 #include "shell/Start.h"
 #include "shell/TComponentes.h"
-#include "ui/WindowProbe.h"
+#include "shell/TDM.h"
 #include "support/TestEnv.h"
 #include "ui/Traduz.h"
+#include "ui/WindowProbe.h"
 
 namespace mwtest {
 
@@ -28,8 +28,9 @@ inline void setting(const QString& key, const QString& value) {
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setting(QStringLiteral("DBKey"),
-                QStringLiteral("x'00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff'"));
+        setting(
+            QStringLiteral("DBKey"),
+            QStringLiteral("x'00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff'"));
         setting(QStringLiteral("NewLang"), QStringLiteral("106"));
         setting(QStringLiteral("Lang"), QStringLiteral("28"));
         qv::ui::setWindowProbe({[this] { return outras; }, [this] { return ativa; }});

@@ -11,8 +11,8 @@ using mwtest::MainWindowTest;
 namespace {
 
 void clica(QWidget* w) {
-    QMouseEvent solta(QEvent::MouseButtonRelease, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
-                      Qt::NoButton, Qt::NoModifier);
+    QMouseEvent solta(QEvent::MouseButtonRelease, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &solta);
 }
 
@@ -44,15 +44,21 @@ TEST_F(About, TheMenuCommandShowsTheTitleTheVersionAndTheDescription) {
         EXPECT_EQ(d.size(), QSize(475, 290));
         EXPECT_EQ(d.findChild<QPlainTextEdit*>(QStringLiteral("MemoTitulo"))->toPlainText(),
                   QStringLiteral("Quarvel - Quarvel"));
-        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("LabelVersao"))->text(), QString::fromUtf8("Versão:"));
-        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("Versao"))->text(), Componentes().GetVersion());
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("LabelVersao"))->text(),
+                  QString::fromUtf8("Versão:"));
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("Versao"))->text(),
+                  Componentes().GetVersion());
         EXPECT_TRUE(d.findChild<QLabel*>(QStringLiteral("Versao"))->font().bold());
-        EXPECT_EQ(d.findChild<QPlainTextEdit*>(QStringLiteral("MemoDescricao"))->toPlainText(),
-                  QString::fromUtf8("Sistema para o controle de hotéis, pensões, motéis e pousadas."));
-        EXPECT_FALSE(d.findChild<QWidget*>(QStringLiteral("PainelTitulo"))->isEnabled()) << "the texts take no focus";
-        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("LabelEmail"))->text(), QStringLiteral("E-mail:"));
+        EXPECT_EQ(
+            d.findChild<QPlainTextEdit*>(QStringLiteral("MemoDescricao"))->toPlainText(),
+            QString::fromUtf8("Sistema para o controle de hotéis, pensões, motéis e pousadas."));
+        EXPECT_FALSE(d.findChild<QWidget*>(QStringLiteral("PainelTitulo"))->isEnabled())
+            << "the texts take no focus";
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("LabelEmail"))->text(),
+                  QStringLiteral("E-mail:"));
         EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("Email"))->text(), qv::shell::EmailSuporte());
-        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("Website"))->text(), qv::shell::SiteFabricante());
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("Website"))->text(),
+                  qv::shell::SiteFabricante());
         EXPECT_FALSE(d.findChild<QLabel*>(QStringLiteral("ImagemIcone"))->pixmap().isNull());
         auto* selo = d.findChild<QLabel*>(QStringLiteral("ImagemSelo"));
         EXPECT_FALSE(selo->pixmap().isNull());
@@ -82,7 +88,11 @@ TEST_F(About, WithoutAddressesTheLinkLinesAreEmptyAndDoNothing) {
         clica(d.findChild<QLabel*>(QStringLiteral("Website")));
         return int(QDialog::Accepted);
     });
-    qv::shell::WinSobre({QStringLiteral("Quarvel - Quarvel"), QStringLiteral("1.2.3.4"), {}, {}, QStringLiteral("Autor"),
+    qv::shell::WinSobre({QStringLiteral("Quarvel - Quarvel"),
+                         QStringLiteral("1.2.3.4"),
+                         {},
+                         {},
+                         QStringLiteral("Autor"),
                          QStringLiteral("Texto")});
     EXPECT_TRUE(abertos.isEmpty());
 }

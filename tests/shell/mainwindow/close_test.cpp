@@ -41,12 +41,14 @@ TEST_F(Closing, CloseOthersLeavesOneNoticePerOtherWorkstationOnlyWhileTheNotices
     qv::db::Connection& c = DM().IBD.connection();
     const QString agora = qv::sys::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     for (const char* estacao : {"11111111", "22222222"})
-        c.exec(QStringLiteral("INSERT INTO REDEUSERS (ComputerID, LastUpdate, LastConnect) VALUES (?, ?, ?)"),
+        c.exec(QStringLiteral(
+                   "INSERT INTO REDEUSERS (ComputerID, LastUpdate, LastConnect) VALUES (?, ?, ?)"),
                {QLatin1String(estacao), agora, agora});
     c.exec(QStringLiteral("DELETE FROM REDEMSG"));
     auto avisos = [&] {
-        return c.scalar(QStringLiteral("SELECT group_concat(Slot || ':' || Msg, ',') FROM "
-                                       "(SELECT Slot, Msg FROM REDEMSG ORDER BY Slot)"))
+        return c
+            .scalar(QStringLiteral("SELECT group_concat(Slot || ':' || Msg, ',') FROM "
+                                   "(SELECT Slot, Msg FROM REDEMSG ORDER BY Slot)"))
             .toString();
     };
 
@@ -124,7 +126,8 @@ TEST_F(Closing, AnEndOfSessionSignalReachesTheWindowThroughTheEventLoop) {
     qv::shell::TSinaisSessao segunda;
     EXPECT_FALSE(segunda.instala()) << "one owner of the handlers at a time";
     QSignalSpy recebido(&sinais, &qv::shell::TSinaisSessao::fimDeSessao);
-    QObject::connect(&sinais, &qv::shell::TSinaisSessao::fimDeSessao, w, &THOTELJanelaMenuPrincipal::EndSession);
+    QObject::connect(&sinais, &qv::shell::TSinaisSessao::fimDeSessao, w,
+                     &THOTELJanelaMenuPrincipal::EndSession);
     ASSERT_EQ(std::raise(SIGTERM), 0);
     EXPECT_TRUE(w->isVisible()) << "nothing is done inside the handler";
     QTRY_COMPARE(recebido.count(), 1);

@@ -15,25 +15,44 @@ namespace {
 
 // The buttons LigaDesligaBotoes(false) disables, as the description lists them.
 const QStringList kDesligados = {
-    QStringLiteral("BitBtn1"), QStringLiteral("BitBtn2"), QStringLiteral("BitBtn16"), QStringLiteral("BitBtn3"),
-    QStringLiteral("BitBtn17"), QStringLiteral("BitBtn5"), QStringLiteral("BitBtn11"), QStringLiteral("BitBtn18"),
-    QStringLiteral("BitBtn6"), QStringLiteral("BitBtn7"), QStringLiteral("BitBtn8"), QStringLiteral("BitBtn9"),
-    QStringLiteral("BitBtn10"), QStringLiteral("BitBtn14"), QStringLiteral("BitBtn12"), QStringLiteral("BitBtn4"),
-    QStringLiteral("BitBtn13"), QStringLiteral("BitBtn20"), QStringLiteral("BitBtn26"), QStringLiteral("BitBtn28")};
+    QStringLiteral("BitBtn1"),  QStringLiteral("BitBtn2"),  QStringLiteral("BitBtn16"),
+    QStringLiteral("BitBtn3"),  QStringLiteral("BitBtn17"), QStringLiteral("BitBtn5"),
+    QStringLiteral("BitBtn11"), QStringLiteral("BitBtn18"), QStringLiteral("BitBtn6"),
+    QStringLiteral("BitBtn7"),  QStringLiteral("BitBtn8"),  QStringLiteral("BitBtn9"),
+    QStringLiteral("BitBtn10"), QStringLiteral("BitBtn14"), QStringLiteral("BitBtn12"),
+    QStringLiteral("BitBtn4"),  QStringLiteral("BitBtn13"), QStringLiteral("BitBtn20"),
+    QStringLiteral("BitBtn26"), QStringLiteral("BitBtn28")};
 
-// Main-menu item -> the buttons and pop-up items that copy its right, as the description lists them.
+// Main-menu item -> the buttons and pop-up items that copy its right, as the description lists
+// them.
 const std::vector<std::pair<const char*, QStringList>> kDireitos = {
-    {"Hospede1", {"BitBtn1"}}, {"Apartamento1", {"BitBtn2"}}, {"Estoque", {"BtnEstoque"}},
-    {"Manuteno1", {"BtnProdutos"}}, {"Ocupacao", {"BitBtn3"}}, {"MapaHosp", {"BitBtn4"}},
-    {"Reservas1", {"BitBtn16"}}, {"Fechamentos2", {"BitBtn17"}}, {"BackUp", {"BitBtn5"}},
-    {"MCheckIn", {"BitBtn6", "CheckIn"}}, {"MLigacoes", {"BitBtn7", "Ligacoes"}}, {"MConsumo", {"BitBtn8", "Consumo"}},
-    {"MCheckOut", {"BitBtn9", "CheckOut"}}, {"MCancelar", {"BitBtn10", "Cancelar"}},
-    {"MReservar", {"BitBtn11", "Reservar"}}, {"Sair1", {"BitBtn12"}},
-    {"MRelatHosp", {"BitBtn13", "RelatoriosDaHospedagem"}}, {"MLimpeza", {"BitBtn14", "Limpeza"}},
-    {"MDisponibilidade", {"BitBtn18", "Disponibilidade"}}, {"Cobrancas", {"BitBtn20"}},
-    {"MEmissaoCobr", {"BitBtn20", "EmissaoDeCobrancas"}}, {"MGraficos", {"BitBtn26"}}, {"Logotipo", {"BitBtn28"}},
-    {"MDescAcres", {"DescAcres", "BtnDescontos", "BtnAcrescimos"}}, {"MPendencias", {"Pendencias", "BtnPendencias"}},
-    {"MAdiantamentos", {"Adiantamentos", "BtnAdiantamentos"}}, {"MAtualizarInf", {"AtualizarInformacoes"}},
+    {"Hospede1", {"BitBtn1"}},
+    {"Apartamento1", {"BitBtn2"}},
+    {"Estoque", {"BtnEstoque"}},
+    {"Manuteno1", {"BtnProdutos"}},
+    {"Ocupacao", {"BitBtn3"}},
+    {"MapaHosp", {"BitBtn4"}},
+    {"Reservas1", {"BitBtn16"}},
+    {"Fechamentos2", {"BitBtn17"}},
+    {"BackUp", {"BitBtn5"}},
+    {"MCheckIn", {"BitBtn6", "CheckIn"}},
+    {"MLigacoes", {"BitBtn7", "Ligacoes"}},
+    {"MConsumo", {"BitBtn8", "Consumo"}},
+    {"MCheckOut", {"BitBtn9", "CheckOut"}},
+    {"MCancelar", {"BitBtn10", "Cancelar"}},
+    {"MReservar", {"BitBtn11", "Reservar"}},
+    {"Sair1", {"BitBtn12"}},
+    {"MRelatHosp", {"BitBtn13", "RelatoriosDaHospedagem"}},
+    {"MLimpeza", {"BitBtn14", "Limpeza"}},
+    {"MDisponibilidade", {"BitBtn18", "Disponibilidade"}},
+    {"Cobrancas", {"BitBtn20"}},
+    {"MEmissaoCobr", {"BitBtn20", "EmissaoDeCobrancas"}},
+    {"MGraficos", {"BitBtn26"}},
+    {"Logotipo", {"BitBtn28"}},
+    {"MDescAcres", {"DescAcres", "BtnDescontos", "BtnAcrescimos"}},
+    {"MPendencias", {"Pendencias", "BtnPendencias"}},
+    {"MAdiantamentos", {"Adiantamentos", "BtnAdiantamentos"}},
+    {"MAtualizarInf", {"AtualizarInformacoes"}},
 };
 
 bool dispara(QObject* o) {
@@ -66,7 +85,9 @@ protected:
         for (const auto& c : qv::shell::TabelaComandos()) {
             if (!c.acao) continue;
             const QString nome = QLatin1String(c.acao);
-            w->Acoes.Define(nome, [this, nome](QObject* sender) { chamadas.push_back({nome, sender}); });
+            w->Acoes.Define(nome, [this, nome](QObject* sender) {
+                chamadas.push_back({nome, sender});
+            });
         }
         w->AtualizaComandos();
     }
@@ -124,32 +145,49 @@ TEST_F(Commands, MenuHeadersAndCaptionsAreTheDescribedOnes) {
         topo << a->objectName();
         textos << a->text();
     }
-    EXPECT_EQ(topo, QStringList({"Cadastros", "Movimentacao", "Relatorios", "Configuracoes", "Utilitarios", "Seguranca",
-                                 "MenuAjuda"}));
-    EXPECT_EQ(textos, QStringList({QString::fromUtf8("Cadastros"), QString::fromUtf8("Movimentação"),
-                                   QString::fromUtf8("Relatórios"), QString::fromUtf8("Configurações"),
-                                   QString::fromUtf8("Utilitá&rios"), QString::fromUtf8("Segurança"),
-                                   QStringLiteral("A&juda")}));
+    EXPECT_EQ(topo, QStringList({"Cadastros", "Movimentacao", "Relatorios", "Configuracoes",
+                                 "Utilitarios", "Seguranca", "MenuAjuda"}));
+    EXPECT_EQ(textos,
+              QStringList({QString::fromUtf8("Cadastros"), QString::fromUtf8("Movimentação"),
+                           QString::fromUtf8("Relatórios"), QString::fromUtf8("Configurações"),
+                           QString::fromUtf8("Utilitá&rios"), QString::fromUtf8("Segurança"),
+                           QStringLiteral("A&juda")}));
     const std::vector<std::pair<const char*, const char*>> legendas = {
-        {"Genricos1", "&1- Genéricos"}, {"N4Mercadorias1", "&3- Mercadorias"}, {"Apartamentos1", "&9- Apartamentos"},
-        {"Recepcao", "&Recepção"}, {"MCheckIn", "Ch&eck In"}, {"MLigacoes", "&Ligacões"},
+        {"Genricos1", "&1- Genéricos"},
+        {"N4Mercadorias1", "&3- Mercadorias"},
+        {"Apartamentos1", "&9- Apartamentos"},
+        {"Recepcao", "&Recepção"},
+        {"MCheckIn", "Ch&eck In"},
+        {"MLigacoes", "&Ligacões"},
         {"CustomizaoQuartos", "Customização dos Ícones dos quartos"},
         {"RedimensionarTelas", "Redimensionar telas conforme a resolução do monitor"},
-        {"AlertarControleDeEstoque", "Exibir alertas do controle de estoque"}, {"Sobre", "Sobre o Programa"},
-        {"Empresa1", "&0- Empresa"}, {"Sair1", "&Sair"}, {"AjustedePreos1", "&2- Ajuste de Preços"},
+        {"AlertarControleDeEstoque", "Exibir alertas do controle de estoque"},
+        {"Sobre", "Sobre o Programa"},
+        {"Empresa1", "&0- Empresa"},
+        {"Sair1", "&Sair"},
+        {"AjustedePreos1", "&2- Ajuste de Preços"},
     };
-    for (const auto& [nome, texto] : legendas) EXPECT_EQ(item(nome)->text(), QString::fromUtf8(texto)) << nome;
+    for (const auto& [nome, texto] : legendas)
+        EXPECT_EQ(item(nome)->text(), QString::fromUtf8(texto)) << nome;
     const std::vector<std::pair<const char*, const char*>> botoes = {
-        {"BitBtn1", "Hóspedes"}, {"BitBtn16", "Reser&vas"}, {"BitBtn6", "Ch&eck In"}, {"BitBtn12", "&Sair"},
-        {"BtnAcrescimos", "Acréscimos"}, {"BtnUHS", "Habitações"}, {"CaptButLang", "Idioma"}};
+        {"BitBtn1", "Hóspedes"},  {"BitBtn16", "Reser&vas"},       {"BitBtn6", "Ch&eck In"},
+        {"BitBtn12", "&Sair"},    {"BtnAcrescimos", "Acréscimos"}, {"BtnUHS", "Habitações"},
+        {"CaptButLang", "Idioma"}};
     for (const auto& [nome, texto] : botoes)
-        EXPECT_EQ(static_cast<QAbstractButton*>(controle(nome))->text(), QString::fromUtf8(texto)) << nome;
+        EXPECT_EQ(static_cast<QAbstractButton*>(controle(nome))->text(), QString::fromUtf8(texto))
+            << nome;
     EXPECT_EQ(controle("BitBtn4")->toolTip(), QStringLiteral("Mapa de Hospedagens"));
-    EXPECT_EQ(controle("BitBtn28")->toolTip(), QStringLiteral("Clique aqui para exibir a imagem ou logotipo"));
-    EXPECT_EQ(controle("CaptButRest")->toolTip(), QString::fromUtf8("Restaura o idioma padrão deste programa"));
+    EXPECT_EQ(controle("BitBtn28")->toolTip(),
+              QStringLiteral("Clique aqui para exibir a imagem ou logotipo"));
+    EXPECT_EQ(controle("CaptButRest")->toolTip(),
+              QString::fromUtf8("Restaura o idioma padrão deste programa"));
     // Where a few items sit.
-    EXPECT_EQ(w->findChild<QMenu*>(QStringLiteral("Comandos"))->actions().contains(item("MCheckIn")), true);
-    EXPECT_EQ(w->findChild<QMenu*>(QStringLiteral("Movimentacao"))->actions().contains(item("MapaHosp")), true);
+    EXPECT_EQ(
+        w->findChild<QMenu*>(QStringLiteral("Comandos"))->actions().contains(item("MCheckIn")),
+        true);
+    EXPECT_EQ(
+        w->findChild<QMenu*>(QStringLiteral("Movimentacao"))->actions().contains(item("MapaHosp")),
+        true);
     EXPECT_TRUE(item("HabitHosp")->isVisible() == false);
     EXPECT_TRUE(item("Normal")->isChecked() && !item("Grande")->isChecked());
 }
@@ -164,13 +202,16 @@ TEST_F(Commands, CommandsWhoseActionsDoNotExistYetAreDisabledAndTheOthersRun) {
         EXPECT_EQ(ativo(o), w->Acoes.Disponivel(QLatin1String(c.acao)));
     }
     // What exists now, and what comes later.
-    for (const char* nome : {"Calculadora1", "Sobre", "Hospede1", "N8Bancos1", "Apartamento1", "SimboloMonetario",
-                             "Idioma", "Logotipo", "AjustedePreos1", "Sair1", "Normal", "BuscHospSimpl"})
+    for (const char* nome :
+         {"Calculadora1", "Sobre", "Hospede1", "N8Bancos1", "Apartamento1", "SimboloMonetario",
+          "Idioma", "Logotipo", "AjustedePreos1", "Sair1", "Normal", "BuscHospSimpl"})
         EXPECT_TRUE(item(nome)->isEnabled()) << nome;
-    for (const char* nome : {"MCheckIn", "MCheckOut", "Estoque", "EmissaoCobrancas", "ListagemdeHospede1", "BackUp",
-                             "MapaHosp", "SGOcupacao", "CheckinMultiplo", "CheckIn", "Manuteno1"})
+    for (const char* nome :
+         {"MCheckIn", "MCheckOut", "Estoque", "EmissaoCobrancas", "ListagemdeHospede1", "BackUp",
+          "MapaHosp", "SGOcupacao", "CheckinMultiplo", "CheckIn", "Manuteno1"})
         EXPECT_FALSE(item(nome)->isEnabled()) << nome;
-    for (const char* nome : {"BitBtn6", "BitBtn9", "BitBtn20", "BitBtn26", "BtnEstoque", "BtnProdutos"})
+    for (const char* nome :
+         {"BitBtn6", "BitBtn9", "BitBtn20", "BitBtn26", "BtnEstoque", "BtnProdutos"})
         EXPECT_FALSE(controle(nome)->isEnabled()) << nome;
     for (const char* nome : {"BitBtn1", "BitBtn2", "BitBtn12", "BitBtn28", "BitBtn19", "CaptBut2"})
         EXPECT_TRUE(controle(nome)->isEnabled()) << nome;
@@ -185,13 +226,15 @@ TEST_F(Commands, CommandsWhoseActionsDoNotExistYetAreDisabledAndTheOthersRun) {
     }
     EXPECT_EQ(operacoes, QStringList({"Checkin", "Reserva", "Checkout"}));
 
-    // An item whose action comes later is bound by name: running it does nothing while it is missing.
+    // An item whose action comes later is bound by name: running it does nothing while it is
+    // missing.
     chamadas.clear();
     item("MCheckIn")->trigger();
     EXPECT_TRUE(qvtest::dialogs().shown().empty());
 }
 
-TEST_F(Commands, ButtonsOffDisablesExactlyTheListedButtonsAndThePageControlAndOnReappliesTheRights) {
+TEST_F(Commands,
+       ButtonsOffDisablesExactlyTheListedButtonsAndThePageControlAndOnReappliesTheRights) {
     mostra();
     gravaTodos();
     w->LigaDesligaBotoes(true);
@@ -200,7 +243,8 @@ TEST_F(Commands, ButtonsOffDisablesExactlyTheListedButtonsAndThePageControlAndOn
     for (QWidget* c : todos) antes[c] = c->isEnabled();
     std::map<QAction*, bool> itensAntes;
     for (QAction* a : w->findChildren<QAction*>()) itensAntes[a] = a->isEnabled();
-    for (const QString& nome : kDesligados) ASSERT_TRUE(w->Controle(nome)->isEnabled()) << qPrintable(nome);
+    for (const QString& nome : kDesligados)
+        ASSERT_TRUE(w->Controle(nome)->isEnabled()) << qPrintable(nome);
 
     w->LigaDesligaBotoes(false);
     EXPECT_FALSE(w->Notebook->isEnabled());
@@ -209,7 +253,8 @@ TEST_F(Commands, ButtonsOffDisablesExactlyTheListedButtonsAndThePageControlAndOn
         const bool listado = kDesligados.contains(c->objectName());
         EXPECT_EQ(c->isEnabled(), listado ? false : antes[c]) << qPrintable(c->objectName());
     }
-    for (const auto& [a, estava] : itensAntes) EXPECT_EQ(a->isEnabled(), estava) << qPrintable(a->objectName());
+    for (const auto& [a, estava] : itensAntes)
+        EXPECT_EQ(a->isEnabled(), estava) << qPrintable(a->objectName());
 
     // Back on, without the rights on Hospede1 and MCheckIn.
     w->AplicaDireito(QStringLiteral("Hospede1"), false);
@@ -217,7 +262,8 @@ TEST_F(Commands, ButtonsOffDisablesExactlyTheListedButtonsAndThePageControlAndOn
     w->LigaDesligaBotoes(true);
     EXPECT_TRUE(w->Notebook->isEnabled());
     for (const QString& nome : kDesligados)
-        EXPECT_EQ(w->Controle(nome)->isEnabled(), nome != QLatin1String("BitBtn1") && nome != QLatin1String("BitBtn6"))
+        EXPECT_EQ(w->Controle(nome)->isEnabled(),
+                  nome != QLatin1String("BitBtn1") && nome != QLatin1String("BitBtn6"))
             << qPrintable(nome);
     EXPECT_FALSE(item("CheckIn")->isEnabled());
     EXPECT_TRUE(item("CheckOut")->isEnabled());
@@ -243,7 +289,8 @@ TEST_F(Commands, EachRightGoesExactlyToTheButtonsAndPopupItemsThatCopyIt) {
         w->AplicaDireito(QLatin1String(itemNome), false);
         EXPECT_FALSE(w->Direito(QLatin1String(itemNome)));
         w->MenuButVisiv();
-        for (const QString& nome : copiam) EXPECT_EQ(ativo(objeto(nome)), !controles.contains(nome)) << qPrintable(nome);
+        for (const QString& nome : copiam)
+            EXPECT_EQ(ativo(objeto(nome)), !controles.contains(nome)) << qPrintable(nome);
     }
 }
 

@@ -38,15 +38,17 @@ TEST_F(Window, StartedOnAFreshDatabaseItOpensWithItsPagesMenusButtonsAndStatusBa
     EXPECT_EQ(w->MainMenu->actions().size(), 7);
     EXPECT_EQ(w->statusBar(), w->StatusBar);
     EXPECT_EQ(w->StatusBar->objectName(), QStringLiteral("StatusBar"));
-    for (const char* nome : {"PanelQuadTop", "PanelQuadDown", "BuscApart", "LAptoSel", "Imag1", "Imag5", "ImageLogo",
-                             "BitBtn1", "BitBtn28", "BitBtn6", "BitBtn20", "CaptBut2", "CaptButLang"}) {
+    for (const char* nome :
+         {"PanelQuadTop", "PanelQuadDown", "BuscApart", "LAptoSel", "Imag1", "Imag5", "ImageLogo",
+          "BitBtn1", "BitBtn28", "BitBtn6", "BitBtn20", "CaptBut2", "CaptButLang"}) {
         QWidget* c = w->findChild<QWidget*>(QLatin1String(nome));
         ASSERT_TRUE(c) << nome;
         EXPECT_TRUE(c->isVisible()) << nome;
     }
     for (const char* nome : {"BitBtn15", "PanelQuartos", "PanelLigacoes", "PanelMov"})
         EXPECT_TRUE(w->findChild<QWidget*>(QLatin1String(nome))->isHidden()) << nome;
-    EXPECT_EQ(w->MainMenu->cornerWidget(Qt::TopRightCorner)->findChild<QToolButton*>(QStringLiteral("CaptButLang")),
+    EXPECT_EQ(w->MainMenu->cornerWidget(Qt::TopRightCorner)
+                  ->findChild<QToolButton*>(QStringLiteral("CaptButLang")),
               w->CaptButLang);
     EXPECT_EQ(w->CaptButRest->isHidden(), Componentes().LangPadrao == 18);
     EXPECT_FALSE(w->Imag1->pixmap().isNull());
@@ -83,9 +85,12 @@ TEST_F(Window, TheFirstShowTakesTheWindowOptionsFromTheSettings) {
         QAction* THOTELJanelaMenuPrincipal::*busca;
     };
     const Caso casos[] = {
-        {"1", "1", "1", "0", &THOTELJanelaMenuPrincipal::NovoModelo, &THOTELJanelaMenuPrincipal::BuscHospSimpl},
-        {"7", "0", "0", "1", &THOTELJanelaMenuPrincipal::Classico, &THOTELJanelaMenuPrincipal::BuscHospPadrao},
-        {"0", "5", "0", "", &THOTELJanelaMenuPrincipal::Classico, &THOTELJanelaMenuPrincipal::BuscHospPadrao},
+        {"1", "1", "1", "0", &THOTELJanelaMenuPrincipal::NovoModelo,
+         &THOTELJanelaMenuPrincipal::BuscHospSimpl},
+        {"7", "0", "0", "1", &THOTELJanelaMenuPrincipal::Classico,
+         &THOTELJanelaMenuPrincipal::BuscHospPadrao},
+        {"0", "5", "0", "", &THOTELJanelaMenuPrincipal::Classico,
+         &THOTELJanelaMenuPrincipal::BuscHospPadrao},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.modelIcon);
@@ -96,11 +101,14 @@ TEST_F(Window, TheFirstShowTakesTheWindowOptionsFromTheSettings) {
         inicia();
         mostra();
         for (QAction* estilo : {w->Classico, w->NovoModelo, w->Personalizado})
-            EXPECT_EQ(estilo->isChecked(), estilo == w->*c.estilo) << qPrintable(estilo->objectName());
+            EXPECT_EQ(estilo->isChecked(), estilo == w->*c.estilo)
+                << qPrintable(estilo->objectName());
         for (QAction* busca : {w->BuscHospPadrao, w->BuscHospSimpl})
             EXPECT_EQ(busca->isChecked(), busca == w->*c.busca) << qPrintable(busca->objectName());
-        EXPECT_EQ(w->RedimensionarTelas->isChecked(), QLatin1String(c.resize) == QLatin1String("0"));
-        EXPECT_EQ(w->AlertarAtualizacaoInternet->isChecked(), QLatin1String(c.alerta) != QLatin1String("0"));
+        EXPECT_EQ(w->RedimensionarTelas->isChecked(),
+                  QLatin1String(c.resize) == QLatin1String("0"));
+        EXPECT_EQ(w->AlertarAtualizacaoInternet->isChecked(),
+                  QLatin1String(c.alerta) != QLatin1String("0"));
     }
 }
 
@@ -109,14 +117,17 @@ TEST_F(Window, TheAlertOptionsToggleTheirSettingBehindTheGate) {
     ASSERT_TRUE(w->AlertarAtualizacaoInternet->isChecked());
     w->AlertarAtualizacaoInternet->trigger();
     EXPECT_FALSE(w->AlertarAtualizacaoInternet->isChecked());
-    EXPECT_EQ(Componentes().RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("AlertProgUpdate")),
+    EXPECT_EQ(Componentes().RegIniCtrl.readString(QStringLiteral("Config"),
+                                                  QStringLiteral("AlertProgUpdate")),
               QStringLiteral("0"));
     w->AlertarControleDeEstoque->trigger();
-    EXPECT_EQ(Componentes().RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("AlertStock")),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        Componentes().RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("AlertStock")),
+        QStringLiteral("0"));
     w->AlertarAtualizacaoInternet->trigger();
     EXPECT_TRUE(w->AlertarAtualizacaoInternet->isChecked());
-    EXPECT_EQ(Componentes().RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("AlertProgUpdate")),
+    EXPECT_EQ(Componentes().RegIniCtrl.readString(QStringLiteral("Config"),
+                                                  QStringLiteral("AlertProgUpdate")),
               QStringLiteral("1"));
 
     // Without the right on MonitoramentoSistema the check stays as it was.
@@ -131,7 +142,8 @@ TEST_F(Window, TheAlertOptionsToggleTheirSettingBehindTheGate) {
     ASSERT_TRUE(w->RedimensionarTelas->isChecked());
     w->RedimensionarTelas->trigger();
     EXPECT_FALSE(w->RedimensionarTelas->isChecked());
-    EXPECT_EQ(Componentes().RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("ResizeForms")),
+    EXPECT_EQ(Componentes().RegIniCtrl.readString(QStringLiteral("Config"),
+                                                  QStringLiteral("ResizeForms")),
               QStringLiteral("1"));
 }
 
@@ -142,22 +154,27 @@ TEST_F(Window, TheLogoButtonHidesTheBoardAndTheRoomsButtonBringsItBack) {
     EXPECT_TRUE(w->Notebook->isHidden());
     EXPECT_TRUE(w->ImageLogo->isVisible());
     EXPECT_TRUE(w->BitBtn27->isEnabled());
-    // With the logo showing, the button lets the user pick another picture, kept for the next starts.
+    // With the logo showing, the button lets the user pick another picture, kept for the next
+    // starts.
     const QString outro = qvtest::tempPath(QStringLiteral("outro.bmp"));
     ASSERT_TRUE(Componentes().EstoqArqExtra.SaveToFile(66, outro));
     const qint64 antes = w->ImageLogo->pixmap().cacheKey();
     qvtest::dialogs().answerFiles({outro});
     w->BitBtn28->click();
-    EXPECT_EQ(Componentes().RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("Logo")), outro);
+    EXPECT_EQ(Componentes().RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("Logo")),
+              outro);
     EXPECT_NE(w->ImageLogo->pixmap().cacheKey(), antes) << "the chosen picture shows";
     // A click on the logo itself picks a picture without keeping it.
-    Componentes().RegIniCtrl.writeString(QStringLiteral("Config"), QStringLiteral("Logo"), QString());
+    Componentes().RegIniCtrl.writeString(QStringLiteral("Config"), QStringLiteral("Logo"),
+                                         QString());
     qvtest::dialogs().answerFiles({outro});
-    QMouseEvent solta(QEvent::MouseButtonRelease, QPointF(1, 1), w->ImageLogo->mapToGlobal(QPointF(1, 1)),
-                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent solta(QEvent::MouseButtonRelease, QPointF(1, 1),
+                      w->ImageLogo->mapToGlobal(QPointF(1, 1)), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(w->ImageLogo, &solta);
     EXPECT_EQ(qvtest::dialogs().shownOfKind(QStringLiteral("file")).size(), 2u);
-    EXPECT_EQ(Componentes().RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("Logo")), QString());
+    EXPECT_EQ(Componentes().RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("Logo")),
+              QString());
     w->BitBtn27->click();
     EXPECT_FALSE(w->Notebook->isHidden());
     EXPECT_EQ(w->Notebook->currentWidget(), w->Quartos);
@@ -167,7 +184,8 @@ TEST_F(Window, TheLogoButtonHidesTheBoardAndTheRoomsButtonBringsItBack) {
 TEST_F(Window, TheFloatingPanelsFollowTheirButtons) {
     mostra();
     // The commands of the owner buttons are there (a disabled button floats nothing).
-    for (const char* acao : {"Ligacoes", "Reservas", "Ocupacao"}) w->Acoes.Define(QLatin1String(acao), [](QObject*) {});
+    for (const char* acao : {"Ligacoes", "Reservas", "Ocupacao"})
+        w->Acoes.Define(QLatin1String(acao), [](QObject*) {});
     w->AtualizaComandos();
     QFocusEvent entraDesligado(QEvent::FocusIn);
     w->BitBtn7->setEnabled(false);
@@ -192,16 +210,19 @@ TEST_F(Window, TheFloatingPanelsFollowTheirButtons) {
     EXPECT_FALSE(w->PainelMovOcup);
 
     // A click on a bar hides them all.
-    QMouseEvent clique(QEvent::MouseButtonPress, QPointF(1, 1), w->PanelQuadTop->mapToGlobal(QPointF(1, 1)),
-                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent clique(QEvent::MouseButtonPress, QPointF(1, 1),
+                       w->PanelQuadTop->mapToGlobal(QPointF(1, 1)), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
     QApplication::sendEvent(w->PanelQuadTop, &clique);
     for (QFrame* p : {w->PanelQuartos, w->PanelLigacoes, w->PanelMov}) EXPECT_TRUE(p->isHidden());
 }
 
 TEST(GridScale, HalvesGoToTheEvenNeighbour) {
-    const std::pair<double, int> casos[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {2.4999, 2}, {2.5001, 3},
-                                            {-0.5, 0}, {-1.5, -2}, {112.5, 112}, {113.5, 114}, {7.0, 7}};
-    for (const auto& [valor, esperado] : casos) EXPECT_EQ(qv::shell::ArredondaPar(valor), esperado) << valor;
+    const std::pair<double, int> casos[] = {{0.5, 0},     {1.5, 2},     {2.5, 2},  {3.5, 4},
+                                            {2.4999, 2},  {2.5001, 3},  {-0.5, 0}, {-1.5, -2},
+                                            {112.5, 112}, {113.5, 114}, {7.0, 7}};
+    for (const auto& [valor, esperado] : casos)
+        EXPECT_EQ(qv::shell::ArredondaPar(valor), esperado) << valor;
 }
 
 TEST_F(Window, GridsAreRescaledByKindAndNotWhileTheWindowIsNarrow) {
@@ -247,7 +268,8 @@ TEST_F(Window, GridsAreRescaledByKindAndNotWhileTheWindowIsNarrow) {
     for (const char* t : {"a", "bb", "uma linha bem mais comprida"})
         new QTreeWidgetItem(&lista, QStringList{QLatin1String(t)});
     w->AjustaGridScala(&lista, 0, 1, 1, false);
-    EXPECT_EQ(lista.columnWidth(0), m.horizontalAdvance(QStringLiteral("uma linha bem mais comprida")) + 30);
+    EXPECT_EQ(lista.columnWidth(0),
+              m.horizontalAdvance(QStringLiteral("uma linha bem mais comprida")) + 30);
 }
 
 TEST_F(Window, TheScreenFittingStoresItsFactorsForTheOtherWindows) {
@@ -263,14 +285,18 @@ TEST_F(Window, TheScreenFittingStoresItsFactorsForTheOtherWindows) {
 TEST_F(Window, UserControlOffClearsTheModeAndHidesTheUserItems) {
     mostra();
     setting(QStringLiteral("IncPass"), QStringLiteral("1"));
-    for (const char* nome : {"CadUsers", "TrocSenha", "CorreioUsuarios", "EfetLogoff"}) item(nome)->setVisible(true);
+    for (const char* nome : {"CadUsers", "TrocSenha", "CorreioUsuarios", "EfetLogoff"})
+        item(nome)->setVisible(true);
     w->DesligaSecurityMenu();
-    EXPECT_EQ(Componentes().RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("IncPass")), QString());
+    EXPECT_EQ(
+        Componentes().RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("IncPass")),
+        QString());
     EXPECT_FALSE(item("CorreioUsuarios")->isVisible());
     EXPECT_TRUE(item("CadUsers")->isVisible()) << "only the main window is open";
     outras = 1;  // the restore's own window is open
     w->DesligaSecurityMenu();
-    for (const char* nome : {"CadUsers", "TrocSenha", "EfetLogoff"}) EXPECT_FALSE(item(nome)->isVisible()) << nome;
+    for (const char* nome : {"CadUsers", "TrocSenha", "EfetLogoff"})
+        EXPECT_FALSE(item(nome)->isVisible()) << nome;
 }
 
 namespace {

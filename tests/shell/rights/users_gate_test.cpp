@@ -16,7 +16,9 @@ namespace {
 
 using mwtest::setting;
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 const QString kCheckIn = u8("Acessou o botão \"Check In\" na \"Recepção\" o usuário: ");
 
@@ -37,7 +39,8 @@ protected:
         });
         qvtest::dialogs().onExec(QStringLiteral("UCTrocaSenhaDialog"), [this](QDialog& d) {
             ++trocasSenha;
-            if (auto* atual = d.findChild<QLineEdit*>(QStringLiteral("EditSenhaAtual"))) atual->setText(senhaAtual);
+            if (auto* atual = d.findChild<QLineEdit*>(QStringLiteral("EditSenhaAtual")))
+                atual->setText(senhaAtual);
             d.findChild<QLineEdit*>(QStringLiteral("EditNovaSenha"))->setText(novaSenha);
             d.findChild<QLineEdit*>(QStringLiteral("EditConfirma"))->setText(novaSenha);
             return int(QDialog::Accepted);
@@ -83,9 +86,12 @@ protected:
         return id;
     }
 
-    int linhasLog() { return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM UCTabLog")).toInt(); }
+    int linhasLog() {
+        return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM UCTabLog")).toInt();
+    }
     QString ultimaLinha(int* nivel = nullptr) {
-        qv::db::Statement st(conn(), QStringLiteral("SELECT MSG, NIVEL FROM UCTabLog ORDER BY rowid DESC LIMIT 1"));
+        qv::db::Statement st(
+            conn(), QStringLiteral("SELECT MSG, NIVEL FROM UCTabLog ORDER BY rowid DESC LIMIT 1"));
         if (!st.step()) return {};
         if (nivel) *nivel = st.value(1).toInt();
         return st.value(0).toString();
@@ -107,7 +113,8 @@ TEST_F(UsersGate, WithUserControlOffNoLoginIsAskedAndNoLineIsWritten) {
     EXPECT_EQ(loginsMostrados, 0);
     EXPECT_FALSE(DM().CtrlUserActive);
     EXPECT_TRUE(c().PassaGate(QStringLiteral("MCheckIn"), kCheckIn));
-    EXPECT_TRUE(c().PassaGate(QStringLiteral("Idioma"), u8("Acessou o ítem \"Idioma\" no menu \"Utilitários\" o usuário: ")));
+    EXPECT_TRUE(c().PassaGate(QStringLiteral("Idioma"),
+                              u8("Acessou o ítem \"Idioma\" no menu \"Utilitários\" o usuário: ")));
     EXPECT_EQ(loginsMostrados, 0);
     EXPECT_FALSE(conn().tableExists(QStringLiteral("UCTabLog")) && linhasLog() > 0);
     EXPECT_FALSE(item("CadUsers")->isVisible());
@@ -121,12 +128,15 @@ TEST_F(UsersGate, TheInitialAdministratorChangesItsPasswordAndGetsEveryRight) {
     EXPECT_TRUE(mostrada(u8("Bem vindo!")));
     EXPECT_EQ(c().ConfigText(QStringLiteral("IncPermiss")), QStringLiteral("55"));
     // Every item is the administrator's; the administration items are shown.
-    for (const qv::uc::ItemMenu& i : w->ItensMenu()) EXPECT_TRUE(w->Direito(i.nome)) << qPrintable(i.nome);
+    for (const qv::uc::ItemMenu& i : w->ItensMenu())
+        EXPECT_TRUE(w->Direito(i.nome)) << qPrintable(i.nome);
     EXPECT_TRUE(item("CadUsers")->isVisible());
     EXPECT_TRUE(item("EfetLogoff")->isVisible());
     // The stored password is neither of the typed ones.
     const QString guardada =
-        conn().scalar(QStringLiteral("SELECT UCPassword FROM UCTabUsers WHERE UCLogin = 'gestor'")).toString();
+        conn()
+            .scalar(QStringLiteral("SELECT UCPassword FROM UCTabUsers WHERE UCLogin = 'gestor'"))
+            .toString();
     EXPECT_TRUE(qv::uc::senha::Confere(novaSenha, guardada));
     EXPECT_FALSE(guardada.contains(novaSenha));
     EXPECT_FALSE(guardada.contains(QStringLiteral("gestor")));
@@ -134,8 +144,9 @@ TEST_F(UsersGate, TheInitialAdministratorChangesItsPasswordAndGetsEveryRight) {
 
 TEST_F(UsersGate, ARestrictedUserSeesOnlyItsRightsAndIsToldItsLastLogin) {
     primeiroInicioAdministrador();
-    const QStringList direitos = {QStringLiteral("Cadastros"), QStringLiteral("Hospede1"), QStringLiteral("Seguranca"),
-                                  QStringLiteral("TrocSenha"), QStringLiteral("EfetLogoff")};
+    const QStringList direitos = {QStringLiteral("Cadastros"), QStringLiteral("Hospede1"),
+                                  QStringLiteral("Seguranca"), QStringLiteral("TrocSenha"),
+                                  QStringLiteral("EfetLogoff")};
     criaRecepcionista(direitos);
 
     qv::sys::Clock::setFixed(QDateTime(QDate(2026, 12, 10), QTime(8, 30, 0)));
@@ -166,8 +177,8 @@ TEST_F(UsersGate, ARestrictedUserSeesOnlyItsRightsAndIsToldItsLastLogin) {
     reinicia();
     qvtest::dialogs().clearShown();
     mostra();
-    EXPECT_TRUE(mostrada(u8("Seu último login foi em 10/12/2026 08:30"))) << qPrintable(
-        qvtest::dialogs().messagesShown().join(QLatin1Char('|')));
+    EXPECT_TRUE(mostrada(u8("Seu último login foi em 10/12/2026 08:30")))
+        << qPrintable(qvtest::dialogs().messagesShown().join(QLatin1Char('|')));
     EXPECT_FALSE(mostrada(u8("Bem vindo!")));
     EXPECT_TRUE(uc().Direitos(uc().UserID()).isEmpty());
     EXPECT_EQ(c().ConfigText(QStringLiteral("IncPermiss")), QStringLiteral("55"));
@@ -175,8 +186,8 @@ TEST_F(UsersGate, ARestrictedUserSeesOnlyItsRightsAndIsToldItsLastLogin) {
 
 TEST_F(UsersGate, TheUserAdministrationItemsFollowTheRightsAndTheirHandlersCheckThemToo) {
     primeiroInicioAdministrador();
-    criaRecepcionista({QStringLiteral("Cadastros"), QStringLiteral("Seguranca"), QStringLiteral("TrocSenha"),
-                       QStringLiteral("EfetLogoff")});
+    criaRecepcionista({QStringLiteral("Cadastros"), QStringLiteral("Seguranca"),
+                       QStringLiteral("TrocSenha"), QStringLiteral("EfetLogoff")});
     entra(QStringLiteral("ana"), QStringLiteral("ana-2026"));
     reinicia();
     mostra();
@@ -199,7 +210,8 @@ TEST_F(UsersGate, TheUserAdministrationItemsFollowTheRightsAndTheirHandlersCheck
         EXPECT_EQ(item(caso.item)->isEnabled(), caso.direito);
         qvtest::dialogs().clearShown();
         (c().*caso.handler)();
-        EXPECT_EQ(qvtest::dialogs().shownOfKind(QStringLiteral("window")).size(), caso.direito ? 1u : 0u);
+        EXPECT_EQ(qvtest::dialogs().shownOfKind(QStringLiteral("window")).size(),
+                  caso.direito ? 1u : 0u);
         EXPECT_EQ(mostrada(u8("Usuário não autorizado, acesso negado!")), !caso.direito);
     }
     EXPECT_EQ(trocasSenha, 2) << "the password change at the first login, then the handler's";
@@ -222,7 +234,9 @@ TEST_F(UsersGate, ARefusedInactiveAccountIsLogged) {
     c().EfetLogoffExecute();
     ASSERT_EQ(uc().UserLogin(), QStringLiteral("gestor"));
     EXPECT_TRUE(mostrada(u8("Este usuário está inativo!")));
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT group_concat(MSG) FROM UCTabLog WHERE NIVEL = 2")).toString(),
+    EXPECT_EQ(conn()
+                  .scalar(QStringLiteral("SELECT group_concat(MSG) FROM UCTabLog WHERE NIVEL = 2"))
+                  .toString(),
               u8("Erro de login do usuário: \"ana\" estação: \"") + c().MaquinaID + "\"");
 }
 
@@ -248,10 +262,13 @@ TEST_F(UsersGate, DeletingLogLinesLeavesALineSayingWhoDeletedHowMany) {
 TEST_F(UsersGate, TheLastLoginIsFoundWhateverLanguageItsLineWasWrittenIn) {
     primeiroInicioAdministrador();
     const qint64 ana = criaRecepcionista({QStringLiteral("Cadastros"), QStringLiteral("Hospede1")});
-    conn().exec(QStringLiteral("INSERT INTO UCTabLog (APPLICATIONID, IDUSER, MSG, DATA, NIVEL) VALUES (?, ?, ?, ?, 0)"),
-                {uc().ApplicationID, ana,
-                 QStringLiteral("Connected to use the program 'Quarvel' the user number: %1 nickname: ana").arg(ana),
-                 QStringLiteral("20261201071500")});
+    conn().exec(
+        QStringLiteral("INSERT INTO UCTabLog (APPLICATIONID, IDUSER, MSG, DATA, NIVEL) VALUES (?, "
+                       "?, ?, ?, 0)"),
+        {uc().ApplicationID, ana,
+         QStringLiteral("Connected to use the program 'Quarvel' the user number: %1 nickname: ana")
+             .arg(ana),
+         QStringLiteral("20261201071500")});
     entra(QStringLiteral("ana"), QStringLiteral("ana-2026"));
     reinicia();
     qvtest::dialogs().clearShown();
@@ -267,7 +284,8 @@ TEST_F(UsersGate, TheFirstLoginOfTheAdministratorBringsTheOlderUsersOver) {
     const QString hoje = qv::sys::Clock::today().toString(QStringLiteral("dd/MM/yyyy"));
     conn().execScript(QStringLiteral(
         "INSERT INTO UCUSERS VALUES (1, 'Admin antigo', 'admin', 'adm', NULL, 1, 'U', 0);"
-        "INSERT INTO UCUSERS VALUES (2, 'Bruno', 'bruno', 'abc123', 'bruno@hotel.example', 0, 'U', 3);"
+        "INSERT INTO UCUSERS VALUES (2, 'Bruno', 'bruno', 'abc123', 'bruno@hotel.example', 0, 'U', "
+        "3);"
         "INSERT INTO UCUSERS VALUES (3, 'Governança', NULL, NULL, NULL, 0, 'P', 0);"
         "INSERT INTO UCUSERS VALUES (4, 'Gestor antigo', 'gestor', 'x', NULL, 1, 'U', 0);"
         "INSERT INTO UCLOG VALUES (2, 'linha antiga', '20190101120000', 0);"
@@ -288,19 +306,33 @@ TEST_F(UsersGate, TheFirstLoginOfTheAdministratorBringsTheOlderUsersOver) {
     EXPECT_FALSE(uc().BuscaUsuario(4));
     // His old password still lets him in once, as a hash, and must be changed.
     const QString guardada =
-        conn().scalar(QStringLiteral("SELECT UCPassword FROM UCTabUsers WHERE UCIdUser = 2")).toString();
+        conn()
+            .scalar(QStringLiteral("SELECT UCPassword FROM UCTabUsers WHERE UCIdUser = 2"))
+            .toString();
     EXPECT_TRUE(qv::uc::senha::Confere(QStringLiteral("abc123"), guardada));
     EXPECT_TRUE(bruno->trocarSenha);
-    EXPECT_NE(conn().scalar(QStringLiteral("SELECT UCPassExpired FROM UCTabUsers WHERE UCIdUser = 3")).toString(), hoje);
+    EXPECT_NE(conn()
+                  .scalar(QStringLiteral("SELECT UCPassExpired FROM UCTabUsers WHERE UCIdUser = 3"))
+                  .toString(),
+              hoje);
 
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT APPLICATIONID FROM UCTabLog WHERE MSG = 'linha antiga'")).toString(),
-              uc().ApplicationID);
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Msg FROM UCTabMSGs WHERE UsrFrom = 2")).toString(),
-              QStringLiteral("Mensagem antiga"));
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT group_concat(UCIdUser || UCCompName) FROM UCTabRights WHERE "
-                                           "UCIdUser <> 1")).toString(),
+    EXPECT_EQ(
+        conn()
+            .scalar(QStringLiteral("SELECT APPLICATIONID FROM UCTabLog WHERE MSG = 'linha antiga'"))
+            .toString(),
+        uc().ApplicationID);
+    EXPECT_EQ(
+        conn().scalar(QStringLiteral("SELECT Msg FROM UCTabMSGs WHERE UsrFrom = 2")).toString(),
+        QStringLiteral("Mensagem antiga"));
+    EXPECT_EQ(conn()
+                  .scalar(QStringLiteral(
+                      "SELECT group_concat(UCIdUser || UCCompName) FROM UCTabRights WHERE "
+                      "UCIdUser <> 1"))
+                  .toString(),
               QStringLiteral("3MLimpeza"));
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT UCFormName FROM UCTabRightsEX WHERE UCIdUser = 3")).toString(),
+    EXPECT_EQ(conn()
+                  .scalar(QStringLiteral("SELECT UCFormName FROM UCTabRightsEX WHERE UCIdUser = 3"))
+                  .toString(),
               QStringLiteral("TForm1"));
 }
 
@@ -315,7 +347,11 @@ TEST_F(UsersGate, AMoveOfTheOlderUsersThatFailsBringsNothingOver) {
     primeiroInicioAdministrador();
 
     EXPECT_FALSE(uc().BuscaLogin(QStringLiteral("bruno")));
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM UCTabLog WHERE MSG = 'linha antiga'")).toInt(), 0);
+    EXPECT_EQ(
+        conn()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM UCTabLog WHERE MSG = 'linha antiga'"))
+            .toInt(),
+        0);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM UCTabMSGs")).toInt(), 0);
     EXPECT_TRUE(mostrada(u8("Foi encontrado o erro ")));
     EXPECT_FALSE(conn().inTransaction());
@@ -334,7 +370,8 @@ TEST_F(UsersGate, AtEveryOperationTheGateAsksForALoginAndChecksTheRight) {
     qvtest::dialogs().clearShown();
     EXPECT_FALSE(c().PassaGate(QStringLiteral("MCheckIn"), kCheckIn));
     EXPECT_EQ(uc().UserLogin(), QStringLiteral("ana"));
-    EXPECT_EQ(qvtest::dialogs().messagesShown().last(), u8("Usuário não autorizado, acesso negado!"));
+    EXPECT_EQ(qvtest::dialogs().messagesShown().last(),
+              u8("Usuário não autorizado, acesso negado!"));
     // Only the logoff and login lines were written, no access line.
     EXPECT_EQ(linhasLog(), antes + 2);
     EXPECT_FALSE(ultimaLinha().startsWith(u8("Acessou")));
@@ -349,7 +386,9 @@ TEST_F(UsersGate, AtEveryOperationTheGateAsksForALoginAndChecksTheRight) {
 
     // Cancelling the login ends the operation silently and leaves nobody logged in.
     qvtest::dialogs().clearShown();
-    EXPECT_FALSE(c().PassaGate(QStringLiteral("Hospede1"), u8("Acessou o ítem \"Hóspedes\" no menu \"Cadastros\" o usuário: ")));
+    EXPECT_FALSE(
+        c().PassaGate(QStringLiteral("Hospede1"),
+                      u8("Acessou o ítem \"Hóspedes\" no menu \"Cadastros\" o usuário: ")));
     EXPECT_TRUE(qvtest::dialogs().messagesShown().isEmpty());
     EXPECT_FALSE(uc().Logado());
     EXPECT_FALSE(DM().CtrlUserActive);
@@ -366,17 +405,26 @@ TEST_F(UsersGate, AFailedLoginWritesThePasswordNowhere) {
     ASSERT_TRUE(uc().Logado());
     EXPECT_TRUE(mostrada(u8("Usuário ou Senha inválidos!")));
     // The error line names the login and the workstation.
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT group_concat(MSG) FROM UCTabLog WHERE NIVEL = 2")).toString(),
+    EXPECT_EQ(conn()
+                  .scalar(QStringLiteral("SELECT group_concat(MSG) FROM UCTabLog WHERE NIVEL = 2"))
+                  .toString(),
               u8("Erro de login do usuário: \"gestor\" estação: \"") + c().MaquinaID + "\"");
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM UCTabLog WHERE MSG LIKE ?"), {u8("%segredo%")}).toInt(), 0);
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM UCTabUsers WHERE UCPassword LIKE ?"),
-                            {QLatin1Char('%') + novaSenha + QLatin1Char('%')})
+    EXPECT_EQ(conn()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM UCTabLog WHERE MSG LIKE ?"),
+                          {u8("%segredo%")})
+                  .toInt(),
+              0);
+    EXPECT_EQ(conn()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM UCTabUsers WHERE UCPassword LIKE ?"),
+                          {QLatin1Char('%') + novaSenha + QLatin1Char('%')})
                   .toInt(),
               0);
     s.reset();  // the database and the settings are flushed and closed
     const QByteArray agulha = segredo.toUtf8();
     QStringList arquivos{qv::sys::Paths::settingsFile()};
-    for (QDirIterator it(qvtest::dataDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+    for (QDirIterator it(qvtest::dataDir(), QDir::Files | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
         arquivos << it.next();
     for (const QString& arquivo : arquivos) {
         QFile f(arquivo);
@@ -394,7 +442,8 @@ TEST_F(UsersGate, TheDatabaseKeepsUserControlOnWhateverTheLocalSettingsSay) {
     mostra();
     EXPECT_EQ(loginsMostrados, 2);
     EXPECT_TRUE(uc().Logado());
-    EXPECT_EQ(c().RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("IncPass")), QStringLiteral("1"));
+    EXPECT_EQ(c().RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("IncPass")),
+              QStringLiteral("1"));
 
     // Switching it off from the program turns it off for the database too.
     qvtest::dialogs().answerChoice(2);
@@ -434,7 +483,8 @@ TEST_F(UsersGate, SwitchingUserControlOnAsksForTheAdministratorsEmailFirst) {
     EXPECT_TRUE(mostrada(u8("O email não foi digitado!")));
     EXPECT_TRUE(mostrada(u8(" for reaberto!")));
     EXPECT_EQ(c().ModoLogoff(), QStringLiteral("1"));
-    EXPECT_EQ(qv::uc::UserControl::LeConfig(conn(), QStringLiteral("IncPass")), QStringLiteral("1"));
+    EXPECT_EQ(qv::uc::UserControl::LeConfig(conn(), QStringLiteral("IncPass")),
+              QStringLiteral("1"));
 
     // At the next start the address goes to the initial login and the setting is cleared.
     entra(QStringLiteral("gestor"), QStringLiteral("gestor"));

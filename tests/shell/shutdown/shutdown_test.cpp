@@ -9,8 +9,8 @@
 #include <future>
 
 #include "platform/archive/Zip.h"
-#include "platform/dialogs/DialogHost.h"
 #include "platform/db/Connection.h"
+#include "platform/dialogs/DialogHost.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
 #include "shell/Shutdown.h"
@@ -26,28 +26,35 @@ const QString kOutra = QStringLiteral("99999999");  // another workstation
 
 const QByteArray kChave = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
 
-QString agoraTexto() { return qv::sys::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString agoraTexto() {
+    return qv::sys::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
 
 // This workstation's and another one's rows in REDEUSERS and REDEMSG.
 void semeiaRede(qv::db::Connection& c) {
-    const QString eu = Componentes().MaquinaID.isEmpty() ? qv::sys::stationId() : Componentes().MaquinaID;
+    const QString eu =
+        Componentes().MaquinaID.isEmpty() ? qv::sys::stationId() : Componentes().MaquinaID;
     const QString agora = agoraTexto();
     c.exec(QStringLiteral("DELETE FROM REDEMSG"));
-    c.exec(QStringLiteral("INSERT OR REPLACE INTO REDEUSERS (ComputerID, LastUpdate, LastConnect) VALUES (?, ?, ?)"),
+    c.exec(QStringLiteral("INSERT OR REPLACE INTO REDEUSERS (ComputerID, LastUpdate, LastConnect) "
+                          "VALUES (?, ?, ?)"),
            {kOutra, agora, agora});
     for (const QString& slot : {eu, QString(), kOutra})
-        c.exec(QStringLiteral("INSERT INTO REDEMSG (Slot, Msg) VALUES (?, ?)"), {slot, QStringLiteral("x")});
+        c.exec(QStringLiteral("INSERT INTO REDEMSG (Slot, Msg) VALUES (?, ?)"),
+               {slot, QStringLiteral("x")});
 }
 
 QString arquivoDeHoje() {
     const int dia = qv::sys::Clock::today().dayOfWeek() % 7 + 1;
-    return qv::sys::Paths::dataDir() + QStringLiteral("/Backups/QuarvelBackUp") + QString::number(dia) +
-           QStringLiteral(".zip");
+    return qv::sys::Paths::dataDir() + QStringLiteral("/Backups/QuarvelBackUp") +
+           QString::number(dia) + QStringLiteral(".zip");
 }
 
 QString arquivoDaBase() {
-    const QStringList bases = QDir(qv::sys::Paths::dataDir()).entryList({QStringLiteral("*.ABS")}, QDir::Files);
-    return bases.isEmpty() ? QString() : qv::sys::Paths::dataDir() + QLatin1Char('/') + bases.first();
+    const QStringList bases =
+        QDir(qv::sys::Paths::dataDir()).entryList({QStringLiteral("*.ABS")}, QDir::Files);
+    return bases.isEmpty() ? QString()
+                           : qv::sys::Paths::dataDir() + QLatin1Char('/') + bases.first();
 }
 
 std::unique_ptr<qv::db::Connection> abreBase() {
@@ -59,7 +66,9 @@ std::unique_ptr<qv::db::Connection> abreBase() {
 }
 
 QStringList linhas(qv::db::Connection& c, const QString& sql) {
-    return c.scalar(QStringLiteral("SELECT COALESCE(group_concat(v, ','), '') FROM (") + sql + QStringLiteral(")"))
+    return c
+        .scalar(QStringLiteral("SELECT COALESCE(group_concat(v, ','), '') FROM (") + sql +
+                QStringLiteral(")"))
         .toString()
         .split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
@@ -90,7 +99,8 @@ struct Filho {
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::SeparateChannels);
         p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=DISABLED_ShutdownChild.Run"), QStringLiteral("--gtest_also_run_disabled_tests")});
+                {QStringLiteral("--gtest_filter=DISABLED_ShutdownChild.Run"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
     }
     ~Filho() {
         if (p.state() != QProcess::NotRunning) {
@@ -102,12 +112,14 @@ struct Filho {
     void terminaComZero(int limiteMs) {
         ASSERT_TRUE(p.waitForFinished(limiteMs)) << "the workstation did not end";
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().constData() << p.readAllStandardError().constData();
+        EXPECT_EQ(p.exitCode(), 0)
+            << p.readAllStandardOutput().constData() << p.readAllStandardError().constData();
     }
 };
 
 void prepara() {
-    mwtest::setting(QStringLiteral("DBKey"), QStringLiteral("x'") + QLatin1String(kChave) + QStringLiteral("'"));
+    mwtest::setting(QStringLiteral("DBKey"),
+                    QStringLiteral("x'") + QLatin1String(kChave) + QStringLiteral("'"));
     mwtest::setting(QStringLiteral("NewLang"), QStringLiteral("106"));
     mwtest::setting(QStringLiteral("Lang"), QStringLiteral("28"));
 }
@@ -130,7 +142,8 @@ TEST(DISABLED_ShutdownChild, Run) {
     qv::sys::Paths::setSettingsFile(qEnvironmentVariable("QV_SHUTDOWN_SETTINGS"));
     prepara();
     qv::ui::setWindowProbe({[] { return 0; }, [] { return true; }});
-    qv::shell::SetIntervalosEncerramento({qEnvironmentVariable("QV_SHUTDOWN_CLOSE_MS").toInt(), 10000});
+    qv::shell::SetIntervalosEncerramento(
+        {qEnvironmentVariable("QV_SHUTDOWN_CLOSE_MS").toInt(), 10000});
 
     qv::start::TStart s;
     ASSERT_EQ(qv::start::RunStart(s), qv::start::StartResult::MainWindow);
@@ -204,7 +217,8 @@ TEST(ShutdownWatchdog, WaitsForTheExitBackupToFinishWritingBeforeItFires) {
         escrevendo = true;
         w.inicia(1);
         const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!w.aguardandoBackup() && std::chrono::steady_clock::now() < limite) std::this_thread::yield();
+        while (!w.aguardandoBackup() && std::chrono::steady_clock::now() < limite)
+            std::this_thread::yield();
         ASSERT_TRUE(w.aguardandoBackup()) << "the watchdog became due";
         EXPECT_NE(quando.wait_for(std::chrono::seconds(0)), std::future_status::ready);
         escrevendo = false;
@@ -228,7 +242,8 @@ TEST_F(Shutdown, NoToTheExitQuestionKeepsTheWindowAndStartsNoWatchdog) {
     mostra();
     qvtest::dialogs().answerMessage(mrNo);
     w->close();
-    EXPECT_EQ(qvtest::dialogs().messagesShown(), QStringList{kSair}) << "no backup or language question follows";
+    EXPECT_EQ(qvtest::dialogs().messagesShown(), QStringList{kSair})
+        << "no backup or language question follows";
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(DM().IBD.connected());
     EXPECT_FALSE(w->FecharAgora);
@@ -263,8 +278,10 @@ TEST_F(Shutdown, YesWindsDownInOrderRemovesThisWorkstationAndWritesTheBackup) {
 
     arquivoLegivel(arquivoDeHoje());
     auto base = abreBase();
-    EXPECT_EQ(linhas(*base, QStringLiteral("SELECT ComputerID AS v FROM REDEUSERS ORDER BY 1")), QStringList{kOutra});
-    EXPECT_EQ(linhas(*base, QStringLiteral("SELECT Slot AS v FROM REDEMSG ORDER BY 1")), QStringList{kOutra})
+    EXPECT_EQ(linhas(*base, QStringLiteral("SELECT ComputerID AS v FROM REDEUSERS ORDER BY 1")),
+              QStringList{kOutra});
+    EXPECT_EQ(linhas(*base, QStringLiteral("SELECT Slot AS v FROM REDEMSG ORDER BY 1")),
+              QStringList{kOutra})
         << "only the other workstation's notice stays";
 }
 
@@ -303,8 +320,10 @@ TEST_F(Shutdown, AFailedExitBackupIsToldBeforeTheEndWhileTheCloseWatchdogRuns) {
     host.answerMessage(mrNo);
     host.answerMessage(mrOk);
     w->close();
-    const QString told = QStringLiteral("A cópia de segurança automática do banco de dados não foi gravada em '") +
-                         backups + QStringLiteral("', verifique o espaço livre no disco e a permissão de gravação da pasta.");
+    const QString told =
+        QStringLiteral("A cópia de segurança automática do banco de dados não foi gravada em '") +
+        backups +
+        QStringLiteral("', verifique o espaço livre no disco e a permissão de gravação da pasta.");
     EXPECT_EQ(toldBeforeTheEnd, (QStringList{kSair, kIdioma, told}));
     EXPECT_EQ(host.watched, (std::vector<bool>{false, false, true}));
     EXPECT_EQ(encerrado, 1);
@@ -321,8 +340,10 @@ TEST(ShutdownProcess, YesEndsTheProcessWithCodeZeroAfterTheBackupAndWithoutItsRo
     EXPECT_FALSE(filho.p.readAllStandardOutput().contains("still running"));
     arquivoLegivel(arquivoDeHoje());
     auto base = abreBase();
-    EXPECT_EQ(linhas(*base, QStringLiteral("SELECT ComputerID AS v FROM REDEUSERS ORDER BY 1")), QStringList{kOutra});
-    EXPECT_EQ(linhas(*base, QStringLiteral("SELECT Slot AS v FROM REDEMSG ORDER BY 1")), QStringList{kOutra});
+    EXPECT_EQ(linhas(*base, QStringLiteral("SELECT ComputerID AS v FROM REDEUSERS ORDER BY 1")),
+              QStringList{kOutra});
+    EXPECT_EQ(linhas(*base, QStringLiteral("SELECT Slot AS v FROM REDEMSG ORDER BY 1")),
+              QStringList{kOutra});
 }
 
 TEST(ShutdownProcess, CloseNowAsksNothingAndStillWritesTheBackup) {
@@ -332,7 +353,8 @@ TEST(ShutdownProcess, CloseNowAsksNothingAndStillWritesTheBackup) {
     filho.terminaComZero(60000);
     arquivoLegivel(arquivoDeHoje());
     auto base = abreBase();
-    EXPECT_EQ(linhas(*base, QStringLiteral("SELECT ComputerID AS v FROM REDEUSERS ORDER BY 1")), QStringList{kOutra});
+    EXPECT_EQ(linhas(*base, QStringLiteral("SELECT ComputerID AS v FROM REDEUSERS ORDER BY 1")),
+              QStringList{kOutra});
 }
 
 TEST(ShutdownProcess, ADialogLeftOpenDuringTheCloseEndsByTheWatchdogWithCodeZero) {
@@ -346,7 +368,8 @@ TEST(ShutdownProcess, ADialogLeftOpenDuringTheCloseEndsByTheWatchdogWithCodeZero
     EXPECT_EQ(filho.p.exitCode(), 0);
     // The rows were removed before the dialog; the database was closed in order.
     auto base = abreBase();
-    EXPECT_EQ(linhas(*base, QStringLiteral("SELECT ComputerID AS v FROM REDEUSERS ORDER BY 1")), QStringList{kOutra});
+    EXPECT_EQ(linhas(*base, QStringLiteral("SELECT ComputerID AS v FROM REDEUSERS ORDER BY 1")),
+              QStringList{kOutra});
 }
 
 TEST(ShutdownProcess, AWorkstationKilledWhileWritingItsBackupLeavesThePreviousArchiveReadable) {

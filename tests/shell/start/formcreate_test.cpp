@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "shell/TDM.h"
 #include "platform/system/Paths.h"
 #include "shell/TComponentes.h"
+#include "shell/TDM.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -18,7 +18,9 @@ protected:
     TComponentes comp;
     TDM dm;
 
-    QString stored(const char* key) { return comp.RegIniCtrl.readString(kConfig, QLatin1String(key), QStringLiteral("<absent>")); }
+    QString stored(const char* key) {
+        return comp.RegIniCtrl.readString(kConfig, QLatin1String(key), QStringLiteral("<absent>"));
+    }
     void TearDown() override { qApp->setStyleSheet(QString()); }
 };
 
@@ -41,7 +43,8 @@ TEST_F(FormCreate, VersionCountersAdvanceOnceAndOnlyOnce) {
         if (c.before)
             comp.RegIniCtrl.writeString(kConfig, QLatin1String(c.key), QLatin1String(c.before));
         comp.FormCreate();
-        EXPECT_EQ(stored(c.key), QLatin1String(c.after)) << c.key << " from " << (c.before ? c.before : "absent");
+        EXPECT_EQ(stored(c.key), QLatin1String(c.after))
+            << c.key << " from " << (c.before ? c.before : "absent");
         comp.FormCreate();  // a later start leaves the counter where it is
         EXPECT_EQ(stored(c.key), QLatin1String(c.after)) << c.key << " second start";
     }
@@ -56,7 +59,8 @@ TEST_F(FormCreate, AFirstStartRecordsTheProgramFolderAndKeepsAnEarlierOne) {
     EXPECT_TRUE(comp.SuperOS);
     EXPECT_EQ(stored("CriaIcon"), QStringLiteral("<absent>"));  // no desktop entry action yet
 
-    comp.RegIniCtrl.writeString(kConfig, QStringLiteral("SoftPath"), QStringLiteral("/opt/quarvel/"));
+    comp.RegIniCtrl.writeString(kConfig, QStringLiteral("SoftPath"),
+                                QStringLiteral("/opt/quarvel/"));
     comp.FormCreate();
     EXPECT_EQ(stored("SoftPath"), QStringLiteral("/opt/quarvel/"));
 }
@@ -101,11 +105,13 @@ TEST_F(FormCreate, TheSkinIsLoadedOnlyForExactlyAtivoAndAnExistingFile) {
         comp.SkinData = {};
         comp.AbrirSkinDialogDir.clear();
         comp.RegIniCtrl.writeString(kConfig, QStringLiteral("Skin"), QString::fromLatin1(c.value));
-        comp.RegIniCtrl.writeString(kConfig, QStringLiteral("SkinPath"),
-                                    c.fileExists ? skin : qvtest::tempPath(QStringLiteral("none.qss")));
+        comp.RegIniCtrl.writeString(
+            kConfig, QStringLiteral("SkinPath"),
+            c.fileExists ? skin : qvtest::tempPath(QStringLiteral("none.qss")));
         comp.FormCreate();
         EXPECT_EQ(comp.SkinData.active, c.loaded) << "'" << c.value << "'";
-        EXPECT_EQ(qApp->styleSheet(), c.loaded ? QStringLiteral("QMainWindow { background: #123456; }") : QString())
+        EXPECT_EQ(qApp->styleSheet(),
+                  c.loaded ? QStringLiteral("QMainWindow { background: #123456; }") : QString())
             << "'" << c.value << "'";
         EXPECT_EQ(comp.AbrirSkinDialogDir, c.dialogDir) << "'" << c.value << "'";
     }
@@ -124,5 +130,6 @@ TEST_F(FormCreate, ExcluirArquivoDeletesFromTheDataOrTheSystemFolder) {
     EXPECT_TRUE(QFileInfo::exists(dataFile));
     EXPECT_TRUE(comp.ExcluirArquivo(QStringLiteral("old.dll"), false));
     EXPECT_FALSE(QFileInfo::exists(dataFile));
-    EXPECT_TRUE(comp.ExcluirArquivo(QStringLiteral("never.dll"), false));  // absent counts as deleted
+    EXPECT_TRUE(
+        comp.ExcluirArquivo(QStringLiteral("never.dll"), false));  // absent counts as deleted
 }

@@ -2,8 +2,8 @@
 
 #include <QSet>
 
-#include "shell/TDM.h"
 #include "shell/TComponentes.h"
+#include "shell/TDM.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -19,7 +19,8 @@ TEST_F(SettingsKeys, EveryKeyReadsItsDefaultOnACleanMachine) {
     ASSERT_TRUE(comp.RegIniCtrl.sections().isEmpty());
     QSet<QString> seen;
     for (const TSettingKey& k : CompSettings::SettingsKeys()) {
-        const QString section = k.section == QLatin1String("*") ? QStringLiteral("FichaHospede") : k.section;
+        const QString section =
+            k.section == QLatin1String("*") ? QStringLiteral("FichaHospede") : k.section;
         const QString id = section + QLatin1Char('/') + k.key;
         EXPECT_FALSE(seen.contains(id)) << "listed twice: " << qPrintable(id);
         seen.insert(id);
@@ -36,18 +37,43 @@ TEST_F(SettingsKeys, EveryKeyReadsItsDefaultOnACleanMachine) {
 }
 
 TEST_F(SettingsKeys, TheTableHoldsEveryKeyWithItsDefault) {
-    const QStringList config = {
-        "AlertProgUpdate", "AlertStock", "ConfigImp",  "CriaIcon",   "CurrencyPosic",   "CurrencySimbol",
-        "DBKey",           "DBPath",     "DateFormat", "Email",      "IncPass",         "IncPermiss",
-        "InitialLogin",    "InitialPassword",
-        "Lang",            "Logo",       "ModelIcon",  "NewACBrDLL", "NewCAPICOM",      "NewCBXDLL",
-        "NewHelp",         "NewLang",    "NewLIBMail", "NewTranslateDLL", "PathExpFiscSist", "ResizeForms",
-        "RoomIconSize",    "SearchFech", "SearchHosp", "Skin",       "SkinPath",        "SoftPath"};
+    const QStringList config = {"AlertProgUpdate",
+                                "AlertStock",
+                                "ConfigImp",
+                                "CriaIcon",
+                                "CurrencyPosic",
+                                "CurrencySimbol",
+                                "DBKey",
+                                "DBPath",
+                                "DateFormat",
+                                "Email",
+                                "IncPass",
+                                "IncPermiss",
+                                "InitialLogin",
+                                "InitialPassword",
+                                "Lang",
+                                "Logo",
+                                "ModelIcon",
+                                "NewACBrDLL",
+                                "NewCAPICOM",
+                                "NewCBXDLL",
+                                "NewHelp",
+                                "NewLang",
+                                "NewLIBMail",
+                                "NewTranslateDLL",
+                                "PathExpFiscSist",
+                                "ResizeForms",
+                                "RoomIconSize",
+                                "SearchFech",
+                                "SearchHosp",
+                                "Skin",
+                                "SkinPath",
+                                "SoftPath"};
     QStringList listed;
     for (const TSettingKey& k : CompSettings::SettingsKeys())
-        if (k.section == kConfig)
-            listed << k.key;
-    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()), QSet<QString>(config.begin(), config.end()));
+        if (k.section == kConfig) listed << k.key;
+    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()),
+              QSet<QString>(config.begin(), config.end()));
 
     const struct {
         const char* section;
@@ -79,7 +105,8 @@ TEST_F(SettingsKeys, TheTableHoldsEveryKeyWithItsDefault) {
         {"FichaHospede", "CFPath", QString()},
     };
     for (const auto& d : defaults)
-        EXPECT_EQ(comp.ReadSetting(QLatin1String(d.section), QLatin1String(d.key)), d.def) << d.section << "/" << d.key;
+        EXPECT_EQ(comp.ReadSetting(QLatin1String(d.section), QLatin1String(d.key)), d.def)
+            << d.section << "/" << d.key;
 }
 
 TEST_F(SettingsKeys, StoredValuesFollowTheReadingRules) {
@@ -88,25 +115,32 @@ TEST_F(SettingsKeys, StoredValuesFollowTheReadingRules) {
     comp.RegIniCtrl.writeString(kConfig, QStringLiteral("AlertProgUpdate"), QStringLiteral("0"));
     comp.RegIniCtrl.writeString(kConfig, QStringLiteral("AlertStock"), QStringLiteral("abc"));
     comp.RegIniCtrl.writeString(kConfig, QStringLiteral("DateFormat"), QString());
-    comp.RegIniCtrl.writeString(QStringLiteral("ImagesSystem"), QStringLiteral("CFundo"), QStringLiteral("-1"));
+    comp.RegIniCtrl.writeString(QStringLiteral("ImagesSystem"), QStringLiteral("CFundo"),
+                                QStringLiteral("-1"));
     EXPECT_EQ(comp.ConfigInt(QStringLiteral("NewCBXDLL")), 0);  // not a number: the default
     EXPECT_EQ(comp.ConfigInt(QStringLiteral("NewHelp")), 21);
     EXPECT_FALSE(comp.ConfigBool(QStringLiteral("AlertProgUpdate")));
     EXPECT_TRUE(comp.ConfigBool(QStringLiteral("AlertStock")));  // unreadable flag: the default
     EXPECT_EQ(comp.ConfigText(QStringLiteral("DateFormat")), QString());
-    EXPECT_TRUE(comp.ReadSetting(QStringLiteral("ImagesSystem"), QStringLiteral("CFundo")).toBool());
+    EXPECT_TRUE(
+        comp.ReadSetting(QStringLiteral("ImagesSystem"), QStringLiteral("CFundo")).toBool());
 
     comp.WriteSetting(QStringLiteral("ImagesSystem"), QStringLiteral("CPersSel"), true);
     comp.WriteSetting(kConfig, QStringLiteral("AlertStock"), false);
     comp.WriteSetting(kConfig, QStringLiteral("IncPermiss"), QStringLiteral("55"));
-    EXPECT_EQ(comp.RegIniCtrl.readString(QStringLiteral("ImagesSystem"), QStringLiteral("CPersSel")), QStringLiteral("-1"));
-    EXPECT_EQ(comp.RegIniCtrl.readString(kConfig, QStringLiteral("AlertStock")), QStringLiteral("0"));
+    EXPECT_EQ(
+        comp.RegIniCtrl.readString(QStringLiteral("ImagesSystem"), QStringLiteral("CPersSel")),
+        QStringLiteral("-1"));
+    EXPECT_EQ(comp.RegIniCtrl.readString(kConfig, QStringLiteral("AlertStock")),
+              QStringLiteral("0"));
     EXPECT_EQ(comp.ConfigText(QStringLiteral("IncPermiss")), QStringLiteral("55"));
 }
 
 TEST_F(SettingsKeys, AnUnknownKeyIsAnError) {
     EXPECT_THROW(comp.ReadSetting(kConfig, QStringLiteral("Skn")), std::invalid_argument);
-    EXPECT_THROW(comp.ReadSetting(QStringLiteral("ShapeColors"), QStringLiteral("MapShapeXX")), std::invalid_argument);
-    EXPECT_THROW(comp.WriteSetting(kConfig, QStringLiteral("Nope"), QStringLiteral("1")), std::invalid_argument);
+    EXPECT_THROW(comp.ReadSetting(QStringLiteral("ShapeColors"), QStringLiteral("MapShapeXX")),
+                 std::invalid_argument);
+    EXPECT_THROW(comp.WriteSetting(kConfig, QStringLiteral("Nope"), QStringLiteral("1")),
+                 std::invalid_argument);
     EXPECT_FALSE(comp.RegIniCtrl.valueExists(kConfig, QStringLiteral("Nope")));
 }

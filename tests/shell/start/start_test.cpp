@@ -7,10 +7,9 @@
 #include <QIcon>
 #include <QProcess>
 #include <QSignalSpy>
-#include <functional>
 #include <QTemporaryDir>
+#include <functional>
 
-#include "shell/TDM.h"
 #include "platform/archive/Zip.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/DialogHost.h"
@@ -22,6 +21,7 @@
 #include "shell/Principal.h"
 #include "shell/Start.h"
 #include "shell/TComponentes.h"
+#include "shell/TDM.h"
 #include "support/TestEnv.h"
 #include "ui/Traduz.h"
 
@@ -35,11 +35,13 @@ const QString kRawKey =
 
 // A fast key for the database of the test (no key derivation).
 void useRawKey() {
-    qv::settings::RegIniCtrl().writeString(QStringLiteral("Config"), QStringLiteral("DBKey"), kRawKey);
+    qv::settings::RegIniCtrl().writeString(QStringLiteral("Config"), QStringLiteral("DBKey"),
+                                           kRawKey);
 }
 
 QString weekdayArchive(const QString& dataDir) {
-    return dataDir + QStringLiteral("/Backups/QuarvelBackUp%1.zip").arg(qv::sys::Clock::today().dayOfWeek() % 7 + 1);
+    return dataDir + QStringLiteral("/Backups/QuarvelBackUp%1.zip")
+                         .arg(qv::sys::Clock::today().dayOfWeek() % 7 + 1);
 }
 
 }  // namespace
@@ -53,7 +55,8 @@ TEST(Start, OnACleanMachineTheStepsCreateTheDatabaseAndTheMainWindow) {
     EXPECT_TRUE(QFileInfo(qvtest::tempPath(QStringLiteral("Quarvel.ABS"))).size() > 0);
     EXPECT_TRUE(QFileInfo::exists(qvtest::tempPath(QStringLiteral("Quarvel.Ini"))));
     EXPECT_TRUE(QFileInfo::exists(weekdayArchive(qvtest::dataDir())));
-    EXPECT_EQ(s.MenuPrincipal->windowTitle(), QStringLiteral("Quarvel - ") + QGuiApplication::applicationDisplayName());
+    EXPECT_EQ(s.MenuPrincipal->windowTitle(),
+              QStringLiteral("Quarvel - ") + QGuiApplication::applicationDisplayName());
     EXPECT_FALSE(s.MenuPrincipal->windowIcon().isNull());
     EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
     EXPECT_TRUE(s.Componentes->AppInstances && s.Componentes->AppInstances->isPrimary());
@@ -73,10 +76,12 @@ TEST(Start, ASecondCopyTellsTheUserAndEndsBeforeTheDatabase) {
     EXPECT_EQ(qv::start::RunStart(s), StartResult::AlreadyRunning);
     QCoreApplication::processEvents();
     ASSERT_EQ(pedidos.size(), 1);
-    EXPECT_EQ(pedidos.front().front().toString(), QStringLiteral("show")) << "the running copy is asked to the front";
+    EXPECT_EQ(pedidos.front().front().toString(), QStringLiteral("show"))
+        << "the running copy is asked to the front";
     ASSERT_EQ(qvtest::dialogs().messagesShown().size(), 1);
     // A clean machine speaks English, the default language.
-    EXPECT_EQ(qvtest::dialogs().messagesShown().front(), QStringLiteral("The program 'Quarvel' is already running!"));
+    EXPECT_EQ(qvtest::dialogs().messagesShown().front(),
+              QStringLiteral("The program 'Quarvel' is already running!"));
     EXPECT_FALSE(s.DM);
     EXPECT_FALSE(s.MenuPrincipal);
     EXPECT_FALSE(QFileInfo::exists(qvtest::tempPath(QStringLiteral("Quarvel.ABS"))));
@@ -124,8 +129,10 @@ TEST(Start, WithoutADatabaseNoWindowIsCreated) {
     // The station file names a database that is not there; the user declines to look for it.
     {
         qv::settings::IniFile ini(qvtest::tempPath(QStringLiteral("Quarvel.Ini")));
-        ini.writeString(QStringLiteral("SERVIDOR"), QStringLiteral("Servidor"), qvtest::tempPath(QStringLiteral("gone.ABS")));
-        ini.writeString(QStringLiteral("SERVIDOR"), QStringLiteral("ID"), QStringLiteral("0A1B2C3D"));
+        ini.writeString(QStringLiteral("SERVIDOR"), QStringLiteral("Servidor"),
+                        qvtest::tempPath(QStringLiteral("gone.ABS")));
+        ini.writeString(QStringLiteral("SERVIDOR"), QStringLiteral("ID"),
+                        QStringLiteral("0A1B2C3D"));
         ASSERT_TRUE(ini.save());
     }
     qvtest::dialogs().answerMessage(mrNo);
@@ -146,13 +153,16 @@ TEST(Start, ErrorsThatEscapeAHandlerReachTheErrorHandler) {
     const QStringList shown = qvtest::dialogs().messagesShown();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_TRUE(shown[0].contains(QStringLiteral("DISCO CHEIO"))) << qPrintable(shown[0]);
-    EXPECT_TRUE(shown[1].contains(QStringLiteral("OCORREU UM ERRO DESCONHECIDO"))) << qPrintable(shown[1]);
+    EXPECT_TRUE(shown[1].contains(QStringLiteral("OCORREU UM ERRO DESCONHECIDO")))
+        << qPrintable(shown[1]);
 }
 
 // The program as the README starts it, on a new data folder.
 TEST(Start, TheBuiltProgramStartsOnANewDatabase) {
-    const QString binary = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/quarvel");
-    ASSERT_TRUE(QFileInfo(binary).isExecutable()) << "build the target quarvel first: " << qPrintable(binary);
+    const QString binary =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/quarvel");
+    ASSERT_TRUE(QFileInfo(binary).isExecutable())
+        << "build the target quarvel first: " << qPrintable(binary);
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const QString data = home.path() + QStringLiteral("/data");
@@ -161,7 +171,8 @@ TEST(Start, TheBuiltProgramStartsOnANewDatabase) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QUARVEL_DATA_DIR"), data);
-    env.insert(QStringLiteral("QUARVEL_SETTINGS_FILE"), home.path() + QStringLiteral("/Quarvel.conf"));
+    env.insert(QStringLiteral("QUARVEL_SETTINGS_FILE"),
+               home.path() + QStringLiteral("/Quarvel.conf"));
     env.insert(QStringLiteral("QUARVEL_STATION_ID"), QStringLiteral("0A1B2C3D"));
     p.setProcessEnvironment(env);
     p.start(binary, {QStringLiteral("--self-test-start")});
@@ -175,6 +186,8 @@ TEST(Start, TheBuiltProgramStartsOnANewDatabase) {
     EXPECT_TRUE(backup.isOpen()) << qPrintable(backup.errorString());
     EXPECT_EQ(backup.entryNames(), QStringList{QStringLiteral("Quarvel.ABS")});
     const qv::settings::RegIniCtrl settings(home.path() + QStringLiteral("/Quarvel.conf"));
-    EXPECT_EQ(settings.readString(QStringLiteral("Config"), QStringLiteral("DBPath")), data + QStringLiteral("/Quarvel.ABS"));
-    EXPECT_FALSE(settings.readString(QStringLiteral("Config"), QStringLiteral("SoftPath")).isEmpty());
+    EXPECT_EQ(settings.readString(QStringLiteral("Config"), QStringLiteral("DBPath")),
+              data + QStringLiteral("/Quarvel.ABS"));
+    EXPECT_FALSE(
+        settings.readString(QStringLiteral("Config"), QStringLiteral("SoftPath")).isEmpty());
 }

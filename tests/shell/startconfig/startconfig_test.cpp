@@ -7,7 +7,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include "shell/TDM.h"
 #include "data/network/Notices.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/format/Format.h"
@@ -17,6 +16,7 @@
 #include "shell/Principal.h"
 #include "shell/Start.h"
 #include "shell/TComponentes.h"
+#include "shell/TDM.h"
 #include "support/TestEnv.h"
 #include "ui/Traduz.h"
 
@@ -34,8 +34,9 @@ void setting(const QString& key, const QString& value) {
 class StartConfig : public ::testing::Test {
 protected:
     void SetUp() override {
-        setting(QStringLiteral("DBKey"),
-                QStringLiteral("x'00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff'"));
+        setting(
+            QStringLiteral("DBKey"),
+            QStringLiteral("x'00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff'"));
         setting(QStringLiteral("NewLang"), QStringLiteral("106"));
         setting(QStringLiteral("Lang"), QStringLiteral("28"));
         qv::sys::Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
@@ -55,18 +56,22 @@ protected:
     static void versao(const QString& numVers, const QString& prog = QStringLiteral("Quarvel")) {
         db().exec(QStringLiteral("UPDATE VERSAO SET NumVers = ?, Programa = ?"), {numVers, prog});
     }
-    static QString numVers() { return db().scalar(QStringLiteral("SELECT NumVers FROM VERSAO")).toString(); }
+    static QString numVers() {
+        return db().scalar(QStringLiteral("SELECT NumVers FROM VERSAO")).toString();
+    }
 
     // Another workstation that renewed its presence just now.
     static void outraEstacao() {
-        db().exec(QStringLiteral("INSERT INTO REDEUSERS (ComputerID, LastUpdate, LastConnect) VALUES (?, ?, ?)"),
-                  {kOutraEstacao, qv::notices::momentText(qv::sys::Clock::now()),
-                   qv::notices::momentText(qv::sys::Clock::now())});
+        db().exec(
+            QStringLiteral(
+                "INSERT INTO REDEUSERS (ComputerID, LastUpdate, LastConnect) VALUES (?, ?, ?)"),
+            {kOutraEstacao, qv::notices::momentText(qv::sys::Clock::now()),
+             qv::notices::momentText(qv::sys::Clock::now())});
     }
 
     static QString iniId() {
-        return qv::settings::IniFile(Componentes().IniFileBase()).readString(QStringLiteral("SERVIDOR"),
-                                                                             QStringLiteral("ID"));
+        return qv::settings::IniFile(Componentes().IniFileBase())
+            .readString(QStringLiteral("SERVIDOR"), QStringLiteral("ID"));
     }
     static void gravaIniId(const QString& id) {
         qv::settings::IniFile ini(Componentes().IniFileBase());
@@ -76,7 +81,8 @@ protected:
 
     static QStringList mensagens() {
         QStringList nomes;
-        for (const auto& m : qvtest::dialogs().shownOfKind(QStringLiteral("message"))) nomes << m.objectName;
+        for (const auto& m : qvtest::dialogs().shownOfKind(QStringLiteral("message")))
+            nomes << m.objectName;
         return nomes;
     }
 
@@ -102,20 +108,24 @@ class VersaoAntiga : public StartConfig, public ::testing::WithParamInterface<bo
 TEST_P(VersaoAntiga, StockOfDeletedConsumptionGoesAndOnlyALoneStationUpgradesTheRow) {
     const bool outra = GetParam();
     versao(QStringLiteral("2.3.3.3"));
-    db().exec(QStringLiteral("INSERT INTO BAR (BAR_CONTROLE, BAR_CODENTRADA, BAR_CODPRODUTO, BAR_DATA, BAR_QUANTIDADE,"
-                             " BAR_VALORUNITARIO) VALUES (7, '000001', '000001', '2024-03-01', 1, 5)"));
+    db().exec(QStringLiteral(
+        "INSERT INTO BAR (BAR_CONTROLE, BAR_CODENTRADA, BAR_CODPRODUTO, BAR_DATA, BAR_QUANTIDADE,"
+        " BAR_VALORUNITARIO) VALUES (7, '000001', '000001', '2024-03-01', 1, 5)"));
     // Stock rows: of the line above, of a line that is gone, of no line.
     const QVariantList barControle = {7, 99, QVariant()};
     for (int i = 0; i < barControle.size(); ++i)
-        db().exec(QStringLiteral("INSERT INTO ESTQPROD (PRODUTO, CONTROLE, BAR_CONTROLE) VALUES ('000001', ?, ?)"),
-                  {i + 1, barControle[i]});
+        db().exec(
+            QStringLiteral(
+                "INSERT INTO ESTQPROD (PRODUTO, CONTROLE, BAR_CONTROLE) VALUES ('000001', ?, ?)"),
+            {i + 1, barControle[i]});
     criaDocs();
     if (outra) outraEstacao();
 
     roda();
 
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT group_concat(CONTROLE) FROM (SELECT CONTROLE FROM ESTQPROD"
-                                         " ORDER BY CONTROLE)"))
+    EXPECT_EQ(db().scalar(QStringLiteral(
+                              "SELECT group_concat(CONTROLE) FROM (SELECT CONTROLE FROM ESTQPROD"
+                              " ORDER BY CONTROLE)"))
                   .toString(),
               QStringLiteral("1,3"))
         << "only the row of a consumption line that is gone";
@@ -127,8 +137,9 @@ TEST_P(VersaoAntiga, StockOfDeletedConsumptionGoesAndOnlyALoneStationUpgradesThe
     EXPECT_FALSE(DM().CadVers.active());
 }
 
-INSTANTIATE_TEST_SUITE_P(Estacoes, VersaoAntiga, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "ComOutraEstacao" : "Sozinha"; });
+INSTANTIATE_TEST_SUITE_P(Estacoes, VersaoAntiga, ::testing::Bool(), [](const auto& info) {
+    return info.param ? "ComOutraEstacao" : "Sozinha";
+});
 
 struct ParVersoes {
     const char* nome;
@@ -153,7 +164,8 @@ TEST_P(Versoes, ComparedNumberByNumber) {
 
     EXPECT_EQ(numVers(), QString::fromLatin1(p.depois));
     if (p.bancoMaisNovo) {
-        EXPECT_EQ(mensagens(), (QStringList{QStringLiteral("InicialConfigBancoNovo"), QStringLiteral("ConfirmSelBD")}));
+        EXPECT_EQ(mensagens(), (QStringList{QStringLiteral("InicialConfigBancoNovo"),
+                                            QStringLiteral("ConfirmSelBD")}));
         const QString pergunta = qvtest::dialogs().messagesShown().front();
         EXPECT_TRUE(pergunta.contains(DM().ArqABS)) << pergunta.toStdString();
         EXPECT_TRUE(pergunta.contains(QStringLiteral("'Quarvel'"))) << pergunta.toStdString();
@@ -167,11 +179,12 @@ TEST_P(Versoes, ComparedNumberByNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pares, Versoes,
-    ::testing::Values(ParVersoes{"ProgramaMaisNovoNoUltimoNumero", "2.3.3.9", "2.3.3.10", false, "2.3.3.10"},
-                      ParVersoes{"ProgramaMaisNovoNoPrimeiroNumero", "2.9.9.9", "10.0.0.0", false, "10.0.0.0"},
-                      ParVersoes{"BancoMaisNovoNoUltimoNumero", "2.3.3.10", "2.3.3.9", true, "2.3.3.10"},
-                      ParVersoes{"BancoMaisNovoNoSegundoNumero", "2.10.0.0", "2.9.9.9", true, "2.10.0.0"},
-                      ParVersoes{"Iguais", "2.3.3.4", "2.3.3.4", false, "2.3.3.4"}),
+    ::testing::Values(
+        ParVersoes{"ProgramaMaisNovoNoUltimoNumero", "2.3.3.9", "2.3.3.10", false, "2.3.3.10"},
+        ParVersoes{"ProgramaMaisNovoNoPrimeiroNumero", "2.9.9.9", "10.0.0.0", false, "10.0.0.0"},
+        ParVersoes{"BancoMaisNovoNoUltimoNumero", "2.3.3.10", "2.3.3.9", true, "2.3.3.10"},
+        ParVersoes{"BancoMaisNovoNoSegundoNumero", "2.10.0.0", "2.9.9.9", true, "2.10.0.0"},
+        ParVersoes{"Iguais", "2.3.3.4", "2.3.3.4", false, "2.3.3.4"}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(StartConfig, YesToTheNewerDatabaseTellsToInstallTheNewerProgramAndEnds) {
@@ -181,8 +194,8 @@ TEST_F(StartConfig, YesToTheNewerDatabaseTellsToInstallTheNewerProgramAndEnds) {
 
     roda();
 
-    EXPECT_EQ(mensagens(),
-              (QStringList{QStringLiteral("InicialConfigBancoNovo"), QStringLiteral("InicialConfigAtualizar")}));
+    EXPECT_EQ(mensagens(), (QStringList{QStringLiteral("InicialConfigBancoNovo"),
+                                        QStringLiteral("InicialConfigAtualizar")}));
     EXPECT_TRUE(qvtest::dialogs().messagesShown().last().contains(QStringLiteral("2.4.0.0")));
     EXPECT_EQ(terminou, 1);
     EXPECT_EQ(numVers(), QStringLiteral("2.4.0.0"));
@@ -207,7 +220,8 @@ TEST_P(ConfirmSelBD, EndsUnlessAnotherFileIsOpenAfterwards) {
         Componentes().SelBDOPCHook = [&, e](bool onRun) {
             EXPECT_TRUE(onRun);
             ++escolhas;
-            if (e.seletor == Escolha::TrocaArquivo) DM().ArqABS = qvtest::tempPath(QStringLiteral("Outro.ABS"));
+            if (e.seletor == Escolha::TrocaArquivo)
+                DM().ArqABS = qvtest::tempPath(QStringLiteral("Outro.ABS"));
         };
     qvtest::dialogs().answerMessage(QStringLiteral("ConfirmSelBD"), e.resposta);
 
@@ -218,12 +232,13 @@ TEST_P(ConfirmSelBD, EndsUnlessAnotherFileIsOpenAfterwards) {
     DM().ArqABS = aberto;
 }
 
-INSTANTIATE_TEST_SUITE_P(Respostas, ConfirmSelBD,
-                         ::testing::Values(Escolha{"Nao", mrNo, Escolha::TrocaArquivo, true},
-                                           Escolha{"SimSemSeletor", mrYes, Escolha::SemSeletor, true},
-                                           Escolha{"SimMesmoArquivo", mrYes, Escolha::MantemArquivo, true},
-                                           Escolha{"SimOutroArquivo", mrYes, Escolha::TrocaArquivo, false}),
-                         [](const auto& info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(
+    Respostas, ConfirmSelBD,
+    ::testing::Values(Escolha{"Nao", mrNo, Escolha::TrocaArquivo, true},
+                      Escolha{"SimSemSeletor", mrYes, Escolha::SemSeletor, true},
+                      Escolha{"SimMesmoArquivo", mrYes, Escolha::MantemArquivo, true},
+                      Escolha{"SimOutroArquivo", mrYes, Escolha::TrocaArquivo, false}),
+    [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(StartConfig, ADatabaseOfAnotherProgramIsNamedAndAnotherOneOffered) {
     versao(QStringLiteral("1.5.0.0"), QStringLiteral("Hotelaria XYZ"));
@@ -232,10 +247,12 @@ TEST_F(StartConfig, ADatabaseOfAnotherProgramIsNamedAndAnotherOneOffered) {
 
     roda();
 
-    ASSERT_EQ(mensagens(), (QStringList{QStringLiteral("InicialConfigOutroPrograma"), QStringLiteral("ConfirmSelBD")}));
+    ASSERT_EQ(mensagens(), (QStringList{QStringLiteral("InicialConfigOutroPrograma"),
+                                        QStringLiteral("ConfirmSelBD")}));
     const auto info = qvtest::dialogs().shownOfKind(QStringLiteral("message")).front();
     EXPECT_EQ(info.caption, QStringLiteral("Informação"));
-    EXPECT_TRUE(info.text.contains(QLatin1Char('\'') + DM().ArqABS + QLatin1Char('\''))) << info.text.toStdString();
+    EXPECT_TRUE(info.text.contains(QLatin1Char('\'') + DM().ArqABS + QLatin1Char('\'')))
+        << info.text.toStdString();
     EXPECT_TRUE(info.text.contains(QStringLiteral("'Hotelaria XYZ'"))) << info.text.toStdString();
     EXPECT_TRUE(info.text.contains(QStringLiteral("1.5.0.0"))) << info.text.toStdString();
     EXPECT_EQ(terminou, 1);
@@ -249,23 +266,26 @@ struct Formatos {
     bool localeComPonto;  // the locale writes decimals with "."
     const char* dateFormat;
     const char* dataFormato;
-    const char* numero;    // 1234.5 as "#,##0.00"
+    const char* numero;  // 1234.5 as "#,##0.00"
 };
 
 class FormatosTest : public StartConfig, public ::testing::WithParamInterface<Formatos> {};
 
 TEST_P(FormatosTest, DatesTimesAndThousandsAreSetWhateverTheLocale) {
     const Formatos& f = GetParam();
-    qv::fmt::current() = f.localeComPonto ? qv::fmt::FormatSettings::english() : qv::fmt::FormatSettings::brazilian();
+    qv::fmt::current() = f.localeComPonto ? qv::fmt::FormatSettings::english()
+                                          : qv::fmt::FormatSettings::brazilian();
     setting(QStringLiteral("DateFormat"), QString::fromLatin1(f.dateFormat));
     versao(programa);
 
     roda();
 
     EXPECT_EQ(Componentes().DataFormato, QString::fromLatin1(f.dataFormato));
-    EXPECT_EQ(qv::fmt::formatFloat(QStringLiteral("#,##0.00"), 1234.5), QString::fromLatin1(f.numero));
+    EXPECT_EQ(qv::fmt::formatFloat(QStringLiteral("#,##0.00"), 1234.5),
+              QString::fromLatin1(f.numero));
     EXPECT_EQ(qv::fmt::dateToStr(QDate(2024, 3, 5)), QStringLiteral("05/03/2024"));
-    EXPECT_EQ(qv::fmt::formatDateTime(QStringLiteral("t"), QTime(13, 5, 9)), QStringLiteral("13:05"));
+    EXPECT_EQ(qv::fmt::formatDateTime(QStringLiteral("t"), QTime(13, 5, 9)),
+              QStringLiteral("13:05"));
     EXPECT_EQ(qv::fmt::timeToStr(QTime(13, 5, 9)), QStringLiteral("13:05:09"));
     EXPECT_NE(qv::fmt::current().thousandSeparator, qv::fmt::current().decimalSeparator);
     EXPECT_EQ(qv::fmt::current().currencyDecimals, 2);
@@ -274,7 +294,8 @@ TEST_P(FormatosTest, DatesTimesAndThousandsAreSetWhateverTheLocale) {
 INSTANTIATE_TEST_SUITE_P(
     Locales, FormatosTest,
     ::testing::Values(Formatos{"VirgulaSemFormatoDeData", false, "", "dd/MM/yyyy", "1.234,50"},
-                      Formatos{"VirgulaComFormatoDeData", false, "yyyy-MM-dd", "yyyy-MM-dd", "1.234,50"},
+                      Formatos{"VirgulaComFormatoDeData", false, "yyyy-MM-dd", "yyyy-MM-dd",
+                               "1.234,50"},
                       Formatos{"PontoDecimal", true, "", "dd/MM/yyyy", "1,234.50"}),
     [](const auto& info) { return std::string(info.param.nome); });
 
@@ -296,22 +317,26 @@ TEST_P(PastaGravada, AMovedProgramRecordsItsFolderOrEndsWhenTheOldOneIsKept) {
     ASSERT_TRUE(QDir().mkpath(antiga) && QDir().mkpath(nova));
     const QString arquivo = QString::fromLatin1(p.arquivoNaAntiga);
     if (!arquivo.isEmpty()) {
-        QFile f(antiga + QLatin1Char('/') + (arquivo == QLatin1String("*") ? qv::sys::Paths::exeName() : arquivo));
+        QFile f(antiga + QLatin1Char('/') +
+                (arquivo == QLatin1String("*") ? qv::sys::Paths::exeName() : arquivo));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     setting(QStringLiteral("SoftPath"), antiga + QLatin1Char('/'));
     qv::sys::Paths::setExeDir(nova);
     versao(QStringLiteral("2.3.3.3"));
     criaDocs();
-    if (p.resposta) qvtest::dialogs().answerMessage(QStringLiteral("InicialConfigPasta"), *p.resposta);
+    if (p.resposta)
+        qvtest::dialogs().answerMessage(QStringLiteral("InicialConfigPasta"), *p.resposta);
 
     roda();
 
     if (p.resposta) {
         ASSERT_EQ(mensagens(), QStringList{QStringLiteral("InicialConfigPasta")});
         const QString pergunta = qvtest::dialogs().messagesShown().front();
-        EXPECT_TRUE(pergunta.contains(QLatin1Char('\'') + antiga + QLatin1Char('\''))) << pergunta.toStdString();
-        EXPECT_TRUE(pergunta.contains(QLatin1Char('\'') + nova + QLatin1Char('\''))) << pergunta.toStdString();
+        EXPECT_TRUE(pergunta.contains(QLatin1Char('\'') + antiga + QLatin1Char('\'')))
+            << pergunta.toStdString();
+        EXPECT_TRUE(pergunta.contains(QLatin1Char('\'') + nova + QLatin1Char('\'')))
+            << pergunta.toStdString();
         EXPECT_TRUE(pergunta.contains(QStringLiteral("'Quarvel'"))) << pergunta.toStdString();
     } else {
         EXPECT_TRUE(qvtest::dialogs().shown().empty());
@@ -353,7 +378,8 @@ TEST_P(Estacao, AnotherIdIsRewrittenWhenAloneAndEndsTheProgramOtherwise) {
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown.front().caption, QStringLiteral("Confirme"));
         EXPECT_EQ(shown.front().items, QStringList{QStringLiteral("&OK")});
-        EXPECT_TRUE(shown.front().text.contains(Componentes().IniFileBase())) << shown.front().text.toStdString();
+        EXPECT_TRUE(shown.front().text.contains(Componentes().IniFileBase()))
+            << shown.front().text.toStdString();
     } else {
         EXPECT_TRUE(qvtest::dialogs().shown().empty());
     }
@@ -365,17 +391,20 @@ TEST_P(Estacao, AnotherIdIsRewrittenWhenAloneAndEndsTheProgramOtherwise) {
         << "the database the station file names is kept";
 }
 
-INSTANTIATE_TEST_SUITE_P(Estacoes, Estacao, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "ComOutraEstacao" : "Sozinha"; });
+INSTANTIATE_TEST_SUITE_P(Estacoes, Estacao, ::testing::Bool(), [](const auto& info) {
+    return info.param ? "ComOutraEstacao" : "Sozinha";
+});
 
-// ---------------------------------------------------------------- a version row that is not a version
+// ---------------------------------------------------------------- a version row that is not a
+// version
 
 class NumVersInvalido : public StartConfig, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(NumVersInvalido, StopsWithAnErrorForTheHandlerBeforeAnyOtherStep) {
     const QString invalido = QString::fromUtf8(GetParam());
     versao(invalido);
-    db().exec(QStringLiteral("INSERT INTO ESTQPROD (PRODUTO, CONTROLE, BAR_CONTROLE) VALUES ('000001', 1, 99)"));
+    db().exec(QStringLiteral(
+        "INSERT INTO ESTQPROD (PRODUTO, CONTROLE, BAR_CONTROLE) VALUES ('000001', 1, 99)"));
     setting(QStringLiteral("DateFormat"), QStringLiteral("yyyy-MM-dd"));
     gravaIniId(QStringLiteral("12345678"));
 
@@ -392,7 +421,8 @@ TEST_P(NumVersInvalido, StopsWithAnErrorForTheHandlerBeforeAnyOtherStep) {
     ASSERT_EQ(qvtest::dialogs().messagesShown().size(), 1);
     const QString msg = qvtest::dialogs().messagesShown().front();
     EXPECT_TRUE(msg.startsWith(QStringLiteral("Foi encontrado o erro "))) << msg.toStdString();
-    EXPECT_TRUE(msg.contains(QLatin1Char('\'') + invalido.toUpper() + QLatin1Char('\''))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QLatin1Char('\'') + invalido.toUpper() + QLatin1Char('\'')))
+        << msg.toStdString();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ESTQPROD")).toInt(), 1);
     EXPECT_EQ(Componentes().DataFormato, QStringLiteral("dd/MM/yyyy"));
     EXPECT_EQ(iniId(), QStringLiteral("12345678"));
@@ -410,11 +440,15 @@ TEST(ComparaVersao, ComparesNumberByNumber) {
     struct {
         const char *a, *b;
         int r;
-    } casos[] = {{"2.3.3.10", "2.3.3.9", 1}, {"2.3.3.9", "2.3.3.10", -1}, {"2.3.3.4", "2.3.3.4", 0},
-                 {"0", "0.0.0.1", -1},      {"2.3", "2.3.0.0", 0},        {"02.3.3.4", "2.3.3.4", 0},
-                 {"10.0.0.0", "9.99.99.99", 1}, {"99999999999999999999.1", "99999999999999999998.9", 1}};
+    } casos[] = {
+        {"2.3.3.10", "2.3.3.9", 1},    {"2.3.3.9", "2.3.3.10", -1},
+        {"2.3.3.4", "2.3.3.4", 0},     {"0", "0.0.0.1", -1},
+        {"2.3", "2.3.0.0", 0},         {"02.3.3.4", "2.3.3.4", 0},
+        {"10.0.0.0", "9.99.99.99", 1}, {"99999999999999999999.1", "99999999999999999998.9", 1}};
     for (const auto& c : casos)
-        EXPECT_EQ(CompInicialConfig::ComparaVersao(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.r)
+        EXPECT_EQ(
+            CompInicialConfig::ComparaVersao(QString::fromLatin1(c.a), QString::fromLatin1(c.b)),
+            c.r)
             << c.a << " x " << c.b;
 }
 
@@ -431,7 +465,8 @@ TEST_F(StartConfig, TheFirstShowOfTheMainWindowRunsItWithTheRunningVersion) {
     // The program carries no help files: none is written, and the counter stays.
     for (const char* ajuda : {"Quarvel.hlp", "Quarvel.cnt"})
         EXPECT_FALSE(QFileInfo::exists(qvtest::tempPath(QLatin1String(ajuda)))) << ajuda;
-    EXPECT_FALSE(Componentes().RegIniCtrl.valueExists(QStringLiteral("Config"), QStringLiteral("NewHelp")));
+    EXPECT_FALSE(
+        Componentes().RegIniCtrl.valueExists(QStringLiteral("Config"), QStringLiteral("NewHelp")));
     EXPECT_TRUE(qvtest::dialogs().shown().empty());
     EXPECT_EQ(terminou, 0);
 }
@@ -444,10 +479,14 @@ TEST_F(StartConfig, TheStockCleanUpRunsAtTheFirstStartOnlyAndTheSecondDeletesNot
     ASSERT_EQ(numVers(), QStringLiteral("0")) << "a database the program made";
     // A stock row tied to a consumption line that does not exist.
     const auto orfa = [](int controle) {
-        db().exec(QStringLiteral("INSERT INTO ESTQPROD (PRODUTO, CONTROLE, BAR_CONTROLE) VALUES ('000001', ?, ?)"),
-                  {controle, 900 + controle});
+        db().exec(
+            QStringLiteral(
+                "INSERT INTO ESTQPROD (PRODUTO, CONTROLE, BAR_CONTROLE) VALUES ('000001', ?, ?)"),
+            {controle, 900 + controle});
     };
-    const auto estoque = [] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM ESTQPROD")).toInt(); };
+    const auto estoque = [] {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM ESTQPROD")).toInt();
+    };
     const auto mostra = [this] {
         Componentes().VersaoProgramaHook = nullptr;
         s->MenuPrincipal->show();

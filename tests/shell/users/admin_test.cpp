@@ -52,15 +52,24 @@ public:
         const QString mm = QStringLiteral("MainMenu");
         return {
             {QStringLiteral("Cadastros"), QStringLiteral("Cadastros"), {}, mm},
-            {QStringLiteral("Hospede1"), QStringLiteral("Hóspedes"), QStringLiteral("Cadastros"), mm},
-            {QStringLiteral("Apartamento1"), QStringLiteral("Apartamentos"), QStringLiteral("Cadastros"), mm},
+            {QStringLiteral("Hospede1"), QStringLiteral("Hóspedes"), QStringLiteral("Cadastros"),
+             mm},
+            {QStringLiteral("Apartamento1"), QStringLiteral("Apartamentos"),
+             QStringLiteral("Cadastros"), mm},
             {QStringLiteral("Relatorios"), QStringLiteral("Relatórios"), {}, mm},
-            {QStringLiteral("RelHosp"), QStringLiteral("Hospedagem"), QStringLiteral("Relatorios"), mm},
-            {QStringLiteral("RelHospLista"), QStringLiteral("Listagem"), QStringLiteral("RelHosp"), mm},
-            {QStringLiteral("CheckIn"), QStringLiteral("Check In"), {}, QStringLiteral("PopupQuartos")},
+            {QStringLiteral("RelHosp"), QStringLiteral("Hospedagem"), QStringLiteral("Relatorios"),
+             mm},
+            {QStringLiteral("RelHospLista"), QStringLiteral("Listagem"), QStringLiteral("RelHosp"),
+             mm},
+            {QStringLiteral("CheckIn"),
+             QStringLiteral("Check In"),
+             {},
+             QStringLiteral("PopupQuartos")},
         };
     }
-    void AplicaDireito(const QString& item, bool temDireito) override { aplicados[item] = temDireito; }
+    void AplicaDireito(const QString& item, bool temDireito) override {
+        aplicados[item] = temDireito;
+    }
     QMap<QString, bool> aplicados;
 };
 
@@ -73,7 +82,9 @@ protected:
     }
 
     QString senhaGuardada(qint64 id) {
-        return db->scalar(QStringLiteral("SELECT UCPassword FROM UCTabUsers WHERE UCIdUser = ?"), {id}).toString();
+        return db
+            ->scalar(QStringLiteral("SELECT UCPassword FROM UCTabUsers WHERE UCIdUser = ?"), {id})
+            .toString();
     }
     // Every later insert or delete on UCTabRights, kept as "+item" / "-item".
     void registraEscritasDeDireitos() {
@@ -95,7 +106,9 @@ protected:
     void daDireitos(qint64 id, const QStringList& itens) {
         for (const QString& i : itens) uc->AddRight(id, i, true);
     }
-    static QSet<QString> conjunto(const QStringList& l) { return QSet<QString>(l.begin(), l.end()); }
+    static QSet<QString> conjunto(const QStringList& l) {
+        return QSet<QString>(l.begin(), l.end());
+    }
 
     AlvoFalso alvo;
 };
@@ -165,11 +178,14 @@ TEST_F(AdminTest, RegisterCreatesProfileAndUserWithHashedPasswordToChange) {
     EXPECT_TRUE(qv::uc::senha::Confere(QStringLiteral("s3gredo"), guardada));
     EXPECT_TRUE(dialogs().messagesShown().isEmpty());
     // Only the user's account is announced, not the profile.
-    EXPECT_EQ(avisos, QStringList{QString::number(int(qv::uc::UserControl::Aviso::AdicionaUsuario)) + QStringLiteral(":maria")});
+    EXPECT_EQ(avisos,
+              QStringList{QString::number(int(qv::uc::UserControl::Aviso::AdicionaUsuario)) +
+                          QStringLiteral(":maria")});
 }
 
 TEST_F(AdminTest, RefusedNewUserKeepsWhatWasTypedAndWritesNothing) {
-    const qint64 ana = novoUsuario(QStringLiteral("Ana"), QStringLiteral("ana"), QStringLiteral("x"));
+    const qint64 ana =
+        novoUsuario(QStringLiteral("Ana"), QStringLiteral("ana"), QStringLiteral("x"));
     struct Caso {
         const char* login;
         const char* senha;
@@ -211,10 +227,13 @@ TEST_F(AdminTest, RefusedNewUserKeepsWhatWasTypedAndWritesNothing) {
 }
 
 TEST_F(AdminTest, PasswordButtonSetsAHashThatMustChangeAtNextLogin) {
-    const qint64 ana = novoUsuario(QStringLiteral("Ana"), QStringLiteral("ana"), QStringLiteral("velha"));
+    const qint64 ana =
+        novoUsuario(QStringLiteral("Ana"), QStringLiteral("ana"), QStringLiteral("velha"));
     ASSERT_FALSE(uc->BuscaUsuario(ana)->trocarSenha);
     std::vector<qv::uc::UserControl::Aviso> avisos;
-    uc->MailUserControl = [&](qv::uc::UserControl::Aviso aviso, const qv::uc::Usuario&) { avisos.push_back(aviso); };
+    uc->MailUserControl = [&](qv::uc::UserControl::Aviso aviso, const qv::uc::Usuario&) {
+        avisos.push_back(aviso);
+    };
     dialogs().answerMessage(QStringLiteral("UCAviso"), qv::dlg::Ok);
     int tentativas = 0;
     dialogs().onExec(QStringLiteral("UCCadastroUsuarios"), [&](QDialog& d) {
@@ -234,7 +253,8 @@ TEST_F(AdminTest, PasswordButtonSetsAHashThatMustChangeAtNextLogin) {
     });
     uc->ShowUserRegister();
     EXPECT_EQ(tentativas, 1);
-    EXPECT_EQ(dialogs().messagesShown(), QStringList{QStringLiteral("A confirmação não confere com a senha digitada.")});
+    EXPECT_EQ(dialogs().messagesShown(),
+              QStringList{QStringLiteral("A confirmação não confere com a senha digitada.")});
     const QString guardada = senhaGuardada(ana);
     EXPECT_TRUE(qv::uc::senha::Confere(QStringLiteral("nova1"), guardada));
     EXPECT_FALSE(guardada.contains(QStringLiteral("nova1")));
@@ -243,15 +263,19 @@ TEST_F(AdminTest, PasswordButtonSetsAHashThatMustChangeAtNextLogin) {
 }
 
 TEST_F(AdminTest, CurrentUserAndInitialLoginCannotBeDeleted) {
-    const qint64 admin = novoUsuario(QStringLiteral("Administrador"), QStringLiteral("adm"), QStringLiteral("a"));
+    const qint64 admin =
+        novoUsuario(QStringLiteral("Administrador"), QStringLiteral("adm"), QStringLiteral("a"));
     qv::uc::UserControl::GravaConfig(*db, QStringLiteral("IdLoginInicial"), QString::number(admin));
-    const qint64 gerente = novoUsuario(QStringLiteral("Gerente"), QStringLiteral("ger"), QStringLiteral("g"));
+    const qint64 gerente =
+        novoUsuario(QStringLiteral("Gerente"), QStringLiteral("ger"), QStringLiteral("g"));
     const qint64 perfil = novoPerfil(QStringLiteral("Camareiras"));
-    const qint64 outro = novoUsuario(QStringLiteral("Outro"), QStringLiteral("out"), QStringLiteral("o"), perfil);
+    const qint64 outro =
+        novoUsuario(QStringLiteral("Outro"), QStringLiteral("out"), QStringLiteral("o"), perfil);
     daDireitos(outro, {QStringLiteral("Hospede1")});
     ASSERT_TRUE(entra(QStringLiteral("ger"), QStringLiteral("g")));
 
-    const QString recusa = QStringLiteral("O usuário atual e o login inicial não podem ser excluídos.");
+    const QString recusa =
+        QStringLiteral("O usuário atual e o login inicial não podem ser excluídos.");
     dialogs().answerMessage(QStringLiteral("UCAviso"), qv::dlg::Ok);
     dialogs().answerMessage(QStringLiteral("UCAviso"), qv::dlg::Ok);
     dialogs().answerMessage(QStringLiteral("UCConfirma"), qv::dlg::No);
@@ -274,21 +298,25 @@ TEST_F(AdminTest, CurrentUserAndInitialLoginCannotBeDeleted) {
     ASSERT_EQ(msgs.size(), 5);
     EXPECT_EQ(msgs.at(0), recusa);
     EXPECT_EQ(msgs.at(1), recusa);
-    EXPECT_EQ(msgs.at(2), QStringLiteral("Confirma a exclusão do usuário \"Outro\"?"));  // answered No
-    EXPECT_TRUE(msgs.at(4).startsWith(QStringLiteral("Confirma a exclusão do perfil \"Camareiras\"?")));
+    EXPECT_EQ(msgs.at(2),
+              QStringLiteral("Confirma a exclusão do usuário \"Outro\"?"));  // answered No
+    EXPECT_TRUE(
+        msgs.at(4).startsWith(QStringLiteral("Confirma a exclusão do perfil \"Camareiras\"?")));
     EXPECT_TRUE(uc->BuscaUsuario(admin));
     EXPECT_TRUE(uc->BuscaUsuario(gerente));
     EXPECT_FALSE(uc->BuscaUsuario(outro));
     EXPECT_FALSE(uc->BuscaUsuario(perfil));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM UCTabRights WHERE UCIdUser = ?"), {outro}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM UCTabRights WHERE UCIdUser = ?"), {outro}),
+              0);
 }
 
 // ---------------------------------------------------------------- rights editor
 
 TEST_F(AdminTest, RightsEditorShowsTheMenuTreeAndOkWritesExactlyTheDifferences) {
     const qint64 perfil = novoPerfil(QStringLiteral("Gerência"));
-    daDireitos(perfil, {QStringLiteral("Cadastros"), QStringLiteral("Apartamento1"), QStringLiteral("Relatorios"),
-                        QStringLiteral("RelHosp"), QStringLiteral("ItemAntigo")});
+    daDireitos(perfil, {QStringLiteral("Cadastros"), QStringLiteral("Apartamento1"),
+                        QStringLiteral("Relatorios"), QStringLiteral("RelHosp"),
+                        QStringLiteral("ItemAntigo")});
     registraEscritasDeDireitos();
 
     // Cancel: the header follows the item in the window, nothing is written.
@@ -298,9 +326,11 @@ TEST_F(AdminTest, RightsEditorShowsTheMenuTreeAndOkWritesExactlyTheDifferences) 
         if (!arvore) return int(QDialog::Rejected);
         QMap<QString, QTreeWidgetItem*> itens;
         for (QTreeWidgetItemIterator it(arvore); *it; ++it) itens[(*it)->toolTip(0)] = *it;
-        EXPECT_EQ(arvore->topLevelItemCount(), 3);  // two menus of the main menu and the pop-up menu
+        EXPECT_EQ(arvore->topLevelItemCount(),
+                  3);  // two menus of the main menu and the pop-up menu
         EXPECT_EQ(itens[QStringLiteral("Hospede1")]->parent(), itens[QStringLiteral("Cadastros")]);
-        EXPECT_EQ(itens[QStringLiteral("RelHospLista")]->parent(), itens[QStringLiteral("RelHosp")]);
+        EXPECT_EQ(itens[QStringLiteral("RelHospLista")]->parent(),
+                  itens[QStringLiteral("RelHosp")]);
         QTreeWidgetItem* popup = itens[QStringLiteral("CheckIn")]->parent();
         EXPECT_NE(popup, nullptr);
         if (popup) {
@@ -334,15 +364,17 @@ TEST_F(AdminTest, RightsEditorShowsTheMenuTreeAndOkWritesExactlyTheDifferences) 
     EXPECT_TRUE(uc->ShowRights(perfil));
     EXPECT_EQ(escritas(), conjunto({QStringLiteral("+Hospede1"), QStringLiteral("-Relatorios"),
                                     QStringLiteral("-RelHosp"), QStringLiteral("+CheckIn")}));
-    EXPECT_EQ(uc->Direitos(perfil), conjunto({QStringLiteral("Cadastros"), QStringLiteral("Apartamento1"),
-                                              QStringLiteral("Hospede1"), QStringLiteral("CheckIn"),
-                                              QStringLiteral("ItemAntigo")}));
+    EXPECT_EQ(uc->Direitos(perfil),
+              conjunto({QStringLiteral("Cadastros"), QStringLiteral("Apartamento1"),
+                        QStringLiteral("Hospede1"), QStringLiteral("CheckIn"),
+                        QStringLiteral("ItemAntigo")}));
 }
 
 TEST_F(AdminTest, UserRightsShowTheProfilesLockedAndApplyAtOnceToTheSession) {
     const qint64 perfil = novoPerfil(QStringLiteral("Recepção"));
     daDireitos(perfil, {QStringLiteral("Cadastros"), QStringLiteral("Hospede1")});
-    const qint64 maria = novoUsuario(QStringLiteral("Maria"), QStringLiteral("maria"), QStringLiteral("m"), perfil);
+    const qint64 maria =
+        novoUsuario(QStringLiteral("Maria"), QStringLiteral("maria"), QStringLiteral("m"), perfil);
     daDireitos(maria, {QStringLiteral("Relatorios")});
     ASSERT_TRUE(entra(QStringLiteral("maria"), QStringLiteral("m")));
     alvo.aplicados.clear();
@@ -366,11 +398,13 @@ TEST_F(AdminTest, UserRightsShowTheProfilesLockedAndApplyAtOnceToTheSession) {
     });
     ASSERT_TRUE(uc->ShowRights(maria));
     // Own rows: what was ticked and is not the profile's; effective: the union.
-    EXPECT_EQ(uc->Direitos(maria), conjunto({QStringLiteral("Relatorios"), QStringLiteral("Apartamento1"),
-                                             QStringLiteral("CheckIn")}));
+    EXPECT_EQ(uc->Direitos(maria),
+              conjunto({QStringLiteral("Relatorios"), QStringLiteral("Apartamento1"),
+                        QStringLiteral("CheckIn")}));
     EXPECT_EQ(uc->DireitosEfetivos(maria),
-              conjunto({QStringLiteral("Relatorios"), QStringLiteral("Apartamento1"), QStringLiteral("CheckIn"),
-                        QStringLiteral("Cadastros"), QStringLiteral("Hospede1")}));
+              conjunto({QStringLiteral("Relatorios"), QStringLiteral("Apartamento1"),
+                        QStringLiteral("CheckIn"), QStringLiteral("Cadastros"),
+                        QStringLiteral("Hospede1")}));
     EXPECT_TRUE(alvo.aplicados.value(QStringLiteral("Apartamento1")));
     EXPECT_TRUE(alvo.aplicados.value(QStringLiteral("Hospede1")));
     EXPECT_FALSE(alvo.aplicados.value(QStringLiteral("RelHosp"), true));
@@ -380,7 +414,8 @@ TEST_F(AdminTest, UserRightsShowTheProfilesLockedAndApplyAtOnceToTheSession) {
     dialogs().onExec(QStringLiteral("UCDireitos"), [](QDialog& d) {
         auto* arvore = d.findChild<QTreeWidget*>(QStringLiteral("ArvoreDireitos"));
         for (QTreeWidgetItemIterator it(arvore); *it; ++it)
-            if ((*it)->toolTip(0) == QStringLiteral("RelHospLista")) (*it)->setCheckState(0, Qt::Checked);
+            if ((*it)->toolTip(0) == QStringLiteral("RelHospLista"))
+                (*it)->setCheckState(0, Qt::Checked);
         clica(d, "BtnOK");
         return d.result();
     });
@@ -396,9 +431,12 @@ protected:
     void SetUp() override {
         AdminTest::SetUp();
         qv::sys::Clock::setFixed(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
-        admin = novoUsuario(QStringLiteral("Administrador"), QStringLiteral("adm"), QStringLiteral("a"));
-        db->exec(QStringLiteral("UPDATE UCTabUsers SET UCPrivileged = 1 WHERE UCIdUser = ?"), {admin});
-        obrien = novoUsuario(QStringLiteral("Sean O'Brien"), QStringLiteral("o'brien"), QStringLiteral("o"));
+        admin = novoUsuario(QStringLiteral("Administrador"), QStringLiteral("adm"),
+                            QStringLiteral("a"));
+        db->exec(QStringLiteral("UPDATE UCTabUsers SET UCPrivileged = 1 WHERE UCIdUser = ?"),
+                 {admin});
+        obrien = novoUsuario(QStringLiteral("Sean O'Brien"), QStringLiteral("o'brien"),
+                             QStringLiteral("o"));
         linha(admin, 0, "20240301080000", "Conectou-se");
         linha(obrien, 1, "20240305120000", "Alterou o hóspede 'Zé'");
         linha(obrien, 1, "20240310235959", "Alterou o apartamento 101");
@@ -409,8 +447,10 @@ protected:
         linha(0, 2, "20240309100000", "Erro de login do usuário: \"x\"");
         linha(admin, 1, "20240313100000", "Outra aplicação", QStringLiteral("OutroApp"));
     }
-    void linha(qint64 user, int nivel, const char* data, const char* msg, const QString& app = QStringLiteral("Quarvel")) {
-        db->exec(QStringLiteral("INSERT INTO UCTabLog (APPLICATIONID, IDUSER, MSG, DATA, NIVEL) VALUES (?, ?, ?, ?, ?)"),
+    void linha(qint64 user, int nivel, const char* data, const char* msg,
+               const QString& app = QStringLiteral("Quarvel")) {
+        db->exec(QStringLiteral("INSERT INTO UCTabLog (APPLICATIONID, IDUSER, MSG, DATA, NIVEL) "
+                                "VALUES (?, ?, ?, ?, ?)"),
                  {app, user, QString::fromUtf8(msg), QString::fromLatin1(data), nivel});
     }
     struct Filtro {
@@ -446,17 +486,28 @@ TEST_F(LogViewerTest, FiltersByUserLevelPeriodAndTextNewestFirst) {
         QStringList mensagens;
     };
     const std::vector<Caso> casos = {
-        {"period", {{}, {}, ini, fim, {}},
-         {"Alterou o hóspede 'Zé' de novo", "Linha de usuário excluído", "Erro de login do usuário: \"o'brien\"",
-          "Alterou o apartamento 101", "Erro de login do usuário: \"x\"", "Alterou o hóspede 'Zé'", "Conectou-se"}},
-        {"user with a quote", {obrien, {}, ini, fim, {}},
-         {"Erro de login do usuário: \"o'brien\"", "Alterou o apartamento 101", "Alterou o hóspede 'Zé'"}},
-        {"level", {obrien, 1, ini, fim, {}}, {"Alterou o apartamento 101", "Alterou o hóspede 'Zé'"}},
-        {"last day whole", {{}, {}, QDate(2024, 3, 10), QDate(2024, 3, 10), {}}, {"Alterou o apartamento 101"}},
-        {"text with quotes", {{}, {}, ini, fim, QStringLiteral("hóspede 'Zé'")},
+        {"period",
+         {{}, {}, ini, fim, {}},
+         {"Alterou o hóspede 'Zé' de novo", "Linha de usuário excluído",
+          "Erro de login do usuário: \"o'brien\"", "Alterou o apartamento 101",
+          "Erro de login do usuário: \"x\"", "Alterou o hóspede 'Zé'", "Conectou-se"}},
+        {"user with a quote",
+         {obrien, {}, ini, fim, {}},
+         {"Erro de login do usuário: \"o'brien\"", "Alterou o apartamento 101",
+          "Alterou o hóspede 'Zé'"}},
+        {"level",
+         {obrien, 1, ini, fim, {}},
+         {"Alterou o apartamento 101", "Alterou o hóspede 'Zé'"}},
+        {"last day whole",
+         {{}, {}, QDate(2024, 3, 10), QDate(2024, 3, 10), {}},
+         {"Alterou o apartamento 101"}},
+        {"text with quotes",
+         {{}, {}, ini, fim, QStringLiteral("hóspede 'Zé'")},
          {"Alterou o hóspede 'Zé' de novo", "Alterou o hóspede 'Zé'"}},
         {"wildcards are literal", {{}, {}, ini, fim, QStringLiteral("%")}, {}},
-        {"quote only", {{}, {}, ini, fim, QStringLiteral("'brien\"")}, {"Erro de login do usuário: \"o'brien\""}},
+        {"quote only",
+         {{}, {}, ini, fim, QStringLiteral("'brien\"")},
+         {"Erro de login do usuário: \"o'brien\""}},
         {"gone user by id", {qint64(77), {}, ini, fim, {}}, {"Linha de usuário excluído"}},
     };
     dialogs().onExec(QStringLiteral("UCLogViewer"), [&](QDialog& d) {
@@ -489,7 +540,8 @@ TEST_F(LogViewerTest, PrivilegedUserDeletesOnlyTheLinesShownAfterConfirmation) {
         EXPECT_EQ(coluna(d, 3).size(), 2);
         clica(d, "BtnExcluir");  // Yes
         // Read again with the filters as they are now.
-        EXPECT_EQ(coluna(d, 3), QStringList{QStringLiteral("Erro de login do usuário: \"o'brien\"")});
+        EXPECT_EQ(coluna(d, 3),
+                  QStringList{QStringLiteral("Erro de login do usuário: \"o'brien\"")});
         return int(QDialog::Rejected);
     });
     uc->ShowLogViewer();
@@ -499,7 +551,9 @@ TEST_F(LogViewerTest, PrivilegedUserDeletesOnlyTheLinesShownAfterConfirmation) {
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM UCTabLog WHERE NIVEL = 1 AND MSG LIKE ?"),
                     {QStringLiteral("Linhas excluídas do log: 2 pelo usuário: adm nome: %")}),
               1);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM UCTabLog WHERE IDUSER = ? AND NIVEL = 1"), {obrien}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM UCTabLog WHERE IDUSER = ? AND NIVEL = 1"),
+                    {obrien}),
+              0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM UCTabLog WHERE IDUSER = ?"), {obrien}), 2);
 }
 

@@ -9,9 +9,9 @@
 #include "platform/dialogs/DialogHost.h"
 #include "platform/xls/Xls.h"
 #include "shell/TComponentes.h"
+#include "support/MainWindowStandIn.h"
 #include "support/TestEnv.h"
 #include "ui/LangTable.h"
-#include "support/MainWindowStandIn.h"
 
 using qv::ui::kLangEn;
 using qv::ui::kLangPt;

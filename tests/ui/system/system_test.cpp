@@ -5,10 +5,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "shell/TDM.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Paths.h"
 #include "shell/TComponentes.h"
+#include "shell/TDM.h"
 #include "support/TestEnv.h"
 #include "ui/Traduz.h"
 
@@ -153,17 +153,18 @@ TEST_F(SystemHelpers, FoldersAndMachineFacts) {
 
 TEST(IsFolderEmpty, CountsFilesOfTheFolderItselfHiddenOnesIncluded) {
     const QString base = qvtest::tempPath(QStringLiteral("f"));
-    auto make = [&](const QString& folder, const QStringList& files, const QStringList& subfolders) {
+    auto make = [&](const QString& folder, const QStringList& files,
+                    const QStringList& subfolders) {
         QDir().mkpath(folder);
-        for (const QString& s : subfolders)
-            QDir().mkpath(folder + QLatin1Char('/') + s);
+        for (const QString& s : subfolders) QDir().mkpath(folder + QLatin1Char('/') + s);
         for (const QString& f : files) {
             QFile file(folder + QLatin1Char('/') + f);
             file.open(QIODevice::WriteOnly);
         }
     };
     make(base + QStringLiteral("/empty"), {}, {});
-    make(base + QStringLiteral("/onlysub"), {}, {QStringLiteral("sub"), QStringLiteral(".hiddensub")});
+    make(base + QStringLiteral("/onlysub"), {},
+         {QStringLiteral("sub"), QStringLiteral(".hiddensub")});
     make(base + QStringLiteral("/deep"), {}, {QStringLiteral("sub")});
     make(base + QStringLiteral("/deep/sub"), {QStringLiteral("x.zip")}, {});
     make(base + QStringLiteral("/file"), {QStringLiteral("QuarvelBackUp1.zip")}, {});
@@ -172,10 +173,12 @@ TEST(IsFolderEmpty, CountsFilesOfTheFolderItselfHiddenOnesIncluded) {
     const struct {
         const char* folder;
         bool empty;
-    } cases[] = {{"/missing", true}, {"/empty", true},  {"/onlysub", true},
-                 {"/deep", true},    {"/file", false},  {"/hidden", false}};
+    } cases[] = {{"/missing", true}, {"/empty", true}, {"/onlysub", true},
+                 {"/deep", true},    {"/file", false}, {"/hidden", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(CompSystem::IsFolderEmpty(base + QLatin1String(c.folder)), c.empty) << c.folder;
-        EXPECT_EQ(CompSystem::IsFolderEmpty(base + QLatin1String(c.folder) + QLatin1Char('/')), c.empty) << c.folder;
+        EXPECT_EQ(CompSystem::IsFolderEmpty(base + QLatin1String(c.folder) + QLatin1Char('/')),
+                  c.empty)
+            << c.folder;
     }
 }

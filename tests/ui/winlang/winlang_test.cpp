@@ -22,11 +22,11 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "shell/TDM.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/format/Format.h"
 #include "platform/widgets/DbComboBox.h"
 #include "shell/TComponentes.h"
+#include "shell/TDM.h"
 #include "support/MainWindowStandIn.h"
 #include "support/TestEnv.h"
 #include "ui/LangTable.h"

@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <functional>
-#include <unistd.h>
 
-#include "shell/TDM.h"
 #include "platform/archive/Zip.h"
 #include "platform/db/Connection.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
 #include "shell/TComponentes.h"
+#include "shell/TDM.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestEnv.h"
 
@@ -21,8 +21,10 @@ using qv::db::OpenOptions;
 
 namespace {
 
-const QByteArray kKey = QByteArrayLiteral("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
-const QByteArray kOtherKey = QByteArrayLiteral("ffeeddccbbaa99887766554433221100ffeeddccbbaa99887766554433221100");
+const QByteArray kKey =
+    QByteArrayLiteral("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
+const QByteArray kOtherKey =
+    QByteArrayLiteral("ffeeddccbbaa99887766554433221100ffeeddccbbaa99887766554433221100");
 
 OpenOptions keyed(const QByteArray& key, bool create = false) {
     OpenOptions o;
@@ -39,7 +41,8 @@ QByteArray readFile(const QString& path) {
 }
 
 QStringList snapshotsLeft() {
-    return QDir(qv::sys::Paths::tempDir()).entryList({QStringLiteral("QuarvelBackUp-*")}, QDir::Files | QDir::Hidden);
+    return QDir(qv::sys::Paths::tempDir())
+        .entryList({QStringLiteral("QuarvelBackUp-*")}, QDir::Files | QDir::Hidden);
 }
 
 class SaveBackUpTest : public ::testing::Test {
@@ -54,7 +57,8 @@ protected:
                           QStringLiteral("x'") + QString::fromLatin1(kKey) + QLatin1Char('\''));
         auto conn = Connection::open(db, keyed(kKey, true));
         conn->exec(QStringLiteral("CREATE TABLE HOSPEDE (HOS_CODHOSPEDE TEXT, HOS_NOME TEXT)"));
-        conn->exec(QStringLiteral("INSERT INTO HOSPEDE VALUES (?, ?)"), {QStringLiteral("000001"), QStringLiteral("Ana")});
+        conn->exec(QStringLiteral("INSERT INTO HOSPEDE VALUES (?, ?)"),
+                   {QStringLiteral("000001"), QStringLiteral("Ana")});
         dm.ArqABS = db;
         // Wednesday 2 July 2025
         qv::sys::Clock::setFixed(QDateTime(QDate(2025, 7, 2), QTime(10, 0)));
@@ -63,17 +67,15 @@ protected:
     // The names held by the archive's database copy.
     QStringList namesIn(const QString& archive) {
         ZipReader r(archive);
-        if (!r.isOpen())
-            return {QStringLiteral("<no archive>")};
+        if (!r.isOpen()) return {QStringLiteral("<no archive>")};
         const QString copy = qvtest::tempPath(QStringLiteral("restored.ABS"));
         QFile::remove(copy);
-        if (!r.extract(QStringLiteral("Quarvel.ABS"), copy))
-            return {QStringLiteral("<no entry>")};
+        if (!r.extract(QStringLiteral("Quarvel.ABS"), copy)) return {QStringLiteral("<no entry>")};
         auto conn = Connection::open(copy, keyed(kKey));
         QStringList names;
-        qv::db::Statement st(*conn, QStringLiteral("SELECT HOS_NOME FROM HOSPEDE ORDER BY HOS_CODHOSPEDE"));
-        while (st.step())
-            names << st.value(0).toString();
+        qv::db::Statement st(
+            *conn, QStringLiteral("SELECT HOS_NOME FROM HOSPEDE ORDER BY HOS_CODHOSPEDE"));
+        while (st.step()) names << st.value(0).toString();
         return names;
     }
 };
@@ -92,15 +94,16 @@ TEST_F(SaveBackUpTest, ZipsAnEncryptedCopyUnderTheBareNameIntoTheWeekdayArchive)
     const QString copy = qvtest::tempPath(QStringLiteral("restored.ABS"));
     EXPECT_THROW(Connection::open(copy, keyed(kOtherKey)), qv::db::DbError);
     EXPECT_TRUE(snapshotsLeft().isEmpty());
-    EXPECT_EQ(QDir(backups).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("QuarvelBackUp4.zip")});
+    EXPECT_EQ(QDir(backups).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("QuarvelBackUp4.zip")});
 }
 
 TEST_F(SaveBackUpTest, TheWeekdayDigitRunsFromSundayToSaturday) {
     const struct {
         QDate date;
         const char* archive;
-    } cases[] = {{QDate(2025, 7, 6), "QuarvelBackUp1.zip"},  // Sunday
-                 {QDate(2025, 7, 7), "QuarvelBackUp2.zip"},  // Monday
+    } cases[] = {{QDate(2025, 7, 6), "QuarvelBackUp1.zip"},    // Sunday
+                 {QDate(2025, 7, 7), "QuarvelBackUp2.zip"},    // Monday
                  {QDate(2025, 7, 12), "QuarvelBackUp7.zip"}};  // Saturday
     for (const auto& c : cases) {
         qv::sys::Clock::setFixed(QDateTime(c.date, QTime(23, 59)));
@@ -114,7 +117,8 @@ TEST_F(SaveBackUpTest, ASecondBackupOnTheSameWeekdayReplacesTheFirst) {
     ASSERT_TRUE(comp.SaveBackUp());
     {
         auto conn = Connection::open(db, keyed(kKey));
-        conn->exec(QStringLiteral("INSERT INTO HOSPEDE VALUES (?, ?)"), {QStringLiteral("000002"), QStringLiteral("Bruno")});
+        conn->exec(QStringLiteral("INSERT INTO HOSPEDE VALUES (?, ?)"),
+                   {QStringLiteral("000002"), QStringLiteral("Bruno")});
     }
     ASSERT_TRUE(comp.SaveBackUp());
     EXPECT_EQ(namesIn(backups + QStringLiteral("QuarvelBackUp4.zip")),
@@ -124,17 +128,20 @@ TEST_F(SaveBackUpTest, ASecondBackupOnTheSameWeekdayReplacesTheFirst) {
 TEST_F(SaveBackUpTest, TheCopyHoldsOnlyCommittedData) {
     auto writer = Connection::open(db, keyed(kKey));
     writer->begin();
-    writer->exec(QStringLiteral("INSERT INTO HOSPEDE VALUES (?, ?)"), {QStringLiteral("000003"), QStringLiteral("Carla")});
+    writer->exec(QStringLiteral("INSERT INTO HOSPEDE VALUES (?, ?)"),
+                 {QStringLiteral("000003"), QStringLiteral("Carla")});
     ASSERT_TRUE(comp.SaveBackUp()) << qPrintable(comp.SaveBackUpError);
     writer->rollback();
-    EXPECT_EQ(namesIn(backups + QStringLiteral("QuarvelBackUp4.zip")), QStringList{QStringLiteral("Ana")});
+    EXPECT_EQ(namesIn(backups + QStringLiteral("QuarvelBackUp4.zip")),
+              QStringList{QStringLiteral("Ana")});
 }
 
 TEST_F(SaveBackUpTest, WithoutAFileNamedOnTheDataModuleTheLastOpenedFileIsCopied) {
     dm.ArqABS.clear();
     comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("DBPath"), db);
     ASSERT_TRUE(comp.SaveBackUp()) << qPrintable(comp.SaveBackUpError);
-    EXPECT_EQ(namesIn(backups + QStringLiteral("QuarvelBackUp4.zip")), QStringList{QStringLiteral("Ana")});
+    EXPECT_EQ(namesIn(backups + QStringLiteral("QuarvelBackUp4.zip")),
+              QStringList{QStringLiteral("Ana")});
 }
 
 TEST_F(SaveBackUpTest, AFailedBackupReportsItAndKeepsThePreviousArchiveOfTheWeekday) {
@@ -149,35 +156,42 @@ TEST_F(SaveBackUpTest, AFailedBackupReportsItAndKeepsThePreviousArchiveOfTheWeek
     };
     const QString moved = db + QStringLiteral(".moved");
     std::vector<Case> cases = {
-        {"database file missing", [&] { QFile::rename(db, moved); }, [&] { QFile::rename(moved, db); }},
+        {"database file missing", [&] { QFile::rename(db, moved); },
+         [&] { QFile::rename(moved, db); }},
         {"wrong key",
          [&] {
-             comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("DBKey"),
-                               QStringLiteral("x'") + QString::fromLatin1(kOtherKey) + QLatin1Char('\''));
+             comp.WriteSetting(
+                 QStringLiteral("Config"), QStringLiteral("DBKey"),
+                 QStringLiteral("x'") + QString::fromLatin1(kOtherKey) + QLatin1Char('\''));
          },
          [&] {
-             comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("DBKey"),
-                               QStringLiteral("x'") + QString::fromLatin1(kKey) + QLatin1Char('\''));
+             comp.WriteSetting(
+                 QStringLiteral("Config"), QStringLiteral("DBKey"),
+                 QStringLiteral("x'") + QString::fromLatin1(kKey) + QLatin1Char('\''));
          }},
     };
     if (::geteuid() != 0)  // permissions do not stop the superuser
-        cases.push_back({"archive folder not writable",
-                         [&] { QFile::setPermissions(backups, QFile::ReadOwner | QFile::ExeOwner); },
-                         [&] { QFile::setPermissions(backups, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }});
+        cases.push_back(
+            {"archive folder not writable",
+             [&] { QFile::setPermissions(backups, QFile::ReadOwner | QFile::ExeOwner); },
+             [&] {
+                 QFile::setPermissions(backups,
+                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+             }});
     for (const Case& c : cases) {
         c.breakIt();
         EXPECT_FALSE(comp.SaveBackUp()) << c.what;
         EXPECT_FALSE(comp.SaveBackUpError.isEmpty()) << c.what;
         c.repair();
         EXPECT_EQ(readFile(archive), previous) << c.what;
-        EXPECT_EQ(QDir(backups).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("QuarvelBackUp4.zip")})
+        EXPECT_EQ(QDir(backups).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("QuarvelBackUp4.zip")})
             << c.what;
         EXPECT_TRUE(snapshotsLeft().isEmpty()) << c.what;
     }
     EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral(".moved")));
     EXPECT_TRUE(QFileInfo(db).size() > 0);
 }
-
 
 // A backup that is not written is told through the dialog host with its reason; the weekday's
 // previous archive stays as it was and no copy is left in the temporary folder.
@@ -202,12 +216,13 @@ TEST_F(SaveBackUpTest, AFailedBackupIsToldToTheUserWithItsReason) {
              qvtest::FileSizeLimit limit(1024);
              EXPECT_FALSE(comp.SaveBackUpComAviso(true));
          },
-         QStringLiteral("A cópia de segurança automática do banco de dados não foi gravada em ") + folder +
-             QStringLiteral(", o disco está cheio.")},
+         QStringLiteral("A cópia de segurança automática do banco de dados não foi gravada em ") +
+             folder + QStringLiteral(", o disco está cheio.")},
         {"a database that cannot be read",
          [&] {
              QByteArray spoiled = good;
-             for (int i = 0; i < 16; ++i) spoiled[spoiled.size() - 700 + i] = char(spoiled[spoiled.size() - 700 + i] ^ 0x5A);
+             for (int i = 0; i < 16; ++i)
+                 spoiled[spoiled.size() - 700 + i] = char(spoiled[spoiled.size() - 700 + i] ^ 0x5A);
              writeDb(spoiled);
              EXPECT_FALSE(comp.SaveBackUpComAviso(true));
              writeDb(good);
@@ -222,7 +237,8 @@ TEST_F(SaveBackUpTest, AFailedBackupIsToldToTheUserWithItsReason) {
         c.run();
         EXPECT_EQ(qvtest::dialogs().messagesShown(), QStringList{c.told});
         EXPECT_EQ(readFile(archive), previous);
-        EXPECT_EQ(QDir(backups).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("QuarvelBackUp4.zip")});
+        EXPECT_EQ(QDir(backups).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("QuarvelBackUp4.zip")});
         EXPECT_TRUE(snapshotsLeft().isEmpty());
     }
     // At start an unreadable database is told by the opening, not by the backup.
@@ -271,9 +287,11 @@ TEST_F(SaveBackUpThroughTheDataModule, AStartBackupThatFindsNoRoomIsToldAndTheDa
         qvtest::FileSizeLimit limit(32 * 1024);
         dm.ConfigDB();
     }
-    EXPECT_EQ(qvtest::dialogs().messagesShown(),
-              QStringList{QStringLiteral("A cópia de segurança automática do banco de dados não foi gravada em '") +
-                          backups + QStringLiteral("', o disco está cheio.")});
+    EXPECT_EQ(
+        qvtest::dialogs().messagesShown(),
+        QStringList{QStringLiteral(
+                        "A cópia de segurança automática do banco de dados não foi gravada em '") +
+                    backups + QStringLiteral("', o disco está cheio.")});
     EXPECT_TRUE(dm.IBD.connected());
     EXPECT_TRUE(QDir(backups).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(snapshotsLeft().isEmpty());

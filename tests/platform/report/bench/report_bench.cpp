@@ -21,7 +21,9 @@ using qv::db::DataType;
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 Element textElement(ElementKind kind, const QString& name, double x, double y, double w) {
     Element e;
@@ -41,7 +43,8 @@ Element labelAt(const QString& name, double x, double y, double w, const QString
     return e;
 }
 
-Element dataAt(const QString& name, const char* field, double x, double y, double w, const char* format = "") {
+Element dataAt(const QString& name, const char* field, double x, double y, double w,
+               const char* format = "") {
     Element e = textElement(ElementKind::DataText, name, x, y, w);
     e.pipeline = u("DBBar");
     e.field = u(field);
@@ -57,10 +60,12 @@ Layout bill() {
     Report& r = l.report;
     r.pipeline = u("DBBar");
     Band header{BandKind::PageHeader, 40, true, {}};
-    const char* captions[] = {"Empresa.:", "Rua.....:", "Bairro..:", "Cidade..:", "Estado..:", "CEP.....:"};
+    const char* captions[] = {
+        "Empresa.:", "Rua.....:", "Bairro..:", "Cidade..:", "Estado..:", "CEP.....:"};
     for (int i = 0; i < 6; ++i) {
         header.elements.push_back(labelAt(u("LBCab%1").arg(i), 0, i * 5, 20, u(captions[i])));
-        header.elements.push_back(labelAt(u("LBVal%1").arg(i), 22, i * 5, 90, u("Hotel das Palmeiras - linha %1").arg(i)));
+        header.elements.push_back(labelAt(u("LBVal%1").arg(i), 22, i * 5, 90,
+                                          u("Hotel das Palmeiras - linha %1").arg(i)));
     }
     Element page = textElement(ElementKind::SystemVar, u("SVPagina"), 150, 25, 45);
     page.variable = SystemVarKind::PageNofM;
@@ -71,12 +76,15 @@ Layout bill() {
     header.elements.push_back(when);
     const char* cols[] = {"Código", "Produto", "Data", "Quantidade", "Unitário", "Total"};
     const double xs[] = {0, 20, 80, 105, 130, 160};
-    for (int i = 0; i < 6; ++i) header.elements.push_back(labelAt(u("LBCol%1").arg(i), xs[i], 34, 25, u(cols[i])));
+    for (int i = 0; i < 6; ++i)
+        header.elements.push_back(labelAt(u("LBCol%1").arg(i), xs[i], 34, 25, u(cols[i])));
     r.bands.push_back(header);
 
     Band detail{BandKind::Detail, 5, true, {}};
-    detail.elements = {dataAt(u("DBCod"), "BAR_CODPRODUTO", 0, 0, 18), dataAt(u("DBProd"), "PRO_PRODUTO", 20, 0, 58),
-                       dataAt(u("DBData"), "BAR_DATA", 80, 0, 24), dataAt(u("DBQtd"), "BAR_QUANTIDADE", 105, 0, 22, ",0.##"),
+    detail.elements = {dataAt(u("DBCod"), "BAR_CODPRODUTO", 0, 0, 18),
+                       dataAt(u("DBProd"), "PRO_PRODUTO", 20, 0, 58),
+                       dataAt(u("DBData"), "BAR_DATA", 80, 0, 24),
+                       dataAt(u("DBQtd"), "BAR_QUANTIDADE", 105, 0, 22, ",0.##"),
                        dataAt(u("DBUnit"), "BAR_VALORUNITARIO", 130, 0, 28, "R$###,###,##0.00"),
                        dataAt(u("DBTotal"), "BAR_VALORTOTAL", 160, 0, 35, "R$###,###,##0.00")};
     r.bands.push_back(detail);
@@ -108,8 +116,10 @@ void floorPdf(const Document& doc, const QString& path) {
         if (i > 0) writer.newPage();
         for (const Primitive& prim : doc.pages[i].items) {
             p.setFont(qtFont(prim.font));
-            p.drawText(QRectF(prim.rect.left() * s, prim.rect.top() * s, prim.rect.width() * s, prim.rect.height() * s),
-                       Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, prim.text);
+            p.drawText(QRectF(prim.rect.left() * s, prim.rect.top() * s, prim.rect.width() * s,
+                              prim.rect.height() * s),
+                       Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+                       prim.text);
         }
     }
 }
@@ -117,14 +127,18 @@ void floorPdf(const Document& doc, const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                    : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     setDisplayFormat(std::make_unique<TmyDisplayFormat>());
 
     qv::db::MemTable bar(u("QryBar"));
-    bar.setFieldDefs({{u("BAR_CODPRODUTO"), DataType::String, 6}, {u("PRO_PRODUTO"), DataType::String, 40},
-                      {u("BAR_DATA"), DataType::Date}, {u("BAR_QUANTIDADE"), DataType::Float},
-                      {u("BAR_VALORUNITARIO"), DataType::Currency}, {u("BAR_VALORTOTAL"), DataType::Currency}});
+    bar.setFieldDefs({{u("BAR_CODPRODUTO"), DataType::String, 6},
+                      {u("PRO_PRODUTO"), DataType::String, 40},
+                      {u("BAR_DATA"), DataType::Date},
+                      {u("BAR_QUANTIDADE"), DataType::Float},
+                      {u("BAR_VALORUNITARIO"), DataType::Currency},
+                      {u("BAR_VALORTOTAL"), DataType::Currency}});
     bar.open();
     for (int i = 0; i < 130; ++i) {
         bar.append();
@@ -141,7 +155,8 @@ int main(int argc, char** argv) {
     const Layout layout = bill();
 
     QTemporaryDir dir;
-    const QString enginePath = dir.filePath(u("engine.pdf")), floorPath = dir.filePath(u("floor.pdf"));
+    const QString enginePath = dir.filePath(u("engine.pdf")),
+                  floorPath = dir.filePath(u("floor.pdf"));
     const Document reference = render(layout, pipes);
     std::printf("pages: %zu\n", reference.pages.size());
 
