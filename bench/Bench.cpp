@@ -1,9 +1,9 @@
 #include "Bench.h"
 
+#include <malloc.h>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
-#include <malloc.h>
 
 namespace bench {
 
@@ -20,18 +20,27 @@ qint64 heapInUse() {
 }
 
 namespace {
-double timed(const std::function<void(int)>& f, int i) {
+double timed(const Side& s, int i) {
+    if (s.before) s.before(i);
     QElapsedTimer t;
     t.start();
-    f(i);
-    return double(t.nsecsElapsed()) / 1e6;
+    s.timed(i);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (s.after) s.after(i);
+    return ms;
 }
 }  // namespace
 
 Result Runner::run(const QString& job, const QString& size, const std::function<void(int)>& program,
                    const std::function<void(int)>& floor, const QString& note) {
-    program(-1);
-    floor(-1);
+    return run(job, size, Side{program}, Side{floor}, note);
+}
+
+Result Runner::run(const QString& job, const QString& size, const Side& program, const Side& floor,
+                   const QString& note) {
+    if (!m_only.isEmpty() && !job.contains(m_only)) return Result{job, size, 0, 0, 0, {}};
+    timed(program, -1);
+    timed(floor, -1);
     std::vector<double> p, f;
     for (int i = 0; i < m_runs; ++i) {
         p.push_back(timed(program, i));
@@ -39,8 +48,8 @@ Result Runner::run(const QString& job, const QString& size, const std::function<
     }
     Result r{job, size, median(p), median(f), *std::max_element(p.begin(), p.end()), note};
     m_results.push_back(r);
-    std::printf("%-34s %-22s %12.3f %12.3f %9.2f %12.3f\n", qPrintable(job), qPrintable(size), r.program, r.floor,
-                r.ratio(), r.programMax);
+    std::printf("%-34s %-22s %12.3f %12.3f %9.2f %12.3f\n", qPrintable(job), qPrintable(size),
+                r.program, r.floor, r.ratio(), r.programMax);
     if (!note.isEmpty()) setNote(r, note);
     std::fflush(stdout);
     return r;
@@ -55,11 +64,13 @@ void Runner::setNote(Result& r, const QString& note) {
 }
 
 void Runner::printHeader() const {
-    std::printf("%-34s %-22s %12s %12s %9s %12s\n", "job", "size", "program ms", "floor ms", "ratio", "program max");
+    std::printf("%-34s %-22s %12s %12s %9s %12s\n", "job", "size", "program ms", "floor ms",
+                "ratio", "program max");
 }
 
 void Runner::printSummary() const {
-    std::printf("\n%d runs per job, medians; each floor measured interleaved with its job.\n", m_runs);
+    std::printf("\n%d runs per job, medians; each floor measured interleaved with its job.\n",
+                m_runs);
 }
 
 }  // namespace bench

@@ -19,14 +19,24 @@ struct Result {
     double ratio() const { return floor > 0 ? program / floor : 0; }
 };
 
+// One side of a job: what is timed, with untimed steps around it (a change to measure, a
+// teardown). The index of the run is passed to each.
+struct Side {
+    std::function<void(int)> timed;
+    std::function<void(int)> before = {};
+    std::function<void(int)> after = {};
+};
+
 class Runner {
 public:
-    explicit Runner(int runs) : m_runs(runs) {}
+    explicit Runner(int runs, const QString& only = {}) : m_runs(runs), m_only(only) {}
     int runs() const { return m_runs; }
     // Runs program and floor alternately `runs` times (after one untimed round each) and
     // prints the line of the job. The index of the run is passed to both.
     Result run(const QString& job, const QString& size, const std::function<void(int)>& program,
                const std::function<void(int)>& floor, const QString& note = {});
+    Result run(const QString& job, const QString& size, const Side& program, const Side& floor,
+               const QString& note = {});
     // A note on a job (memory, commits), printed under its line.
     void setNote(Result& r, const QString& note);
     const std::vector<Result>& results() const { return m_results; }
@@ -35,6 +45,7 @@ public:
 
 private:
     int m_runs;
+    QString m_only;  // runs only the jobs whose name holds it (all when empty)
     std::vector<Result> m_results;
 };
 

@@ -13,8 +13,8 @@ class Connection;
 namespace bench {
 
 struct DataShape {
-    int guests = 1000;        // each with its client twin
-    int rooms = 200;          // 75 % occupied, 2.5 active reservations per room
+    int guests = 1000;  // each with its client twin
+    int rooms = 200;    // 75 % occupied, 2.5 active reservations per room
     int closedStays = 50000;
     QString label() const;
 };
@@ -23,6 +23,7 @@ struct DataShape {
 class DataFolder {
 public:
     DataFolder();
+    void activate() const;  // the program's data folder, settings and station from now on
     QString path() const;
     QString file() const;  // the database file, once the data module made it
 
@@ -31,6 +32,9 @@ private:
 };
 
 void fill(qv::db::Connection& c, const DataShape& shape);
+// A connection of the bare engine on a data file (the raw key, no derivation); with mem, the
+// attached in-memory schema too.
+std::unique_ptr<qv::db::Connection> bareConnection(const QString& file, bool mem = false);
 QString guestName(int n);  // the name of guest n, the same on every run
 QString code6(qint64 n);
 

@@ -1,51 +1,90 @@
 // quarvel_bench: the program's data layer against the bare engine on the same encrypted files.
-// Usage: quarvel_bench [--runs N] [--guests 1000,10000,100000] [--rooms 200] [--stays 50000]
+// Usage: quarvel_bench [--runs N] [--jobs guests,board,start] [--guests 1000,10000,100000]
+//                      [--rooms 200] [--stays 50000] [--board-rooms 200,1000]
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QElapsedTimer>
 #include <cstdio>
 
 #include "Jobs.h"
-#include "shell/TDM.h"
 #include "platform/dialogs/DialogHost.h"
 #include "shell/TComponentes.h"
+#include "shell/TDM.h"
+
+namespace {
+
+QList<int> numbers(const QString& list) {
+    QList<int> out;
+    for (const QString& n : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) out << n.toInt();
+    return out;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCommandLineParser args;
     args.addHelpOption();
-    args.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs per job."), QStringLiteral("n"), QStringLiteral("21")});
-    args.addOption({QStringLiteral("guests"), QStringLiteral("Guest counts, comma-separated."), QStringLiteral("list"),
-                    QStringLiteral("1000,10000,100000")});
-    args.addOption({QStringLiteral("rooms"), QStringLiteral("Rooms of each file."), QStringLiteral("n"), QStringLiteral("200")});
-    args.addOption({QStringLiteral("stays"), QStringLiteral("Closed stays of each file."), QStringLiteral("n"),
-                    QStringLiteral("50000")});
+    args.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs per job."),
+                    QStringLiteral("n"), QStringLiteral("21")});
+    args.addOption({QStringLiteral("jobs"),
+                    QStringLiteral("Job families, comma-separated: guests, board, start."),
+                    QStringLiteral("list"), QStringLiteral("guests,board,start")});
+    args.addOption({QStringLiteral("guests"),
+                    QStringLiteral("Guest counts of the guest jobs, comma-separated."),
+                    QStringLiteral("list"), QStringLiteral("1000,10000,100000")});
+    args.addOption({QStringLiteral("rooms"),
+                    QStringLiteral("Rooms of the guest jobs' and the start-up file."),
+                    QStringLiteral("n"), QStringLiteral("200")});
+    args.addOption({QStringLiteral("stays"), QStringLiteral("Closed stays of each file."),
+                    QStringLiteral("n"), QStringLiteral("50000")});
+    args.addOption({QStringLiteral("board-rooms"),
+                    QStringLiteral("Room counts of the board jobs, comma-separated."),
+                    QStringLiteral("list"), QStringLiteral("200,1000")});
+    args.addOption({QStringLiteral("board-guests"),
+                    QStringLiteral("Guests of the board and start-up files."), QStringLiteral("n"),
+                    QStringLiteral("10000")});
+    args.addOption({QStringLiteral("only"),
+                    QStringLiteral("Runs only the jobs whose name holds this text."),
+                    QStringLiteral("text")});
     args.process(app);
 
     qv::dlg::setHost(std::make_unique<qv::dlg::ScriptedDialogHost>());
-    bench::Runner runner(std::max(3, args.value(QStringLiteral("runs")).toInt()));
+    bench::Runner runner(std::max(3, args.value(QStringLiteral("runs")).toInt()),
+                         args.value(QStringLiteral("only")));
+    const QStringList jobs =
+        args.value(QStringLiteral("jobs")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const int stays = args.value(QStringLiteral("stays")).toInt();
+    const int boardGuests = args.value(QStringLiteral("board-guests")).toInt();
     runner.printHeader();
-    for (const QString& g : args.value(QStringLiteral("guests")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        bench::DataShape shape;
-        shape.guests = g.toInt();
-        shape.rooms = args.value(QStringLiteral("rooms")).toInt();
-        shape.closedStays = args.value(QStringLiteral("stays")).toInt();
-        bench::DataFolder folder;
-        TComponentes comp;
-        TDM dm;
-        dm.DataModuleCreate();
-        if (!dm.IBD.connected()) {
-            std::fprintf(stderr, "the data module did not open %s\n", qPrintable(folder.file()));
-            return 1;
+    try {
+        if (jobs.contains(QStringLiteral("guests"))) {
+            for (int guests : numbers(args.value(QStringLiteral("guests")))) {
+                const bench::DataShape shape{guests, args.value(QStringLiteral("rooms")).toInt(),
+                                             stays};
+                bench::DataFolder folder;
+                bench::makeDataFile(folder, shape);
+                folder.activate();
+                TComponentes comp;
+                TDM dm;
+                dm.DataModuleCreate();
+                if (!dm.IBD.connected())
+                    throw std::runtime_error("the data module did not open its file");
+                bench::Context ctx{runner, dm, shape, folder.file()};
+                bench::guestJobs(ctx);
+                dm.DataModuleDestroy();
+            }
         }
-        QElapsedTimer made;
-        made.start();
-        bench::fill(dm.IBD.connection(), shape);
-        std::printf("# %s made in %.1f s\n", qPrintable(shape.label()), double(made.elapsed()) / 1000);
-        bench::Context ctx{runner, dm, shape, folder.file()};
-        bench::guestJobs(ctx);
-        dm.DataModuleDestroy();
+        if (jobs.contains(QStringLiteral("board")))
+            for (int rooms : numbers(args.value(QStringLiteral("board-rooms"))))
+                bench::boardJobs(runner, bench::DataShape{boardGuests, rooms, stays});
+        if (jobs.contains(QStringLiteral("start")))
+            bench::startJobs(
+                runner,
+                bench::DataShape{boardGuests, args.value(QStringLiteral("rooms")).toInt(), stays});
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quarvel_bench: %s\n", e.what());
+        return 1;
     }
     runner.printSummary();
     return 0;

@@ -286,9 +286,9 @@ void DMData::registerDatasets() {
           &Hospede,    &EntraHospede, &Produto,      &QryRelat})
         Datasets.add(q, false);
     for (qv::db::MemTable* m :
-         {&MQryTBRecep, &TBRecepUp1, &TBRecepUp2, &TBResUp1, &TBResUp2, &TBApartUp, &MDateTime,
-          &MQryApart, &Etiq, &RegMap, &MMultEntr, &TBExport, &TBMExpFiscSysClientes,
-          &TBMExpFiscSysProdutos, &TBMExpFiscSysServicos, &TBMExpFiscSysFornecedores})
+         {&MQryTBRecep, &TBApartUp, &MDateTime, &MQryApart, &Etiq, &RegMap, &MMultEntr, &TBExport,
+          &TBMExpFiscSysClientes, &TBMExpFiscSysProdutos, &TBMExpFiscSysServicos,
+          &TBMExpFiscSysFornecedores})
         Datasets.add(m, false);
 }
 

@@ -131,10 +131,7 @@ public:
     qv::db::Query QryRelat{IBD, QStringLiteral("QryRelat")};
     // ---- in-memory tables
     qv::db::MemTable MQryTBRecep{QStringLiteral("MQryTBRecep")};
-    qv::db::MemTable TBRecepUp1{QStringLiteral("TBRecepUp1")};
-    qv::db::MemTable TBRecepUp2{QStringLiteral("TBRecepUp2")};
-    qv::db::MemTable TBResUp1{QStringLiteral("TBResUp1")};
-    qv::db::MemTable TBResUp2{QStringLiteral("TBResUp2")};
+    // (the board's snapshots TBRecepUp2 and TBResUp2 are kept by DMBoard)
     qv::db::MemTable TBApartUp{QStringLiteral("TBApartUp")};
     qv::db::MemTable MDateTime{QStringLiteral("MDateTime")};
     qv::db::MemTable MQryApart{QStringLiteral("MQryApart")};
@@ -270,6 +267,10 @@ public:
                      const QVariantList& params = {});
     bool ProcessaSQL(qv::db::Query& query, const QString& sql, bool exec,
                      const QVariantMap& params);
+    // Runs a read of raw statements (read) the way ProcessaSQL runs its statement: a failure
+    // is logged with its SQLite code (sql names the statement) and false is returned; a damaged
+    // file queues the repair.
+    bool ProcessaLeitura(const QString& sql, const std::function<void()>& read);
     // The column names of the result of sql into FieldsList (raises on errors).
     void ProcessaFieldsList(qv::db::Query& query, const QString& sql);
     static QString RetZero(const QString& text, int width);
@@ -292,7 +293,12 @@ public:
     // with the notices off meanwhile, and closes the query again at the end.
     void FechaAbre(qv::db::Dataset& dataset);
     void WinDisable();  // the action; runs WinDisableExecute
-    void WinDisableExecute();
+    // Records in WinOpen whether the main window exists, disables the board's data source and,
+    // with window, the main window, and closes QryTBRecep. The board's rebuild leaves the main
+    // window on: it lets through no input (its progress excludes the user's input events), and
+    // disabling a window of many tiles, which repaints every one of them, costs more than the
+    // whole rebuild.
+    void WinDisableExecute(bool window = true);
     // The progress of a loop over records (recNo -1: finished) in the shared progress dialog.
     void ProcessDataSet(qv::db::Dataset* dataset, int recNo, bool defaultText, int count);
     // The caption of the translation editor while the translation table is walked.

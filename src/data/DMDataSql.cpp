@@ -68,13 +68,20 @@ bool DMData::ProcessaSQL(qv::db::Query& query, const QString& sql, bool exec,
     if (!IBD.connected()) return false;
 
     WaitCursor cursor;
-    bool ok = false;
-    try {
+    const bool ok = ProcessaLeitura(sql, [&] {
         if (exec)
             query.execSql();
         else
             query.open();
-        ok = true;
+    });
+    if (exec || !ok) query.close();
+    return ok;
+}
+
+bool DMData::ProcessaLeitura(const QString& sql, const std::function<void()>& read) {
+    try {
+        read();
+        return true;
     } catch (const DbError& e) {
         logFailure(QStringLiteral("ProcessaSQL"), e, sql);
         if (e.kind() == ErrorKind::Corrupt) {
@@ -88,8 +95,7 @@ bool DMData::ProcessaSQL(qv::db::Query& query, const QString& sql, bool exec,
     } catch (const std::exception& e) {
         logFailure(QStringLiteral("ProcessaSQL"), e, sql);
     }
-    if (exec || !ok) query.close();
-    return ok;
+    return false;
 }
 
 void DMData::ProcessaFieldsList(qv::db::Query& query, const QString& sql) {
@@ -154,11 +160,11 @@ void DMData::WinDisable() {
     WinDisableExecute();
 }
 
-void DMData::WinDisableExecute() {
+void DMData::WinDisableExecute(bool window) {
     QWidget* main = qv::ui::mainWindow();
     WinOpen = main != nullptr;
     DsTBRecep.setEnabled(false);
-    if (main) main->setEnabled(false);
+    if (main && window) main->setEnabled(false);
     QryTBRecep.close();
 }
 
@@ -174,29 +180,29 @@ void DMData::RefillMemoria() {
             if (fileCols.contains(col.name.toUpper())) out << quoteIdent(col.name);
         return out.join(QStringLiteral(", "));
     };
+    // Each statement as ProcessaSQL runs it: a failure is logged and the next one runs.
+    auto run = [&](const QString& sql, const QVariantList& params = {}) {
+        ProcessaLeitura(sql, [&] { c.exec(sql, params); });
+    };
     Qry3.close();
     const QString ocupado = common(QStringLiteral("OCUPADO"), QStringLiteral("ENTRAHOSPEDE"));
-    ProcessaSQL(Qry3, QStringLiteral("DELETE FROM mem.OCUPADO"), true);
+    run(QStringLiteral("DELETE FROM mem.OCUPADO"));
     if (!ocupado.isEmpty())
-        ProcessaSQL(Qry3,
-                    QStringLiteral("INSERT INTO mem.OCUPADO (%1) SELECT %1 FROM ENTRAHOSPEDE WHERE "
-                                   "ENT_HORASAIDA IS NULL")
-                        .arg(ocupado),
-                    true);
-    Qry3.close();
+        run(QStringLiteral("INSERT INTO mem.OCUPADO (%1) SELECT %1 FROM ENTRAHOSPEDE WHERE "
+                           "ENT_HORASAIDA IS NULL")
+                .arg(ocupado));
     // A reservation counts while its end (exit date and expected time, to the minute) is not
-    // before now.
+    // before now; one whose exit date is before today cannot (the index of active reservations
+    // by exit date serves that).
     const QString reservado = common(QStringLiteral("RESERVADO"), QStringLiteral("RESERVAS"));
-    ProcessaSQL(Qry3, QStringLiteral("DELETE FROM mem.RESERVADO"), true);
+    run(QStringLiteral("DELETE FROM mem.RESERVADO"));
+    const QDateTime now = qv::sys::Clock::now();
     if (!reservado.isEmpty())
-        ProcessaSQL(
-            Qry3,
-            QStringLiteral("INSERT INTO mem.RESERVADO (%1) SELECT %1 FROM RESERVAS"
+        run(QStringLiteral("INSERT INTO mem.RESERVADO (%1) SELECT %1 FROM RESERVAS"
                            " WHERE substr(RES_DATASAIDA || ' ' || RES_HORAPREVISAO, 1, 16) >= ?"
-                           " AND Ativa = 1 AND Usada = 0")
+                           " AND RES_DATASAIDA >= ? AND Ativa = 1 AND Usada = 0")
                 .arg(reservado),
-            true, {qv::sys::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm"))});
-    Qry3.close();
+            {now.toString(QStringLiteral("yyyy-MM-dd HH:mm")), now.date().toString(Qt::ISODate)});
 }
 
 void DMData::FechaAbre(qv::db::Dataset& dataset) {
@@ -208,7 +214,7 @@ void DMData::FechaAbre(qv::db::Dataset& dataset) {
     }
     CompNetwork& comp = qv::part<CompNetwork>();
     comp.SetAvisaRede(false);
-    WinDisableExecute();
+    WinDisableExecute(false);  // the main window stays on (WinDisableExecute)
     RefillMemoria();
     try {
         QryTBRecep.open();  // its after-open handler copies the rows into MQryTBRecep

@@ -14,13 +14,14 @@ public:
     using QObject::QObject;
 
 Q_SIGNALS:
-    // A rebuild computed the rows of these rooms and put the board back on: the tiles show the
-    // rows again (all of them built afresh when one of these rooms has no tile yet).
+    // A rebuild computed the rows of these rooms (the others are as they were) and put the board
+    // back on: their tiles show them again (every tile built afresh when one of these rooms has
+    // no tile yet).
     void rowsRebuilt(const QStringList& rooms);
     // The rebuild is over and the main window is enabled again.
     void rebuildFinished();
-    // The clock recomputed some rows: the tiles show the rows again.
-    void rowsRecomputed();
+    // The clock recomputed the rows of these rooms: their tiles show them again.
+    void rowsRecomputed(const QStringList& rooms);
     // A room left the register: its tile goes.
     void roomRemoved(const QString& code);
 };

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <optional>
 
 // The room board row: what one tile shows, computed from the room, its open stay, its
@@ -53,9 +57,20 @@ struct BoardTexts {
     std::function<QString(const QString&)> tr;
     std::function<QString(double)> money;
     QString dateFormat = QStringLiteral("dd/MM/yyyy");
+    // The phrases translated so far, by the address of their text in the builder: rows computed
+    // with the same texts translate each phrase once.
+    std::shared_ptr<QHash<const char*, QString>> phrases =
+        std::make_shared<QHash<const char*, QString>>();
 };
 
 BoardRow buildBoardRow(const BoardInput& in, const QDateTime& now, const BoardTexts& texts);
+
+// The columns the row is computed from: of the room's query row; of an open stay and of a
+// reservation, besides the guest's name HOS_HOSPEDE. Records that hold these give the row whole
+// records give.
+const QStringList& roomColumns();
+const QStringList& stayColumns();
+const QStringList& reservationColumns();
 
 // The first moment after now at which the row built from the same input reads differently: an
 // expected exit or a reservation's start or end passing, the day of one of them beginning, the
@@ -65,5 +80,13 @@ QDateTime nextChange(const BoardInput& in, const QDateTime& now);
 // The moment a date and a time of a record stand for (invalid without a date; a missing time
 // is midnight).
 QDateTime momentOf(const Record& r, const QString& dateColumn, const QString& timeColumn);
+
+// Moments as the board compares them: the local date and time as written, in milliseconds, with
+// no time-zone arithmetic (as the SQL comparing the stored texts). kNoMoment: none.
+constexpr qint64 kNoMoment = std::numeric_limits<qint64>::min();
+qint64 boardMoment(const QDateTime& t);
+QDateTime fromBoardMoment(qint64 at);
+// nextChange as such a moment.
+qint64 nextChangeAt(const BoardInput& in, qint64 now);
 
 }  // namespace qv::board

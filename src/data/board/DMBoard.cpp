@@ -1,9 +1,12 @@
 #include "data/board/DMBoard.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 
 #include "data/DMData.h"
@@ -14,12 +17,15 @@
 #include "ui/CompUi.h"
 #include "ui/MainWindowLink.h"
 
+using qv::board::Record;
+using qv::db::Bookmark;
 using qv::db::Dataset;
 using qv::db::DataType;
 using qv::db::Field;
 using qv::db::FieldDef;
 using qv::db::LocateOptions;
 using qv::db::Query;
+using qv::db::Statement;
 
 namespace {
 
@@ -37,32 +43,46 @@ const char* const kRecepColumns[] = {
     "ENT_QTDMINUTOS",      "ENT_TIPOCALCULO",    "ENT_TOTALHORAS",   "ENT_TOTALMINUTOS",
     "ENT_TOTALEXTRAS",
 };
+constexpr int kRecepCount = int(std::size(kRecepColumns));
+constexpr int kCodigoColumn = 1;  // APA_CODAPARTAMENTO among kRecepColumns
 
 const QString kCodigo = QStringLiteral("APA_CODAPARTAMENTO");
 const LocateOptions kNoCase{true, false};
+
+// Up to this many rooms read what their rows need room by room; more read it for every room at
+// once.
+constexpr int kRoomByRoom = 8;
+// The progress of the fill step shows once it has run this long.
+constexpr int kProgressAfterMs = 300;
 
 QString isoSeconds(const QDateTime& t) {
     return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-qv::board::Record recordAt(const Dataset& ds, int row) {
-    qv::board::Record r;
+bool isNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+// Two stored values alike: nulls alike, numbers by value, anything else as it stands.
+bool sameValue(const QVariant& a, const QVariant& b) {
+    if (isNull(a) || isNull(b)) return isNull(a) == isNull(b);
+    const int ta = a.typeId(), tb = b.typeId();
+    const bool na = ta == QMetaType::LongLong || ta == QMetaType::Double;
+    const bool nb = tb == QMetaType::LongLong || tb == QMetaType::Double;
+    if (na && nb) return a.toDouble() == b.toDouble();
+    return ta == tb && a == b;
+}
+
+Record recordAt(const Dataset& ds, int row) {
+    Record r;
     for (const Field* f : ds.fields()) r.insert(f->fieldName().toUpper(), ds.valueAt(row, *f));
     return r;
 }
 
 // The first row of a query just opened (empty when it has none or did not open).
-qv::board::Record firstRecord(const Query& q) {
+Record firstRecord(const Query& q) {
     if (!q.active() || q.isEmpty()) return {};
     return recordAt(q, 0);
-}
-
-// A row's values in field order, for comparing two snapshots of the same structure.
-QVector<QVariant> valuesAt(const Dataset& ds, int row) {
-    QVector<QVariant> v;
-    v.reserve(ds.fieldCount());
-    for (const Field* f : ds.fields()) v << ds.valueAt(row, *f);
-    return v;
 }
 
 QString guestName(DMData& d, const QVariant& code) {
@@ -73,14 +93,6 @@ QString guestName(DMData& d, const QVariant& code) {
         d.Qry2.isEmpty() ? QString() : d.Qry2.field(QStringLiteral("HOS_HOSPEDE")).asString();
     d.Qry2.close();
     return name;
-}
-
-// A reservation record with its guest's name.
-qv::board::Record withGuest(DMData& d, qv::board::Record r) {
-    if (!r.isEmpty())
-        r.insert(QStringLiteral("HOS_HOSPEDE"),
-                 guestName(d, r.value(QStringLiteral("RES_CODHOSPEDE"))));
-    return r;
 }
 
 // The reservation of a room covering now, left in Qry1 (none, or exactly one row).
@@ -95,7 +107,7 @@ void apartReserv(DMData& d, const QString& room, const QDateTime& now) {
     if (!d.Qry1.active() || d.Qry1.recordCount() <= 1) return;
     // Several: the first whose end is not before now, read again on its own from the register.
     for (int row = 0; row < d.Qry1.recordCount(); ++row) {
-        const qv::board::Record r = recordAt(d.Qry1, row);
+        const Record r = recordAt(d.Qry1, row);
         const QDateTime end = qv::board::momentOf(r, QStringLiteral("RES_DATASAIDA"),
                                                   QStringLiteral("RES_HORAPREVISAO"));
         if (end.isValid() && end >= now) {
@@ -106,147 +118,355 @@ void apartReserv(DMData& d, const QString& room, const QDateTime& now) {
     }
 }
 
-qv::board::BoardRow readBoardRow(const Dataset& m) {
+// ------------------------------------------------------------------------------------------
+// The board table's fields, found once per open.
+
+struct BoardFields {
+    quint64 version = ~quint64(0);
+    Field *APA_APARTAMENTO, *CAT_CATEGORIA, *APA_SITUACAO, *HospedeCaption, *CAT_CODCATEGORIA,
+        *APA_CODAPARTAMENTO, *APA_MANUTENCAO, *APA_CODENTRADA, *APA_SHOWORDER, *ENT_CODHOSPEDE,
+        *ENT_CODRESERVA, *ImageDateVisible, *ImageTimeVisible, *ImageResVisible, *ImageBlockVisible,
+        *ImageHospVisible, *ImageHospsVisible, *ImageHint, *DBCategHint, *HospedeHint,
+        *ImageDateHint, *ImageTimeHint, *ImageBlockHint, *ImageHospHint, *ImageHospsHint,
+        *ImageResHint, *ImagePicture, *ImageBlockPicture;
+
+    void of(Dataset& m) {
+        if (version == m.fieldsVersion()) return;
+        auto f = [&](const char* n) { return &m.field(QLatin1String(n)); };
+        APA_APARTAMENTO = f("APA_APARTAMENTO");
+        CAT_CATEGORIA = f("CAT_CATEGORIA");
+        APA_SITUACAO = f("APA_SITUACAO");
+        HospedeCaption = f("HospedeCaption");
+        CAT_CODCATEGORIA = f("CAT_CODCATEGORIA");
+        APA_CODAPARTAMENTO = f("APA_CODAPARTAMENTO");
+        APA_MANUTENCAO = f("APA_MANUTENCAO");
+        APA_CODENTRADA = f("APA_CODENTRADA");
+        APA_SHOWORDER = f("APA_SHOWORDER");
+        ENT_CODHOSPEDE = f("ENT_CODHOSPEDE");
+        ENT_CODRESERVA = f("ENT_CODRESERVA");
+        ImageDateVisible = f("ImageDateVisible");
+        ImageTimeVisible = f("ImageTimeVisible");
+        ImageResVisible = f("ImageResVisible");
+        ImageBlockVisible = f("ImageBlockVisible");
+        ImageHospVisible = f("ImageHospVisible");
+        ImageHospsVisible = f("ImageHospsVisible");
+        ImageHint = f("ImageHint");
+        DBCategHint = f("DBCategHint");
+        HospedeHint = f("HospedeHint");
+        ImageDateHint = f("ImageDateHint");
+        ImageTimeHint = f("ImageTimeHint");
+        ImageBlockHint = f("ImageBlockHint");
+        ImageHospHint = f("ImageHospHint");
+        ImageHospsHint = f("ImageHosps.Hint");
+        ImageResHint = f("ImageResHint");
+        ImagePicture = f("ImagePicture");
+        ImageBlockPicture = f("ImageBlockPicture");
+        version = m.fieldsVersion();
+    }
+};
+
+std::optional<int> optInt(const Field* f) {
+    return f->isNull() ? std::nullopt : std::optional<int>(f->asInteger());
+}
+
+// The current row of the board table.
+qv::board::BoardRow readBoardRow(const BoardFields& f) {
     qv::board::BoardRow r;
-    auto s = [&](const char* n) { return m.field(QLatin1String(n)).asString(); };
-    auto b = [&](const char* n) { return m.field(QLatin1String(n)).asBoolean(); };
-    auto opt = [&](const char* n) -> std::optional<int> {
-        const Field& f = m.field(QLatin1String(n));
-        return f.isNull() ? std::nullopt : std::optional<int>(f.asInteger());
-    };
-    r.APA_APARTAMENTO = s("APA_APARTAMENTO");
-    r.CAT_CATEGORIA = s("CAT_CATEGORIA");
-    r.APA_SITUACAO = s("APA_SITUACAO");
-    r.HospedeCaption = s("HospedeCaption");
-    r.CAT_CODCATEGORIA = s("CAT_CODCATEGORIA");
-    r.APA_CODAPARTAMENTO = s("APA_CODAPARTAMENTO");
-    r.APA_MANUTENCAO = m.field(QStringLiteral("APA_MANUTENCAO")).asInteger();
-    r.APA_CODENTRADA = s("APA_CODENTRADA");
-    r.APA_SHOWORDER = m.field(QStringLiteral("APA_SHOWORDER")).asInteger();
-    r.ENT_CODHOSPEDE = s("ENT_CODHOSPEDE");
-    r.ENT_CODRESERVA = s("ENT_CODRESERVA");
-    r.ImageDateVisible = b("ImageDateVisible");
-    r.ImageTimeVisible = b("ImageTimeVisible");
-    r.ImageResVisible = b("ImageResVisible");
-    r.ImageBlockVisible = b("ImageBlockVisible");
-    r.ImageHospVisible = b("ImageHospVisible");
-    r.ImageHospsVisible = b("ImageHospsVisible");
-    r.ImageHint = s("ImageHint");
-    r.DBCategHint = s("DBCategHint");
-    r.HospedeHint = s("HospedeHint");
-    r.ImageDateHint = s("ImageDateHint");
-    r.ImageTimeHint = s("ImageTimeHint");
-    r.ImageBlockHint = s("ImageBlockHint");
-    r.ImageHospHint = s("ImageHospHint");
-    r.ImageHospsHint = s("ImageHosps.Hint");
-    r.ImageResHint = s("ImageResHint");
-    r.ImagePicture = opt("ImagePicture");
-    r.ImageBlockPicture = opt("ImageBlockPicture");
+    r.APA_APARTAMENTO = f.APA_APARTAMENTO->asString();
+    r.CAT_CATEGORIA = f.CAT_CATEGORIA->asString();
+    r.APA_SITUACAO = f.APA_SITUACAO->asString();
+    r.HospedeCaption = f.HospedeCaption->asString();
+    r.CAT_CODCATEGORIA = f.CAT_CODCATEGORIA->asString();
+    r.APA_CODAPARTAMENTO = f.APA_CODAPARTAMENTO->asString();
+    r.APA_MANUTENCAO = f.APA_MANUTENCAO->asInteger();
+    r.APA_CODENTRADA = f.APA_CODENTRADA->asString();
+    r.APA_SHOWORDER = f.APA_SHOWORDER->asInteger();
+    r.ENT_CODHOSPEDE = f.ENT_CODHOSPEDE->asString();
+    r.ENT_CODRESERVA = f.ENT_CODRESERVA->asString();
+    r.ImageDateVisible = f.ImageDateVisible->asBoolean();
+    r.ImageTimeVisible = f.ImageTimeVisible->asBoolean();
+    r.ImageResVisible = f.ImageResVisible->asBoolean();
+    r.ImageBlockVisible = f.ImageBlockVisible->asBoolean();
+    r.ImageHospVisible = f.ImageHospVisible->asBoolean();
+    r.ImageHospsVisible = f.ImageHospsVisible->asBoolean();
+    r.ImageHint = f.ImageHint->asString();
+    r.DBCategHint = f.DBCategHint->asString();
+    r.HospedeHint = f.HospedeHint->asString();
+    r.ImageDateHint = f.ImageDateHint->asString();
+    r.ImageTimeHint = f.ImageTimeHint->asString();
+    r.ImageBlockHint = f.ImageBlockHint->asString();
+    r.ImageHospHint = f.ImageHospHint->asString();
+    r.ImageHospsHint = f.ImageHospsHint->asString();
+    r.ImageResHint = f.ImageResHint->asString();
+    r.ImagePicture = optInt(f.ImagePicture);
+    r.ImageBlockPicture = optInt(f.ImageBlockPicture);
     return r;
 }
 
-void writeBoardRow(Dataset& m, const qv::board::BoardRow& r) {
-    auto s = [&](const char* n, const QString& v) { m.field(QLatin1String(n)).setAsString(v); };
-    auto b = [&](const char* n, bool v) { m.field(QLatin1String(n)).setAsBoolean(v); };
-    auto opt = [&](const char* n, const std::optional<int>& v) {
-        Field& f = m.field(QLatin1String(n));
+void writeBoardRow(const BoardFields& f, const qv::board::BoardRow& r) {
+    auto opt = [](Field* field, const std::optional<int>& v) {
         if (v)
-            f.setAsInteger(*v);
+            field->setAsInteger(*v);
         else
-            f.clear();
+            field->clear();
     };
-    s("APA_APARTAMENTO", r.APA_APARTAMENTO);
-    s("CAT_CATEGORIA", r.CAT_CATEGORIA);
-    s("APA_SITUACAO", r.APA_SITUACAO);
-    s("HospedeCaption", r.HospedeCaption);
-    s("CAT_CODCATEGORIA", r.CAT_CODCATEGORIA);
-    s("APA_CODAPARTAMENTO", r.APA_CODAPARTAMENTO);
-    m.field(QStringLiteral("APA_MANUTENCAO")).setAsInteger(r.APA_MANUTENCAO);
-    s("APA_CODENTRADA", r.APA_CODENTRADA);
-    m.field(QStringLiteral("APA_SHOWORDER")).setAsInteger(r.APA_SHOWORDER);
-    s("ENT_CODHOSPEDE", r.ENT_CODHOSPEDE);
-    s("ENT_CODRESERVA", r.ENT_CODRESERVA);
-    b("ImageDateVisible", r.ImageDateVisible);
-    b("ImageTimeVisible", r.ImageTimeVisible);
-    b("ImageResVisible", r.ImageResVisible);
-    b("ImageBlockVisible", r.ImageBlockVisible);
-    b("ImageHospVisible", r.ImageHospVisible);
-    b("ImageHospsVisible", r.ImageHospsVisible);
-    s("ImageHint", r.ImageHint);
-    s("DBCategHint", r.DBCategHint);
-    s("HospedeHint", r.HospedeHint);
-    s("ImageDateHint", r.ImageDateHint);
-    s("ImageTimeHint", r.ImageTimeHint);
-    s("ImageBlockHint", r.ImageBlockHint);
-    s("ImageHospHint", r.ImageHospHint);
-    s("ImageHosps.Hint", r.ImageHospsHint);
-    s("ImageResHint", r.ImageResHint);
-    opt("ImagePicture", r.ImagePicture);
-    opt("ImageBlockPicture", r.ImageBlockPicture);
+    f.APA_APARTAMENTO->setAsString(r.APA_APARTAMENTO);
+    f.CAT_CATEGORIA->setAsString(r.CAT_CATEGORIA);
+    f.APA_SITUACAO->setAsString(r.APA_SITUACAO);
+    f.HospedeCaption->setAsString(r.HospedeCaption);
+    f.CAT_CODCATEGORIA->setAsString(r.CAT_CODCATEGORIA);
+    f.APA_CODAPARTAMENTO->setAsString(r.APA_CODAPARTAMENTO);
+    f.APA_MANUTENCAO->setAsInteger(r.APA_MANUTENCAO);
+    f.APA_CODENTRADA->setAsString(r.APA_CODENTRADA);
+    f.APA_SHOWORDER->setAsInteger(r.APA_SHOWORDER);
+    f.ENT_CODHOSPEDE->setAsString(r.ENT_CODHOSPEDE);
+    f.ENT_CODRESERVA->setAsString(r.ENT_CODRESERVA);
+    f.ImageDateVisible->setAsBoolean(r.ImageDateVisible);
+    f.ImageTimeVisible->setAsBoolean(r.ImageTimeVisible);
+    f.ImageResVisible->setAsBoolean(r.ImageResVisible);
+    f.ImageBlockVisible->setAsBoolean(r.ImageBlockVisible);
+    f.ImageHospVisible->setAsBoolean(r.ImageHospVisible);
+    f.ImageHospsVisible->setAsBoolean(r.ImageHospsVisible);
+    f.ImageHint->setAsString(r.ImageHint);
+    f.DBCategHint->setAsString(r.DBCategHint);
+    f.HospedeHint->setAsString(r.HospedeHint);
+    f.ImageDateHint->setAsString(r.ImageDateHint);
+    f.ImageTimeHint->setAsString(r.ImageTimeHint);
+    f.ImageBlockHint->setAsString(r.ImageBlockHint);
+    f.ImageHospHint->setAsString(r.ImageHospHint);
+    f.ImageHospsHint->setAsString(r.ImageHospsHint);
+    f.ImageResHint->setAsString(r.ImageResHint);
+    opt(f.ImagePicture, r.ImagePicture);
+    opt(f.ImageBlockPicture, r.ImageBlockPicture);
 }
 
+// The texts of one computation: a phrase is translated and an amount formatted once.
 qv::board::BoardTexts boardTexts() {
     qv::board::BoardTexts t;
     if (qv::hasPart<CompUi>()) {
         CompUi& c = qv::part<CompUi>();
+        auto amounts = std::make_shared<QHash<double, QString>>();
         t.tr = [&c](const QString& s) { return c.CadastraLang(s); };
-        t.money = [&c](double v) { return c.FormataMoeda(v); };
+        t.money = [&c, amounts](double v) {
+            auto it = amounts->constFind(v);
+            if (it == amounts->constEnd()) it = amounts->insert(v, c.FormataMoeda(v));
+            return it.value();
+        };
         t.dateFormat = c.DataFormato;
     }
     return t;
 }
 
-// Computes and posts the board row of a room: its query row is the current row of TBRecepUp2 and,
-// when onBoard, its board row the current row of MQryTBRecep (else the row is appended). Returns
-// the next moment the row would read differently (invalid when none).
-QDateTime calculaQuarto(DMData& d, const QString& code, bool onBoard, const QDateTime& now,
-                        const qv::board::BoardTexts& texts) {
-    qv::board::BoardInput in;
-    in.room = recordAt(d.TBRecepUp2, d.TBRecepUp2.currentRow());
-    if (onBoard) in.previous = readBoardRow(d.MQryTBRecep);
-    const QString situacao = in.room.value(QStringLiteral("APA_SITUACAO")).toString();
-    if (situacao == QLatin1String("LIVRE")) {
-        apartReserv(d, code, now);
-        in.reservation = withGuest(d, firstRecord(d.Qry1));
-    } else if (situacao == QLatin1String("OCUPADO")) {
-        if (d.ProcessaSQL(
-                d.Qry2,
-                QStringLiteral("SELECT * FROM mem.OCUPADO, HOSPEDE WHERE ENT_CODENTRADA = ?"
-                               " AND ENT_CODHOSPEDE = HOS_CODHOSPEDE"),
-                false, {in.room.value(QStringLiteral("APA_CODENTRADA"))}))
-            in.stay = firstRecord(d.Qry2);
-        d.Qry2.close();
-    }
-    // The room's reservations that have not ended, the first of them the next one.
-    if (d.ProcessaSQL(d.Qry1,
-                      QStringLiteral("SELECT * FROM mem.RESERVADO WHERE RES_CODAPARTAMENTO = ?"
-                                     " AND substr(RES_DATASAIDA || ' ' || RES_HORAPREVISAO, 1, 16)"
-                                     " || ':00' >= ?"
-                                     " ORDER BY RES_DATASAIDA, RES_HORAPREVISAO, RES_CODRESERVA"),
-                      false, {code, isoSeconds(now)})) {
-        for (int row = 0; row < d.Qry1.recordCount(); ++row) in.upcoming << recordAt(d.Qry1, row);
-        in.nextReservation = withGuest(d, firstRecord(d.Qry1));
-    }
-    if (!in.nextReservation.isEmpty() &&
-        d.ProcessaSQL(d.Qry1,
-                      QStringLiteral("SELECT * FROM RESERVAS WHERE RES_CODRESERVA <> ?"
-                                     " AND RES_CODAPARTAMENTO = ? AND ? <= RES_DATAENTRADA"
-                                     " AND Ativa = 1 AND Usada = 0"
-                                     " ORDER BY RES_DATAENTRADA, RES_HORAENTRADA, RES_CODRESERVA"),
-                      false,
-                      {in.nextReservation.value(QStringLiteral("RES_CODRESERVA")), code,
-                       now.date().toString(Qt::ISODate)}))
-        in.otherReservation = withGuest(d, firstRecord(d.Qry1));
+// ------------------------------------------------------------------------------------------
+// What the rows of some rooms are computed from, read with a few statements: for every room at
+// once, or room by room when they are few. The same rows come out either way.
 
-    const qv::board::BoardRow row = qv::board::buildBoardRow(in, now, texts);
-    if (onBoard && d.MQryTBRecep.locate(kCodigo, code, kNoCase))
-        d.MQryTBRecep.edit();
-    else
-        d.MQryTBRecep.append();
-    writeBoardRow(d.MQryTBRecep, row);
-    d.MQryTBRecep.post();
-    return qv::board::nextChange(in, now);
-}
+class Entradas {
+public:
+    Entradas(DMData& d, const QDateTime& now)
+        : d(d), now(now), nowAt(qv::board::boardMoment(now)) {}
+
+    // Reads for these rooms (their query rows).
+    void le(const QList<Record>& rooms) {
+        if (rooms.isEmpty()) return;
+        const qv::db::Connection& c = d.IBD.connection();
+        m_colEstadia = colunas(c, QStringLiteral("OCUPADO"), QStringLiteral("mem"),
+                               qv::board::stayColumns(), QStringLiteral("O"));
+        m_colMem = colunas(c, QStringLiteral("RESERVADO"), QStringLiteral("mem"),
+                           qv::board::reservationColumns(), QStringLiteral("R"));
+        m_colReg = colunas(c, QStringLiteral("RESERVAS"), QStringLiteral("main"),
+                           qv::board::reservationColumns(), QStringLiteral("R"));
+        if (rooms.size() > kRoomByRoom) {
+            leEstadias(true, {});
+            leReservas(true, {});
+            return;
+        }
+        for (const Record& room : rooms) {
+            const QVariant stay = room.value(QStringLiteral("APA_CODENTRADA"));
+            if (room.value(QStringLiteral("APA_SITUACAO")).toString() == QLatin1String("OCUPADO") &&
+                !isNull(stay))
+                leEstadias(false, stay);
+            leReservas(false, room.value(kCodigo).toString());
+        }
+    }
+
+    qv::board::BoardInput input(const Record& room) {
+        qv::board::BoardInput in;
+        in.room = room;
+        const QString code = room.value(kCodigo).toString();
+        const QString situacao = room.value(QStringLiteral("APA_SITUACAO")).toString();
+        if (situacao == QLatin1String("LIVRE")) {
+            in.reservation = cobre(code);
+        } else if (situacao == QLatin1String("OCUPADO")) {
+            const QVariant stay = room.value(QStringLiteral("APA_CODENTRADA"));
+            if (!isNull(stay)) in.stay = m_estadias.value(stay.toString());
+        }
+        const QList<Linha> vigentes = m_vigentes.linhas.value(code);
+        for (const Linha& l : vigentes) in.upcoming << m_vigentes.datas(l);
+        if (!vigentes.isEmpty()) in.nextReservation = m_vigentes.record(vigentes.first());
+        if (!in.nextReservation.isEmpty()) {
+            // The room's next other active, unused reservation entering from today.
+            const QVariant next = in.nextReservation.value(QStringLiteral("RES_CODRESERVA"));
+            if (!isNull(next))
+                for (const Linha& l : m_outras.linhas.value(code)) {
+                    const QVariant& c = l.at(m_outras.codigo);
+                    if (!isNull(c) && !sameValue(c, next)) {
+                        in.otherReservation = m_outras.record(l);
+                        break;
+                    }
+                }
+        }
+        return in;
+    }
+
+private:
+    using Linha = QVector<QVariant>;
+    // The rows of one statement by room, with the names of their columns.
+    struct Linhas {
+        QStringList nomes;
+        int quarto = -1, codigo = -1;
+        QVector<int> datasHoras;  // the dates and times of entry and end
+        QHash<QString, QList<Linha>> linhas;
+
+        void add(const Statement& st) {
+            if (nomes.isEmpty()) {
+                for (int i = 0; i < st.columnCount(); ++i) nomes << st.columnName(i).toUpper();
+                quarto = int(nomes.indexOf(QStringLiteral("RES_CODAPARTAMENTO")));
+                codigo = int(nomes.indexOf(QStringLiteral("RES_CODRESERVA")));
+                for (const char* n :
+                     {"RES_DATAENTRADA", "RES_HORAENTRADA", "RES_DATASAIDA", "RES_HORAPREVISAO"})
+                    if (const int i = int(nomes.indexOf(QLatin1String(n))); i >= 0) datasHoras << i;
+            }
+            if (quarto < 0 || codigo < 0) return;
+            Linha l(nomes.size());
+            for (int i = 0; i < l.size(); ++i) l[i] = st.value(i);
+            if (isNull(l[quarto])) return;
+            linhas[l[quarto].toString()].append(std::move(l));
+        }
+        Record record(const Linha& l) const {
+            Record r;
+            for (int i = 0; i < l.size(); ++i) r.insert(nomes[i], l[i]);
+            return r;
+        }
+        // What nextChange reads of a reservation.
+        Record datas(const Linha& l) const {
+            Record r;
+            for (int i : datasHoras) r.insert(nomes[i], l[i]);
+            return r;
+        }
+    };
+
+    // Column lists of the statements: the columns the row needs that the table has.
+    static QString colunas(const qv::db::Connection& c, const QString& table, const QString& schema,
+                           const QStringList& wanted, const QString& alias) {
+        QSet<QString> has;
+        for (const auto& col : c.columns(table, schema)) has.insert(col.name.toUpper());
+        QStringList out;
+        for (const QString& w : wanted)
+            if (has.contains(w)) out << alias + QLatin1Char('.') + w;
+        return out.join(QStringLiteral(", "));
+    }
+    static QString convidado(const QString& alias) {
+        return QStringLiteral(
+                   "(SELECT HOS_HOSPEDE FROM HOSPEDE WHERE HOS_CODHOSPEDE = %1."
+                   "RES_CODHOSPEDE) AS HOS_HOSPEDE")
+            .arg(alias);
+    }
+
+    // Runs a statement and hands each row over.
+    bool consulta(const QString& sql, const QVariantList& params,
+                  const std::function<void(const Statement&)>& each) {
+        return d.ProcessaLeitura(sql, [&] {
+            Statement st(d.IBD.connection(), sql, Statement::Reuse::Yes);
+            st.bindAll(params);
+            while (st.step()) each(st);
+        });
+    }
+
+    // The open stays (of one, when not all) with their guest's name; a stay whose guest is not
+    // registered counts as none.
+    void leEstadias(bool all, const QVariant& stay) {
+        QString sql = QStringLiteral(
+                          "SELECT %1, G.HOS_HOSPEDE FROM mem.OCUPADO O JOIN HOSPEDE G"
+                          " ON G.HOS_CODHOSPEDE = O.ENT_CODHOSPEDE")
+                          .arg(m_colEstadia);
+        QVariantList params;
+        if (!all) {
+            sql += QStringLiteral(" WHERE O.ENT_CODENTRADA = ?");
+            params << stay;
+        }
+        QStringList nomes;
+        consulta(sql, params, [&](const Statement& st) {
+            if (nomes.isEmpty())
+                for (int i = 0; i < st.columnCount(); ++i) nomes << st.columnName(i).toUpper();
+            Record r;
+            for (int i = 0; i < nomes.size(); ++i) r.insert(nomes[i], st.value(i));
+            const QString code = r.value(QStringLiteral("ENT_CODENTRADA")).toString();
+            if (!m_estadias.contains(code)) m_estadias.insert(code, std::move(r));
+        });
+    }
+
+    // The reservations of mem.RESERVADO that cover now and those that have not ended, and the
+    // active, unused ones of RESERVAS entering from today; of one room, when not all.
+    void leReservas(bool all, const QString& room) {
+        const QString doQuarto = all ? QString() : QStringLiteral(" AND R.RES_CODAPARTAMENTO = ?");
+        const QVariantList quarto = all ? QVariantList() : QVariantList{room};
+        const QString agora = isoSeconds(now);
+        consulta(QStringLiteral("SELECT %1, %2 FROM mem.RESERVADO R"
+                                " WHERE ? >= R.RES_DATAENTRADA || ' ' || R.RES_HORAENTRADA"
+                                " AND ? <= R.RES_DATASAIDA || ' ' || R.RES_HORAPREVISAO%3"
+                                " ORDER BY R.RES_CODAPARTAMENTO, R.RES_DATAENTRADA,"
+                                " R.RES_HORAENTRADA, R.RES_CODRESERVA")
+                     .arg(m_colMem, convidado(QStringLiteral("R")), doQuarto),
+                 QVariantList{agora, agora} + quarto,
+                 [this](const Statement& st) { m_cobrem.add(st); });
+        consulta(QStringLiteral("SELECT %1, %2 FROM mem.RESERVADO R"
+                                " WHERE substr(R.RES_DATASAIDA || ' ' || R.RES_HORAPREVISAO, 1, 16)"
+                                " || ':00' >= ?%3"
+                                " ORDER BY R.RES_CODAPARTAMENTO, R.RES_DATASAIDA,"
+                                " R.RES_HORAPREVISAO, R.RES_CODRESERVA")
+                     .arg(m_colMem, convidado(QStringLiteral("R")), doQuarto),
+                 QVariantList{agora} + quarto, [this](const Statement& st) { m_vigentes.add(st); });
+        consulta(QStringLiteral("SELECT %1, %2 FROM RESERVAS R WHERE ? <= R.RES_DATAENTRADA"
+                                " AND R.Ativa = 1 AND R.Usada = 0%3"
+                                " ORDER BY R.RES_CODAPARTAMENTO, R.RES_DATAENTRADA,"
+                                " R.RES_HORAENTRADA, R.RES_CODRESERVA")
+                     .arg(m_colReg, convidado(QStringLiteral("R")), doQuarto),
+                 QVariantList{now.date().toString(Qt::ISODate)} + quarto,
+                 [this](const Statement& st) { m_outras.add(st); });
+    }
+
+    // The reservation covering now (TDM.ApartReservSQL): the only one; of several, the first
+    // whose end is not before now, read again from the register.
+    Record cobre(const QString& room) {
+        const QList<Linha> rs = m_cobrem.linhas.value(room);
+        if (rs.size() <= 1) return rs.isEmpty() ? Record() : m_cobrem.record(rs.first());
+        for (const Linha& l : rs) {
+            const Record r = m_cobrem.record(l);
+            const qint64 end = qv::board::boardMoment(qv::board::momentOf(
+                r, QStringLiteral("RES_DATASAIDA"), QStringLiteral("RES_HORAPREVISAO")));
+            if (!(end != qv::board::kNoMoment && end >= nowAt)) continue;
+            Linhas again;
+            consulta(QStringLiteral("SELECT %1, %2 FROM RESERVAS R WHERE R.RES_CODRESERVA = ?")
+                         .arg(m_colReg, convidado(QStringLiteral("R"))),
+                     {r.value(QStringLiteral("RES_CODRESERVA"))},
+                     [&](const Statement& st) { again.add(st); });
+            for (const QList<Linha>& ls : std::as_const(again.linhas))
+                if (!ls.isEmpty()) return again.record(ls.first());
+            return {};
+        }
+        return m_cobrem.record(rs.first());
+    }
+
+    DMData& d;
+    const QDateTime now;
+    const qint64 nowAt;
+    QString m_colEstadia, m_colMem, m_colReg;  // the columns read, as select lists
+    QHash<QString, Record> m_estadias;         // open stays by ENT_CODENTRADA
+    Linhas m_cobrem;    // mem.RESERVADO covering now, by room in order of entry
+    Linhas m_vigentes;  // mem.RESERVADO not ended, by room in order of end
+    Linhas m_outras;    // RESERVAS entering from today, by room in order of entry
+};
 
 // Re-enables the board's data source and the main window however the rebuild ends.
 struct RebuildEnd {
@@ -258,11 +478,87 @@ struct RebuildEnd {
     }
 };
 
+// Keeps the board table's controls quiet while its rows are written; they hear once at the end.
+struct Quiet {
+    Dataset& ds;
+    explicit Quiet(Dataset& d) : ds(d) { ds.disableControls(); }
+    ~Quiet() { ds.enableControls(); }
+};
+
 }  // namespace
 
 // ------------------------------------------------------------------------------------------
 
-DMBoard::DMBoard() : Part(this), m_events(std::make_unique<qv::board::BoardEvents>()) {}
+struct DMBoard::Quadro {
+    bool aberto = false;  // the snapshots exist: made by the first rebuild of the run
+    // TBRecepUp2: the snapshot columns of each room's query row, by upper-cased room code.
+    QHash<QString, QVector<QVariant>> TBRecepUp2;
+    // TBResUp2: the values of each room's reservations in mem.RESERVADO, by upper-cased code.
+    QHash<QString, QByteArray> TBResUp2;
+    QSet<QString> marcados;  // the upper-cased codes on the change list TBApartUp
+    // Where each room's board row is, by upper-cased code; good while the board's rows are those
+    // this part left (its rows version).
+    QHash<QString, Bookmark> linhas;
+    quint64 linhasVersao = ~quint64(0);
+    // The next moment of each room's row (a board moment), by upper-cased code, and the
+    // earliest of them.
+    QHash<QString, qint64> momentos;
+    qint64 proximo = qv::board::kNoMoment;
+    bool proximoValido = true;
+    BoardFields campos;
+
+    void guardaMomento(const QString& codigo, qint64 momento) {
+        const QString key = codigo.toUpper();
+        if (momento != qv::board::kNoMoment) {
+            momentos.insert(key, momento);
+            if (proximoValido && (proximo == qv::board::kNoMoment || momento < proximo))
+                proximo = momento;
+        } else if (momentos.remove(key) > 0) {
+            proximoValido = false;
+        }
+    }
+    qint64 primeiroMomento() {
+        if (!proximoValido) {
+            proximo = qv::board::kNoMoment;
+            for (qint64 m : std::as_const(momentos))
+                if (proximo == qv::board::kNoMoment || m < proximo) proximo = m;
+            proximoValido = true;
+        }
+        return proximo;
+    }
+
+    // Moves the board table to a room's row; false when it has none.
+    bool vaiPara(Dataset& m, const QString& code) {
+        if (!m.active()) return false;
+        if (linhasVersao != m.rowsVersion()) {
+            linhas.clear();
+            const Field& f = m.field(kCodigo);
+            for (int row = 0; row < m.recordCount(); ++row)
+                linhas.insert(m.storedValueAt(row, f).toString().toUpper(), m.bookmarkAt(row));
+            linhasVersao = m.rowsVersion();
+        }
+        const Bookmark b = linhas.value(code.toUpper(), qv::db::kNoBookmark);
+        if (b == qv::db::kNoBookmark || !m.bookmarkValid(b)) return false;
+        m.gotoBookmark(b);
+        return true;
+    }
+    // The board table's current row was written (appended or edited) for this room.
+    void escrita(Dataset& m, const QString& code, bool versionWas) {
+        if (versionWas) {
+            linhas.insert(code.toUpper(), m.bookmark());
+            linhasVersao = m.rowsVersion();
+        }
+    }
+    void removida(Dataset& m, const QString& code, bool versionWas) {
+        linhas.remove(code.toUpper());
+        if (versionWas) linhasVersao = m.rowsVersion();
+    }
+};
+
+DMBoard::DMBoard()
+    : Part(this),
+      m_quadro(std::make_unique<Quadro>()),
+      m_events(std::make_unique<qv::board::BoardEvents>()) {}
 
 DMBoard::~DMBoard() = default;
 
@@ -287,10 +583,19 @@ void DMBoard::MarcaApartAtualiza(const QString& Codigo) {
     DMData& d = qv::part<DMData>();
     const QString code = Codigo.left(6);
     if (!d.TBApartUp.active()) d.TBApartUp.open();
-    if (d.TBApartUp.locate(QStringLiteral("CODIGO"), code, kNoCase)) return;
+    Quadro& q = *m_quadro;
+    // The codes on the list are kept beside it; emptied or changed elsewhere, they are read again.
+    if (q.marcados.size() != d.TBApartUp.recordCount()) {
+        q.marcados.clear();
+        const Field& f = d.TBApartUp.field(QStringLiteral("CODIGO"));
+        for (int row = 0; row < d.TBApartUp.recordCount(); ++row)
+            q.marcados.insert(d.TBApartUp.valueAt(row, f).toString().toUpper());
+    }
+    if (q.marcados.contains(code.toUpper())) return;
     d.TBApartUp.append();
     d.TBApartUp.field(QStringLiteral("CODIGO")).setAsString(code);
     d.TBApartUp.post();
+    q.marcados.insert(code.toUpper());
 }
 
 void DMBoard::ApartReservSQL() {
@@ -307,28 +612,49 @@ void DMBoard::ApartReservSQLExecute() {
 
 void DMBoard::LimpaInfoQuartos() {
     DMData& d = qv::part<DMData>();
-    if (d.TBRecepUp2.active() && !d.TBRecepUp2.isEmpty()) d.TBRecepUp2.emptyTable();
+    m_quadro->TBRecepUp2.clear();
     d.FechaAbre(d.QryTBRecep);
 }
 
-void DMBoard::guardaMomento(const QString& codigo, const QDateTime& momento) {
-    if (momento.isValid())
-        m_momentos.insert(codigo.toUpper(), momento);
-    else
-        m_momentos.remove(codigo.toUpper());
+namespace {
+
+// A room's row as the snapshot keeps it, as the record its board row is computed from.
+Record roomRecord(const QVector<QVariant>& values) {
+    static const QVector<std::pair<QString, int>> columns = [] {
+        QVector<std::pair<QString, int>> out;
+        for (const QString& name : qv::board::roomColumns())
+            for (int k = 0; k < kRecepCount; ++k)
+                if (name == QLatin1String(kRecepColumns[k])) out.append({name, k});
+        return out;
+    }();
+    Record r;
+    for (const auto& [name, k] : columns)
+        if (k < values.size()) r.insert(name, values[k]);
+    return r;
+}
+
+}  // namespace
+
+bool DMBoard::TemVencidos() {
+    const qint64 first = m_quadro->primeiroMomento();
+    return first != qv::board::kNoMoment && first <= qv::board::boardMoment(qv::sys::Clock::now());
 }
 
 int DMBoard::RecalculaVencidos() {
     DMData& d = qv::part<DMData>();
+    Quadro& q = *m_quadro;
     // The board's data source is off from the start of a rebuild to its end; an open transaction
     // belongs to an operation under way.
-    if (m_momentos.isEmpty() || !d.IBD.connected() || !d.DsTBRecep.enabled() ||
-        !d.MQryTBRecep.active() || !d.TBRecepUp2.active() || d.IBD.connection().inTransaction())
+    if (q.momentos.isEmpty() || !d.IBD.connected() || !d.DsTBRecep.enabled() ||
+        !d.MQryTBRecep.active() || !q.aberto || d.IBD.connection().inTransaction())
         return 0;
     const QDateTime now = qv::sys::Clock::now();
+    const qint64 nowAt = qv::board::boardMoment(now);
+    const qint64 first = q.primeiroMomento();
+    if (first == qv::board::kNoMoment || first > nowAt) return 0;
     QStringList vencidos;
-    for (auto it = m_momentos.cbegin(); it != m_momentos.cend(); ++it)
-        if (it.value() <= now) vencidos << it.key();
+    for (auto it = q.momentos.cbegin(); it != q.momentos.cend(); ++it)
+        if (it.value() <= nowAt) vencidos << it.key();
     if (vencidos.isEmpty()) return 0;
     vencidos.sort();
 
@@ -337,26 +663,41 @@ int DMBoard::RecalculaVencidos() {
         ~Religa() { d.DsTBRecep.setEnabled(true); }
     } religa{d};
     d.DsTBRecep.setEnabled(false);
-    const QString remembered =
-        d.MQryTBRecep.isEmpty() ? QString() : d.MQryTBRecep.field(kCodigo).asString();
-    const qv::board::BoardTexts texts = boardTexts();
-    int recalculados = 0;
+    Dataset& m = d.MQryTBRecep;
+    q.campos.of(m);
+    const QString remembered = m.isEmpty() ? QString() : q.campos.APA_CODAPARTAMENTO->asString();
+    QList<Record> rooms;
     for (const QString& code : std::as_const(vencidos)) {
         // Taken off first: a room whose row fails is not tried again at every tick.
-        m_momentos.remove(code);
-        if (!d.TBRecepUp2.locate(kCodigo, code, kNoCase) ||
-            !d.MQryTBRecep.locate(kCodigo, code, kNoCase))
-            continue;
-        const QString codigo = d.MQryTBRecep.field(kCodigo).asString();
-        guardaMomento(codigo, calculaQuarto(d, codigo, true, now, texts));
-        ++recalculados;
+        q.momentos.remove(code);
+        q.proximoValido = false;
+        const auto it = q.TBRecepUp2.constFind(code);
+        if (it != q.TBRecepUp2.constEnd()) rooms << roomRecord(it.value());
     }
-    d.Qry1.close();
-    d.Qry2.close();
-    if (!remembered.isEmpty()) d.MQryTBRecep.locate(kCodigo, remembered, kNoCase);
+    Entradas entradas(d, now);
+    entradas.le(rooms);
+    const qv::board::BoardTexts texts = boardTexts();
+    QStringList recalculados;
+    {
+        Quiet quiet(m);
+        for (const Record& room : std::as_const(rooms)) {
+            const QString codigo = room.value(kCodigo).toString();
+            if (!q.vaiPara(m, codigo)) continue;
+            qv::board::BoardInput in = entradas.input(room);
+            in.previous = readBoardRow(q.campos);
+            const bool emDia = q.linhasVersao == m.rowsVersion();
+            m.edit();
+            writeBoardRow(q.campos, qv::board::buildBoardRow(in, now, texts));
+            m.post();
+            q.escrita(m, codigo, emDia);
+            q.guardaMomento(codigo, qv::board::nextChangeAt(in, nowAt));
+            recalculados << codigo;
+        }
+        if (!remembered.isEmpty()) q.vaiPara(m, remembered);
+    }
     d.DsTBRecep.setEnabled(true);
-    if (recalculados > 0) Q_EMIT m_events->rowsRecomputed();
-    return recalculados;
+    if (!recalculados.isEmpty()) Q_EMIT m_events->rowsRecomputed(recalculados);
+    return int(recalculados.size());
 }
 
 // ------------------------------------------------------------------------------------------
@@ -378,17 +719,14 @@ void excluiHospedagensOrfas(DMData& d) {
         return;
     }
     QStringList candidates;
-    if (d.ProcessaSQL(
-            d.Qry2,
-            QStringLiteral("SELECT ENT_CODENTRADA FROM mem.OCUPADO WHERE ENT_HORASAIDA IS NULL"
-                           " AND ENT_CODENTRADA NOT IN (SELECT APA_CODENTRADA FROM APARTAMENTO"
-                           " WHERE APA_CODENTRADA IS NOT NULL)"),
-            false)) {
-        for (int row = 0; row < d.Qry2.recordCount(); ++row)
-            candidates
-                << d.Qry2.valueAt(row, d.Qry2.field(QStringLiteral("ENT_CODENTRADA"))).toString();
-    }
-    d.Qry2.close();
+    const QString sql = QStringLiteral(
+        "SELECT ENT_CODENTRADA FROM mem.OCUPADO WHERE ENT_HORASAIDA IS NULL"
+        " AND ENT_CODENTRADA NOT IN (SELECT APA_CODENTRADA FROM APARTAMENTO"
+        " WHERE APA_CODENTRADA IS NOT NULL)");
+    d.ProcessaLeitura(sql, [&] {
+        Statement st(c, sql, Statement::Reuse::Yes);
+        while (st.step()) candidates << st.value(0).toString();
+    });
     if (candidates.isEmpty()) return;
 
     QStringList removed;
@@ -419,21 +757,17 @@ void excluiHospedagensOrfas(DMData& d) {
               qPrintable(code));
 }
 
-const QString kReservadoSql =
-    QStringLiteral("SELECT * FROM mem.RESERVADO ORDER BY RES_CODAPARTAMENTO, RES_CODRESERVA");
-
 }  // namespace
 
 void DMBoard::QryTBRecepBeforeOpen() {
     DMData& d = qv::part<DMData>();
     excluiHospedagensOrfas(d);
-    if (d.ProcessaSQL(d.Qry0, kReservadoSql, false) && !d.TBResUp2.active()) {
-        d.TBResUp1.copyStructure(d.Qry0);
-        d.TBResUp2.copyStructure(d.Qry0);
-        d.TBResUp2.open();
+    // The snapshots start empty with the first rebuild of the run.
+    if (!m_quadro->aberto) {
+        m_quadro->TBResUp2.clear();
+        m_quadro->TBRecepUp2.clear();
+        m_quadro->aberto = true;
     }
-    d.Qry0.close();
-    // The board snapshots take the query's structure when it first opens (after-open).
     if (!d.MQryTBRecep.active()) {
         d.MQryTBRecep.open();
         d.TBApartUp.open();
@@ -445,114 +779,160 @@ void DMBoard::QryTBRecepBeforeOpen() {
 
 void DMBoard::QryTBRecepAfterOpen() {
     DMData& d = qv::part<DMData>();
+    Quadro& q = *m_quadro;
     RebuildEnd end{d};
     const QDateTime now = qv::sys::Clock::now();
+    const qint64 nowAt = qv::board::boardMoment(now);
     if (!d.TBApartUp.active()) d.TBApartUp.open();
 
     // Reservations: a room is marked when one of its reservations is new, gone or changed in any
-    // column (keyed by room and reservation).
-    if (d.TBResUp2.active() && d.ProcessaSQL(d.Qry0, kReservadoSql, false)) {
-        d.TBResUp1.loadFromDataSet(d.Qry0, false);
-        d.Qry0.close();
-        auto key = [](const Dataset& ds, int row) {
-            return ds.valueAt(row, ds.field(QStringLiteral("RES_CODAPARTAMENTO")))
-                       .toString()
-                       .toUpper() +
-                   QLatin1Char('\x1f') +
-                   ds.valueAt(row, ds.field(QStringLiteral("RES_CODRESERVA"))).toString();
-        };
-        auto room = [](const Dataset& ds, int row) {
-            return ds.valueAt(row, ds.field(QStringLiteral("RES_CODAPARTAMENTO"))).toString();
-        };
-        QHash<QString, int> previous;
-        for (int row = 0; row < d.TBResUp2.recordCount(); ++row)
-            previous.insert(key(d.TBResUp2, row), row);
-        for (int row = 0; row < d.TBResUp1.recordCount(); ++row) {
-            const auto it = previous.constFind(key(d.TBResUp1, row));
-            if (it == previous.constEnd()) {
-                MarcaApartAtualiza(room(d.TBResUp1, row));
-                continue;
+    // column. Each room's reservations, in code order, are compared as one run of values.
+    {
+        QStringList colunas;
+        for (const auto& c :
+             d.IBD.connection().columns(QStringLiteral("RESERVADO"), QStringLiteral("mem")))
+            colunas << QLatin1Char('"') + c.name + QLatin1Char('"');
+        const QString sql = QStringLiteral(
+                                "SELECT RES_CODAPARTAMENTO, RES_CODRESERVA, QV_VALUES(%1) FROM "
+                                "mem.RESERVADO")
+                                .arg(colunas.join(QLatin1Char(',')));
+        QHash<QString, QList<std::pair<QString, QByteArray>>> porQuarto;
+        QHash<QString, QString> escrito;  // each room's code as written
+        const bool lido = !colunas.isEmpty() && d.ProcessaLeitura(sql, [&] {
+            Statement st(d.IBD.connection(), sql, Statement::Reuse::Yes);
+            while (st.step()) {
+                const QString written = st.value(0).toString();
+                const QString key = written.toUpper();
+                auto it = porQuarto.find(key);
+                if (it == porQuarto.end()) {
+                    it = porQuarto.insert(key, {});
+                    escrito.insert(key, written);
+                }
+                it->append({st.value(1).toString(), st.value(2).toByteArray()});
             }
-            if (valuesAt(d.TBResUp1, row) != valuesAt(d.TBResUp2, it.value()))
-                MarcaApartAtualiza(room(d.TBResUp1, row));
-            previous.erase(it);
+        });
+        if (lido) {
+            QStringList ordem = porQuarto.keys();
+            ordem.sort();
+            QHash<QString, QByteArray> atual;
+            atual.reserve(ordem.size());
+            for (const QString& key : std::as_const(ordem)) {
+                auto& rows = porQuarto[key];
+                std::sort(rows.begin(), rows.end(),
+                          [](const auto& a, const auto& b) { return a.first < b.first; });
+                QByteArray all = rows.size() == 1 ? rows.first().second : QByteArray();
+                if (rows.size() > 1)
+                    for (const auto& r : rows) all += r.second;
+                const auto old = q.TBResUp2.constFind(key);
+                if (old == q.TBResUp2.constEnd() || old.value() != all)
+                    MarcaApartAtualiza(escrito.value(key));
+                atual.insert(key, std::move(all));
+            }
+            for (auto it = q.TBResUp2.cbegin(); it != q.TBResUp2.cend(); ++it)
+                if (!atual.contains(it.key())) MarcaApartAtualiza(it.key());
+            q.TBResUp2 = std::move(atual);  // the snapshot for the next rebuild
         }
-        for (int row : std::as_const(previous)) MarcaApartAtualiza(room(d.TBResUp2, row));
-        // The snapshot for the next rebuild.
-        d.TBResUp2.loadFromDataSet(d.TBResUp1, false);
-        d.TBResUp1.close();
     }
-    d.Qry0.close();
 
     // Board rows: a room is marked when it is new, gone or its query row differs in any of the
     // snapshot's columns.
-    if (!d.TBRecepUp2.active()) {
-        std::vector<FieldDef> defs;
-        for (const char* name : kRecepColumns)
-            if (const Field* f = d.QryTBRecep.findField(QLatin1String(name)))
-                defs.push_back(
-                    FieldDef{f->fieldName(),
-                             f->dataType() == DataType::AutoInc ? DataType::Integer : f->dataType(),
-                             f->size()});
-        d.TBRecepUp1.setFieldDefs(defs);
-        d.TBRecepUp2.setFieldDefs(defs);
-        d.TBRecepUp2.open();
+    Dataset& qry = d.QryTBRecep;
+    const Field* snapshotFields[kRecepCount];
+    for (int k = 0; k < kRecepCount; ++k)
+        snapshotFields[k] = qry.findField(QLatin1String(kRecepColumns[k]));
+    QHash<QString, int> queryRows;  // the query's row of each room, by upper-cased code
+    const int queryCount = qry.recordCount();
+    queryRows.reserve(queryCount);
+    static const QVariant none;
+    auto stored = [&](int row, int k) -> const QVariant& {
+        return snapshotFields[k] ? qry.storedValueAt(row, *snapshotFields[k]) : none;
+    };
+    for (int row = 0; row < queryCount && snapshotFields[kCodigoColumn]; ++row) {
+        const QString c = stored(row, kCodigoColumn).toString();
+        const QString key = c.toUpper();
+        queryRows.insert(key, row);
+        auto it = q.TBRecepUp2.find(key);
+        bool same = it != q.TBRecepUp2.end();
+        for (int k = 0; same && k < kRecepCount; ++k)
+            same = sameValue(stored(row, k), it.value()[k]);
+        if (same) continue;
+        MarcaApartAtualiza(c);
+        QVector<QVariant> values(kRecepCount);
+        for (int k = 0; k < kRecepCount; ++k) values[k] = stored(row, k);
+        q.TBRecepUp2.insert(key, std::move(values));
     }
-    d.TBRecepUp1.loadFromDataSet(d.QryTBRecep, false);
-    {
-        auto code = [](const Dataset& ds, int row) {
-            return ds.valueAt(row, ds.field(kCodigo)).toString();
-        };
-        QHash<QString, int> previous;
-        for (int row = 0; row < d.TBRecepUp2.recordCount(); ++row)
-            previous.insert(code(d.TBRecepUp2, row).toUpper(), row);
-        for (int row = 0; row < d.TBRecepUp1.recordCount(); ++row) {
-            const QString c = code(d.TBRecepUp1, row);
-            const auto it = previous.constFind(c.toUpper());
-            if (it == previous.constEnd()) {
-                MarcaApartAtualiza(c);
-                continue;
-            }
-            if (valuesAt(d.TBRecepUp1, row) != valuesAt(d.TBRecepUp2, it.value()))
-                MarcaApartAtualiza(c);
-            previous.erase(it);
+    // Rooms gone from the query: the snapshot holds every room of the query and these.
+    if (q.TBRecepUp2.size() != queryRows.size()) {
+        QStringList gone;
+        for (auto it = q.TBRecepUp2.cbegin(); it != q.TBRecepUp2.cend(); ++it)
+            if (!queryRows.contains(it.key())) gone << it.key();
+        for (const QString& key : std::as_const(gone)) {
+            MarcaApartAtualiza(key);
+            q.TBRecepUp2.remove(key);
         }
-        for (int row : std::as_const(previous)) MarcaApartAtualiza(code(d.TBRecepUp2, row));
     }
-    d.TBRecepUp1.close();
 
-    QString remembered;
-    if (!d.MQryTBRecep.isEmpty()) remembered = d.MQryTBRecep.field(kCodigo).asString();
-    // Both the snapshot for the next rebuild and the source of the rows computed now.
-    d.TBRecepUp2.loadFromDataSet(d.QryTBRecep, false);
+    Dataset& m = d.MQryTBRecep;
+    q.campos.of(m);
+    const QString remembered = m.isEmpty() ? QString() : q.campos.APA_CODAPARTAMENTO->asString();
 
     const int count = d.TBApartUp.recordCount();
     QStringList computed;
     if (count > 0) {
         const qv::board::BoardTexts texts = boardTexts();
+        const Field& codigo = d.TBApartUp.field(QStringLiteral("CODIGO"));
         QStringList codes;
-        for (int row = 0; row < count; ++row)
-            codes
-                << d.TBApartUp.valueAt(row, d.TBApartUp.field(QStringLiteral("CODIGO"))).toString();
+        QList<Record> rooms;
+        for (int row = 0; row < count; ++row) {
+            codes << d.TBApartUp.valueAt(row, codigo).toString();
+            const auto it = q.TBRecepUp2.constFind(codes.last().toUpper());
+            if (it != q.TBRecepUp2.constEnd()) rooms << roomRecord(it.value());
+        }
+        Entradas entradas(d, now);
+        entradas.le(rooms);
+        QElapsedTimer started, reported;
+        started.start();
+        Quiet quiet(m);
         for (int i = 0; i < count; ++i) {
             const QString code = codes.at(i);
-            const bool onBoard = d.MQryTBRecep.locate(kCodigo, code, kNoCase);
-            const bool inQuery = d.TBRecepUp2.locate(kCodigo, code, kNoCase);
+            const bool onBoard = q.vaiPara(m, code);
+            const bool inQuery = queryRows.contains(code.toUpper());
+            const bool emDia = q.linhasVersao == m.rowsVersion();
             if (onBoard && !inQuery) {
-                d.MQryTBRecep.remove();
-                guardaMomento(code, {});
+                m.remove();
+                q.removida(m, code, emDia);
+                q.guardaMomento(code, qv::board::kNoMoment);
             } else if (inQuery) {
-                computed << code;
-                guardaMomento(code, calculaQuarto(d, code, onBoard, now, texts));
+                const Record room = roomRecord(q.TBRecepUp2.value(code.toUpper()));
+                const QString roomCode = room.value(kCodigo).toString();
+                qv::board::BoardInput in = entradas.input(room);
+                if (onBoard) {
+                    in.previous = readBoardRow(q.campos);
+                    m.edit();
+                } else {
+                    m.append();
+                }
+                writeBoardRow(q.campos, qv::board::buildBoardRow(in, now, texts));
+                m.post();
+                q.escrita(m, roomCode, emDia);
+                computed << roomCode;
+                q.guardaMomento(code, qv::board::nextChangeAt(in, nowAt));
             }
-            if (d.WinOpen) d.ProcessDataSet(&d.TBApartUp, i + 1, false, count);
+            // The progress shows once the step has run a while (a shorter one is over before
+            // it could be read), then a few times a second and at the last room.
+            if (d.WinOpen && (i + 1 == count || (reported.isValid() && reported.elapsed() >= 40) ||
+                              (!reported.isValid() && started.elapsed() >= kProgressAfterMs))) {
+                d.ProcessDataSet(&d.TBApartUp, i + 1, false, count);
+                reported.start();
+            }
         }
     }
 
-    d.TBApartUp.emptyTable();
-    if (!d.MQryTBRecep.isEmpty()) {
-        if (remembered.isEmpty() || !d.MQryTBRecep.locate(kCodigo, remembered, kNoCase))
-            d.MQryTBRecep.first();
+    if (count > 0) d.TBApartUp.emptyTable();
+    q.marcados.clear();
+    if (!m.isEmpty()) {
+        Quiet quiet(m);
+        if (remembered.isEmpty() || !q.vaiPara(m, remembered)) m.first();
     }
     d.Qry2.close();
     d.Qry1.close();

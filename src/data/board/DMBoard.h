@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QDateTime>
-#include <QHash>
 #include <QString>
 #include <memory>
 
@@ -13,7 +11,7 @@ class BoardEvents;
 
 // Members of the data module: the room board's data. The board lives in MQryTBRecep, one row per
 // room; a rebuild (FechaAbre on QryTBRecep) recomputes only the rooms whose query row or
-// reservations changed since the previous rebuild (snapshots TBRecepUp2 and TBResUp2).
+// reservations changed since the previous rebuild (the snapshots TBRecepUp2 and TBResUp2).
 class DMBoard : public qv::Part<DMBoard> {
 public:
     DMBoard();
@@ -43,12 +41,16 @@ public:
     // time shown) has passed by the Clock, and refreshes the tiles. Nothing while a rebuild runs.
     // Returns how many rows it recomputed.
     int RecalculaVencidos();
+    // A row's next moment has passed by the Clock (what RecalculaVencidos would recompute).
+    bool TemVencidos();
 
     // What the board's data announces to the tiles that show it.
     qv::board::BoardEvents& boardEvents();
 
 private:
-    void guardaMomento(const QString& codigo, const QDateTime& momento);
-    QHash<QString, QDateTime> m_momentos;  // next moment of each room's row, by upper-cased code
+    // The snapshots of the previous rebuild, the change list's codes, where each room's board
+    // row is and the next moment of each row (DMBoard.cpp).
+    struct Quadro;
+    std::unique_ptr<Quadro> m_quadro;
     std::unique_ptr<qv::board::BoardEvents> m_events;
 };

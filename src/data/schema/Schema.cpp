@@ -165,6 +165,15 @@ IndexDef numericCode(const char* name, const char* table, const char* column) {
     return d;
 }
 
+// Active, unused reservations by one of their days: the board's refill takes those that have not
+// ended, and its look for a room's next reservation those entering from today.
+IndexDef activeReservations(const char* name, const char* column) {
+    IndexDef d =
+        plain(name, "RESERVAS", {QString::fromLatin1(column)}, "Ativa = 1 AND Usada = 0", "Ativa");
+    d.columns << QStringLiteral("Usada");
+    return d;
+}
+
 }  // namespace
 
 QList<IndexDef> indexDefs() {
@@ -180,6 +189,8 @@ QList<IndexDef> indexDefs() {
         numericCode("QV_ENTRAHOSPEDE_CODIGO", "ENTRAHOSPEDE", "ENT_CODENTRADA"),
         plain("QV_RESERVAS_APARTAMENTO", "RESERVAS", {QStringLiteral("RES_CODAPARTAMENTO")}),
         plain("QV_RESERVAS_HOSPEDE", "RESERVAS", {QStringLiteral("RES_CODHOSPEDE")}),
+        activeReservations("QV_RESERVAS_ATIVAS_SAIDA", "RES_DATASAIDA"),
+        activeReservations("QV_RESERVAS_ATIVAS_ENTRADA", "RES_DATAENTRADA"),
         plain("QV_ENTRAHOSPEDE_ABERTA", "ENTRAHOSPEDE", {QStringLiteral("ENT_CODAPARTAMENTO")},
               "ENT_HORASAIDA IS NULL", "ENT_HORASAIDA"),
         plain("QV_ENTRAHOSPEDE_RESERVA", "ENTRAHOSPEDE", {QStringLiteral("ENT_CODRESERVA")}),

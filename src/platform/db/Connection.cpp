@@ -42,6 +42,48 @@ void lowerFn(sqlite3_context* c, int n, sqlite3_value** v) {
     caseFunction(c, n, v, false);
 }
 
+// QV_VALUES: the arguments' values in a compact form, one blob per list.
+void valuesFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    QByteArray out;
+    out.reserve(16 * argc);
+    auto number = [&out](char tag, const void* p) {
+        out.append(tag).append(static_cast<const char*>(p), 8);
+    };
+    for (int i = 0; i < argc; ++i) {
+        sqlite3_value* v = argv[i];
+        switch (sqlite3_value_type(v)) {
+            case SQLITE_INTEGER: {
+                const sqlite3_int64 n = sqlite3_value_int64(v);
+                number('i', &n);
+                break;
+            }
+            case SQLITE_FLOAT: {
+                const double d = sqlite3_value_double(v);
+                if (d >= -9.0e15 && d <= 9.0e15 && d == double(sqlite3_int64(d))) {
+                    const sqlite3_int64 n = sqlite3_int64(d);
+                    number('i', &n);
+                } else {
+                    number('f', &d);
+                }
+                break;
+            }
+            case SQLITE_TEXT:
+            case SQLITE_BLOB: {
+                const bool text = sqlite3_value_type(v) == SQLITE_TEXT;
+                const char* p = text ? reinterpret_cast<const char*>(sqlite3_value_text(v))
+                                     : static_cast<const char*>(sqlite3_value_blob(v));
+                const qint32 n = sqlite3_value_bytes(v);
+                out.append(text ? 't' : 'b').append(reinterpret_cast<const char*>(&n), sizeof n);
+                out.append(p, n);
+                break;
+            }
+            default:
+                out.append('n');
+        }
+    }
+    sqlite3_result_blob(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
 int unicodeNoCase(void*, int n1, const void* s1, int n2, const void* s2) {
     const QString a = QString::fromUtf8(static_cast<const char*>(s1), n1);
     const QString b = QString::fromUtf8(static_cast<const char*>(s2), n2);
@@ -74,8 +116,11 @@ int declaredWidth(const QString& declaredType) {
 
 // ---------------------------------------------------------------- Statement
 
-Statement::Statement(Connection& conn, const QString& sql) : m_conn(&conn), m_sql(sql) {
+Statement::Statement(Connection& conn, const QString& sql, Reuse reuse)
+    : m_conn(&conn), m_sql(sql), m_reuse(reuse == Reuse::Yes) {
     if (!conn.isOpen()) throw DbError(ErrorKind::Inactive, QStringLiteral("Database is not open"));
+    if (m_reuse) m_stmt = conn.takeIdle(sql);
+    if (m_stmt) return;
     const QByteArray utf8 = sql.toUtf8();
     const char* tail = nullptr;
     const int rc =
@@ -91,12 +136,20 @@ Statement::Statement(Connection& conn, const QString& sql) : m_conn(&conn), m_sq
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : m_conn(other.m_conn), m_stmt(other.m_stmt), m_sql(std::move(other.m_sql)) {
+    : m_conn(other.m_conn),
+      m_stmt(other.m_stmt),
+      m_sql(std::move(other.m_sql)),
+      m_reuse(other.m_reuse) {
     other.m_stmt = nullptr;
 }
 
 Statement::~Statement() {
-    if (m_stmt) sqlite3_finalize(m_stmt);
+    // A closed connection has finalized every statement of its own.
+    if (!m_stmt || !m_conn->isOpen()) return;
+    if (m_reuse)
+        m_conn->putIdle(m_sql, m_stmt);
+    else
+        sqlite3_finalize(m_stmt);
 }
 
 void Statement::bind(int index, const QVariant& value) {
@@ -398,8 +451,31 @@ Connection::~Connection() {
     close();
 }
 
+sqlite3_stmt* Connection::takeIdle(const QString& sql) {
+    for (auto it = m_idle.rbegin(); it != m_idle.rend(); ++it)
+        if (it->sql == sql) {
+            sqlite3_stmt* st = it->stmt;
+            m_idle.erase(std::next(it).base());
+            return st;
+        }
+    return nullptr;
+}
+
+void Connection::putIdle(const QString& sql, sqlite3_stmt* stmt) {
+    constexpr size_t kKept = 48;
+    // Reset, it holds no lock and no bound value.
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (m_idle.size() >= kKept) {
+        sqlite3_finalize(m_idle.front().stmt);
+        m_idle.erase(m_idle.begin());
+    }
+    m_idle.push_back(Idle{sql, stmt});
+}
+
 void Connection::close() {
     if (!m_db) return;
+    m_idle.clear();  // finalized below with every other statement
     sqlite3_stmt* s = nullptr;
     while ((s = sqlite3_next_stmt(m_db, nullptr)) != nullptr) sqlite3_finalize(s);
     sqlite3_close_v2(m_db);
@@ -415,6 +491,8 @@ void Connection::registerFunctions() {
     sqlite3_create_function_v2(m_db, "LOWER", 1, flags, nullptr, lowerFn, nullptr, nullptr,
                                nullptr);
     sqlite3_create_collation_v2(m_db, "UNOCASE", SQLITE_UTF8, nullptr, unicodeNoCase, nullptr);
+    sqlite3_create_function_v2(m_db, "QV_VALUES", -1, flags, nullptr, valuesFn, nullptr, nullptr,
+                               nullptr);
     sqlite3_commit_hook(
         m_db,
         [](void* self) {
@@ -425,7 +503,7 @@ void Connection::registerFunctions() {
 }
 
 int Connection::exec(const QString& sql, const QVariantList& params) {
-    Statement st(*this, sql);
+    Statement st(*this, sql, Statement::Reuse::Yes);
     if (!params.isEmpty()) st.bindAll(params);
     return st.exec();
 }
@@ -490,7 +568,7 @@ int Connection::execBatch(const QString& sql, const QVariantMap& values) {
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
-    Statement st(*this, sql);
+    Statement st(*this, sql, Statement::Reuse::Yes);
     if (!params.isEmpty()) st.bindAll(params);
     if (!st.step()) return QVariant();
     return st.value(0);
@@ -541,7 +619,7 @@ bool Connection::tableExists(const QString& table, const QString& schema) const 
 int Connection::schemaVersion() const {
     if (!m_db) return -1;
     auto* self = const_cast<Connection*>(this);
-    Statement st(*self, QStringLiteral("PRAGMA schema_version"));
+    Statement st(*self, QStringLiteral("PRAGMA schema_version"), Statement::Reuse::Yes);
     return st.step() ? int(st.value(0).toLongLong()) : -1;
 }
 

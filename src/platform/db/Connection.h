@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <QVector>
 #include <memory>
+#include <vector>
 
 #include "platform/db/DbError.h"
 
@@ -49,7 +50,12 @@ class Connection;
 // One prepared statement. Values are bound, never spliced into the text.
 class Statement {
 public:
-    Statement(Connection& conn, const QString& sql);
+    // Reused: the connection keeps the statement, reset, when this object goes, and a later
+    // statement of the same text takes it instead of preparing it again. A kept statement learns
+    // of a schema change only at its first step: read the columns' names and types only after
+    // stepping a reused statement.
+    enum class Reuse { No, Yes };
+    Statement(Connection& conn, const QString& sql, Reuse reuse = Reuse::No);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -81,9 +87,13 @@ private:
     Connection* m_conn;
     sqlite3_stmt* m_stmt = nullptr;
     QString m_sql;
+    bool m_reuse = false;
 };
 
 // One SQLCipher database connection. Use it on the thread that opened it.
+// Besides UPPER, LOWER, UUPPER and the collation UNOCASE it has the function QV_VALUES(a, b, ...):
+// its arguments' values as one blob, the same for two lists exactly when their values are equal
+// (a whole number held as a float counts as that number), for comparing rows in one value.
 class Connection {
 public:
     // Opens (or, with create, creates) the database file and checks the key. A file it creates
@@ -146,8 +156,17 @@ public:
     DbError lastError(const QString& sql = {}) const;
 
 private:
+    friend class Statement;
     Connection() = default;
     void registerFunctions();
+    // Prepared statements no Statement holds, the most recent last.
+    struct Idle {
+        QString sql;
+        sqlite3_stmt* stmt = nullptr;
+    };
+    sqlite3_stmt* takeIdle(const QString& sql);
+    void putIdle(const QString& sql, sqlite3_stmt* stmt);  // finalizes what does not fit
+    std::vector<Idle> m_idle;
     sqlite3* m_db = nullptr;
     QString m_path;
     int m_savepoint = 0;

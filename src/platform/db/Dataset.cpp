@@ -1,6 +1,7 @@
 #include "platform/db/Dataset.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 
 namespace qv::db {
@@ -130,20 +131,22 @@ void Dataset::buildFields(const std::vector<ColumnDef>& columns) {
                                   [](const auto& f) { return !f->m_declared; }),
                    m_fields.end());
     m_fieldList.clear();
-    for (auto& f : m_fields) f->m_column = -1;
-    QStringList used;
+    // The declared data fields by name, to bind them to their columns.
+    QHash<QString, Field*> declared;
+    for (auto& f : m_fields) {
+        f->m_column = -1;
+        if (f->m_kind == FieldKind::Data) declared.insert(f->fieldName().toUpper(), f.get());
+    }
+    QSet<QString> used;
     for (const ColumnDef& c : columns) {
         QString name = c.name;
-        for (int n = 1; used.contains(name, Qt::CaseInsensitive); ++n)
+        QString upper = name.toUpper();
+        for (int n = 1; used.contains(upper); ++n) {
             name = c.name + QLatin1Char('_') + QString::number(n);
-        used << name;
-        Field* f = nullptr;
-        for (auto& d : m_fields)
-            if (d->m_kind == FieldKind::Data && d->m_column < 0 &&
-                d->fieldName().compare(name, Qt::CaseInsensitive) == 0) {
-                f = d.get();
-                break;
-            }
+            upper = name.toUpper();
+        }
+        used.insert(upper);
+        Field* f = declared.take(upper);
         if (!f) {
             m_fields.push_back(
                 std::make_unique<Field>(*this, name, c.type, FieldKind::Data, c.width));
@@ -628,6 +631,54 @@ void Dataset::sortRows() {
     });
 }
 
+int Dataset::placeRow(int at) {
+    const QStringList names = splitNames(indexFieldNames());
+    if (names.isEmpty() || at < 0 || at >= int(m_rows.size())) return at;
+    std::vector<const Field*> keys;
+    for (const QString& n : names) keys.push_back(&field(n));
+    auto compare = [&keys](const Row& a, const Row& b) {
+        for (const Field* f : keys) {
+            const int c =
+                compareTyped(Field::fromStorage(f->dataType(), a.values.value(f->m_column)),
+                             Field::fromStorage(f->dataType(), b.values.value(f->m_column)));
+            if (c != 0) return c;
+        }
+        return 0;
+    };
+    // The others are in order: the row goes after those that sort before it and, among its
+    // equals, keeps its place (as a stable sort of the whole set would).
+    const Row& row = m_rows[size_t(at)];
+    int lo = 0, hi = int(m_rows.size()) - 1;  // the others, without `at`
+    auto other = [&](int i) -> const Row& { return m_rows[size_t(i < at ? i : i + 1)]; };
+    int first = lo, count = hi - lo;
+    while (count > 0) {  // the first of the others not before the row
+        const int step = count / 2;
+        if (compare(other(first + step), row) < 0) {
+            first += step + 1;
+            count -= step + 1;
+        } else {
+            count = step;
+        }
+    }
+    int last = first;
+    count = hi - first;
+    while (count > 0) {  // the first of the others after the row
+        const int step = count / 2;
+        if (compare(other(last + step), row) <= 0) {
+            last += step + 1;
+            count -= step + 1;
+        } else {
+            count = step;
+        }
+    }
+    const int to = std::clamp(at, first, last);
+    if (to < at)
+        std::rotate(m_rows.begin() + to, m_rows.begin() + at, m_rows.begin() + at + 1);
+    else if (to > at)
+        std::rotate(m_rows.begin() + at, m_rows.begin() + at + 1, m_rows.begin() + to + 1);
+    return to;
+}
+
 // ---------------------------------------------------------------- navigation
 
 bool Dataset::isEmpty() const {
@@ -854,6 +905,15 @@ QVariant Dataset::valueAt(int row, const Field& f) const {
     return v;
 }
 
+const QVariant& Dataset::storedValueAt(int row, const Field& f) const {
+    if (f.m_kind != FieldKind::Data || f.m_column < 0 || &f.dataSet() != this) return kNull;
+    auto* self = const_cast<Dataset*>(this);
+    if (!self->ensureIndex(row)) return kNull;
+    const Row& r = row == m_cur && m_state == DataSetState::Edit ? m_buf : m_rows[size_t(row)];
+    if (&r != &m_buf) self->ensureLoaded(row);
+    return f.m_column < r.values.size() ? r.values[f.m_column] : kNull;
+}
+
 QString Dataset::displayTextAt(int row, const Field& f) const {
     auto* self = const_cast<Dataset*>(this);
     if (!self->ensureIndex(row)) return QString();
@@ -989,13 +1049,9 @@ void Dataset::post() {
         calculate(m_buf);
         m_rows[size_t(m_cur)] = m_buf;
     }
-    const Bookmark b = m_buf.bookmark;
     clearBuffer();
     ++m_rowsVersion;
-    if (!indexFieldNames().isEmpty()) {
-        sortRows();
-        m_cur = std::max(rowOf(b), 0);
-    }
+    if (!indexFieldNames().isEmpty()) m_cur = placeRow(m_cur);
     m_bof = m_eof = false;
     setState(DataSetState::Browse);
     if (!controlsDisabled())

@@ -149,6 +149,9 @@ public:
 
     // ---- per-row reads for grids (no cursor move)
     QVariant valueAt(int row, const Field& f) const;
+    // The value as stored (no conversion to the field's type) of a data field; null for other
+    // fields and rows past the end.
+    const QVariant& storedValueAt(int row, const Field& f) const;
     QString displayTextAt(int row, const Field& f) const;
     Bookmark bookmarkAt(int row) const;
     int rowOf(Bookmark b) const;  // -1 when gone
@@ -221,6 +224,9 @@ protected:
     int dataColumnCount() const { return m_dataColumns; }
     const Field* dataField(int column) const;
     void sortRows();  // by indexFieldNames(), stable
+    // Moves the row at `at`, the only one that may be out of place, where sortRows() would put
+    // it; returns its new position.
+    int placeRow(int at);
     virtual QString indexFieldNames() const { return {}; }
     Bookmark newBookmark() { return ++m_nextBookmark; }
     void checkActive() const;

@@ -72,6 +72,30 @@ QVariant parseDefault(const QVariant& expr, DataType type) {
     }
 }
 
+// A stored value that reading and storing again for this type would give back unchanged.
+bool inStoredForm(DataType type, int size, const QVariant& v) {
+    if (isNull(v)) return true;
+    switch (type) {
+        case DataType::String:
+        case DataType::Memo:
+        case DataType::Unknown:
+            return v.typeId() == QMetaType::QString && !v.toString().isEmpty() &&
+                   (size <= 0 || v.toString().size() <= size);
+        case DataType::Integer:
+        case DataType::LargeInt:
+        case DataType::AutoInc:
+            return v.typeId() == QMetaType::LongLong;
+        case DataType::Float:
+        case DataType::Currency:
+            return v.typeId() == QMetaType::Double;
+        case DataType::Boolean:
+            return v.typeId() == QMetaType::LongLong &&
+                   (v.toLongLong() == 0 || v.toLongLong() == 1);
+        default:
+            return false;  // dates and times are read and written again: a zero date becomes none
+    }
+}
+
 DataType inferType(const QVariant& v) {
     switch (v.typeId()) {
         case QMetaType::LongLong:
@@ -235,16 +259,21 @@ void SqlDataset::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>&
     }
     // A table read on demand: its first window, in rowid order.
     const QString sql = m_pageTable.isEmpty() ? selectSql() : pageSql(false, false, kFirstWindow);
-    Statement st(c, sql);
+    Statement st(c, sql, Statement::Reuse::Yes);
     if (m_pageTable.isEmpty())
         bindParams(st);
     else
         st.bind(1, qint64(0));
 
+    // A reused statement learns of a schema change at its first step: the columns are read after.
+    const bool any = st.step();
     describeColumns(st, columns);
     rows.clear();
     const int n = int(columns.size());
-    while (st.step()) rows.push_back(readRow(st, n));
+    if (any) {
+        rows.push_back(readRow(st, n));
+        while (st.step()) rows.push_back(readRow(st, n));
+    }
     if (!m_pageTable.isEmpty()) setMoreRows(int(rows.size()) >= kFirstWindow);
     // Expressions have no declared type: take it from the first value found.
     for (size_t k = 0; k < columns.size(); ++k) {
@@ -288,7 +317,7 @@ QString SqlDataset::pageSql(bool keysOnly, bool upTo, int limit) const {
 bool SqlDataset::internalFetch(std::vector<Row>& rows, qint64 after, qint64 upTo, int limit,
                                bool keysOnly) {
     if (m_pageTable.isEmpty()) return false;
-    Statement st(conn(), pageSql(keysOnly, upTo > 0, limit));
+    Statement st(conn(), pageSql(keysOnly, upTo > 0, limit), Statement::Reuse::Yes);
     st.bind(1, after);
     if (upTo > 0) st.bind(2, upTo);
     const int n = dataColumnCount();
@@ -312,8 +341,10 @@ void SqlDataset::internalLoad(std::vector<Row*>& rows, std::vector<bool>& found)
     if (m_pageTable.isEmpty() || rows.empty()) return;
     QStringList marks;
     for (size_t i = 0; i < rows.size(); ++i) marks << QStringLiteral("?");
-    Statement st(conn(), QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE rowid IN (%3)")
-                             .arg(kRowid, ident(m_pageTable), marks.join(QLatin1Char(','))));
+    Statement st(conn(),
+                 QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE rowid IN (%3)")
+                     .arg(kRowid, ident(m_pageTable), marks.join(QLatin1Char(','))),
+                 Statement::Reuse::Yes);
     QHash<qint64, size_t> at;
     for (size_t i = 0; i < rows.size(); ++i) {
         st.bind(int(i) + 1, rows[i]->rowid);
@@ -382,8 +413,10 @@ qint64 SqlDataset::internalFindRowid(const std::vector<KeyMatch>& keys, LocateOp
 void SqlDataset::reread(Row& row, qint64 rowid) {
     QStringList cols;
     for (const QString& n : m_targetNames) cols << ident(n);
-    Statement st(conn(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                             .arg(cols.join(QLatin1Char(',')), ident(m_target)));
+    Statement st(conn(),
+                 QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                     .arg(cols.join(QLatin1Char(',')), ident(m_target)),
+                 Statement::Reuse::Yes);
     st.bind(1, rowid);
     if (!st.step())
         throw DbError(
@@ -442,6 +475,7 @@ void SqlDataset::internalUpdate(Row& row, const Row& original) {
             sets << ident(m_targetNames[k]) + QStringLiteral(" = ?");
             values << row.values[col];
         }
+        if (!sharedRows()) continue;
         conds << ident(m_targetNames[k]) + QStringLiteral(" IS ?");
         condValues << original.values.value(col);
     }
@@ -454,8 +488,10 @@ void SqlDataset::internalUpdate(Row& row, const Row& original) {
     values << rowid << condValues;
     Connection& c = conn();
     const int n = c.exec(
-        QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ? AND %3")
-            .arg(ident(m_target), sets.join(QLatin1Char(',')), conds.join(QStringLiteral(" AND "))),
+        QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+            .arg(ident(m_target), sets.join(QLatin1Char(',')),
+                 conds.isEmpty() ? QString()
+                                 : QStringLiteral(" AND ") + conds.join(QStringLiteral(" AND "))),
         values);
     if (n == 0) {
         const bool exists =
@@ -700,8 +736,15 @@ void MemTable::loadFromDataSet(const Dataset& source, bool structure) {
             for (int row = 0; row < source.recordCount(); ++row) {
                 st.reset();
                 for (size_t k = 0; k < src.size(); ++k) {
-                    const QVariant typed = source.valueAt(row, *src[k]);
-                    st.bind(int(k) + 1, Field::toStorage(m_defs[k].type, typed, m_defs[k].size));
+                    // A value already in this field's stored form goes as it is; any other is
+                    // read and stored again.
+                    const QVariant stored = source.storedValueAt(row, *src[k]);
+                    const bool same = src[k]->fieldKind() == FieldKind::Data &&
+                                      inStoredForm(m_defs[k].type, m_defs[k].size, stored);
+                    st.bind(int(k) + 1,
+                            same ? stored
+                                 : Field::toStorage(m_defs[k].type, source.valueAt(row, *src[k]),
+                                                    m_defs[k].size));
                 }
                 st.exec();
             }
@@ -726,6 +769,15 @@ void MemTable::addIndex(const QString& name, const QString& fields) {
 void MemTable::setIndexName(const QString& name) {
     m_indexName = name;
     m_indexFields.clear();
+    if (active()) {
+        checkBrowseMode();
+        reloadRows(true);
+    }
+}
+
+void MemTable::setIndexFieldNames(const QString& fields) {
+    m_indexFields = fields;
+    m_indexName.clear();
     if (active()) {
         checkBrowseMode();
         reloadRows(true);

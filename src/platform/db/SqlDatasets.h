@@ -27,6 +27,9 @@ protected:
     // The table rows are written to; empty: read-only.
     virtual QString writeTable(const std::vector<ColumnDef>& columns) const = 0;
     virtual bool hasRowid() const { return false; }
+    // Others may write the rows read (another dataset, connection or workstation): a write then
+    // checks the values read. False for rows no one else can reach.
+    virtual bool sharedRows() const { return true; }
     // The table a dataset reads on demand (in rowid order); empty: it reads every row at open.
     virtual QString onDemandTable() const { return {}; }
     static constexpr int kFirstWindow = 100;  // rows read at open by a dataset on demand
@@ -154,10 +157,7 @@ public:
     void addIndex(const QString& name, const QString& fields);
     void setIndexName(const QString& name);
     QString indexName() const { return m_indexName; }
-    void setIndexFieldNames(const QString& fields) {
-        m_indexFields = fields;
-        m_indexName.clear();
-    }
+    void setIndexFieldNames(const QString& fields);
     QString indexFieldNames() const override;
     void emptyTable();
 
@@ -166,6 +166,7 @@ protected:
     QString selectSql() const override;
     QString writeTable(const std::vector<ColumnDef>&) const override { return QStringLiteral("T"); }
     bool hasRowid() const override { return true; }
+    bool sharedRows() const override { return false; }  // a private database of its own
     void internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>& rows) override;
     void internalClose() override;
 

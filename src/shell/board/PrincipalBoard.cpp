@@ -189,6 +189,17 @@ public:
     explicit TileEvents(PrincipalBoard& b) : board(b) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::FocusIn:
+            case QEvent::FocusOut:
+            case QEvent::ContextMenu:
+            case QEvent::Resize:
+                break;
+            default:
+                return false;  // none of the board's business
+        }
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w) return false;
         if (w->property(kTileProp).toBool()) return tileEvent(static_cast<QFrame*>(w), event);
@@ -315,12 +326,12 @@ void PrincipalBoard::listenToBoard(qv::board::BoardEvents& quadro) {
                                  break;
                              }
                          SetRefreshPendente(false);
-                         CreateApts(false);
+                         RefreshTiles(rooms);
                      });
     QObject::connect(&quadro, &qv::board::BoardEvents::rebuildFinished, ctx,
                      [this] { FinalizaReconstrucao(); });
     QObject::connect(&quadro, &qv::board::BoardEvents::rowsRecomputed, ctx,
-                     [this] { CreateApts(false); });
+                     [this](const QStringList& rooms) { RefreshTiles(rooms); });
     QObject::connect(&quadro, &qv::board::BoardEvents::roomRemoved, ctx,
                      [this](const QString& code) {
                          if (QFrame* tile = Tile(code)) tile->deleteLater();
@@ -328,7 +339,7 @@ void PrincipalBoard::listenToBoard(qv::board::BoardEvents& quadro) {
 }
 
 void PrincipalBoard::TimerHorariosTimer() {
-    if (!hasDM() || !BotoesLigados()) return;
+    if (!hasDM() || !DM().TemVencidos() || !BotoesLigados()) return;
     if (!onlyPermanentForms()) return;
     if (QWidget* w = janela(); w && !w->isEnabled()) return;
     DM().RecalculaVencidos();
@@ -367,8 +378,9 @@ int PrincipalBoard::estilo() const {
 
 QFrame* PrincipalBoard::Tile(const QString& codigo) const {
     if (!ScrollApts || !ScrollApts->widget()) return nullptr;
-    return ScrollApts->widget()->findChild<QFrame*>(QStringLiteral("Panel") + codigo,
-                                                    Qt::FindDirectChildrenOnly);
+    // The index leaves a tile when its room does (CreateApts, ScrollAptsFreeAll).
+    QFrame* tile = m_tiles.value(codigo);
+    return tile && tile->parentWidget() == ScrollApts->widget() ? tile : nullptr;
 }
 
 bool PrincipalBoard::TemTile(const QString& codigo) const {
@@ -393,6 +405,10 @@ void PrincipalBoard::realca(QFrame* tile, bool on) {
     tile->setFrameStyle(on ? (QFrame::Panel | QFrame::Raised) : QFrame::NoFrame);
     tile->setLineWidth(on ? 2 : 0);
     tile->setProperty("qvRealcado", on);
+    if (on)
+        m_realcados.insert(tile);
+    else
+        m_realcados.remove(tile);
 }
 
 void PrincipalBoard::criaTile(QFrame* tile) {
@@ -440,6 +456,9 @@ void PrincipalBoard::carregaImagem(QLabel* image, const QString& nome, const QSt
     // The file store does not change during the run: each item is read once.
     static QHash<int, QPixmap> loaded;
     auto it = loaded.constFind(item);
+    if (it != loaded.constEnd() && !it->isNull() &&
+        image->property(kPixProp).value<QPixmap>().cacheKey() == it->cacheKey())
+        return;  // the picture it shows
     if (it == loaded.constEnd()) {
         QLabel loader;
         QPixmap pm;
@@ -453,13 +472,26 @@ void PrincipalBoard::carregaImagem(QLabel* image, const QString& nome, const QSt
     if (!it->isNull()) setPicture(image, *it);
 }
 
-void PrincipalBoard::preencheTile(QFrame* tile, int row, bool novo) {
-    TDM& d = DM();
-    const qv::db::Dataset& m = d.MQryTBRecep;
-    auto value = [&](const char* f) { return m.valueAt(row, m.field(QLatin1String(f))); };
+// The fields of the board table the tiles show, found once per build.
+struct PrincipalBoard::TileFields {
+    const qv::db::Dataset& m;
+    std::vector<std::pair<QByteArray, const qv::db::Field*>> f;
+    explicit TileFields(const qv::db::Dataset& ds) : m(ds) {
+        for (const qv::db::Field* field : ds.fields())
+            f.emplace_back(field->fieldName().toLatin1(), field);
+    }
+    QVariant value(int row, const char* name) const {
+        for (const auto& [n, field] : f)
+            if (n == name) return m.valueAt(row, *field);
+        return {};
+    }
+};
+
+void PrincipalBoard::preencheTile(const TileFields& f, QFrame* tile, int row, bool novo) {
+    auto value = [&](const char* name) { return f.value(row, name); };
     const QString code = tile->objectName().mid(5);
     auto child = [&](const char* prefix) {
-        return tile->findChild<QLabel*>(QLatin1String(prefix) + code);
+        return tile->findChild<QLabel*>(QLatin1String(prefix) + code, Qt::FindDirectChildrenOnly);
     };
 
     if (QLabel* l = child("DBApart")) l->setText(value("APA_APARTAMENTO").toString());
@@ -536,18 +568,20 @@ void PrincipalBoard::CreateApts(bool Repos) {
     AptsCreate = false;
     const bool active = m.active();
     const int count = active ? m.recordCount() : 0;
+    const TileFields fields(m);
     QSet<QFrame*> used;
     QWidget* previous = nullptr;
     int top = 0, column = 1;
     QFrame* last = nullptr;
+    m_ordem = codigosDasLinhas();
     for (int row = 0; row < count; ++row) {
-        const QString code =
-            m.valueAt(row, m.field(QStringLiteral("APA_CODAPARTAMENTO"))).toString();
+        const QString& code = m_ordem.at(row);
         QFrame* tile = Tile(code);
         const bool novo = tile == nullptr;
         if (novo) {
             tile = new QFrame(client);
             tile->setObjectName(QStringLiteral("Panel") + code);
+            m_tiles.insert(code, tile);
             criaTile(tile);
             tile->show();
         }
@@ -564,7 +598,7 @@ void PrincipalBoard::CreateApts(bool Repos) {
         }
         last = tile;
         realca(tile, false);
-        preencheTile(tile, row, novo || !existing);
+        preencheTile(fields, tile, row, novo || !existing);
         if (previous) QWidget::setTabOrder(previous, tile);
         previous = tile;
     }
@@ -572,6 +606,8 @@ void PrincipalBoard::CreateApts(bool Repos) {
     for (QFrame* t : client->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly))
         if (t->property(kTileProp).toBool() && !used.contains(t)) {
             if (PanelName == t) PanelName = nullptr;
+            m_realcados.remove(t);
+            m_tiles.remove(t->objectName().mid(5));
             t->hide();
             t->setObjectName(QString());
             t->deleteLater();
@@ -592,6 +628,67 @@ void PrincipalBoard::CreateApts(bool Repos) {
     if (grandeDepois) CreateApts(true);
 }
 
+QStringList PrincipalBoard::codigosDasLinhas() const {
+    QStringList out;
+    if (!hasDM()) return out;
+    const qv::db::Dataset& m = DM().MQryTBRecep;
+    if (!m.active()) return out;
+    const qv::db::Field& f = m.field(QStringLiteral("APA_CODAPARTAMENTO"));
+    const int count = m.recordCount();
+    out.reserve(count);
+    for (int row = 0; row < count; ++row) out << m.valueAt(row, f).toString();
+    return out;
+}
+
+void PrincipalBoard::RefreshTiles(const QStringList& rooms) {
+    if (!hasDM() || !m_ctl.Quartos) return;
+    qv::db::Dataset& m = DM().MQryTBRecep;
+    const int count = m.active() ? m.recordCount() : 0;
+    bool kept = ScrollApts && m_ordem.size() == count;
+    for (int i = 0; kept && i < rooms.size(); ++i) kept = Tile(rooms.at(i)) != nullptr;
+    if (!kept) {
+        CreateApts(false);
+        return;
+    }
+    AptsCreate = false;
+    if (!rooms.isEmpty()) {
+        const QSet<QString> changed(rooms.cbegin(), rooms.cend());
+        const QStringList ordem = codigosDasLinhas();
+        const TileFields fields(m);
+        for (int row = 0; row < count; ++row)
+            if (changed.contains(ordem.at(row)))
+                preencheTile(fields, Tile(ordem.at(row)), row, false);
+        if (ordem != m_ordem) {
+            // A room moved on the board: the tab order follows the rows.
+            QWidget* previous = nullptr;
+            for (const QString& code : ordem) {
+                QFrame* tile = Tile(code);
+                if (previous && tile) QWidget::setTabOrder(previous, tile);
+                if (tile) previous = tile;
+            }
+            m_ordem = ordem;
+            sincronizaBuscApart();
+        } else {
+            sincronizaBuscApart(&changed);
+        }
+    } else {
+        const QSet<QString> none;
+        sincronizaBuscApart(&none);
+    }
+    // The current room's tile alone is highlighted.
+    QFrame* current =
+        count > 0 ? Tile(m.field(QStringLiteral("APA_CODAPARTAMENTO")).asString()) : nullptr;
+    const QSet<QFrame*> highlighted = m_realcados;
+    for (QFrame* t : highlighted)
+        if (t != current) realca(t, false);
+    AptsCreate = true;
+    if (current) {
+        realca(current, true);
+        PanelName = current;
+    }
+    BuscApartChange();
+}
+
 void PrincipalBoard::ScrollAptsFreeAll() {
     try {
         if (ScrollApts) {
@@ -606,6 +703,9 @@ void PrincipalBoard::ScrollAptsFreeAll() {
     }
     ScrollApts = nullptr;
     PanelName = nullptr;
+    m_tiles.clear();
+    m_ordem.clear();
+    m_realcados.clear();
 }
 
 bool PrincipalBoard::FormResizeTiles(bool& AjustaTela, bool maximizado, bool minimizado) {
@@ -626,7 +726,8 @@ void PrincipalBoard::PanelAptoEnter(QFrame* tile) {
                             qv::db::LocateOptions{true, false});
     realca(tile, true);
     PanelName = tile;
-    sincronizaBuscApart();
+    const QSet<QString> none;  // the lines are as the last build left them
+    sincronizaBuscApart(&none);
 }
 
 void PrincipalBoard::PanelAptoExit(QFrame* tile) {
@@ -650,7 +751,8 @@ void PrincipalBoard::BuscApartChange() {
     if (PanelName && PanelName != tile) realca(PanelName, false);
     realca(tile, true);
     PanelName = tile;
-    sincronizaBuscApart();
+    const QSet<QString> none;  // the lines are as the last build left them
+    sincronizaBuscApart(&none);
     if (m_ctl.Notebook && m_ctl.Notebook->currentWidget() &&
         m_ctl.Notebook->currentWidget()->objectName() == QLatin1String("Mapa"))
         moveMapToRow(m.recNo() + 1);
@@ -674,7 +776,7 @@ void PrincipalBoard::mostraMenu(QFrame* tile, const QPoint& pos) {
     if (m_ctl.MainPopupMenu) m_ctl.MainPopupMenu->popup(pos);
 }
 
-void PrincipalBoard::sincronizaBuscApart() {
+void PrincipalBoard::sincronizaBuscApart(const QSet<QString>* rooms) {
     QComboBox* combo = m_ctl.BuscApart;
     if (!combo || !hasDM()) return;
     auto* model = qobject_cast<QStandardItemModel*>(combo->model());
@@ -682,12 +784,16 @@ void PrincipalBoard::sincronizaBuscApart() {
     if (!model || !m.active()) return;
     m_combo = true;
     const int count = m.recordCount();
-    if (model->rowCount() != count) model->setRowCount(count);
-    auto text = [&](int row, const char* f) {
-        return m.valueAt(row, m.field(QLatin1String(f))).toString();
-    };
-    for (int row = 0; row < count; ++row) {
+    // Given the rooms that changed, the others' lines are left as they are.
+    if (model->rowCount() != count) {
+        model->setRowCount(count);
+        rooms = nullptr;
+    }
+    const TileFields fields(m);
+    auto text = [&](int row, const char* f) { return fields.value(row, f).toString(); };
+    for (int row = 0; row < count && (!rooms || !rooms->isEmpty()); ++row) {
         const QString code = text(row, "APA_CODAPARTAMENTO");
+        if (rooms && !rooms->contains(code)) continue;
         const QString cols[3] = {text(row, "APA_APARTAMENTO"), text(row, "CAT_CATEGORIA"),
                                  text(row, "APA_SITUACAO")};
         for (int c = 0; c < 3; ++c) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QFrame>
+#include <QHash>
 #include <QPixmap>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QAbstractButton;
@@ -73,6 +76,10 @@ public:
     // Builds the tiles when there is no tile box, else refreshes each tile from its board row;
     // with Repos the tiles are also laid out again.
     void CreateApts(bool Repos);
+    // The tiles of these rooms show their rows again, the others stay as they are; the highlight
+    // and the room selector follow the board. Every tile is refreshed (CreateApts) when a room
+    // has no tile or a tile no room.
+    void RefreshTiles(const QStringList& rooms);
     // Frees the tile box with every tile; errors are swallowed.
     void ScrollAptsFreeAll();
     bool TemTile(const QString& codigo) const;  // a tile "Panel" + room code exists
@@ -146,14 +153,19 @@ private:
     bool normalMarcado() const;
     int estilo() const;
     void realca(QFrame* tile, bool on);
+    struct TileFields;
     void criaTile(QFrame* tile);
-    void preencheTile(QFrame* tile, int row, bool novo);
+    void preencheTile(const TileFields& f, QFrame* tile, int row, bool novo);
     void carregaImagem(QLabel* image, const QString& nome, const QString& holder,
                        bool opaco = false);
-    void sincronizaBuscApart();
+    void sincronizaBuscApart(const QSet<QString>* rooms = nullptr);
+    QStringList codigosDasLinhas() const;  // the room of each board row, in order
     void mostraMenu(QFrame* tile, const QPoint& pos);
 
     TBoardControls m_ctl;
     std::unique_ptr<qv::board::TileEvents> m_events;
-    bool m_combo = false;  // the selector is being filled
+    bool m_combo = false;                      // the selector is being filled
+    QHash<QString, QPointer<QFrame>> m_tiles;  // the tiles by room code
+    QStringList m_ordem;                       // the rooms of the tiles, in the board's order
+    QSet<QFrame*> m_realcados;                 // the tiles highlighted
 };
