@@ -288,4 +288,6 @@ void CompRegisters::RegistraJanelasCadastro() {
                                 F("EMAIL", "E-Mail"), F("FONE_EMPR", "Telefone"), F("FAX", "Fax")} +
                    empresaCli + credito + cobranca,
                navPessoas()));
+
+    RegistraJanelasProdutos();
 }
