@@ -4,6 +4,7 @@
 #include <map>
 
 #include "finance/FinanceFixture.h"
+#include "support/MainWindowStandIn.h"
 #include "windows/records/RecordSpecs.h"
 
 using namespace fintest;
@@ -405,4 +406,29 @@ TEST_F(Produtos, DetailRowsTakeTheProductAndPickMissingCodes) {
         ds.close();
         EXPECT_FALSE(dm.IBD.inTransaction());
     }
+}
+
+// While the main window is up and a user is logged in, every product save writes one line, from
+// either table, and a delete one more.
+TEST_F(Produtos, ProductSavesAndDeletesWriteTheirAuditLines) {
+    qvtest::MainWindowStandIn janela;
+    login();
+    dm.TBProd.open();
+    dm.TBProd.append();
+    dm.TBProd.field(u8("PRO_PRODUTO")).setAsString(u8("Cerveja"));
+    dm.TBProd.post();
+    dm.TBProd.close();
+    dm.TBCadProd.open();
+    dm.TBCadProd.edit();
+    dm.TBCadProd.field(u8("PRECO_VEND")).setAsFloat(5);
+    dm.TBCadProd.post();
+    dm.TBCadProd.remove();
+    const QString gravou = u8("1:Gravações foram efetuadas no cadastro de \"Produtos\" no código "
+                              "de registro: 000001") +
+                           suffix();
+    EXPECT_EQ(log, (QStringList{gravou, gravou,
+                                u8("1:Foi excluído o produto: Cerveja, referente ao código de "
+                                   "registro: 000001") +
+                                    suffix()}));
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM PRODUTO")).toInt(), 0);
 }
