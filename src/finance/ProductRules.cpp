@@ -2,11 +2,13 @@
 // twins, the sale-price calculator, the delete with its cascade, the tables hanging off a product
 // and the units of measure.
 #include <QStringList>
+#include <functional>
 
 #include "data/DMData.h"
 #include "data/registers/DMRegisters.h"
 #include "data/registers/RegisterRules.h"
 #include "finance/DMFinance.h"
+#include "finance/FinanceRules.h"
 #include "finance/products/ProductTwins.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -23,15 +25,10 @@ using qv::products::PriceSheet;
 using qv::ui::lang;
 using qv::ui::u8;
 using namespace qv::rules;
+using namespace qv::finance::internal;
 
 namespace {
 
-DMData& dm() {
-    return qv::part<DMData>();
-}
-DMRegisters& regras() {
-    return qv::part<DMRegisters>();
-}
 double valor(const Field& f) {
     return f.isNull() ? 0.0 : f.asFloat();
 }
@@ -272,28 +269,29 @@ void DMFinance::PriceChange(Dataset& ds, PriceInput changed) {
     gravaSheet(ds, before, qv::products::recalculate(before, changed));
 }
 
-void DMFinance::CalcCustAquis() {
+namespace {
+
+// One step of the calculator on the row being edited of the register.
+void calcula(void (*passo)(PriceSheet&)) {
     Dataset& d = dm().TBCadProd;
     const PriceSheet before = leSheet(d);
     PriceSheet after = before;
-    qv::products::calcCustAquis(after);
+    passo(after);
     gravaSheet(d, before, after);
+}
+
+}  // namespace
+
+void DMFinance::CalcCustAquis() {
+    calcula(&qv::products::calcCustAquis);
 }
 
 void DMFinance::CalcCustVend() {
-    Dataset& d = dm().TBCadProd;
-    const PriceSheet before = leSheet(d);
-    PriceSheet after = before;
-    qv::products::calcCustVend(after);
-    gravaSheet(d, before, after);
+    calcula(&qv::products::calcCustVend);
 }
 
 void DMFinance::CalcPrecVend() {
-    Dataset& d = dm().TBCadProd;
-    const PriceSheet before = leSheet(d);
-    PriceSheet after = before;
-    qv::products::calcPrecVend(after);
-    gravaSheet(d, before, after);
+    calcula(&qv::products::calcPrecVend);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -454,6 +452,23 @@ void DMFinance::bindProducts() {
     DMData& m = dm();
     DMRegisters& r = regras();
 
+    // Both twins: a save or a delete in one transaction, the other datasets read again after it.
+    using Regra = void (DMFinance::*)();
+    const auto gemeo = [this, &r](Dataset& ds, Regra antes, Regra depois, Regra exclui) {
+        ds.beforePost = beforeRule(r, [this, antes](Dataset&) { (this->*antes)(); });
+        ds.afterPost =
+            [this, h = afterRule(r, [this, depois](Dataset&) { (this->*depois)(); })](Dataset& d) {
+                h(d);
+                releProdutos();
+            };
+        ds.beforeDelete = beforeRule(r, [this, exclui](Dataset&) { (this->*exclui)(); });
+        ds.afterDelete = [this, h = r.TBResAfterDeleteHandler()](Dataset& d) {
+            h(d);
+            releProdutos();
+        };
+        ds.beforeCancel = [&r](Dataset& d) { r.DesfazRegra(d); };
+    };
+
     Dataset& prod = m.TBProd;
     prod.defineField(QStringLiteral("PRO_CODPRODUTO"))
         .setDisplayLabel(QStringLiteral("Código do Produto"));
@@ -468,17 +483,8 @@ void DMFinance::bindProducts() {
         .setDisplayLabel(QStringLiteral("Preço de Venda"));
     prod.defineField(QStringLiteral("PRO_ESTOQATUAL"))
         .setDisplayLabel(QStringLiteral("Estoque Atual"));
-    prod.beforePost = beforeRule(r, [this](Dataset&) { TBProdBeforePost(); });
-    prod.afterPost = [this, h = afterRule(r, [this](Dataset&) { TBProdAfterPost(); })](Dataset& d) {
-        h(d);
-        releProdutos();
-    };
-    prod.beforeDelete = beforeRule(r, [this](Dataset&) { TBProdBeforeDelete(); });
-    prod.afterDelete = [this, h = r.TBResAfterDeleteHandler()](Dataset& d) {
-        h(d);
-        releProdutos();
-    };
-    prod.beforeCancel = [&r](Dataset& d) { r.DesfazRegra(d); };
+    gemeo(prod, &DMFinance::TBProdBeforePost, &DMFinance::TBProdAfterPost,
+          &DMFinance::TBProdBeforeDelete);
 
     Dataset& cad = m.TBCadProd;
     cad.defineField(QStringLiteral("CODIGO")).setDisplayLabel(QStringLiteral("Código de Barras"));
@@ -492,18 +498,8 @@ void DMFinance::bindProducts() {
           "VLRCUSTAQU", "VLR_IPI", "VLR_FRETE", "VLRCRE_ICMS", "VLR_ICMS", "VLR_IMPOSTO",
           "VLR_COMISS", "VLR_L_LIQ", "VLR_J_AQUIS"})
         cad.defineField(u8(dinheiro)).setCurrency(true);
-    cad.beforePost = beforeRule(r, [this](Dataset&) { TBCadProdBeforePost(); });
-    cad.afterPost = [this,
-                     h = afterRule(r, [this](Dataset&) { TBCadProdAfterPost(); })](Dataset& d) {
-        h(d);
-        releProdutos();
-    };
-    cad.beforeDelete = beforeRule(r, [this](Dataset&) { TBCadProdBeforeDelete(); });
-    cad.afterDelete = [this, h = r.TBResAfterDeleteHandler()](Dataset& d) {
-        h(d);
-        releProdutos();
-    };
-    cad.beforeCancel = [&r](Dataset& d) { r.DesfazRegra(d); };
+    gemeo(cad, &DMFinance::TBCadProdBeforePost, &DMFinance::TBCadProdAfterPost,
+          &DMFinance::TBCadProdBeforeDelete);
 
     // TBCadProdPERC_JAQUISChange ... TBCadProdPERCLLIQUIChange, TBCadProdPRECO_CUSTChange.
     const std::pair<const char*, PriceInput> entradas[] = {
@@ -530,61 +526,49 @@ void DMFinance::bindProducts() {
 void DMFinance::bindDetails() {
     DMData& m = dm();
     DMRegisters& r = regras();
-    auto desfaz = [&r](Dataset& d) { r.DesfazRegra(d); };
+    // A name shown beside a code, from its register.
+    const auto nome = [](Dataset& ds, const char* campo, int largura, Dataset& registro,
+                         const char* chave, const char* resultado) {
+        ds.addLookupField(u8(campo), qv::db::DataType::String, largura,
+                          {&registro, u8(chave), QStringLiteral("CODIGO"), u8(resultado)});
+    };
+    // The save of a detail row: its code check (a notice and a picker, before any lock), then its
+    // transaction and its defaults.
+    const auto detalhe = [&r](Dataset& ds, std::function<void()> confere,
+                              std::function<void()> completa) {
+        ds.beforePost = beforeRule(r, [&r, confere, completa](Dataset& d) {
+            if (confere) confere();
+            r.IniciaRegra(d);
+            if (completa) completa();
+        });
+        ds.beforeCancel = [&r](Dataset& d) { r.DesfazRegra(d); };
+    };
 
     Dataset& trib = m.TBCadProdSitTrib;
-    trib.addLookupField(QStringLiteral("NomSitTrib"), qv::db::DataType::String, 45,
-                        {&m.TBSitTrib, QStringLiteral("COD_STRIB"), QStringLiteral("CODIGO"),
-                         QStringLiteral("DESCRICAO")});
+    nome(trib, "NomSitTrib", 45, m.TBSitTrib, "COD_STRIB", "DESCRICAO");
     trib.onNewRecord = [this](Dataset&) { TBCadProdSitTribNewRecord(); };
-    trib.beforePost = beforeRule(r, [this, &r](Dataset& d) {
-        DsTBCadProdSitTribUpdateData();
-        r.IniciaRegra(d);
-    });
-    trib.beforeCancel = desfaz;
+    detalhe(trib, [this] { DsTBCadProdSitTribUpdateData(); }, {});
 
-    Dataset& forn = m.TBCadProdForn;
-    forn.addLookupField(QStringLiteral("NOME"), qv::db::DataType::String, 40,
-                        {&m.TBFornec, QStringLiteral("COD_FORN"), QStringLiteral("CODIGO"),
-                         QStringLiteral("NOME")});
-    forn.beforePost = beforeRule(r, [this, &r](Dataset& d) {
-        r.IniciaRegra(d);
-        TBCadProdFornBeforePost();
-    });
-    forn.beforeCancel = desfaz;
+    nome(m.TBCadProdForn, "NOME", 40, m.TBFornec, "COD_FORN", "NOME");
+    detalhe(m.TBCadProdForn, {}, [this] { TBCadProdFornBeforePost(); });
 
-    Dataset& comp = m.TBComposic;
-    comp.addLookupField(QStringLiteral("NomProdVirtual"), qv::db::DataType::String, 50,
-                        {&m.TBCadProd, QStringLiteral("PRODUTO"), QStringLiteral("CODIGO"),
-                         QStringLiteral("NOME")});
-    comp.beforePost = beforeRule(r, [this, &r](Dataset& d) {
-        r.IniciaRegra(d);
-        TBComposicBeforePost();
-    });
-    comp.beforeCancel = desfaz;
+    nome(m.TBComposic, "NomProdVirtual", 50, m.TBCadProd, "PRODUTO", "NOME");
+    detalhe(m.TBComposic, {}, [this] { TBComposicBeforePost(); });
 
     // The sale warranties keep the numbering rule of their register row, after the code check.
     Dataset& venda = m.TBGrntVend;
-    venda.addLookupField(QStringLiteral("NomCli"), qv::db::DataType::String, 50,
-                         {&m.TBCli, QStringLiteral("COD_CLIENTE"), QStringLiteral("CODIGO"),
-                          QStringLiteral("NOME")});
+    nome(venda, "NomCli", 50, m.TBCli, "COD_CLIENTE", "NOME");
     venda.onNewRecord = [this](Dataset&) { TBGrntVendNewRecord(); };
     venda.beforePost = [this, numera = venda.beforePost](Dataset& d) {
         DsTBGrntVendUpdateData();
         if (numera) numera(d);
     };
-    venda.beforeCancel = desfaz;
+    venda.beforeCancel = [&r](Dataset& d) { r.DesfazRegra(d); };
 
     Dataset& compra = m.TBGrntCompr;
-    compra.addLookupField(QStringLiteral("NomForn"), qv::db::DataType::String, 40,
-                          {&m.TBFornec, QStringLiteral("COD_FORNEC"), QStringLiteral("CODIGO"),
-                           QStringLiteral("NOME")});
+    nome(compra, "NomForn", 40, m.TBFornec, "COD_FORNEC", "NOME");
     compra.onNewRecord = [this](Dataset&) { TBGrntComprNewRecord(); };
-    compra.beforePost = beforeRule(r, [this, &r](Dataset& d) {
-        DsTBGrntComprUpdateData();
-        r.IniciaRegra(d);
-    });
-    compra.beforeCancel = desfaz;
+    detalhe(compra, [this] { DsTBGrntComprUpdateData(); }, {});
 
     Dataset& itens = m.TBPrecoTbl;
     itens.defineField(QStringLiteral("NOME_PROD"))
@@ -599,9 +583,5 @@ void DMFinance::bindDetails() {
         TBPrecoTblCOD_PRODUTOValidate();
     };
     itens.onNewRecord = [this](Dataset&) { TBPrecoTblNewRecord(); };
-    itens.beforePost = beforeRule(r, [this, &r](Dataset& d) {
-        DsDBPrecoTblUpdateData();
-        r.IniciaRegra(d);
-    });
-    itens.beforeCancel = desfaz;
+    detalhe(itens, [this] { DsDBPrecoTblUpdateData(); }, {});
 }

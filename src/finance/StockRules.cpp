@@ -6,6 +6,7 @@
 #include "data/registers/DMRegisters.h"
 #include "data/registers/RegisterRules.h"
 #include "finance/DMFinance.h"
+#include "finance/FinanceRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDatasets.h"
@@ -18,15 +19,9 @@ using qv::db::Field;
 using qv::stock::Movement;
 using qv::ui::lang;
 using namespace qv::rules;
+using namespace qv::finance::internal;
 
 namespace {
-
-DMData& dm() {
-    return qv::part<DMData>();
-}
-DMRegisters& regras() {
-    return qv::part<DMRegisters>();
-}
 
 // A movement from values read through a field accessor (current or as read).
 template <typename Read>

@@ -44,17 +44,6 @@ double onCost(const PriceSheet& s, double percent) {
     return percent * s.PRECO_CUST / 100.0;
 }
 
-void allValues(PriceSheet& s) {
-    s.VLR_J_AQUIS = onCost(s, s.PERC_JAQUIS);
-    s.VLR_IPI = onCost(s, s.PERC_IPI);
-    s.VLR_FRETE = onCost(s, s.PERC_FRETE);
-    s.VLRCRE_ICMS = onCost(s, s.PERC_CICM);
-    s.VLR_ICMS = onCost(s, s.PERC_ICM);
-    s.VLR_IMPOSTO = onCost(s, s.PERC_IMP);
-    s.VLR_COMISS = onCost(s, s.PERCCOMISS);
-    s.VLR_L_LIQ = onCost(s, s.PERCLLIQUI);
-}
-
 }  // namespace
 
 const QStringList& priceColumns() {
@@ -109,46 +98,46 @@ void calcCustVend(PriceSheet& s) {
 }
 
 PriceSheet recalculate(PriceSheet s, PriceInput changed) {
-    switch (changed) {
-        case PriceInput::PERC_JAQUIS:
-            s.VLR_J_AQUIS = onCost(s, s.PERC_JAQUIS);
+    // Each percentage, the value it sets on the cost price and what it recomputes then.
+    enum class Then { Acquisition, Sale, Margin };
+    struct Input {
+        PriceInput input;
+        double PriceSheet::*percent;
+        double PriceSheet::*value;
+        Then then;
+    };
+    static const Input inputs[] = {
+        {PriceInput::PERC_JAQUIS, &PriceSheet::PERC_JAQUIS, &PriceSheet::VLR_J_AQUIS,
+         Then::Acquisition},
+        {PriceInput::PERC_IPI, &PriceSheet::PERC_IPI, &PriceSheet::VLR_IPI, Then::Acquisition},
+        {PriceInput::PERC_FRETE, &PriceSheet::PERC_FRETE, &PriceSheet::VLR_FRETE,
+         Then::Acquisition},
+        {PriceInput::PERC_CICM, &PriceSheet::PERC_CICM, &PriceSheet::VLRCRE_ICMS,
+         Then::Acquisition},
+        {PriceInput::PERC_ICM, &PriceSheet::PERC_ICM, &PriceSheet::VLR_ICMS, Then::Sale},
+        {PriceInput::PERC_IMP, &PriceSheet::PERC_IMP, &PriceSheet::VLR_IMPOSTO, Then::Sale},
+        {PriceInput::PERCCOMISS, &PriceSheet::PERCCOMISS, &PriceSheet::VLR_COMISS, Then::Sale},
+        {PriceInput::PERCLLIQUI, &PriceSheet::PERCLLIQUI, &PriceSheet::VLR_L_LIQ, Then::Margin},
+    };
+    if (changed == PriceInput::PRECO_CUST) {
+        // Every value from its percentage, then the costs.
+        for (const Input& i : inputs) s.*i.value = onCost(s, s.*i.percent);
+        calcCustVend(s);
+        return s;
+    }
+    for (const Input& i : inputs) {
+        if (i.input != changed) continue;
+        s.*i.value = onCost(s, s.*i.percent);
+        if (i.then == Then::Acquisition) {
             calcCustAquis(s);
-            break;
-        case PriceInput::PERC_IPI:
-            s.VLR_IPI = onCost(s, s.PERC_IPI);
-            calcCustAquis(s);
-            break;
-        case PriceInput::PERC_FRETE:
-            s.VLR_FRETE = onCost(s, s.PERC_FRETE);
-            calcCustAquis(s);
-            break;
-        case PriceInput::PERC_CICM:
-            s.VLRCRE_ICMS = onCost(s, s.PERC_CICM);
-            calcCustAquis(s);
-            break;
-        case PriceInput::PERC_ICM:
-            s.VLR_ICMS = onCost(s, s.PERC_ICM);
+        } else {
             calcCustVend(s);
-            break;
-        case PriceInput::PERC_IMP:
-            s.VLR_IMPOSTO = onCost(s, s.PERC_IMP);
-            calcCustVend(s);
-            break;
-        case PriceInput::PERCCOMISS:
-            s.VLR_COMISS = onCost(s, s.PERCCOMISS);
-            calcCustVend(s);
-            break;
-        case PriceInput::PERCLLIQUI:
-            s.VLR_L_LIQ = onCost(s, s.PERCLLIQUI);
-            calcCustVend(s);
-            s.PRECO_VEND = s.CUSTOAQUIS + s.VLRCUSTAQU + s.VLR_L_LIQ;
-            // The gross percentage of the price just written, not of the one before it.
-            calcPrecVend(s);
-            break;
-        case PriceInput::PRECO_CUST:
-            allValues(s);
-            calcCustVend(s);
-            break;
+            if (i.then == Then::Margin) {
+                s.PRECO_VEND = s.CUSTOAQUIS + s.VLRCUSTAQU + s.VLR_L_LIQ;
+                // The gross percentage of the price just written, not of the one before it.
+                calcPrecVend(s);
+            }
+        }
     }
     return s;
 }

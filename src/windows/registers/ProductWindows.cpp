@@ -10,17 +10,6 @@ using qv::ui::u8;
 
 namespace {
 
-RecordViewSpec janela(const char* name, const char* caption, const char* source,
-                      QList<FieldSpec> fields, QList<Nav> nav = navRegistro()) {
-    RecordViewSpec s;
-    s.name = u8(name);
-    s.caption = u8(caption);
-    s.source = u8(source);
-    s.nav = std::move(nav);
-    s.fields = std::move(fields);
-    return s;
-}
-
 // A percentage of the price calculator with the value it gives beside it.
 QList<FieldSpec> percentual(const char* perc, const char* percLabel, const char* vlr,
                             const char* vlrLabel) {

@@ -7,24 +7,16 @@
 
 #include "finance/FinanceFixture.h"
 #include "platform/db/OpenScope.h"
-#include "windows/records/RecordSpecs.h"
+#include "windows/records/WindowHelpers.h"
 
 using namespace fintest;
 using qv::db::Dataset;
+using wintest::button;
+using wintest::type;
 
 namespace {
 
 class AcoesProdutos : public Financas {};
-
-QPushButton* button(QDialog& d, const char* name) {
-    return d.findChild<QPushButton*>(u8(name));
-}
-
-void type(QDialog& d, const char* field, const QString& text) {
-    auto* edit = qobject_cast<QLineEdit*>(qv::records::editorFor(d, u8(field)));
-    ASSERT_NE(edit, nullptr) << field;
-    edit->setText(text);
-}
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 
 #include "finance/FinanceFixture.h"
 #include "platform/dialogs/DialogHost.h"
-#include "windows/records/RecordSpecs.h"
+#include "windows/records/WindowHelpers.h"
 
 using namespace fintest;
 using qv::db::Dataset;
@@ -411,11 +411,6 @@ TEST_F(Estoque, TheStockWindowRecordsAMovementOrNothing) {
     product("000002", "0000000000002", "Suco", 0);
     login();
     bool tipoLivre = false, tipoTravado = false;
-    const auto digita = [](QDialog& d, const char* campo, const QString& texto) {
-        auto* e = qobject_cast<QLineEdit*>(qv::records::editorFor(d, u8(campo)));
-        ASSERT_NE(e, nullptr);
-        e->setText(texto);
-    };
     dialogs().onExec(u8("BuscEstoque"), [&](QDialog& d) {
         dm.TBCadProd.locate(u8("CODIGO"), u8("0000000000002"));
         d.findChild<QPushButton*>(u8("UserButton1"))->click();
@@ -428,7 +423,7 @@ TEST_F(Estoque, TheStockWindowRecordsAMovementOrNothing) {
     dialogs().onExec(u8("EditMercStoqProd"), [&](QDialog& d) {
         auto* tipo = d.findChild<QComboBox*>(u8("ComboBoxTipMov"));
         tipoLivre = tipo && tipo->isEnabled();
-        digita(d, "QUANTIDADE", u8("10,5"));
+        wintest::type(d, "QUANTIDADE", u8("10,5"));
         d.findChild<QPushButton*>(u8("OKBtn"))->click();
         return int(QDialog::Accepted);
     });
@@ -463,7 +458,7 @@ TEST_F(Estoque, TheStockWindowRecordsAMovementOrNothing) {
         return int(QDialog::Accepted);
     });
     dialogs().onExec(u8("EditMercStoqProd"), [&](QDialog& d) {
-        digita(d, "QUANTIDADE", u8("4"));
+        wintest::type(d, "QUANTIDADE", u8("4"));
         qvtest::dialogs().answerMessage(qv::dlg::Ok);
         d.findChild<QPushButton*>(u8("OKBtn"))->click();
         EXPECT_TRUE(d.isVisible() || dm.TBStoqProd.isEditing());
