@@ -186,6 +186,14 @@ void CompErrors::ApplicationEventsException(QObject* sender, const std::exceptio
     }
 }
 
+void CompErrors::Comando(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        ApplicationEventsException(nullptr, e);
+    }
+}
+
 void CompErrors::DecryptError() {
     qv::part<CompNetwork>().SetAvisaRede(false);
     qv::part<CompData>().FechaBD();

@@ -277,6 +277,8 @@ public:
     // left-padded with "0" to the column's declared width. Call it inside the writing
     // transaction. Raises when the column is unknown or the code cannot grow.
     QString Maximo(const QString& campo, const QString& tabela);
+    // The same on any connection (a worker's own), inside that connection's transaction.
+    static QString Maximo(qv::db::Connection& c, const QString& campo, const QString& tabela);
     // The one cascade delete (the schema declares no foreign keys). NomeTabela names the kind of
     // deletion, CampoCodigo the column compared with ResultCodigo; ModeCancel takes open stays
     // too (else only closed ones). Runs in one transaction (a savepoint inside an open one);

@@ -13,6 +13,7 @@ TDM::TDM(QObject* parent) : QObject(parent) {
     g_dm = this;
     setObjectName(QStringLiteral("DM"));
     BindRegisterRules();
+    BindFinanceRules();
     BindBoardRules();
     qv::ui::setModuleDatasets(&Datasets);
 }
@@ -24,6 +25,7 @@ TDM::~TDM() {
     qv::Part<DMRegisters>::retire();
     qv::Part<DMNetwork>::retire();
     qv::Part<DMBoard>::retire();
+    qv::Part<DMFinance>::retire();
     if (g_dm == this) g_dm = nullptr;
 }
 

@@ -37,9 +37,10 @@ QString u8(const char* s) {
 
 // Records the test puts in the database, so that the windows that need one open; their names
 // are data.
-const QStringList kRegistros = {u8("Luxo"),         u8("Casal"),          u8("101"),
-                                u8("Maria Souza"),  u8("Carlos Pereira"), u8("Dinheiro"),
-                                u8("Banco do Vale")};
+const QStringList kRegistros = {
+    u8("Luxo"),           u8("Casal"),    u8("101"),           u8("Maria Souza"),
+    u8("Carlos Pereira"), u8("Dinheiro"), u8("Banco do Vale"), u8("Cerveja"),
+    u8("Garrafa"),        u8("GF"),       u8("Varejo")};
 // The initial login of the users component (also its name), its password and the one the first
 // login changes it to.
 const QString kLogin = QStringLiteral("gestor");
@@ -65,6 +66,14 @@ const QStringList kJanelas = {
     "EditRegHosp", "EditRegHospEmp", "EditRegCli", "EditRegCliEmp", "LookupComboCateg1",
     "LookupComboCateg2", "LookupComboBanco1", "LookupComboTipAtiv1", "LookupComboTipAtiv2",
     "LookupComboVendedPref1", "LookupComboPraca1", "SearchDialog",
+    // products, price lists, units and stock
+    "EditRegProd", "BuscMerc", "EditMercReg", "EditPrecVendReg", "BuscMercSitTrib",
+    "EditMercSitTribReg", "BuscMercForn", "EditMercFornReg", "BuscMercComposic", "EditMercComposic",
+    "BuscMercGrntVend", "EditMercGrntVend", "BuscGrntCompr", "EditMercGrntCompr", "BuscStoqProd",
+    "EditMercStoqProd", "BuscTblPreco", "EditTblPreco", "BuscPrecoTbl", "EditPrecoTbl",
+    "BuscUnidMed", "EditRegUnidMed", "BuscEstoque", "LookupComboUnid1", "LookupComboSitTrib1",
+    "LookupComboFornec1", "LookupComboGrpProd1", "LookupComboCtrCust1", "LookupComboProd2",
+    "LookupComboProd3", "LookupComboCli2",
     // users
     "UCLoginDialog", "UCTrocaSenhaDialog", "UCCadastroUsuarios", "UCUsuarioDialog", "UCDefineSenha",
     "UCDireitos", "UCLogViewer", "UCMensagens", "UCNovaMensagem",
@@ -124,6 +133,17 @@ protected:
               {{QStringLiteral("CODIGO"), u8("000001")}, {QStringLiteral("NOME"), kRegistros[5]}});
         linha("ACADBANC",
               {{QStringLiteral("CODIGO"), u8("000001")}, {QStringLiteral("NOME"), kRegistros[6]}});
+        linha("PRODUTO", {{QStringLiteral("PRO_CODPRODUTO"), u8("000001")},
+                          {QStringLiteral("PRO_PRODUTO"), kRegistros[7]},
+                          {QStringLiteral("PRO_PRECOCUSTO"), 0},
+                          {QStringLiteral("PRO_PRECOVENDA"), 0}});
+        linha("ACADPROD", {{QStringLiteral("CODIGO"), u8("0000000000001")},
+                           {QStringLiteral("CODPRODUTO"), u8("000001")},
+                           {QStringLiteral("NOME"), kRegistros[7]}});
+        linha("UNIDMED", {{QStringLiteral("DESCRICAO"), kRegistros[8]},
+                          {QStringLiteral("SIGLA"), kRegistros[9]}});
+        linha("TBLPRECO",
+              {{QStringLiteral("CODIGO"), u8("01")}, {QStringLiteral("NOME"), kRegistros[10]}});
     }
 
     // Every window the program opens comes here: its texts are read, then (once in each run of
