@@ -14,6 +14,7 @@ TDM::TDM(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("DM"));
     BindRegisterRules();
     BindBoardRules();
+    BindFrontDeskRules();
     qv::ui::setModuleDatasets(&Datasets);
 }
 
@@ -24,6 +25,7 @@ TDM::~TDM() {
     qv::Part<DMRegisters>::retire();
     qv::Part<DMNetwork>::retire();
     qv::Part<DMBoard>::retire();
+    qv::Part<DMFrontDesk>::retire();
     if (g_dm == this) g_dm = nullptr;
 }
 
