@@ -425,3 +425,35 @@ TEST_F(Estadia, AFailedCheckAsksThenTheEmptiedFieldStopsTheSave) {
         EXPECT_EQ(dialogs().pendingAnswers(), 0);
     }
 }
+
+// The editing context follows the records open; with both stay records open there is none.
+TEST_F(Estadia, TheEditingContext) {
+    const struct {
+        bool entrada, fechamento, reserva;
+        const char* context;
+    } cases[] = {{true, false, false, "entrada"}, {false, true, false, "fechamento"},
+                 {false, false, true, "reserva"}, {true, false, true, "entrada"},
+                 {true, true, false, ""},         {false, false, false, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.context);
+        dm.TBEntr.setActive(c.entrada);
+        dm.TBFechEntr.setActive(c.fechamento);
+        dm.TBRes.setActive(c.reserva);
+        EXPECT_EQ(desk().RetornaTipoCheck(), u8(c.context));
+    }
+}
+
+// A new stay offers no package until it has a room; a stay moved to offers those of its room's
+// category.
+TEST_F(Estadia, ThePackagesOfferedFollowTheRoom) {
+    savedStay("000001", "000001", "000001");
+    dm.TBPacotes.open();
+    dm.TBEntr.open();
+    EXPECT_EQ(dm.TBPacotes.filter(), u8("PCT_CODCATEGORIA = '000001' ORDER BY PCT_NOME"));
+    dm.TBEntr.append();
+    EXPECT_EQ(dm.TBPacotes.filter(), u8("PCT_CODCATEGORIA = ''"));
+    EXPECT_TRUE(dm.TBPacotes.isEmpty());
+    set(dm.TBEntr, {{"ENT_CODAPARTAMENTO", u8("000002")}});
+    EXPECT_EQ(dm.TBPacotes.filter(), u8("PCT_CODCATEGORIA = '000001' ORDER BY PCT_NOME"));
+    EXPECT_EQ(dm.TBPacotes.recordCount(), 1);
+}
