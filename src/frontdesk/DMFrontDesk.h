@@ -208,6 +208,8 @@ private:
     // Writes a total of the record of a twin (edit state first); its handlers run.
     void writeTotal(qv::frontdesk::StayTwin twin, qv::frontdesk::StayField field, double value,
                     bool evenWhenEqual = false);
+    // A typed total of the record of the context from its lines; its edit follows them.
+    void totalFromLines(qv::frontdesk::LineKind kind);
     void recordSaved();
     void restoreInput();
     void releaseKey(qv::frontdesk::StayTwin twin, const QString& key);

@@ -144,28 +144,37 @@ void DMFrontDesk::CalcLigProcess() {
                lineSum(StayTwin::Entrada, linkCode(StayTwin::Entrada), LineKind::Ligacoes).total);
 }
 
-void DMFrontDesk::CalcAcreDescProcess() {
+void DMFrontDesk::totalFromLines(LineKind kind) {
     const auto twin = twinOfContext();
     if (!twin) return;
-    const AcreDescSum s = acreDescSum(*twin, linkCode(*twin));
-    CalcEditMod(QStringLiteral("CalcAcreDesc"), contextOf(*twin), s.acre.count, s.desc.count);
-    writeTotal(*twin, StayField::DescAcrescGeral, s.net());
+    const QString code = linkCode(*twin);
+    const AmountEditDef* edit = amountEdit(*twin, kind);
+    if (!edit) return;
+    double total = 0;
+    if (kind == LineKind::DescAcres) {
+        const AcreDescSum s = acreDescSum(*twin, code);
+        CalcEditMod(QStringLiteral("CalcAcreDesc"), contextOf(*twin), s.acre.count, s.desc.count);
+        total = s.net();
+    } else {
+        const LineSum s = lineSum(*twin, code, kind);
+        CalcEditMod(kind == LineKind::Pendencias ? QStringLiteral("CalcPagPend")
+                                                 : QStringLiteral("CalcPagAdiant"),
+                    contextOf(*twin), s.count);
+        total = s.total;
+    }
+    writeTotal(*twin, edit->field, total);
+}
+
+void DMFrontDesk::CalcAcreDescProcess() {
+    totalFromLines(LineKind::DescAcres);
 }
 
 void DMFrontDesk::CalcPagPendProcess() {
-    const auto twin = twinOfContext();
-    if (!twin) return;
-    const LineSum s = lineSum(*twin, linkCode(*twin), LineKind::Pendencias);
-    CalcEditMod(QStringLiteral("CalcPagPend"), contextOf(*twin), s.count);
-    writeTotal(*twin, StayField::PagPend, s.total);
+    totalFromLines(LineKind::Pendencias);
 }
 
 void DMFrontDesk::CalcPagAdiantProcess() {
-    const auto twin = twinOfContext();
-    if (!twin) return;
-    const LineSum s = lineSum(*twin, linkCode(*twin), LineKind::Adiantamento);
-    CalcEditMod(QStringLiteral("CalcPagAdiant"), contextOf(*twin), s.count);
-    writeTotal(*twin, StayField::PagAdiant, s.total);
+    totalFromLines(LineKind::Adiantamento);
 }
 
 // ------------------------------------------------------------------------------------------

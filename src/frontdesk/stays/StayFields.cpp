@@ -324,36 +324,21 @@ void DMFrontDesk::syncTypedTotals(StayTwin twin, const QString& code) {
 // binding
 
 void DMFrontDesk::bindTotals() {
+    using Handler = void (DMFrontDesk::*)(Field&);
+    // By twin, in the order of StayTwin.
+    const Handler totals[] = {&DMFrontDesk::TBEntrENT_TOTALGERALChange,
+                              &DMFrontDesk::TBFechEntrENT_TOTALGERALChange,
+                              &DMFrontDesk::TBResRES_TOTALGERALChange};
+    const Handler dues[] = {&DMFrontDesk::TBEntrENT_PENDENCIASChange,
+                            &DMFrontDesk::TBFechEntrENT_PENDENCIASChange,
+                            &DMFrontDesk::TBResRES_PENDENCIASChange};
     for (const StayTwin twin : {StayTwin::Entrada, StayTwin::Fechamento, StayTwin::Reserva}) {
         Dataset& ds = dataset(twin);
+        const Handler total = totals[index(twin)], due = dues[index(twin)];
         for (const QString& column : triggers(twin))
-            ds.defineField(column).onChange = [this, twin](Field& f) {
-                switch (twin) {
-                    case StayTwin::Entrada:
-                        TBEntrENT_TOTALGERALChange(f);
-                        break;
-                    case StayTwin::Fechamento:
-                        TBFechEntrENT_TOTALGERALChange(f);
-                        break;
-                    case StayTwin::Reserva:
-                        TBResRES_TOTALGERALChange(f);
-                        break;
-                }
-            };
-        Field& due = ds.defineField(stayColumn(twin, StayField::Pendencias));
-        due.onValidate = [this, twin](Field&, const QVariant& v) { dueValidate(twin, v); };
-        due.onChange = [this, twin](Field& f) {
-            switch (twin) {
-                case StayTwin::Entrada:
-                    TBEntrENT_PENDENCIASChange(f);
-                    break;
-                case StayTwin::Fechamento:
-                    TBFechEntrENT_PENDENCIASChange(f);
-                    break;
-                case StayTwin::Reserva:
-                    TBResRES_PENDENCIASChange(f);
-                    break;
-            }
-        };
+            ds.defineField(column).onChange = [this, total](Field& f) { (this->*total)(f); };
+        Field& pendencias = ds.defineField(stayColumn(twin, StayField::Pendencias));
+        pendencias.onValidate = [this, twin](Field&, const QVariant& v) { dueValidate(twin, v); };
+        pendencias.onChange = [this, due](Field& f) { (this->*due)(f); };
     }
 }
