@@ -176,6 +176,11 @@ QStringList reservationsWhere(qv::db::Connection& c, const QString& column, cons
 
 }  // namespace
 
+void DMData::removeOrphanLinks() {
+    const Cascade k{IBD.connection(), qv::part<qv::ui::OperationGate>(), false};
+    k.orphans(true, true, true);
+}
+
 void DMData::removeStayDependents(const QString& stay) {
     qv::db::Connection& c = IBD.connection();
     const Cascade k{c, qv::part<qv::ui::OperationGate>(),

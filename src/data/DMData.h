@@ -295,6 +295,9 @@ public:
     // lose the link (copies of a reservation's lines go), its reservation is available again, and
     // the orphans go. One transaction (a savepoint inside an open one); raises on a failure.
     void removeStayDependents(const QString& stay);
+    // Deletes the companions, surcharge/discount lines and pending/advance lines linked to neither
+    // a stay nor a reservation.
+    void removeOrphanLinks();
     // (value / base - 1) x 100; 0 for a zero base.
     static double RetPercentual(double base, double value);
     // Closes and reopens a dataset; for QryTBRecep also refills mem.OCUPADO and mem.RESERVADO

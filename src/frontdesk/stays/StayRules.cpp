@@ -83,13 +83,6 @@ QString occupiedMessage(const QString& stay) {
            lang(QStringLiteral(". Por favor, selecione um apartamento vazio."));
 }
 
-void orphans(qv::db::Connection& c) {
-    c.exec(QStringLiteral(
-        "DELETE FROM ACOMPANHANTES WHERE ACO_CODENTRADA IS NULL AND ACO_CODRESERVA IS NULL"));
-    c.exec(QStringLiteral("DELETE FROM ACREDESC WHERE CODENTRADA IS NULL AND CODRESERVA IS NULL"));
-    c.exec(QStringLiteral("DELETE FROM PAGPEND WHERE CODENTRADA IS NULL AND CODRESERVA IS NULL"));
-}
-
 // Rows linked to a stay under `from` pass to `to`.
 void rekeyStay(qv::db::Connection& c, const QString& from, const QString& to) {
     const QVariantList p{to, from};
@@ -307,7 +300,7 @@ void DMFrontDesk::TBResAfterCancel(Dataset& ds) {
     qv::db::Connection& c = connection();
     qv::db::Transaction t(c);
     if (!key.isEmpty()) releaseKey(twin, key);
-    orphans(c);
+    dm().removeOrphanLinks();
     t.commit();
 }
 
@@ -410,7 +403,7 @@ void DMFrontDesk::clearStaleKeys() {
             c.exec(QStringLiteral("UPDATE %1 SET CODRESERVA = NULL WHERE ").arg(t2) +
                    key.arg(QStringLiteral("CODRESERVA")));
         }
-        orphans(c);
+        dm().removeOrphanLinks();
         t.commit();
     } catch (const qv::db::DbError& e) {
         qWarning("Provisional keys not cleared: %s", qPrintable(e.message()));

@@ -33,8 +33,9 @@ protected:
     // The board built, room `code` selected on it.
     void board(const char* code = "000001") {
         dm.FechaAbre(dm.QryTBRecep);
-        if (dm.MQryTBRecep.active() && !dm.MQryTBRecep.isEmpty())
+        if (dm.MQryTBRecep.active() && !dm.MQryTBRecep.isEmpty()) {
             ASSERT_TRUE(dm.MQryTBRecep.locate(u8("APA_CODAPARTAMENTO"), u8(code)));
+        }
     }
     QVariant boardValue(const char* code, const char* field) {
         return dm.MQryTBRecep.lookup(u8("APA_CODAPARTAMENTO"), {u8(code)}, u8(field));
