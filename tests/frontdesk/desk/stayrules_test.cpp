@@ -5,6 +5,8 @@
 #include "DeskFixture.h"
 #include "data/network/Notices.h"
 #include "platform/db/DbError.h"
+#include "support/MainWindowStandIn.h"
+#include "ui/WindowProbe.h"
 
 using namespace desktest;
 using qv::frontdesk::StayTwin;
@@ -456,4 +458,76 @@ TEST_F(Estadia, ThePackagesOfferedFollowTheRoom) {
     set(dm.TBEntr, {{"ENT_CODAPARTAMENTO", u8("000002")}});
     EXPECT_EQ(dm.TBPacotes.filter(), u8("PCT_CODCATEGORIA = '000001' ORDER BY PCT_NOME"));
     EXPECT_EQ(dm.TBPacotes.recordCount(), 1);
+}
+
+// A failure after the row was written (here the audit line) rolls the whole save back and puts
+// the window's input back as it was typed, linked rows included; saving again works.
+TEST_F(Estadia, AFailureAfterTheWriteKeepsTheInput) {
+    login();
+    const auto hook = comp.UserLogHook;
+    comp.UserLogHook = [](const QString&, int) {
+        throw qv::db::DbError(qv::db::ErrorKind::IO, u8("disco"));
+    };
+    qv::db::Dataset& e = newStay();
+    const QString key = desk().linkCode(StayTwin::Entrada);
+    insert("ACOMPANHANTES", {{u8("ACO_CODENTRADA"), key}, {u8("ACO_CODHOSPEDE"), u8("000002")}});
+    dialogs().answerMessage(mrOk);
+    EXPECT_FALSE(save(e));
+    EXPECT_EQ(stays(), 0);
+    EXPECT_EQ(roomState("000001"), u8("LIVRE/"));
+    EXPECT_FALSE(dm.IBD.inTransaction());
+    EXPECT_EQ(e.state(), qv::db::DataSetState::Insert);
+    EXPECT_TRUE(e.field(u8("ENT_CODENTRADA")).isNull());
+    EXPECT_EQ(e.field(u8("ENT_CODHOSPEDE")).asString(), u8("000001"));
+    EXPECT_EQ(e.field(u8("ENT_PREVISAO")).asDate(), QDate(2026, 4, 8));
+    EXPECT_EQ(desk().linkCode(StayTwin::Entrada), key);
+    EXPECT_EQ(value(u8("SELECT ACO_CODENTRADA FROM ACOMPANHANTES")).toString(), key);
+
+    comp.UserLogHook = hook;
+    ASSERT_TRUE(save(e));
+    EXPECT_EQ(roomState("000001"), u8("OCUPADO/000001"));
+    EXPECT_EQ(value(u8("SELECT ACO_CODENTRADA FROM ACOMPANHANTES")).toString(), u8("000001"));
+}
+
+// Freeing a room and a reservation: from the board's row while the main window is active,
+// from the stay record otherwise; a room is freed only while it holds that stay.
+TEST_F(Estadia, FreeingTheRoomAndTheReservationOfTheBoardOrOfTheRecord) {
+    reservation("000001", "000001", "000001", familia);
+    reservation("000002", "000002", "000002", familia);
+    conn().exec(u8("UPDATE RESERVAS SET Usada = 1"));
+    savedStay("000001", "000001", "000001", "000001");
+    savedStay("000002", "000002", "000002", "000002");
+    const qvtest::MainWindowStandIn janela;
+    dm.FechaAbre(dm.QryTBRecep);
+    ASSERT_TRUE(dm.MQryTBRecep.locate(u8("APA_CODAPARTAMENTO"), u8("000001")));
+    dm.TBEntr.open();
+    ASSERT_TRUE(dm.TBEntr.locate(u8("ENT_CODENTRADA"), u8("000002")));
+    const struct {
+        bool mainActive;
+        const char* freed;  // the room and reservation freed
+        const char* kept;
+    } cases[] = {{true, "000001", "000002"}, {false, "000002", "000001"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mainActive ? "board" : "record");
+        conn().exec(u8("UPDATE RESERVAS SET Usada = 1"));
+        conn().exec(
+            u8("UPDATE APARTAMENTO SET APA_SITUACAO = 'OCUPADO', APA_CODENTRADA = "
+               "APA_CODAPARTAMENTO"));
+        const auto previous = qv::ui::setWindowProbe({{}, [&c] { return c.mainActive; }});
+        desk().LibApart();
+        desk().LibRes();
+        qv::ui::setWindowProbe(previous);
+        EXPECT_EQ(roomState(c.freed), u8("LIVRE/"));
+        EXPECT_EQ(roomState(c.kept), u8("OCUPADO/") + u8(c.kept));
+        EXPECT_EQ(column("RESERVAS", "RES_CODRESERVA", u8(c.freed), "Usada").toInt(), 0);
+        EXPECT_EQ(column("RESERVAS", "RES_CODRESERVA", u8(c.kept), "Usada").toInt(), 1);
+    }
+    // A room that holds another stay is left alone.
+    conn().exec(
+        u8("UPDATE APARTAMENTO SET APA_SITUACAO = 'OCUPADO', APA_CODENTRADA = '000050'"
+           " WHERE APA_CODAPARTAMENTO = '000002'"));
+    const auto previous = qv::ui::setWindowProbe({{}, [] { return false; }});
+    desk().LibApart();
+    qv::ui::setWindowProbe(previous);
+    EXPECT_EQ(roomState("000002"), u8("OCUPADO/000050"));
 }
