@@ -275,9 +275,12 @@ void DMFrontDesk::restoreInput() {
     }
     d().restoring = false;
     if (!e.isEditing()) return;
-    const Quiet quiet(d(), StayTwin::Entrada);
-    for (const auto& [name, value] : snap.values)
-        if (!(snap.insert && name == kCodEntrada)) quietSet(StayTwin::Entrada, name, value);
+    {
+        const Quiet quiet(d(), StayTwin::Entrada);
+        for (const auto& [name, value] : snap.values)
+            if (!(snap.insert && name == kCodEntrada)) quietSet(StayTwin::Entrada, name, value);
+    }
+    recomputeTotals(StayTwin::Entrada);  // the packages of the room offered again
 }
 
 // ------------------------------------------------------------------------------------------

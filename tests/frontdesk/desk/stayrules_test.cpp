@@ -531,3 +531,48 @@ TEST_F(Estadia, FreeingTheRoomAndTheReservationOfTheBoardOrOfTheRecord) {
     qv::ui::setWindowProbe(previous);
     EXPECT_EQ(roomState("000002"), u8("OCUPADO/000050"));
 }
+
+// A reservation another workstation used or cancelled after this desk took it over stops the
+// save: the user is told, nothing is written, the input stays.
+TEST_F(Estadia, AReservationUsedOrCancelledElsewhereStopsTheSave) {
+    booked("000001", "000001", "000001", QDate(2026, 4, 5), QTime(14, 0), QDate(2026, 4, 8),
+           QTime(12, 0));
+    auto other = dm.IBD.openSibling();
+    for (const char* elsewhere : {"Usada = 1", "Ativa = 0"}) {
+        SCOPED_TRACE(elsewhere);
+        fresh();
+        conn().exec(u8("UPDATE RESERVAS SET Ativa = 1, Usada = 0"));
+        qv::db::Dataset& e = newStay();
+        set(e, {{"ENT_CODRESERVA", u8("000001")}});
+        other->exec(u8("UPDATE RESERVAS SET ") + u8(elsewhere));
+        dialogs().answerMessage(mrOk);
+        EXPECT_FALSE(save(e));
+        EXPECT_EQ(messages(), QStringList{u8("Esta reserva foi utilizada ou cancelada em outra "
+                                             "estação de trabalho.")});
+        EXPECT_EQ(stays(), 0);
+        EXPECT_EQ(roomState("000001"), u8("LIVRE/"));
+        EXPECT_EQ(e.field(u8("ENT_CODRESERVA")).asString(), u8("000001"));
+    }
+}
+
+// A reservation's typed total is kept as its own line: the copy a stay took over is not one of
+// its lines.
+TEST_F(Estadia, AReservationKeepsItsTypedTotalAsItsOwnLine) {
+    reservation("000001", "000001", "000001", familia);
+    insert("ACREDESC", {{u8("CODRESERVA"), u8("000001")},
+                        {u8("CODENTRADA"), u8("000007")},
+                        {u8("VALOR"), 10},
+                        {u8("TIPO"), 1}});
+    qv::db::Dataset& r = dm.TBRes;
+    r.open();
+    ASSERT_TRUE(r.locate(u8("RES_CODRESERVA"), u8("000001")));
+    desk().CalcEdit();
+    ASSERT_FALSE(front().EditValorReadOnly(85));
+    set(r, {{"RES_DESCACRESC", -30.0}});
+    desk().syncTypedTotals(StayTwin::Reserva, u8("000001"));
+    EXPECT_EQ(value(u8("SELECT group_concat(CAST(VALOR AS INTEGER) || ':' || TIPO || ':' ||"
+                       " COALESCE(CODENTRADA, '-')) FROM (SELECT * FROM ACREDESC ORDER BY"
+                       " CODACREDESC)"))
+                  .toString(),
+              u8("10:1:000007,30:0:-"));
+}
