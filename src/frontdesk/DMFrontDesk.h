@@ -1,15 +1,12 @@
 #pragma once
 
 #include <QString>
-#include <QVariantList>
-#include <array>
 #include <optional>
+#include <stdexcept>
 
 #include "frontdesk/stays/AmountEdits.h"
 #include "frontdesk/stays/StayTotals.h"
 #include "platform/system/Part.h"
-
-#include <stdexcept>
 
 class QWidget;
 
@@ -128,10 +125,10 @@ public:
     void SelApartRes();
 
     // ---- room and reservation state (TDM.OcupaApartamento, LibApart, LibRes, CancelEntr)
-    // Inside the caller's transaction: the room becomes the stay's (refused when another stay
-    // holds it: the occupied message, the transaction rolled back, a silent abort), the
-    // reservation is marked used (refused when another workstation used or cancelled it), and
-    // every other room holding the stay is freed.
+    // Inside the caller's transaction, first of its writes: the room becomes the stay's, the
+    // reservation (when given) is marked used, every other room holding the stay is freed. A
+    // room another stay holds, or a reservation another workstation used or cancelled, throws
+    // qv::frontdesk::Refusal with the message to tell once the caller has rolled back.
     void OcupaApartamento(const QString& reserva, const QString& entrada,
                           const QString& apartamento);
     // Frees the room of the board's row (main window active) or of the stay record, when it
