@@ -125,7 +125,7 @@ public:
     void SelApartRes();
 
     // ---- room and reservation state (TDM.OcupaApartamento, LibApart, LibRes, CancelEntr)
-    // Inside the caller's transaction, first of its writes: the room becomes the stay's, the
+    // Inside the caller's transaction: the room becomes the stay's, the
     // reservation (when given) is marked used, every other room holding the stay is freed. A
     // room another stay holds, or a reservation another workstation used or cancelled, throws
     // qv::frontdesk::Refusal with the message to tell once the caller has rolled back.
