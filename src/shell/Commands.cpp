@@ -496,6 +496,11 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
         QStringLiteral("EfetLogoff"), [](QObject*) { Componentes().EfetLogoffExecute(); },
         [j] { return j->UserControl != nullptr; });
 
+    // Front desk.
+    a.Define(QStringLiteral("Cancelar"), [](QObject*) { Componentes().CancelarExecute(); });
+    a.Define(QStringLiteral("Limpeza"), [](QObject*) { Componentes().LimpezaExecute(); });
+    a.Define(QStringLiteral("MsgTBRecep"), [](QObject*) { Componentes().MsgTBRecepExecute(); });
+
     // The room board (its tiles are a part of the window).
     a.Define(QStringLiteral("AtualizaInfApart"), [j](QObject*) { j->AtualizaInfApartExecute(); });
     a.Define(QStringLiteral("BitBtn19Click"), [j](QObject*) { j->BitBtn19Click(); });

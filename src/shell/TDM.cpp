@@ -15,6 +15,7 @@ TDM::TDM(QObject* parent) : QObject(parent) {
     BindRegisterRules();
     BindFinanceRules();
     BindBoardRules();
+    BindFrontDeskRules();
     qv::ui::setModuleDatasets(&Datasets);
 }
 
@@ -26,6 +27,7 @@ TDM::~TDM() {
     qv::Part<DMNetwork>::retire();
     qv::Part<DMBoard>::retire();
     qv::Part<DMFinance>::retire();
+    qv::Part<DMFrontDesk>::retire();
     if (g_dm == this) g_dm = nullptr;
 }
 
