@@ -272,7 +272,10 @@ void CompUsers::LoginNaAbertura() {
             return;
         }
         const QString incPermiss = c.ConfigText(QStringLiteral("IncPermiss"));
-        if (incPermiss.isEmpty() || incPermiss <= QLatin1String("54")) MenuIncPermissExecute();
+        if (incPermiss.isEmpty() || incPermiss <= QLatin1String("54")) {
+            MenuIncPermissExecute();
+            if (hasDM()) DM().RBIncPermissExecute();
+        }
     }
     if (THOTELJanelaMenuPrincipal* w = MenuPrincipal()) w->MenuButVisiv();
 }

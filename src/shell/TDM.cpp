@@ -24,6 +24,7 @@ TDM::~TDM() {
     qv::Part<DMRegisters>::retire();
     qv::Part<DMNetwork>::retire();
     qv::Part<DMBoard>::retire();
+    qv::Part<DMReports>::retire();
     if (g_dm == this) g_dm = nullptr;
 }
 
