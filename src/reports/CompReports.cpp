@@ -160,8 +160,7 @@ void CompReports::DocClose(qv::report::Designer& designer) {
                               "este documento?"),
                          mtInformation, mbYesNo) != mrYes)
         return;
-    qv::part<CompSettings>().RegIniCtrl.writeString(DocName, QStringLiteral("CFPath"),
-                                                    designer.fileName());
+    qv::part<CompSettings>().WriteSetting(DocName, QStringLiteral("CFPath"), designer.fileName());
 }
 
 void CompReports::OpenDoc(qv::report::Designer& designer) {

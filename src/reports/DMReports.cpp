@@ -1,5 +1,7 @@
 #include "reports/DMReports.h"
 
+#include <QRegularExpression>
+
 #include "data/DMData.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -58,6 +60,20 @@ const Juncao kJuncoes[] = {
     {"BAR", "ENTRAHOSPEDE", "BAR_CODENTRADA", "ENT_CODENTRADA"},
 };
 
+// The note queries of surcharges and discounts, pending items and advances (a pending item is any
+// line whose PAGO is not true, empty included).
+const QString kAcreDesc =
+    QStringLiteral("SELECT * FROM ACREDESC WHERE CODENTRADA = :1 ORDER BY TIPO");
+const QString kPagPend = QStringLiteral(
+    "SELECT CODPAGPEND, CODENTRADA, CODRESERVA, CODCOBR, CASE WHEN COALESCE(DESCRICAO, '') = '' "
+    "THEN :2 ELSE DESCRICAO END AS DESCRICAO, PAGO, CODFPAGTO, DATAHORA, VALOR FROM PAGPEND "
+    "WHERE CODENTRADA = :1 AND COALESCE(PAGO, 0) = 0");
+const QString kPagAdiant = QStringLiteral(
+    "SELECT CODPAGPEND, CODENTRADA, CODRESERVA, CODCOBR, CASE WHEN COALESCE(DESCRICAO, '') = '' "
+    "THEN :2 ELSE DESCRICAO END AS DESCRICAO, PAGO, CODFPAGTO, DATAHORA, VALOR, "
+    "COALESCE(NULLIF((SELECT NOME FROM ACADFPGT WHERE CODIGO = CODFPAGTO), ''), :3) AS NOME "
+    "FROM PAGPEND WHERE CODENTRADA = :1 AND PAGO = 1");
+
 QDateTime momento(const qv::db::Dataset& ds, const char* data, const char* hora) {
     const QDate d = ds.field(QString::fromLatin1(data)).asDate();
     const QTime t = ds.field(QString::fromLatin1(hora)).asTime();
@@ -88,6 +104,12 @@ DMReports::DMReports()
     PersTabela.setReadOnly(true);
     FiltroTabela.setReadOnly(true);
     DMData& d = dm();
+
+    // Until a note opens them, the note queries read no row (their stay is not bound).
+    static const QRegularExpression parametro(QStringLiteral(":\\d"));
+    d.QryAcreDesc.setSql(QString(kAcreDesc).replace(parametro, QStringLiteral("NULL")));
+    d.QryPagPend.setSql(QString(kPagPend).replace(parametro, QStringLiteral("NULL")));
+    d.QryPagAdiant.setSql(QString(kPagAdiant).replace(parametro, QStringLiteral("NULL")));
 
     // The calculated texts of the notes.
     d.QryAcreDesc.addCalcField(QStringLiteral("TipoDesc"), DataType::String, 30);
@@ -190,32 +212,18 @@ bool DMReports::NotBarSQL() {
 
 bool DMReports::NotAcreDescSQL() {
     SelCodActiveTable();
-    return nota(dm().QryAcreDesc,
-                QStringLiteral("SELECT * FROM ACREDESC WHERE CODENTRADA = ? ORDER BY TIPO"),
-                {dm().Codigo});
+    return nota(dm().QryAcreDesc, kAcreDesc, {dm().Codigo});
 }
 
 bool DMReports::NotPagPendSQL() {
     SelCodActiveTable();
-    // A line whose PAGO is empty is pending too.
-    return nota(dm().QryPagPend,
-                QStringLiteral("SELECT CODPAGPEND, CODENTRADA, CODRESERVA, CODCOBR, CASE WHEN "
-                               "COALESCE(DESCRICAO, '') = '' THEN ? ELSE DESCRICAO END AS "
-                               "DESCRICAO, PAGO, CODFPAGTO, DATAHORA, VALOR FROM PAGPEND WHERE "
-                               "CODENTRADA = ? AND COALESCE(PAGO, 0) = 0"),
-                {lang("Inexistente"), dm().Codigo});
+    return nota(dm().QryPagPend, kPagPend, {dm().Codigo, lang("Inexistente")});
 }
 
 bool DMReports::NotPagAdiantSQL() {
     SelCodActiveTable();
-    return nota(
-        dm().QryPagAdiant,
-        QStringLiteral("SELECT CODPAGPEND, CODENTRADA, CODRESERVA, CODCOBR, CASE WHEN "
-                       "COALESCE(DESCRICAO, '') = '' THEN ? ELSE DESCRICAO END AS DESCRICAO, "
-                       "PAGO, CODFPAGTO, DATAHORA, VALOR, COALESCE(NULLIF((SELECT NOME FROM "
-                       "ACADFPGT WHERE CODIGO = CODFPAGTO), ''), ?) AS NOME FROM PAGPEND WHERE "
-                       "CODENTRADA = ? AND PAGO = 1"),
-        {lang("Inexistente"), lang("Indefinido"), dm().Codigo});
+    return nota(dm().QryPagAdiant, kPagAdiant,
+                {dm().Codigo, lang("Inexistente"), lang("Indefinido")});
 }
 
 bool DMReports::FichHospSQL() {

@@ -141,6 +141,7 @@ qv::db::Dataset* CompReports::DadosEditor(int option, bool forFilter, QString* p
     if (e.table) {
         tabela.close();
         tabela.setTableName(QLatin1String(e.table));
+        tabela.open();  // its fields for the designer; rows are read as they are shown
         return &tabela;
     }
     // A query: its rows as the last report left them, copied; a closed query gives its columns.

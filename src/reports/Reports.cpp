@@ -75,24 +75,30 @@ void TListReport::FormCreate() {
 }
 
 void TListReport::anexaCalculos() {
-    using qv::report::BandContext;
+    // The elements of a list that the document's layout has (what the designer asks about).
+    const auto presentes = [this](const QString& report, const QStringList& list) {
+        const QStringList names = m_docs[report].layout.elementNames();
+        QStringList out;
+        for (const QString& n : list)
+            if (names.contains(n)) out << n;
+        return out;
+    };
     // The hotel's tax numbers: captions blank outside Portuguese, all four hidden unless the
     // currency is the real.
-    for (auto& [report, doc] : m_docs) {
-        QStringList present;
-        const QStringList names = doc.layout.elementNames();
-        for (const QString& item : TaxItems(report))
-            if (names.contains(item)) present << item;
+    for (const auto& [report, doc] : m_docs) {
+        const QStringList present = presentes(report, TaxItems(report));
         if (!present.isEmpty())
             Calculos.add(report, QStringLiteral("report"), &CompReports::RegraCGCIE, present);
     }
+    const QStringList resumo = {
+        QStringLiteral("LBNotCobr"),      QStringLiteral("LBNotCupom"),
+        QStringLiteral("LBNotCobrPend"),  QStringLiteral("QtdHospedCobr"),
+        QStringLiteral("QtdHospedCupom"), QStringLiteral("QtdHospedCobrPend"),
+        QStringLiteral("PorQtdCobr"),     QStringLiteral("PorQtdCobrPend")};
     for (const char* report : {"RBNotCobr", "RBNotCobrPend", "RBCupom"})
         Calculos.add(QLatin1String(report), QStringLiteral("summary"),
                      &CompReports::ppSummaryBand7BeforePrint,
-                     {QStringLiteral("LBNotCobr"), QStringLiteral("LBNotCupom"),
-                      QStringLiteral("LBNotCobrPend"), QStringLiteral("QtdHospedCobr"),
-                      QStringLiteral("QtdHospedCupom"), QStringLiteral("QtdHospedCobrPend"),
-                      QStringLiteral("PorQtdCobr"), QStringLiteral("PorQtdCobrPend")});
+                     presentes(QLatin1String(report), resumo));
     const std::pair<const char*, const char*> rooms[] = {
         {"RBListLig", "RBLabelListLigApart"},
         {"RBListBar", "RBLabelListBarApart"},
@@ -103,7 +109,8 @@ void TListReport::anexaCalculos() {
     for (const auto& [report, label] : rooms) roomLabels << QLatin1String(label);
     for (const auto& [report, label] : rooms)
         Calculos.add(QLatin1String(report), QStringLiteral("pageHeader"),
-                     &CompReports::ppHeaderBand10BeforePrint, roomLabels);
+                     &CompReports::ppHeaderBand10BeforePrint,
+                     presentes(QLatin1String(report), roomLabels));
     Calculos.add(QStringLiteral("RBCupom"), QStringLiteral("SubCupBar/detail"),
                  &CompReports::ppDetailBand43BeforePrint, {QStringLiteral("LBRBCupUN")});
 }

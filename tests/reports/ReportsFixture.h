@@ -51,6 +51,7 @@ protected:
     void SetUp() override {
         qv::sys::Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(14, 37, 52)));
         start();
+        comp.LangPadrao = comp.Langpt;  // the program in Portuguese, its texts as written
         lr = std::make_unique<TListReport>();
         auto o = std::make_unique<RecordingOpener>();
         opener = o.get();
