@@ -5,13 +5,12 @@
 //   cmake --build build --target bill_bench && build/bench/bill_bench
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPainter>
-#include <QPdfWriter>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "DataFiles.h"
+#include "PdfFloor.h"
 #include "platform/db/Connection.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/report/Output.h"
@@ -28,31 +27,6 @@ namespace {
 
 QString u8(const char* s) {
     return QString::fromUtf8(s);
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// The same texts at the same places, drawn straight onto a PDF writer.
-void floorPdf(const Document& doc, const QString& path) {
-    QPdfWriter writer(path);
-    writer.setResolution(1200);
-    writer.setPageLayout(pageLayoutOf(doc.pages.front()));
-    QPainter p(&writer);
-    const double s = writer.resolution() / 25.4;
-    for (size_t i = 0; i < doc.pages.size(); ++i) {
-        if (i > 0) writer.newPage();
-        for (const Primitive& prim : doc.pages[i].items) {
-            if (prim.kind != Primitive::Kind::Text) continue;
-            p.setFont(qtFont(prim.font));
-            p.drawText(QRectF(prim.rect.left() * s, prim.rect.top() * s, prim.rect.width() * s,
-                              prim.rect.height() * s),
-                       Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
-                       prim.text);
-        }
-    }
 }
 
 // A hotel, a guest in a room and a stay with enough consumption for three pages.
@@ -112,21 +86,8 @@ int main(int argc, char** argv) {
                   floorPath = folder.path() + u8("/floor.pdf");
     const Document reference = lr.Gera(u8("RBNotCobr"));
     std::printf("pages: %zu\n", reference.pages.size());
-    const int runs = 21;
-    std::vector<double> engine, floor;
-    for (int i = 0; i < runs + 2; ++i) {
-        QElapsedTimer t;
-        t.start();
-        writePdf(lr.Gera(u8("RBNotCobr")), enginePath);
-        const double e = double(t.nsecsElapsed()) / 1e6;
-        t.restart();
-        floorPdf(reference, floorPath);
-        const double f = double(t.nsecsElapsed()) / 1e6;
-        if (i < 2) continue;  // warm-up
-        engine.push_back(e);
-        floor.push_back(f);
-    }
-    const double me = median(engine), mf = median(floor);
+    const auto [me, mf] = bench::timeAgainstFloor(
+        [&] { writePdf(lr.Gera(u8("RBNotCobr")), enginePath); }, reference, floorPath);
     std::printf("bill (generate + PDF): median %.1f ms\n", me);
     std::printf("floor (QPainter on QPdfWriter): median %.1f ms\n", mf);
     std::printf("ratio: %.2f (at most 5)\n", me / mf);

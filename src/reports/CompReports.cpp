@@ -41,7 +41,12 @@ QString cfPath(const QString& doc) {
 
 }  // namespace
 
-CompReports::CompReports() : Part(this), d(std::make_unique<State>()) {}
+CompReports::CompReports() : Part(this), d(std::make_unique<State>()) {
+    // What the windows below the reports run by name: the closings list's "Relatórios".
+    if (qv::hasPart<CompUi>())
+        qv::part<CompUi>().RegistraAcao(QStringLiteral("BuscFechEntrUserButton2Click"),
+                                        [this] { BuscFechEntrUserButton2Click(); });
+}
 
 CompReports::~CompReports() = default;
 

@@ -122,6 +122,8 @@ private:
     // Empties the lines of options whose actions are not installed.
     void OcultaOpcoes(const QString& key, const std::vector<std::pair<int, const char*>>& lines);
     void RunAction(const char* name);
+    // The charge notes and the pending bill of an option of the stay lists; false for another.
+    bool NotaDaEstadia(int i);
     void Notas(const std::function<bool()>& sql, qv::db::Dataset& data, const QString& designer,
                int printIndex);
     struct State;

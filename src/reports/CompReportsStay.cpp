@@ -79,6 +79,18 @@ void CompReports::OcultaOpcoes(const QString& key,
     }
 }
 
+bool CompReports::NotaDaEstadia(int i) {
+    // Options 1 to 6 of the stay lists, and 9 to 14 their editable twins.
+    void (CompReports::*const notas[])() = {
+        &CompReports::NotHospCobrPendExecute, &CompReports::NotBarExecute,
+        &CompReports::NotLigExecute,          &CompReports::NotAcreDescExecute,
+        &CompReports::NotPagPendExecute,      &CompReports::NotPagAdiantExecute};
+    const int k = i >= 9 ? i - 8 : i;
+    if (k < 1 || k > 6 || i == 7 || i == 8) return false;
+    (this->*notas[k - 1])();
+    return true;
+}
+
 void CompReports::RunAction(const char* name) {
     CompUi& ui = qv::part<CompUi>();
     if (ui.AcaoDisponivel(QLatin1String(name))) ui.ExecutaAcao(QLatin1String(name));
@@ -122,18 +134,8 @@ void CompReports::RelatGeralRecepOPC() {
     const int i = ui.GBDItem1 = LinhaEscolhida(key, ui.GBDItem1);
     if (i <= 0 || i == 8)
         NotHospCobrExecute();
-    else if (i == 1 || i == 9)
-        NotHospCobrPendExecute();
-    else if (i == 2 || i == 10)
-        NotBarExecute();
-    else if (i == 3 || i == 11)
-        NotLigExecute();
-    else if (i == 4 || i == 12)
-        NotAcreDescExecute();
-    else if (i == 5 || i == 13)
-        NotPagPendExecute();
-    else if (i == 6 || i == 14)
-        NotPagAdiantExecute();
+    else
+        NotaDaEstadia(i);
 
     // The guest of the board's stay, for the card and the guest's own reports.
     DMData& d = dm();
@@ -179,28 +181,18 @@ void CompReports::BuscFechEntrUserButton2Click() {
     } else if (i == 8) {
         ui.GBDItem1 = 5;
         NotHospCobrFechExecute();
-    } else if (i == 1 || i == 9) {
-        NotHospCobrPendExecute();
-    } else if (i == 2 || i == 10) {
-        NotBarExecute();
-    } else if (i == 3 || i == 11) {
-        NotLigExecute();
-    } else if (i == 4 || i == 12) {
-        NotAcreDescExecute();
-    } else if (i == 5 || i == 13) {
-        NotPagPendExecute();
-    } else if (i == 6 || i == 14) {
-        NotPagAdiantExecute();
     } else if (i == 7 || i == 15) {
         FichHospFechExecute();
-    } else {
+    } else if (i >= 16 && i <= 21) {
         const char* acoes[] = {"ExportTable",
                                "FiltrarTable",
                                "MenuRelatEtiqCli",
                                "MenuRelatHistHospOPC",
                                "EmailHospedesSelecionados",
                                "AbreCobrancasEntrada"};
-        if (i >= 16 && i <= 21) RunAction(acoes[i - 16]);
+        RunAction(acoes[i - 16]);
+    } else {
+        NotaDaEstadia(i);
     }
 }
 

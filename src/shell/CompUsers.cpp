@@ -224,6 +224,8 @@ void CompUsers::MenuIncPermissExecute() {
         t.commit();
     }
     LoginAutomatico(uc->UserLogin(), QString());
+    // The report data dictionary is built again with the rights.
+    if (hasDM()) DM().RBIncPermissExecute();
     TComponentes& c = Componentes();
     if (c.ConfigText(QStringLiteral("IncPermiss")) != QLatin1String("55"))
         c.WriteSetting(QStringLiteral("Config"), QStringLiteral("IncPermiss"),
@@ -272,10 +274,7 @@ void CompUsers::LoginNaAbertura() {
             return;
         }
         const QString incPermiss = c.ConfigText(QStringLiteral("IncPermiss"));
-        if (incPermiss.isEmpty() || incPermiss <= QLatin1String("54")) {
-            MenuIncPermissExecute();
-            if (hasDM()) DM().RBIncPermissExecute();
-        }
+        if (incPermiss.isEmpty() || incPermiss <= QLatin1String("54")) MenuIncPermissExecute();
     }
     if (THOTELJanelaMenuPrincipal* w = MenuPrincipal()) w->MenuButVisiv();
 }

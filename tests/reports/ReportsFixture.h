@@ -69,6 +69,14 @@ protected:
         dmtest::insertRow(conn(), u8(table), values);
     }
 
+    // The hotel, a category, a guest and her room, occupied by stay 000001.
+    void hotelWithAGuest() {
+        hotel();
+        category("000001", "Luxo");
+        guest("000001", "Maria Souza");
+        room("000001", "101", "OCUPADO", "000001");
+    }
+
     void hotel(const char* name = "Hotel das Palmeiras") {
         insert("EMPRESA", {{u8("EMP_EMPRESA"), u8(name)},
                            {u8("EMP_ENDERECO"), u8("Rua das Flores, 10")},

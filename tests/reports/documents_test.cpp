@@ -22,10 +22,7 @@ class Documents : public ReportsTest {
 protected:
     void SetUp() override {
         ReportsTest::SetUp();
-        hotel();
-        category("000001", "Luxo");
-        guest("000001", "Maria Souza");
-        room("000001", "101", "OCUPADO", "000001");
+        hotelWithAGuest();
         Totais t;
         stay("000001", "000001", "000001", t);
         board("000001");

@@ -50,15 +50,12 @@ class Fixture : public Layouts {
 protected:
     void SetUp() override {
         Layouts::SetUp();
-        hotel();
-        category("000001", "Luxo");
+        hotelWithAGuest();
         insert("PACOTES", {{u8("PCT_CODCATEGORIA"), u8("000001")},
                            {u8("PCT_NOME"), u8("Casal")},
                            {u8("PCT_VALORDIARIA1"), 150},
                            {u8("PCT_VALORDIARIA2"), 180},
                            {u8("PCT_ATEPESSOAS"), 2}});
-        guest("000001", "Maria Souza");
-        room("000001", "101", "OCUPADO", "000001");
         Totais t;
         t.descAcresc = 10;
         stay("000001", "000001", "000001", t, "2026-03-08", "2026-03-10");
@@ -247,4 +244,11 @@ TEST_F(Fixture, FormatsFollowTheSettingsWhenTheyPrint) {
     // The report form uses the program's display-format class.
     EXPECT_EQ(qv::report::displayFormat().Format(u8(";Not OK"), qv::report::dtBoolean, false),
               u8("Not OK"));
+}
+
+// The hotel record is read again for every print.
+TEST_F(Fixture, TheHotelRecordIsReadAtEveryPrint) {
+    EXPECT_TRUE(gera("RBListApart").pages.at(0).texts().contains(u8("Hotel das Palmeiras")));
+    conn().exec(u8("UPDATE EMPRESA SET EMP_EMPRESA = ?"), {u8("Pousada do Vale")});
+    EXPECT_TRUE(gera("RBListApart").pages.at(0).texts().contains(u8("Pousada do Vale")));
 }

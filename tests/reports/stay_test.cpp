@@ -21,10 +21,7 @@ class Stay : public ReportsTest {
 protected:
     void SetUp() override {
         ReportsTest::SetUp();
-        hotel();
-        category("000001", "Luxo");
-        guest("000001", "Maria Souza");
-        room("000001", "101", "OCUPADO", "000001");
+        hotelWithAGuest();
     }
 
     // Prints a document of the stay as PDF and returns its text laid out.

@@ -76,9 +76,10 @@ Cell Gap(double width) {
     return c;
 }
 
-Doc::Doc(const char* name, const char* title) {
+Doc::Doc(const char* name, const char* title, const char* pipeline) {
     layout.name = u(name);
     layout.title = u(title);
+    layout.report.pipeline = u(pipeline);
 }
 
 QString Doc::next(const char* kind) {

@@ -91,7 +91,8 @@ Cell Gap(double width);
 // One layout being built: its elements get names of their own unless a cell names them.
 class Doc {
 public:
-    Doc(const char* name, const char* title);
+    // A layout of that name and title over a pipeline (none: its bands print once).
+    Doc(const char* name, const char* title, const char* pipeline = "");
     Layout layout;
     double width() const { return layout.page.printableWidth(); }
 

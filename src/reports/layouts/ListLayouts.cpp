@@ -27,27 +27,27 @@ double packageRows(Doc& d, Band& b, double y, bool name) {
         d.at(b, y, {{0, T("Pacote de Preços.:")}, {30, F("PCT_NOME", 80).strong()}});
         y += kRow;
     }
-    d.at(b, y,
-         {{0, T("Valor da Diária..:")},
-          {30, F("PCT_VALORDIARIA1", 34, kMoney).right()},
-          {72, T("Qtd./Pessoas", 28).center()},
-          {110, T("Valor da Diária..:")},
-          {140, F("PCT_VALORDIARIA2", 34, kMoney).right()}});
-    y += kRow;
-    d.at(b, y,
-         {{0, T("Valor por Hora...:")},
-          {30, F("PCT_PORHORA1", 34, kMoney).right()},
-          {72, F("PCT_ATEPESSOAS", 28).center()},
-          {110, T("Valor por Hora...:")},
-          {140, F("PCT_PORHORA2", 34, kMoney).right()}});
-    y += kRow;
-    d.at(b, y,
-         {{0, T("Valor por Minuto.:")},
-          {30, F("PCT_PORMINUTO1", 34, kMoney).right()},
-          {72, T("Acima Disso ->", 28).center()},
-          {110, T("Valor por Minuto.:")},
-          {140, F("PCT_PORMINUTO2", 34, kMoney).right()}});
-    return y + kRow;
+    // The package's value, the number of people it covers, the value above that number.
+    const struct {
+        const char* caption;
+        const char *own, *above;
+        Cell middle;
+    } rows[] = {
+        {"Valor da Diária..:", "PCT_VALORDIARIA1", "PCT_VALORDIARIA2", T("Qtd./Pessoas", 28)},
+        {"Valor por Hora...:", "PCT_PORHORA1", "PCT_PORHORA2", F("PCT_ATEPESSOAS", 28)},
+        {"Valor por Minuto.:", "PCT_PORMINUTO1", "PCT_PORMINUTO2", T("Acima Disso ->", 28)},
+    };
+    for (const auto& row : rows) {
+        Cell middle = row.middle;
+        d.at(b, y,
+             {{0, T(row.caption)},
+              {30, F(row.own, 34, kMoney).right()},
+              {72, middle.center()},
+              {110, T(row.caption)},
+              {140, F(row.above, 34, kMoney).right()}});
+        y += kRow;
+    }
+    return y;
 }
 
 Report packages(Doc& d, bool name) {
@@ -147,8 +147,7 @@ Report paymentBlock(Doc& d, const char* rowAmount, const char* rowWords, const c
 }  // namespace
 
 Layout histHosp() {
-    Doc d("RBHistHosp", "HISTÓRICO DE HOSPEDAGENS");
-    d.layout.report.pipeline = QStringLiteral("DBHistHosp");
+    Doc d("RBHistHosp", "HISTÓRICO DE HOSPEDAGENS", "DBHistHosp");
     double y = 0;
     Band head = listHeader(d, y);
     d.row(head, y, {N("RBPeriodHistHosp", d.width(), "HOSPEDAGENS DO DIA").center().strong()});
@@ -188,8 +187,7 @@ Layout histHosp() {
 }
 
 Layout listRes() {
-    Doc d("RBListRes", "RELATÓRIO DE RESERVAS");
-    d.layout.report.pipeline = QStringLiteral("DBRes");
+    Doc d("RBListRes", "RELATÓRIO DE RESERVAS", "DBRes");
     double y = 0;
     Band head = listHeader(d, y);
     d.row(head, y, {N("RBPeriodRes", d.width(), "RESERVAS DO DIA").center().strong()});
@@ -234,10 +232,9 @@ Layout pers() {
 }
 
 Layout ctrlDiario(bool landscape) {
-    Doc d(landscape ? "RBCtrlDiarioH" : "RBCtrlDiarioV", "CONTROLE DIÁRIO");
+    Doc d(landscape ? "RBCtrlDiarioH" : "RBCtrlDiarioV", "CONTROLE DIÁRIO", "DBCtrlDiario");
     d.layout.page.landscape = landscape;
     Report& r = d.layout.report;
-    r.pipeline = QStringLiteral("DBCtrlDiario");
     const char* v = landscape ? "H" : "V";
     const auto name = [&](const char* base) { return QByteArray(base).replace("%", v); };
     const QByteArray period = name("RBPeriod%"), ext = name("RBExtPagto%"),
@@ -339,8 +336,7 @@ Layout ctrlDiario(bool landscape) {
 }
 
 Layout listCateg() {
-    Doc d("RBListCateg", "LISTAGEM DE CATEGORIAS");
-    d.layout.report.pipeline = QStringLiteral("DBListCateg");
+    Doc d("RBListCateg", "LISTAGEM DE CATEGORIAS", "DBListCateg");
     double y = 0;
     Band head = listHeader(d, y);
     head.height = y;
@@ -357,8 +353,7 @@ Layout listCateg() {
 }
 
 Layout listProd() {
-    Doc d("RBListProd", "LISTAGEM DE PRODUTOS");
-    d.layout.report.pipeline = QStringLiteral("DBListProd");
+    Doc d("RBListProd", "LISTAGEM DE PRODUTOS", "DBListProd");
     double y = 0;
     Band head = listHeader(d, y);
     const double x[] = {0, 18, 98, 124, 150, 174};
@@ -384,8 +379,7 @@ Layout listProd() {
 }
 
 Layout listApart() {
-    Doc d("RBListApart", "LISTAGEM DE APARTAMENTOS");
-    d.layout.report.pipeline = QStringLiteral("DBListApart");
+    Doc d("RBListApart", "LISTAGEM DE APARTAMENTOS", "DBListApart");
     double y = 0;
     Band head = listHeader(d, y);
     d.at(head, y,
@@ -474,8 +468,7 @@ void occupiedTotals(Doc& d, Band& b, bool movement, CalcScope scope) {
 }  // namespace
 
 Layout movApartOcup() {
-    Doc d("RBMovApartOcup", "MOVIMENTAÇÃO DE APARTAMENTOS OCUPADOS");
-    d.layout.report.pipeline = QStringLiteral("DBMovApartOcup");
+    Doc d("RBMovApartOcup", "MOVIMENTAÇÃO DE APARTAMENTOS OCUPADOS", "DBMovApartOcup");
     double y = 0;
     Band head = listHeader(d, y);
     head.height = y;
@@ -488,9 +481,8 @@ Layout movApartOcup() {
 }
 
 Layout movDia() {
-    Doc d("RBMovDia", "MOVIMENTO DIÁRIO");
+    Doc d("RBMovDia", "MOVIMENTO DIÁRIO", "DBMovDia");
     Report& r = d.layout.report;
-    r.pipeline = QStringLiteral("DBMovDia");
     const double w = d.width();
     Band title = blank(BandKind::Title);
     double y = hotelHeader(d, title, 0, true);
@@ -546,8 +538,7 @@ Layout movDia() {
 }
 
 Layout listHosp() {
-    Doc d("RBListHosp", "LISTAGEM DE HÓSPEDES");
-    d.layout.report.pipeline = QStringLiteral("DBListHosp");
+    Doc d("RBListHosp", "LISTAGEM DE HÓSPEDES", "DBListHosp");
     double y = 0;
     Band head = listHeader(d, y);
     const double x1[] = {0, 18, 96, 130, 166};
@@ -584,8 +575,7 @@ Layout listHosp() {
 }
 
 Layout mvToProd() {
-    Doc d("RBMvToProd", "MOVIMENTAÇÃO DE PRODUTOS");
-    d.layout.report.pipeline = QStringLiteral("DBMvToProd");
+    Doc d("RBMvToProd", "MOVIMENTAÇÃO DE PRODUTOS", "DBMvToProd");
     double y = 0;
     Band head = listHeader(d, y);
     const double x[] = {0, 62, 84, 106, 130, 152, 175};
@@ -622,7 +612,7 @@ Layout mvToProd() {
 }
 
 Layout etiqCli() {
-    Doc d("RBEtiqCli", "Impressão de Etiquetas");
+    Doc d("RBEtiqCli", "Impressão de Etiquetas", "DBEtiqCli");
     PageSetup& p = d.layout.page;
     p.marginTop = 12.7;
     p.marginLeft = 4.826;
@@ -632,7 +622,6 @@ Layout etiqCli() {
     p.columnWidth = 66.7;
     p.columnPositions = {4.826, 76, 147};
     p.columnsAcrossFirst = true;
-    d.layout.report.pipeline = QStringLiteral("DBEtiqCli");
     Band detail = blank(BandKind::Detail);
     const double w = 64;
     double y = 2;
@@ -648,8 +637,7 @@ Layout etiqCli() {
 }
 
 Layout fichRes() {
-    Doc d("RBFichRes", "FICHA DE RESERVA INDIVIDUAL");
-    d.layout.report.pipeline = QStringLiteral("DBRes");
+    Doc d("RBFichRes", "FICHA DE RESERVA INDIVIDUAL", "DBRes");
     const double w = d.width();
     Band head = blank(BandKind::PageHeader);
     double y = d.row(head, 0, {T("FICHA DE RESERVA INDIVIDUAL", w).center().strong().pt(12)});
@@ -685,8 +673,7 @@ Layout fichRes() {
 }
 
 Layout listApartDispo() {
-    Doc d("RBListApartDispo", "LISTAGEM DE APARTAMENTOS DISPONÍVEIS");
-    d.layout.report.pipeline = QStringLiteral("MDBListApart");
+    Doc d("RBListApartDispo", "LISTAGEM DE APARTAMENTOS DISPONÍVEIS", "MDBListApart");
     const double w = d.width();
     Band head = blank(BandKind::PageHeader);
     double y = hotelHeader(d, head, 0, false);
@@ -713,8 +700,7 @@ Layout listApartDispo() {
 }
 
 Layout pagtoRecibo() {
-    Doc d("RBPagtoRecibo", "Recibo de Pagamento");
-    d.layout.report.pipeline = QStringLiteral("DBPagto");
+    Doc d("RBPagtoRecibo", "Recibo de Pagamento", "DBPagto");
     const double w = d.width();
     Band detail = blank(BandKind::Detail);
     Element logo;
@@ -773,8 +759,7 @@ Layout pagtoRecibo() {
 }
 
 Layout pagtoCarne() {
-    Doc d("RBPagtoCarne", "Carnê de Pagamento");
-    d.layout.report.pipeline = QStringLiteral("DBPagto");
+    Doc d("RBPagtoCarne", "Carnê de Pagamento", "DBPagto");
     const double w = d.width();
     const double stub = 0, main = 66, sw = 60, mw = w - main;
     Band detail = blank(BandKind::Detail);

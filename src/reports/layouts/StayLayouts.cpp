@@ -145,8 +145,7 @@ Group chargeGroup(Doc& d, const char* name, const char* element, Report block) {
 Layout chargeReport(const char* name, const char* title, const char* pipeline,
                     const char* roomLabel, double (*rows)(Doc&, Band&, double),
                     const char* totalCaption, const Cell& total) {
-    Doc d(name, title);
-    d.layout.report.pipeline = QString::fromUtf8(pipeline);
+    Doc d(name, title, pipeline);
     Band head = blank(BandKind::PageHeader);
     double y = hotelHeader(d, head, 0, true);
     y = roomLine(d, head, y, roomLabel);
@@ -163,9 +162,8 @@ Layout chargeReport(const char* name, const char* title, const char* pipeline,
 }  // namespace
 
 Layout notCobr(bool pendencias) {
-    Doc d(pendencias ? "RBNotCobrPend" : "RBNotCobr", "NOTA DE COBRANÇA");
+    Doc d(pendencias ? "RBNotCobrPend" : "RBNotCobr", "NOTA DE COBRANÇA", "DBNotCobr");
     Report& r = d.layout.report;
-    r.pipeline = QStringLiteral("DBNotCobr");
     const double w = d.width();
 
     Band head = blank(BandKind::PageHeader);
@@ -266,13 +264,13 @@ Layout notCobr(bool pendencias) {
 }
 
 Layout cupom() {
-    Doc d("RBCupom", "Cupom não fiscal");
+    Doc d("RBCupom", "Cupom não fiscal", "DBNotCobr");
     PageSetup& p = d.layout.page;
     p.paperName = QStringLiteral("Custom");
     p.paperWidth = 80;
     p.paperHeight = 297;
     Report& r = d.layout.report;
-    r.pipeline = QStringLiteral("DBNotCobr");
+
     const double w = d.width();
     const double s = 7;  // points
     const auto emp = [&](const char* field) { return F(field, w).on("DBEmpresa").pt(s); };
@@ -411,9 +409,8 @@ Layout pagAdiant() {
 }
 
 Layout fichHosp() {
-    Doc d("RBFichHosp", "FICHA DO HÓSPEDE");
+    Doc d("RBFichHosp", "FICHA DO HÓSPEDE", "DBFichHosp");
     Report& r = d.layout.report;
-    r.pipeline = QStringLiteral("DBFichHosp");
     const double w = d.width();
     Band title = blank(BandKind::Title);
 
