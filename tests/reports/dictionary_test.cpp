@@ -1,9 +1,11 @@
 // The report data dictionary and the queries built over it; the free designer and what a query
 // kept in a layout may do.
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -13,6 +15,7 @@
 #include "platform/report/Designer.h"
 #include "reports/QueryBuilder.h"
 #include "ui/Traduz.h"
+#include "windows/records/LookupDialog.h"
 
 using namespace reptest;
 
@@ -200,4 +203,39 @@ TEST_F(Dictionary, TheFreeDesignerBindsTheDataSetChosen) {
         EXPECT_NE(lr->PersDados, &dm.CadEmp);
     }
     EXPECT_FALSE(dm.TBHosp.active()) << "the guests window's table is not used";
+}
+
+// "Filtrar registros" in the free designer: the data set chosen listed in the record list, from
+// the reports' own copy; its filter button waits for the filter dialog.
+TEST_F(Dictionary, TheFreeDesignerListsTheRecordsOfADataSet) {
+    guest("000001", "Maria Souza");
+    guest("000002", "Carlos Pereira");
+    dialogs().answerMessage(u8("EditRelatAviso"), mrYes);
+    dialogs().answerChoice(u8("PrintEditRelatOPC"), 0);
+    dialogs().answerChoice(u8("PrintEditRelatOPC"), 1);  // in "Filtrar registros": guests
+    QStringList nomes;
+    bool filtrar = true;
+    dialogs().onExec(u8("BuscRegRelatEdit"), [&](QDialog& w) {
+        auto& lista = static_cast<qv::records::TwwLookupDlg&>(w);
+        qv::db::Dataset* ds = lista.dataSet();
+        for (ds->first(); !ds->eof(); ds->next()) nomes << ds->field(u8("HOS_HOSPEDE")).asString();
+        filtrar = lista.userButton(1)->isEnabled();
+        EXPECT_NE(ds, &dm.TBHosp);
+        return int(QDialog::Rejected);
+    });
+    dialogs().onExec(u8("ReportDesigner"), [](QDialog& d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        d.activateWindow();
+        QApplication::processEvents();
+        EXPECT_TRUE(d.isActiveWindow());
+        static_cast<qv::report::Designer&>(d)
+            .menuBar()
+            ->findChild<QAction*>(u8("FiltrarReg"))
+            ->trigger();
+        return int(QDialog::Rejected);
+    });
+    comp.EditRelatExecute();
+    EXPECT_EQ(nomes, (QStringList{u8("Maria Souza"), u8("Carlos Pereira")}));
+    EXPECT_FALSE(filtrar) << "the filter dialog is not installed";
 }

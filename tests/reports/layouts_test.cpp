@@ -231,6 +231,7 @@ TEST_F(Fixture, FormatsFollowTheSettingsWhenTheyPrint) {
     EXPECT_TRUE(t.contains(u8("R$3,00"))) << "nothing configured: the layout's format";
     EXPECT_TRUE(t.contains(u8("2"))) << "a quantity";
     EXPECT_TRUE(t.contains(u8("09/03/2026")));
+    EXPECT_TRUE(t.contains(u8("10/03/2026 14:37:52")));
 
     comp.CurrencySimbol = u8("US$");
     comp.CurrencyPosic = u8("0");
@@ -239,6 +240,7 @@ TEST_F(Fixture, FormatsFollowTheSettingsWhenTheyPrint) {
     t = texts();
     EXPECT_TRUE(t.contains(u8("US$ 3,00"))) << t.join(u8(" | ")).toStdString();
     EXPECT_TRUE(t.contains(u8("2026-03-09")));
+    EXPECT_TRUE(t.contains(u8("2026-03-10 14:37:52"))) << "the print date and time";
     EXPECT_TRUE(t.contains(u8("2")));
     EXPECT_FALSE(t.join(u8(" ")).contains(u8("US$ 2,00"))) << "the quantity is no amount";
     // The report form uses the program's display-format class.
