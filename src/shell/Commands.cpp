@@ -470,6 +470,19 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
         Componentes().EstoqueExecute();
     });
 
+    // Reports.
+    a.Define(QStringLiteral("PrintConfig"), [](QObject*) { Componentes().PrintConfigExecute(); });
+    a.Define(QStringLiteral("EditRelat"), [](QObject*) { Componentes().EditRelatExecute(); });
+    a.Define(QStringLiteral("MenuRelatGeralRecepOPC"), [j](QObject*) {
+        // The main buttons are off while it runs, however it ends.
+        j->LigaDesligaBotoes(false);
+        struct Religa {
+            THOTELJanelaMenuPrincipal* j;
+            ~Religa() { j->LigaDesligaBotoes(true); }
+        } religa{j};
+        Componentes().MenuRelatGeralRecepOPCExecute();
+    });
+
     // Utilities, configuration and help that exist now.
     a.Define(QStringLiteral("Sair"), [j](QObject*) { j->close(); });
     a.Define(QStringLiteral("MenuUtilCalc"), [](QObject*) { Componentes().MenuUtilCalc(); });

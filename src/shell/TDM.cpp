@@ -28,6 +28,7 @@ TDM::~TDM() {
     qv::Part<DMBoard>::retire();
     qv::Part<DMFinance>::retire();
     qv::Part<DMFrontDesk>::retire();
+    qv::Part<DMReports>::retire();
     if (g_dm == this) g_dm = nullptr;
 }
 
