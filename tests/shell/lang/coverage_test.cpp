@@ -398,12 +398,13 @@ protected:
         return out;
     }
 
-    // The names that are data in the texts: the records, the user, the program's name, its
-    // maker's addresses and author.
+    // The names that are data in the texts: the records, the guest's first name (the board's
+    // caption of the stay), the user, the program's name, its maker's addresses and author.
     static Frases frases(int lang) {
         return Frases(
             Componentes().DicionarioPadrao(), lang,
-            kRegistros + QStringList{kLogin, QStringLiteral("Quarvel"), qv::shell::SiteFabricante(),
+            kRegistros + QStringList{kRegistros[3].section(QLatin1Char(' '), 0, 0), kLogin,
+                                     QStringLiteral("Quarvel"), qv::shell::SiteFabricante(),
                                      qv::shell::EmailSuporte(), qv::shell::AutorPrograma()});
     }
 
