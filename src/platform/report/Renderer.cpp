@@ -429,7 +429,8 @@ Pipeline* Generator::pipeline(const QString& name) {
     if (name.isEmpty()) return nullptr;
     Pipeline* p = m_pipes.find(name);
     if (!p)
-        throw ReportError(tr("O relatório usa a fonte de dados \"%1\", que não existe.").arg(name));
+        throw ReportError(
+            lang("O relatório usa a fonte de dados \"%1\", que não existe.").arg(name));
     return p;
 }
 
@@ -580,7 +581,7 @@ QString Generator::formatPageVar(SystemVarKind kind, const QString& format, int 
             return displayFormat().Format(resolveFormat(format), dtInteger,
                                           QVariant(qint64(count)));
         case SystemVarKind::PageNofM: {
-            const QString pattern = format.isEmpty() ? tr("Página %1 de %2") : format;
+            const QString pattern = format.isEmpty() ? lang("Página %1 de %2") : format;
             return pattern.arg(page).arg(count);
         }
         default:
@@ -1141,7 +1142,7 @@ Document render(const Layout& layout, PipelineSet& given, const RenderOptions& o
     if (!layout.dataViews.empty()) {
         if (!options.database)
             throw ReportError(
-                tr("O relatório precisa de um banco de dados para as suas visões de dados."));
+                lang("O relatório precisa de um banco de dados para as suas visões de dados."));
         withViews.addAll(given);
         withViews.openViews(layout.dataViews, *options.database, options.viewPolicy);
         pipelines = &withViews;

@@ -9,7 +9,7 @@ Translator& installed() {
 }
 }  // namespace
 
-QString tr(const char* portuguese) {
+QString lang(const char* portuguese) {
     const QString text = QString::fromUtf8(portuguese);
     const Translator& t = installed();
     return t ? t(text) : text;
