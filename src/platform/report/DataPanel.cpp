@@ -39,24 +39,24 @@ DataPanel::DataPanel(Designer& designer, QWidget* parent) : QWidget(parent), m_d
     m_fields->setObjectName(QStringLiteral("DataFields"));
     m_sql = new QPlainTextEdit(this);
     m_sql->setObjectName(QStringLiteral("DataViewSql"));
-    auto* add = new QPushButton(report::tr("Nova visão..."), this);
+    auto* add = new QPushButton(report::lang("Nova visão..."), this);
     add->setObjectName(QStringLiteral("DataNewView"));
-    m_build = new QPushButton(report::tr("Construir consulta..."), this);
+    m_build = new QPushButton(report::lang("Construir consulta..."), this);
     m_build->setObjectName(QStringLiteral("DataBuildView"));
     m_build->setEnabled(bool(designer.hooks().queryBuilder));
-    m_remove = new QPushButton(report::tr("Excluir visão"), this);
+    m_remove = new QPushButton(report::lang("Excluir visão"), this);
     m_remove->setObjectName(QStringLiteral("DataRemoveView"));
-    m_apply = new QPushButton(report::tr("Aplicar"), this);
+    m_apply = new QPushButton(report::lang("Aplicar"), this);
     m_apply->setObjectName(QStringLiteral("DataApplyView"));
 
     auto* top = new QFormLayout;
-    top->addRow(report::tr("Fonte de dados do relatório:"), m_main);
+    top->addRow(report::lang("Fonte de dados do relatório:"), m_main);
     auto* lists = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(report::tr("Fontes de dados"), this));
+    left->addWidget(new QLabel(report::lang("Fontes de dados"), this));
     left->addWidget(m_list);
     auto* right = new QVBoxLayout;
-    right->addWidget(new QLabel(report::tr("Campos"), this));
+    right->addWidget(new QLabel(report::lang("Campos"), this));
     right->addWidget(m_fields);
     lists->addLayout(left);
     lists->addLayout(right);
@@ -72,7 +72,7 @@ DataPanel::DataPanel(Designer& designer, QWidget* parent) : QWidget(parent), m_d
     main->addLayout(top);
     main->addLayout(lists, 1);
     main->addLayout(buttons);
-    main->addWidget(new QLabel(report::tr("Consulta da visão de dados:"), this));
+    main->addWidget(new QLabel(report::lang("Consulta da visão de dados:"), this));
     main->addLayout(sqlRow);
 
     connect(m_list, &QListWidget::currentTextChanged, this,
@@ -89,7 +89,7 @@ DataPanel::DataPanel(Designer& designer, QWidget* parent) : QWidget(parent), m_d
         Layout l = m_designer.layout();
         if (Report* r = m_designer.report(l, m_designer.currentReport())) {
             r->pipeline = name;
-            m_designer.apply(l, report::tr("Fonte de dados do relatório"));
+            m_designer.apply(l, report::lang("Fonte de dados do relatório"));
         }
     });
 }
@@ -209,7 +209,7 @@ bool DataPanel::readView(const QString& name, const QString& sql, QStringList& f
                          QString& error) {
     db::Database* database = m_designer.hooks().renderOptions.database;
     if (!database) {
-        error = report::tr("Não há banco de dados para as visões de dados.");
+        error = report::lang("Não há banco de dados para as visões de dados.");
         return false;
     }
     try {
@@ -246,7 +246,7 @@ bool DataPanel::addView(const QString& name, const QString& sql) {
     if (n.isEmpty()) return false;
     if (pipelineNames().contains(n, Qt::CaseInsensitive)) {
         notify(QStringLiteral("DesignerNameInUse"),
-               report::tr("O nome \"%1\" já está em uso.").arg(n));
+               report::lang("O nome \"%1\" já está em uso.").arg(n));
         return false;
     }
     QStringList fields;
@@ -254,7 +254,7 @@ bool DataPanel::addView(const QString& name, const QString& sql) {
     m_viewFields[n.toLower()] = fields;
     Layout l = m_designer.layout();
     l.dataViews.push_back({n, sql.trimmed(), {}, {}, {}});
-    m_designer.apply(l, report::tr("Nova visão de dados"));
+    m_designer.apply(l, report::lang("Nova visão de dados"));
     const QList<QListWidgetItem*> items = m_list->findItems(n, Qt::MatchExactly);
     if (!items.isEmpty()) m_list->setCurrentItem(items.first());
     return true;
@@ -268,7 +268,7 @@ bool DataPanel::changeView(const QString& name, const QString& sql) {
         if (!checkView(v.name, sql, &fields)) return false;
         m_viewFields[v.name.toLower()] = fields;
         v.sql = sql.trimmed();
-        m_designer.apply(l, report::tr("Visão de dados"));
+        m_designer.apply(l, report::lang("Visão de dados"));
         return true;
     }
     return false;
@@ -282,20 +282,20 @@ void DataPanel::removeView(const QString& name) {
     });
     if (l.dataViews.size() == before) return;
     m_viewFields.erase(name.toLower());
-    m_designer.apply(l, report::tr("Excluir visão de dados"));
+    m_designer.apply(l, report::lang("Excluir visão de dados"));
 }
 
 std::optional<QString> DataPanel::askViewName() {
-    return askText(QStringLiteral("DesignerViewName"), report::tr("Nova visão de dados"),
-                   report::tr("Nome da visão de dados:"));
+    return askText(QStringLiteral("DesignerViewName"), report::lang("Nova visão de dados"),
+                   report::lang("Nome da visão de dados:"));
 }
 
 void DataPanel::newView() {
     const std::optional<QString> n = askViewName();
     if (!n) return;
     const std::optional<QString> sql =
-        askText(QStringLiteral("DesignerViewSql"), report::tr("Nova visão de dados"),
-                report::tr("Consulta (um SELECT):"));
+        askText(QStringLiteral("DesignerViewSql"), report::lang("Nova visão de dados"),
+                report::lang("Consulta (um SELECT):"));
     if (sql) addView(*n, *sql);
 }
 

@@ -53,22 +53,22 @@ QString shownText(const Element& e) {
         case ElementKind::SystemVar:
             switch (e.variable) {
                 case SystemVarKind::PrintDateTime:
-                    return report::tr("Data e hora");
+                    return report::lang("Data e hora");
                 case SystemVarKind::PrintDate:
-                    return report::tr("Data");
+                    return report::lang("Data");
                 case SystemVarKind::PrintTime:
-                    return report::tr("Hora");
+                    return report::lang("Hora");
                 case SystemVarKind::PageNumber:
-                    return report::tr("Página");
+                    return report::lang("Página");
                 case SystemVarKind::PageCount:
-                    return report::tr("Páginas");
+                    return report::lang("Páginas");
                 case SystemVarKind::PageNofM:
-                    return report::tr("Página %1 de %2")
+                    return report::lang("Página %1 de %2")
                         .arg(QStringLiteral("N"), QStringLiteral("M"));
             }
             return {};
         case ElementKind::SubReport:
-            return report::tr("Sub-relatório %1").arg(e.name);
+            return report::lang("Sub-relatório %1").arg(e.name);
         case ElementKind::DataPicture:
             return QStringLiteral("[%1]").arg(e.field);
         default:
@@ -81,23 +81,23 @@ QString shownText(const Element& e) {
 QString bandCaption(BandKind kind, const QString& group) {
     switch (kind) {
         case BandKind::Title:
-            return report::tr("Título");
+            return report::lang("Título");
         case BandKind::PageHeader:
-            return report::tr("Cabeçalho");
+            return report::lang("Cabeçalho");
         case BandKind::ColumnHeader:
-            return report::tr("Cabeçalho da coluna");
+            return report::lang("Cabeçalho da coluna");
         case BandKind::GroupHeader:
-            return report::tr("Cabeçalho do grupo %1").arg(group);
+            return report::lang("Cabeçalho do grupo %1").arg(group);
         case BandKind::Detail:
-            return report::tr("Detalhe");
+            return report::lang("Detalhe");
         case BandKind::GroupFooter:
-            return report::tr("Rodapé do grupo %1").arg(group);
+            return report::lang("Rodapé do grupo %1").arg(group);
         case BandKind::ColumnFooter:
-            return report::tr("Rodapé da coluna");
+            return report::lang("Rodapé da coluna");
         case BandKind::PageFooter:
-            return report::tr("Rodapé");
+            return report::lang("Rodapé");
         case BandKind::Summary:
-            return report::tr("Sumário");
+            return report::lang("Sumário");
     }
     return {};
 }
@@ -229,7 +229,7 @@ void ElementItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
                 e.height = r.height();
             }
         },
-        sized ? report::tr("Dimensionar") : report::tr("Mover"));
+        sized ? report::lang("Dimensionar") : report::lang("Mover"));
 }
 
 void ElementItem::paint(QPainter* p, const QStyleOptionGraphicsItem* option, QWidget*) {

@@ -111,9 +111,9 @@ Designer::Designer(Layout layout, QString fileName, DesignerHooks hooks, QWidget
       m_hooks(std::move(hooks)) {
     setObjectName(QStringLiteral("ReportDesigner"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    setWindowTitle(m_hooks.caption.isEmpty()
-                       ? report::tr("Desenho do relatório") + QStringLiteral(" - ") + m_layout.title
-                       : m_hooks.caption);
+    setWindowTitle(m_hooks.caption.isEmpty() ? report::lang("Desenho do relatório") +
+                                                   QStringLiteral(" - ") + m_layout.title
+                                             : m_hooks.caption);
     m_undo = new QUndoStack(this);
     m_band = firstBand(m_layout.report);
 
@@ -127,7 +127,7 @@ Designer::Designer(Layout layout, QString fileName, DesignerHooks hooks, QWidget
     palette->setObjectName(QStringLiteral("DesignerPalette"));
     palette->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (const Palette& p : kPalette) {
-        QAction* a = palette->addAction(report::tr(p.caption));
+        QAction* a = palette->addAction(report::lang(p.caption));
         a->setObjectName(QString::fromLatin1(p.object));
         const ElementKind kind = p.kind;
         connect(a, &QAction::triggered, this, [this, kind] { addElement(kind); });
@@ -138,7 +138,7 @@ Designer::Designer(Layout layout, QString fileName, DesignerHooks hooks, QWidget
             [this](int i) { setCurrentReport(m_reports->itemData(i).toString()); });
     auto* top = new QHBoxLayout;
     top->addWidget(palette, 1);
-    top->addWidget(new QLabel(report::tr("Relatório:"), design));
+    top->addWidget(new QLabel(report::lang("Relatório:"), design));
     top->addWidget(m_reports);
     m_view = new DesignView(*this, design);
     m_props = new PropertyPanel(*this, design);
@@ -152,9 +152,9 @@ Designer::Designer(Layout layout, QString fileName, DesignerHooks hooks, QWidget
     dl->addWidget(split, 1);
 
     m_preview = new PreviewPane(m_tabs);
-    m_tabs->addTab(m_data, report::tr("Dados"));
-    m_tabs->addTab(design, report::tr("Desenho"));
-    m_tabs->addTab(m_preview, report::tr("Visualizar"));
+    m_tabs->addTab(m_data, report::lang("Dados"));
+    m_tabs->addTab(design, report::lang("Desenho"));
+    m_tabs->addTab(m_preview, report::lang("Visualizar"));
     m_tabs->setCurrentWidget(design);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int i) {
         if (m_tabs->widget(i) == m_preview) refreshPreview();
@@ -191,31 +191,31 @@ void Designer::buildMenus() {
         connect(a, &QAction::triggered, this, [run] { run(); });
         return a;
     };
-    QMenu* file = m_menu->addMenu(report::tr("Arquivo"));
+    QMenu* file = m_menu->addMenu(report::lang("Arquivo"));
     file->setObjectName(QStringLiteral("MenuArquivo"));
-    item(file, "DesignerOpen", report::tr("Abrir..."), QKeySequence::Open, [this] { open(); });
-    item(file, "DesignerSave", report::tr("Salvar"), QKeySequence::Save, [this] { save(); });
-    item(file, "DesignerSaveAs", report::tr("Salvar como..."), {}, [this] { saveAs(); });
+    item(file, "DesignerOpen", report::lang("Abrir..."), QKeySequence::Open, [this] { open(); });
+    item(file, "DesignerSave", report::lang("Salvar"), QKeySequence::Save, [this] { save(); });
+    item(file, "DesignerSaveAs", report::lang("Salvar como..."), {}, [this] { saveAs(); });
     file->addSeparator();
-    item(file, "DesignerPageSetup", report::tr("Configurar página..."), {},
+    item(file, "DesignerPageSetup", report::lang("Configurar página..."), {},
          [this] { pageSetup(); });
     file->addSeparator();
-    item(file, "DesignerClose", report::tr("Fechar"), {}, [this] { accept(); });
+    item(file, "DesignerClose", report::lang("Fechar"), {}, [this] { accept(); });
 
-    QMenu* edit = m_menu->addMenu(report::tr("Editar"));
+    QMenu* edit = m_menu->addMenu(report::lang("Editar"));
     edit->setObjectName(QStringLiteral("MenuEditar"));
-    QAction* undo = m_undo->createUndoAction(this, report::tr("Desfazer"));
+    QAction* undo = m_undo->createUndoAction(this, report::lang("Desfazer"));
     undo->setObjectName(QStringLiteral("DesignerUndo"));
     undo->setShortcut(QKeySequence::Undo);
-    QAction* redo = m_undo->createRedoAction(this, report::tr("Refazer"));
+    QAction* redo = m_undo->createRedoAction(this, report::lang("Refazer"));
     redo->setObjectName(QStringLiteral("DesignerRedo"));
     redo->setShortcut(QKeySequence::Redo);
     edit->addAction(undo);
     edit->addAction(redo);
     edit->addSeparator();
-    item(edit, "DesignerDelete", report::tr("Excluir"), {}, [this] { deleteSelected(); });
+    item(edit, "DesignerDelete", report::lang("Excluir"), {}, [this] { deleteSelected(); });
 
-    QMenu* bands = m_menu->addMenu(report::tr("Faixas"));
+    QMenu* bands = m_menu->addMenu(report::lang("Faixas"));
     bands->setObjectName(QStringLiteral("MenuFaixas"));
     for (const BandKind k :
          {BandKind::Title, BandKind::PageHeader, BandKind::ColumnHeader, BandKind::Detail,
@@ -231,10 +231,10 @@ void Designer::buildMenus() {
         });
     }
     bands->addSeparator();
-    item(bands, "DesignerNewGroup", report::tr("Novo grupo..."), {}, [this] {
+    item(bands, "DesignerNewGroup", report::lang("Novo grupo..."), {}, [this] {
         const std::optional<QString> field =
-            askText(QStringLiteral("DesignerGroupField"), report::tr("Novo grupo"),
-                    report::tr("Campo de quebra do grupo:"));
+            askText(QStringLiteral("DesignerGroupField"), report::lang("Novo grupo"),
+                    report::lang("Campo de quebra do grupo:"));
         if (!field) return;
         Layout l = m_layout;
         Report* r = report(l, m_reportPath);
@@ -249,25 +249,25 @@ void Designer::buildMenus() {
         g.header.height = g.footer.height = 6;
         r->groups.push_back(g);
         m_band = {BandKind::GroupHeader, g.name};
-        apply(l, report::tr("Novo grupo"));
+        apply(l, report::lang("Novo grupo"));
     });
-    item(bands, "DesignerRemoveGroup", report::tr("Excluir grupo"), {}, [this] {
+    item(bands, "DesignerRemoveGroup", report::lang("Excluir grupo"), {}, [this] {
         if (m_band.group.isEmpty()) return;
         Layout l = m_layout;
         Report* r = report(l, m_reportPath);
         if (!r) return;
         std::erase_if(r->groups, [&](const Group& g) { return g.name == m_band.group; });
         m_band = firstBand(*r);
-        apply(l, report::tr("Excluir grupo"));
+        apply(l, report::lang("Excluir grupo"));
     });
 
-    QMenu* show = m_menu->addMenu(report::tr("Exibir"));
+    QMenu* show = m_menu->addMenu(report::lang("Exibir"));
     show->setObjectName(QStringLiteral("MenuExibir"));
-    item(show, "DesignerZoomIn", report::tr("Aumentar"), QKeySequence::ZoomIn,
+    item(show, "DesignerZoomIn", report::lang("Aumentar"), QKeySequence::ZoomIn,
          [this] { m_view->setZoom(m_view->zoom() * 1.25); });
-    item(show, "DesignerZoomOut", report::tr("Diminuir"), QKeySequence::ZoomOut,
+    item(show, "DesignerZoomOut", report::lang("Diminuir"), QKeySequence::ZoomOut,
          [this] { m_view->setZoom(m_view->zoom() / 1.25); });
-    item(show, "DesignerZoomReal", report::tr("Tamanho real"), {},
+    item(show, "DesignerZoomReal", report::lang("Tamanho real"), {},
          [this] { m_view->setZoom(1.0); });
 
     if (m_hooks.extendMenus) m_hooks.extendMenus(*this, m_menu);
@@ -310,7 +310,7 @@ void Designer::rebuildScene() {
     m_props->rebuild();
     m_data->rebuild();
     m_reports->clear();
-    m_reports->addItem(report::tr("Principal"), QString());
+    m_reports->addItem(report::lang("Principal"), QString());
     for (const QString& p : reportPaths()) m_reports->addItem(p, p);
     m_reports->setCurrentIndex(std::max(0, m_reports->findData(m_reportPath)));
 }
@@ -411,16 +411,17 @@ bool Designer::deleteElement(const QString& name) {
         QStringList used;
         for (const QString& n : names)
             if (m_hooks.computations->uses(m_layout.name, n)) used << n;
-        if (!used.isEmpty() && ask(QStringLiteral("DesignerDeleteUsed"),
-                                   report::tr("O elemento \"%1\" é preenchido por um cálculo deste "
-                                              "documento. Deseja excluí-lo mesmo assim?")
-                                       .arg(used.join(QStringLiteral("\", \"")))) != dlg::Yes)
+        if (!used.isEmpty() &&
+            ask(QStringLiteral("DesignerDeleteUsed"),
+                report::lang("O elemento \"%1\" é preenchido por um cálculo deste "
+                             "documento. Deseja excluí-lo mesmo assim?")
+                    .arg(used.join(QStringLiteral("\", \"")))) != dlg::Yes)
             return false;
     }
     std::erase_if(f.band->elements, [&](const Element& e) { return e.name == name; });
     m_undo->push(new LayoutCommand(*this, m_layout, l, m_selected,
                                    m_selected == name ? QString() : m_selected,
-                                   report::tr("Excluir")));
+                                   report::lang("Excluir")));
     return true;
 }
 
@@ -448,10 +449,10 @@ QString Designer::addElement(ElementKind kind) {
     e.y = m_point.y();
     switch (kind) {
         case ElementKind::Label:
-            e.text = report::tr("Texto");
+            e.text = report::lang("Texto");
             break;
         case ElementKind::Memo:
-            e.text = report::tr("Texto");
+            e.text = report::lang("Texto");
             e.height = 15;
             e.wordWrap = true;
             break;
@@ -478,7 +479,7 @@ QString Designer::addElement(ElementKind kind) {
     }
     band->elements.push_back(e);
     m_undo->push(new LayoutCommand(*this, m_layout, l, m_selected, e.name,
-                                   report::tr("Incluir %1").arg(report::tr(p->caption))));
+                                   report::lang("Incluir %1").arg(report::lang(p->caption))));
     return e.name;
 }
 
@@ -489,7 +490,7 @@ void Designer::moveSelected(double dx, double dy) {
             e.x = std::max(0.0, std::round(e.x) + dx);
             e.y = std::max(0.0, std::round(e.y) + dy);
         },
-        report::tr("Mover"));
+        report::lang("Mover"));
 }
 
 void Designer::resizeSelected(double dw, double dh) {
@@ -499,7 +500,7 @@ void Designer::resizeSelected(double dw, double dh) {
             e.width = std::max(1.0, std::round(e.width) + dw);
             e.height = std::max(1.0, std::round(e.height) + dh);
         },
-        report::tr("Dimensionar"));
+        report::lang("Dimensionar"));
 }
 
 void Designer::setBandHeight(const BandRef& ref, double height) {
@@ -508,7 +509,7 @@ void Designer::setBandHeight(const BandRef& ref, double height) {
     Band* b = r ? bandOf(*r, ref) : nullptr;
     if (!b || b->height == height) return;
     b->height = std::max(0.0, height);
-    apply(l, report::tr("Altura da faixa"));
+    apply(l, report::lang("Altura da faixa"));
 }
 
 void Designer::toggleBand(BandKind kind) {
@@ -518,11 +519,11 @@ void Designer::toggleBand(BandKind kind) {
     if (r->band(kind)) {
         std::erase_if(r->bands, [&](const Band& b) { return b.kind == kind; });
         if (m_band.kind == kind) m_band = firstBand(*r);
-        apply(l, report::tr("Excluir faixa"));
+        apply(l, report::lang("Excluir faixa"));
     } else {
         r->ensureBand(kind, 10);
         m_band = {kind, {}};
-        apply(l, report::tr("Incluir faixa"));
+        apply(l, report::lang("Incluir faixa"));
     }
 }
 
@@ -535,7 +536,7 @@ dlg::FileRequest Designer::fileRequest(const QString& objectName, const QString&
     req.caption = caption;
     req.mode = mode;
     req.directory = m_fileName.isEmpty() ? m_hooks.folder : QFileInfo(m_fileName).absolutePath();
-    req.filter = report::tr("Layouts (*.dft)");
+    req.filter = report::lang("Layouts (*.dft)");
     return req;
 }
 
@@ -545,7 +546,7 @@ void Designer::open() {
         return;
     }
     const QStringList files = dlg::host().chooseFiles(
-        fileRequest(QStringLiteral("DesignerOpenFile"), report::tr("Abrir layout"),
+        fileRequest(QStringLiteral("DesignerOpenFile"), report::lang("Abrir layout"),
                     dlg::FileRequest::Mode::Open));
     if (!files.isEmpty()) openFile(files.first());
 }
@@ -578,7 +579,7 @@ void Designer::saveAs() {
         return;
     }
     dlg::FileRequest req =
-        fileRequest(QStringLiteral("DesignerSaveFile"), report::tr("Salvar layout como"),
+        fileRequest(QStringLiteral("DesignerSaveFile"), report::lang("Salvar layout como"),
                     dlg::FileRequest::Mode::Save);
     req.fileName = m_fileName.isEmpty() ? m_layout.name + QStringLiteral(".dft")
                                         : QFileInfo(m_fileName).fileName();
@@ -606,7 +607,7 @@ void Designer::pageSetup() {
     if (dlg::host().exec(d) != QDialog::Accepted) return;
     Layout l = m_layout;
     l.page = d.page();
-    apply(l, report::tr("Configurar página"));
+    apply(l, report::lang("Configurar página"));
 }
 
 void Designer::refreshPreview() {
@@ -627,7 +628,7 @@ void Designer::done(int result) {
     if (modified()) {
         const int answer =
             ask(QStringLiteral("DesignerSaveChanges"),
-                report::tr("O layout foi alterado. Deseja salvar as alterações?"), true);
+                report::lang("O layout foi alterado. Deseja salvar as alterações?"), true);
         if (answer == dlg::Cancel) return;
         if (answer == dlg::Yes) {
             save();

@@ -211,7 +211,7 @@ public:
         throw LayoutError(m_file, m_item, problem);
     }
     [[noreturn]] void invalid(const QString& key) const {
-        fail(tr("a propriedade \"%1\" tem um valor inválido").arg(key));
+        fail(lang("a propriedade \"%1\" tem um valor inválido").arg(key));
     }
     const QString& item() const { return m_item; }
     const QString& file() const { return m_file; }
@@ -222,7 +222,7 @@ public:
         return m_o.value(key);
     }
     QJsonValue required(const QString& key) {
-        if (!m_o.contains(key)) fail(tr("falta a propriedade \"%1\"").arg(key));
+        if (!m_o.contains(key)) fail(lang("falta a propriedade \"%1\"").arg(key));
         return take(key);
     }
 
@@ -294,7 +294,7 @@ public:
     void done() const {
         for (auto it = m_o.begin(); it != m_o.end(); ++it)
             if (!m_used.contains(it.key()))
-                fail(tr("propriedade desconhecida \"%1\"").arg(it.key()));
+                fail(lang("propriedade desconhecida \"%1\"").arg(it.key()));
     }
 
 private:
@@ -311,7 +311,7 @@ QString childItem(const QString& parent, const QString& key, int index = -1) {
 }
 
 QJsonObject objectAt(const QJsonArray& a, int i, const QString& item, const QString& file) {
-    if (!a.at(i).isObject()) throw LayoutError(file, item, tr("não é um objeto"));
+    if (!a.at(i).isObject()) throw LayoutError(file, item, lang("não é um objeto"));
     return a.at(i).toObject();
 }
 
@@ -322,9 +322,9 @@ public:
     Layout read(const QJsonObject& root) {
         Reader r(root, {}, m_file);
         if (r.str(QStringLiteral("format")) != kFormat)
-            r.fail(tr("não é um arquivo de layout deste programa"));
+            r.fail(lang("não é um arquivo de layout deste programa"));
         const double version = r.num(QStringLiteral("version"), -1);
-        if (version != kVersion) r.fail(tr("versão %1 não suportada").arg(version));
+        if (version != kVersion) r.fail(lang("versão %1 não suportada").arg(version));
         Layout l;
         l.name = r.str(QStringLiteral("name"));
         l.title = r.str(QStringLiteral("title"));
@@ -347,7 +347,7 @@ public:
                 v.invalid(QStringLiteral("masterFields"));
             for (const DataView& other : l.dataViews)
                 if (other.name.compare(dv.name, Qt::CaseInsensitive) == 0)
-                    v.fail(tr("O nome \"%1\" já está em uso.").arg(dv.name));
+                    v.fail(lang("O nome \"%1\" já está em uso.").arg(dv.name));
             l.dataViews.push_back(dv);
         }
         r.done();
@@ -365,7 +365,7 @@ public:
                     m_file,
                     QStringLiteral("%1 \"%2\"")
                         .arg(childItem({}, QStringLiteral("dataViews"), int(i)), dv.name),
-                    tr("a consulta foi recusada: %1").arg(QString::fromUtf8(e.what())));
+                    lang("a consulta foi recusada: %1").arg(QString::fromUtf8(e.what())));
             }
         }
     }
@@ -402,7 +402,7 @@ private:
         r.done();
         if (p.marginTop + p.marginBottom >= p.pageHeight() ||
             p.marginLeft + p.marginRight >= p.pageWidth())
-            r.fail(tr("As margens não deixam espaço na página."));
+            r.fail(lang("As margens não deixam espaço na página."));
         return p;
     }
 
@@ -418,11 +418,11 @@ private:
             Band b = band(objectAt(bands, i, bi, m_file), bi);
             Reader check(QJsonObject{}, bi, m_file);
             if (b.kind == BandKind::GroupHeader || b.kind == BandKind::GroupFooter)
-                check.fail(tr("as faixas de grupo ficam nos grupos"));
+                check.fail(lang("as faixas de grupo ficam nos grupos"));
             if (sub && (b.kind == BandKind::PageFooter || b.kind == BandKind::ColumnHeader ||
                         b.kind == BandKind::ColumnFooter))
-                check.fail(tr("um sub-relatório não tem rodapé de página nem faixas de coluna"));
-            if (kinds.contains(int(b.kind))) check.fail(tr("faixa repetida"));
+                check.fail(lang("um sub-relatório não tem rodapé de página nem faixas de coluna"));
+            if (kinds.contains(int(b.kind))) check.fail(lang("faixa repetida"));
             kinds.insert(int(b.kind));
             rep.bands.push_back(std::move(b));
         }
@@ -435,7 +435,7 @@ private:
             if (grp.name.isEmpty()) g.invalid(QStringLiteral("name"));
             for (const Group& other : rep.groups)
                 if (other.name == grp.name)
-                    g.fail(tr("O nome \"%1\" já está em uso.").arg(grp.name));
+                    g.fail(lang("O nome \"%1\" já está em uso.").arg(grp.name));
             grp.breakField = g.str(QStringLiteral("breakField"));
             grp.newPage = g.flag(QStringLiteral("newPage"), false);
             grp.reprintHeader = g.flag(QStringLiteral("reprintHeader"), false);
@@ -457,7 +457,7 @@ private:
                 for (const Group& g : rep.groups) found = found || g.name == e.group;
                 if (!found)
                     throw LayoutError(m_file, QStringLiteral("%1 \"%2\"").arg(bi, e.name),
-                                      tr("a propriedade \"%1\" tem um valor inválido")
+                                      lang("a propriedade \"%1\" tem um valor inválido")
                                           .arg(QStringLiteral("group")));
             }
         };
@@ -495,7 +495,7 @@ private:
         e.name = r.required(QStringLiteral("name")).toString();
         if (e.name.isEmpty()) r.invalid(QStringLiteral("name"));
         if (m_names.contains(e.name.toLower()))
-            r.fail(tr("O nome \"%1\" já está em uso.").arg(e.name));
+            r.fail(lang("O nome \"%1\" já está em uso.").arg(e.name));
         m_names.insert(e.name.toLower());
         e.x = r.num(QStringLiteral("x"), 0);
         e.y = r.num(QStringLiteral("y"), 0);
@@ -587,8 +587,8 @@ LayoutError::LayoutError(const QString& file, const QString& item, const QString
       m_item(item),
       m_problem(problem) {
     const QString detail = item.isEmpty() ? problem : QStringLiteral("%1: %2").arg(item, problem);
-    m_message = (writing ? tr("O arquivo de layout \"%1\" não pôde ser gravado: %2")
-                         : tr("O arquivo de layout \"%1\" não pôde ser lido: %2"))
+    m_message = (writing ? lang("O arquivo de layout \"%1\" não pôde ser gravado: %2")
+                         : lang("O arquivo de layout \"%1\" não pôde ser lido: %2"))
                     .arg(QDir::toNativeSeparators(file), detail);
 }
 
@@ -629,9 +629,9 @@ Layout fromJson(const QByteArray& json, const QString& fileName, const LoadOptio
     const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
     if (err.error != QJsonParseError::NoError)
         throw LayoutError(fileName, QStringLiteral("offset %1").arg(err.offset),
-                          tr("JSON inválido (%1)").arg(err.errorString()));
+                          lang("JSON inválido (%1)").arg(err.errorString()));
     if (!doc.isObject())
-        throw LayoutError(fileName, {}, tr("não é um arquivo de layout deste programa"));
+        throw LayoutError(fileName, {}, lang("não é um arquivo de layout deste programa"));
     LayoutReader reader(fileName);
     Layout l = reader.read(doc.object());
     reader.checkViews(l, options);

@@ -7,12 +7,12 @@ namespace qv::report {
 void notify(const QString& objectName, const QString& text, dlg::Icon icon) {
     dlg::MessageRequest m;
     m.objectName = objectName;
-    m.caption = icon == dlg::Icon::Error         ? tr("Problema encontrado!")
-                : icon == dlg::Icon::Information ? tr("Informação")
-                                                 : tr("Atenção");
+    m.caption = icon == dlg::Icon::Error         ? lang("Problema encontrado!")
+                : icon == dlg::Icon::Information ? lang("Informação")
+                                                 : lang("Atenção");
     m.text = text;
     m.icon = icon;
-    m.buttons = {{dlg::Ok, tr("&OK")}};
+    m.buttons = {{dlg::Ok, lang("&OK")}};
     m.defaultResult = m.escapeResult = dlg::Ok;
     dlg::host().message(m);
 }
@@ -20,11 +20,11 @@ void notify(const QString& objectName, const QString& text, dlg::Icon icon) {
 int ask(const QString& objectName, const QString& text, bool withCancel) {
     dlg::MessageRequest m;
     m.objectName = objectName;
-    m.caption = tr("Confirme");
+    m.caption = lang("Confirme");
     m.text = text;
     m.icon = dlg::Icon::Question;
-    m.buttons = {{dlg::Yes, tr("&Sim")}, {dlg::No, tr("&Não")}};
-    if (withCancel) m.buttons.push_back({dlg::Cancel, tr("&Cancelar")});
+    m.buttons = {{dlg::Yes, lang("&Sim")}, {dlg::No, lang("&Não")}};
+    if (withCancel) m.buttons.push_back({dlg::Cancel, lang("&Cancelar")});
     m.defaultResult = dlg::Yes;
     m.escapeResult = withCancel ? dlg::Cancel : dlg::No;
     return dlg::host().message(m);

@@ -158,7 +158,7 @@ QImage pageImage(const Page& page, double dpi) {
 }
 
 void writePdf(const Document& doc, const QString& path, bool openAfter) {
-    if (doc.pages.empty()) throw ReportError(tr("O documento não tem páginas."));
+    if (doc.pages.empty()) throw ReportError(lang("O documento não tem páginas."));
     {
         QPdfWriter writer(path);
         writer.setTitle(doc.title);
@@ -168,7 +168,7 @@ void writePdf(const Document& doc, const QString& path, bool openAfter) {
         QPainter painter;
         if (!painter.begin(&writer))
             throw ReportError(
-                tr("O arquivo \"%1\" não pôde ser gravado.").arg(QDir::toNativeSeparators(path)));
+                lang("O arquivo \"%1\" não pôde ser gravado.").arg(QDir::toNativeSeparators(path)));
         for (size_t i = 0; i < doc.pages.size(); ++i) {
             if (i > 0) {
                 writer.setPageLayout(pageLayoutOf(doc.pages[i]));
@@ -180,7 +180,7 @@ void writePdf(const Document& doc, const QString& path, bool openAfter) {
     }
     if (QFileInfo(path).size() <= 0)
         throw ReportError(
-            tr("O arquivo \"%1\" não pôde ser gravado.").arg(QDir::toNativeSeparators(path)));
+            lang("O arquivo \"%1\" não pôde ser gravado.").arg(QDir::toNativeSeparators(path)));
     exactMediaBoxes(path, doc.pages);
     if (openAfter) opener().open(path);
 }
@@ -201,8 +201,8 @@ PrintJob::PrintJob(QPrinter* printer, const QString& jobName)
     : m_printer(printer), m_name(jobName) {
     if (!m_printer) {
         if (QPrinterInfo::availablePrinterNames().isEmpty())
-            throw ReportError(
-                tr("Nenhuma impressora foi encontrada. Instale uma impressora e tente novamente."));
+            throw ReportError(lang(
+                "Nenhuma impressora foi encontrada. Instale uma impressora e tente novamente."));
         m_own = std::make_unique<QPrinter>(QPrinter::HighResolution);
         m_printer = m_own.get();
     }
@@ -229,13 +229,13 @@ void PrintJob::add(const Document& doc) {
             if (!m_painter->begin(m_printer)) {
                 m_painter.reset();
                 throw ReportError(
-                    tr("A impressora \"%1\" não pôde ser usada.").arg(m_printer->printerName()));
+                    lang("A impressora \"%1\" não pôde ser usada.").arg(m_printer->printerName()));
             }
         } else {
             m_printer->setPageLayout(pageLayoutOf(page));
             if (!m_printer->newPage())
                 throw ReportError(
-                    tr("A impressora \"%1\" não pôde ser usada.").arg(m_printer->printerName()));
+                    lang("A impressora \"%1\" não pôde ser usada.").arg(m_printer->printerName()));
         }
         paintPage(*m_painter, page);
         ++m_pages;
@@ -260,7 +260,7 @@ bool printWithDialog(const Document& doc, QPrinter* printer) {
     {
         QPrintDialog dialog(printer);
         dialog.setObjectName(QStringLiteral("ReportPrintDialog"));
-        dialog.setWindowTitle(tr("Imprimir"));
+        dialog.setWindowTitle(lang("Imprimir"));
         if (dlg::host().exec(dialog) != QDialog::Accepted) return false;
     }
     PrintJob job(printer, doc.title);

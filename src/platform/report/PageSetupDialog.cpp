@@ -37,38 +37,38 @@ const std::vector<PageSetupDialog::Paper>& PageSetupDialog::papers() {
 
 PageSetupDialog::PageSetupDialog(const PageSetup& page, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ReportPageSetup"));
-    setWindowTitle(report::tr("Configurar página"));
+    setWindowTitle(report::lang("Configurar página"));
 
-    auto* paperBox = new QGroupBox(report::tr("Papel"), this);
+    auto* paperBox = new QGroupBox(report::lang("Papel"), this);
     auto* pf = new QFormLayout(paperBox);
     m_paper = new QComboBox(paperBox);
     m_paper->setObjectName(QStringLiteral("PagePaper"));
     for (const Paper& p : papers())
         m_paper->addItem(QString::fromLatin1(p.name), QString::fromLatin1(p.name));
-    m_paper->addItem(report::tr("Personalizado"), QStringLiteral("Custom"));
+    m_paper->addItem(report::lang("Personalizado"), QStringLiteral("Custom"));
     m_width = millimetres(paperBox, "PageWidth", 10, 5000);
     m_height = millimetres(paperBox, "PageHeight", 10, 5000);
     m_orientation = new QComboBox(paperBox);
     m_orientation->setObjectName(QStringLiteral("PageOrientation"));
-    m_orientation->addItem(report::tr("Retrato"));
-    m_orientation->addItem(report::tr("Paisagem"));
-    pf->addRow(report::tr("Tamanho:"), m_paper);
-    pf->addRow(report::tr("Largura:"), m_width);
-    pf->addRow(report::tr("Altura:"), m_height);
-    pf->addRow(report::tr("Orientação:"), m_orientation);
+    m_orientation->addItem(report::lang("Retrato"));
+    m_orientation->addItem(report::lang("Paisagem"));
+    pf->addRow(report::lang("Tamanho:"), m_paper);
+    pf->addRow(report::lang("Largura:"), m_width);
+    pf->addRow(report::lang("Altura:"), m_height);
+    pf->addRow(report::lang("Orientação:"), m_orientation);
 
-    auto* marginBox = new QGroupBox(report::tr("Margens"), this);
+    auto* marginBox = new QGroupBox(report::lang("Margens"), this);
     auto* mf = new QFormLayout(marginBox);
     m_top = millimetres(marginBox, "PageMarginTop", 0, 1000);
     m_bottom = millimetres(marginBox, "PageMarginBottom", 0, 1000);
     m_left = millimetres(marginBox, "PageMarginLeft", 0, 1000);
     m_right = millimetres(marginBox, "PageMarginRight", 0, 1000);
-    mf->addRow(report::tr("Superior:"), m_top);
-    mf->addRow(report::tr("Inferior:"), m_bottom);
-    mf->addRow(report::tr("Esquerda:"), m_left);
-    mf->addRow(report::tr("Direita:"), m_right);
+    mf->addRow(report::lang("Superior:"), m_top);
+    mf->addRow(report::lang("Inferior:"), m_bottom);
+    mf->addRow(report::lang("Esquerda:"), m_left);
+    mf->addRow(report::lang("Direita:"), m_right);
 
-    auto* columnBox = new QGroupBox(report::tr("Colunas"), this);
+    auto* columnBox = new QGroupBox(report::lang("Colunas"), this);
     auto* cf = new QFormLayout(columnBox);
     m_columns = new QSpinBox(columnBox);
     m_columns->setObjectName(QStringLiteral("PageColumns"));
@@ -78,12 +78,12 @@ PageSetupDialog::PageSetupDialog(const PageSetup& page, QWidget* parent) : QDial
     m_positions->setObjectName(QStringLiteral("PageColumnPositions"));
     m_order = new QComboBox(columnBox);
     m_order->setObjectName(QStringLiteral("PageColumnOrder"));
-    m_order->addItem(report::tr("Na horizontal, depois na vertical"));
-    m_order->addItem(report::tr("Na vertical, depois na horizontal"));
-    cf->addRow(report::tr("Quantidade:"), m_columns);
-    cf->addRow(report::tr("Largura:"), m_columnWidth);
-    cf->addRow(report::tr("Posições (mm):"), m_positions);
-    cf->addRow(report::tr("Ordem:"), m_order);
+    m_order->addItem(report::lang("Na horizontal, depois na vertical"));
+    m_order->addItem(report::lang("Na vertical, depois na horizontal"));
+    cf->addRow(report::lang("Quantidade:"), m_columns);
+    cf->addRow(report::lang("Largura:"), m_columnWidth);
+    cf->addRow(report::lang("Posições (mm):"), m_positions);
+    cf->addRow(report::lang("Ordem:"), m_order);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &PageSetupDialog::accept);
@@ -154,9 +154,9 @@ void PageSetupDialog::accept() {
     QString problem;
     if (p.marginTop + p.marginBottom >= p.pageHeight() ||
         p.marginLeft + p.marginRight >= p.pageWidth())
-        problem = report::tr("As margens não deixam espaço na página.");
+        problem = report::lang("As margens não deixam espaço na página.");
     else if (!m_positions->text().trimmed().isEmpty() && int(p.columnPositions.size()) != p.columns)
-        problem = report::tr("Informe uma posição para cada coluna, separadas por \";\".");
+        problem = report::lang("Informe uma posição para cada coluna, separadas por \";\".");
     if (!problem.isEmpty()) {
         notify(QStringLiteral("PageSetupProblem"), problem);
         return;

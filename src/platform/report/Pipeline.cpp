@@ -93,7 +93,7 @@ QStringList PipelineSet::names() const {
 }
 
 QString refusedViewMessage(const QString& view, const QString& reason) {
-    return tr("A visão de dados \"%1\" foi recusada: %2").arg(view, reason);
+    return lang("A visão de dados \"%1\" foi recusada: %2").arg(view, reason);
 }
 
 void PipelineSet::openViews(const std::vector<DataView>& views, db::Database& database,

@@ -25,7 +25,7 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent), m_printer(QPrinter:
     bar->setObjectName(QStringLiteral("PreviewBar"));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     const auto action = [&](const char* name, const char* text, QStyle::StandardPixmap icon) {
-        QAction* a = bar->addAction(style()->standardIcon(icon), report::tr(text));
+        QAction* a = bar->addAction(style()->standardIcon(icon), report::lang(text));
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
@@ -92,7 +92,7 @@ void PreviewPane::setDocument(Document doc) {
     if (!m_doc.pages.empty()) m_printer.setPageLayout(pageLayoutOf(m_doc.pages.front()));
     const int pages = int(m_doc.pages.size());
     m_page->setRange(1, std::max(1, pages));
-    m_count->setText(report::tr("de %1").arg(pages));
+    m_count->setText(report::lang("de %1").arg(pages));
     m_thumbs->clear();
     for (int i = 0; i < pages; ++i) {
         const Page& p = m_doc.pages[size_t(i)];
@@ -147,10 +147,10 @@ PreviewDialog::PreviewDialog(const Document& doc, QWidget* parent) : QDialog(par
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     m_pane = new PreviewPane(this);
     auto* print = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
-                                  report::tr("Imprimir"), this);
+                                  report::lang("Imprimir"), this);
     print->setObjectName(QStringLiteral("PreviewPrint"));
     auto* close = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton),
-                                  report::tr("Fechar"), this);
+                                  report::lang("Fechar"), this);
     close->setObjectName(QStringLiteral("PreviewClose"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

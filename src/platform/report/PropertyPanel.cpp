@@ -28,25 +28,25 @@ namespace {
 QString kindCaption(ElementKind k) {
     switch (k) {
         case ElementKind::Label:
-            return report::tr("Rótulo");
+            return report::lang("Rótulo");
         case ElementKind::DataText:
-            return report::tr("Texto de dados");
+            return report::lang("Texto de dados");
         case ElementKind::Calc:
-            return report::tr("Soma ou contagem");
+            return report::lang("Soma ou contagem");
         case ElementKind::SystemVar:
-            return report::tr("Variável do sistema");
+            return report::lang("Variável do sistema");
         case ElementKind::Memo:
-            return report::tr("Memorando");
+            return report::lang("Memorando");
         case ElementKind::Picture:
-            return report::tr("Imagem");
+            return report::lang("Imagem");
         case ElementKind::DataPicture:
-            return report::tr("Imagem de dados");
+            return report::lang("Imagem de dados");
         case ElementKind::Line:
-            return report::tr("Linha");
+            return report::lang("Linha");
         case ElementKind::Rectangle:
-            return report::tr("Retângulo");
+            return report::lang("Retângulo");
         case ElementKind::SubReport:
-            return report::tr("Sub-relatório");
+            return report::lang("Sub-relatório");
     }
     return {};
 }
@@ -138,10 +138,10 @@ void PropertyPanel::bandRows(QFormLayout* form) {
         QStringLiteral("<b>%1</b>").arg(bandCaption(ref.kind, ref.group).toHtmlEscaped()),
         m_inner));
     auto* height = spin(m_inner, "PropBandHeight", band->height, 0, 2000, QStringLiteral(" mm"));
-    form->addRow(report::tr("Altura:"), height);
+    form->addRow(report::lang("Altura:"), height);
     connect(height, &QDoubleSpinBox::valueChanged, this,
             [this, ref](double v) { m_designer.setBandHeight(ref, v); });
-    auto* visible = check(m_inner, "PropBandVisible", report::tr("Visível"), band->visible);
+    auto* visible = check(m_inner, "PropBandVisible", report::lang("Visível"), band->visible);
     form->addRow(QString(), visible);
     const QString path = m_designer.currentReport();
     const auto changeLayout = [this, path, ref](
@@ -161,31 +161,31 @@ void PropertyPanel::bandRows(QFormLayout* form) {
         m_designer.apply(l, what);
     };
     connect(visible, &QCheckBox::toggled, this, [changeLayout](bool on) {
-        changeLayout(report::tr("Visível"), [on](Report&, Band& b, Group*) { b.visible = on; });
+        changeLayout(report::lang("Visível"), [on](Report&, Band& b, Group*) { b.visible = on; });
     });
     if (group) {
         auto* field = combo(m_inner, "PropBreakField",
                             m_designer.dataPanel()->fieldsOf(r->pipeline), -1, true);
         field->setCurrentText(group->breakField);
-        form->addRow(report::tr("Campo de quebra:"), field);
+        form->addRow(report::lang("Campo de quebra:"), field);
         connect(field->lineEdit(), &QLineEdit::editingFinished, this, [changeLayout, field] {
             const QString f = field->currentText();
-            changeLayout(report::tr("Campo de quebra"),
+            changeLayout(report::lang("Campo de quebra"),
                          [f](Report&, Band&, Group* g) { g->breakField = f; });
         });
-        auto* newPage =
-            check(m_inner, "PropNewPage", report::tr("Cada grupo em nova página"), group->newPage);
+        auto* newPage = check(m_inner, "PropNewPage", report::lang("Cada grupo em nova página"),
+                              group->newPage);
         form->addRow(QString(), newPage);
         connect(newPage, &QCheckBox::toggled, this, [changeLayout](bool on) {
-            changeLayout(report::tr("Nova página"),
+            changeLayout(report::lang("Nova página"),
                          [on](Report&, Band&, Group* g) { g->newPage = on; });
         });
         auto* repeat =
-            check(m_inner, "PropReprint", report::tr("Repetir o cabeçalho em cada página"),
+            check(m_inner, "PropReprint", report::lang("Repetir o cabeçalho em cada página"),
                   group->reprintHeader);
         form->addRow(QString(), repeat);
         connect(repeat, &QCheckBox::toggled, this, [changeLayout](bool on) {
-            changeLayout(report::tr("Repetir cabeçalho"),
+            changeLayout(report::lang("Repetir cabeçalho"),
                          [on](Report&, Band&, Group* g) { g->reprintHeader = on; });
         });
     }
@@ -195,39 +195,39 @@ void PropertyPanel::elementRows(QFormLayout* form, const Element& e) {
     QWidget* w = m_inner;
     auto* name = new QLineEdit(e.name, w);
     name->setObjectName(QStringLiteral("PropName"));
-    form->addRow(report::tr("Nome:"), name);
-    form->addRow(report::tr("Tipo:"), new QLabel(kindCaption(e.kind), w));
+    form->addRow(report::lang("Nome:"), name);
+    form->addRow(report::lang("Tipo:"), new QLabel(kindCaption(e.kind), w));
     connect(name, &QLineEdit::editingFinished, this, [this, name] {
         const QString wanted = name->text().trimmed();
         if (wanted == m_element || wanted.isEmpty()) return;
         if (m_designer.layout().elementNames().contains(wanted, Qt::CaseInsensitive)) {
             notify(QStringLiteral("DesignerNameInUse"),
-                   report::tr("O nome \"%1\" já está em uso.").arg(wanted));
+                   report::lang("O nome \"%1\" já está em uso.").arg(wanted));
             name->setText(m_element);
             return;
         }
-        change(report::tr("Nome"), [wanted](Element& el) { el.name = wanted; });
+        change(report::lang("Nome"), [wanted](Element& el) { el.name = wanted; });
     });
 
     if (e.kind == ElementKind::Label) {
         auto* text = new QLineEdit(e.text, w);
         text->setObjectName(QStringLiteral("PropText"));
-        form->addRow(report::tr("Texto:"), text);
+        form->addRow(report::lang("Texto:"), text);
         connect(text, &QLineEdit::editingFinished, this, [this, text] {
             const QString t = text->text();
-            change(report::tr("Texto"), [t](Element& el) { el.text = t; });
+            change(report::lang("Texto"), [t](Element& el) { el.text = t; });
         });
     } else if (e.kind == ElementKind::Memo) {
         auto* text = new QPlainTextEdit(e.text, w);
         text->setObjectName(QStringLiteral("PropText"));
         text->setMaximumHeight(120);
-        auto* apply = new QPushButton(report::tr("Aplicar texto"), w);
+        auto* apply = new QPushButton(report::lang("Aplicar texto"), w);
         apply->setObjectName(QStringLiteral("PropApplyText"));
-        form->addRow(report::tr("Texto:"), text);
+        form->addRow(report::lang("Texto:"), text);
         form->addRow(QString(), apply);
         connect(apply, &QPushButton::clicked, this, [this, text] {
             const QString t = text->toPlainText();
-            change(report::tr("Texto"), [t](Element& el) { el.text = t; });
+            change(report::lang("Texto"), [t](Element& el) { el.text = t; });
         });
     }
 
@@ -239,10 +239,10 @@ void PropertyPanel::elementRows(QFormLayout* form, const Element& e) {
             change(caption, [member, v](Element& el) { el.*member = v; });
         });
     };
-    geometry("PropX", report::tr("Esquerda:"), e.x, &Element::x);
-    geometry("PropY", report::tr("Topo:"), e.y, &Element::y);
-    geometry("PropWidth", report::tr("Largura:"), e.width, &Element::width);
-    geometry("PropHeight", report::tr("Altura:"), e.height, &Element::height);
+    geometry("PropX", report::lang("Esquerda:"), e.x, &Element::x);
+    geometry("PropY", report::lang("Topo:"), e.y, &Element::y);
+    geometry("PropWidth", report::lang("Largura:"), e.width, &Element::width);
+    geometry("PropHeight", report::lang("Altura:"), e.height, &Element::height);
 
     // A button that asks a colour and sets it.
     const auto colorButton = [&](const char* object, const QString& caption, const QColor& current,
@@ -252,7 +252,7 @@ void PropertyPanel::elementRows(QFormLayout* form, const Element& e) {
         form->addRow(QString(), b);
         connect(b, &QPushButton::clicked, this, [this, current, member] {
             if (const auto c = chooseColor(current))
-                change(report::tr("Cor"), [c, member](Element& el) { el.*member = *c; });
+                change(report::lang("Cor"), [c, member](Element& el) { el.*member = *c; });
         });
     };
     const bool textKind = e.kind == ElementKind::Label || e.kind == ElementKind::DataText ||
@@ -263,22 +263,22 @@ void PropertyPanel::elementRows(QFormLayout* form, const Element& e) {
         e.kind == ElementKind::DataPicture) {
         auto* pipe = combo(w, "PropPipeline", data->pipelineNames(), -1, true);
         pipe->setCurrentText(e.pipeline);
-        form->addRow(report::tr("Fonte de dados:"), pipe);
+        form->addRow(report::lang("Fonte de dados:"), pipe);
         const QString effective = e.pipeline.isEmpty() ? data->pipelineOf(e.name) : e.pipeline;
         auto* field = combo(w, "PropField", data->fieldsOf(effective), -1, true);
         field->setCurrentText(e.field);
-        form->addRow(report::tr("Campo:"), field);
+        form->addRow(report::lang("Campo:"), field);
         connect(pipe, &QComboBox::textActivated, this, [this](const QString& t) {
-            change(report::tr("Fonte de dados"), [t](Element& el) { el.pipeline = t; });
+            change(report::lang("Fonte de dados"), [t](Element& el) { el.pipeline = t; });
         });
         connect(field, &QComboBox::textActivated, this, [this](const QString& t) {
-            change(report::tr("Campo"), [t](Element& el) { el.field = t; });
+            change(report::lang("Campo"), [t](Element& el) { el.field = t; });
         });
         connect(field->lineEdit(), &QLineEdit::editingFinished, this, [this, field] {
             const QString t = field->currentText();
             Layout l = m_designer.layout();
             if (l.find(m_element).element && l.find(m_element).element->field != t)
-                change(report::tr("Campo"), [t](Element& el) { el.field = t; });
+                change(report::lang("Campo"), [t](Element& el) { el.field = t; });
         });
     }
     if (e.kind == ElementKind::DataText || e.kind == ElementKind::Calc ||
@@ -296,11 +296,11 @@ void PropertyPanel::elementRows(QFormLayout* form, const Element& e) {
         }
         m_format->setCurrentIndex(-1);
         m_format->setEditText(e.format);
-        form->addRow(report::tr("Formato:"), m_format);
+        form->addRow(report::lang("Formato:"), m_format);
         QComboBox* box = m_format;
         connect(box, &QComboBox::activated, this, [this, box](int index) {
             const QString f = box->itemData(index).toString();
-            change(report::tr("Formato"), [f](Element& el) { el.format = f; });
+            change(report::lang("Formato"), [f](Element& el) { el.format = f; });
         });
         connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, box] {
             const QString f = box->currentText();
@@ -309,63 +309,63 @@ void PropertyPanel::elementRows(QFormLayout* form, const Element& e) {
             if (!found.element || found.element->format == f) return;
             for (int i = 0; i < box->count(); ++i)
                 if (box->itemText(i) == f) return;  // a choice: set by its activation
-            change(report::tr("Formato"), [f](Element& el) { el.format = f; });
+            change(report::lang("Formato"), [f](Element& el) { el.format = f; });
         });
     }
     if (e.kind == ElementKind::Calc) {
-        auto* kind = combo(w, "PropCalc", {report::tr("Soma"), report::tr("Contagem")},
+        auto* kind = combo(w, "PropCalc", {report::lang("Soma"), report::lang("Contagem")},
                            e.calc == CalcKind::Sum ? 0 : 1);
-        form->addRow(report::tr("Cálculo:"), kind);
+        form->addRow(report::lang("Cálculo:"), kind);
         connect(kind, &QComboBox::activated, this, [this](int i) {
-            change(report::tr("Cálculo"),
+            change(report::lang("Cálculo"),
                    [i](Element& el) { el.calc = i == 0 ? CalcKind::Sum : CalcKind::Count; });
         });
         auto* scope =
             combo(w, "PropScope",
-                  {report::tr("Relatório"), report::tr("Grupo"), report::tr("Sub-relatório")},
+                  {report::lang("Relatório"), report::lang("Grupo"), report::lang("Sub-relatório")},
                   int(e.scope));
-        form->addRow(report::tr("Reiniciar a cada:"), scope);
+        form->addRow(report::lang("Reiniciar a cada:"), scope);
         connect(scope, &QComboBox::activated, this, [this](int i) {
-            change(report::tr("Escopo"), [i](Element& el) { el.scope = CalcScope(i); });
+            change(report::lang("Escopo"), [i](Element& el) { el.scope = CalcScope(i); });
         });
         auto* group = combo(w, "PropGroup", data->groupsOf(e.name), -1);
         group->setCurrentText(e.group);
-        form->addRow(report::tr("Grupo:"), group);
+        form->addRow(report::lang("Grupo:"), group);
         connect(group, &QComboBox::textActivated, this, [this](const QString& g) {
-            change(report::tr("Grupo"), [g](Element& el) { el.group = g; });
+            change(report::lang("Grupo"), [g](Element& el) { el.group = g; });
         });
         auto* ahead =
-            check(w, "PropLookAhead", report::tr("Mostrar o total antecipado"), e.lookAhead);
+            check(w, "PropLookAhead", report::lang("Mostrar o total antecipado"), e.lookAhead);
         form->addRow(QString(), ahead);
         connect(ahead, &QCheckBox::toggled, this, [this](bool on) {
-            change(report::tr("Total antecipado"), [on](Element& el) { el.lookAhead = on; });
+            change(report::lang("Total antecipado"), [on](Element& el) { el.lookAhead = on; });
         });
     }
     if (e.kind == ElementKind::SystemVar) {
         auto* var =
             combo(w, "PropVariable",
-                  {report::tr("Data e hora"), report::tr("Data"), report::tr("Hora"),
-                   report::tr("Página"), report::tr("Páginas"),
-                   report::tr("Página %1 de %2").arg(QStringLiteral("N"), QStringLiteral("M"))},
+                  {report::lang("Data e hora"), report::lang("Data"), report::lang("Hora"),
+                   report::lang("Página"), report::lang("Páginas"),
+                   report::lang("Página %1 de %2").arg(QStringLiteral("N"), QStringLiteral("M"))},
                   int(e.variable));
-        form->addRow(report::tr("Variável:"), var);
+        form->addRow(report::lang("Variável:"), var);
         connect(var, &QComboBox::activated, this, [this](int i) {
-            change(report::tr("Variável"), [i](Element& el) { el.variable = SystemVarKind(i); });
+            change(report::lang("Variável"), [i](Element& el) { el.variable = SystemVarKind(i); });
         });
     }
     if (textKind) {
         auto* font = new QFontComboBox(w);
         font->setObjectName(QStringLiteral("PropFont"));
         font->setCurrentFont(QFont(e.font.family));
-        form->addRow(report::tr("Fonte:"), font);
+        form->addRow(report::lang("Fonte:"), font);
         connect(font, &QFontComboBox::activated, this, [this, font](int) {
             const QString family = font->currentFont().family();
-            change(report::tr("Fonte"), [family](Element& el) { el.font.family = family; });
+            change(report::lang("Fonte"), [family](Element& el) { el.font.family = family; });
         });
         auto* size = spin(w, "PropFontSize", e.font.size, 1, 500, QStringLiteral(" pt"));
-        form->addRow(report::tr("Tamanho:"), size);
+        form->addRow(report::lang("Tamanho:"), size);
         connect(size, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-            change(report::tr("Tamanho"), [v](Element& el) { el.font.size = v; });
+            change(report::lang("Tamanho"), [v](Element& el) { el.font.size = v; });
         });
         const auto style = [&](const char* object, const QString& caption, bool value,
                                bool FontSpec::*member) {
@@ -375,102 +375,105 @@ void PropertyPanel::elementRows(QFormLayout* form, const Element& e) {
                 change(caption, [member, on](Element& el) { el.font.*member = on; });
             });
         };
-        style("PropBold", report::tr("Negrito"), e.font.bold, &FontSpec::bold);
-        style("PropItalic", report::tr("Itálico"), e.font.italic, &FontSpec::italic);
-        style("PropUnderline", report::tr("Sublinhado"), e.font.underline, &FontSpec::underline);
-        auto* align = combo(w, "PropAlign",
-                            {report::tr("Esquerda"), report::tr("Centro"), report::tr("Direita")},
-                            int(e.align));
-        form->addRow(report::tr("Alinhamento:"), align);
+        style("PropBold", report::lang("Negrito"), e.font.bold, &FontSpec::bold);
+        style("PropItalic", report::lang("Itálico"), e.font.italic, &FontSpec::italic);
+        style("PropUnderline", report::lang("Sublinhado"), e.font.underline, &FontSpec::underline);
+        auto* align =
+            combo(w, "PropAlign",
+                  {report::lang("Esquerda"), report::lang("Centro"), report::lang("Direita")},
+                  int(e.align));
+        form->addRow(report::lang("Alinhamento:"), align);
         connect(align, &QComboBox::activated, this, [this](int i) {
-            change(report::tr("Alinhamento"), [i](Element& el) { el.align = Align(i); });
+            change(report::lang("Alinhamento"), [i](Element& el) { el.align = Align(i); });
         });
-        colorButton("PropColor", report::tr("Cor do texto..."), e.color, &Element::color);
-        auto* wrap = check(w, "PropWordWrap", report::tr("Quebrar linhas"), e.wordWrap);
+        colorButton("PropColor", report::lang("Cor do texto..."), e.color, &Element::color);
+        auto* wrap = check(w, "PropWordWrap", report::lang("Quebrar linhas"), e.wordWrap);
         form->addRow(QString(), wrap);
         connect(wrap, &QCheckBox::toggled, this, [this](bool on) {
-            change(report::tr("Quebrar linhas"), [on](Element& el) { el.wordWrap = on; });
+            change(report::lang("Quebrar linhas"), [on](Element& el) { el.wordWrap = on; });
         });
-        auto* stretch = check(w, "PropStretch", report::tr("Esticar com o conteúdo"), e.stretch);
+        auto* stretch = check(w, "PropStretch", report::lang("Esticar com o conteúdo"), e.stretch);
         form->addRow(QString(), stretch);
         connect(stretch, &QCheckBox::toggled, this, [this](bool on) {
-            change(report::tr("Esticar"), [on](Element& el) { el.stretch = on; });
+            change(report::lang("Esticar"), [on](Element& el) { el.stretch = on; });
         });
     }
     if (e.kind == ElementKind::Picture) {
-        auto* load = new QPushButton(report::tr("Carregar imagem..."), w);
+        auto* load = new QPushButton(report::lang("Carregar imagem..."), w);
         load->setObjectName(QStringLiteral("PropLoadPicture"));
         form->addRow(QString(), load);
         connect(load, &QPushButton::clicked, this, [this] {
             dlg::FileRequest req;
             req.objectName = QStringLiteral("DesignerPicture");
-            req.caption = report::tr("Carregar imagem");
-            req.filter = report::tr("Imagens (*.png *.jpg *.jpeg *.bmp)");
+            req.caption = report::lang("Carregar imagem");
+            req.filter = report::lang("Imagens (*.png *.jpg *.jpeg *.bmp)");
             req.directory = m_designer.hooks().folder;
             const QStringList files = dlg::host().chooseFiles(req);
             if (files.isEmpty()) return;
             const QImage img(files.first());
             if (img.isNull()) {
                 notify(QStringLiteral("DesignerPictureError"),
-                       report::tr("O arquivo \"%1\" não é uma imagem.").arg(files.first()));
+                       report::lang("O arquivo \"%1\" não é uma imagem.").arg(files.first()));
                 return;
             }
             QByteArray bytes;
             QBuffer buf(&bytes);
             buf.open(QIODevice::WriteOnly);
             img.save(&buf, "PNG");
-            change(report::tr("Imagem"), [bytes](Element& el) { el.png = bytes; });
+            change(report::lang("Imagem"), [bytes](Element& el) { el.png = bytes; });
         });
     }
     if (e.kind == ElementKind::Picture || e.kind == ElementKind::DataPicture) {
-        auto* aspect = check(w, "PropKeepAspect", report::tr("Manter a proporção"), e.keepAspect);
+        auto* aspect = check(w, "PropKeepAspect", report::lang("Manter a proporção"), e.keepAspect);
         form->addRow(QString(), aspect);
         connect(aspect, &QCheckBox::toggled, this, [this](bool on) {
-            change(report::tr("Proporção"), [on](Element& el) { el.keepAspect = on; });
+            change(report::lang("Proporção"), [on](Element& el) { el.keepAspect = on; });
         });
     }
     if (e.kind == ElementKind::Line) {
-        auto* pos = combo(
-            w, "PropLinePosition",
-            {report::tr("Topo"), report::tr("Base"), report::tr("Esquerda"), report::tr("Direita")},
-            int(e.linePosition));
-        form->addRow(report::tr("Posição:"), pos);
+        auto* pos = combo(w, "PropLinePosition",
+                          {report::lang("Topo"), report::lang("Base"), report::lang("Esquerda"),
+                           report::lang("Direita")},
+                          int(e.linePosition));
+        form->addRow(report::lang("Posição:"), pos);
         connect(pos, &QComboBox::activated, this, [this](int i) {
-            change(report::tr("Posição"), [i](Element& el) { el.linePosition = LinePosition(i); });
+            change(report::lang("Posição"),
+                   [i](Element& el) { el.linePosition = LinePosition(i); });
         });
     }
     if (e.kind == ElementKind::Line || e.kind == ElementKind::Rectangle) {
         auto* pen = spin(w, "PropPenWidth", e.penWidth, 0, 100, QStringLiteral(" mm"));
-        form->addRow(report::tr("Espessura:"), pen);
+        form->addRow(report::lang("Espessura:"), pen);
         connect(pen, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-            change(report::tr("Espessura"), [v](Element& el) { el.penWidth = v; });
+            change(report::lang("Espessura"), [v](Element& el) { el.penWidth = v; });
         });
-        colorButton("PropPenColor", report::tr("Cor da linha..."), e.penColor, &Element::penColor);
+        colorButton("PropPenColor", report::lang("Cor da linha..."), e.penColor,
+                    &Element::penColor);
     }
     if (e.kind == ElementKind::Rectangle) {
-        colorButton("PropFill", report::tr("Preenchimento..."), e.fill, &Element::fill);
-        auto* none = check(w, "PropNoFill", report::tr("Sem preenchimento"), !e.fill.isValid());
+        colorButton("PropFill", report::lang("Preenchimento..."), e.fill, &Element::fill);
+        auto* none = check(w, "PropNoFill", report::lang("Sem preenchimento"), !e.fill.isValid());
         form->addRow(QString(), none);
         connect(none, &QCheckBox::toggled, this, [this](bool on) {
-            change(report::tr("Preenchimento"),
+            change(report::lang("Preenchimento"),
                    [on](Element& el) { el.fill = on ? QColor() : QColor(Qt::white); });
         });
     }
     if (e.kind == ElementKind::SubReport && e.sub) {
         auto* pipe = combo(w, "PropSubPipeline", data->pipelineNames(), -1, true);
         pipe->setCurrentText(e.sub->pipeline);
-        form->addRow(report::tr("Fonte de dados:"), pipe);
+        form->addRow(report::lang("Fonte de dados:"), pipe);
         connect(pipe, &QComboBox::textActivated, this, [this](const QString& t) {
-            change(report::tr("Fonte de dados"), [t](Element& el) { el.sub->pipeline = t; });
+            change(report::lang("Fonte de dados"), [t](Element& el) { el.sub->pipeline = t; });
         });
-        auto* empty = check(w, "PropPrintWhenEmpty", report::tr("Imprimir mesmo sem registros"),
+        auto* empty = check(w, "PropPrintWhenEmpty", report::lang("Imprimir mesmo sem registros"),
                             e.sub->printWhenEmpty);
         form->addRow(QString(), empty);
         connect(empty, &QCheckBox::toggled, this, [this](bool on) {
-            change(report::tr("Imprimir sem registros"),
+            change(report::lang("Imprimir sem registros"),
                    [on](Element& el) { el.sub->printWhenEmpty = on; });
         });
-        auto* edit = new QPushButton(report::tr("Editar o sub-relatório"), w);
+        auto* edit = new QPushButton(report::lang("Editar o sub-relatório"), w);
         edit->setObjectName(QStringLiteral("PropEditSub"));
         form->addRow(QString(), edit);
         const QString path = m_designer.currentReport().isEmpty()
@@ -479,10 +482,10 @@ void PropertyPanel::elementRows(QFormLayout* form, const Element& e) {
         connect(edit, &QPushButton::clicked, this,
                 [this, path] { m_designer.setCurrentReport(path); });
     }
-    auto* visible = check(w, "PropVisible", report::tr("Visível"), e.visible);
+    auto* visible = check(w, "PropVisible", report::lang("Visível"), e.visible);
     form->addRow(QString(), visible);
     connect(visible, &QCheckBox::toggled, this, [this](bool on) {
-        change(report::tr("Visível"), [on](Element& el) { el.visible = on; });
+        change(report::lang("Visível"), [on](Element& el) { el.visible = on; });
     });
 }
 
