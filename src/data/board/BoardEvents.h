@@ -14,13 +14,14 @@ public:
     using QObject::QObject;
 
 Q_SIGNALS:
-    // A rebuild computed the rows of these rooms (the others are as they were) and put the board
-    // back on: their tiles show them again (every tile built afresh when one of these rooms has
-    // no tile yet).
+    // A rebuild computed the rows and put the board back on: these rooms' rows are new or read
+    // differently, and their tiles show them again (every tile built afresh when one of these
+    // rooms has no tile yet); the other tiles stay as they are.
     void rowsRebuilt(const QStringList& rooms);
     // The rebuild is over and the main window is enabled again.
     void rebuildFinished();
-    // The clock recomputed the rows of these rooms: their tiles show them again.
+    // The clock recomputed some rows and these rooms' rows read differently: their tiles show
+    // them again.
     void rowsRecomputed(const QStringList& rooms);
     // A room left the register: its tile goes.
     void roomRemoved(const QString& code);

@@ -36,6 +36,8 @@ struct BoardRow {
         ImageHospHint, ImageHospsHint, ImageResHint;
     std::optional<int> ImagePicture;       // 0 free, 1 occupied, 2 reserved, 4/5 cleaning
     std::optional<int> ImageBlockPicture;  // 6 ends today, 7 expected exit passed
+
+    bool operator==(const BoardRow&) const = default;
 };
 
 // What the row of one room is computed from. Every reservation and stay record carries its

@@ -323,6 +323,8 @@ private:
     using Linha = QVector<QVariant>;
     // The rows of one statement by room, with the names of their columns.
     struct Linhas {
+        // Rows of a room read whole: the first, and the next when the first is skipped.
+        static constexpr int kInteiras = 2;
         QStringList nomes;
         int quarto = -1, codigo = -1;
         QVector<int> datasHoras;  // the dates and times of entry and end
@@ -338,10 +340,20 @@ private:
                     if (const int i = int(nomes.indexOf(QLatin1String(n))); i >= 0) datasHoras << i;
             }
             if (quarto < 0 || codigo < 0) return;
+            const QVariant room = st.value(quarto);
+            if (isNull(room)) return;
+            QList<Linha>& rows = linhas[room.toString()];
             Linha l(nomes.size());
-            for (int i = 0; i < l.size(); ++i) l[i] = st.value(i);
-            if (isNull(l[quarto])) return;
-            linhas[l[quarto].toString()].append(std::move(l));
+            // A room's first rows are read whole; of the others, what their order and moments
+            // need (no more is asked of them).
+            if (rows.size() < kInteiras) {
+                for (int i = 0; i < l.size(); ++i) l[i] = st.value(i);
+            } else {
+                l[quarto] = room;
+                l[codigo] = st.value(codigo);
+                for (int i : std::as_const(datasHoras)) l[i] = st.value(i);
+            }
+            rows.append(std::move(l));
         }
         Record record(const Linha& l) const {
             Record r;
@@ -677,7 +689,8 @@ int DMBoard::RecalculaVencidos() {
     Entradas entradas(d, now);
     entradas.le(rooms);
     const qv::board::BoardTexts texts = boardTexts();
-    QStringList recalculados;
+    QStringList recalculados;  // the rooms whose rows read differently now
+    int feitos = 0;
     {
         Quiet quiet(m);
         for (const Record& room : std::as_const(rooms)) {
@@ -685,19 +698,22 @@ int DMBoard::RecalculaVencidos() {
             if (!q.vaiPara(m, codigo)) continue;
             qv::board::BoardInput in = entradas.input(room);
             in.previous = readBoardRow(q.campos);
+            const qv::board::BoardRow row = qv::board::buildBoardRow(in, now, texts);
+            q.guardaMomento(codigo, qv::board::nextChangeAt(in, nowAt));
+            ++feitos;
             const bool emDia = q.linhasVersao == m.rowsVersion();
             m.edit();
-            writeBoardRow(q.campos, qv::board::buildBoardRow(in, now, texts));
+            writeBoardRow(q.campos, row);
             m.post();
             q.escrita(m, codigo, emDia);
-            q.guardaMomento(codigo, qv::board::nextChangeAt(in, nowAt));
-            recalculados << codigo;
+            // A row that reads as it did leaves its tile as it is.
+            if (row != *in.previous) recalculados << codigo;
         }
         if (!remembered.isEmpty()) q.vaiPara(m, remembered);
     }
     d.DsTBRecep.setEnabled(true);
     if (!recalculados.isEmpty()) Q_EMIT m_events->rowsRecomputed(recalculados);
-    return int(recalculados.size());
+    return feitos;
 }
 
 // ------------------------------------------------------------------------------------------
@@ -906,17 +922,18 @@ void DMBoard::QryTBRecepAfterOpen() {
                 const Record room = roomRecord(q.TBRecepUp2.value(code.toUpper()));
                 const QString roomCode = room.value(kCodigo).toString();
                 qv::board::BoardInput in = entradas.input(room);
-                if (onBoard) {
-                    in.previous = readBoardRow(q.campos);
+                if (onBoard) in.previous = readBoardRow(q.campos);
+                const qv::board::BoardRow row = qv::board::buildBoardRow(in, now, texts);
+                q.guardaMomento(code, qv::board::nextChangeAt(in, nowAt));
+                if (onBoard)
                     m.edit();
-                } else {
+                else
                     m.append();
-                }
-                writeBoardRow(q.campos, qv::board::buildBoardRow(in, now, texts));
+                writeBoardRow(q.campos, row);
                 m.post();
                 q.escrita(m, roomCode, emDia);
-                computed << roomCode;
-                q.guardaMomento(code, qv::board::nextChangeAt(in, nowAt));
+                // A row that reads as it did leaves its tile as it is.
+                if (!onBoard || row != *in.previous) computed << roomCode;
             }
             // The progress shows once the step has run a while (a shorter one is over before
             // it could be read), then a few times a second and at the last room.

@@ -38,8 +38,8 @@ public:
     void LimpaInfoQuartos();
     // The board keeps time: recomputes only the rows whose next moment (an expected exit, a
     // reservation's start or end, the day one of them falls on, the next minute of a remaining
-    // time shown) has passed by the Clock, and refreshes the tiles. Nothing while a rebuild runs.
-    // Returns how many rows it recomputed.
+    // time shown) has passed by the Clock, and refreshes the tiles of the rows that now read
+    // differently. Nothing while a rebuild runs. Returns how many rows it recomputed.
     int RecalculaVencidos();
     // A row's next moment has passed by the Clock (what RecalculaVencidos would recompute).
     bool TemVencidos();

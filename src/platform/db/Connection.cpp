@@ -421,6 +421,9 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const OpenOpti
         // with SQLITE_NOTADB, and nothing is written to the file.
         conn->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         if (!options.readOnly) conn->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        // Decrypted pages kept between statements: a hotel's working set (rooms, active
+        // reservations, the guests they name) stays in memory instead of being read again.
+        conn->exec(QStringLiteral("PRAGMA cache_size = -32768"));
         // A new file gets its first page now: a file of zero bytes is never taken for a database.
         if (!exists && !options.readOnly) conn->exec(QStringLiteral("PRAGMA user_version = 0"));
         if (options.attachMemory)
