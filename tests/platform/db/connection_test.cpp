@@ -242,3 +242,31 @@ TEST_F(DbTest, ColumnsAndDatasetsFollowASchemaChangedByAnotherConnection) {
     ASSERT_NE(t.findField(QStringLiteral("HOS_APELIDO")), nullptr);
     EXPECT_EQ(t.field(QStringLiteral("HOS_APELIDO")).size(), 12);
 }
+
+// Statements kept for reuse hold no lock between uses: a read left unfinished (one value of many
+// rows) does not keep another connection from writing.
+TEST_F(DbTest, AReusedStatementLeftUnfinishedLetsOthersWrite) {
+    addGuests({{"000001", "Ana"}, {"000002", "Bia"}, {"000003", "Caio"}});
+    Connection& c = db.connection();
+    const QString first = QStringLiteral("SELECT HOS_HOSPEDE FROM HOSPEDE ORDER BY HOS_CODHOSPEDE");
+    EXPECT_EQ(c.scalar(first).toString(), QStringLiteral("Ana"));
+
+    OpenOptions o;
+    o.key = kRawKey;
+    o.rawKey = true;
+    o.attachMemory = false;
+    o.busyTimeoutMs = 50;
+    auto other = Connection::open(path, o);
+    EXPECT_NO_THROW(other->exec(QStringLiteral("UPDATE HOSPEDE SET HOS_HOSPEDE = ? WHERE "
+                                               "HOS_CODHOSPEDE = '000001'"),
+                                {QStringLiteral("Alice")}));
+    // The statement is taken again, bound afresh, and sees the other connection's write.
+    EXPECT_EQ(c.scalar(first).toString(), QStringLiteral("Alice"));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT HOS_HOSPEDE FROM HOSPEDE WHERE HOS_CODHOSPEDE = ?"),
+                       {QStringLiteral("000003")})
+                  .toString(),
+              QStringLiteral("Caio"));
+    EXPECT_TRUE(c.scalar(QStringLiteral("SELECT HOS_HOSPEDE FROM HOSPEDE WHERE HOS_CODHOSPEDE = ?"),
+                         {QStringLiteral("000009")})
+                    .isNull());
+}

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 
 #include "DbFixture.h"
@@ -605,4 +606,72 @@ TEST_F(DbTest, PostAndDeleteErrorEventsFollowAFailedWrite) {
         EXPECT_EQ(failed, c.fails);
         EXPECT_EQ(events.join(QLatin1Char(' ')), c.events);
     }
+}
+
+// A posted row moves where a sort of the whole table by its index would put it: the keys stay in
+// order, the posted row stays current and rows with equal keys keep their order among themselves.
+TEST(MemTable, APostedRowTakesItsPlaceInTheIndexOrder) {
+    MemTable t(QStringLiteral("Ordem"));
+    t.setFieldDefs(
+        {{QStringLiteral("K"), DataType::Integer}, {QStringLiteral("N"), DataType::String, 4}});
+    t.setIndexFieldNames(QStringLiteral("K"));
+    t.open();
+    auto rows = [&t] {
+        std::vector<std::pair<int, QString>> out;
+        for (int r = 0; r < t.recordCount(); ++r)
+            out.emplace_back(t.valueAt(r, t.field(QStringLiteral("K"))).toInt(),
+                             t.valueAt(r, t.field(QStringLiteral("N"))).toString());
+        return out;
+    };
+    auto check = [&](const QString& current, const std::vector<std::pair<int, QString>>& before) {
+        const auto after = rows();
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 1; i < after.size(); ++i)
+            EXPECT_LE(after[i - 1].first, after[i].first) << "keys out of order at " << i;
+        EXPECT_EQ(t.field(QStringLiteral("N")).asString(), current) << "the posted row is current";
+        // Equal keys: the others keep the order they had.
+        for (size_t i = 0; i < after.size(); ++i)
+            for (size_t j = i + 1; j < after.size(); ++j) {
+                if (after[i].first != after[j].first || after[i].second == current ||
+                    after[j].second == current)
+                    continue;
+                auto pos = [&before](const QString& n) {
+                    return std::find_if(before.begin(), before.end(),
+                                        [&n](const auto& r) { return r.second == n; }) -
+                           before.begin();
+                };
+                EXPECT_LT(pos(after[i].second), pos(after[j].second))
+                    << qPrintable(after[i].second) << " before " << qPrintable(after[j].second);
+            }
+    };
+    const std::vector<std::pair<int, QString>> initial = {
+        {3, QStringLiteral("a")}, {1, QStringLiteral("b")}, {2, QStringLiteral("c")},
+        {2, QStringLiteral("d")}, {5, QStringLiteral("e")}, {2, QStringLiteral("f")}};
+    for (const auto& [k, n] : initial) {
+        auto before = rows();
+        t.append();
+        t.field(QStringLiteral("K")).setAsInteger(k);
+        t.field(QStringLiteral("N")).setAsString(n);
+        t.post();
+        before.emplace_back(k, n);
+        check(n, before);
+    }
+    struct Move {
+        const char* row;
+        int key;
+    } moves[] = {{"e", 0}, {"a", 2}, {"b", 9}, {"c", 2}, {"f", 2}, {"d", -1}, {"e", 9}};
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.row);
+        const QString name = QString::fromLatin1(m.row);
+        ASSERT_TRUE(t.locate(QStringLiteral("N"), name));
+        const auto before = rows();
+        t.edit();
+        t.field(QStringLiteral("K")).setAsInteger(m.key);
+        t.post();
+        check(name, before);
+    }
+    QStringList order;
+    for (const auto& r : rows()) order << r.second;
+    // Moved below its equals' first it goes before them, past their last after them.
+    EXPECT_EQ(order.join(QString()), QStringLiteral("dcfaeb"));
 }

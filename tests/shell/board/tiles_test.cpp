@@ -190,6 +190,60 @@ TEST_F(BoardTest, TilesShowTheirRows) {
     EXPECT_FALSE(w.part("ImageBlock", s("000002"))->isVisibleTo(tile));
 }
 
+// Only the tiles whose rows read differently are written again: a mark left on the others stays,
+// and the changed ones show their new rows, in the tile and in the room selector.
+TEST_F(BoardTest, ARebuildWritesOnlyTheTilesOfChangedRows) {
+    quarto(s("000001"), s("101"), 1);
+    quarto(s("000002"), s("102"), 2);
+    quarto(s("000003"), s("103"), 3);
+    BoardWindow w;
+    w.show();
+    rebuild();
+    ASSERT_EQ(w.tiles().size(), 3);
+    const QPointer<QScrollArea> box = w.ScrollApts;
+    auto mark = [&](const char* code) { w.part("DBApart", s(code))->setText(s("marca")); };
+    auto selector = [&](int row) { return w.combo->model()->index(row, 0).data().toString(); };
+    mark("000001");
+    mark("000003");
+
+    struct Step {
+        const char* what;
+        const char* sql;
+        const char* changed;
+        const char* shown;
+    } steps[] = {
+        {"nothing changed", "SELECT 1", nullptr, nullptr},
+        {"one room renamed",
+         "UPDATE APARTAMENTO SET APA_APARTAMENTO = '202' WHERE "
+         "APA_CODAPARTAMENTO = '000002'",
+         "000002", "202"},
+        {"another room renamed",
+         "UPDATE APARTAMENTO SET APA_APARTAMENTO = '301' WHERE "
+         "APA_CODAPARTAMENTO = '000003'",
+         "000003", "301"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        conn().exec(s(step.sql));
+        rebuild();
+        EXPECT_EQ(w.ScrollApts.data(), box.data()) << "the tiles are kept";
+        EXPECT_EQ(w.part("DBApart", s("000001"))->text(), s("marca"));
+        if (step.changed) {
+            EXPECT_EQ(w.part("DBApart", s(step.changed))->text(), s(step.shown));
+            EXPECT_EQ(selector(QString::fromLatin1(step.changed).right(1).toInt() - 1),
+                      s(step.shown));
+        }
+    }
+    EXPECT_EQ(w.part("DBApart", s("000002"))->text(), s("202"));
+    EXPECT_EQ(selector(0), s("101"));
+
+    // The forced refresh recomputes every row; rows that read as they did keep their tiles.
+    w.part("DBApart", s("000002"))->setText(s("marca"));
+    dm.LimpaInfoQuartos();
+    EXPECT_EQ(w.part("DBApart", s("000002"))->text(), s("marca"));
+    EXPECT_EQ(w.part("DBApart", s("000001"))->text(), s("marca"));
+}
+
 TEST_F(BoardTest, ClickingAndDoubleClickingTiles) {
     quarto(s("000001"), s("101"), 1);
     quarto(s("000002"), s("102"), 2);
