@@ -12,6 +12,7 @@
 #include "finance/stock/StockLedger.h"
 #include "frontdesk/DMFrontDesk.h"
 #include "frontdesk/DMFrontDeskPrivate.h"
+#include "frontdesk/charges/ChargeLines.h"
 #include "platform/db/Connection.h"
 #include "platform/db/OpenScope.h"
 #include "platform/format/Format.h"
@@ -78,6 +79,26 @@ std::optional<double> salePrice(const QString& product) {
 }
 
 }  // namespace
+
+qint64 qv::frontdesk::charges::nextNumber(qv::db::Connection& c, LineKind kind) {
+    return kind == LineKind::Ligacoes
+               ? DMData::Maximo(c, QStringLiteral("LIG_CONTROLE"), QStringLiteral("LIGACAO"))
+                     .toLongLong()
+               : DMData::Maximo(c, kBarControle, QStringLiteral("BAR")).toLongLong();
+}
+
+void qv::frontdesk::charges::followLine(qv::db::Connection& c,
+                                        const qv::stock::ConsumptionExit& line,
+                                        const BarEdit& before, bool inserted) {
+    if (!inserted && line.barProduto != before.product()) {
+        qv::stock::deleteExit(c, line.barControle);
+        inserted = true;
+    }
+    if (inserted)
+        qv::stock::writeExit(c, line);
+    else
+        qv::stock::updateExit(c, line);
+}
 
 // The stock side's doors, installed while the front desk exists.
 class ChargeDoors : public qv::finance::ConsumptionLink, public qv::finance::StayBarTotal {
@@ -161,8 +182,7 @@ void DMFrontDesk::TBLigBeforePost() {
     if (!stay.isEmpty()) l.field(QStringLiteral("LIG_CODENTRADA")).setAsString(stay);
     Field& controle = l.field(QStringLiteral("LIG_CONTROLE"));
     if (controle.isNull())
-        controle.setAsLargeInt(
-            nextCode(QStringLiteral("LIG_CONTROLE"), QStringLiteral("LIGACAO")).toLongLong());
+        controle.setAsLargeInt(charges::nextNumber(connection(), LineKind::Ligacoes));
 }
 
 // ------------------------------------------------------------------------------------------
@@ -249,7 +269,7 @@ void DMFrontDesk::TBBarBeforePost() {
     if (!stay.isEmpty()) b.field(kBarEntrada).setAsString(stay);
     Field& controle = b.field(kBarControle);
     if (controle.isNull())
-        controle.setAsLargeInt(nextCode(kBarControle, QStringLiteral("BAR")).toLongLong());
+        controle.setAsLargeInt(charges::nextNumber(connection(), LineKind::Consumo));
     m_charges->inserting = b.state() == DataSetState::Insert;
 }
 
@@ -257,14 +277,7 @@ void DMFrontDesk::TBBarBeforePost() {
 void DMFrontDesk::TBBarAfterPost() {
     BarEdit& edit = m_charges->bar;
     if (!edit.fromStock()) {
-        if (m_charges->inserting)
-            OperEstoq(QStringLiteral("Inserir"));
-        else if (dm().TBBar.field(kBarProduto).asString() != edit.product()) {
-            OperEstoq(QStringLiteral("Excluir"));
-            OperEstoq(QStringLiteral("Inserir"));
-        } else {
-            OperEstoq(QStringLiteral("Atualizar"));
-        }
+        charges::followLine(connection(), exitOf(dm().TBBar), edit, m_charges->inserting);
         edit.clear();
     }
     m_charges->inserting = false;

@@ -1,8 +1,11 @@
 // Consumption lines and their automatic stock exits, from the line side and from the stock side;
 // a failing exit leaves nothing; seeded random sequences from both sides keep the ledger.
+#include <QThread>
+#include <memory>
 #include <random>
 
 #include "finance/LedgerCheck.h"
+#include "frontdesk/charges/ChargeLines.h"
 #include "frontdesk/desk/DeskFixture.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/DialogHost.h"
@@ -323,4 +326,41 @@ TEST_F(Consumo, RandomSequencesFromBothSidesKeepTheLedger) {
     }
     EXPECT_EQ(dialogs().pendingAnswers(), 0);
     EXPECT_FALSE(dm.IBD.inTransaction());
+}
+
+// Two workstations, each on its own connection and thread, add 50 consumption lines and 50 calls
+// at once: every line and every call has a number of its own, and each line's exit matches it.
+TEST_F(Consumo, TwoWorkstationsNumberTheirLinesAndCallsApart) {
+    using qv::frontdesk::LineKind;
+    namespace charges = qv::frontdesk::charges;
+    const auto trabalho = [this](int n) {
+        return [c = dm.IBD.openSibling(), n]() mutable {
+            for (int i = 0; i < 50; ++i) {
+                qv::db::Transaction t(*c);
+                const qint64 linha = charges::nextNumber(*c, LineKind::Consumo);
+                const double q = 0.5 * n;
+                c->exec(u8("INSERT INTO BAR (BAR_CONTROLE, BAR_CODENTRADA, BAR_CODPRODUTO, "
+                           "BAR_DATA, BAR_QUANTIDADE, BAR_VALORUNITARIO, BAR_VALORTOTAL) VALUES "
+                           "(?, '000001', '000001', '2026-04-05', ?, 4.5, ?)"),
+                        {linha, q, q * 4.5});
+                charges::followLine(*c, {linha, u8("000001"), QDate(2026, 4, 5), q},
+                                    qv::frontdesk::BarEdit(), true);
+                const qint64 ligacao = charges::nextNumber(*c, LineKind::Ligacoes);
+                c->exec(u8("INSERT INTO LIGACAO (LIG_CONTROLE, LIG_CODENTRADA, LIG_MINFALADO,"
+                           " LIG_MINVALOR, LIG_TOTAL) VALUES (?, '000001', 1, 1, 1)"),
+                        {ligacao});
+                t.commit();
+            }
+        };
+    };
+    std::unique_ptr<QThread> a(QThread::create(trabalho(1))), b(QThread::create(trabalho(2)));
+    a->start();
+    b->start();
+    a->wait();
+    b->wait();
+    EXPECT_EQ(rows(u8("SELECT COUNT(DISTINCT BAR_CONTROLE) FROM BAR")), 100);
+    EXPECT_EQ(rows(u8("SELECT COUNT(DISTINCT LIG_CONTROLE) FROM LIGACAO")), 100);
+    EXPECT_EQ(rows(u8("SELECT COUNT(DISTINCT CONTROLE) FROM ESTQPROD")), 100);
+    fintest::confereLedger(conn(), {{u8("0000000000001"), 10.0}});
+    EXPECT_DOUBLE_EQ(saldo("0000000000001"), 10 - 50 * 0.5 - 50 * 1.0);
 }

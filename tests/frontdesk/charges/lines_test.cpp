@@ -76,8 +76,7 @@ TEST_F(Linhas, TheGateOfEveryCommand) {
         {"consumption", &CompFrontDesk::ConsumoExecute, "MConsumo", "Consumo", "BuscBar"},
         {"surcharges", &CompFrontDesk::DescAcresExecute, "MDescAcres", "Descontos/Acréscimos",
          "BuscAcreDesc"},
-        {"pending", &CompFrontDesk::PendenciasExecute, "MPendencias", "Pendências",
-         "BuscPagPend"},
+        {"pending", &CompFrontDesk::PendenciasExecute, "MPendencias", "Pendências", "BuscPagPend"},
         {"advances", &CompFrontDesk::AdiantamentoExecute, "MAdiantamentos", "Adiantamentos",
          "BuscPagPend"},
     };
