@@ -4,6 +4,7 @@
 #include <memory>
 #include <random>
 
+#include "finance/FinanceFixture.h"
 #include "finance/LedgerCheck.h"
 #include "frontdesk/charges/ChargeLines.h"
 #include "frontdesk/desk/DeskFixture.h"
@@ -34,15 +35,7 @@ protected:
 
     void product(const char* cod, const char* barras, const char* nome, double saldo,
                  double venda) {
-        insert("PRODUTO", {{u8("PRO_CODPRODUTO"), u8(cod)},
-                           {u8("PRO_PRODUTO"), u8(nome)},
-                           {u8("PRO_PRECOVENDA"), venda},
-                           {u8("PRO_ESTOQATUAL"), saldo}});
-        insert("ACADPROD", {{u8("CODIGO"), u8(barras)},
-                            {u8("CODPRODUTO"), u8(cod)},
-                            {u8("NOME"), u8(nome)},
-                            {u8("PRECO_VEND"), venda},
-                            {u8("SALDO_ATU"), saldo}});
+        fintest::writeProduct(conn(), cod, barras, nome, saldo, venda);
     }
     // A new line typed in the record window: product, then quantity.
     bool newLine(const char* cod, double qty) {

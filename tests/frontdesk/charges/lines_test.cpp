@@ -2,10 +2,9 @@
 // discount lines, the pending items and advances, and the totals written when a window closes.
 #include <QPushButton>
 #include <functional>
-#include <memory>
 
+#include "finance/FinanceFixture.h"
 #include "frontdesk/desk/DeskFixture.h"
-#include "support/MainWindowStandIn.h"
 
 using namespace desktest;
 using qv::db::Dataset;
@@ -14,30 +13,12 @@ namespace {
 
 using Comando = void (CompFrontDesk::*)();
 
-class Linhas : public Desk {
+class Linhas : public DeskCommands {
 protected:
-    std::unique_ptr<qvtest::MainWindowStandIn> janela;
-    QStringList semDireito;
-
     void SetUp() override {
-        Desk::SetUp();
-        janela = std::make_unique<qvtest::MainWindowStandIn>();
-        comp.MenuItemEnabledHook = [this](const QString& item) {
-            return !semDireito.contains(item);
-        };
-        login();
+        DeskCommands::SetUp();
         savedStay("000001", "000001", "000001");
         board("000001");
-    }
-    void TearDown() override {
-        comp.MenuItemEnabledHook = nullptr;
-        janela.reset();
-        Desk::TearDown();
-    }
-
-    void board(const char* room) {
-        dm.FechaAbre(dm.QryTBRecep);
-        ASSERT_TRUE(dm.MQryTBRecep.locate(u8("APA_CODAPARTAMENTO"), u8(room)));
     }
     // The lookup window `name` runs `work` on its dataset, then closes.
     void inWindow(const char* name, std::function<void()> work) {
@@ -281,14 +262,7 @@ TEST_F(Linhas, ALinePaidInThePendingListBecomesAnAdvance) {
 // The consumption window of the room's stay: "&Cadastro" opens the record window, where a line
 // is saved with its exit; when the window closes the stay's consumption total is 13.50.
 TEST_F(Linhas, TheConsumptionWindows) {
-    insert("PRODUTO", {{u8("PRO_CODPRODUTO"), u8("000001")},
-                       {u8("PRO_PRODUTO"), u8("Cerveja")},
-                       {u8("PRO_PRECOVENDA"), 4.5},
-                       {u8("PRO_ESTOQATUAL"), 10}});
-    insert("ACADPROD", {{u8("CODIGO"), u8("0000000000001")},
-                        {u8("CODPRODUTO"), u8("000001")},
-                        {u8("NOME"), u8("Cerveja")},
-                        {u8("SALDO_ATU"), 10}});
+    fintest::writeProduct(conn(), "000001", "0000000000001", "Cerveja", 10, 4.5);
     Dataset& b = dm.TBBar;
     dialogs().onExec(u8("BuscBar"), [](QDialog& d) {
         auto* cadastro = d.findChild<QPushButton*>(u8("UserButton1"));
