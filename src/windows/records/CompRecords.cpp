@@ -298,6 +298,7 @@ const QStringList& entrInitWindows() {
                                   "EditPrazoReg",
                                   "EditPrecVendReg",
                                   "EditPrecoTbl",
+                                  "EditRegBar",
                                   "EditRegCli",
                                   "EditRegCliEmp",
                                   "EditRegContCobr",

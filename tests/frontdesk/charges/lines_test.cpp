@@ -288,3 +288,32 @@ TEST_F(Linhas, TheConsumptionWindows) {
     EXPECT_FALSE(b.active());
     EXPECT_FALSE(dm.TBProd.active());
 }
+
+// From the reservation window an advance belongs to the reservation only (no stay code) and its
+// total counts only the reservation's own lines, not the copy a stay took over.
+TEST_F(Linhas, AReservationsAdvanceIsItsOwn) {
+    reservation("000001", "000002", "000002", familia);
+    insert("PAGPEND", {{u8("CODRESERVA"), u8("000001")},
+                       {u8("CODENTRADA"), u8("000001")},
+                       {u8("VALOR"), 90},
+                       {u8("PAGO"), 1},
+                       {u8("CODFPAGTO"), u8("000001")}});
+    Dataset& r = dm.TBRes;
+    r.open();
+    ASSERT_TRUE(r.locate(u8("RES_CODRESERVA"), u8("000001")));
+    Dataset& p = dm.TBPagPend;
+    inWindow("BuscPagPend", [&] {
+        EXPECT_EQ(p.recordCount(), 0);
+        line(p, {{"VALOR", 15}, {"CODFPAGTO", u8("000001")}});
+        EXPECT_TRUE(save(p));
+    });
+    front().EditValor129ButtonClick();
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM PAGPEND WHERE CODRESERVA = '000001' AND"
+                       " CODENTRADA IS NULL AND PAGO = 1 AND VALOR = 15"))
+                  .toInt(),
+              1);
+    EXPECT_DOUBLE_EQ(r.field(u8("RES_PAGADIANT")).asFloat(), 15);
+    EXPECT_TRUE(log.contains(u8("1:Gravações foram efetuadas no cadastro de \"Pagamentos e "
+                                "Pendências\" no código de reserva: 000001") +
+                             suffix()));
+}
