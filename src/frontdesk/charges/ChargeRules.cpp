@@ -337,6 +337,9 @@ void DMFrontDesk::OperBar(qint64 barControle, double quantidade, bool excluir) {
         throw;
     }
     edit = before;
+    // A lines window open meanwhile shows the line as it is now.
+    Dataset& b = dm().TBBar;
+    if (b.active() && !b.isEditing()) b.refresh();
 }
 
 void DMFrontDesk::StoreBarTotal(const QString& stay) {
@@ -376,6 +379,8 @@ void DMFrontDesk::StoreBarTotal(const QString& stay) {
     c.exec(QStringLiteral("UPDATE ENTRAHOSPEDE SET ") + sets.join(QStringLiteral(", ")) +
                QStringLiteral(" WHERE ENT_CODENTRADA = ?"),
            values);
+    Dataset& e = dm().TBEntr;
+    if (e.active() && !e.isEditing()) e.refresh();
 }
 
 // ------------------------------------------------------------------------------------------

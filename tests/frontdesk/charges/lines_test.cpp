@@ -317,3 +317,31 @@ TEST_F(Linhas, AReservationsAdvanceIsItsOwn) {
                                 "Pendências\" no código de reserva: 000001") +
                              suffix()));
 }
+
+// "&Relatórios" of the surcharge lines: an empty list says so; otherwise the choice of export or
+// filter, the option whose flow does not exist yet shown disabled, runs the one chosen.
+TEST_F(Linhas, TheSurchargeListExportsOrFilters) {
+    QStringList ran;
+    comp.RegistraAcao(u8("ExportTable"), [&] { ran << u8("ExportTable"); });
+    Dataset& a = dm.TBAcreDesc;
+    a.setFilter(u8("CODENTRADA = '000001'"));
+    a.setFiltered(true);
+    a.open();
+    dialogs().answerMessage(mrOk);
+    front().BuscAcreDescUserButton2Click();
+    EXPECT_EQ(messages(), QStringList{u8("A lista esta vazia!")});
+    EXPECT_TRUE(ran.isEmpty());
+
+    insert("ACREDESC", {{u8("CODENTRADA"), u8("000001")}, {u8("VALOR"), 10}, {u8("TIPO"), 1}});
+    a.refresh();
+    dialogs().clearShown();
+    dialogs().answerChoice(0);
+    front().BuscAcreDescUserButton2Click();
+    ASSERT_FALSE(dialogs().shown().empty());
+    const auto& escolha = dialogs().shown().back();
+    EXPECT_EQ(escolha.kind, u8("choice"));
+    EXPECT_EQ(escolha.items, (QStringList{u8("Exportar Tabela"), u8("Filtrar Tabela")}));
+    EXPECT_EQ(escolha.disabled, QList<int>{1});
+    EXPECT_EQ(ran, QStringList{u8("ExportTable")});
+    comp.RegistraAcao(u8("ExportTable"), nullptr);
+}
