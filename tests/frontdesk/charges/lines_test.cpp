@@ -5,6 +5,7 @@
 
 #include "finance/FinanceFixture.h"
 #include "frontdesk/desk/DeskFixture.h"
+#include "windows/records/WindowHelpers.h"
 
 using namespace desktest;
 using qv::db::Dataset;
@@ -272,10 +273,12 @@ TEST_F(Linhas, TheConsumptionWindows) {
     });
     dialogs().onExec(u8("EditRegBar"), [&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), u8("Registro de Consumo"));
-        line(b, {{"BAR_CODPRODUTO", u8("000001")}, {"BAR_QUANTIDADE", 3}});
+        line(b, {{"BAR_CODPRODUTO", u8("000001")}});
         EXPECT_EQ(b.field(u8("Produto")).asString(), u8("Cerveja"));
         EXPECT_DOUBLE_EQ(b.field(u8("EstoqueAtual")).asFloat(), 10);
-        EXPECT_TRUE(save(b));
+        wintest::type(d, "BAR_QUANTIDADE", u8("3"));
+        wintest::button(d, "OKBtn")->click();
+        EXPECT_EQ(b.state(), qv::db::DataSetState::Browse);
         return int(QDialog::Accepted);
     });
     front().ConsumoExecute();
