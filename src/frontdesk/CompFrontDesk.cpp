@@ -62,31 +62,6 @@ public:
     MainButtonsOff& operator=(const MainButtonsOff&) = delete;
 };
 
-// A line table shown filtered to one record while alive; afterwards unfiltered, and closed again
-// when it was closed.
-class LinesOf {
-public:
-    LinesOf(Dataset& ds, const QString& filter) : m_ds(ds) {
-        m_ds.setFilter(filter);
-        m_ds.setFiltered(true);
-        m_open.open(&m_ds);
-    }
-    ~LinesOf() {
-        try {
-            m_ds.setFilter(QString());
-            m_ds.setFiltered(false);
-        } catch (const std::exception& e) {
-            qWarning("%s: filter not cleared: %s", qPrintable(m_ds.name()), e.what());
-        }
-    }
-    LinesOf(const LinesOf&) = delete;
-    LinesOf& operator=(const LinesOf&) = delete;
-
-private:
-    Dataset& m_ds;
-    qv::db::OpenScope m_open{qv::db::OpenScope::Mode::Restore};
-};
-
 bool lookup(const char* name) {
     return qv::part<CompRecords>().ExecuteLookup(QLatin1String(name));
 }
@@ -122,6 +97,7 @@ QString totalText(const Dataset& ds, StayTwin twin, StayField field) {
 }  // namespace
 
 CompFrontDesk::CompFrontDesk() : Part(this) {
+    bindChargeButtons();
     for (const AmountEditDef& def : kAmountEdits) m_readOnly[def.number] = true;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     for (const AmountEditDef& def : kAmountEdits) {
@@ -387,33 +363,25 @@ void CompFrontDesk::AbreLancamentosRegistro(qv::db::DataSource* source, const QS
     const QString code = qv::db::quoteLiteral(codeOf(*ds));
     switch (k) {
         case LineKind::Consumo:
-            lookup("BuscBar");
+            AbreLinhas(k);
             desk().CalcBarProcess();
             break;
         case LineKind::Ligacoes:
-            lookup("BuscLig");
+            AbreLinhas(k);
             desk().CalcLigProcess();
             break;
-        case LineKind::DescAcres: {
-            const LinesOf lines(dm().TBAcreDesc, link.arg(code));
-            lookup("BuscAcreDesc");
+        case LineKind::DescAcres:
+            AbreLinhas(k, link.arg(code));
             desk().CalcAcreDescProcess();
             break;
-        }
-        case LineKind::Pendencias: {
-            const LinesOf lines(dm().TBPagPend,
-                                kPendingFilter + QStringLiteral(" AND ") + link.arg(code));
-            lookup("BuscPagPend");
+        case LineKind::Pendencias:
+            AbreLinhas(k, kPendingFilter + QStringLiteral(" AND ") + link.arg(code));
             desk().CalcPagPendProcess();
             break;
-        }
-        case LineKind::Adiantamento: {
-            const LinesOf lines(dm().TBPagPend,
-                                kAdvanceFilter + QStringLiteral(" AND ") + link.arg(code));
-            lookup("BuscPagPend");
+        case LineKind::Adiantamento:
+            AbreLinhas(k, kAdvanceFilter + QStringLiteral(" AND ") + link.arg(code));
             desk().CalcPagAdiantProcess();
             break;
-        }
     }
 }
 
@@ -445,36 +413,30 @@ void CompFrontDesk::closingButton(const AmountEditDef& def) {
     };
     switch (def.kind) {
         case LineKind::Consumo:
-            lookup("BuscBar");
+            AbreLinhas(def.kind);
             closingTotal(LineKind::Consumo, StayField::TotalBar);
             BarTotal = totalText(f, StayTwin::Fechamento, StayField::TotalBar);
             break;
         case LineKind::Ligacoes:
-            lookup("BuscLig");
+            AbreLinhas(def.kind);
             closingTotal(LineKind::Ligacoes, StayField::TotalLigacao);
             LigTotal = totalText(f, StayTwin::Fechamento, StayField::TotalLigacao);
             break;
-        case LineKind::DescAcres: {
-            const LinesOf lines(dm().TBAcreDesc, link);
-            lookup("BuscAcreDesc");
+        case LineKind::DescAcres:
+            AbreLinhas(def.kind, link);
             desk().CalcAcreDescProcess();
             AcreDescTotal = totalText(f, StayTwin::Fechamento, StayField::DescAcrescGeral);
             break;
-        }
-        case LineKind::Pendencias: {
-            const LinesOf lines(dm().TBPagPend, kPendingFilter + QStringLiteral(" AND ") + link);
-            lookup("BuscPagPend");
+        case LineKind::Pendencias:
+            AbreLinhas(def.kind, kPendingFilter + QStringLiteral(" AND ") + link);
             desk().CalcPagPendProcess();
             PagPendTotal = totalText(f, StayTwin::Fechamento, StayField::PagPend);
             break;
-        }
-        case LineKind::Adiantamento: {
-            const LinesOf lines(dm().TBPagPend, kAdvanceFilter + QStringLiteral(" AND ") + link);
-            lookup("BuscPagPend");
+        case LineKind::Adiantamento:
+            AbreLinhas(def.kind, kAdvanceFilter + QStringLiteral(" AND ") + link);
             desk().CalcPagAdiantProcess();
             PagAdiantTotal = totalText(f, StayTwin::Fechamento, StayField::PagAdiant);
             break;
-        }
     }
 }
 

@@ -11,6 +11,7 @@ using qv::frontdesk::StayTwin;
 DMFrontDesk::DMFrontDesk() : Part(this), m_d(new Private) {}
 
 DMFrontDesk::~DMFrontDesk() {
+    dropCharges(m_charges);
     delete m_d;
 }
 
@@ -21,6 +22,7 @@ DMFrontDesk::Private& DMFrontDesk::d() const {
 void DMFrontDesk::BindFrontDeskRules() {
     bindTotals();
     bindStayRules();
+    BindChargeRules();
     // What a workstation that stopped while editing left linked to a record never saved.
     qv::part<DMData>().AfterConfigDBHook = [this] { clearStaleKeys(); };
 }

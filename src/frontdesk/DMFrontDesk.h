@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "frontdesk/charges/BarEdit.h"
 #include "frontdesk/stays/AmountEdits.h"
 #include "frontdesk/stays/StayTotals.h"
 #include "platform/system/Part.h"
@@ -212,4 +213,65 @@ private:
     void releaseKey(qv::frontdesk::StayTwin twin, const QString& key);
     QString newKey() const;
     Private* m_d;
+
+    // ---- charges on a stay (frontdesk/charges/ChargeRules.cpp): the rules of the calls
+    // (TBLig), the consumption lines with their automatic stock exits (TBBar), the surcharge and
+    // discount lines (TBAcreDesc) and the pending and advance lines (TBPagPend); the doors the
+    // stock side calls. Every save or delete of a line is one transaction with what follows it.
+public:
+    struct Charges;
+    void BindChargeRules();
+    // TDM.Codigo/TDM.ValorVariavel of a consumption line: its product and quantity when its edit
+    // began, and the side that started the change.
+    qv::frontdesk::BarEdit& barEdit();
+    // The stay the calls and consumption lines of the editing context belong to: the stay being
+    // closed, the open stay, or, with neither open, the board's room's stay.
+    QString chargeStay() const;
+
+    void TBLigNewRecord();
+    void TBLigLIG_MINFALADOChange();
+    void DsTBLigUpdateData();
+    void TBLigBeforePost();
+
+    void TBBarBAR_CODPRODUTOChange();
+    void TBBarBAR_QUANTIDADEChange();
+    void TBBarCalcFields(qv::db::Dataset& ds);
+    void DsTBBarUpdateData();
+    // The product picker of a line: true when one was chosen; otherwise the line's edit is
+    // cancelled.
+    bool SelProdEntr();
+    void TBBarBeforeEdit();
+    void TBBarBeforeCancel();
+    void TBBarBeforePost();
+    void TBBarAfterPost();
+    void TBBarBeforeDelete();
+    // The automatic exit of the current line follows it: "Inserir", "Atualizar" or "Excluir".
+    void OperEstoq(const QString& operacao);
+    // The line of an automatic exit the stock window changed (quantity) or deleted, and its
+    // stay's consumption total, inside the caller's transaction.
+    void OperBar(qint64 barControle, double quantidade, bool excluir);
+    // An open stay's consumption total from its lines, through the totals engine, with every
+    // total that follows it; inside the caller's transaction. A closed stay keeps its totals.
+    void StoreBarTotal(const QString& stay);
+
+    // Which list of PAGPEND is shown: the advances (true) or the pending items (false); none
+    // outside those windows (a new line is then pending).
+    void setPagPendList(std::optional<bool> advances);
+    std::optional<bool> pagPendList() const;
+    void TBAcreDescNewRecord();
+    void TBAcreDescBeforePost();
+    void TBPagPendNewRecord();
+    void DsTBPagPendUpdateData();
+    void TBPagPendBeforePost();
+    void TBPagPendCalcFields(qv::db::Dataset& ds);
+    // The payment-method picker of a line: CODFPAGTO the method chosen, or emptied.
+    bool SelFPagtoPagPend();
+
+private:
+    // The code a line of the editing context carries (CODENTRADA or, for a reservation,
+    // CODRESERVA) written into the line being saved.
+    void lineOwner(qv::db::Dataset& ds);
+    void lineAudit(qv::db::Dataset& ds, bool deleted);
+    static void dropCharges(Charges* c);
+    Charges* m_charges = nullptr;
 };

@@ -513,6 +513,12 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
     a.Define(QStringLiteral("Cancelar"), [](QObject*) { Componentes().CancelarExecute(); });
     a.Define(QStringLiteral("Limpeza"), [](QObject*) { Componentes().LimpezaExecute(); });
     a.Define(QStringLiteral("MsgTBRecep"), [](QObject*) { Componentes().MsgTBRecepExecute(); });
+    // A stay's charges.
+    a.Define(QStringLiteral("Ligacoes"), [](QObject*) { Componentes().LigacoesExecute(); });
+    a.Define(QStringLiteral("Consumo"), [](QObject*) { Componentes().ConsumoExecute(); });
+    a.Define(QStringLiteral("DescAcres"), [](QObject*) { Componentes().DescAcresExecute(); });
+    a.Define(QStringLiteral("Pendencias"), [](QObject*) { Componentes().PendenciasExecute(); });
+    a.Define(QStringLiteral("Adiantamento"), [](QObject*) { Componentes().AdiantamentoExecute(); });
 
     // The room board (its tiles are a part of the window).
     a.Define(QStringLiteral("AtualizaInfApart"), [j](QObject*) { j->AtualizaInfApartExecute(); });

@@ -10,6 +10,23 @@ namespace fintest {
 
 using regtest::u8;
 
+// A product in both tables (the short list and the register), with its balance in both.
+inline void writeProduct(qv::db::Connection& c, const char* cod, const char* barras,
+                         const char* nome, double saldo, double venda) {
+    dmtest::insertRow(c, u8("PRODUTO"),
+                      {{u8("PRO_CODPRODUTO"), u8(cod)},
+                       {u8("PRO_PRODUTO"), u8(nome)},
+                       {u8("PRO_PRECOCUSTO"), 0.0},
+                       {u8("PRO_PRECOVENDA"), venda},
+                       {u8("PRO_ESTOQATUAL"), saldo}});
+    dmtest::insertRow(c, u8("ACADPROD"),
+                      {{u8("CODIGO"), u8(barras)},
+                       {u8("CODPRODUTO"), u8(cod)},
+                       {u8("NOME"), u8(nome)},
+                       {u8("PRECO_VEND"), venda},
+                       {u8("SALDO_ATU"), saldo}});
+}
+
 // The hubs on a fresh database with the users' log captured, and rows of products, stays and
 // consumption lines written the way the other side of the program writes them.
 class Financas : public regtest::Regras {
@@ -17,16 +34,7 @@ protected:
     // A product in both tables: short-list code, bar code, name, balance, sale price.
     void product(const char* cod, const char* barras, const char* nome, double saldo = 0,
                  double venda = 0) {
-        insert("PRODUTO", {{u8("PRO_CODPRODUTO"), u8(cod)},
-                           {u8("PRO_PRODUTO"), u8(nome)},
-                           {u8("PRO_PRECOCUSTO"), 0.0},
-                           {u8("PRO_PRECOVENDA"), venda},
-                           {u8("PRO_ESTOQATUAL"), saldo}});
-        insert("ACADPROD", {{u8("CODIGO"), u8(barras)},
-                            {u8("CODPRODUTO"), u8(cod)},
-                            {u8("NOME"), u8(nome)},
-                            {u8("PRECO_VEND"), venda},
-                            {u8("SALDO_ATU"), saldo}});
+        writeProduct(conn(), cod, barras, nome, saldo, venda);
     }
 
     // A consumption line with its automatic exit, as the consumption rules write them: one

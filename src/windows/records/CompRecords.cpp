@@ -138,10 +138,25 @@ QList<LookupSpec> lookupSpecs() {
         false);
     add("BuscUnidMed", "Unidades de Medida", btn("&Cadastro"), grade("&Relatórios"), "TBUnidMed",
         {col("DESCRICAO", "Descrição"), col("SIGLA", "Sigla")}, false);
-    add("BuscAcreDesc", "Acréscimos e Descontos", btn("&Cadastros"), btn("&Relatórios"),
-        "TBAcreDesc");
+    // Its report button exports or filters the list (enabled once the export exists).
+    add("BuscAcreDesc", "Acréscimos e Descontos", btn("&Cadastros"),
+        btn("&Relatórios", {}, "ExportTable"), "TBAcreDesc",
+        {col("DESCRICAO", "Descrição"), col("DATAHORA", "Data/Hora"), col("VALOR", "Valor")});
     add("BuscPagPend", "Adiantamentos e Pendências", btn("&Cadastros"), grade("&Relatórios"),
-        "TBPagPend");
+        "TBPagPend",
+        {col("Registro", "Registro"), col("DESCRICAO", "Descrição"), col("DATAHORA", "Data/Hora"),
+         col("VALOR", "Valor")});
+    add("BuscBar", "Registro de Consumo no Bar", btn("&Cadastro"),
+        relatorio("&Relatórios", "MenuRelatBarOPC"), "TBBar",
+        {col("BAR_CODPRODUTO", "Código do Produto"), col("Produto", "Produto"),
+         col("BAR_COMANDA", "Número da Comanda"), col("BAR_DATA", "Data"),
+         col("BAR_QUANTIDADE", "Quantidade"), col("BAR_VALORUNITARIO", "Valor Unitário"),
+         col("BAR_VALORTOTAL", "Valor Total")});
+    add("BuscLig", "Registro de Ligações", btn("&Cadastro"),
+        relatorio("&Relatórios", "MenuRelatLigOPC"), "TBLig",
+        {col("LIG_NUMCHAMADO", "Número Chamado"), col("LIG_DATALIGACAO", "Data da Ligação"),
+         col("LIG_HORALIGACAO", "Hora da Ligação"), col("LIG_MINFALADO", "Minutos Gastos"),
+         col("LIG_MINVALOR", "Valor por Minuto"), col("LIG_TOTAL", "Total a Cobrar")});
     add("BuscEstoque", "Estoque", btn("&Movimentações"),
         relatorio("&Relatório", "MenuRelatMovProdOPC"), "TBCadProd",
         {col("NOME", "Nome do Produto"), col("PRECO_CUST", "Preço de Custo"),
@@ -283,6 +298,7 @@ const QStringList& entrInitWindows() {
                                   "EditPrazoReg",
                                   "EditPrecVendReg",
                                   "EditPrecoTbl",
+                                  "EditRegBar",
                                   "EditRegCli",
                                   "EditRegCliEmp",
                                   "EditRegContCobr",
@@ -292,6 +308,7 @@ const QStringList& entrInitWindows() {
                                   "EditRegEntr",
                                   "EditRegEntrCobr",
                                   "EditRegEntrCobrCBXDLL",
+                                  "EditRegLig",
                                   "EditRegFornec",
                                   "EditRegHosp",
                                   "EditRegHospEmp",
@@ -386,6 +403,13 @@ void CompRecords::SetUserButton(const QString& lookup, int button, std::function
         if (s.name == lookup) (button == 1 ? s.user1 : s.user2).onClick = onClick;
     for (LookupComboSpec& s : d->combos)
         if (s.name == lookup) (button == 1 ? s.user1 : s.user2).onClick = onClick;
+}
+
+void CompRecords::SetCaption(const QString& window, const QString& caption) {
+    for (LookupSpec& s : d->lookups)
+        if (s.name == window) s.caption = caption;
+    for (RecordViewSpec& s : d->views)
+        if (s.name == window) s.caption = caption;
 }
 
 bool CompRecords::ExecuteLookup(const QString& name) {

@@ -44,6 +44,8 @@ public:
     const qv::records::LookupComboSpec* LookupComboSpecOf(const QString& name) const;
     // Replaces the handler of a user button (1 or 2) of a lookup window or combo.
     void SetUserButton(const QString& lookup, int button, std::function<void()> onClick);
+    // Changes the caption (as written) of a lookup or record window for its next runs.
+    void SetCaption(const QString& window, const QString& caption);
 
     // ---- record windows
     void RegisterRecordView(const qv::records::RecordViewSpec& def);

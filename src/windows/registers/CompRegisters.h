@@ -85,4 +85,7 @@ public:
     void RegistraJanelasCadastro();
     // Those of the products, their details, the stock movements, the price lists and the units.
     void RegistraJanelasProdutos();
+    // The record windows of a stay's charges: calls, consumption, surcharges and discounts,
+    // pending items and advances (ChargeWindows.cpp).
+    void RegistraJanelasLancamentos();
 };

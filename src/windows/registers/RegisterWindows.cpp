@@ -279,4 +279,5 @@ void CompRegisters::RegistraJanelasCadastro() {
                navPessoas()));
 
     RegistraJanelasProdutos();
+    RegistraJanelasLancamentos();
 }

@@ -195,7 +195,9 @@ TEST_F(Produtos, DeletingAProductTakesItsLinesMovementsTwinsAndTaxRows) {
         for (const char* t : {"BAR", "ESTQPROD", "MVTOPROD", "PRODUTO", "ACADPROD", "APRDTRIB",
                               "ENTRAHOSPEDE", "APARTAMENTO", "HOSPEDE", "CATEGORIA"})
             conn().exec(u8("DELETE FROM ") + u8(t));
-        openStay("000001", 13, 113);
+        // No lodging (no package): the grand total is the consumption, as the totals engine
+        // computes it.
+        openStay("000001", 13, 13);
         room("000002", "102");
         stay("000002", "000002", "000001", "13:00:00");
         conn().exec(u8("UPDATE ENTRAHOSPEDE SET ENT_TOTALBAR = 5 WHERE ENT_CODENTRADA = '000002'"));
@@ -246,7 +248,7 @@ TEST_F(Produtos, DeletingAProductTakesItsLinesMovementsTwinsAndTaxRows) {
             gone ? 3 : 13);
         EXPECT_DOUBLE_EQ(
             num(u8("SELECT ENT_TOTALGERAL FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = '000001'")),
-            gone ? 103 : 113);
+            gone ? 3 : 13);
         EXPECT_DOUBLE_EQ(
             num(u8("SELECT ENT_TOTALBAR FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = '000002'")), 5);
     }

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "finance/FinanceFixture.h"
+#include "finance/LedgerCheck.h"
 #include "platform/dialogs/DialogHost.h"
 #include "windows/records/WindowHelpers.h"
 
@@ -36,68 +37,6 @@ protected:
         mov().open();
     }
 };
-
-// Every check of the ledger: for each product the balance is its start plus the signed sum of
-// its rows, in both tables; the summary holds the sums (and no row without any); each consumption
-// line has exactly one exit, of its quantity and product.
-void confereLedger(qv::db::Connection& c, const QHash<QString, double>& inicio) {
-    for (auto it = inicio.cbegin(); it != inicio.cend(); ++it) {
-        SCOPED_TRACE(it.key().toStdString());
-        const QVariantList p{it.key()};
-        const double soma =
-            c.scalar(u8("SELECT COALESCE(SUM(CASE WHEN TIPO = 'Entrada' THEN QUANTIDADE ELSE "
-                        "-QUANTIDADE END), 0) FROM ESTQPROD WHERE PRODUTO = ?"),
-                     p)
-                .toDouble();
-        const double saldo =
-            c.scalar(u8("SELECT SALDO_ATU FROM ACADPROD WHERE CODIGO = ?"), p).toDouble();
-        EXPECT_NEAR(saldo, it.value() + soma, 1e-6);
-        EXPECT_NEAR(c.scalar(u8("SELECT PRO_ESTOQATUAL FROM PRODUTO, ACADPROD WHERE "
-                                "PRO_CODPRODUTO = CODPRODUTO AND CODIGO = ?"),
-                             p)
-                        .toDouble(),
-                    saldo, 1e-12);
-        const double entradas =
-            c.scalar(u8("SELECT COALESCE(SUM(QUANTIDADE), 0) FROM ESTQPROD WHERE PRODUTO = ? AND "
-                        "TIPO = 'Entrada'"),
-                     p)
-                .toDouble();
-        const double saidas =
-            c.scalar(u8("SELECT COALESCE(SUM(QUANTIDADE), 0) FROM ESTQPROD WHERE PRODUTO = ? AND "
-                        "TIPO <> 'Entrada'"),
-                     p)
-                .toDouble();
-        qv::db::Statement st(c, u8("SELECT ENTRADA, SAIDA, SALDO FROM MVTOPROD WHERE PRODUTO = ?"));
-        st.bind(1, it.key());
-        if (entradas == 0 && saidas == 0) {
-            EXPECT_FALSE(st.step()) << "a summary without movements";
-            continue;
-        }
-        ASSERT_TRUE(st.step()) << "no summary";
-        EXPECT_NEAR(st.value(0).toDouble(), entradas, 1e-6);
-        EXPECT_NEAR(st.value(1).toDouble(), saidas, 1e-6);
-        EXPECT_NEAR(st.value(2).toDouble(), entradas - saidas, 1e-6);
-        EXPECT_FALSE(st.step()) << "two summaries";
-    }
-    EXPECT_EQ(c.scalar(u8("SELECT COUNT(*) FROM MVTOPROD WHERE ABS(COALESCE(ENTRADA, 0)) < 1e-9 "
-                          "AND ABS(COALESCE(SAIDA, 0)) < 1e-9"))
-                  .toInt(),
-              0);
-    EXPECT_EQ(c.scalar(u8("SELECT COUNT(*) FROM BAR WHERE (SELECT COUNT(*) FROM ESTQPROD WHERE "
-                          "ESTQPROD.BAR_CONTROLE = BAR.BAR_CONTROLE) <> 1"))
-                  .toInt(),
-              0);
-    EXPECT_EQ(c.scalar(u8("SELECT COUNT(*) FROM ESTQPROD, BAR, ACADPROD WHERE "
-                          "ESTQPROD.BAR_CONTROLE = BAR.BAR_CONTROLE AND CODIGO = PRODUTO AND "
-                          "(CODPRODUTO <> BAR_CODPRODUTO OR QUANTIDADE <> BAR_QUANTIDADE OR "
-                          "ESTQPROD.TIPO <> 'Saida' OR ORIGEM <> 'Automática')"))
-                  .toInt(),
-              0);
-    EXPECT_EQ(c.scalar(u8("SELECT COUNT(*) FROM ESTQPROD WHERE BAR_CONTROLE IS NOT NULL AND "
-                          "BAR_CONTROLE NOT IN (SELECT BAR_CONTROLE FROM BAR)"))
-                  .toInt(),
-              0);
-}
 
 }  // namespace
 
@@ -198,7 +137,9 @@ TEST_F(Estoque, MovementsMoveTheBalanceAndTheSummaryByTheExactDifference) {
 // takes its consumption line along (quantity 2.5 as typed, the value and the stay's consumption
 // and grand totals follow; deleted, the line goes and the quantity comes back).
 TEST_F(Estoque, AnAutomaticExitTakesItsConsumptionLineAlong) {
-    openStay("000001", 13.5, 113.5);
+    // A stay without lodging (no package): its grand total is its consumption, as the totals
+    // engine computes it.
+    openStay("000001", 13.5, 13.5);
     product("000001", "0000000000001", "Cerveja", 10, 4.5);
     barLine(1, "000001", "000001", 3, 4.5);
     const QString alterar =
@@ -215,20 +156,20 @@ TEST_F(Estoque, AnAutomaticExitTakesItsConsumptionLineAlong) {
             num(u8("SELECT ENT_TOTALBAR FROM ENTRAHOSPEDE")),
             num(u8("SELECT ENT_TOTALGERAL FROM ENTRAHOSPEDE")), saldo("0000000000001")};
     };
-    EXPECT_EQ(linha(), (QVariantList{3.0, 13.5, 13.5, 113.5, 7.0}));
+    EXPECT_EQ(linha(), (QVariantList{3.0, 13.5, 13.5, 13.5, 7.0}));
 
     dialogs().answerMessage(qv::dlg::No);
     EXPECT_THROW(mov().edit(), qv::db::Abort);
     dialogs().answerMessage(qv::dlg::No);
     EXPECT_THROW(mov().remove(), qv::db::Abort);
     EXPECT_EQ(dialogs().messagesShown(), (QStringList{alterar, excluir}));
-    EXPECT_EQ(linha(), (QVariantList{3.0, 13.5, 13.5, 113.5, 7.0}));
+    EXPECT_EQ(linha(), (QVariantList{3.0, 13.5, 13.5, 13.5, 7.0}));
 
     dialogs().answerMessage(qv::dlg::Yes);
     mov().edit();
     mov().field(u8("QUANTIDADE")).setAsFloat(2.5);
     mov().post();
-    EXPECT_EQ(linha(), (QVariantList{2.5, 11.25, 11.25, 111.25, 7.5}));
+    EXPECT_EQ(linha(), (QVariantList{2.5, 11.25, 11.25, 11.25, 7.5}));
     EXPECT_EQ(resumo("0000000000001").mid(0, 2), (QVariantList{0.0, 2.5}));
 
     dialogs().answerMessage(qv::dlg::Yes);
@@ -237,7 +178,7 @@ TEST_F(Estoque, AnAutomaticExitTakesItsConsumptionLineAlong) {
     EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ESTQPROD")).toInt(), 0);
     EXPECT_DOUBLE_EQ(saldo("0000000000001"), 10);
     EXPECT_DOUBLE_EQ(num(u8("SELECT ENT_TOTALBAR FROM ENTRAHOSPEDE")), 0);
-    EXPECT_DOUBLE_EQ(num(u8("SELECT ENT_TOTALGERAL FROM ENTRAHOSPEDE")), 100);
+    EXPECT_DOUBLE_EQ(num(u8("SELECT ENT_TOTALGERAL FROM ENTRAHOSPEDE")), 0);
     EXPECT_TRUE(resumo("0000000000001").isEmpty());
     EXPECT_FALSE(dm.IBD.inTransaction());
 }

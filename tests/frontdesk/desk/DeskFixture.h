@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QVariantMap>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 #include "data/registers/RegFixture.h"
@@ -10,6 +11,7 @@
 #include "frontdesk/DMFrontDesk.h"
 #include "platform/db/Connection.h"
 #include "platform/system/Clock.h"
+#include "support/MainWindowStandIn.h"
 
 namespace desktest {
 
@@ -103,6 +105,36 @@ protected:
         return value(sql, params).toLongLong();
     }
     QStringList messages() { return dialogs().messagesShown(); }
+};
+
+// The same with a main window standing in and the rights held on its items: the user lacks the
+// items in `semDireito`. Logged in.
+class DeskCommands : public Desk {
+protected:
+    std::unique_ptr<qvtest::MainWindowStandIn> janela;
+    QStringList semDireito;  // main-menu items the user does not hold
+
+    void SetUp() override {
+        Desk::SetUp();
+        janela = std::make_unique<qvtest::MainWindowStandIn>();
+        comp.MenuItemEnabledHook = [this](const QString& item) {
+            return !semDireito.contains(item);
+        };
+        login();
+    }
+    void TearDown() override {
+        comp.MenuItemEnabledHook = nullptr;
+        janela.reset();
+        Desk::TearDown();
+    }
+
+    // The board built, room `code` selected on it.
+    void board(const char* code = "000001") {
+        dm.FechaAbre(dm.QryTBRecep);
+        if (dm.MQryTBRecep.active() && !dm.MQryTBRecep.isEmpty()) {
+            ASSERT_TRUE(dm.MQryTBRecep.locate(u8("APA_CODAPARTAMENTO"), u8(code)));
+        }
+    }
 };
 
 }  // namespace desktest

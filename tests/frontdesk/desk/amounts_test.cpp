@@ -184,6 +184,7 @@ TEST_F(Valores, TheClosingButtonsPassTheGateAndKeepTheirTotals) {
 
     semDireito.clear();
     log.clear();
+    dialogs().answerExec(u8("BuscBar"), QDialog::Rejected);
     dialogs().answerExec(u8("BuscPagPend"), QDialog::Rejected);
     front().EditValor31ButtonClick();
     front().EditValor133ButtonClick();

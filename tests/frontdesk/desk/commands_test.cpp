@@ -5,38 +5,13 @@
 
 #include "DeskFixture.h"
 #include "data/network/Notices.h"
-#include "support/MainWindowStandIn.h"
 
 using namespace desktest;
 
 namespace {
 
-class Comandos : public Desk {
+class Comandos : public DeskCommands {
 protected:
-    std::unique_ptr<qvtest::MainWindowStandIn> janela;
-    QStringList semDireito;  // main-menu items the user does not hold
-
-    void SetUp() override {
-        Desk::SetUp();
-        janela = std::make_unique<qvtest::MainWindowStandIn>();
-        comp.MenuItemEnabledHook = [this](const QString& item) {
-            return !semDireito.contains(item);
-        };
-        login();
-    }
-    void TearDown() override {
-        comp.MenuItemEnabledHook = nullptr;
-        janela.reset();
-        Desk::TearDown();
-    }
-
-    // The board built, room `code` selected on it.
-    void board(const char* code = "000001") {
-        dm.FechaAbre(dm.QryTBRecep);
-        if (dm.MQryTBRecep.active() && !dm.MQryTBRecep.isEmpty()) {
-            ASSERT_TRUE(dm.MQryTBRecep.locate(u8("APA_CODAPARTAMENTO"), u8(code)));
-        }
-    }
     QVariant boardValue(const char* code, const char* field) {
         return dm.MQryTBRecep.lookup(u8("APA_CODAPARTAMENTO"), {u8(code)}, u8(field));
     }

@@ -1,0 +1,198 @@
+// The commands of a stay's charges (calls, consumption, surcharges and discounts, pending items,
+// advances) and the buttons of their lookup windows.
+#include "data/DMData.h"
+#include "frontdesk/CompFrontDesk.h"
+#include "frontdesk/DMFrontDesk.h"
+#include "frontdesk/stays/RoomState.h"
+#include "platform/db/OpenScope.h"
+#include "platform/db/SqlDatasets.h"
+#include "ui/CompUi.h"
+#include "ui/OperationGate.h"
+#include "ui/Translate.h"
+#include "windows/records/CompRecords.h"
+
+using qv::db::Dataset;
+using qv::ui::lang;
+using namespace qv::frontdesk;
+
+namespace {
+
+DMData& dm() {
+    return qv::part<DMData>();
+}
+
+DMFrontDesk& desk() {
+    return qv::part<DMFrontDesk>();
+}
+
+CompRecords& windows() {
+    return qv::part<CompRecords>();
+}
+
+// The list of PAGPEND shown while alive; afterwards none.
+class PagPendList {
+public:
+    explicit PagPendList(std::optional<bool> advances) { desk().setPagPendList(advances); }
+    ~PagPendList() { desk().setPagPendList(std::nullopt); }
+    PagPendList(const PagPendList&) = delete;
+    PagPendList& operator=(const PagPendList&) = delete;
+};
+
+QString stayFilter(const char* column, const QString& stay) {
+    return QLatin1String(column) + QStringLiteral(" = ") + qv::db::quoteLiteral(stay);
+}
+
+}  // namespace
+
+void CompFrontDesk::bindChargeButtons() {
+    CompRecords& w = windows();
+    const auto record = [&w](const char* lookup, const char* window) {
+        const QString name = QLatin1String(window);
+        w.SetUserButton(QLatin1String(lookup), 1, [name] { windows().ExecuteRecordView(name); });
+    };
+    record("BuscBar", "EditRegBar");
+    record("BuscLig", "EditRegLig");
+    record("BuscAcreDesc", "EditAcreDescReg");
+    record("BuscPagPend", "EditPagPendReg");
+    w.SetUserButton(QStringLiteral("BuscAcreDesc"), 2, [this] { BuscAcreDescUserButton2Click(); });
+}
+
+void CompFrontDesk::AbreLinhas(LineKind kind, const QString& filter) {
+    DMData& m = dm();
+    qv::db::OpenScope held(qv::db::OpenScope::Mode::Restore);
+    std::optional<PagPendList> list;
+    Dataset* lines = nullptr;
+    const char* lookup = nullptr;
+    QString shown = filter;
+    switch (kind) {
+        case LineKind::Consumo:
+            lines = &m.TBBar;
+            lookup = "BuscBar";
+            if (shown.isEmpty()) shown = stayFilter("BAR_CODENTRADA", desk().chargeStay());
+            held.open(&m.TBProd);
+            held.open(&m.TBUnidMed);
+            break;
+        case LineKind::Ligacoes:
+            lines = &m.TBLig;
+            lookup = "BuscLig";
+            if (shown.isEmpty()) shown = stayFilter("LIG_CODENTRADA", desk().chargeStay());
+            break;
+        case LineKind::DescAcres:
+            lines = &m.TBAcreDesc;
+            lookup = "BuscAcreDesc";
+            break;
+        case LineKind::Pendencias:
+        case LineKind::Adiantamento: {
+            const bool advances = kind == LineKind::Adiantamento;
+            lines = &m.TBPagPend;
+            lookup = "BuscPagPend";
+            list.emplace(advances);
+            held.open(&m.TBFPagto);
+            windows().SetCaption(
+                QStringLiteral("BuscPagPend"),
+                advances ? QStringLiteral("Adiantamentos") : QStringLiteral("Pendências"));
+            windows().SetCaption(QStringLiteral("EditPagPendReg"),
+                                 advances ? QStringLiteral("Cadastro de Adiantamentos")
+                                          : QStringLiteral("Cadastro de Pendências"));
+            break;
+        }
+    }
+    lines->setFilter(shown);
+    lines->setFiltered(true);
+    held.open(lines, true);
+    windows().ExecuteLookup(QLatin1String(lookup));
+}
+
+void CompFrontDesk::linesOfStay(const BoardRoom& room, LineKind kind) {
+    if (room.situacao == rooms::kLivre || room.stay.isEmpty()) {
+        qv::part<CompUi>().MsgNotOcup();
+        return;
+    }
+    Dataset& e = dm().TBEntr;
+    qv::db::OpenScope stay({&e}, qv::db::OpenScope::Mode::Restore);
+    if (!e.locate(QStringLiteral("ENT_CODENTRADA"), room.stay)) {
+        qv::part<CompUi>().MsgNotOcup();
+        return;
+    }
+    switch (kind) {
+        case LineKind::Consumo:
+            AbreLinhas(kind);
+            desk().CalcBarProcess();
+            break;
+        case LineKind::Ligacoes:
+            AbreLinhas(kind);
+            desk().CalcLigProcess();
+            break;
+        case LineKind::DescAcres:
+            AbreLinhas(kind, stayFilter("CODENTRADA", room.stay));
+            desk().CalcAcreDescProcess();
+            break;
+        case LineKind::Pendencias:
+        case LineKind::Adiantamento:
+            AbreLinhas(kind, (kind == LineKind::Pendencias ? kPendingFilter : kAdvanceFilter) +
+                                 QStringLiteral(" AND ") + stayFilter("CODENTRADA", room.stay));
+            // A line can move between the two lists.
+            desk().CalcPagPendProcess();
+            desk().CalcPagAdiantProcess();
+            break;
+    }
+    // The stay's record saves the totals through its rules.
+    if (e.isEditing()) e.post();
+}
+
+void CompFrontDesk::LigacoesExecute() {
+    runDeskCommand(QStringLiteral("MLigacoes"),
+                   QStringLiteral("Acessou o botão \"Ligações\" na \"Recepção\" o usuário: "),
+                   [this](const BoardRoom& b) { linesOfStay(b, LineKind::Ligacoes); });
+}
+
+void CompFrontDesk::ConsumoExecute() {
+    runDeskCommand(QStringLiteral("MConsumo"),
+                   QStringLiteral("Acessou o botão \"Consumo\" na \"Recepção\" o usuário: "),
+                   [this](const BoardRoom& b) { linesOfStay(b, LineKind::Consumo); });
+}
+
+void CompFrontDesk::DescAcresExecute() {
+    runDeskCommand(
+        QStringLiteral("MDescAcres"),
+        QStringLiteral("Acessou o botão \"Descontos/Acréscimos\" na \"Recepção\" o usuário: "),
+        [this](const BoardRoom& b) { linesOfStay(b, LineKind::DescAcres); });
+}
+
+void CompFrontDesk::PendenciasExecute() {
+    AbrePagPendAdiant(true);
+}
+
+void CompFrontDesk::AdiantamentoExecute() {
+    AbrePagPendAdiant(false);
+}
+
+void CompFrontDesk::AbrePagPendAdiant(bool pending) {
+    runDeskCommand(
+        pending ? QStringLiteral("MPendencias") : QStringLiteral("MAdiantamentos"),
+        pending ? QStringLiteral("Acessou o botão \"Pendências\" na \"Recepção\" o usuário: ")
+                : QStringLiteral("Acessou o botão \"Adiantamentos\" na \"Recepção\" o usuário: "),
+        [this, pending](const BoardRoom& b) {
+            linesOfStay(b, pending ? LineKind::Pendencias : LineKind::Adiantamento);
+        });
+}
+
+void CompFrontDesk::BuscAcreDescUserButton2Click() {
+    CompUi& ui = qv::part<CompUi>();
+    Dataset& lines = dm().TBAcreDesc;
+    if (!lines.active() || lines.isEmpty()) {
+        ui.MsgNotList();
+        return;
+    }
+    static const QString acoes[] = {QStringLiteral("ExportTable"), QStringLiteral("FiltrarTable")};
+    GroupBoxArgs args;
+    args.key = QStringLiteral("ExpFilterOPC");
+    // An option whose flow does not exist yet is shown disabled.
+    for (int i = 0; i < 2; ++i)
+        if (!ui.AcaoDisponivel(acoes[i])) args.disabled << i;
+    if (args.disabled.size() == 2) args.initialIndex = -1;
+    if (!ui.GroupBoxDialog(args)) return;
+    const int escolha = ui.GBDItem1;
+    if (escolha >= 0 && escolha < 2 && ui.AcaoDisponivel(acoes[escolha]))
+        ui.ExecutaAcao(acoes[escolha]);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "finance/stock/StockLedger.h"
+#include "frontdesk/charges/BarEdit.h"
+#include "frontdesk/stays/AmountEdits.h"
+
+namespace qv::db {
+class Connection;
+}
+
+// What a save of a call or consumption line writes besides the line, on any connection, inside
+// the caller's transaction (so that two workstations never share a number).
+namespace qv::frontdesk::charges {
+
+// The number of a new call (LIG_CONTROLE) or consumption line (BAR_CONTROLE): the highest plus
+// one.
+qint64 nextNumber(qv::db::Connection& c, LineKind kind);
+
+// The automatic exit follows a consumption line just written: a new line gets its exit; a
+// changed one moves its exit, and a line given another product loses its exit (the stock comes
+// back) and gets a new one. `before` is the line when its edit began.
+void followLine(qv::db::Connection& c, const qv::stock::ConsumptionExit& line,
+                const BarEdit& before, bool inserted);
+
+}  // namespace qv::frontdesk::charges

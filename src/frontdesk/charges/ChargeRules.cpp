@@ -1,0 +1,630 @@
+// The rules of a stay's charge lines: calls, consumption lines with their automatic stock exits,
+// surcharge and discount lines, pending and advance lines; and the doors the stock side calls
+// when an automatic exit changes in the stock window.
+#include <QDateTime>
+#include <cmath>
+#include <memory>
+
+#include "data/DMData.h"
+#include "data/registers/DMRegisters.h"
+#include "data/registers/RegisterRules.h"
+#include "finance/stock/ConsumptionDoors.h"
+#include "finance/stock/StockLedger.h"
+#include "frontdesk/DMFrontDesk.h"
+#include "frontdesk/DMFrontDeskPrivate.h"
+#include "frontdesk/charges/ChargeLines.h"
+#include "platform/db/Connection.h"
+#include "platform/db/OpenScope.h"
+#include "platform/format/Format.h"
+#include "platform/system/Clock.h"
+#include "ui/NamedWindows.h"
+#include "ui/Traduz.h"
+#include "ui/Translate.h"
+
+using qv::db::Dataset;
+using qv::db::DataSetState;
+using qv::db::Field;
+using qv::ui::lang;
+using namespace qv::frontdesk;
+using namespace qv::rules;
+
+namespace {
+
+DMData& dm() {
+    return qv::part<DMData>();
+}
+
+DMRegisters& regras() {
+    return qv::part<DMRegisters>();
+}
+
+bool chooses(const char* lookup) {
+    return qv::part<qv::ui::NamedWindows>().ExecuteLookup(QLatin1String(lookup));
+}
+
+// An empty or blank text, a null number.
+bool empty(const Field& f) {
+    return f.isNull() || f.asString().trimmed().isEmpty();
+}
+
+bool notPositive(const Field& f) {
+    return f.isNull() || f.asFloat() <= 0;
+}
+
+// Rounded to the nearest whole number, ties to even.
+double whole(double v) {
+    return std::nearbyint(v);
+}
+
+const QString kBarControle = QStringLiteral("BAR_CONTROLE");
+const QString kBarProduto = QStringLiteral("BAR_CODPRODUTO");
+const QString kBarQuantidade = QStringLiteral("BAR_QUANTIDADE");
+const QString kBarUnitario = QStringLiteral("BAR_VALORUNITARIO");
+const QString kBarTotal = QStringLiteral("BAR_VALORTOTAL");
+const QString kBarEntrada = QStringLiteral("BAR_CODENTRADA");
+
+// The exit of the current line as it stands.
+qv::stock::ConsumptionExit exitOf(const Dataset& b) {
+    return {b.field(kBarControle).asLargeInt(), b.field(kBarProduto).asString(),
+            b.field(QStringLiteral("BAR_DATA")).asDate(), b.field(kBarQuantidade).asFloat()};
+}
+
+// The sale price of a product of the short list; none when the product is unknown.
+std::optional<double> salePrice(const QString& product) {
+    const QVariant v = firstValue(
+        QStringLiteral("SELECT COALESCE(PRO_PRECOVENDA, 0) FROM PRODUTO WHERE PRO_CODPRODUTO = ?"),
+        {product});
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    return v.toDouble();
+}
+
+}  // namespace
+
+qint64 qv::frontdesk::charges::nextNumber(qv::db::Connection& c, LineKind kind) {
+    return kind == LineKind::Ligacoes
+               ? DMData::Maximo(c, QStringLiteral("LIG_CONTROLE"), QStringLiteral("LIGACAO"))
+                     .toLongLong()
+               : DMData::Maximo(c, kBarControle, QStringLiteral("BAR")).toLongLong();
+}
+
+void qv::frontdesk::charges::followLine(qv::db::Connection& c,
+                                        const qv::stock::ConsumptionExit& line,
+                                        const BarEdit& before, bool inserted) {
+    if (!inserted && line.barProduto != before.product()) {
+        qv::stock::deleteExit(c, line.barControle);
+        inserted = true;
+    }
+    if (inserted)
+        qv::stock::writeExit(c, line);
+    else
+        qv::stock::updateExit(c, line);
+}
+
+// The stock side's doors, installed while the front desk exists.
+class ChargeDoors : public qv::finance::ConsumptionLink, public qv::finance::StayBarTotal {
+public:
+    explicit ChargeDoors(DMFrontDesk& desk) : m_desk(desk) {}
+    void OperBar(qint64 barControle, double quantidade, bool excluir) override {
+        m_desk.OperBar(barControle, quantidade, excluir);
+    }
+    void StoreBarTotal(const QString& stay) override { m_desk.StoreBarTotal(stay); }
+
+private:
+    DMFrontDesk& m_desk;
+};
+
+struct DMFrontDesk::Charges {
+    BarEdit bar;
+    std::optional<bool> advances;
+    bool inserting = false;  // the line being posted is new
+    std::unique_ptr<ChargeDoors> doors;
+};
+
+void DMFrontDesk::dropCharges(Charges* c) {
+    delete c;
+}
+
+BarEdit& DMFrontDesk::barEdit() {
+    return m_charges->bar;
+}
+
+QString DMFrontDesk::chargeStay() const {
+    const QString ctx = RetornaTipoCheck();
+    if (ctx == QLatin1String("fechamento"))
+        return dm().TBFechEntr.field(QStringLiteral("ENT_CODENTRADA")).asString();
+    if (ctx == QLatin1String("entrada")) return linkCode(StayTwin::Entrada);
+    if (dm().TBEntr.active() || dm().TBFechEntr.active()) return {};
+    const auto room = boardRoom();
+    return room ? room->stay : QString();
+}
+
+// ------------------------------------------------------------------------------------------
+// calls
+
+void DMFrontDesk::TBLigNewRecord() {
+    Dataset& l = dm().TBLig;
+    const QDateTime now = qv::sys::Clock::now();
+    l.field(QStringLiteral("LIG_DATALIGACAO")).setAsDate(now.date());
+    l.field(QStringLiteral("LIG_HORALIGACAO")).setAsTime(now.time());
+}
+
+void DMFrontDesk::TBLigLIG_MINFALADOChange() {
+    Dataset& l = dm().TBLig;
+    const Field& minutos = l.field(QStringLiteral("LIG_MINFALADO"));
+    const Field& valor = l.field(QStringLiteral("LIG_MINVALOR"));
+    l.field(QStringLiteral("LIG_TOTAL"))
+        .setAsFloat((valor.isNull() ? 0.0 : valor.asFloat()) *
+                    (minutos.isNull() ? 0.0 : minutos.asFloat()));
+}
+
+void DMFrontDesk::DsTBLigUpdateData() {
+    Dataset& l = dm().TBLig;
+    if (!l.isEditing()) return;
+    Field& minutos = l.field(QStringLiteral("LIG_MINFALADO"));
+    if (minutos.isNull() || whole(minutos.asFloat()) <= 0) {
+        notify(
+            lang(QStringLiteral("O número de minutos gastos não pode ser menor ou igual a zero!")));
+        minutos.clear();
+    }
+    Field& valor = l.field(QStringLiteral("LIG_MINVALOR"));
+    if (notPositive(valor)) {
+        notify(
+            lang(QStringLiteral("O valor cobrado por minuto não pode ser menor ou igual a zero!")));
+        valor.clear();
+    }
+}
+
+void DMFrontDesk::TBLigBeforePost() {
+    Dataset& l = dm().TBLig;
+    DsTBLigUpdateData();
+    regras().IniciaRegra(l);
+    const QString stay = chargeStay();
+    if (!stay.isEmpty()) l.field(QStringLiteral("LIG_CODENTRADA")).setAsString(stay);
+    Field& controle = l.field(QStringLiteral("LIG_CONTROLE"));
+    if (controle.isNull())
+        controle.setAsLargeInt(charges::nextNumber(connection(), LineKind::Ligacoes));
+}
+
+// ------------------------------------------------------------------------------------------
+// consumption
+
+void DMFrontDesk::TBBarBAR_CODPRODUTOChange() {
+    Dataset& b = dm().TBBar;
+    const QString product = b.field(kBarProduto).asString();
+    if (const auto price = salePrice(product)) b.field(kBarUnitario).setAsFloat(*price);
+}
+
+void DMFrontDesk::TBBarBAR_QUANTIDADEChange() {
+    Dataset& b = dm().TBBar;
+    if (empty(b.field(kBarProduto))) return;
+    const Field& q = b.field(kBarQuantidade);
+    const Field& u = b.field(kBarUnitario);
+    // The forecast follows through the calculated fields.
+    b.field(kBarTotal).setAsFloat((u.isNull() ? 0.0 : u.asFloat()) *
+                                  (q.isNull() ? 0.0 : q.asFloat()));
+}
+
+void DMFrontDesk::TBBarCalcFields(Dataset& ds) {
+    if (!ds.isEditing()) return;
+    const QString product = ds.field(kBarProduto).asString();
+    if (product.isEmpty()) return;
+    const QVariant stock = firstValue(
+        QStringLiteral("SELECT PRO_ESTOQATUAL FROM PRODUTO WHERE PRO_CODPRODUTO = ?"), {product});
+    if (!stock.isValid()) return;
+    const Field& q = ds.field(kBarQuantidade);
+    const BarEdit now = ds.state() == DataSetState::Insert ? BarEdit() : m_charges->bar;
+    ds.field(QStringLiteral("PrevEstoq"))
+        .setAsFloat(now.forecast(product, stock.toDouble(), q.isNull() ? 0.0 : q.asFloat()));
+}
+
+void DMFrontDesk::DsTBBarUpdateData() {
+    Dataset& b = dm().TBBar;
+    const QString product = b.field(kBarProduto).asString();
+    if (!product.isEmpty() &&
+        countRows(QStringLiteral("SELECT 1 FROM PRODUTO WHERE PRO_CODPRODUTO = ?"), {product}) > 0)
+        return;
+    notify(lang(QStringLiteral("Por favor, selecione um produto.")));
+    if (!SelProdEntr()) qv::db::abort();
+}
+
+bool DMFrontDesk::SelProdEntr() {
+    Dataset& b = dm().TBBar;
+    Dataset& produtos = dm().TBProd;
+    qv::db::OpenScope scope({&produtos}, qv::db::OpenScope::Mode::Restore);
+    if (chooses("BuscProd") && !produtos.isEmpty()) {
+        if (!b.isEditing()) b.edit();
+        b.field(kBarProduto)
+            .setAsString(produtos.field(QStringLiteral("PRO_CODPRODUTO")).asString());
+        return true;
+    }
+    if (b.isEditing()) b.cancel();
+    return false;
+}
+
+void DMFrontDesk::TBBarBeforeEdit() {
+    Dataset& b = dm().TBBar;
+    if (m_charges->bar.fromStock()) return;
+    m_charges->bar.begin(BarEdit::Side::Line, b.field(kBarProduto).asString(),
+                         b.field(kBarQuantidade).asFloat());
+}
+
+void DMFrontDesk::TBBarBeforeCancel() {
+    if (!m_charges->bar.fromStock()) m_charges->bar.clear();
+}
+
+void DMFrontDesk::TBBarBeforePost() {
+    Dataset& b = dm().TBBar;
+    DsTBBarUpdateData();
+    Field& data = b.field(QStringLiteral("BAR_DATA"));
+    if (data.isNull()) data.setAsDate(qv::sys::Clock::today());
+    Field& quantidade = b.field(kBarQuantidade);
+    if (notPositive(quantidade)) quantidade.setAsFloat(1);
+    Field& unitario = b.field(kBarUnitario);
+    if (notPositive(unitario))
+        unitario.setAsFloat(salePrice(b.field(kBarProduto).asString()).value_or(0.0));
+    b.field(kBarTotal).setAsFloat(unitario.asFloat() * quantidade.asFloat());
+
+    regras().IniciaRegra(b);
+    const QString stay = chargeStay();
+    if (!stay.isEmpty()) b.field(kBarEntrada).setAsString(stay);
+    Field& controle = b.field(kBarControle);
+    if (controle.isNull())
+        controle.setAsLargeInt(charges::nextNumber(connection(), LineKind::Consumo));
+    m_charges->inserting = b.state() == DataSetState::Insert;
+}
+
+// After the line is written, inside its transaction: its exit.
+void DMFrontDesk::TBBarAfterPost() {
+    BarEdit& edit = m_charges->bar;
+    if (!edit.fromStock()) {
+        charges::followLine(connection(), exitOf(dm().TBBar), edit, m_charges->inserting);
+        edit.clear();
+    }
+    m_charges->inserting = false;
+}
+
+void DMFrontDesk::TBBarBeforeDelete() {
+    Dataset& b = dm().TBBar;
+    regras().IniciaRegra(b);
+    if (!m_charges->bar.fromStock()) OperEstoq(QStringLiteral("Excluir"));
+    if (dm().CtrlUserActive)
+        auditLine(lang(QStringLiteral(
+                      "Exclusão efetuada no cadastro de \"Consumo\" no código de entrada: ")) +
+                  b.field(kBarEntrada).asString() + byUser(true));
+}
+
+void DMFrontDesk::OperEstoq(const QString& operacao) {
+    const Dataset& b = dm().TBBar;
+    qv::db::Connection& c = connection();
+    const qv::stock::ConsumptionExit exit = exitOf(b);
+    if (operacao == QLatin1String("Excluir"))
+        qv::stock::deleteExit(c, exit.barControle);
+    else if (operacao == QLatin1String("Atualizar"))
+        qv::stock::updateExit(c, exit);
+    else if (operacao == QLatin1String("Inserir"))
+        qv::stock::writeExit(c, exit);
+}
+
+void DMFrontDesk::OperBar(qint64 barControle, double quantidade, bool excluir) {
+    qv::db::Connection& c = connection();
+    qv::db::Statement st(c, QStringLiteral("SELECT BAR_CODENTRADA, BAR_CODPRODUTO, BAR_QUANTIDADE,"
+                                           " COALESCE(BAR_VALORUNITARIO, 0) FROM BAR"
+                                           " WHERE BAR_CONTROLE = ?"));
+    st.bind(1, barControle);
+    if (!st.step()) return;  // an exit whose line is gone
+    const QString stay = st.value(0).toString();
+    BarEdit& edit = m_charges->bar;
+    const BarEdit before = edit;
+    edit.begin(BarEdit::Side::Stock, st.value(1).toString(), st.value(2).toDouble());
+    const double unitario = st.value(3).toDouble();
+    st.reset();
+    try {
+        if (excluir)
+            c.exec(QStringLiteral("DELETE FROM BAR WHERE BAR_CONTROLE = ?"), {barControle});
+        else
+            c.exec(QStringLiteral("UPDATE BAR SET BAR_QUANTIDADE = ?, BAR_VALORTOTAL = ?"
+                                  " WHERE BAR_CONTROLE = ?"),
+                   {quantidade, unitario * quantidade, barControle});
+        if (dm().CtrlUserActive)
+            auditLine(lang(excluir ? QStringLiteral("Exclusão efetuada no cadastro de "
+                                                    "\"Consumo\" no código de entrada: ")
+                                   : QStringLiteral("Gravações foram efetuadas no cadastro de "
+                                                    "\"Consumo\" no código de entrada: ")) +
+                      stay + byUser(true));
+        StoreBarTotal(stay);
+    } catch (...) {
+        edit = before;
+        throw;
+    }
+    edit = before;
+    // A lines window open meanwhile shows the line as it is now.
+    Dataset& b = dm().TBBar;
+    if (b.active() && !b.isEditing()) b.refresh();
+}
+
+void DMFrontDesk::StoreBarTotal(const QString& stay) {
+    qv::db::Connection& c = connection();
+    qv::db::Statement st(c, QStringLiteral("SELECT * FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = ?"
+                                           " AND ENT_HORASAIDA IS NULL"));
+    st.bind(1, stay);
+    if (!st.step()) return;  // a closed stay keeps its billed totals
+    const auto column = [&st](const QString& name) {
+        for (int i = 0; i < st.columnCount(); ++i)
+            if (st.columnName(i).compare(name, Qt::CaseInsensitive) == 0) return st.value(i);
+        return QVariant();
+    };
+    StayTotalsInput in;
+    in.twin = StayTwin::Entrada;
+    in.record = StayRecord::read(StayTwin::Entrada, column);
+    in.package = internal::packageOf(column(QStringLiteral("ENT_CODAPARTAMENTO")).toString(),
+                                     column(QStringLiteral("ENT_CODPACOTE")))
+                     .second;
+    const QDateTime now = qv::sys::Clock::now();
+    in.now = {now.date().toJulianDay(), now.time().msecsSinceStartOfDay()};
+    in.changed = StayField::TotalBar;
+    st.reset();
+    in.record.set(StayField::TotalBar, lineSum(StayTwin::Entrada, stay, LineKind::Consumo).total);
+    StayTotals out = computeStayTotals(in);
+    // The total itself, even when the stored one was already right.
+    if (!out.changed.contains(StayField::TotalBar)) out.changed.prepend(StayField::TotalBar);
+    QStringList sets;
+    QVariantList values;
+    for (const StayField f : out.changed) {
+        const QString col = stayColumn(StayTwin::Entrada, f);
+        if (col.isEmpty()) continue;
+        sets << col + QStringLiteral(" = ?");
+        values << out.record.variant(f);
+    }
+    values << stay;
+    c.exec(QStringLiteral("UPDATE ENTRAHOSPEDE SET ") + sets.join(QStringLiteral(", ")) +
+               QStringLiteral(" WHERE ENT_CODENTRADA = ?"),
+           values);
+    Dataset& e = dm().TBEntr;
+    if (e.active() && !e.isEditing()) e.refresh();
+}
+
+// ------------------------------------------------------------------------------------------
+// surcharges, discounts, pending items and advances
+
+void DMFrontDesk::setPagPendList(std::optional<bool> advances) {
+    m_charges->advances = advances;
+}
+
+std::optional<bool> DMFrontDesk::pagPendList() const {
+    return m_charges->advances;
+}
+
+void DMFrontDesk::lineOwner(Dataset& ds) {
+    const auto twin = twinOfContext();
+    if (!twin) return;
+    const QString code = *twin == StayTwin::Fechamento
+                             ? dm().TBFechEntr.field(QStringLiteral("ENT_CODENTRADA")).asString()
+                             : linkCode(*twin);
+    if (code.isEmpty()) return;
+    ds.field(*twin == StayTwin::Reserva ? QStringLiteral("CODRESERVA")
+                                        : QStringLiteral("CODENTRADA"))
+        .setAsString(code);
+}
+
+void DMFrontDesk::lineAudit(Dataset& ds, bool deleted) {
+    if (!dm().CtrlUserActive) return;
+    const QString entrada = ds.field(QStringLiteral("CODENTRADA")).asString();
+    QString ctx = RetornaTipoCheck();
+    if (ctx.isEmpty())
+        ctx = entrada.isEmpty() ? QStringLiteral("reserva") : QStringLiteral("entrada");
+    const QString name = &ds == &dm().TBAcreDesc ? QStringLiteral("Acréscimos e Descontos")
+                                                 : QStringLiteral("Pagamentos e Pendências");
+    const QString first = (deleted ? QStringLiteral("Exclusão efetuada no cadastro de ")
+                                   : QStringLiteral("Gravações foram efetuadas no cadastro de ")) +
+                          QLatin1Char('"') + name + QLatin1Char('"') +
+                          QStringLiteral(" no código de ") + ctx + QStringLiteral(": ");
+    const QString code = ctx == QLatin1String("reserva")
+                             ? ds.field(QStringLiteral("CODRESERVA")).asString()
+                             : entrada;
+    auditLine(lang(first) + code + byUser(true));
+}
+
+void DMFrontDesk::TBAcreDescNewRecord() {
+    dm().TBAcreDesc.field(QStringLiteral("DATAHORA")).setAsDateTime(qv::sys::Clock::now());
+}
+
+void DMFrontDesk::TBAcreDescBeforePost() {
+    Dataset& a = dm().TBAcreDesc;
+    Field& valor = a.field(QStringLiteral("VALOR"));
+    if (notPositive(valor)) valor.clear();
+    regras().IniciaRegra(a);
+    lineOwner(a);
+}
+
+void DMFrontDesk::TBPagPendNewRecord() {
+    Dataset& p = dm().TBPagPend;
+    p.field(QStringLiteral("DATAHORA")).setAsDateTime(qv::sys::Clock::now());
+    p.field(QStringLiteral("PAGO")).setAsBoolean(m_charges->advances.value_or(false));
+}
+
+void DMFrontDesk::DsTBPagPendUpdateData() {
+    Dataset& p = dm().TBPagPend;
+    if (!p.isEditing()) return;
+    const Field& pago = p.field(QStringLiteral("PAGO"));
+    if (pago.isNull() || !pago.asBoolean()) return;
+    const QString metodo = p.field(QStringLiteral("CODFPAGTO")).asString();
+    if (!metodo.isEmpty() &&
+        countRows(QStringLiteral("SELECT 1 FROM ACADFPGT WHERE CODIGO = ?"), {metodo}) > 0)
+        return;
+    notify(lang(QStringLiteral("Por favor, selecione uma forma de pagamento.")));
+    SelFPagtoPagPend();
+}
+
+bool DMFrontDesk::SelFPagtoPagPend() {
+    Dataset& p = dm().TBPagPend;
+    Dataset& metodos = dm().TBFPagto;
+    qv::db::OpenScope scope({&metodos}, qv::db::OpenScope::Mode::Restore);
+    const bool chosen = chooses("BuscFormPagto") && !metodos.isEmpty();
+    if (!p.isEditing()) p.edit();
+    Field& codigo = p.field(QStringLiteral("CODFPAGTO"));
+    if (chosen)
+        codigo.setAsString(metodos.field(QStringLiteral("CODIGO")).asString());
+    else
+        codigo.clear();
+    return chosen;
+}
+
+void DMFrontDesk::TBPagPendBeforePost() {
+    Dataset& p = dm().TBPagPend;
+    DsTBPagPendUpdateData();
+    Field& valor = p.field(QStringLiteral("VALOR"));
+    if (notPositive(valor)) valor.clear();
+    const Field& pago = p.field(QStringLiteral("PAGO"));
+    const bool adiantamento = !pago.isNull() && pago.asBoolean();
+    // An advance is not kept without its payment method.
+    if (adiantamento && empty(p.field(QStringLiteral("CODFPAGTO")))) qv::db::abort();
+    const std::optional<bool> lista = m_charges->advances;
+    if (lista && *lista && !adiantamento)
+        notify(lang(QStringLiteral("Este registro foi transferido para listagem de pendências!")));
+    else if (lista && !*lista && adiantamento)
+        notify(
+            lang(QStringLiteral("Este registro foi transferido para listagem de adiantamentos!")));
+    regras().IniciaRegra(p);
+    lineOwner(p);
+}
+
+void DMFrontDesk::TBPagPendCalcFields(Dataset& ds) {
+    ds.field(QStringLiteral("Registro"))
+        .setAsString(ds.field(QStringLiteral("CODCOBR")).isNull()
+                         ? lang(QStringLiteral("Comum"))
+                         : lang(QStringLiteral("Bancário")));
+}
+
+// ------------------------------------------------------------------------------------------
+// binding
+
+void DMFrontDesk::BindChargeRules() {
+    if (!m_charges) m_charges = new Charges;
+    m_charges->doors = std::make_unique<ChargeDoors>(*this);
+    DMData& m = dm();
+    DMRegisters& r = regras();
+    const auto label = [](Dataset& ds, const char* column, const char* caption) -> Field& {
+        return ds.defineField(QString::fromUtf8(column))
+            .setDisplayLabel(QString::fromUtf8(caption));
+    };
+
+    // calls
+    Dataset& l = m.TBLig;
+    label(l, "LIG_CONTROLE", "Código de Controle");
+    label(l, "LIG_CODENTRADA", "Código de Entrada");
+    label(l, "LIG_DATALIGACAO", "Data da Ligação");
+    label(l, "LIG_HORALIGACAO", "Hora da Ligação");
+    label(l, "LIG_NUMCHAMADO", "Número Chamado");
+    label(l, "LIG_MINFALADO", "Minutos Gastos").setRequired(true).onChange = [this](Field&) {
+        TBLigLIG_MINFALADOChange();
+    };
+    label(l, "LIG_MINVALOR", "Valor por Minuto").setRequired(true).onChange = [this](Field&) {
+        TBLigLIG_MINFALADOChange();
+    };
+    label(l, "LIG_TOTAL", "Total a Cobrar");
+    l.onNewRecord = [this](Dataset&) { TBLigNewRecord(); };
+    l.beforePost = beforeRule(r, [this](Dataset&) { TBLigBeforePost(); });
+    l.beforeCancel = [&r](Dataset& d) { r.DesfazRegra(d); };
+
+    // consumption
+    Dataset& b = m.TBBar;
+    label(b, "BAR_CONTROLE", "Código de Controle");
+    label(b, "BAR_CODENTRADA", "Código de Entrada");
+    label(b, "BAR_CODPRODUTO", "Código do Produto").onChange = [this](Field&) {
+        TBBarBAR_CODPRODUTOChange();
+    };
+    label(b, "BAR_DATA", "Data");
+    label(b, "BAR_COMANDA", "Número da Comanda");
+    label(b, "BAR_QUANTIDADE", "Quantidade").onChange = [this](Field&) {
+        TBBarBAR_QUANTIDADEChange();
+    };
+    label(b, "BAR_VALORUNITARIO", "Valor Unitário").onChange = [this](Field&) {
+        TBBarBAR_QUANTIDADEChange();
+    };
+    label(b, "BAR_VALORTOTAL", "Valor Total");
+    b.addLookupField(
+         QStringLiteral("Produto"), qv::db::DataType::String, 50,
+         {&m.TBProd, kBarProduto, QStringLiteral("PRO_CODPRODUTO"), QStringLiteral("PRO_PRODUTO")})
+        .setDisplayLabel(QStringLiteral("Nome do Produto"));
+    b.addLookupField(QStringLiteral("EstoqueAtual"), qv::db::DataType::Float, 0,
+                     {&m.TBProd, kBarProduto, QStringLiteral("PRO_CODPRODUTO"),
+                      QStringLiteral("PRO_ESTOQATUAL")})
+        .setDisplayLabel(QStringLiteral("Estoque Atual"));
+    b.addCalcField(QStringLiteral("PrevEstoq"), qv::db::DataType::Float)
+        .setDisplayLabel(QStringLiteral("Previsão de Estoque"));
+    b.onCalcFields = [this](Dataset& d) { TBBarCalcFields(d); };
+    b.beforeEdit = [this](Dataset&) { TBBarBeforeEdit(); };
+    b.beforeCancel = [this, &r](Dataset& d) {
+        r.DesfazRegra(d);
+        TBBarBeforeCancel();
+    };
+    b.beforePost = beforeRule(r, [this](Dataset&) { TBBarBeforePost(); });
+    // The exit goes after the line, then the register rule's audit line and commit.
+    b.afterPost = [this, &r, &m, audited = b.afterPost](Dataset& d) {
+        try {
+            TBBarAfterPost();
+        } catch (...) {
+            m_charges->bar.clear();
+            r.DesfazRegra(d);
+            try {
+                d.refresh();
+            } catch (...) {
+            }
+            throw;
+        }
+        if (audited) audited(d);
+        if (m.TBProd.active() && !m.TBProd.isEditing()) m.TBProd.refresh();
+    };
+    b.beforeDelete = beforeRule(r, [this](Dataset&) { TBBarBeforeDelete(); });
+    b.afterDelete = [this, &m, h = r.TBResAfterDeleteHandler()](Dataset& d) {
+        h(d);
+        if (m.TBProd.active() && !m.TBProd.isEditing()) m.TBProd.refresh();
+    };
+    b.onPostError = [this, &r](Dataset& d) {
+        m_charges->inserting = false;
+        r.DesfazRegra(d);
+    };
+
+    // surcharges and discounts
+    Dataset& a = m.TBAcreDesc;
+    label(a, "CODACREDESC", "Código");
+    label(a, "CODENTRADA", "Entrada");
+    label(a, "CODRESERVA", "Reserva");
+    label(a, "DESCRICAO", "Descrição");
+    label(a, "DATAHORA", "Data").setRequired(true);
+    label(a, "VALOR", "Valor").setRequired(true);
+    label(a, "TIPO", "Tipo").setRequired(true);
+    a.onNewRecord = [this](Dataset&) { TBAcreDescNewRecord(); };
+    a.beforePost = beforeRule(r, [this](Dataset&) { TBAcreDescBeforePost(); });
+
+    // pending items and advances
+    Dataset& p = m.TBPagPend;
+    label(p, "CODPAGPEND", "Código");
+    label(p, "CODENTRADA", "Entrada");
+    label(p, "CODRESERVA", "Reserva");
+    label(p, "CODCOBR", "Cobrança");
+    label(p, "DESCRICAO", "Descrição");
+    label(p, "PAGO", "Pago?");
+    label(p, "CODFPAGTO", "Forma de Pagamento");
+    label(p, "DATAHORA", "Data");
+    label(p, "VALOR", "Valor").setRequired(true);
+    p.addCalcField(QStringLiteral("Registro"), qv::db::DataType::String, 8)
+        .setDisplayLabel(QStringLiteral("Registro"));
+    p.addLookupField(QStringLiteral("FormaPagDesc"), qv::db::DataType::String, 30,
+                     {&m.TBFPagto, QStringLiteral("CODFPAGTO"), QStringLiteral("CODIGO"),
+                      QStringLiteral("NOME")})
+        .setDisplayLabel(QStringLiteral("Forma de Pagamento"));
+    p.onCalcFields = [this](Dataset& d) { TBPagPendCalcFields(d); };
+    p.onNewRecord = [this](Dataset&) { TBPagPendNewRecord(); };
+    p.beforePost = beforeRule(r, [this](Dataset&) { TBPagPendBeforePost(); });
+
+    for (Dataset* ds : {&a, &p}) {
+        ds->afterPost = afterRule(r, [this](Dataset& d) { lineAudit(d, false); });
+        ds->beforeDelete = beforeRule(r, [this, &r](Dataset& d) {
+            r.IniciaRegra(d);
+            lineAudit(d, true);
+        });
+        ds->afterDelete = r.TBResAfterDeleteHandler();
+        ds->beforeCancel = [&r](Dataset& d) { r.DesfazRegra(d); };
+    }
+}

@@ -1,0 +1,359 @@
+// Consumption lines and their automatic stock exits, from the line side and from the stock side;
+// a failing exit leaves nothing; seeded random sequences from both sides keep the ledger.
+#include <QThread>
+#include <memory>
+#include <random>
+
+#include "finance/FinanceFixture.h"
+#include "finance/LedgerCheck.h"
+#include "frontdesk/charges/ChargeLines.h"
+#include "frontdesk/desk/DeskFixture.h"
+#include "platform/db/DbError.h"
+#include "platform/dialogs/DialogHost.h"
+
+using namespace desktest;
+using qv::db::Dataset;
+
+namespace {
+
+class Consumo : public Desk {
+protected:
+    void SetUp() override {
+        Desk::SetUp();
+        login();
+        savedStay("000001", "000001", "000001");
+        product("000001", "0000000000001", "Cerveja", 10, 4.5);
+        product("000002", "0000000000002", "Suco", 20, 3);
+        // The open stay is the editing context of the lines.
+        dm.TBEntr.open();
+        EXPECT_TRUE(dm.TBEntr.locate(u8("ENT_CODENTRADA"), u8("000001")));
+        dm.TBProd.open();
+        bar().open();
+    }
+
+    Dataset& bar() { return dm.TBBar; }
+
+    void product(const char* cod, const char* barras, const char* nome, double saldo,
+                 double venda) {
+        fintest::writeProduct(conn(), cod, barras, nome, saldo, venda);
+    }
+    // A new line typed in the record window: product, then quantity.
+    bool newLine(const char* cod, double qty) {
+        bar().append();
+        bar().field(u8("BAR_CODPRODUTO")).setAsString(u8(cod));
+        bar().field(u8("BAR_QUANTIDADE")).setAsFloat(qty);
+        return save(bar());
+    }
+    double saldo(const char* barras) {
+        return value(u8("SELECT SALDO_ATU FROM ACADPROD WHERE CODIGO = ?"), {u8(barras)})
+            .toDouble();
+    }
+    double estoqueAtual(const char* cod) {
+        return value(u8("SELECT PRO_ESTOQATUAL FROM PRODUTO WHERE PRO_CODPRODUTO = ?"), {u8(cod)})
+            .toDouble();
+    }
+    // The exits of a line: product, type, origin and quantity of each.
+    QStringList exits(qint64 controle) {
+        QStringList out;
+        qv::db::Statement st(conn(), u8("SELECT PRODUTO, TIPO, ORIGEM, QUANTIDADE FROM ESTQPROD"
+                                        " WHERE BAR_CONTROLE = ? ORDER BY CONTROLE"));
+        st.bind(1, controle);
+        while (st.step())
+            out << QStringList{st.value(0).toString(), st.value(1).toString(),
+                               st.value(2).toString(), QString::number(st.value(3).toDouble())}
+                       .join(u8("/"));
+        return out;
+    }
+    double stayValue(const char* col) {
+        return column("ENTRAHOSPEDE", "ENT_CODENTRADA", u8("000001"), col).toDouble();
+    }
+};
+
+}  // namespace
+
+// 3 units at 4.50: the line is 13.50 and its exit takes 3 from both twins; 3 -> 5 moves the exit
+// (the forecast is the stock - 5 + 3); another product gives the first its stock back and takes
+// its own; the stay's consumption total and grand total follow when the window closes; deleting
+// the line deletes its exit.
+TEST_F(Consumo, ALineCarriesItsExit) {
+    bar().append();
+    bar().field(u8("BAR_CODPRODUTO")).setAsString(u8("000001"));
+    EXPECT_DOUBLE_EQ(bar().field(u8("BAR_VALORUNITARIO")).asFloat(), 4.5);
+    bar().field(u8("BAR_QUANTIDADE")).setAsFloat(3);
+    EXPECT_DOUBLE_EQ(bar().field(u8("BAR_VALORTOTAL")).asFloat(), 13.5);
+    EXPECT_DOUBLE_EQ(bar().field(u8("PrevEstoq")).asFloat(), 7);
+    ASSERT_TRUE(save(bar()));
+    EXPECT_EQ(column("BAR", "BAR_CONTROLE", u8("1"), "BAR_CODENTRADA").toString(), u8("000001"));
+    EXPECT_DOUBLE_EQ(column("BAR", "BAR_CONTROLE", u8("1"), "BAR_VALORTOTAL").toDouble(), 13.5);
+    EXPECT_EQ(exits(1), QStringList{u8("0000000000001/Saida/Automática/3")});
+    EXPECT_DOUBLE_EQ(saldo("0000000000001"), 7);
+    EXPECT_DOUBLE_EQ(estoqueAtual("000001"), 7);
+    EXPECT_TRUE(log.contains(u8("1:Gravações foram efetuadas no cadastro de \"Consumo\" no "
+                                "código de entrada: 000001") +
+                             suffix()));
+
+    bar().edit();
+    bar().field(u8("BAR_QUANTIDADE")).setAsFloat(5);
+    EXPECT_DOUBLE_EQ(bar().field(u8("PrevEstoq")).asFloat(), 7 - 5 + 3);
+    ASSERT_TRUE(save(bar()));
+    EXPECT_EQ(exits(1), QStringList{u8("0000000000001/Saida/Automática/5")});
+    EXPECT_DOUBLE_EQ(saldo("0000000000001"), 5);
+
+    // The window closes: the stay's totals follow its lines and are saved with it.
+    desk().CalcBarProcess();
+    EXPECT_DOUBLE_EQ(dm.TBEntr.field(u8("ENT_TOTALBAR")).asFloat(), 22.5);
+    EXPECT_GT(dm.TBEntr.field(u8("ENT_SUBTOTAL")).asFloat(), 0);
+    EXPECT_DOUBLE_EQ(dm.TBEntr.field(u8("ENT_TOTALGERAL")).asFloat(),
+                     dm.TBEntr.field(u8("ENT_SUBTOTAL")).asFloat() + 22.5);
+    ASSERT_TRUE(save(dm.TBEntr));
+    EXPECT_DOUBLE_EQ(stayValue("ENT_TOTALBAR"), 22.5);
+
+    bar().edit();
+    bar().field(u8("BAR_CODPRODUTO")).setAsString(u8("000002"));
+    EXPECT_DOUBLE_EQ(bar().field(u8("PrevEstoq")).asFloat(), 20 - 5);
+    ASSERT_TRUE(save(bar()));
+    EXPECT_EQ(exits(1), QStringList{u8("0000000000002/Saida/Automática/5")});
+    EXPECT_DOUBLE_EQ(saldo("0000000000001"), 10);
+    EXPECT_DOUBLE_EQ(estoqueAtual("000001"), 10);
+    EXPECT_DOUBLE_EQ(saldo("0000000000002"), 15);
+    EXPECT_DOUBLE_EQ(column("BAR", "BAR_CONTROLE", u8("1"), "BAR_VALORTOTAL").toDouble(), 15);
+
+    bar().remove();
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM BAR")), 0);
+    EXPECT_TRUE(exits(1).isEmpty());
+    EXPECT_DOUBLE_EQ(saldo("0000000000002"), 20);
+    EXPECT_DOUBLE_EQ(estoqueAtual("000002"), 20);
+    EXPECT_FALSE(dm.IBD.inTransaction());
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+// Fractional quantities and unit values stay as typed; only an empty or non-positive value takes
+// the default (quantity 1, the sale price).
+TEST_F(Consumo, DefaultsOnlyReplaceEmptyValues) {
+    struct Caso {
+        const char* nome;
+        QVariant quantidade, unitario;
+        double qtdSalva, unitSalvo;
+    } casos[] = {
+        {"a sweet at 0.40", 2.0, 0.4, 2, 0.4},        {"a fraction of a unit", 0.3, 4.5, 0.3, 4.5},
+        {"no quantity", QVariant(), 4.5, 1, 4.5},     {"a unit value of 0", 2.0, 0.0, 2, 4.5},
+        {"a negative unit value", 2.0, -1.0, 2, 4.5},
+    };
+    qint64 controle = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        bar().append();
+        bar().field(u8("BAR_CODPRODUTO")).setAsString(u8("000001"));
+        bar().field(u8("BAR_QUANTIDADE")).setValue(c.quantidade);
+        bar().field(u8("BAR_VALORUNITARIO")).setValue(c.unitario);
+        ASSERT_TRUE(save(bar()));
+        ++controle;
+        const QString k = QString::number(controle);
+        EXPECT_DOUBLE_EQ(column("BAR", "BAR_CONTROLE", k, "BAR_QUANTIDADE").toDouble(), c.qtdSalva);
+        EXPECT_DOUBLE_EQ(column("BAR", "BAR_CONTROLE", k, "BAR_VALORUNITARIO").toDouble(),
+                         c.unitSalvo);
+        EXPECT_DOUBLE_EQ(column("BAR", "BAR_CONTROLE", k, "BAR_VALORTOTAL").toDouble(),
+                         c.qtdSalva * c.unitSalvo);
+        EXPECT_EQ(exits(controle),
+                  QStringList{u8("0000000000001/Saida/Automática/") + QString::number(c.qtdSalva)});
+    }
+}
+
+// A code that names no product: the message and the product picker; a product chosen is saved
+// with its price, none chosen cancels the line and writes nothing.
+TEST_F(Consumo, AnUnknownProductAsksForOne) {
+    for (const bool escolhe : {true, false}) {
+        SCOPED_TRACE(escolhe);
+        dialogs().clearShown();
+        dialogs().answerMessage(mrOk);
+        dialogs().onExec(u8("BuscProd"), [&](QDialog&) {
+            if (!escolhe) return int(QDialog::Rejected);
+            EXPECT_TRUE(dm.TBProd.locate(u8("PRO_CODPRODUTO"), u8("000002")));
+            return int(QDialog::Accepted);
+        });
+        EXPECT_EQ(newLine("999999", 2), escolhe);
+        EXPECT_EQ(messages(), QStringList{u8("Por favor, selecione um produto.")});
+        EXPECT_EQ(bar().state(), qv::db::DataSetState::Browse);
+        EXPECT_FALSE(dm.IBD.inTransaction());
+    }
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM BAR")), 1);
+    EXPECT_EQ(value(u8("SELECT BAR_CODPRODUTO || '/' || BAR_VALORTOTAL FROM BAR")).toString(),
+              u8("000002/6.0"));
+    EXPECT_EQ(exits(1), QStringList{u8("0000000000002/Saida/Automática/2")});
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ESTQPROD")), 1);
+}
+
+// The stock window changes the exit: after its question, the line takes 2.5 as typed, its value
+// and the stay's consumption total follow through the totals engine (the grand total moves by the
+// same difference); deleted, the line goes and the stay's total is 0.
+TEST_F(Consumo, TheStockWindowTakesTheLineAlong) {
+    ASSERT_TRUE(newLine("000001", 3));
+    desk().CalcBarProcess();
+    ASSERT_TRUE(save(dm.TBEntr));
+    dm.TBEntr.close();
+    const double geral = stayValue("ENT_TOTALGERAL");
+    ASSERT_DOUBLE_EQ(stayValue("ENT_TOTALBAR"), 13.5);
+
+    Dataset& mov = dm.TBStoqProd;
+    dm.TBCadProd.open();
+    mov.open();
+    ASSERT_TRUE(mov.locate(u8("BAR_CONTROLE"), 1));
+    dialogs().answerMessage(qv::dlg::Yes);
+    mov.edit();
+    mov.field(u8("QUANTIDADE")).setAsFloat(2.5);
+    mov.post();
+    EXPECT_DOUBLE_EQ(column("BAR", "BAR_CONTROLE", u8("1"), "BAR_QUANTIDADE").toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(column("BAR", "BAR_CONTROLE", u8("1"), "BAR_VALORTOTAL").toDouble(), 11.25);
+    EXPECT_DOUBLE_EQ(stayValue("ENT_TOTALBAR"), 11.25);
+    EXPECT_DOUBLE_EQ(stayValue("ENT_TOTALGERAL"), geral - 2.25);
+    EXPECT_DOUBLE_EQ(stayValue("ENT_PENDENCIAS"),
+                     stayValue("ENT_TOTALGERAL") - stayValue("ENT_TOTALPAGO"));
+    EXPECT_DOUBLE_EQ(saldo("0000000000001"), 7.5);
+
+    dialogs().answerMessage(qv::dlg::Yes);
+    mov.remove();
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM BAR")), 0);
+    EXPECT_DOUBLE_EQ(stayValue("ENT_TOTALBAR"), 0);
+    EXPECT_DOUBLE_EQ(stayValue("ENT_TOTALGERAL"), geral - 13.5);
+    EXPECT_DOUBLE_EQ(saldo("0000000000001"), 10);
+    EXPECT_TRUE(log.contains(u8("1:Exclusão efetuada no cadastro de \"Consumo\" no código de "
+                                "entrada: 000001") +
+                             suffix()));
+    EXPECT_FALSE(dm.IBD.inTransaction());
+}
+
+// The exit's insert fails: no line, no exit, no balance change, and the error is told.
+TEST_F(Consumo, AFailingExitLeavesNothing) {
+    conn().exec(
+        u8("CREATE TEMP TRIGGER falha BEFORE INSERT ON ESTQPROD"
+           " BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+    dialogs().answerMessage(mrOk);
+    EXPECT_FALSE(newLine("000001", 3));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().contains(u8("INJECTED FAILURE"), Qt::CaseInsensitive));
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM BAR")), 0);
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ESTQPROD")), 0);
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM MVTOPROD")), 0);
+    EXPECT_DOUBLE_EQ(saldo("0000000000001"), 10);
+    EXPECT_DOUBLE_EQ(estoqueAtual("000001"), 10);
+    EXPECT_FALSE(dm.IBD.inTransaction());
+
+    // Once the fault is gone the same line saves with the first number.
+    conn().exec(u8("DROP TRIGGER falha"));
+    bar().cancel();
+    EXPECT_TRUE(newLine("000001", 3));
+    EXPECT_EQ(exits(1), QStringList{u8("0000000000001/Saida/Automática/3")});
+}
+
+// Seeded random sequences of new, changed and deleted lines (through the line rules) and of
+// manual movements and automatic exits changed or deleted in the stock window, with fractional
+// quantities: every balance is its start plus its rows, the summaries hold the sums, each line
+// has exactly one exit of its quantity and product, and each line's value is its quantity times
+// its unit value.
+TEST_F(Consumo, RandomSequencesFromBothSidesKeepTheLedger) {
+    product("000003", "0000000000003", "Água", 31.5, 2);
+    const char* const codigos[] = {"000001", "000002", "000003"};
+    const char* const barras[] = {"0000000000001", "0000000000002", "0000000000003"};
+    const QHash<QString, double> inicio = {
+        {u8(barras[0]), 10.0}, {u8(barras[1]), 20.0}, {u8(barras[2]), 31.5}};
+    Dataset& mov = dm.TBStoqProd;
+    dm.TBCadProd.open();
+    mov.open();
+    for (unsigned seed : {3u, 11u, 2024u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 gen(seed);
+        const auto pick = [&](int n) {
+            return int(std::uniform_int_distribution<>(0, n - 1)(gen));
+        };
+        const auto qty = [&] { return (pick(49) + 1) / 10.0; };
+        const auto ids = [&](const char* sql) {
+            QList<qint64> out;
+            qv::db::Statement st(conn(), u8(sql));
+            while (st.step()) out << st.value(0).toLongLong();
+            return out;
+        };
+        for (int step = 0; step < 50; ++step) {
+            SCOPED_TRACE(step);
+            const QList<qint64> linhas = ids("SELECT BAR_CONTROLE FROM BAR");
+            const QList<qint64> automaticos =
+                ids("SELECT CONTROLE FROM ESTQPROD WHERE BAR_CONTROLE IS NOT NULL");
+            const int op = pick(6);
+            if (op == 0 || linhas.isEmpty()) {
+                ASSERT_TRUE(newLine(codigos[pick(3)], qty()));
+            } else if (op == 1 || op == 2) {
+                bar().refresh();
+                ASSERT_TRUE(bar().locate(u8("BAR_CONTROLE"), linhas[pick(int(linhas.size()))]));
+                bar().edit();
+                if (op == 2) bar().field(u8("BAR_CODPRODUTO")).setAsString(u8(codigos[pick(3)]));
+                bar().field(u8("BAR_QUANTIDADE")).setAsFloat(qty());
+                ASSERT_TRUE(save(bar()));
+            } else if (op == 3) {
+                bar().refresh();
+                ASSERT_TRUE(bar().locate(u8("BAR_CONTROLE"), linhas[pick(int(linhas.size()))]));
+                bar().remove();
+            } else if (op == 4 && !automaticos.isEmpty()) {
+                mov.refresh();
+                ASSERT_TRUE(mov.locate(u8("CONTROLE"), automaticos[pick(int(automaticos.size()))]));
+                dialogs().answerMessage(qv::dlg::Yes);
+                if (pick(2)) {
+                    mov.edit();
+                    mov.field(u8("QUANTIDADE")).setAsFloat(qty());
+                    mov.post();
+                } else {
+                    mov.remove();
+                }
+            } else {
+                mov.refresh();
+                ASSERT_TRUE(dm.TBCadProd.locate(u8("CODIGO"), u8(barras[pick(3)])));
+                mov.append();
+                mov.field(u8("TIPO")).setAsString(pick(2) ? u8("Entrada") : u8("Saida"));
+                mov.field(u8("QUANTIDADE")).setAsFloat(qty());
+                mov.post();
+            }
+            fintest::confereLedger(conn(), inicio);
+            EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM BAR WHERE"
+                              " ABS(BAR_VALORTOTAL - BAR_QUANTIDADE * BAR_VALORUNITARIO) > 1e-9")),
+                      0);
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_EQ(dialogs().pendingAnswers(), 0);
+    EXPECT_FALSE(dm.IBD.inTransaction());
+}
+
+// Two workstations, each on its own connection and thread, add 50 consumption lines and 50 calls
+// at once: every line and every call has a number of its own, and each line's exit matches it.
+TEST_F(Consumo, TwoWorkstationsNumberTheirLinesAndCallsApart) {
+    using qv::frontdesk::LineKind;
+    namespace charges = qv::frontdesk::charges;
+    const auto trabalho = [this](int n) {
+        return [c = dm.IBD.openSibling(), n]() mutable {
+            for (int i = 0; i < 50; ++i) {
+                qv::db::Transaction t(*c);
+                const qint64 linha = charges::nextNumber(*c, LineKind::Consumo);
+                const double q = 0.5 * n;
+                c->exec(u8("INSERT INTO BAR (BAR_CONTROLE, BAR_CODENTRADA, BAR_CODPRODUTO, "
+                           "BAR_DATA, BAR_QUANTIDADE, BAR_VALORUNITARIO, BAR_VALORTOTAL) VALUES "
+                           "(?, '000001', '000001', '2026-04-05', ?, 4.5, ?)"),
+                        {linha, q, q * 4.5});
+                charges::followLine(*c, {linha, u8("000001"), QDate(2026, 4, 5), q},
+                                    qv::frontdesk::BarEdit(), true);
+                const qint64 ligacao = charges::nextNumber(*c, LineKind::Ligacoes);
+                c->exec(u8("INSERT INTO LIGACAO (LIG_CONTROLE, LIG_CODENTRADA, LIG_MINFALADO,"
+                           " LIG_MINVALOR, LIG_TOTAL) VALUES (?, '000001', 1, 1, 1)"),
+                        {ligacao});
+                t.commit();
+            }
+        };
+    };
+    std::unique_ptr<QThread> a(QThread::create(trabalho(1))), b(QThread::create(trabalho(2)));
+    a->start();
+    b->start();
+    a->wait();
+    b->wait();
+    EXPECT_EQ(rows(u8("SELECT COUNT(DISTINCT BAR_CONTROLE) FROM BAR")), 100);
+    EXPECT_EQ(rows(u8("SELECT COUNT(DISTINCT LIG_CONTROLE) FROM LIGACAO")), 100);
+    EXPECT_EQ(rows(u8("SELECT COUNT(DISTINCT CONTROLE) FROM ESTQPROD")), 100);
+    fintest::confereLedger(conn(), {{u8("0000000000001"), 10.0}});
+    EXPECT_DOUBLE_EQ(saldo("0000000000001"), 10 - 50 * 0.5 - 50 * 1.0);
+}
