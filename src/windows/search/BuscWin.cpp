@@ -486,12 +486,30 @@ QString TBuscWin::keyField() const {
 }
 
 int TBuscWin::recordCount() const {
+    return m_count;
+}
+
+void TBuscWin::countRows() {
+    m_count = 0;
     qv::db::Dataset* ds = gridDataSet();
-    if (!ds || !ds->active()) return 0;
+    if (!ds || !ds->active()) return;
     try {
-        return ds->recordCount();
-    } catch (const std::exception&) {
-        return 0;
+        // A table read on demand is counted by the engine, so that its keys stay unread.
+        auto* table = qobject_cast<qv::db::Table*>(ds);
+        if (table && ds->hasMore()) {
+            QString sql = u8("SELECT count(*) FROM ") + table->tableName();
+            const bool filtered = ds->filtered() && !ds->filter().trimmed().isEmpty();
+            if (filtered) sql += u8(" WHERE ") + ds->filter();
+            qv::db::Statement st(table->database().connection(), sql);
+            if (filtered)
+                for (auto it = ds->filterParams().cbegin(); it != ds->filterParams().cend(); ++it)
+                    st.bind(it.key(), it.value());
+            if (st.step()) m_count = int(st.value(0).toLongLong());
+            return;
+        }
+        m_count = ds->recordCount();
+    } catch (const std::exception& e) {
+        qWarning("Search window: counting the rows: %s", e.what());
     }
 }
 
@@ -750,6 +768,7 @@ void TBuscWin::BuscWinPesquisa() {
     } catch (const std::exception& e) {
         showError(this, e);
     }
+    countRows();
     setWindowTitle(lang("Registros na listagem: ") + QString::number(recordCount()) +
                    lang(". Selecione o registro desejado."));
     updateUserButtons();
@@ -941,6 +960,7 @@ void TBuscWin::BuscWinUserButton1Click() {
     } catch (const std::exception& e) {
         showError(this, e);
     }
+    countRows();
     setWindowTitle(lang("Registros na listagem: ") + QString::number(recordCount()) +
                    lang(". Selecione o registro desejado."));
     updateUserButtons();

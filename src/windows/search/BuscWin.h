@@ -70,7 +70,7 @@ public:
     bool gridShowsQuery() const;
     // The key column of the kind: HOS_CODHOSPEDE, ENT_CODENTRADA or ChaveBoleto.
     QString keyField() const;
-    // The rows of the grid's dataset (0 when it is closed).
+    // The rows of the grid's dataset at the last search (0 when it is closed).
     int recordCount() const;
     // The fields of the columns in the order shown, and their titles as shown.
     QStringList columnFields() const;
@@ -168,6 +168,7 @@ private:
     void runStateList(const Sql& sql);
     void setTabelaFilter(const Sql& filter);
     void markCurrentRow();
+    void countRows();
     QString title(const char* text) const;
 
     BuscWinSetup m_setup;
@@ -175,6 +176,7 @@ private:
     bool m_pessoasSet = false;  // the natural persons' set of guests is shown
     bool m_tabsLoaded = false;
     bool m_searching = false;
+    int m_count = 0;
     Sql m_stateList;                        // the state list the state tabs follow
     QHash<QString, QString> m_savedLabels;  // labels of Tabela's fields before the window
     QString m_savedFilter;                  // Tabela's filter before the window

@@ -146,8 +146,8 @@ bool CompSearch::janela(const NewBuscWinArgs& a, Kind kind) {
         }
         TBuscWin win(s, main);
         d->win[std::size_t(slot)] = &win;
-        if (s.tabTask) startTabTask(&win, kind);
-        if (!s.tabTask || kind == Kind::Billing) {
+        const bool tabs = s.tabTask && startTabTask(&win, kind);
+        if (!tabs || kind == Kind::Billing) {
             win.ButO->setEnabled(true);
             win.ButX->setEnabled(true);
         }
@@ -213,9 +213,9 @@ bool CompSearch::janela(const NewBuscWinArgs& a, Kind kind) {
     return ok;
 }
 
-void CompSearch::startTabTask(TBuscWin* win, Kind kind) {
+bool CompSearch::startTabTask(TBuscWin* win, Kind kind) {
     DMData& dm = qv::part<DMData>();
-    if (!dm.IBD.connected()) return;
+    if (!dm.IBD.connected()) return false;
     const quint64 ticket = ++d->lastTicket;
     d->ticket[std::size_t(win->setup().slot)] = ticket;
     auto opener = dm.IBD.siblingOpener();
@@ -240,6 +240,7 @@ void CompSearch::startTabTask(TBuscWin* win, Kind kind) {
             },
             Qt::QueuedConnection);
     });
+    return true;
 }
 
 void CompSearch::BuscWinTabsArrived(quint64 ticket, const qv::search::TabLists& lists) {

@@ -86,7 +86,8 @@ private:
     bool buscaFechSimplificada(const NewBuscWinArgs& a);
     bool buscaHospSimplificada(const NewBuscWinArgs& a);
     bool janela(const NewBuscWinArgs& a, qv::search::Kind kind);
-    void startTabTask(qv::search::TBuscWin* win, qv::search::Kind kind);
+    // Starts the tab task of a window; false when it cannot run (no database).
+    bool startTabTask(qv::search::TBuscWin* win, qv::search::Kind kind);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

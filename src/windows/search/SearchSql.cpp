@@ -116,14 +116,15 @@ void addSituation(Where& w, const Criteria& c) {
 }
 
 QString orderBy(const Criteria& c) {
-    // Names in alphabetical order, letter case aside.
-    static const char* const guests[] = {"HOS_HOSPEDE COLLATE UNOCASE, HOS_DATANASCIMENTO",
+    // Names in alphabetical order, letter case aside; sorted rather than walked through the name
+    // index ("+"), which would read a whole table's rows out of their order, far slower.
+    static const char* const guests[] = {"+UUPPER(HOS_HOSPEDE), HOS_DATANASCIMENTO",
                                          "HOS_CODHOSPEDE, HOS_DATANASCIMENTO"};
-    static const char* const closings[] = {"HOS_HOSPEDE COLLATE UNOCASE, ENT_CODENTRADA DESC",
+    static const char* const closings[] = {"+UUPPER(HOS_HOSPEDE), ENT_CODENTRADA DESC",
                                            "APA_SHOWORDER, APA_APARTAMENTO, ENT_CODENTRADA DESC",
                                            "CAT_CATEGORIA, ENT_CODENTRADA DESC",
                                            "ENT_DATASAIDA DESC"};
-    static const char* const billing[] = {"NomeSacado COLLATE UNOCASE ASC, DataVencimento",
+    static const char* const billing[] = {"+UUPPER(NomeSacado), DataVencimento",
                                           "ChaveBoleto DESC, DataVencimento"};
     const int i = c.order - 1;
     const char* order = nullptr;
