@@ -515,18 +515,29 @@ void TBuscWin::countRows() {
 
 QStringList TBuscWin::columnFields() const {
     QStringList out;
-    qv::db::Dataset* ds = gridDataSet();
-    for (const Coluna& c : m_colunas)
-        if (ds && ds->findField(c.field)) out << c.field;
+    for (const Coluna& c : shownColumns()) out << c.field;
     return out;
 }
 
 QStringList TBuscWin::columnTitles() const {
     QStringList out;
+    for (const Coluna& c : shownColumns()) out << c.title;
+    return out;
+}
+
+QList<TBuscWin::Coluna> TBuscWin::shownColumns() const {
+    QList<Coluna> out;
     qv::db::Dataset* ds = gridDataSet();
     for (const Coluna& c : m_colunas)
-        if (ds && ds->findField(c.field)) out << c.title;
+        if (ds && ds->findField(c.field)) out << c;
     return out;
+}
+
+void TBuscWin::captionSelect() {
+    countRows();
+    setWindowTitle(lang("Registros na listagem: ") + QString::number(recordCount()) +
+                   lang(". Selecione o registro desejado."));
+    updateUserButtons();
 }
 
 bool TBuscWin::periodOn() const {
@@ -768,10 +779,7 @@ void TBuscWin::BuscWinPesquisa() {
     } catch (const std::exception& e) {
         showError(this, e);
     }
-    countRows();
-    setWindowTitle(lang("Registros na listagem: ") + QString::number(recordCount()) +
-                   lang(". Selecione o registro desejado."));
-    updateUserButtons();
+    captionSelect();
     m_searching = false;
 }
 
@@ -960,10 +968,7 @@ void TBuscWin::BuscWinUserButton1Click() {
     } catch (const std::exception& e) {
         showError(this, e);
     }
-    countRows();
-    setWindowTitle(lang("Registros na listagem: ") + QString::number(recordCount()) +
-                   lang(". Selecione o registro desejado."));
-    updateUserButtons();
+    captionSelect();
 }
 
 void TBuscWin::BuscWinUserButton2Click() {

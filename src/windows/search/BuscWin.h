@@ -169,6 +169,9 @@ private:
     void setTabelaFilter(const Sql& filter);
     void markCurrentRow();
     void countRows();
+    // The caption with the count of the listing, asking for a record.
+    void captionSelect();
+    QList<Coluna> shownColumns() const;  // the columns whose fields the grid's dataset has
     QString title(const char* text) const;
 
     BuscWinSetup m_setup;

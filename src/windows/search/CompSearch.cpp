@@ -254,6 +254,24 @@ void CompSearch::BuscWinTabsArrived(quint64 ticket, const qv::search::TabLists& 
 // ------------------------------------------------------------------------------------------
 // The simple lookup variants
 
+namespace {
+
+// User button 2 of a simple lookup: the caption the caller translated, running the action of
+// that name (disabled while it does not exist).
+std::function<void(qv::records::TwwLookupDlg&)> relatorioButton(const QString& caption,
+                                                                const QString& action) {
+    return [caption, action](qv::records::TwwLookupDlg& dlg) {
+        QPushButton* b = dlg.userButton(2);
+        b->setText(caption);
+        b->setVisible(true);
+        b->setEnabled(qv::part<CompUi>().AcaoDisponivel(action));
+        QObject::connect(b, &QPushButton::clicked, b,
+                         [action] { qv::part<CompUi>().ExecutaAcao(action); });
+    };
+}
+
+}  // namespace
+
 bool CompSearch::buscaHospSimplificada(const NewBuscWinArgs& a) {
     DMData& dm = qv::part<DMData>();
     qv::db::Dataset& t = dm.TBHosp;
@@ -286,17 +304,8 @@ bool CompSearch::buscaHospSimplificada(const NewBuscWinArgs& a) {
         {},
         cols,
         true};
-    const QString relatorio = a.Relatorio;
-    return qv::part<CompRecords>().ExecuteLookup(def, [relatorio](qv::records::TwwLookupDlg& dlg) {
-        // The caption comes translated by the caller.
-        QPushButton* b = dlg.userButton(2);
-        b->setText(relatorio);
-        b->setVisible(true);
-        CompUi& ui = qv::part<CompUi>();
-        b->setEnabled(ui.AcaoDisponivel(BuscHospUserButton2Click));
-        QObject::connect(b, &QPushButton::clicked, b,
-                         [] { qv::part<CompUi>().ExecutaAcao(BuscHospUserButton2Click); });
-    });
+    return qv::part<CompRecords>().ExecuteLookup(
+        def, relatorioButton(a.Relatorio, BuscHospUserButton2Click));
 }
 
 namespace {
@@ -391,15 +400,8 @@ bool CompSearch::buscaFechSimplificada(const NewBuscWinArgs& a) {
         {},
         columns,
         true};
-    const QString relatorio = a.Relatorio;
-    return qv::part<CompRecords>().ExecuteLookup(def, [relatorio](qv::records::TwwLookupDlg& dlg) {
-        QPushButton* b = dlg.userButton(2);
-        b->setText(relatorio);
-        b->setVisible(true);
-        b->setEnabled(qv::part<CompUi>().AcaoDisponivel(BuscFechEntrUserButton2Click));
-        QObject::connect(b, &QPushButton::clicked, b,
-                         [] { qv::part<CompUi>().ExecutaAcao(BuscFechEntrUserButton2Click); });
-    });
+    return qv::part<CompRecords>().ExecuteLookup(
+        def, relatorioButton(a.Relatorio, BuscFechEntrUserButton2Click));
 }
 
 // ------------------------------------------------------------------------------------------

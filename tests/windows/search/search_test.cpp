@@ -446,6 +446,26 @@ TEST_F(Busca, TheGuestRegistersSearchButton) {
     }
 }
 
+// The client register's search: over the guests, starting from the client's name; the client
+// of the guest chosen becomes current, and the guests' table is closed again.
+TEST_F(Busca, TheClientRegistersSearchButton) {
+    client("000008", "Carlos Pereira");
+    client("000002", "Antonio Lima");
+    dm.TBCli.open();
+    dm.TBCli.locate(u8("CODIGO"), u8("000008"));
+    QString inicio;
+    dialogs().onExec(u8("TBuscWin"), [&](QDialog& d) {
+        auto& w = static_cast<TBuscWin&>(d);
+        inicio = atual(w, "HOS_CODHOSPEDE");
+        w.gridDataSet()->locate(u8("HOS_CODHOSPEDE"), u8("000002"));
+        return int(QDialog::Accepted);
+    });
+    comp.NavProcurarHospCliClick(&dm.DsTBCli);
+    EXPECT_EQ(inicio, u8("000008"));
+    EXPECT_EQ(dm.TBCli.field(u8("CODIGO")).asString(), u8("000002"));
+    EXPECT_FALSE(dm.TBHosp.active());
+}
+
 // The guest of a reservation chosen in the search window.
 TEST_F(Busca, TheReservationsGuestPicker) {
     reservation("000001", "000001", "000003");
