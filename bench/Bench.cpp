@@ -1,9 +1,9 @@
 #include "Bench.h"
 
+#include <malloc.h>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
-#include <malloc.h>
 
 namespace bench {
 
@@ -39,8 +39,8 @@ Result Runner::run(const QString& job, const QString& size, const std::function<
     }
     Result r{job, size, median(p), median(f), *std::max_element(p.begin(), p.end()), note};
     m_results.push_back(r);
-    std::printf("%-34s %-22s %12.3f %12.3f %9.2f %12.3f\n", qPrintable(job), qPrintable(size), r.program, r.floor,
-                r.ratio(), r.programMax);
+    std::printf("%-34s %-22s %12.3f %12.3f %9.2f %12.3f\n", qPrintable(job), qPrintable(size),
+                r.program, r.floor, r.ratio(), r.programMax);
     if (!note.isEmpty()) setNote(r, note);
     std::fflush(stdout);
     return r;
@@ -55,11 +55,13 @@ void Runner::setNote(Result& r, const QString& note) {
 }
 
 void Runner::printHeader() const {
-    std::printf("%-34s %-22s %12s %12s %9s %12s\n", "job", "size", "program ms", "floor ms", "ratio", "program max");
+    std::printf("%-34s %-22s %12s %12s %9s %12s\n", "job", "size", "program ms", "floor ms",
+                "ratio", "program max");
 }
 
 void Runner::printSummary() const {
-    std::printf("\n%d runs per job, medians; each floor measured interleaved with its job.\n", m_runs);
+    std::printf("\n%d runs per job, medians; each floor measured interleaved with its job.\n",
+                m_runs);
 }
 
 }  // namespace bench

@@ -15,21 +15,26 @@ namespace {
 
 const QByteArray kRawKey = "5be1c4a07f3e29d8b6a1c0e9f8d7c6b5a4938271605f4e3d2c1b0a9988776655";
 
-const char* const kFirst[] = {"Maria", "José", "Ana", "João", "Antônio", "Francisca", "Carlos", "Paulo", "Pedro",
-                              "Lucas", "Luiz", "Marcos", "Luís", "Gabriel", "Rafael", "Daniel", "Marcelo", "Bruno",
-                              "Eduardo", "Felipe", "Raimundo", "Rodrigo", "Adriana", "Juliana", "Márcia", "Fernanda",
-                              "Patrícia", "Aline", "Sandra", "Camila", "Amanda", "Bruna", "Jéssica", "Letícia",
-                              "Júlia", "Luciana", "Vanessa", "Mariana", "Gustavo", "Fábio", "Renata", "Roberto",
-                              "Sérgio", "Cláudia", "Vitória", "Beatriz", "Larissa", "Thiago", "Helena", "Otávio"};
-const char* const kLast[] = {"Silva", "Santos", "Oliveira", "Souza", "Rodrigues", "Ferreira", "Alves", "Pereira",
-                             "Lima", "Gomes", "Costa", "Ribeiro", "Martins", "Carvalho", "Almeida", "Lopes", "Soares",
-                             "Fernandes", "Vieira", "Barbosa", "Rocha", "Dias", "Nascimento", "Andrade", "Moreira",
-                             "Nunes", "Marques", "Machado", "Mendes", "Freitas", "Cardoso", "Ramos", "Gonçalves",
-                             "Santana", "Teixeira", "Araújo", "Pinto", "Correia", "Castro", "Campos", "Monteiro",
-                             "Moura", "Cavalcanti", "Batista", "Dantas", "Barros", "Medeiros", "Peixoto", "Brito",
-                             "Xavier"};
-const char* const kCities[] = {"São Paulo", "Rio de Janeiro", "Belo Horizonte", "Curitiba", "Salvador", "Recife",
-                               "Fortaleza", "Porto Alegre", "Manaus", "Goiânia"};
+const char* const kFirst[] = {
+    "Maria",   "José",     "Ana",      "João",    "Antônio",  "Francisca", "Carlos",  "Paulo",
+    "Pedro",   "Lucas",    "Luiz",     "Marcos",  "Luís",     "Gabriel",   "Rafael",  "Daniel",
+    "Marcelo", "Bruno",    "Eduardo",  "Felipe",  "Raimundo", "Rodrigo",   "Adriana", "Juliana",
+    "Márcia",  "Fernanda", "Patrícia", "Aline",   "Sandra",   "Camila",    "Amanda",  "Bruna",
+    "Jéssica", "Letícia",  "Júlia",    "Luciana", "Vanessa",  "Mariana",   "Gustavo", "Fábio",
+    "Renata",  "Roberto",  "Sérgio",   "Cláudia", "Vitória",  "Beatriz",   "Larissa", "Thiago",
+    "Helena",  "Otávio"};
+const char* const kLast[] = {
+    "Silva",      "Santos",     "Oliveira", "Souza",     "Rodrigues", "Ferreira", "Alves",
+    "Pereira",    "Lima",       "Gomes",    "Costa",     "Ribeiro",   "Martins",  "Carvalho",
+    "Almeida",    "Lopes",      "Soares",   "Fernandes", "Vieira",    "Barbosa",  "Rocha",
+    "Dias",       "Nascimento", "Andrade",  "Moreira",   "Nunes",     "Marques",  "Machado",
+    "Mendes",     "Freitas",    "Cardoso",  "Ramos",     "Gonçalves", "Santana",  "Teixeira",
+    "Araújo",     "Pinto",      "Correia",  "Castro",    "Campos",    "Monteiro", "Moura",
+    "Cavalcanti", "Batista",    "Dantas",   "Barros",    "Medeiros",  "Peixoto",  "Brito",
+    "Xavier"};
+const char* const kCities[] = {"São Paulo", "Rio de Janeiro", "Belo Horizonte", "Curitiba",
+                               "Salvador",  "Recife",         "Fortaleza",      "Porto Alegre",
+                               "Manaus",    "Goiânia"};
 const char* const kStates[] = {"SP", "RJ", "MG", "PR", "BA", "PE", "CE", "RS", "AM", "GO"};
 
 quint32 mix(quint32 x) {
@@ -49,20 +54,28 @@ QString pick(const char* const (&list)[N], quint32 seed) {
 // An INSERT of the given columns plus the required ones without a default (sample values).
 class Inserter {
 public:
-    Inserter(qv::db::Connection& c, const QString& table, const QStringList& given) : m_given(given) {
+    Inserter(qv::db::Connection& c, const QString& table, const QStringList& given)
+        : m_given(given) {
         QStringList cols = given, marks;
         for (const auto& col : c.columns(table)) {
-            if (!col.notNull || !col.defaultValue.isNull() || given.contains(col.name, Qt::CaseInsensitive)) continue;
+            if (!col.notNull || !col.defaultValue.isNull() ||
+                given.contains(col.name, Qt::CaseInsensitive))
+                continue;
             cols << col.name;
             const QString t = col.declaredType.toUpper();
-            if (t.contains(QLatin1String("CHAR"))) m_extra << QVariant(QStringLiteral("X"));
-            else if (t == QLatin1String("DATE")) m_extra << QVariant(QStringLiteral("2024-01-01"));
-            else if (t == QLatin1String("TIME")) m_extra << QVariant(QStringLiteral("12:00:00"));
-            else m_extra << QVariant(qint64(0));
+            if (t.contains(QLatin1String("CHAR")))
+                m_extra << QVariant(QStringLiteral("X"));
+            else if (t == QLatin1String("DATE"))
+                m_extra << QVariant(QStringLiteral("2024-01-01"));
+            else if (t == QLatin1String("TIME"))
+                m_extra << QVariant(QStringLiteral("12:00:00"));
+            else
+                m_extra << QVariant(qint64(0));
         }
         for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
         m_st = std::make_unique<qv::db::Statement>(
-            c, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+            c, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
     }
     void row(const QVariantList& values) {
         m_st->reset();
@@ -78,7 +91,9 @@ private:
     std::unique_ptr<qv::db::Statement> m_st;
 };
 
-QString iso(const QDate& d) { return d.toString(Qt::ISODate); }
+QString iso(const QDate& d) {
+    return d.toString(Qt::ISODate);
+}
 
 }  // namespace
 
@@ -86,11 +101,14 @@ QString DataShape::label() const {
     return QStringLiteral("%1g/%2r/%3s").arg(guests).arg(rooms).arg(closedStays);
 }
 
-QString code6(qint64 n) { return QString::number(n).rightJustified(6, QLatin1Char('0')); }
+QString code6(qint64 n) {
+    return QString::number(n).rightJustified(6, QLatin1Char('0'));
+}
 
 QString guestName(int n) {
     const quint32 h = mix(quint32(n) * 2654435761U + 17);
-    return pick(kFirst, h) + QLatin1Char(' ') + pick(kLast, h >> 8) + QLatin1Char(' ') + pick(kLast, h >> 16);
+    return pick(kFirst, h) + QLatin1Char(' ') + pick(kLast, h >> 8) + QLatin1Char(' ') +
+           pick(kLast, h >> 16);
 }
 
 DataFolder::DataFolder() {
@@ -98,38 +116,47 @@ DataFolder::DataFolder() {
     qv::sys::Paths::setDataDir(path());
     qv::sys::Paths::setSettingsFile(m_dir.path() + QStringLiteral("/settings/Quarvel.conf"));
     qv::sys::setStationId(QStringLiteral("BE0C0001"));
-    qv::settings::RegIniCtrl().writeString(QStringLiteral("Config"), QStringLiteral("DBKey"),
-                                           QStringLiteral("x'") + QString::fromLatin1(kRawKey) + QLatin1Char('\''));
+    qv::settings::RegIniCtrl().writeString(
+        QStringLiteral("Config"), QStringLiteral("DBKey"),
+        QStringLiteral("x'") + QString::fromLatin1(kRawKey) + QLatin1Char('\''));
 }
 
-QString DataFolder::path() const { return m_dir.path() + QStringLiteral("/data"); }
+QString DataFolder::path() const {
+    return m_dir.path() + QStringLiteral("/data");
+}
 
-QString DataFolder::file() const { return path() + QStringLiteral("/Quarvel.ABS"); }
+QString DataFolder::file() const {
+    return path() + QStringLiteral("/Quarvel.ABS");
+}
 
 void fill(qv::db::Connection& c, const DataShape& shape) {
     const QDate today = QDate::currentDate();
     c.begin();
     try {
-        Inserter guest(c, QStringLiteral("HOSPEDE"),
-                       {"HOS_CODHOSPEDE", "HOS_HOSPEDE", "HOS_SALARIO", "HOS_PESJUR", "HOS_SEXO", "HOS_CIDADE",
-                        "HOS_ESTADO", "HOS_PAIS", "HOS_TELEFONE", "HOS_DATACADASTRO", "HOS_ENDERECO"});
+        Inserter guest(
+            c, QStringLiteral("HOSPEDE"),
+            {"HOS_CODHOSPEDE", "HOS_HOSPEDE", "HOS_SALARIO", "HOS_PESJUR", "HOS_SEXO", "HOS_CIDADE",
+             "HOS_ESTADO", "HOS_PAIS", "HOS_TELEFONE", "HOS_DATACADASTRO", "HOS_ENDERECO"});
         Inserter client(c, QStringLiteral("ACADCLIE"),
-                        {"CODIGO", "NOME", "ICM_IPI", "PESJUR", "SEXO", "CIDADE", "UF", "PAIS", "FONE", "DATA_FICHA",
-                         "ENDERECO"});
+                        {"CODIGO", "NOME", "ICM_IPI", "PESJUR", "SEXO", "CIDADE", "UF", "PAIS",
+                         "FONE", "DATA_FICHA", "ENDERECO"});
         for (int n = 1; n <= shape.guests; ++n) {
             const quint32 h = mix(quint32(n));
             const QString name = guestName(n);
             const bool company = n % 10 == 0;
             const bool male = h % 2 == 0;
             const QString city = pick(kCities, h >> 3), state = kStates[(h >> 3) % 10];
-            const QString phone = QStringLiteral("(11) 9%1").arg(h % 100000000, 8, 10, QLatin1Char('0'));
+            const QString phone =
+                QStringLiteral("(11) 9%1").arg(h % 100000000, 8, 10, QLatin1Char('0'));
             const QString since = iso(today.addDays(-int(h % 3000)));
-            const QString street = QStringLiteral("Rua %1, %2").arg(pick(kLast, h >> 5)).arg(h % 2000);
-            guest.row({code6(n), name, 0.0, company ? 1 : 0, male ? QStringLiteral("M") : QStringLiteral("F"), city,
-                       state, QStringLiteral("Brasil"), phone, since, street});
+            const QString street =
+                QStringLiteral("Rua %1, %2").arg(pick(kLast, h >> 5)).arg(h % 2000);
+            guest.row({code6(n), name, 0.0, company ? 1 : 0,
+                       male ? QStringLiteral("M") : QStringLiteral("F"), city, state,
+                       QStringLiteral("Brasil"), phone, since, street});
             client.row({code6(n), name, QStringLiteral("N"), company ? 1 : 0,
-                        male ? QStringLiteral("Masculino") : QStringLiteral("Feminino"), city, state,
-                        QStringLiteral("Brasil"), phone, since, street});
+                        male ? QStringLiteral("Masculino") : QStringLiteral("Feminino"), city,
+                        state, QStringLiteral("Brasil"), phone, since, street});
         }
 
         Inserter category(c, QStringLiteral("CATEGORIA"), {"CAT_CODCATEGORIA", "CAT_CATEGORIA"});
@@ -137,41 +164,47 @@ void fill(qv::db::Connection& c, const DataShape& shape) {
         for (int i = 0; i < 4; ++i) category.row({code6(i + 1), QString::fromUtf8(cats[i])});
 
         Inserter room(c, QStringLiteral("APARTAMENTO"),
-                      {"APA_CODAPARTAMENTO", "APA_APARTAMENTO", "APA_CODCATEGORIA", "APA_SITUACAO", "APA_SHOWORDER"});
+                      {"APA_CODAPARTAMENTO", "APA_APARTAMENTO", "APA_CODCATEGORIA", "APA_SITUACAO",
+                       "APA_SHOWORDER"});
         const int occupied = shape.rooms * 3 / 4;
         for (int r = 1; r <= shape.rooms; ++r)
-            room.row({code6(r), QString::number(100 * (1 + (r - 1) / 50) + (r - 1) % 50 + 1), code6(1 + r % 4),
+            room.row({code6(r), QString::number(100 * (1 + (r - 1) / 50) + (r - 1) % 50 + 1),
+                      code6(1 + r % 4),
                       r <= occupied ? QStringLiteral("OCUPADO") : QStringLiteral("LIVRE"), r});
 
-        const QStringList stayCols{"ENT_CODENTRADA", "ENT_CODAPARTAMENTO", "ENT_CODHOSPEDE", "ENT_DATAENTRADA",
-                                   "ENT_HORAENTRADA", "ENT_PREVISAO", "ENT_HORAPREVISAO", "ENT_CODFPAGTO",
-                                   "ENT_DATASAIDA", "ENT_HORASAIDA", "ENT_VALORDIARIA", "ENT_TOTALGERAL"};
+        const QStringList stayCols{"ENT_CODENTRADA",   "ENT_CODAPARTAMENTO", "ENT_CODHOSPEDE",
+                                   "ENT_DATAENTRADA",  "ENT_HORAENTRADA",    "ENT_PREVISAO",
+                                   "ENT_HORAPREVISAO", "ENT_CODFPAGTO",      "ENT_DATASAIDA",
+                                   "ENT_HORASAIDA",    "ENT_VALORDIARIA",    "ENT_TOTALGERAL"};
         Inserter stay(c, QStringLiteral("ENTRAHOSPEDE"), stayCols);
         qint64 stayCode = 0;
         for (int i = 0; i < shape.closedStays; ++i) {
             const quint32 h = mix(quint32(i) + 0x9e3779b9U);
             const QDate in = today.addDays(-30 - int(h % 3000));
             const QDate out = in.addDays(1 + int((h >> 12) % 7));
-            stay.row({code6(++stayCode), code6(1 + int(h % quint32(shape.rooms))), code6(1 + int((h >> 4) % quint32(shape.guests))),
-                      iso(in), QStringLiteral("14:00:00"), iso(out), QStringLiteral("12:00:00"), code6(1), iso(out),
-                      QStringLiteral("11:30:00"), 180.0, 180.0 * in.daysTo(out)});
+            stay.row({code6(++stayCode), code6(1 + int(h % quint32(shape.rooms))),
+                      code6(1 + int((h >> 4) % quint32(shape.guests))), iso(in),
+                      QStringLiteral("14:00:00"), iso(out), QStringLiteral("12:00:00"), code6(1),
+                      iso(out), QStringLiteral("11:30:00"), 180.0, 180.0 * in.daysTo(out)});
         }
         for (int r = 1; r <= occupied; ++r) {
             const QDate in = today.addDays(-int(r % 5));
-            stay.row({code6(++stayCode), code6(r), code6(1 + (r * 37) % shape.guests), iso(in), QStringLiteral("14:00:00"),
-                      iso(today.addDays(1 + r % 4)), QStringLiteral("12:00:00"), code6(1), QVariant(), QVariant(), 180.0,
-                      0.0});
+            stay.row({code6(++stayCode), code6(r), code6(1 + (r * 37) % shape.guests), iso(in),
+                      QStringLiteral("14:00:00"), iso(today.addDays(1 + r % 4)),
+                      QStringLiteral("12:00:00"), code6(1), QVariant(), QVariant(), 180.0, 0.0});
         }
 
-        Inserter reservation(c, QStringLiteral("RESERVAS"),
-                             {"RES_CODRESERVA", "RES_CODAPARTAMENTO", "RES_CODHOSPEDE", "RES_DATAENTRADA",
-                              "RES_DATASAIDA", "RES_HORAPREVISAO", "RES_CODFPAGTO", "Ativa", "Usada"});
+        Inserter reservation(
+            c, QStringLiteral("RESERVAS"),
+            {"RES_CODRESERVA", "RES_CODAPARTAMENTO", "RES_CODHOSPEDE", "RES_DATAENTRADA",
+             "RES_DATASAIDA", "RES_HORAPREVISAO", "RES_CODFPAGTO", "Ativa", "Usada"});
         qint64 resCode = 0;
         for (int r = 1; r <= shape.rooms; ++r) {
             const int count = r % 2 ? 3 : 2;  // 2.5 per room
             for (int k = 0; k < count; ++k) {
                 const QDate in = today.addDays(7 + 10 * k + r % 3);
-                reservation.row({code6(++resCode), code6(r), code6(1 + (r * 91 + k * 13) % shape.guests), iso(in),
+                reservation.row({code6(++resCode), code6(r),
+                                 code6(1 + (r * 91 + k * 13) % shape.guests), iso(in),
                                  iso(in.addDays(3)), QStringLiteral("12:00:00"), code6(1), 1, 0});
             }
         }

@@ -4,7 +4,6 @@
 #include <QStringList>
 
 #include "Jobs.h"
-#include "shell/TDM.h"
 #include "data/network/Notices.h"
 #include "data/registers/DMRegisters.h"
 #include "platform/db/Connection.h"
@@ -12,6 +11,7 @@
 #include "platform/models/DatasetModel.h"
 #include "platform/models/DbGrid.h"
 #include "platform/system/Clock.h"
+#include "shell/TDM.h"
 #include "windows/records/LookupDialog.h"
 
 namespace bench {
@@ -31,7 +31,8 @@ std::unique_ptr<qv::db::Connection> bareConnection(const QString& file) {
 // What a grid asks for its first paint: the titles and the cells of the rows it shows.
 int paint(QAbstractItemModel& model) {
     int cells = 0;
-    for (int c = 0; c < model.columnCount(); ++c) cells += model.headerData(c, Qt::Horizontal).isValid();
+    for (int c = 0; c < model.columnCount(); ++c)
+        cells += model.headerData(c, Qt::Horizontal).isValid();
     const int rows = std::min(kVisibleRows, model.rowCount());
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < model.columnCount(); ++c) cells += model.index(r, c).data().isValid();
@@ -47,7 +48,9 @@ int bareFirstRows(qv::db::Connection& c) {
     return cells;
 }
 
-QString prefixUpper(const QString& p) { return p.toUpper() + QString::fromUcs4(U"\U0010FFFF", 1); }
+QString prefixUpper(const QString& p) {
+    return p.toUpper() + QString::fromUcs4(U"\U0010FFFF", 1);
+}
 
 }  // namespace
 
@@ -65,21 +68,27 @@ void guestJobs(Context& ctx) {
         dm.TBHosp.setFilter(DMRegisters::FiltroHospPessoas);
         dm.TBHosp.setFiltered(true);
         dm.TBHosp.open();
-        qv::db::Statement insert(*bare, QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE, HOS_SALARIO) VALUES (?, ?, 0)"));
+        qv::db::Statement insert(
+            *bare,
+            QStringLiteral(
+                "INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE, HOS_SALARIO) VALUES (?, ?, 0)"));
         const quint64 commits = dm.IBD.connection().commits();
         const Result r = run.run(
             QStringLiteral("guest save (rule)"), size,
             [&](int i) {
                 dm.TBHosp.append();
-                dm.TBHosp.field(QStringLiteral("HOS_HOSPEDE")).setAsString(QStringLiteral("Bench Guest %1").arg(i + 2));
+                dm.TBHosp.field(QStringLiteral("HOS_HOSPEDE"))
+                    .setAsString(QStringLiteral("Bench Guest %1").arg(i + 2));
                 dm.TBHosp.field(QStringLiteral("HOS_SEXO")).setAsString(QStringLiteral("F"));
-                dm.TBHosp.field(QStringLiteral("HOS_CIDADE")).setAsString(QStringLiteral("Campinas"));
+                dm.TBHosp.field(QStringLiteral("HOS_CIDADE"))
+                    .setAsString(QStringLiteral("Campinas"));
                 dm.TBHosp.post();
             },
             [&](int i) {
                 bare->begin();
                 insert.reset();
-                insert.bindAll({QStringLiteral("F%1").arg(i + 2, 5, 10, QLatin1Char('0')), QStringLiteral("Bare %1").arg(i)});
+                insert.bindAll({QStringLiteral("F%1").arg(i + 2, 5, 10, QLatin1Char('0')),
+                                QStringLiteral("Bare %1").arg(i)});
                 insert.exec();
                 bare->commit();
             });
@@ -107,14 +116,16 @@ void guestJobs(Context& ctx) {
                 dm.TBHosp.close();
             },
             [&](int) { bareFirstRows(*bare); });
-        run.setNote(r, QStringLiteral("memory growth %1 MB").arg(double(growth) / (1 << 20), 0, 'f', 1));
+        run.setNote(
+            r, QStringLiteral("memory growth %1 MB").arg(double(growth) / (1 << 20), 0, 'f', 1));
         dm.TBHosp.setFiltered(false);
         dm.TBHosp.setFilter(QString());
     }
 
     // ---- guest lookup window, first paint
-    const QList<QPair<QString, QString>> cols{{QStringLiteral("HOS_HOSPEDE"), QStringLiteral("Nome do Hóspede")},
-                                              {QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("Código")}};
+    const QList<QPair<QString, QString>> cols{
+        {QStringLiteral("HOS_HOSPEDE"), QStringLiteral("Nome do Hóspede")},
+        {QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("Código")}};
     {
         qint64 growth = 0;
         Result r = run.run(
@@ -123,29 +134,35 @@ void guestJobs(Context& ctx) {
                 const qint64 before = heapInUse();
                 dm.TBHosp.open();
                 {
-                    qv::records::TwwLookupDlg dlg(QStringLiteral("BuscHosp"), QStringLiteral("Selecione o Cliente"),
-                                                  &dm.TBHosp, {}, {}, cols, true);
+                    qv::records::TwwLookupDlg dlg(QStringLiteral("BuscHosp"),
+                                                  QStringLiteral("Selecione o Cliente"), &dm.TBHosp,
+                                                  {}, {}, cols, true);
                     paint(*dlg.grid()->model());
                     growth = std::max(growth, heapInUse() - before);
                 }
                 dm.TBHosp.close();
             },
             [&](int) { bareFirstRows(*bare); });
-        run.setNote(r, QStringLiteral("memory growth %1 MB").arg(double(growth) / (1 << 20), 0, 'f', 1));
+        run.setNote(
+            r, QStringLiteral("memory growth %1 MB").arg(double(growth) / (1 << 20), 0, 'f', 1));
     }
 
     // ---- incremental search: one keystroke vs the bare indexed prefix query
     {
         QStringList keys;
         for (int k = 0; k < 24; ++k) {
-            const QString name = guestName(1 + int((quint64(k) * 7919u + 13u) % quint64(ctx.shape.guests)));
-            for (int len = 1; len <= std::min<int>(12, int(name.size())); ++len) keys << name.left(len);
+            const QString name =
+                guestName(1 + int((quint64(k) * 7919u + 13u) % quint64(ctx.shape.guests)));
+            for (int len = 1; len <= std::min<int>(12, int(name.size())); ++len)
+                keys << name.left(len);
         }
         dm.TBHosp.open();
-        qv::records::TwwLookupDlg dlg(QStringLiteral("BuscHosp"), QStringLiteral("Selecione o Cliente"), &dm.TBHosp, {},
-                                      {}, cols, true);
-        qv::db::Statement prefix(*bare, QStringLiteral("SELECT rowid FROM HOSPEDE WHERE UUPPER(HOS_HOSPEDE) >= ? AND "
-                                                       "UUPPER(HOS_HOSPEDE) < ? ORDER BY rowid LIMIT 1"));
+        qv::records::TwwLookupDlg dlg(QStringLiteral("BuscHosp"),
+                                      QStringLiteral("Selecione o Cliente"), &dm.TBHosp, {}, {},
+                                      cols, true);
+        qv::db::Statement prefix(
+            *bare, QStringLiteral("SELECT rowid FROM HOSPEDE WHERE UUPPER(HOS_HOSPEDE) >= ? AND "
+                                  "UUPPER(HOS_HOSPEDE) < ? ORDER BY rowid LIMIT 1"));
         int found = 0;
         Runner keystrokes(int(keys.size()));
         Result r = keystrokes.run(
@@ -157,7 +174,9 @@ void guestJobs(Context& ctx) {
                 prefix.bindAll({p.toUpper(), prefixUpper(p)});
                 prefix.step();
             });
-        if (found < keys.size()) std::printf("  (only %d of %d keystrokes found their guest)\n", found, int(keys.size()));
+        if (found < keys.size())
+            std::printf("  (only %d of %d keystrokes found their guest)\n", found,
+                        int(keys.size()));
         dm.TBHosp.close();
         Q_UNUSED(r);
     }

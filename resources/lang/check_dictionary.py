@@ -62,7 +62,8 @@ def phrases_in(arg):
     return out
 found={}
 for dp,dn,fn in os.walk(os.path.join(ROOT,'src')):
-    if '/src/platform' in dp: continue
+    # the platform's report windows are the only platform texts the program translates
+    if '/src/platform' in dp and '/src/platform/report' not in dp: continue
     for f in fn:
         if not f.endswith(('.cpp','.h')): continue
         p=os.path.join(dp,f); text=open(p,encoding='utf-8').read()

@@ -39,30 +39,21 @@ struct Stay {
     QTime horaEntrada, horaSaida;
 };
 
-}  // namespace
+// What a cascade writes with: the connection, and the users' log while auditing.
+struct Cascade {
+    qv::db::Connection& c;
+    qv::ui::OperationGate& comp;
+    bool audit;
 
-void DMData::ExcluirFechRelacSQL(const QString& NomeTabela, const QString& CampoCodigo,
-                                 bool ModeCancel, const QString& ResultCodigo) {
-    if (!allowed(NomeTabela, CampoCodigo))
-        throw qv::db::DbError(qv::db::ErrorKind::Sql,
-                              QStringLiteral("ExcluirFechRelacSQL: %1.%2 is not a cascade")
-                                  .arg(NomeTabela, CampoCodigo));
-    DMData& dm = *this;
-    qv::ui::OperationGate& comp = qv::part<qv::ui::OperationGate>();
-    qv::db::Connection& c = dm.IBD.connection();
-    const QString tabela = NomeTabela.toUpper();
-    const QString c0 = ResultCodigo;
-
-    // Audit lines only while the main window is up and a user is logged in.
-    const bool audit = dm.CtrlUserActive && qv::ui::mainWindow() != nullptr;
-    QString suffix;
-    if (audit)
-        suffix = c0 + lang(QStringLiteral(" pelo usuário: ")) + comp.UserLogin() +
-                 lang(QStringLiteral(" nome: ")) + comp.UserName();
-    auto log = [&](const QString& text) {
+    void log(const QString& text) const {
         if (audit) comp.UserLog(text, 1);
-    };
-    auto orphans = [&](bool companions, bool acreDesc, bool pagPend) {
+    }
+    QString byUser() const {
+        return lang(QStringLiteral(" pelo usuário: ")) + comp.UserLogin() +
+               lang(QStringLiteral(" nome: ")) + comp.UserName();
+    }
+    // The rows whose two links are both empty.
+    void orphans(bool companions, bool acreDesc, bool pagPend) const {
         if (companions)
             c.exec(
                 QStringLiteral("DELETE FROM ACOMPANHANTES WHERE ACO_CODENTRADA IS NULL AND "
@@ -73,99 +64,184 @@ void DMData::ExcluirFechRelacSQL(const QString& NomeTabela, const QString& Campo
         if (pagPend)
             c.exec(QStringLiteral(
                 "DELETE FROM PAGPEND WHERE CODENTRADA IS NULL AND CODRESERVA IS NULL"));
-    };
+    }
+};
+
+QList<Stay> staysWhere(qv::db::Connection& c, const QString& column, const QString& closed,
+                       const QString& code) {
+    QList<Stay> stays;
+    qv::db::Statement st(c,
+                         QStringLiteral("SELECT ENT_CODENTRADA, ENT_CODHOSPEDE, ENT_CODAPARTAMENTO,"
+                                        " ENT_CODRESERVA, ENT_DATAENTRADA, ENT_HORAENTRADA,"
+                                        " ENT_DATASAIDA, ENT_HORASAIDA FROM ENTRAHOSPEDE WHERE "
+                                        "%1 = ?%2")
+                             .arg(column, closed));
+    st.bind(1, code);
+    while (st.step()) {
+        Stay s;
+        s.entrada = st.value(0).toString();
+        s.hospede = st.value(1).toString();
+        s.apartamento = st.value(2).toString();
+        s.reserva = st.value(3).toString();
+        s.dataEntrada = QDate::fromString(st.value(4).toString(), Qt::ISODate);
+        s.horaEntrada = QTime::fromString(st.value(5).toString(), Qt::ISODate);
+        s.dataSaida = QDate::fromString(st.value(6).toString(), Qt::ISODate);
+        s.horaSaida = QTime::fromString(st.value(7).toString(), Qt::ISODate);
+        stays << s;
+    }
+    return stays;
+}
+
+// Everything that points at a stay, short of the stay's own row: its consumption and calls go,
+// its billing records of its own go and the others lose the link, its companions and lines lose
+// the link (lines copied from a reservation, which carry both codes, go with it), and its
+// reservation becomes available again.
+void stayDependents(const Cascade& k, const Stay& s) {
+    qv::db::Connection& c = k.c;
+    const QVariantList e{s.entrada};
+    c.exec(QStringLiteral("DELETE FROM BAR WHERE BAR_CODENTRADA = ?"), e);
+    c.exec(QStringLiteral("DELETE FROM LIGACAO WHERE LIG_CODENTRADA = ?"), e);
+    // A billing record that also belongs to a reservation stays with the reservation.
+    c.exec(QStringLiteral("UPDATE COBRANCAS SET BOL_CODENTRADA = NULL WHERE BOL_CODENTRADA = ?"
+                          " AND COALESCE(BOL_CODRESERVA, '') <> ''"),
+           e);
+    c.exec(QStringLiteral("DELETE FROM COBRANCAS WHERE BOL_CODENTRADA = ? AND "
+                          "COALESCE(BOL_CODRESERVA, '') = ''"),
+           e);
+    c.exec(
+        QStringLiteral("UPDATE ACOMPANHANTES SET ACO_CODENTRADA = NULL WHERE ACO_CODENTRADA = ?"),
+        e);
+    for (const char* table : {"ACREDESC", "PAGPEND"}) {
+        const QString t = QString::fromLatin1(table);
+        c.exec(
+            QStringLiteral("DELETE FROM %1 WHERE CODENTRADA = ? AND COALESCE(CODRESERVA, '') <> ''")
+                .arg(t),
+            e);
+        c.exec(QStringLiteral("UPDATE %1 SET CODENTRADA = NULL WHERE CODENTRADA = ?").arg(t), e);
+    }
+    // The reservation the stay was taken over from becomes available again.
+    c.exec(QStringLiteral("UPDATE RESERVAS SET Usada = 0 WHERE RES_CODRESERVA = ?"), {s.reserva});
+    if (k.audit)
+        k.log(lang(QStringLiteral("Foram excluídos todos os dados relacionados à hospedagem "
+                                  "referente ao código de "
+                                  "registro: ")) +
+              s.entrada +
+              lang(QStringLiteral(", pertencente ao hóspede com código de registro: ")) +
+              s.hospede +
+              lang(QStringLiteral(
+                  ", que hospedou-se no quarto/apartamento com código de registro: ")) +
+              s.apartamento + lang(QStringLiteral(" no dia ")) + qv::fmt::dateToStr(s.dataEntrada) +
+              lang(QStringLiteral(" as ")) + qv::fmt::timeToStr(s.horaEntrada) +
+              lang(QStringLiteral(" e saiu em ")) + qv::fmt::dateToStr(s.dataSaida) +
+              lang(QStringLiteral(" as ")) + qv::fmt::timeToStr(s.horaSaida) +
+              lang(QStringLiteral(". Quem realizou a operação foi o usuário: ")) +
+              k.comp.UserLogin() + lang(QStringLiteral(" nome: ")) + k.comp.UserName());
+}
+
+// Everything that points at a reservation about to go, so that the next reservation given its
+// code inherits nothing: billing records, companions and lines lose the link (and go when they
+// belong to nothing else), stays taken over from it forget it.
+void reservationDependents(const Cascade& k, const QString& r) {
+    qv::db::Connection& c = k.c;
+    const QVariantList p{r};
+    c.exec(QStringLiteral("UPDATE COBRANCAS SET BOL_CODRESERVA = NULL WHERE BOL_CODRESERVA = ?"
+                          " AND COALESCE(BOL_CODENTRADA, '') <> ''"),
+           p);
+    c.exec(QStringLiteral("DELETE FROM COBRANCAS WHERE BOL_CODRESERVA = ? AND "
+                          "COALESCE(BOL_CODENTRADA, '') = ''"),
+           p);
+    c.exec(
+        QStringLiteral("UPDATE ACOMPANHANTES SET ACO_CODRESERVA = NULL WHERE ACO_CODRESERVA = ?"),
+        p);
+    k.orphans(true, false, false);
+    c.exec(QStringLiteral("UPDATE ACREDESC SET CODRESERVA = NULL WHERE CODRESERVA = ?"), p);
+    k.orphans(false, true, false);
+    c.exec(QStringLiteral("UPDATE PAGPEND SET CODRESERVA = NULL WHERE CODRESERVA = ?"), p);
+    k.orphans(false, false, true);
+    c.exec(QStringLiteral("UPDATE ENTRAHOSPEDE SET ENT_CODRESERVA = NULL WHERE ENT_CODRESERVA = ?"),
+           p);
+    if (k.audit)
+        k.log(lang(QStringLiteral("Exclusão efetuada em \"Reservas\" no código de registro: ")) +
+              r + k.byUser());
+}
+
+QStringList reservationsWhere(qv::db::Connection& c, const QString& column, const QString& code) {
+    QStringList codes;
+    qv::db::Statement st(
+        c, QStringLiteral("SELECT RES_CODRESERVA FROM RESERVAS WHERE %1 = ?").arg(column));
+    st.bind(1, code);
+    while (st.step()) codes << st.value(0).toString();
+    return codes;
+}
+
+}  // namespace
+
+void DMData::removeOrphanLinks() {
+    const Cascade k{IBD.connection(), qv::part<qv::ui::OperationGate>(), false};
+    k.orphans(true, true, true);
+}
+
+void DMData::removeStayDependents(const QString& stay) {
+    qv::db::Connection& c = IBD.connection();
+    const Cascade k{c, qv::part<qv::ui::OperationGate>(),
+                    CtrlUserActive && qv::ui::mainWindow() != nullptr};
+    qv::db::Transaction t(c);
+    for (const Stay& s : staysWhere(c, QStringLiteral("ENT_CODENTRADA"), QString(), stay))
+        stayDependents(k, s);
+    k.orphans(true, true, true);
+    t.commit();
+}
+
+void DMData::ExcluirFechRelacSQL(const QString& NomeTabela, const QString& CampoCodigo,
+                                 bool ModeCancel, const QString& ResultCodigo) {
+    if (!allowed(NomeTabela, CampoCodigo))
+        throw qv::db::DbError(qv::db::ErrorKind::Sql,
+                              QStringLiteral("ExcluirFechRelacSQL: %1.%2 is not a cascade")
+                                  .arg(NomeTabela, CampoCodigo));
+    qv::db::Connection& c = IBD.connection();
+    const QString tabela = NomeTabela.toUpper();
+    const QString c0 = ResultCodigo;
+
+    // Audit lines only while the main window is up and a user is logged in.
+    const Cascade k{c, qv::part<qv::ui::OperationGate>(),
+                    CtrlUserActive && qv::ui::mainWindow() != nullptr};
+    const QString suffix = k.audit ? c0 + k.byUser() : QString();
 
     qv::db::Transaction t(c);
 
     if (tabela == QLatin1String("ENTRAHOSPEDE")) {
         const QString closed =
             ModeCancel ? QString() : QStringLiteral(" AND ENT_HORASAIDA IS NOT NULL");
-        QList<Stay> stays;
-        {
-            qv::db::Statement st(
-                c,
-                QStringLiteral("SELECT ENT_CODENTRADA, ENT_CODHOSPEDE, ENT_CODAPARTAMENTO,"
-                               " ENT_CODRESERVA, ENT_DATAENTRADA, ENT_HORAENTRADA, ENT_DATASAIDA,"
-                               " ENT_HORASAIDA FROM ENTRAHOSPEDE WHERE %1 = ?%2")
-                    .arg(CampoCodigo, closed));
-            st.bind(1, c0);
-            while (st.step()) {
-                Stay s;
-                s.entrada = st.value(0).toString();
-                s.hospede = st.value(1).toString();
-                s.apartamento = st.value(2).toString();
-                s.reserva = st.value(3).toString();
-                s.dataEntrada = QDate::fromString(st.value(4).toString(), Qt::ISODate);
-                s.horaEntrada = QTime::fromString(st.value(5).toString(), Qt::ISODate);
-                s.dataSaida = QDate::fromString(st.value(6).toString(), Qt::ISODate);
-                s.horaSaida = QTime::fromString(st.value(7).toString(), Qt::ISODate);
-                stays << s;
-            }
-        }
-        for (const Stay& s : stays) {
-            const QVariantList e{s.entrada};
-            c.exec(QStringLiteral("DELETE FROM BAR WHERE BAR_CODENTRADA = ?"), e);
-            c.exec(QStringLiteral("DELETE FROM LIGACAO WHERE LIG_CODENTRADA = ?"), e);
-            // A billing record that also belongs to a reservation stays with the reservation.
-            c.exec(
-                QStringLiteral("UPDATE COBRANCAS SET BOL_CODENTRADA = NULL WHERE BOL_CODENTRADA = ?"
-                               " AND COALESCE(BOL_CODRESERVA, '') <> ''"),
-                e);
-            c.exec(QStringLiteral("DELETE FROM COBRANCAS WHERE BOL_CODENTRADA = ? AND "
-                                  "COALESCE(BOL_CODRESERVA, '') = ''"),
-                   e);
-            c.exec(QStringLiteral(
-                       "UPDATE ACOMPANHANTES SET ACO_CODENTRADA = NULL WHERE ACO_CODENTRADA = ?"),
-                   e);
-            c.exec(QStringLiteral("UPDATE ACREDESC SET CODENTRADA = NULL WHERE CODENTRADA = ?"), e);
-            c.exec(QStringLiteral("UPDATE PAGPEND SET CODENTRADA = NULL WHERE CODENTRADA = ?"), e);
-            // The reservation the stay was taken over from becomes available again.
-            c.exec(QStringLiteral("UPDATE RESERVAS SET Usada = 0 WHERE RES_CODRESERVA = ?"),
-                   {s.reserva});
-            if (audit)
-                log(lang(QStringLiteral("Foram excluídos todos os dados relacionados à hospedagem "
-                                        "referente ao código de "
-                                        "registro: ")) +
-                    s.entrada +
-                    lang(QStringLiteral(", pertencente ao hóspede com código de registro: ")) +
-                    s.hospede +
-                    lang(QStringLiteral(
-                        ", que hospedou-se no quarto/apartamento com código de registro: ")) +
-                    s.apartamento + lang(QStringLiteral(" no dia ")) +
-                    qv::fmt::dateToStr(s.dataEntrada) + lang(QStringLiteral(" as ")) +
-                    qv::fmt::timeToStr(s.horaEntrada) + lang(QStringLiteral(" e saiu em ")) +
-                    qv::fmt::dateToStr(s.dataSaida) + lang(QStringLiteral(" as ")) +
-                    qv::fmt::timeToStr(s.horaSaida) +
-                    lang(QStringLiteral(". Quem realizou a operação foi o usuário: ")) +
-                    comp.UserLogin() + lang(QStringLiteral(" nome: ")) + comp.UserName());
-        }
+        for (const Stay& s : staysWhere(c, CampoCodigo, closed, c0)) stayDependents(k, s);
         c.exec(QStringLiteral("DELETE FROM ENTRAHOSPEDE WHERE %1 = ?%2").arg(CampoCodigo, closed),
                {c0});
 
-        if (CampoCodigo.compare(QLatin1String("ENT_CODHOSPEDE"), Qt::CaseInsensitive) == 0) {
-            c.exec(QStringLiteral("DELETE FROM RESERVAS WHERE RES_CODHOSPEDE = ?"), {c0});
+        // The guest's or the room's reservations go, each with what points at it.
+        const bool guest =
+            CampoCodigo.compare(QLatin1String("ENT_CODHOSPEDE"), Qt::CaseInsensitive) == 0;
+        const bool room =
+            CampoCodigo.compare(QLatin1String("ENT_CODAPARTAMENTO"), Qt::CaseInsensitive) == 0;
+        if (guest || room) {
+            const QString column =
+                guest ? QStringLiteral("RES_CODHOSPEDE") : QStringLiteral("RES_CODAPARTAMENTO");
+            for (const QString& r : reservationsWhere(c, column, c0)) reservationDependents(k, r);
+            c.exec(QStringLiteral("DELETE FROM RESERVAS WHERE %1 = ?").arg(column), {c0});
+        }
+        if (guest) {
             c.exec(QStringLiteral(
                        "UPDATE ACOMPANHANTES SET ACO_CODRESERVA = NULL WHERE ACO_CODHOSPEDE = ?"),
                    {c0});
-            log(lang(
-                    QStringLiteral("Foram excluídos todos os registros de reservas relacionados ao "
-                                   "hóspede com código "
-                                   "de registro: ")) +
-                suffix);
-        } else if (CampoCodigo.compare(QLatin1String("ENT_CODAPARTAMENTO"), Qt::CaseInsensitive) ==
-                   0) {
-            c.exec(QStringLiteral(
-                       "DELETE FROM ACOMPANHANTES WHERE ACO_CODRESERVA IN"
-                       " (SELECT RES_CODRESERVA FROM RESERVAS WHERE RES_CODAPARTAMENTO = ?)"),
-                   {c0});
-            c.exec(QStringLiteral("DELETE FROM RESERVAS WHERE RES_CODAPARTAMENTO = ?"), {c0});
-            log(lang(
-                    QStringLiteral("Foram excluídos todos os registros de reservas relacionados ao "
-                                   "quarto/apartamento "
-                                   "com código de registro: ")) +
-                suffix);
+            k.log(lang(QStringLiteral("Foram excluídos todos os registros de reservas "
+                                      "relacionados ao hóspede com código "
+                                      "de registro: ")) +
+                  suffix);
+        } else if (room) {
+            k.log(lang(QStringLiteral("Foram excluídos todos os registros de reservas "
+                                      "relacionados ao quarto/apartamento "
+                                      "com código de registro: ")) +
+                  suffix);
         }
-        orphans(true, true, true);
+        k.orphans(true, true, true);
     }
 
     static const QStringList plain = {QStringLiteral("APARTAMENTO"), QStringLiteral("BAR"),
@@ -177,68 +253,34 @@ void DMData::ExcluirFechRelacSQL(const QString& NomeTabela, const QString& Campo
     if (tabela == QLatin1String("APARTAMENTO"))
         c.exec(QStringLiteral("DELETE FROM PACOTES WHERE PCT_CODCATEGORIA = ?"), {c0});
 
-    if (tabela == QLatin1String("RESERVAS")) {
-        QStringList codes;
-        {
-            qv::db::Statement st(c,
-                                 QStringLiteral("SELECT RES_CODRESERVA FROM RESERVAS WHERE %1 = ?")
-                                     .arg(CampoCodigo));
-            st.bind(1, c0);
-            while (st.step()) codes << st.value(0).toString();
-        }
-        for (const QString& r : codes) {
-            const QVariantList p{r};
-            c.exec(
-                QStringLiteral("UPDATE COBRANCAS SET BOL_CODRESERVA = NULL WHERE BOL_CODRESERVA = ?"
-                               " AND COALESCE(BOL_CODENTRADA, '') <> ''"),
-                p);
-            c.exec(QStringLiteral("DELETE FROM COBRANCAS WHERE BOL_CODRESERVA = ? AND "
-                                  "COALESCE(BOL_CODENTRADA, '') = ''"),
-                   p);
-            c.exec(QStringLiteral(
-                       "UPDATE ACOMPANHANTES SET ACO_CODRESERVA = NULL WHERE ACO_CODRESERVA = ?"),
-                   p);
-            orphans(true, false, false);
-            c.exec(QStringLiteral("UPDATE ACREDESC SET CODRESERVA = NULL WHERE CODRESERVA = ?"), p);
-            orphans(false, true, false);
-            c.exec(QStringLiteral("UPDATE PAGPEND SET CODRESERVA = NULL WHERE CODRESERVA = ?"), p);
-            orphans(false, false, true);
-            c.exec(QStringLiteral(
-                       "UPDATE ENTRAHOSPEDE SET ENT_CODRESERVA = NULL WHERE ENT_CODRESERVA = ?"),
-                   p);
-            if (audit)
-                log(lang(QStringLiteral(
-                        "Exclusão efetuada em \"Reservas\" no código de registro: ")) +
-                    r + lang(QStringLiteral(" pelo usuário: ")) + comp.UserLogin() +
-                    lang(QStringLiteral(" nome: ")) + comp.UserName());
-        }
-    }
+    if (tabela == QLatin1String("RESERVAS"))
+        for (const QString& r : reservationsWhere(c, CampoCodigo, c0)) reservationDependents(k, r);
 
     if (tabela == QLatin1String("APARTAMENTO"))
-        log(lang(QStringLiteral("Foram excluídos todos os registros de quartos/apartamentos "
-                                "relacionados à categoria com "
-                                "código de registro: ")) +
-            suffix);
+        k.log(lang(QStringLiteral("Foram excluídos todos os registros de quartos/apartamentos "
+                                  "relacionados à categoria com "
+                                  "código de registro: ")) +
+              suffix);
     else if (tabela == QLatin1String("BAR"))
-        log(lang(QStringLiteral("Foram excluídos todos os registros de consumo relacionados ao "
-                                "produto com código de "
-                                "registro: ")) +
-            suffix);
+        k.log(lang(QStringLiteral("Foram excluídos todos os registros de consumo relacionados ao "
+                                  "produto com código de "
+                                  "registro: ")) +
+              suffix);
     else if (tabela == QLatin1String("ESTQPROD"))
-        log(lang(QStringLiteral("Foram excluídos todos os registros de movimento do estoque "
-                                "relacionados ao produto com "
-                                "código de registro: ")) +
-            suffix);
+        k.log(lang(QStringLiteral("Foram excluídos todos os registros de movimento do estoque "
+                                  "relacionados ao produto com "
+                                  "código de registro: ")) +
+              suffix);
     else if (tabela == QLatin1String("COBRANCAS"))
-        log(lang(QStringLiteral("Foram excluídos todos os registros de cobranças relacionados ao "
-                                "cliente com código de "
-                                "registro: ")) +
-            suffix);
+        k.log(lang(QStringLiteral("Foram excluídos todos os registros de cobranças relacionados ao "
+                                  "cliente com código de "
+                                  "registro: ")) +
+              suffix);
     else if (tabela == QLatin1String("PAGAMENTOS"))
-        log(lang(QStringLiteral("Foram excluídos todos os registros do controle de pagamentos "
-                                "relacionados ao cliente "
-                                "com código de registro: ")) +
-            suffix);
+        k.log(lang(QStringLiteral("Foram excluídos todos os registros do controle de pagamentos "
+                                  "relacionados ao cliente "
+                                  "com código de registro: ")) +
+              suffix);
 
     t.commit();
 }

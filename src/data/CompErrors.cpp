@@ -8,6 +8,8 @@
 #include "data/DMData.h"
 #include "data/network/CompNetwork.h"
 #include "platform/db/DbError.h"
+#include "platform/report/LayoutFile.h"
+#include "platform/report/ReportError.h"
 #include "ui/CompUi.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
@@ -157,6 +159,9 @@ QString dbMessage(const DbError& e) {
 QString errorMessageFor(const std::exception& e) {
     if (dynamic_cast<const qv::db::Abort*>(&e)) return {};
     if (const auto* db = dynamic_cast<const DbError*>(&e)) return dbMessage(*db);
+    // The report engine's messages are written for the user and translated already.
+    if (const auto* r = dynamic_cast<const qv::report::ReportError*>(&e)) return r->message();
+    if (const auto* l = dynamic_cast<const qv::report::LayoutError*>(&e)) return l->message();
     return genericMessage(e);
 }
 
@@ -183,6 +188,14 @@ void CompErrors::ApplicationEventsException(QObject* sender, const std::exceptio
         if (!msg.isEmpty()) MessageDlgTraduz(msg, mtInformation, mbOKOnly);
     } catch (const std::exception& inner) {
         qCritical("ApplicationEventsException: %s while handling: %s", inner.what(), e.what());
+    }
+}
+
+void CompErrors::Comando(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        ApplicationEventsException(nullptr, e);
     }
 }
 

@@ -17,6 +17,9 @@ public:
     // Every error no handler caught: the user message that belongs to it, a database that cannot
     // be read goes to DecryptError, a damaged one to the repair, an abort stays silent.
     void ApplicationEventsException(QObject* sender, const std::exception& e);
+    // Runs a command the way the program's commands run: an error no rule caught reaches the
+    // handler above (a message), an abort stays silent.
+    void Comando(const std::function<void()>& body);
     // The database file cannot be read (wrong key or not a database): closes it, offers the
     // options that exist (never the repair: such a file is not damaged) and asks the application
     // to end.

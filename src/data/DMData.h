@@ -241,6 +241,8 @@ public:
 
     // The start-up configuration (TComponentes.InicialConfig), run after a repair.
     std::function<void()> InicialConfigHook;
+    // Run at the end of every opening of the database (ConfigDB), once its schema is in place.
+    std::function<void()> AfterConfigDBHook;
 
     // ---- creation and the database file
     void DataModuleCreate();   // DefineNomeBanco, then ConfigDB
@@ -277,15 +279,27 @@ public:
     // left-padded with "0" to the column's declared width. Call it inside the writing
     // transaction. Raises when the column is unknown or the code cannot grow.
     QString Maximo(const QString& campo, const QString& tabela);
+    // The same on any connection (a worker's own), inside that connection's transaction.
+    static QString Maximo(qv::db::Connection& c, const QString& campo, const QString& tabela);
     // The one cascade delete (the schema declares no foreign keys). NomeTabela names the kind of
     // deletion, CampoCodigo the column compared with ResultCodigo; ModeCancel takes open stays
     // too (else only closed ones). Runs in one transaction (a savepoint inside an open one);
-    // raises qv::db::DbError on a failing statement, and everything it did is undone.
+    // raises qv::db::DbError on a failing statement, and everything it did is undone. A stay's
+    // lines that also carry a reservation code are copies of the reservation's and go with it;
+    // the guest and room cascades clear what points at each reservation they delete.
     // Accepted pairs: ENTRAHOSPEDE with ENT_CODENTRADA, ENT_CODHOSPEDE or ENT_CODAPARTAMENTO;
     // RESERVAS/RES_CODRESERVA; APARTAMENTO/APA_CODCATEGORIA; COBRANCAS/BOL_CODCLIENTE;
     // PAGAMENTOS/CodCli; BAR/BAR_CODPRODUTO; ESTQPROD/PRODUTO; MVTOPROD/PRODUTO.
     void ExcluirFechRelacSQL(const QString& NomeTabela, const QString& CampoCodigo, bool ModeCancel,
                              const QString& ResultCodigo);
+    // The cancel cascade of one stay short of the stay's own row, for a delete of that row through
+    // a dataset: consumption, calls and billing records of its own go, its companions and lines
+    // lose the link (copies of a reservation's lines go), its reservation is available again, and
+    // the orphans go. One transaction (a savepoint inside an open one); raises on a failure.
+    void removeStayDependents(const QString& stay);
+    // Deletes the companions, surcharge/discount lines and pending/advance lines linked to neither
+    // a stay nor a reservation.
+    void removeOrphanLinks();
     // (value / base - 1) x 100; 0 for a zero base.
     static double RetPercentual(double base, double value);
     // Closes and reopens a dataset; for QryTBRecep also refills mem.OCUPADO and mem.RESERVADO

@@ -111,6 +111,7 @@ void DMData::ConfigDBExecute() {
     if (IBD.connected()) {
         LimpaRedeUsers();
         CriaTabelasMemoria();
+        if (!failure && AfterConfigDBHook) AfterConfigDBHook();
     }
     StrucSQL.close();
     MostraTextosEncurtados();  // what the upgrade's copies had to shorten

@@ -105,10 +105,16 @@ QString DMData::RetZero(const QString& text, int width) {
 }
 
 QString DMData::Maximo(const QString& campo, const QString& tabela) {
+    if (!IBD.connected())
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("Maximo: no database for %1.%2").arg(tabela, campo));
+    return Maximo(IBD.connection(), campo, tabela);
+}
+
+QString DMData::Maximo(qv::db::Connection& c, const QString& campo, const QString& tabela) {
     if (!isIdentifier(campo) || !isIdentifier(tabela))
         throw DbError(ErrorKind::FieldNotFound,
                       QStringLiteral("Maximo: invalid name %1.%2").arg(tabela, campo));
-    qv::db::Connection& c = IBD.connection();
     int width = -1;
     for (const auto& col : c.columns(tabela))
         if (col.name.compare(campo, Qt::CaseInsensitive) == 0) width = col.width;
@@ -124,23 +130,17 @@ QString DMData::Maximo(const QString& campo, const QString& tabela) {
             "SELECT CAST(%1 AS INTEGER) FROM %2 WHERE %1 IS NOT NULL AND CAST(%1 AS TEXT) <> ''"
             " AND CAST(%1 AS TEXT) NOT GLOB '*[^0-9]*' ORDER BY CAST(%1 AS INTEGER) DESC LIMIT 1")
             .arg(quoteIdent(campo), quoteIdent(tabela));
-    if (!ProcessaSQL(Qry0, sql, false))
-        throw DbError(
-            ErrorKind::Sql,
-            QStringLiteral("Maximo: cannot read the highest code of %1.%2").arg(tabela, campo));
+    const QVariant highest = c.scalar(sql);
     qint64 next = 1;
-    const qv::db::Field* f = Qry0.fields().empty() ? nullptr : Qry0.fields().front();
-    if (f && !Qry0.isEmpty() && !f->isNull()) {
+    if (!highest.isNull()) {
         bool ok = false;
-        const qint64 highest = f->storageValue().toLongLong(&ok);
-        Qry0.close();
-        if (!ok || highest == LLONG_MAX)
+        const qint64 h = highest.toLongLong(&ok);
+        if (!ok || h == LLONG_MAX)
             throw DbError(
                 ErrorKind::Conversion,
                 QStringLiteral("Maximo: the code of %1.%2 cannot grow").arg(tabela, campo));
-        next = highest + 1;
+        next = h + 1;
     }
-    Qry0.close();
     return RetZero(QString::number(next), width);
 }
 

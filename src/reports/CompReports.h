@@ -1,8 +1,131 @@
 #pragma once
 
-// Members of the operations form that belong to the reports.
-class CompReports {
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/system/Part.h"
+
+class QPrinter;
+
+namespace qv::db {
+class Dataset;
+}
+namespace qv::models {
+class DbGrid;
+}
+namespace qv::report {
+class BandContext;
+class Designer;
+class PrintJob;
+}  // namespace qv::report
+
+// Members of the operations form that belong to the reports: printing a document or opening its
+// designer (LoadDoc), the layout files and the Layouts menu, the print settings, the stay
+// reports, the period dialog and the free report designer.
+class CompReports : public qv::Part<CompReports> {
 public:
-    CompReports() = default;
-    virtual ~CompReports() = default;
+    CompReports();
+    virtual ~CompReports();
+    CompReports(const CompReports&) = delete;
+    CompReports& operator=(const CompReports&) = delete;
+
+    // ---- layout documents
+    QString DocName;              // the document printed or edited last
+    bool LayoutAlterado = false;  // a layout was opened, saved or switched in the designer
+    // Prints the document of a designer on the device of the print settings, or (preview) opens
+    // the designer. The document's normal layout file is written once, and its default
+    // personalised layout loaded when there is one.
+    void LoadDoc(const QString& designer, bool preview);
+    // The designer's close, open and save commands, and the two items of its Layouts menu.
+    void DocClose(qv::report::Designer& designer);
+    void OpenDoc(qv::report::Designer& designer);
+    // Saves to the layout's file; the normal file and a file without a folder are never written
+    // over: the name is asked instead (saveAs always asks it).
+    void SaveDoc(qv::report::Designer& designer, bool saveAs = false);
+    void DocNormalClick(qv::report::Designer& designer);
+    void DocPersonalClick(qv::report::Designer& designer);
+    // "Impressão": where the reports go (preview, printer, PDF file).
+    void PrintConfigExecute();
+
+    QString DocsFolder() const;                       // the data folder's "Docs"
+    QString ArquivoNormal(const QString& doc) const;  // Docs + the document + ".dft"
+    QString ArquivoPDF() const;                       // "Report.pdf" in the data folder
+    QString ArquivoConfigDesigner() const;            // "QuarvelPrt.ini" in the config folder
+    // Where printing goes; null: the system's default printer.
+    QPrinter* DefaultPrinter = nullptr;
+
+    // ---- stay reports
+    void MenuRelatGeralRecepOPCExecute();
+    // The stay reports of the board's room (also after a check-out is saved).
+    void RelatGeralRecepOPC();
+    // "Relatórios" of the closings list.
+    void BuscFechEntrUserButton2Click();
+    void NotHospCobrExecute();
+    void NotHospCobrPendExecute();
+    // The bill of a closed stay or of a row of the multi-room window; the mode is in GBDItem1.
+    void NotHospCobrFechExecute();
+    // One bill of a job printing several: the first row starts the job, the last ends it.
+    void ImprimeNotasLote(const QString& report, qv::models::DbGrid* grid, int last, int current);
+    QWidget* MostraHintWindow(QWidget* window, const QString& text);
+    void FichHospExecute();
+    void FichHospFechExecute();
+    void NotLigExecute();
+    void NotBarExecute();
+    void NotAcreDescExecute();
+    void NotPagPendExecute();
+    void NotPagAdiantExecute();
+    bool ProcessaNotSQLExecute();
+    // The empty-board question (the front desk's when it is installed).
+    void MsgTBRecep();
+
+    // ---- band computations (attached by the report form)
+    // The bill's stay amount, quantity and rate by the stay's kind of calculation.
+    static void ppSummaryBand7BeforePrint(qv::report::BandContext& ctx);
+    // The room of the stay lists (render parameter "ApartamentoContexto").
+    static void ppHeaderBand10BeforePrint(qv::report::BandContext& ctx);
+    // The unit of a consumption line on the coupon.
+    static void ppDetailBand43BeforePrint(qv::report::BandContext& ctx);
+    // The hotel's tax numbers: captions blank outside Portuguese; hidden unless the currency is
+    // the real.
+    static void RegraCGCIE(qv::report::BandContext& ctx);
+
+    QPointer<QWidget> WinMultApart;                     // the multi-room window, while it exists
+    QPointer<qv::models::DbGrid> WinMultApartDBGrid;    // its grid
+    int RegSelect = 0;                                  // the row of a job being printed
+    std::unique_ptr<qv::report::PrintJob> DevicePrint;  // the job of several bills
+
+    // ---- period
+    // "Intervalo de Tempo": the period record MDateTime (open) edited; true on OK.
+    bool DateTimeDialog();
+
+    // ---- free report designer
+    void EditRelatExecute();
+    void FiltrarRegClick();
+
+private:
+    // The Layouts menu shows which layout the designer holds; what the report keeps when the
+    // designer closes with changes not saved.
+    void MarcaLayout(qv::report::Designer& designer);
+    void Limpo(qv::report::Designer& designer);
+    // The free designer's data set of an option of PrintEditRelatOPC, as the reports' own copy.
+    qv::db::Dataset* DadosEditor(int option, bool forFilter, QString* pipeline);
+    // LoadDoc's steps before printing: the normal file written once, the personalised layout.
+    void PreparaDoc(const QString& report);
+    void Imprime(const QString& report);
+    // The option list's choice as the line of the list (lines emptied are skipped when shown).
+    int LinhaEscolhida(const QString& key, int shown) const;
+    // Empties the lines of options whose actions are not installed.
+    void OcultaOpcoes(const QString& key, const std::vector<std::pair<int, const char*>>& lines);
+    void RunAction(const char* name);
+    // The charge notes and the pending bill of an option of the stay lists; false for another.
+    bool NotaDaEstadia(int i);
+    void Notas(const std::function<bool()>& sql, qv::db::Dataset& data, const QString& designer,
+               int printIndex);
+    struct State;
+    std::unique_ptr<State> d;
 };

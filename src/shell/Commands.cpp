@@ -233,7 +233,7 @@ const std::vector<TInfoAcao> kAcoes = {
     // billing and stock
     {"CtrlPag", "Controle de Pagamentos", nullptr},
     {"EmissCobr", "Controle de Cobranças Bancárias", "Emite Boletos, Carnês ou Recibos"},
-    {"Estoque", "Estoque", nullptr},
+    {"Estoque", "Estoque", "Registra a entrada e a saída de produtos do estoque"},
     // reports
     {"MenuRelatGeralRecepOPC", "Relatórios da Hospedagem", nullptr},
     {"MenuRelatHospOPC", "Listagem de Hóspedes", nullptr},
@@ -457,6 +457,31 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
     a.Define(QStringLiteral("Categorias"), [](QObject*) { Componentes().CategoriasExecute(); });
     a.Define(QStringLiteral("Apartamentos"), [](QObject*) { Componentes().ApartamentosExecute(); });
     a.Define(QStringLiteral("Pacotes"), [](QObject*) { Componentes().PacotesExecute(); });
+    // Products, price lists, units and stock; the products and the stock close the rooms' panel
+    // that offers them.
+    a.Define(QStringLiteral("CadProd"), [j](QObject*) {
+        j->PanelQuartos->hide();
+        Componentes().CadProdExecute();
+    });
+    a.Define(QStringLiteral("CadListPrec"), [](QObject*) { Componentes().CadListPrecExecute(); });
+    a.Define(QStringLiteral("CadUnidMed"), [](QObject*) { Componentes().CadUnidMedExecute(); });
+    a.Define(QStringLiteral("Estoque"), [j](QObject*) {
+        j->PanelQuartos->hide();
+        Componentes().EstoqueExecute();
+    });
+
+    // Reports.
+    a.Define(QStringLiteral("PrintConfig"), [](QObject*) { Componentes().PrintConfigExecute(); });
+    a.Define(QStringLiteral("EditRelat"), [](QObject*) { Componentes().EditRelatExecute(); });
+    a.Define(QStringLiteral("MenuRelatGeralRecepOPC"), [j](QObject*) {
+        // The main buttons are off while it runs, however it ends.
+        j->LigaDesligaBotoes(false);
+        struct Religa {
+            THOTELJanelaMenuPrincipal* j;
+            ~Religa() { j->LigaDesligaBotoes(true); }
+        } religa{j};
+        Componentes().MenuRelatGeralRecepOPCExecute();
+    });
 
     // Utilities, configuration and help that exist now.
     a.Define(QStringLiteral("Sair"), [j](QObject*) { j->close(); });
@@ -483,6 +508,11 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
     a.DefineSe(
         QStringLiteral("EfetLogoff"), [](QObject*) { Componentes().EfetLogoffExecute(); },
         [j] { return j->UserControl != nullptr; });
+
+    // Front desk.
+    a.Define(QStringLiteral("Cancelar"), [](QObject*) { Componentes().CancelarExecute(); });
+    a.Define(QStringLiteral("Limpeza"), [](QObject*) { Componentes().LimpezaExecute(); });
+    a.Define(QStringLiteral("MsgTBRecep"), [](QObject*) { Componentes().MsgTBRecepExecute(); });
 
     // The room board (its tiles are a part of the window).
     a.Define(QStringLiteral("AtualizaInfApart"), [j](QObject*) { j->AtualizaInfApartExecute(); });

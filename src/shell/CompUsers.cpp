@@ -224,6 +224,8 @@ void CompUsers::MenuIncPermissExecute() {
         t.commit();
     }
     LoginAutomatico(uc->UserLogin(), QString());
+    // The report data dictionary is built again with the rights.
+    if (hasDM()) DM().RBIncPermissExecute();
     TComponentes& c = Componentes();
     if (c.ConfigText(QStringLiteral("IncPermiss")) != QLatin1String("55"))
         c.WriteSetting(QStringLiteral("Config"), QStringLiteral("IncPermiss"),

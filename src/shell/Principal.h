@@ -50,6 +50,7 @@ public:
     bool closeNow() const override { return FecharAgora; }
     void showProgress(int percent) override { MostraProgresso(percent); }
     void showBusy(bool busy) override;
+    void switchMainButtons(bool on) override { LigaDesligaBotoes(on); }
 
 protected:
     // ---- what the room board asks of the window

@@ -29,6 +29,9 @@ TComponentes::~TComponentes() {
     qv::Part<CompSearch>::retire();
     qv::Part<CompRegisters>::retire();
     qv::Part<CompUtilities>::retire();
+    qv::Part<CompFinance>::retire();
+    qv::Part<CompFrontDesk>::retire();
+    qv::Part<CompReports>::retire();
     qv::Part<qv::data::DatabaseBackup>::retire();
     if (g_comp == this) g_comp = nullptr;
 }

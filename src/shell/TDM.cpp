@@ -13,7 +13,9 @@ TDM::TDM(QObject* parent) : QObject(parent) {
     g_dm = this;
     setObjectName(QStringLiteral("DM"));
     BindRegisterRules();
+    BindFinanceRules();
     BindBoardRules();
+    BindFrontDeskRules();
     qv::ui::setModuleDatasets(&Datasets);
 }
 
@@ -24,6 +26,9 @@ TDM::~TDM() {
     qv::Part<DMRegisters>::retire();
     qv::Part<DMNetwork>::retire();
     qv::Part<DMBoard>::retire();
+    qv::Part<DMFinance>::retire();
+    qv::Part<DMFrontDesk>::retire();
+    qv::Part<DMReports>::retire();
     if (g_dm == this) g_dm = nullptr;
 }
 

@@ -17,6 +17,9 @@ public:
     virtual void showProgress(int percent) = 0;
     // The status bar's busy light, on while the progress dialog is up.
     virtual void showBusy(bool busy) = 0;
+    // THOTELJanelaMenuPrincipal.LigaDesligaBotoes: the main buttons off before an operation, on
+    // again (as the user's rights allow) after it.
+    virtual void switchMainButtons(bool on) { (void)on; }
 
 protected:
     ~MainWindowLink() = default;

@@ -18,6 +18,12 @@ public:
     virtual void UserNotAut() = 0;
     // Whether the logged-in user holds the right of a main-menu item (by object name).
     virtual bool MenuItemEnabled(const QString& menuItem) const = 0;
+    // The right of an item for a button that opens its register: without it the refusal notice.
+    bool Direito(const QString& menuItem) {
+        if (MenuItemEnabled(menuItem)) return true;
+        UserNotAut();
+        return false;
+    }
     // The logoff test, the right on the item (else the refusal notice) and the access line
     // (level 0) while user control is active. False: the operation does not run.
     virtual bool PassaGate(const QString& menuItem, const QString& accessSentence) = 0;

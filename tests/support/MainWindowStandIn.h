@@ -8,7 +8,7 @@
 namespace qvtest {
 
 // A window standing in for the main window while it exists: it answers the close-now flag it is
-// given and records the progress and busy light it is shown.
+// given and records the progress, the busy light and the main buttons it is shown.
 class MainWindowStandIn : public QMainWindow, public qv::ui::MainWindowLink {
 public:
     MainWindowStandIn() { qv::ui::setMainWindow(this); }
@@ -20,10 +20,12 @@ public:
     bool closeNow() const override { return closing; }
     void showProgress(int percent) override { progress.push_back(percent); }
     void showBusy(bool on) override { busy.push_back(on); }
+    void switchMainButtons(bool on) override { buttons.push_back(on); }
 
     bool closing = false;
     std::vector<int> progress;
     std::vector<bool> busy;
+    std::vector<bool> buttons;  // the main buttons switched off (false) and on (true)
 };
 
 }  // namespace qvtest

@@ -1,6 +1,6 @@
 #pragma once
 
-// Helpers shared by the sources of the register rules (not for other code).
+// Helpers shared by the sources of the record rules (the registers and the desk subsystems).
 
 #include <QString>
 #include <QVariant>

@@ -1,5 +1,7 @@
 #include "data/registers/Registers.h"
 
+#include "ui/OperationGate.h"
+
 namespace qv::registers {
 namespace {
 
@@ -119,8 +121,9 @@ const std::vector<Register> kRegisters = {
                .afterPost = "TBCtrCustAfterPost", .beforeDelete = "TBCtrCustBeforeDelete",
                .save = "Gravações foram efetuadas no cadastro de \"Centros de Custo\" no código de registro: ",
                .del = "Foi excluído o cadastro do \"Centro de Custo\": ", .description = "NOME"}},
-    {.kind = Kind::Missing, .menuItem = "UnidadesMedida", .parent = "Genricos1", .action = "CadUnidMed",
-     .caption = "&e - Unidades de Medida"},
+    {.kind = Kind::Own, .menuItem = "UnidadesMedida", .parent = "Genricos1", .action = "CadUnidMed",
+     .caption = "&e - Unidades de Medida",
+     .accessItem = "Unidades de Medida", .accessMenu = "Cadastros"},
 
     {.kind = Kind::Own, .menuItem = "Hospede1", .parent = "Cadastros", .action = "Hospedes",
      .caption = "Hóspedes", .hint = "Efetua o cadastro de hóspedes",
@@ -135,8 +138,9 @@ const std::vector<Register> kRegisters = {
 
     // ---- "&3- Mercadorias"
     {.kind = Kind::Group, .menuItem = "N4Mercadorias1", .parent = "Cadastros", .caption = "&3- Mercadorias"},
-    {.kind = Kind::Missing, .menuItem = "Manuteno1", .parent = "N4Mercadorias1", .action = "CadProd",
-     .caption = "&1- Manutenção", .hint = "Efetua o cadastro de produtos"},
+    {.kind = Kind::Own, .menuItem = "Manuteno1", .parent = "N4Mercadorias1", .action = "CadProd",
+     .caption = "&1- Manutenção", .hint = "Efetua o cadastro de produtos",
+     .accessItem = "Produtos", .accessMenu = "Cadastros"},
 
     {.menuItem = "N5Vendedores1", .parent = "Cadastros", .action = "CadVended",
      .caption = "&4- Vendedores", .hint = "Efetua o cadastro de vendedores",
@@ -161,8 +165,9 @@ const std::vector<Register> kRegisters = {
                .save = "Gravações foram efetuadas no cadastro de \"Contas Correntes\" no código de Banco: ",
                .del = "Foi excluído o cadastro da \"Conta Corrente\": ", .description = "CTA_CORR",
                .flags = NoNumbering | SaveUntranslated | CtaCorrDelete}},
-    {.kind = Kind::Missing, .menuItem = "N8ListasdePreos1", .parent = "Cadastros", .action = "CadListPrec",
+    {.kind = Kind::Own, .menuItem = "N8ListasdePreos1", .parent = "Cadastros", .action = "CadListPrec",
      .caption = "&7- Listas de Preços", .hint = "Efetua o cadastro de listas de preços",
+     .accessItem = "Listas de Preços", .accessMenu = "Cadastros",
      .rules = {.dataset = "TBTblPreco", .table = "TBLPRECO", .key = "CODIGO", .beforePost = "TBTblPrecoBeforePost",
                .afterPost = "TBTblPrecoAfterPost", .beforeDelete = "TBTblPrecoBeforeDelete",
                .save = "Gravações foram efetuadas no cadastro de \"Listas de Preços\" no código de registro: ",
@@ -210,6 +215,13 @@ const Register* RegisterOf(const QString& action) {
     for (const Register& r : kRegisters)
         if (r.action && action == QString::fromUtf8(r.action)) return &r;
     return nullptr;
+}
+
+bool PassaGateDe(const QString& action) {
+    const Register* r = RegisterOf(action);
+    return r && r->menuItem && r->accessItem &&
+           qv::part<qv::ui::OperationGate>().PassaGate(
+               QString::fromUtf8(r->menuItem), AccessSentence(r->accessItem, r->accessMenu));
 }
 
 QString AccessSentence(const char* item, const char* menu) {

@@ -68,5 +68,8 @@ const std::vector<Register>& Registers();
 const Register* RegisterOf(const QString& action);
 // The access line of a register: "Acessou o ítem "<item>" no menu "<menu>" o usuário: ".
 QString AccessSentence(const char* item, const char* menu);
+// The gate of a register's action, with the menu item and the access line of its row; false
+// (the operation does not run) for an unknown action.
+bool PassaGateDe(const QString& action);
 
 }  // namespace qv::registers

@@ -192,6 +192,13 @@ QList<IndexDef> indexDefs() {
         plain("QV_ACREDESC_RESERVA", "ACREDESC", {QStringLiteral("CODRESERVA")}),
         plain("QV_PAGPEND_ENTRADA", "PAGPEND", {QStringLiteral("CODENTRADA")}),
         plain("QV_PAGPEND_RESERVA", "PAGPEND", {QStringLiteral("CODRESERVA")}),
+        numericCode("QV_PRODUTO_CODIGO", "PRODUTO", "PRO_CODPRODUTO"),
+        numericCode("QV_ACADPROD_CODIGO", "ACADPROD", "CODIGO"),
+        numericCode("QV_ACADPROD_CODPRODUTO_NUM", "ACADPROD", "CODPRODUTO"),
+        numericCode("QV_ESTQPROD_CONTROLE", "ESTQPROD", "CONTROLE"),
+        plain("QV_ACADPROD_CODPRODUTO", "ACADPROD", {QStringLiteral("CODPRODUTO")}),
+        plain("QV_ESTQPROD_BAR", "ESTQPROD", {QStringLiteral("BAR_CONTROLE")}),
+        plain("QV_BAR_PRODUTO", "BAR", {QStringLiteral("BAR_CODPRODUTO")}),
     };
 }
 

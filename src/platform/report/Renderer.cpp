@@ -365,6 +365,7 @@ private:
     std::map<const Element*, CalcState> m_calc;
     std::vector<Guard> m_guards;
     std::map<const Element*, std::pair<QByteArray, QImage>> m_pictures;
+    std::map<const Element*, QString> m_designTexts;  // label and memo texts as the layout has them
 };
 
 // What a computation sees.
@@ -395,6 +396,8 @@ void Generator::index(Report& r, const QString& prefix) {
     const auto visit = [&](Band& b) {
         for (Element& e : b.elements) {
             m_byName[e.name.toLower()] = &e;
+            if (e.kind == ElementKind::Label || e.kind == ElementKind::Memo)
+                m_designTexts[&e] = e.text;
             ElemInfo info{&r, e.pipeline.isEmpty() ? r.pipeline : e.pipeline};
             m_info[&e] = info;
             if (e.kind == ElementKind::Calc) {
@@ -589,8 +592,13 @@ QString Generator::elementText(const Element& e, bool& pageVar) {
     pageVar = false;
     switch (e.kind) {
         case ElementKind::Label:
-        case ElementKind::Memo:
-            return m_opt.translate ? m_opt.translate(e.text) : e.text;
+        case ElementKind::Memo: {
+            // Only the text of the layout is translated; a text a computation set is data.
+            auto it = m_designTexts.find(&e);
+            const bool design = it != m_designTexts.end() && it->second == e.text;
+            return m_opt.translate && design && !e.text.isEmpty() ? m_opt.translate(e.text)
+                                                                  : e.text;
+        }
         case ElementKind::DataText: {
             Pipeline* p = m_pipes.find(m_info[&e].pipeline);
             if (!p) return {};

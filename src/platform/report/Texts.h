@@ -1,14 +1,16 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <QString>
+#include <functional>
 
 namespace qv::report {
 
-// The texts the report windows show are written in Portuguese and pass through the platform's
-// translation call; the program's translator answers them from its dictionary.
-inline QString tr(const char* portuguese) {
-    return QCoreApplication::translate("QvReport", portuguese);
-}
+// The texts the report windows show are written in Portuguese and pass through the program's
+// translation call, installed with setTranslator; without one they show as written.
+QString tr(const char* portuguese);
+
+using Translator = std::function<QString(const QString&)>;
+// Installs the translation call (empty: none); returns the one it replaces.
+Translator setTranslator(Translator translator);
 
 }  // namespace qv::report

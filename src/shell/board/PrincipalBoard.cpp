@@ -154,6 +154,9 @@ void relayoutChildren(QFrame* tile) {
 
 QFont tileFont() {
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // Some monospace faces do not call themselves fixed-pitch: ask for it.
+    f.setFixedPitch(true);
+    f.setStyleHint(QFont::TypeWriter);
     f.setPixelSize(13);
     f.setBold(false);
     f.setItalic(false);

@@ -26,6 +26,7 @@
 #include "ui/MainWindowLink.h"
 #include "ui/Translate.h"
 #include "windows/records/LookupDialog.h"
+#include "windows/records/RecordEditors.h"
 #include "windows/records/RecordView.h"
 #include "windows/registers/CompRegisters.h"
 #include "windows/search/BuscWin.h"
@@ -46,6 +47,12 @@ UserButton grade(const char* caption) {
     return btn(
         caption, [] { qv::part<CompRegisters>().BuscPrazoUserButton2Click(); }, "BotaoGrid");
 }
+// A report button: runs the report action of that name while it exists.
+UserButton relatorio(const char* caption, const char* action) {
+    const QString nome = u8(action);
+    return btn(
+        caption, [nome] { qv::part<CompUi>().ExecutaAcao(nome); }, action);
+}
 using Cols = QList<QPair<QString, QString>>;
 QPair<QString, QString> col(const char* f, const char* t) {
     return {u8(f), u8(t)};
@@ -65,7 +72,10 @@ QList<LookupSpec> lookupSpecs() {
             "&Relatórios", [] { qv::part<CompRegisters>().BuscCategUserButton2Click(); },
             "MenuRelatCategOPC"),
         "QryCateg", {col("CAT_CATEGORIA", "Categoria"), col("CAT_CODCATEGORIA", "Código")});
-    add("BuscProd", "Selecione o Produto", btn("&Cadastro"), btn("&Relatórios"), "TBProd");
+    add("BuscProd", "Selecione o Produto", btn("&Cadastro"),
+        relatorio("&Relatórios", "MenuRelatProdOPC"), "TBProd",
+        {col("PRO_PRODUTO", "Descrição do Produto"), col("PRO_PRECOCUSTO", "Preço de Custo"),
+         col("PRO_PRECOVENDA", "Preço de Venda"), col("PRO_ESTOQATUAL", "Estoque Atual")});
     add("BuscRegRelatEdit", "Registros encontrados...", btn("&Filtrar"), btn("&Relatórios"), "");
     add("BuscFormPagto", "Formas de Pagamento",
         btn("&Cadastros", [] { qv::part<CompRegisters>().BuscFormPagtoUserButton1Click(); }),
@@ -73,29 +83,51 @@ QList<LookupSpec> lookupSpecs() {
     add("BuscPrazo", "Prazos de Pagamento",
         btn("&Cadastro", [] { qv::part<CompRegisters>().BuscPrazoUserButton1Click(); }),
         grade("&Relatórios"), "TBPrazo", {col("DIAS", "Dias")});
-    add("BuscMerc", "Controle de Mercadorias", btn("&Cadastro"), btn("&Relatórios"), "QryCadProd");
+    add("BuscMerc", "Controle de Mercadorias", btn("&Cadastro"),
+        relatorio("&Relatórios", "BuscMercUserButton2Click"), "QryCadProd",
+        {col("NOME", "Nome do Produto"), col("CODIGO", "Código de Barras"),
+         col("PRECO_CUST", "Preço de Custo Atual"), col("PRECO_VEND", "Preço de Venda")});
     add("BuscMercForn", "Fornecedores do Produto", btn("&Cadastro"), grade("&Relatórios"),
-        "TBCadProdForn");
+        "TBCadProdForn", {col("NOME", "Nome da Empresa"), col("COD_FORN", "Código do Fornecedor")});
     add("BuscMercSitTrib", "Situações Tributáveis", btn("&Cadastro"), grade("&Relatórios"),
-        "TBCadProdSitTrib");
+        "TBCadProdSitTrib",
+        {col("UF", "Estado"), col("COD_STRIB", "Situação Tributária"),
+         col("NomSitTrib", "Descrição"), col("PERC_ICM", "ICMS %"), col("PERC_IPI", "IPI %")});
     add("BuscMercComposic", "Composição do Produto", btn("&Cadastro"), grade("&Relatórios"),
-        "TBComposic");
+        "TBComposic",
+        {col("NOM_PROD", "Descrição"), col("PRODUTO", "Código do Produto"),
+         col("QUANTIDADE", "Quantidade")});
     add("BuscMercGrntVend", "Garantias de Venda", btn("&Cadastro"), grade("&Relatórios"),
-        "TBGrntVend");
+        "TBGrntVend",
+        {col("COD_PRODUTO", "Código do Produto"), col("NRO_NOTA", "Número da Nota"),
+         col("SER_NOTA", "Série da Nota"), col("DT_NOTA", "Data da Nota"),
+         col("VCTO_GRNT", "Vencimento da Garantia"), col("NomCli", "Nome do Cliente"),
+         col("NRO_SERIE", "Número de Série")});
     add("BuscGrntCompr", "Garantias de Compra", btn("&Cadastro"), grade("&Relatórios"),
-        "TBGrntCompr");
-    add("BuscStoqProd", "Movimentação de Produtos", btn("&Cadastro"), btn("&Relatórios"),
-        "TBStoqProd");
+        "TBGrntCompr",
+        {col("NomForn", "Nome do Fornecedor"), col("NRO_NOTA", "Número da Nota"),
+         col("SER_NOTA", "Série da Nota"), col("DT_NOTA", "Data da Nota"),
+         col("VCTO_GRNT", "Vencimento da Garantia"), col("PRODUTO", "Código do Produto"),
+         col("NRO_SERIE", "Número de Série")});
+    add("BuscStoqProd", "Movimentação de Produtos", btn("&Cadastro"),
+        relatorio("&Relatórios", "MenuRelatMovProdOPC"), "TBStoqProd",
+        {col("NomProd", "Nome do Produto"), col("DATA", "Data"),
+         col("TipoMov", "Tipo de Movimento"), col("ORIGEM", "Origem"),
+         col("QUANTIDADE", "Quantidade"), col("PRODUTO", "Código do Produto")});
     add("BuscTblPreco", "Selecione a Tabela de Preços", btn("&Cadastro"), btn("&Preenchimento"),
-        "TBTblPreco");
+        "TBTblPreco", {col("CODIGO", "Código"), col("NOME", "Nome da Tabela de Preços")});
     add("BuscPrecoTbl", "Selecione o Produto da Tabela", btn("&Cadastrar"), btn("&Importar"),
-        "TBPrecoTbl");
-    add("BuscSitTrib", "Situações Tributáveis", btn("&Cadastro"), grade("&Relatórios"),
-        "TBSitTrib");
+        "TBPrecoTbl",
+        {col("COD_PRODUTO", "Código do Produto"), col("FORNE_PROD", "Fornecedor"),
+         col("GRUPO_PROD", "Grupo"), col("NOME_PROD", "Nome do Produto"),
+         col("PERC_COMIS", "Percentual de Comissão"), col("VALOR_UNI", "Valor Unitário")});
+    add("BuscSitTrib", "Situações Tributáveis", btn("&Cadastro"), grade("&Relatórios"), "TBSitTrib",
+        {col("CODIGO", "Código"), col("DESCRICAO", "Descrição")});
     add("BuscCli", "Selecione o Cliente",
         btn("&Cadastro", [] { qv::part<CompRegisters>().BuscCliUserButton1Click(); }),
         grade("&Relatórios"), "TBCli", {col("NOME", "Nome"), col("CODIGO", "Código")});
-    add("BuscForn", "Selecione o Fornecedor", btn("&Cadastro"), grade("&Relatórios"), "TBFornec");
+    add("BuscForn", "Selecione o Fornecedor", btn("&Cadastro"), grade("&Relatórios"), "TBFornec",
+        {col("NOME", "Nome"), col("CODIGO", "Código")});
     add("BuscContCobr", "Selecione o Registro", btn("&Cadastro"), btn("&Relatórios"), "TBContCobr");
     add("BuscAcomp", "Acompanhantes", btn("&Inserir"), btn("&Excluir"), "TBAcomps");
     add("BuscPacote", "Selecione o Pacote de Preços",
@@ -106,12 +138,17 @@ QList<LookupSpec> lookupSpecs() {
          col("PCT_HORADIARIA", "Horário de Vencimento da Diária"),
          col("PCT_VALOREXTRA", "Valor Extra por Excedente")},
         false);
-    add("BuscUnidMed", "Unidades de Medida", btn("&Cadastro"), grade("&Relatórios"), "TBUnidMed");
+    add("BuscUnidMed", "Unidades de Medida", btn("&Cadastro"), grade("&Relatórios"), "TBUnidMed",
+        {col("DESCRICAO", "Descrição"), col("SIGLA", "Sigla")}, false);
     add("BuscAcreDesc", "Acréscimos e Descontos", btn("&Cadastros"), btn("&Relatórios"),
         "TBAcreDesc");
     add("BuscPagPend", "Adiantamentos e Pendências", btn("&Cadastros"), grade("&Relatórios"),
         "TBPagPend");
-    add("BuscEstoque", "Estoque", btn("&Movimentações"), btn("&Relatório"), "TBCadProd");
+    add("BuscEstoque", "Estoque", btn("&Movimentações"),
+        relatorio("&Relatório", "MenuRelatMovProdOPC"), "TBCadProd",
+        {col("NOME", "Nome do Produto"), col("PRECO_CUST", "Preço de Custo"),
+         col("PRECO_VEND", "Preço de Venda"), col("SALDO_INI", "Estoque Inicial"),
+         col("EST_MINIMO", "Estoque Mínimo"), col("SALDO_ATU", "Estoque Atual")});
     add("BuscHosp", "Selecione o Cliente", btn(""), btn(""), "TBHosp",
         {col("HOS_HOSPEDE", "Nome do Hóspede"), col("HOS_CODHOSPEDE", "Código")});
     add("BuscFech", "Listagem de Fechamentos", btn(""), btn(""), "QryTBFechEntr");
@@ -127,7 +164,8 @@ QList<LookupSpec> lookupSpecs() {
     return l;
 }
 
-// The 29 drop-down lookups of the record windows (user buttons "Cadastro" and "Relatórios").
+// The 29 drop-down lookups of the record windows (user buttons "Cadastro" and "Relatórios"), and
+// the unit combo the product windows borrow.
 QList<LookupComboSpec> comboSpecs() {
     QList<LookupComboSpec> l;
     auto add = [&](const char* name, const char* caption, const char* ds, const char* key,
@@ -162,10 +200,13 @@ QList<LookupComboSpec> comboSpecs() {
     for (const char* n : {"LookupComboFornec1", "LookupComboFornec2", "LookupComboFornec3",
                           "LookupComboFornec4", "LookupComboFornec5"})
         add(n, "Selecionar Fornecedor", "TBFornec", "CODIGO", "NOME", {}, grid(), codNome);
+    const UserButton relatProd = relatorio("Relatórios", "MenuRelatProdOPC");
     for (const char* n : {"LookupComboProd1", "LookupComboProd4"})
-        add(n, "Selecionar Produto", "TBProd", "PRO_CODPRODUTO", "PRO_PRODUTO");
+        add(n, "Selecionar Produto", "TBProd", "PRO_CODPRODUTO", "PRO_PRODUTO", {}, relatProd,
+            {col("PRO_PRODUTO", "Descrição do Produto"), col("PRO_CODPRODUTO", "Código")});
     for (const char* n : {"LookupComboProd2", "LookupComboProd3"})
-        add(n, "Selecionar Produto", "TBCadProd", "CODIGO", "NOME");
+        add(n, "Selecionar Produto", "TBCadProd", "CODIGO", "NOME", {}, relatProd,
+            {col("NOME", "Nome do Produto"), col("CODIGO", "Código de Barras")});
     add(
         "LookupComboCli1", "Selecionar Cliente", "TBCli", "CODIGO", "NOME",
         [] { qv::part<CompRegisters>().BuscCliUserButton1Click(); }, grid(), codNome);
@@ -210,6 +251,9 @@ QList<LookupComboSpec> comboSpecs() {
             codDesc);
     add("LookupComboContaCobr1", "Selecione a Conta Emissora da Cobrança", "TBContCobr",
         "ChaveContaCorrente", "NomeCedente");
+    // The unit of the product windows, with its "+" docked beside it.
+    add("LookupComboUnid1", "Unidades de Medida", "TBUnidMed", "CODIGO", "SIGLA", {}, grid(),
+        {col("DESCRICAO", "Descrição"), col("SIGLA", "Sigla")});
     return l;
 }
 
@@ -613,6 +657,16 @@ void CompRecords::EditRegEntrInitDialog(QDialog* Form) {
             for (QPushButton* b : form->navButtons()) b->hide();
     }
     form->resize(w, h);
+
+    // The unit's "+" (lent by the products) beside the unit combo of a product window.
+    if (QWidget* mais = LentControl(QStringLiteral("DockUnidButton")))
+        for (const char* campo : {"PRO_CODUNIDMED", "CODUNIDMED"})
+            if (auto* combo = qobject_cast<TwwDBLookupCombo*>(form->editorFor(u8(campo)))) {
+                mais->setParent(combo);
+                static_cast<QBoxLayout*>(combo->layout())->addWidget(mais);
+                mais->show();
+                break;
+            }
 
     if (form->dataSource() == &qv::part<DMData>().DsEmpresa && form->imageSlot()) {
         qv::widgets::DbImage* logo = DBImageLogo();

@@ -80,6 +80,18 @@ struct RecordViewSpec {
     ImageSide imageSide = ImageSide::None;
 };
 
+// A record window of the register tables: name, caption, data source, fields and navigator.
+inline RecordViewSpec janela(const char* name, const char* caption, const char* source,
+                             QList<FieldSpec> fields, QList<Nav> nav = navRegistro()) {
+    RecordViewSpec s;
+    s.name = QString::fromUtf8(name);
+    s.caption = QString::fromUtf8(caption);
+    s.source = QString::fromUtf8(source);
+    s.nav = std::move(nav);
+    s.fields = std::move(fields);
+    return s;
+}
+
 // Builders for the field tables.
 inline FieldSpec F(const char* field, const char* label, int width = 0) {
     FieldSpec f;

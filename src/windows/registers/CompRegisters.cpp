@@ -28,28 +28,18 @@ using qv::ui::u8;
 
 namespace {
 
-// Runs a command the way the program's commands run: an error no rule caught reaches the global
-// error handler (a message), an abort stays silent.
 void comando(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
-    }
+    qv::part<CompErrors>().Comando(body);
 }
 
 // The gate of a register's own action, with the menu item and access line of its row.
 bool passesGateOf(const char* action) {
-    const qv::registers::Register* r = qv::registers::RegisterOf(u8(action));
-    return r && qv::part<qv::ui::OperationGate>().PassaGate(
-                    u8(r->menuItem), qv::registers::AccessSentence(r->accessItem, r->accessMenu));
+    return qv::registers::PassaGateDe(u8(action));
 }
 
 // The right of a register's main-menu item, for the buttons that open its record window.
 bool direito(const char* menuItem) {
-    if (qv::part<qv::ui::OperationGate>().MenuItemEnabled(u8(menuItem))) return true;
-    qv::part<qv::ui::OperationGate>().UserNotAut();
-    return false;
+    return qv::part<qv::ui::OperationGate>().Direito(u8(menuItem));
 }
 
 void refazPainel() {

@@ -83,4 +83,6 @@ public:
 
     // The record windows of the registers (layouts), given to the lookup and record windows.
     void RegistraJanelasCadastro();
+    // Those of the products, their details, the stock movements, the price lists and the units.
+    void RegistraJanelasProdutos();
 };

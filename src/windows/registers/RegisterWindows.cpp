@@ -9,17 +9,6 @@ using qv::ui::u8;
 
 namespace {
 
-RecordViewSpec janela(const char* name, const char* caption, const char* source,
-                      QList<FieldSpec> fields, QList<Nav> nav = navRegistro()) {
-    RecordViewSpec s;
-    s.name = u8(name);
-    s.caption = u8(caption);
-    s.source = u8(source);
-    s.nav = std::move(nav);
-    s.fields = std::move(fields);
-    return s;
-}
-
 // The guest and client windows: their navigator carries the guest search ("&Procurar").
 QList<Nav> navPessoas() {
     return {Nav::First,  Nav::Prior, Nav::Next, Nav::Last,   Nav::Insert,
@@ -288,4 +277,6 @@ void CompRegisters::RegistraJanelasCadastro() {
                                 F("EMAIL", "E-Mail"), F("FONE_EMPR", "Telefone"), F("FAX", "Fax")} +
                    empresaCli + credito + cobranca,
                navPessoas()));
+
+    RegistraJanelasProdutos();
 }

@@ -283,8 +283,8 @@ void TBuscWin::build() {
         NJGrid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(NJGrid, &QWidget::customContextMenuRequested, this, [] {
             CompUi& ui = qv::part<CompUi>();
-            if (ui.AcaoDisponivel(CompSearch::PopupMenuCobr))
-                ui.ExecutaAcao(CompSearch::PopupMenuCobr);
+            if (ui.AcaoDisponivel(CompSearch::Alvos::PopupMenuCobr))
+                ui.ExecutaAcao(CompSearch::Alvos::PopupMenuCobr);
         });
     }
 }
@@ -901,7 +901,7 @@ void TBuscWin::updateUserButtons() {
                 on = m_setup.RGroupListEnabled;
                 break;
             case Kind::Closings:
-                on = ui.AcaoDisponivel(CompSearch::BuscFechEntrUserButton1Click);
+                on = ui.AcaoDisponivel(CompSearch::Alvos::BuscFechEntrUserButton1Click);
                 break;
             case Kind::Billing: {
                 // The record decides which billing window edits it.
@@ -912,21 +912,22 @@ void TBuscWin::updateUserButtons() {
                     comDataDoc = dataDoc && g->active() && !g->isEmpty() && !dataDoc->isNull();
                 } catch (const std::exception&) {
                 }
-                on = ui.AcaoDisponivel(comDataDoc ? CompSearch::EditRegEntrCobr
-                                                  : CompSearch::EditRegEntrCobrCBXDLL);
+                on = ui.AcaoDisponivel(comDataDoc ? CompSearch::Alvos::EditRegEntrCobr
+                                                  : CompSearch::Alvos::EditRegEntrCobrCBXDLL);
                 break;
             }
         }
         UserButton1->setEnabled(on);
     }
     if (UserButton2) {
-        const QString& target = m_setup.kind == Kind::Guests ? CompSearch::BuscHospUserButton2Click
-                                : m_setup.kind == Kind::Closings
-                                    ? CompSearch::BuscFechEntrUserButton2Click
-                                    : CompSearch::BuscCobrUserButton2Click;
+        const QString& target =
+            m_setup.kind == Kind::Guests     ? CompSearch::Alvos::BuscHospUserButton2Click
+            : m_setup.kind == Kind::Closings ? CompSearch::Alvos::BuscFechEntrUserButton2Click
+                                             : CompSearch::Alvos::BuscCobrUserButton2Click;
         UserButton2->setEnabled(ui.AcaoDisponivel(target));
     }
-    if (ValuesButton) ValuesButton->setEnabled(ui.AcaoDisponivel(CompSearch::EditaCobrancaBuscWin));
+    if (ValuesButton)
+        ValuesButton->setEnabled(ui.AcaoDisponivel(CompSearch::Alvos::EditaCobrancaBuscWin));
 }
 
 void TBuscWin::BuscWinUserButton1Click() {
@@ -941,8 +942,8 @@ void TBuscWin::BuscWinUserButton1Click() {
             case Kind::Billing: {
                 const bool comDataDoc =
                     t->active() && !t->isEmpty() && !t->field(u8("DataDoc")).isNull();
-                const QString& w =
-                    comDataDoc ? CompSearch::EditRegEntrCobr : CompSearch::EditRegEntrCobrCBXDLL;
+                const QString& w = comDataDoc ? CompSearch::Alvos::EditRegEntrCobr
+                                              : CompSearch::Alvos::EditRegEntrCobrCBXDLL;
                 if (ui.AcaoDisponivel(w)) ui.ExecutaAcao(w);
                 if (t->isEditing()) t->cancel();
                 break;
@@ -951,8 +952,8 @@ void TBuscWin::BuscWinUserButton1Click() {
                 qv::part<CompRegisters>().BuscHospUserButton1Click();
                 break;
             case Kind::Closings:
-                if (ui.AcaoDisponivel(CompSearch::BuscFechEntrUserButton1Click))
-                    ui.ExecutaAcao(CompSearch::BuscFechEntrUserButton1Click);
+                if (ui.AcaoDisponivel(CompSearch::Alvos::BuscFechEntrUserButton1Click))
+                    ui.ExecutaAcao(CompSearch::Alvos::BuscFechEntrUserButton1Click);
                 break;
         }
         Hourglass hourglass;
@@ -983,18 +984,18 @@ void TBuscWin::BuscWinUserButton2Click() {
         showError(this, e);
         return;
     }
-    const QString& target = m_setup.kind == Kind::Guests ? CompSearch::BuscHospUserButton2Click
-                            : m_setup.kind == Kind::Closings
-                                ? CompSearch::BuscFechEntrUserButton2Click
-                                : CompSearch::BuscCobrUserButton2Click;
+    const QString& target =
+        m_setup.kind == Kind::Guests     ? CompSearch::Alvos::BuscHospUserButton2Click
+        : m_setup.kind == Kind::Closings ? CompSearch::Alvos::BuscFechEntrUserButton2Click
+                                         : CompSearch::Alvos::BuscCobrUserButton2Click;
     CompUi& ui = qv::part<CompUi>();
     if (ui.AcaoDisponivel(target)) ui.ExecutaAcao(target);
 }
 
 void TBuscWin::BuscWinValuesClick() {
     CompUi& ui = qv::part<CompUi>();
-    if (ui.AcaoDisponivel(CompSearch::EditaCobrancaBuscWin))
-        ui.ExecutaAcao(CompSearch::EditaCobrancaBuscWin);
+    if (ui.AcaoDisponivel(CompSearch::Alvos::EditaCobrancaBuscWin))
+        ui.ExecutaAcao(CompSearch::Alvos::EditaCobrancaBuscWin);
 }
 
 void TBuscWin::StatusBuscWin() {

@@ -16,7 +16,6 @@
 #include "platform/db/SqlDatasets.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/models/DbGrid.h"
-#include "platform/system/Clock.h"
 #include "ui/CompSettings.h"
 #include "ui/CompUi.h"
 #include "ui/MainWindowLink.h"
@@ -32,14 +31,14 @@ using qv::search::TBuscWin;
 using qv::ui::lang;
 using qv::ui::u8;
 
-const QString CompSearch::BuscHospUserButton2Click = u8("BuscHospUserButton2Click");
-const QString CompSearch::BuscFechEntrUserButton1Click = u8("BuscFechEntrUserButton1Click");
-const QString CompSearch::BuscFechEntrUserButton2Click = u8("BuscFechEntrUserButton2Click");
-const QString CompSearch::BuscCobrUserButton2Click = u8("BuscCobrUserButton2Click");
-const QString CompSearch::EditaCobrancaBuscWin = u8("EditaCobrancaBuscWin");
-const QString CompSearch::EditRegEntrCobr = u8("EditRegEntrCobr");
-const QString CompSearch::EditRegEntrCobrCBXDLL = u8("EditRegEntrCobrCBXDLL");
-const QString CompSearch::PopupMenuCobr = u8("PopupMenuCobr");
+const QString CompSearch::Alvos::BuscHospUserButton2Click = u8("BuscHospUserButton2Click");
+const QString CompSearch::Alvos::BuscFechEntrUserButton1Click = u8("BuscFechEntrUserButton1Click");
+const QString CompSearch::Alvos::BuscFechEntrUserButton2Click = u8("BuscFechEntrUserButton2Click");
+const QString CompSearch::Alvos::BuscCobrUserButton2Click = u8("BuscCobrUserButton2Click");
+const QString CompSearch::Alvos::EditaCobrancaBuscWin = u8("EditaCobrancaBuscWin");
+const QString CompSearch::Alvos::EditRegEntrCobr = u8("EditRegEntrCobr");
+const QString CompSearch::Alvos::EditRegEntrCobrCBXDLL = u8("EditRegEntrCobrCBXDLL");
+const QString CompSearch::Alvos::PopupMenuCobr = u8("PopupMenuCobr");
 
 namespace {
 
@@ -85,7 +84,8 @@ bool CompSearch::NewBuscWin(const NewBuscWinArgs& a) {
     if (!a.Tabela) return false;
     DMData& dm = qv::part<DMData>();
     const CompSettings& settings = qv::part<CompSettings>();
-    if (a.Tabela == &dm.QryTBFechEntr && settings.ConfigInt(u8("SearchFech")) == 1)
+    if (a.Tabela == &dm.QryTBFechEntr && settings.ConfigInt(u8("SearchFech")) == 1 &&
+        DialogoPeriodo)
         return buscaFechSimplificada(a);
     if (a.Tabela == &dm.TBHosp && settings.ConfigInt(u8("SearchHosp")) == 1)
         return buscaHospSimplificada(a);
@@ -305,43 +305,8 @@ bool CompSearch::buscaHospSimplificada(const NewBuscWinArgs& a) {
         cols,
         true};
     return qv::part<CompRecords>().ExecuteLookup(
-        def, relatorioButton(a.Relatorio, BuscHospUserButton2Click));
+        def, relatorioButton(a.Relatorio, Alvos::BuscHospUserButton2Click));
 }
-
-namespace {
-
-// The period dialog over TDM.MDateTime (a window of its own when no other part has given one).
-int periodoFechamentos() {
-    CompRecords& records = qv::part<CompRecords>();
-    const QString name = u8("DateTimeDialog");
-    if (!records.RecordViewSpecOf(name)) {
-        qv::records::RecordViewSpec spec;
-        spec.name = name;
-        spec.caption = u8("Intervalo de Tempo");
-        spec.source = u8("DSMDateTime");
-        spec.fields = {qv::records::F("DataInicial", "Data Inicial"),
-                       qv::records::F("HoraInicial", "Hora"),
-                       qv::records::NL(qv::records::F("DataFinal", "Data Final")),
-                       qv::records::F("HoraFinal", "Hora")};
-        records.RegisterRecordView(spec);
-    }
-    // The next 24 hours from the present minute, unless the record came with its own period.
-    qv::db::MemTable& p = qv::part<DMData>().MDateTime;
-    if (!p.active()) p.open();
-    if (p.isEmpty()) {
-        const QDateTime now = qv::sys::Clock::now();
-        const QTime minute(now.time().hour(), now.time().minute());
-        p.append();
-        p.field(u8("DataInicial")).setAsDate(now.date());
-        p.field(u8("HoraInicial")).setAsTime(minute);
-        p.field(u8("DataFinal")).setAsDate(now.date().addDays(1));
-        p.field(u8("HoraFinal")).setAsTime(minute);
-        p.post();
-    }
-    return records.ExecuteRecordView(name);
-}
-
-}  // namespace
 
 bool CompSearch::buscaFechSimplificada(const NewBuscWinArgs& a) {
     DMData& dm = qv::part<DMData>();
@@ -350,7 +315,7 @@ bool CompSearch::buscaFechSimplificada(const NewBuscWinArgs& a) {
         qv::db::Dataset& ds;
         ~Close() { ds.close(); }
     } periodClosed{p};
-    if (periodoFechamentos() != QDialog::Accepted) return false;
+    if (!DialogoPeriodo()) return false;
 
     // Closed stays whose exit (date and time, to the minute) lies in the period.
     auto moment = [&](const char* date, const char* time) {
@@ -395,13 +360,13 @@ bool CompSearch::buscaFechSimplificada(const NewBuscWinArgs& a) {
         u8("BuscFech"),
         u8("Listagem de Fechamentos"),
         u8("QryTBFechEntr"),
-        {u8("&Editar"), [] { qv::part<CompUi>().ExecutaAcao(BuscFechEntrUserButton1Click); },
-         BuscFechEntrUserButton1Click},
+        {u8("&Editar"), [] { qv::part<CompUi>().ExecutaAcao(Alvos::BuscFechEntrUserButton1Click); },
+         Alvos::BuscFechEntrUserButton1Click},
         {},
         columns,
         true};
     return qv::part<CompRecords>().ExecuteLookup(
-        def, relatorioButton(a.Relatorio, BuscFechEntrUserButton2Click));
+        def, relatorioButton(a.Relatorio, Alvos::BuscFechEntrUserButton2Click));
 }
 
 // ------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "platform/system/Part.h"
@@ -62,6 +63,10 @@ public:
     // tabs. Callers set it around the call.
     bool MultiChoice = false;
 
+    // The period dialog over TDM.MDateTime ("Intervalo de Tempo"), installed by the reports;
+    // true when a period was confirmed. Without it the closings are searched in the window.
+    std::function<bool()> DialogoPeriodo;
+
     qv::search::TBuscWin* BuscWin(int slot) const;  // null when the slot is free
     qv::db::Dataset* BuscWinDataSet(int slot) const;
     qv::search::TBuscWin* BuscWinAtivo() const { return BuscWin(WinAtivo); }
@@ -75,9 +80,12 @@ public:
 
     // The targets the user buttons run by name, installed by later parts (CompUi::RegistraAcao);
     // the buttons bound to them are enabled only while they exist.
-    static const QString BuscHospUserButton2Click, BuscFechEntrUserButton1Click,
-        BuscFechEntrUserButton2Click, BuscCobrUserButton2Click, EditaCobrancaBuscWin,
-        EditRegEntrCobr, EditRegEntrCobrCBXDLL, PopupMenuCobr;
+    // (Held apart, as the parts that install them have members of the same names.)
+    struct Alvos {
+        static const QString BuscHospUserButton2Click, BuscFechEntrUserButton1Click,
+            BuscFechEntrUserButton2Click, BuscCobrUserButton2Click, EditaCobrancaBuscWin,
+            EditRegEntrCobr, EditRegEntrCobrCBXDLL, PopupMenuCobr;
+    };
 
     // The tab task's lists for the window with this ticket (on the UI thread).
     void BuscWinTabsArrived(quint64 ticket, const qv::search::TabLists& lists);

@@ -172,7 +172,9 @@ TEST_F(Auxiliares, EachRegisterNumbersLogsCommitsAndDeletes) {
         {"TBGrntVend",
          "VENDGRNT",
          "CONTROLE",
-         {{u8("COD_PRODUTO"), u8("P1")}, {u8("NRO_SERIE"), u8("S1")}},
+         {{u8("COD_PRODUTO"), u8("P1")},
+          {u8("NRO_SERIE"), u8("S1")},
+          {u8("COD_CLIENTE"), u8("000001")}},
          1,
          {},
          {}},
@@ -196,6 +198,7 @@ TEST_F(Auxiliares, EachRegisterNumbersLogsCommitsAndDeletes) {
          false},
     };
     ASSERT_EQ(cases.size(), 22);
+    client("000001", "Cliente da garantia");  // a sale warranty names a registered client
     login();
     auto other = dm.IBD.openSibling();
     for (const AuxCase& c : cases) {

@@ -28,9 +28,11 @@ protected:
                {{u8("ACO_CODENTRADA"), u8("000001")}, {u8("ACO_CODHOSPEDE"), u8("000003")}});
         insert("ACREDESC",
                {{u8("CODENTRADA"), u8("000001")}, {u8("DESCRICAO"), u8("Só da estadia")}});
+        // A line the stay copied from its reservation, and the reservation's own line.
         insert("PAGPEND", {{u8("CODENTRADA"), u8("000001")},
                            {u8("CODRESERVA"), u8("000001")},
                            {u8("VALOR"), 10}});
+        insert("PAGPEND", {{u8("CODRESERVA"), u8("000001")}, {u8("VALOR"), 20}});
         // Billing records: one of the stay only, one of the stay and the reservation.
         insert("COBRANCAS", {{u8("BOL_CODENTRADA"), u8("000001")}, {u8("NossoNumero"), u8("1")}});
         insert("COBRANCAS", {{u8("BOL_CODENTRADA"), u8("000001")},
@@ -49,10 +51,12 @@ TEST_F(Cascata, CancellingAStayFreesItsReservationAndKeepsWhatTheReservationOwns
               u8("000002"));
     EXPECT_TRUE(value(u8("SELECT ACO_CODENTRADA FROM ACOMPANHANTES")).isNull());
     EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ACREDESC")).toInt(), 0);
-    EXPECT_EQ(
-        value(u8("SELECT COUNT(*) FROM PAGPEND WHERE CODENTRADA IS NULL AND CODRESERVA = '000001'"))
-            .toInt(),
-        1);
+    // The copy goes with the stay; the reservation keeps only its own line.
+    EXPECT_EQ(value(u8("SELECT SUM(VALOR) FROM PAGPEND WHERE CODENTRADA IS NULL"
+                       " AND CODRESERVA = '000001'"))
+                  .toDouble(),
+              20);
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM PAGPEND")).toInt(), 1);
     EXPECT_EQ(value(u8("SELECT group_concat(NossoNumero) FROM COBRANCAS")).toString(), u8("2"));
     EXPECT_TRUE(value(u8("SELECT BOL_CODENTRADA FROM COBRANCAS")).isNull());
 }
@@ -94,4 +98,44 @@ TEST_F(Cascata, UnknownKindsAndFailuresChangeNothing) {
     EXPECT_EQ(value(u8("SELECT COUNT(*) FROM BAR")).toInt(), 1);
     EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")).toInt(), 1);
     EXPECT_FALSE(dm.IBD.inTransaction());
+}
+
+// The guest and room cascades clear what points at each reservation they delete: the next
+// reservation given the same code (the highest, so it is given again) inherits nothing.
+TEST_F(Cascata, ADeletedGuestsOrRoomsReservationsLeaveNothingForTheNextOfTheirCode) {
+    guest("000009", "Bia");
+    room("000002", "102");
+    for (const char* code : {"000002", "000003", "000004", "000005", "000006"})
+        reservation(code, "000001", "000001");
+    const struct {
+        const char* column;
+        const char* code;
+    } cases[] = {{"ENT_CODHOSPEDE", "000009"}, {"ENT_CODAPARTAMENTO", "000002"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        reservation("000007", "000002", "000009");
+        insert("ACREDESC", {{u8("CODRESERVA"), u8("000007")}, {u8("VALOR"), 5}, {u8("TIPO"), 0}});
+        insert("COBRANCAS", {{u8("BOL_CODRESERVA"), u8("000007")},
+                             {u8("BOL_CODCLIENTE"), u8("000001")},
+                             {u8("NossoNumero"), u8("7")}});
+        insert("ACOMPANHANTES",
+               {{u8("ACO_CODRESERVA"), u8("000007")}, {u8("ACO_CODHOSPEDE"), u8("000003")}});
+
+        dm.ExcluirFechRelacSQL(u8("ENTRAHOSPEDE"), u8(c.column), false, u8(c.code));
+
+        const QString next = dm.Maximo(u8("RES_CODRESERVA"), u8("RESERVAS"));
+        EXPECT_EQ(next, u8("000007"));
+        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ACREDESC WHERE CODRESERVA = ?"), {next}).toInt(),
+                  0);
+        EXPECT_EQ(
+            value(u8("SELECT COUNT(*) FROM COBRANCAS WHERE BOL_CODRESERVA = ?"), {next}).toInt(),
+            0);
+        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ACOMPANHANTES WHERE ACO_CODRESERVA = ?"), {next})
+                      .toInt(),
+                  0);
+        // The other reservation and its stay's lines are untouched.
+        EXPECT_EQ(
+            value(u8("SELECT COUNT(*) FROM RESERVAS WHERE RES_CODRESERVA = '000001'")).toInt(), 1);
+        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM PAGPEND")).toInt(), 2);
+    }
 }

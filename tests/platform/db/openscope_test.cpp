@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "DbFixture.h"
@@ -63,4 +64,51 @@ TEST_F(DbTest, OpenScopeClosesInReverseOrderAndRestoresWhatWasOpen) {
     EXPECT_FALSE(hosp.active());
     EXPECT_FALSE(hosp.filtered());
     EXPECT_TRUE(hosp.filter().isEmpty());
+}
+
+// Shared holds: a dataset stays open while any window still holds it, whatever order the holds
+// end in, and closes with the last one only when the holds opened it.
+TEST_F(DbTest, SharedHoldsCloseWithTheLastHoldAndOnlyWhatTheyOpened) {
+    Table hosp(db, QStringLiteral("TBHosp"), QStringLiteral("HOSPEDE"));
+    struct Case {
+        const char* what;
+        bool openBefore;
+        bool firstEndsFirst;  // the holds end in the order they began (not nested)
+        bool openAfter;
+    };
+    const Case cases[] = {
+        {"nested", false, false, false},
+        {"overlapping", false, true, false},
+        {"open before the holds", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.openBefore) hosp.open();
+        auto first = std::make_unique<OpenScope>(std::initializer_list<Dataset*>{&hosp},
+                                                 OpenScope::Mode::Shared);
+        auto second = std::make_unique<OpenScope>(std::initializer_list<Dataset*>{&hosp},
+                                                  OpenScope::Mode::Shared);
+        EXPECT_EQ(OpenScope::holds(&hosp), 2);
+        (c.firstEndsFirst ? first : second).reset();
+        EXPECT_TRUE(hosp.active()) << "closed under the other window";
+        (c.firstEndsFirst ? second : first).reset();
+        EXPECT_EQ(OpenScope::holds(&hosp), 0);
+        EXPECT_EQ(hosp.active(), c.openAfter);
+        hosp.close();
+    }
+
+    // The filter asked to go goes with the last hold, not before.
+    hosp.setFilter(QStringLiteral("HOS_CODHOSPEDE = '000001'"));
+    hosp.setFiltered(true);
+    auto outer =
+        std::make_unique<OpenScope>(std::initializer_list<Dataset*>{}, OpenScope::Mode::Shared);
+    outer->open(&hosp, true);
+    {
+        OpenScope inner(OpenScope::Mode::Shared);
+        inner.open(&hosp, true);
+    }
+    EXPECT_TRUE(hosp.filtered());
+    outer.reset();
+    EXPECT_FALSE(hosp.filtered());
+    EXPECT_FALSE(hosp.active());
 }

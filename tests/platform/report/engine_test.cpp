@@ -293,6 +293,28 @@ TEST(Translation, FixedTextsPassThroughTheTranslationDataDoesNot) {
               (QStringList{u("Total due"), u("Total a Pagar"), u("DOCUMENT OF NO FISCAL VALUE")}));
 }
 
+// A text a computation sets is data: it prints as set, even when it reads like a fixed text.
+TEST(Translation, TextsSetByAComputationAreNotTranslated) {
+    PipelineSet pipes;
+    Layout l;
+    l.name = u("RBNota");
+    l.report.bands.push_back(band(BandKind::Summary, 12,
+                                  {label("LBValor", 0, 0, 40, 5, "Total a Pagar"),
+                                   label("LBFixo", 50, 0, 40, 5, "Total a Pagar")}));
+    Computations comps;
+    comps.add(u("RBNota"), u("summary"),
+              [](BandContext& ctx) { ctx.setText(u("LBValor"), u("Total a Pagar")); });
+    comps.add(u("RBNota"), u("report"),
+              [](BandContext& ctx) { ctx.setText(u("LBFixo"), u("Valor da Hospedagem")); });
+    RenderOptions o;
+    o.computations = &comps;
+    o.translate = [](const QString& s) { return s + u(" (en)"); };
+    const Page page = render(l, pipes, o).pages.at(0);
+    EXPECT_EQ(page.textsOf(u("LBValor")), QStringList{u("Total a Pagar (en)")})
+        << "set to its own design text: still the layout's text";
+    EXPECT_EQ(page.textsOf(u("LBFixo")), QStringList{u("Valor da Hospedagem")});
+}
+
 // Columns of no declared type (expressions) are printed by what they hold; a format alias
 // ("@currency") is resolved at render time; a missing pipeline is a clear error.
 TEST(Pipelines, ValuesAreTypedByFieldOrByValueAndFormatsResolvedAtRender) {

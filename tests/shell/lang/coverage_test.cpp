@@ -22,6 +22,7 @@
 #include "../mainwindow/MainWindowFixture.h"
 #include "TextosVisiveis.h"
 #include "data/module/DmFixture.h"
+#include "platform/report/Output.h"
 #include "shell/About.h"
 #include "shell/users/UserControl.h"
 #include "windows/records/RecordView.h"
@@ -37,19 +38,26 @@ QString u8(const char* s) {
 
 // Records the test puts in the database, so that the windows that need one open; their names
 // are data.
-const QStringList kRegistros = {u8("Luxo"),         u8("Casal"),          u8("101"),
-                                u8("Maria Souza"),  u8("Carlos Pereira"), u8("Dinheiro"),
-                                u8("Banco do Vale")};
+const QStringList kRegistros = {
+    u8("Luxo"),           u8("Casal"),    u8("101"),           u8("Maria Souza"),
+    u8("Carlos Pereira"), u8("Dinheiro"), u8("Banco do Vale"), u8("Cerveja"),
+    u8("Garrafa"),        u8("GF"),       u8("Varejo"),        u8("102")};
 // The initial login of the users component (also its name), its password and the one the first
 // login changes it to.
 const QString kLogin = QStringLiteral("gestor");
 const QString kNovaSenha = QStringLiteral("Adm!n2026");
 
 // Buttons that close the window they are on: not pressed while exploring it.
-const QStringList kFecham = {QStringLiteral("OKBtn"),     QStringLiteral("CancelBtn"),
-                             QStringLiteral("BtnOK"),     QStringLiteral("BtnCancelar"),
-                             QStringLiteral("BtnFechar"), QStringLiteral("DoubleTableFecharBtn"),
-                             QStringLiteral("ButO"),      QStringLiteral("ButX")};
+const QStringList kFecham = {QStringLiteral("OKBtn"),        QStringLiteral("CancelBtn"),
+                             QStringLiteral("BtnOK"),        QStringLiteral("BtnCancelar"),
+                             QStringLiteral("BtnFechar"),    QStringLiteral("DoubleTableFecharBtn"),
+                             QStringLiteral("PreviewClose"), QStringLiteral("ButO"),
+                             QStringLiteral("ButX")};
+// Buttons that open the system's own print dialog (the platform's texts): not pressed.
+const QStringList kSistema = {QStringLiteral("PreviewPrint")};
+// Questions of a command answered Yes in every run of it, to reach the windows behind them.
+const std::vector<std::pair<QString, QString>> kSim = {
+    {QStringLiteral("EditorRelatorios"), QStringLiteral("EditRelatAviso")}};
 
 // Commands not run: they end the program or the session, or change the language under test.
 const QStringList kNaoExecutados = {QStringLiteral("Sair"), QStringLiteral("EfetLogoff"),
@@ -68,12 +76,22 @@ const QStringList kJanelas = {
     "LookupComboVendedPref1", "LookupComboPraca1", "SearchDialog",
     // the search windows and their simple variants
     "TBuscWin", "BuscHosp", "DateTimeDialog", "BuscFech",
+    // products, price lists, units and stock
+    "EditRegProd", "BuscMerc", "EditMercReg", "EditPrecVendReg", "BuscMercSitTrib",
+    "EditMercSitTribReg", "BuscMercForn", "EditMercFornReg", "BuscMercComposic", "EditMercComposic",
+    "BuscMercGrntVend", "EditMercGrntVend", "BuscGrntCompr", "EditMercGrntCompr", "BuscStoqProd",
+    "EditMercStoqProd", "BuscTblPreco", "EditTblPreco", "BuscPrecoTbl", "EditPrecoTbl",
+    "BuscUnidMed", "EditRegUnidMed", "BuscEstoque", "LookupComboUnid1", "LookupComboSitTrib1",
+    "LookupComboFornec1", "LookupComboGrpProd1", "LookupComboCtrCust1", "LookupComboProd2",
+    "LookupComboProd3", "LookupComboCli2",
     // users
     "UCLoginDialog", "UCTrocaSenhaDialog", "UCCadastroUsuarios", "UCUsuarioDialog", "UCDefineSenha",
     "UCDireitos", "UCLogViewer", "UCMensagens", "UCNovaMensagem",
     // about, settings and the shared dialogs
     "TAboutForm", "TCoinSimbol", "Calculadora", "InputCombo", "InputEdit", "TDateTimeDialog",
-    "SelecionaDiaMes"};
+    "SelecionaDiaMes",
+    // reports: the preview, the layout designer (also the free one) and its query builder
+    "ReportPreview", "ReportDesigner", "QueryBuilder"};
 
 class Cobertura : public mwtest::MainWindowTest {
 protected:
@@ -83,9 +101,12 @@ protected:
         mwtest::setting(QStringLiteral("NewLang"), QStringLiteral("106"));
         qv::ui::setWindowProbe({[this] { return outras; }, [this] { return ativa; }});
         anterior = qv::shell::SetAbreLinkHook([](const QUrl&) { return true; });
+        // A report saved as PDF is not opened.
+        opener = qv::report::setOpener(std::make_unique<NaoAbre>());
     }
 
     void TearDown() override {
+        qv::report::setOpener(std::move(opener));
         qv::shell::SetAbreLinkHook(anterior);
         MainWindowTest::TearDown();
     }
@@ -127,6 +148,46 @@ protected:
               {{QStringLiteral("CODIGO"), u8("000001")}, {QStringLiteral("NOME"), kRegistros[5]}});
         linha("ACADBANC",
               {{QStringLiteral("CODIGO"), u8("000001")}, {QStringLiteral("NOME"), kRegistros[6]}});
+        linha("PRODUTO", {{QStringLiteral("PRO_CODPRODUTO"), u8("000001")},
+                          {QStringLiteral("PRO_PRODUTO"), kRegistros[7]},
+                          {QStringLiteral("PRO_PRECOCUSTO"), 0},
+                          {QStringLiteral("PRO_PRECOVENDA"), 0}});
+        linha("ACADPROD", {{QStringLiteral("CODIGO"), u8("0000000000001")},
+                           {QStringLiteral("CODPRODUTO"), u8("000001")},
+                           {QStringLiteral("NOME"), kRegistros[7]}});
+        linha("UNIDMED", {{QStringLiteral("DESCRICAO"), kRegistros[8]},
+                          {QStringLiteral("SIGLA"), kRegistros[9]}});
+        linha("TBLPRECO",
+              {{QStringLiteral("CODIGO"), u8("01")}, {QStringLiteral("NOME"), kRegistros[10]}});
+        // An occupied room, first on the board, with a stay and a line of each kind: the stay
+        // reports open their windows.
+        linha("APARTAMENTO", {{QStringLiteral("APA_CODAPARTAMENTO"), u8("000002")},
+                              {QStringLiteral("APA_APARTAMENTO"), kRegistros[11]},
+                              {QStringLiteral("APA_CODCATEGORIA"), u8("000001")},
+                              {QStringLiteral("APA_SITUACAO"), u8("OCUPADO")},
+                              {QStringLiteral("APA_CODENTRADA"), u8("000001")},
+                              {QStringLiteral("APA_SHOWORDER"), 0}});
+        linha("ENTRAHOSPEDE", {{QStringLiteral("ENT_CODENTRADA"), u8("000001")},
+                               {QStringLiteral("ENT_CODAPARTAMENTO"), u8("000002")},
+                               {QStringLiteral("ENT_CODHOSPEDE"), u8("000001")},
+                               {QStringLiteral("ENT_CODFPAGTO"), u8("000001")},
+                               {QStringLiteral("ENT_DATAENTRADA"), u8("2026-03-05")},
+                               {QStringLiteral("ENT_HORAENTRADA"), u8("10:00:00")},
+                               {QStringLiteral("ENT_TIPOCALCULO"), 0}});
+        linha("BAR", {{QStringLiteral("BAR_CONTROLE"), 1},
+                      {QStringLiteral("BAR_CODENTRADA"), u8("000001")},
+                      {QStringLiteral("BAR_CODPRODUTO"), u8("000001")},
+                      {QStringLiteral("BAR_DATA"), u8("2026-03-05")},
+                      {QStringLiteral("BAR_QUANTIDADE"), 2}});
+        linha("LIGACAO", {{QStringLiteral("LIG_CONTROLE"), 1},
+                          {QStringLiteral("LIG_CODENTRADA"), u8("000001")}});
+        linha("ACREDESC", {{QStringLiteral("CODENTRADA"), u8("000001")},
+                           {QStringLiteral("VALOR"), 10},
+                           {QStringLiteral("TIPO"), 1}});
+        for (int pago : {0, 1})
+            linha("PAGPEND", {{QStringLiteral("CODENTRADA"), u8("000001")},
+                              {QStringLiteral("VALOR"), 5},
+                              {QStringLiteral("PAGO"), pago}});
     }
 
     // Every window the program opens comes here: its texts are read, then (once in each run of
@@ -181,7 +242,8 @@ protected:
             auto* tool = qobject_cast<QToolButton*>(b);
             const bool botao = qobject_cast<QPushButton*>(b) || (tool && !tool->menu());
             if (botao && !nome.isEmpty() && !nome.startsWith(QLatin1String("qt_")) &&
-                !kFecham.contains(nome) && b->isEnabled() && !Coleta::escondido(b))
+                !kFecham.contains(nome) && !kSistema.contains(nome) && b->isEnabled() &&
+                !Coleta::escondido(b))
                 b->click();
         }
     }
@@ -193,6 +255,8 @@ protected:
         for (int vez = 0; vez < 100; ++vez) {
             exploradas.clear();
             for (int escolha : caminho) d.answerChoice(escolha);
+            for (const auto& [nome, pergunta] : kSim)
+                if (comando->objectName() == nome) d.answerMessage(pergunta, mrYes);
             const std::size_t antes = d.shown().size();
             if (auto* a = qobject_cast<QAction*>(comando))
                 a->trigger();
@@ -363,12 +427,13 @@ protected:
         return out;
     }
 
-    // The names that are data in the texts: the records, the user, the program's name, its
-    // maker's addresses and author.
+    // The names that are data in the texts: the records, the guest's first name (the board's
+    // caption of the stay), the user, the program's name, its maker's addresses and author.
     static Frases frases(int lang) {
         return Frases(
             Componentes().DicionarioPadrao(), lang,
-            kRegistros + QStringList{kLogin, QStringLiteral("Quarvel"), qv::shell::SiteFabricante(),
+            kRegistros + QStringList{kRegistros[3].section(QLatin1Char(' '), 0, 0), kLogin,
+                                     QStringLiteral("Quarvel"), qv::shell::SiteFabricante(),
                                      qv::shell::EmailSuporte(), qv::shell::AutorPrograma()});
     }
 
@@ -378,6 +443,11 @@ protected:
     QString senha = kLogin;
     int novaLingua = -1;  // chosen in the next language dialog; -1: that dialog is cancelled
     std::function<bool(const QUrl&)> anterior;
+    // The opener of finished files: nothing is opened.
+    struct NaoAbre : qv::report::Opener {
+        bool open(const QString&) override { return true; }
+    };
+    std::unique_ptr<qv::report::Opener> opener;
 };
 
 }  // namespace

@@ -204,16 +204,17 @@ TEST_F(Commands, CommandsWhoseActionsDoNotExistYetAreDisabledAndTheOthersRun) {
     // What exists now, and what comes later.
     for (const char* nome :
          {"Calculadora1", "Sobre", "Hospede1", "N8Bancos1", "Apartamento1", "SimboloMonetario",
-          "Idioma", "Logotipo", "AjustedePreos1", "Sair1", "Normal", "BuscHospSimpl"})
+          "Idioma", "Logotipo", "AjustedePreos1", "Sair1", "Normal", "BuscHospSimpl", "Estoque",
+          "Manuteno1", "N8ListasdePreos1", "UnidadesMedida"})
         EXPECT_TRUE(item(nome)->isEnabled()) << nome;
     for (const char* nome :
-         {"MCheckIn", "MCheckOut", "Estoque", "EmissaoCobrancas", "ListagemdeHospede1", "BackUp",
-          "MapaHosp", "SGOcupacao", "CheckinMultiplo", "CheckIn", "Manuteno1"})
+         {"MCheckIn", "MCheckOut", "EmissaoCobrancas", "ListagemdeHospede1", "BackUp", "MapaHosp",
+          "SGOcupacao", "CheckinMultiplo", "CheckIn", "MovimentaodeProdutos"})
         EXPECT_FALSE(item(nome)->isEnabled()) << nome;
-    for (const char* nome :
-         {"BitBtn6", "BitBtn9", "BitBtn20", "BitBtn26", "BtnEstoque", "BtnProdutos"})
+    for (const char* nome : {"BitBtn6", "BitBtn9", "BitBtn20", "BitBtn26"})
         EXPECT_FALSE(controle(nome)->isEnabled()) << nome;
-    for (const char* nome : {"BitBtn1", "BitBtn2", "BitBtn12", "BitBtn28", "BitBtn19", "CaptBut2"})
+    for (const char* nome : {"BitBtn1", "BitBtn2", "BitBtn12", "BitBtn28", "BitBtn19", "CaptBut2",
+                             "BtnEstoque", "BtnProdutos"})
         EXPECT_TRUE(controle(nome)->isEnabled()) << nome;
 
     // The multi-room window arrives: its three items come alive and forward their operation.

@@ -127,6 +127,9 @@ TEST_F(UsersGate, TheInitialAdministratorChangesItsPasswordAndGetsEveryRight) {
     EXPECT_TRUE(DM().CtrlUserActive);
     EXPECT_TRUE(mostrada(u8("Bem vindo!")));
     EXPECT_EQ(c().ConfigText(QStringLiteral("IncPermiss")), QStringLiteral("55"));
+    // The report data dictionary is built with the rights.
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM RB_TABLE")).toInt(), 10);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM RB_JOIN")).toInt(), 7);
     // Every item is the administrator's; the administration items are shown.
     for (const qv::uc::ItemMenu& i : w->ItensMenu())
         EXPECT_TRUE(w->Direito(i.nome)) << qPrintable(i.nome);

@@ -254,6 +254,8 @@ TEST_F(Shutdown, NoToTheExitQuestionKeepsTheWindowAndStartsNoWatchdog) {
 
 TEST_F(Shutdown, YesWindsDownInOrderRemovesThisWorkstationAndWritesTheBackup) {
     mostra();
+    // A phrase met for the first time leaves the dictionary unsaved: the close asks to save it.
+    Componentes().CadastraLang(QStringLiteral("Frase que o dicionário ainda não tem"));
     semeiaRede(DM().IBD.connection());
     bool baseFechadaNoFim = false;
     bool pollParado = false;
@@ -301,6 +303,8 @@ public:
 
 TEST_F(Shutdown, AFailedExitBackupIsToldBeforeTheEndWhileTheCloseWatchdogRuns) {
     mostra();
+    // A phrase met for the first time leaves the dictionary unsaved: the close asks to save it.
+    Componentes().CadastraLang(QStringLiteral("Frase que o dicionário ainda não tem"));
     // A file stands where the folder of the archives should be: no archive can be written.
     const QString backups = qv::sys::Paths::dataDir() + QStringLiteral("/Backups");
     ASSERT_TRUE(QDir(backups).removeRecursively());

@@ -8,23 +8,12 @@
 #include "platform/models/DbGrid.h"
 #include "platform/widgets/DbImage.h"
 #include "windows/records/RecordSpecs.h"
+#include "windows/records/WindowHelpers.h"
 
 using namespace regtest;
 using qv::db::Dataset;
-
-namespace {
-
-QPushButton* button(QDialog& d, const char* name) {
-    return d.findChild<QPushButton*>(u8(name));
-}
-
-void type(QDialog& d, const char* field, const QString& text) {
-    auto* edit = qobject_cast<QLineEdit*>(qv::records::editorFor(d, u8(field)));
-    ASSERT_NE(edit, nullptr) << field;
-    edit->setText(text);
-}
-
-}  // namespace
+using wintest::button;
+using wintest::type;
 
 class Acoes : public Regras {};
 

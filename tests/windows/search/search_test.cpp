@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTimeEdit>
 #include <QTimer>
 
 #include "SearchFixture.h"
@@ -535,12 +536,23 @@ TEST_F(Busca, AltKeysAndTheClosedWindowWhileTabsLoad) {
 
 // The user buttons whose targets come later stay disabled; installed, they run by name.
 TEST_F(Busca, UserButtonsRunTheirTargetsByName) {
+    // The guests' report options are not there yet; the closings' reports are.
+    ASSERT_FALSE(comp.AcaoDisponivel(CompSearch::Alvos::BuscHospUserButton2Click));
+    ASSERT_TRUE(comp.AcaoDisponivel(CompSearch::Alvos::BuscFechEntrUserButton2Click));
+    bool hosp2 = true;
+    busca(hospedes(0), [&](TBuscWin& w) {
+        esperaAbas(w);
+        hosp2 = w.UserButton2->isEnabled();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(hosp2);
+
     dm.QryTBFechEntr.open();
     NewBuscWinArgs a{.Tabela = &dm.QryTBFechEntr,
                      .Tipo = u8("Fechamento"),
                      .Relatorio = u8("&Relatórios"),
                      .DataChecked = false};
-    bool antes1 = true, antes2 = true;
+    bool antes1 = true, antes2 = false;
     QString legenda;
     busca(a, [&](TBuscWin& w) {
         antes1 = w.UserButton1->isEnabled();
@@ -549,14 +561,14 @@ TEST_F(Busca, UserButtonsRunTheirTargetsByName) {
         return int(QDialog::Rejected);
     });
     EXPECT_FALSE(antes1);
-    EXPECT_FALSE(antes2);
+    EXPECT_TRUE(antes2);
     EXPECT_EQ(legenda, u8("&Editar"));
 
     QStringList chamadas;
-    comp.RegistraAcao(CompSearch::BuscFechEntrUserButton1Click, [&] {
+    comp.RegistraAcao(CompSearch::Alvos::BuscFechEntrUserButton1Click, [&] {
         chamadas << u8("editar:") + comp.GetActiveDataSet()->field(u8("ENT_CODENTRADA")).asString();
     });
-    comp.RegistraAcao(CompSearch::BuscFechEntrUserButton2Click,
+    comp.RegistraAcao(CompSearch::Alvos::BuscFechEntrUserButton2Click,
                       [&] { chamadas << u8("relatorios"); });
     dm.QryTBFechEntr.open();
     busca(a, [&](TBuscWin& w) {
@@ -578,7 +590,7 @@ TEST_F(Busca, UserButtonsRunTheirTargetsByName) {
 // Billing records: user button 1 opens the window the record asks for.
 TEST_F(Busca, BillingUserButtonOneFollowsTheRecord) {
     QStringList chamadas;
-    comp.RegistraAcao(CompSearch::EditRegEntrCobr, [&] { chamadas << u8("com data"); });
+    comp.RegistraAcao(CompSearch::Alvos::EditRegEntrCobr, [&] { chamadas << u8("com data"); });
     dm.TBCobr.open();
     bool semData = true;
     busca({.Tabela = &dm.TBCobr, .Tipo = u8("Cobranca"), .Relatorio = u8("&Emissão"), .PesJur = 1},
@@ -621,12 +633,11 @@ TEST_F(Busca, SimpleLookupVariants) {
     QStringList janelas, codes;
     dialogs().onExec(u8("DateTimeDialog"), [&](QDialog& d) {
         janelas << d.windowTitle();
-        qv::db::Dataset& p = dm.MDateTime;
-        p.edit();
-        p.field(u8("DataInicial")).setAsDate(QDate(2024, 3, 1));
-        p.field(u8("HoraInicial")).setAsTime(QTime(0, 0));
-        p.field(u8("DataFinal")).setAsDate(QDate(2024, 3, 5));
-        p.field(u8("HoraFinal")).setAsTime(QTime(11, 0));
+        d.findChild<QDateEdit*>(u8("DataInicial"))->setDate(QDate(2024, 3, 1));
+        d.findChild<QTimeEdit*>(u8("HoraInicial"))->setTime(QTime(0, 0));
+        d.findChild<QDateEdit*>(u8("DataFinal"))->setDate(QDate(2024, 3, 5));
+        d.findChild<QTimeEdit*>(u8("HoraFinal"))->setTime(QTime(11, 0));
+        d.done(QDialog::Accepted);  // the dialog writes the period
         return int(QDialog::Accepted);
     });
     dialogs().onExec(u8("BuscFech"), [&](QDialog& d) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "PdfFloor.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/report/DisplayFormat.h"
 #include "platform/report/Output.h"
@@ -100,30 +101,6 @@ Layout bill() {
     return l;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// The same texts at the same places, drawn straight onto a PDF writer.
-void floorPdf(const Document& doc, const QString& path) {
-    QPdfWriter writer(path);
-    writer.setResolution(1200);
-    writer.setPageLayout(pageLayoutOf(doc.pages.front()));
-    QPainter p(&writer);
-    const double s = writer.resolution() / 25.4;
-    for (size_t i = 0; i < doc.pages.size(); ++i) {
-        if (i > 0) writer.newPage();
-        for (const Primitive& prim : doc.pages[i].items) {
-            p.setFont(qtFont(prim.font));
-            p.drawText(QRectF(prim.rect.left() * s, prim.rect.top() * s, prim.rect.width() * s,
-                              prim.rect.height() * s),
-                       Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
-                       prim.text);
-        }
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,21 +137,8 @@ int main(int argc, char** argv) {
     const Document reference = render(layout, pipes);
     std::printf("pages: %zu\n", reference.pages.size());
 
-    const int runs = 21;
-    std::vector<double> engine, floor;
-    for (int i = 0; i < runs + 2; ++i) {
-        QElapsedTimer t;
-        t.start();
-        writePdf(render(layout, pipes), enginePath);
-        const double e = double(t.nsecsElapsed()) / 1e6;
-        t.restart();
-        floorPdf(reference, floorPath);
-        const double f = double(t.nsecsElapsed()) / 1e6;
-        if (i < 2) continue;  // warm-up
-        engine.push_back(e);
-        floor.push_back(f);
-    }
-    const double me = median(engine), mf = median(floor);
+    const auto [me, mf] = bench::timeAgainstFloor(
+        [&] { writePdf(render(layout, pipes), enginePath); }, reference, floorPath);
     std::printf("engine (render + PDF): median %.1f ms\n", me);
     std::printf("floor (QPainter on QPdfWriter): median %.1f ms\n", mf);
     std::printf("ratio: %.2f\n", me / mf);

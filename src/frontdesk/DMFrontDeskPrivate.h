@@ -1,0 +1,52 @@
+#pragma once
+
+// State of the data module's front-desk part (not for other code).
+
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <array>
+
+#include "frontdesk/DMFrontDesk.h"
+
+struct DMFrontDesk::Private {
+    // Per twin (StayTwin as index): write-backs under way, whose field changes run nothing.
+    std::array<int, 3> writing{};
+    // Per twin: the provisional key of the new record being edited.
+    std::array<QString, 3> key;
+    // Per twin: the key of a new record being abandoned, between before- and after-cancel.
+    std::array<QString, 3> abandoned;
+    // The stay being closed whose daily rate the user typed (ENT_CODENTRADA).
+    QString typedRateFor;
+    // A record being put back after a failed commit keeps its key.
+    bool restoring = false;
+    // The stay record as the save wrote it, to put back when the commit fails.
+    struct Snapshot {
+        bool insert = false;
+        QString code;
+        QVector<QPair<QString, QVariant>> values;
+    } snapshot;
+};
+
+namespace qv::frontdesk::internal {
+
+inline int index(StayTwin twin) {
+    return int(twin);
+}
+
+// Runs the handlers of none of the twin's fields while alive.
+class Quiet {
+public:
+    Quiet(DMFrontDesk::Private& p, StayTwin twin) : m_n(p.writing[std::size_t(index(twin))]) {
+        ++m_n;
+    }
+    ~Quiet() { --m_n; }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+
+private:
+    int& m_n;
+};
+
+}  // namespace qv::frontdesk::internal

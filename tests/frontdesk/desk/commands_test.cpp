@@ -1,0 +1,227 @@
+// The front desk's commands in their frame: cancellation, the cleaning indicator, the no-rooms
+// notice; the gate, the main buttons and the board around them.
+#include <QDialog>
+#include <memory>
+
+#include "DeskFixture.h"
+#include "data/network/Notices.h"
+#include "support/MainWindowStandIn.h"
+
+using namespace desktest;
+
+namespace {
+
+class Comandos : public Desk {
+protected:
+    std::unique_ptr<qvtest::MainWindowStandIn> janela;
+    QStringList semDireito;  // main-menu items the user does not hold
+
+    void SetUp() override {
+        Desk::SetUp();
+        janela = std::make_unique<qvtest::MainWindowStandIn>();
+        comp.MenuItemEnabledHook = [this](const QString& item) {
+            return !semDireito.contains(item);
+        };
+        login();
+    }
+    void TearDown() override {
+        comp.MenuItemEnabledHook = nullptr;
+        janela.reset();
+        Desk::TearDown();
+    }
+
+    // The board built, room `code` selected on it.
+    void board(const char* code = "000001") {
+        dm.FechaAbre(dm.QryTBRecep);
+        if (dm.MQryTBRecep.active() && !dm.MQryTBRecep.isEmpty()) {
+            ASSERT_TRUE(dm.MQryTBRecep.locate(u8("APA_CODAPARTAMENTO"), u8(code)));
+        }
+    }
+    QVariant boardValue(const char* code, const char* field) {
+        return dm.MQryTBRecep.lookup(u8("APA_CODAPARTAMENTO"), {u8(code)}, u8(field));
+    }
+    QString roomState(const char* code) {
+        return value(u8("SELECT APA_SITUACAO || '/' || COALESCE(APA_CODENTRADA, '')"
+                        " FROM APARTAMENTO WHERE APA_CODAPARTAMENTO = ?"),
+                     {u8(code)})
+            .toString();
+    }
+    // Ana's stay in 101, taken over from her reservation, with consumption, calls, a line of her
+    // own and a copy of the reservation's, and billing records of her own and shared.
+    void anaIn101() {
+        reservation("000001", "000001", "000001", familia);
+        conn().exec(u8("UPDATE RESERVAS SET Usada = 1"));
+        insert("ACREDESC", {{u8("CODRESERVA"), u8("000001")}, {u8("VALOR"), 10}, {u8("TIPO"), 1}});
+        savedStay("000001", "000001", "000001", "000001");
+        insert("ACREDESC", {{u8("CODENTRADA"), u8("000001")},
+                            {u8("CODRESERVA"), u8("000001")},
+                            {u8("VALOR"), 10},
+                            {u8("TIPO"), 1}});
+        insert("PAGPEND", {{u8("CODENTRADA"), u8("000001")}, {u8("VALOR"), 5}, {u8("PAGO"), 0}});
+        insert("BAR", {{u8("BAR_CONTROLE"), 1},
+                       {u8("BAR_CODENTRADA"), u8("000001")},
+                       {u8("BAR_CODPRODUTO"), u8("P1")}});
+        insert("LIGACAO", {{u8("LIG_CONTROLE"), 1}, {u8("LIG_CODENTRADA"), u8("000001")}});
+        insert("COBRANCAS", {{u8("BOL_CODENTRADA"), u8("000001")}, {u8("NossoNumero"), u8("1")}});
+        insert("COBRANCAS", {{u8("BOL_CODENTRADA"), u8("000001")},
+                             {u8("BOL_CODRESERVA"), u8("000001")},
+                             {u8("NossoNumero"), u8("2")}});
+    }
+};
+
+const QString kPergunta =
+    u8("Tem certeza que deseja cancelar a hospedagem de 'Ana' no apartamento '101'?");
+
+}  // namespace
+
+// Yes cancels Ana's stay: it goes with its consumption, calls, lines and billing records of its
+// own; the shared billing record stays, unlinked; the reservation is available again with its own
+// line only; the room is free. No changes nothing. The buttons go off and on again.
+TEST_F(Comandos, CancellingAStay) {
+    for (const int answer : {mrNo, mrYes}) {
+        SCOPED_TRACE(answer == mrYes ? "Yes" : "No");
+        if (answer == mrNo) anaIn101();
+        board();
+        janela->buttons.clear();
+        log.clear();
+        dialogs().clearShown();
+        dialogs().answerMessage(answer);
+        front().CancelarExecute();
+        EXPECT_EQ(messages(), QStringList{kPergunta});
+        EXPECT_EQ(janela->buttons, (std::vector<bool>{false, true}));
+        EXPECT_EQ(log.first(), u8("0:Acessou o botão \"Cancelar\" na \"Recepção\" o usuário: joao "
+                                  "nome: João Silva"));
+        const bool yes = answer == mrYes;
+        EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")), yes ? 0 : 1);
+        EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM BAR")), yes ? 0 : 1);
+        EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM LIGACAO")), yes ? 0 : 1);
+        EXPECT_EQ(value(u8("SELECT group_concat(NossoNumero || ':' || COALESCE(BOL_CODENTRADA, "
+                           "'-')) FROM COBRANCAS"))
+                      .toString(),
+                  yes ? u8("2:-") : u8("1:000001,2:000001"));
+        EXPECT_EQ(value(u8("SELECT Usada || '/' || Ativa FROM RESERVAS")).toString(),
+                  yes ? u8("0/1") : u8("1/1"));
+        EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ACREDESC WHERE CODENTRADA IS NULL"
+                          " AND CODRESERVA = '000001'")),
+                  1);
+        EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ACREDESC")), yes ? 1 : 2);
+        EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM PAGPEND")), yes ? 0 : 1);
+        EXPECT_EQ(roomState("000001"), yes ? u8("LIVRE/") : u8("OCUPADO/000001"));
+        EXPECT_EQ(boardValue("000001", "APA_SITUACAO").toString(),
+                  yes ? u8("LIVRE") : u8("OCUPADO"));
+    }
+}
+
+// A statement failing half-way through the cancellation leaves every row, and the user is told.
+TEST_F(Comandos, ACancellationThatFailsHalfWayLeavesEveryRow) {
+    anaIn101();
+    board();
+    conn().exec(
+        u8("CREATE TRIGGER falha BEFORE DELETE ON LIGACAO BEGIN SELECT RAISE(ABORT, 'falha'); "
+           "END"));
+    dialogs().answerMessage(mrYes);
+    dialogs().answerMessage(mrOk);
+    front().CancelarExecute();
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_EQ(messages()[0], kPergunta);
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")), 1);
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM BAR")), 1);
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ACREDESC")), 2);
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM COBRANCAS WHERE BOL_CODENTRADA = '000001'")), 2);
+    EXPECT_EQ(value(u8("SELECT Usada FROM RESERVAS")).toInt(), 1);
+    EXPECT_EQ(roomState("000001"), u8("OCUPADO/000001"));
+    EXPECT_FALSE(dm.IBD.inTransaction());
+    EXPECT_EQ(janela->buttons, (std::vector<bool>{false, true}));
+}
+
+// Every front-desk command runs in one frame: without the right the user is refused; on an empty
+// board the rooms register is offered instead of the work, and Yes opens it; the cancellation of
+// a free room tells that it is empty. The buttons come back on however it ends.
+TEST_F(Comandos, TheFrameOfADeskCommand) {
+    const QString semQuartos =
+        u8("Atenção, antes de ter acesso aos recursos do programa, é necessário cadastrar os "
+           "apartamentos. Deseja cadastrá-los agora?");
+    const struct {
+        const char* name;
+        void (CompFrontDesk::*command)();
+        const char* item;
+        const char* state;  // "no right", "no rooms", "free"
+        QString told;
+    } cases[] = {
+        {"cancel without the right", &CompFrontDesk::CancelarExecute, "MCancelar", "no right",
+         u8("Usuário não autorizado, acesso negado!")},
+        {"cleaning without the right", &CompFrontDesk::LimpezaExecute, "MLimpeza", "no right",
+         u8("Usuário não autorizado, acesso negado!")},
+        {"cancel on a free room", &CompFrontDesk::CancelarExecute, "MCancelar", "free",
+         u8("Não é possível realizar esta operação porque o apartamento está vazio.")},
+        {"cancel on an empty board", &CompFrontDesk::CancelarExecute, "MCancelar", "no rooms",
+         semQuartos},
+        {"cleaning on an empty board", &CompFrontDesk::LimpezaExecute, "MLimpeza", "no rooms",
+         semQuartos},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString state = u8(c.state);
+        if (state == u8("no rooms")) conn().exec(u8("DELETE FROM APARTAMENTO"));
+        board();
+        semDireito = state == u8("no right") ? QStringList{u8(c.item)} : QStringList{};
+        janela->buttons.clear();
+        dialogs().clearShown();
+        if (state == u8("no rooms")) {
+            dialogs().answerMessage(mrYes);
+            dialogs().answerExec(u8("EditApartReg"), QDialog::Rejected);
+        } else {
+            dialogs().answerMessage(mrOk);
+        }
+        (front().*c.command)();
+        ASSERT_FALSE(messages().isEmpty());
+        EXPECT_EQ(messages().first(), c.told);
+        EXPECT_EQ(janela->buttons.front(), false);
+        EXPECT_EQ(janela->buttons.back(), true);
+        EXPECT_EQ(dialogs().pendingAnswers(), 0) << "the rooms register opens on Yes";
+    }
+}
+
+// The cleaning indicator: a room not being cleaned (0, or any value but 1) is offered activation,
+// one being cleaned deactivation; Yes switches it and the board shows it. The line is written
+// and the other workstations are told also after No.
+TEST_F(Comandos, TheCleaningIndicator) {
+    auto other = dm.IBD.openSibling();
+    qv::notices::countStations(*other, u8("B0B0B0B0"), qv::sys::Clock::now());
+    const QString ativar =
+        u8("Você deseja ativar o indicador de limpeza e/ou arrumação do "
+           "apartamento 101?");
+    const QString desativar =
+        u8("Você deseja desativar o indicador de limpeza e/ou arrumação do "
+           "apartamento 101?");
+    const struct {
+        int before;
+        int answer;
+        QString question;
+        int after;
+        int picture;  // ImagePicture of the free room on the board
+    } cases[] = {{0, mrYes, ativar, 1, 4},
+                 {1, mrYes, desativar, 0, 0},
+                 {7, mrYes, ativar, 1, 4},
+                 {0, mrNo, ativar, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << " " << c.answer);
+        conn().exec(u8("UPDATE APARTAMENTO SET APA_MANUTENCAO = ?"), {c.before});
+        other->exec(u8("DELETE FROM REDEMSG"));
+        board();
+        log.clear();
+        dialogs().clearShown();
+        dialogs().answerMessage(c.answer);
+        front().LimpezaExecute();
+        EXPECT_EQ(messages(), QStringList{c.question});
+        EXPECT_EQ(log, QStringList{u8("0:Definiu o estatus de \"Modo de Limpeza\" para o "
+                                      "apartamento 101 o usuário: joao nome: João Silva")});
+        EXPECT_EQ(value(u8("SELECT APA_MANUTENCAO FROM APARTAMENTO WHERE APA_CODAPARTAMENTO = "
+                           "'000001'"))
+                      .toInt(),
+                  c.after);
+        EXPECT_EQ(boardValue("000001", "ImagePicture").toInt(), c.picture);
+        EXPECT_EQ(other->scalar(u8("SELECT COUNT(*) FROM REDEMSG WHERE Slot = 'B0B0B0B0'")).toInt(),
+                  1);
+    }
+}

@@ -1,0 +1,289 @@
+// A document's layout files and devices: the normal file written once, the personalised layout
+// made the default in the designer, the print settings and where each one sends the document.
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPrintPreviewWidget>
+
+#include "ReportsFixture.h"
+#include "platform/report/Designer.h"
+#include "platform/report/LayoutFile.h"
+#include "platform/report/PreviewDialog.h"
+#include "platform/system/Paths.h"
+#include "ui/Traduz.h"
+
+using namespace reptest;
+using qv::report::Layout;
+
+namespace {
+
+class Documents : public ReportsTest {
+protected:
+    void SetUp() override {
+        ReportsTest::SetUp();
+        hotelWithAGuest();
+        Totais t;
+        stay("000001", "000001", "000001", t);
+        board("000001");
+        ASSERT_TRUE(comp.ProcessaNotSQLExecute());
+    }
+    void setImp(const char* value) { comp.WriteSetting(u8("Config"), u8("ConfigImp"), u8(value)); }
+    QString normal() const { return comp.ArquivoNormal(u8("RBNotCobr")); }
+    QString personal() const { return comp.DocsFolder() + u8("MinhaNota.dft"); }
+    static QByteArray bytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Runs the designer of the bill; fill does what the user does in it.
+    void design(const std::function<void(qv::report::Designer&)>& fill) {
+        dialogs().onExec(u8("ReportDesigner"), [&](QDialog& d) {
+            fill(static_cast<qv::report::Designer&>(d));
+            return int(QDialog::Rejected);
+        });
+        comp.LoadDoc(u8("DesigNotCobr"), true);
+    }
+};
+
+}  // namespace
+
+// The first print of a document on a new installation writes its normal layout file; a second
+// print leaves it as it is.
+TEST_F(Documents, TheNormalLayoutFileIsWrittenAtTheFirstPrintOnly) {
+    setImp("2");
+    ASSERT_FALSE(QFileInfo::exists(comp.DocsFolder()));
+    comp.LoadDoc(u8("DesigNotCobr"), false);
+    ASSERT_TRUE(QFileInfo::exists(normal()));
+    EXPECT_EQ(qv::report::loadLayout(normal()), qv::reports::compiledLayout(u8("RBNotCobr")));
+    QFile f(normal());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QDateTime old(QDate(2020, 1, 1), QTime(8, 0));
+    ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    f.close();
+    const QByteArray before = bytes(normal());
+    comp.LoadDoc(u8("DesigNotCobr"), false);
+    EXPECT_EQ(QFileInfo(normal()).lastModified(), old);
+    EXPECT_EQ(bytes(normal()), before);
+}
+
+// ConfigImp sends the document to the PDF file (opened once, no dialog), the printer (through the
+// print dialog) or the preview (at the page width, a thumbnail per page).
+TEST_F(Documents, ThePrintSettingChoosesTheDevice) {
+    struct Caso {
+        const char* valor;  // nullptr: no setting
+        const char* janela;
+        bool pdf;
+    } casos[] = {{nullptr, "ReportPreview", false},
+                 {"0", "ReportPreview", false},
+                 {"1", "ReportPrintDialog", false},
+                 {"2", nullptr, true},
+                 {"7", "ReportPreview", false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor ? c.valor : "absent");
+        if (c.valor)
+            setImp(c.valor);
+        else
+            comp.RegIniCtrl.writeString(u8("Config"), u8("ConfigImp"), QString());
+        QFile::remove(comp.ArquivoPDF());
+        opener->opened.clear();
+        dialogs().clearShown();
+        int paginas = -1, miniaturas = -1;
+        bool largura = false;
+        dialogs().onExec(u8("ReportPreview"), [&](QDialog& d) {
+            auto& p = static_cast<qv::report::PreviewDialog&>(d);
+            paginas = int(p.pane()->document().pages.size());
+            miniaturas = p.thumbnails()->count();
+            largura = p.view()->zoomMode() == QPrintPreviewWidget::FitToWidth;
+            return int(QDialog::Rejected);
+        });
+        dialogs().onExec(u8("ReportPrintDialog"), [](QDialog&) { return int(QDialog::Rejected); });
+        comp.LoadDoc(u8("DesigNotCobr"), false);
+        const auto janelas = dialogs().shownOfKind(u8("window"));
+        if (c.janela) {
+            ASSERT_EQ(janelas.size(), 1u);
+            EXPECT_EQ(janelas[0].objectName, u8(c.janela));
+        } else {
+            EXPECT_TRUE(janelas.empty());
+        }
+        EXPECT_EQ(QFileInfo::exists(comp.ArquivoPDF()), c.pdf);
+        EXPECT_EQ(opener->opened, c.pdf ? QStringList{comp.ArquivoPDF()} : QStringList{});
+        if (u8(c.janela ? c.janela : "") == u8("ReportPreview")) {
+            EXPECT_GE(paginas, 1);
+            EXPECT_EQ(miniaturas, paginas);
+            EXPECT_TRUE(largura);
+        }
+    }
+}
+
+// "Impressão" keeps the choice as "0", "1" or "2"; Cancel keeps it; without the right nothing.
+TEST_F(Documents, ThePrintSettingIsKeptAsChosen) {
+    const auto valor = [&] { return comp.RegIniCtrl.readString(u8("Config"), u8("ConfigImp")); };
+    for (const auto& [escolha, esperado] :
+         std::vector<std::pair<int, const char*>>{{2, "2"}, {1, "1"}, {0, "0"}}) {
+        dialogs().answerChoice(u8("ConfigImpOPC"), escolha);
+        comp.PrintConfigExecute();
+        EXPECT_EQ(valor(), u8(esperado));
+    }
+    setImp("2");
+    dialogs().answerChoice(u8("ConfigImpOPC"), std::nullopt);
+    comp.PrintConfigExecute();
+    EXPECT_EQ(valor(), u8("2"));
+
+    comp.MenuItemEnabledHook = [](const QString& item) { return item != u8("ConfigImp"); };
+    dialogs().clearShown();
+    dialogs().answerMessage(mrOk);
+    comp.PrintConfigExecute();
+    EXPECT_EQ(dialogs().messagesShown(), QStringList{u8("Usuário não autorizado, acesso negado!")});
+    EXPECT_TRUE(dialogs().shownOfKind(u8("choice")).empty());
+    EXPECT_EQ(valor(), u8("2"));
+}
+
+// A label moved and saved under another name in the designer, made the default on closing: the
+// next bill prints that layout, its amount filled.
+TEST_F(Documents, ALayoutSavedAsTheDefaultIsTheOneTheNextBillUses) {
+    dialogs().answerFiles({personal()});
+    dialogs().answerMessage(mrYes);  // make it the default
+    design([&](qv::report::Designer& d) {
+        d.select(u8("LBNotCobr"));
+        d.moveSelected(-20, 0);
+        d.saveAs();
+    });
+    EXPECT_EQ(dialogs().messagesShown(),
+              QStringList{u8("Você deseja definir o formato atual deste layout como padrão para "
+                             "este documento?")});
+    EXPECT_EQ(comp.RegIniCtrl.readString(u8("RBNotCobr"), u8("CFPath")), personal());
+    Layout saved = qv::report::loadLayout(personal());
+    Layout compiled = qv::reports::compiledLayout(u8("RBNotCobr"));
+    const double x = compiled.find(u8("LBNotCobr")).element->x;
+    EXPECT_DOUBLE_EQ(saved.find(u8("LBNotCobr")).element->x, x - 20);
+
+    // A new run: the report holds the compiled layout until it prints.
+    lr = std::make_unique<TListReport>();
+    setImp("2");
+    comp.LoadDoc(u8("DesigNotCobr"), false);
+    const qv::report::Page page = gera("RBNotCobr").pages.at(0);
+    bool achou = false;
+    for (const qv::report::Primitive& p : page.items)
+        if (p.element == u8("LBNotCobr")) {
+            achou = true;
+            EXPECT_NEAR(p.rect.left(), 6.35 + x - 20, 0.01);
+            EXPECT_EQ(p.text, u8("R$ 100,00"));
+        }
+    EXPECT_TRUE(achou);
+    EXPECT_EQ(lr->Doc(u8("RBNotCobr"))->fileName, personal());
+}
+
+// "Salvar" on the normal layout never writes it: the name is asked, and the normal file itself is
+// refused.
+TEST_F(Documents, SavingTheNormalLayoutNeverWritesIt) {
+    setImp("2");
+    comp.LoadDoc(u8("DesigNotCobr"), false);
+    const QByteArray before = bytes(normal());
+    struct Caso {
+        const char* nome;
+        QStringList resposta;
+        QStringList mensagens;
+    } casos[] = {
+        {"cancelled", {}, {}},
+        {"the normal file chosen",
+         {normal()},
+         {u8("O layout normal deste documento não pode ser substituído. Salve o layout com outro "
+             "nome.")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogs().clearShown();
+        dialogs().answerFiles(c.resposta);
+        if (!c.mensagens.isEmpty()) dialogs().answerMessage(mrOk);
+        dialogs().answerMessage(u8("DesignerSaveChanges"), qv::dlg::No);
+        design([](qv::report::Designer& d) {
+            d.select(u8("LBNotCobr"));
+            d.moveSelected(5, 0);
+            d.save();
+        });
+        EXPECT_EQ(dialogs().shownOfKind(u8("file")).size(), 1u);
+        EXPECT_EQ(dialogs().messagesShown().mid(0, c.mensagens.size()), c.mensagens);
+        EXPECT_EQ(bytes(normal()), before);
+        EXPECT_TRUE(comp.RegIniCtrl.readString(u8("RBNotCobr"), u8("CFPath")).isEmpty());
+    }
+}
+
+// A default personalised file that is gone is passed over silently; one that cannot be read is
+// named in a message, and the layout held prints.
+TEST_F(Documents, AMissingOrDamagedDefaultLeavesTheHeldLayout) {
+    QFile damaged(comp.DocsFolder() + u8("Estragado.dft"));
+    qv::sys::Paths::makePrivateDir(comp.DocsFolder());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{\"format\":\"quarvel-layout\",\"version\":1,");
+    damaged.close();
+    Layout refused = qv::reports::compiledLayout(u8("RBNotCobr"));
+    refused.dataViews.push_back({u8("Apaga"), u8("DELETE FROM HOSPEDE"), {}, {}, {}});
+    const QString refusedPath = comp.DocsFolder() + u8("Recusado.dft");
+    qv::report::saveLayout(refused, refusedPath);
+    struct Caso {
+        const char* nome;
+        QString arquivo;
+        bool mensagem;
+    } casos[] = {{"missing", comp.DocsFolder() + u8("Sumiu.dft"), false},
+                 {"not JSON", damaged.fileName(), true},
+                 {"a view that writes", refusedPath, true}};
+    setImp("2");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogs().clearShown();
+        comp.WriteSetting(u8("RBNotCobr"), u8("CFPath"), c.arquivo);
+        if (c.mensagem) dialogs().answerMessage(u8("LayoutLoadError"), mrOk);
+        QFile::remove(comp.ArquivoPDF());
+        comp.LoadDoc(u8("DesigNotCobr"), false);
+        const QStringList shown = dialogs().messagesShown();
+        EXPECT_EQ(shown.size(), c.mensagem ? 1 : 0);
+        if (c.mensagem) EXPECT_TRUE(shown.value(0).contains(QFileInfo(c.arquivo).fileName()));
+        EXPECT_TRUE(QFileInfo::exists(comp.ArquivoPDF()));
+        EXPECT_EQ(lr->Doc(u8("RBNotCobr"))->fileName, normal());
+        EXPECT_EQ(lr->Doc(u8("RBNotCobr"))->layout, qv::reports::compiledLayout(u8("RBNotCobr")));
+    }
+    EXPECT_EQ(conn().scalar(u8("SELECT COUNT(*) FROM HOSPEDE")).toInt(), 1);
+}
+
+// The Layouts menu: "Normal" without its file, or while it is open, says so; from a personalised
+// layout it opens the normal one and the closing asks to make it the default. A designer where
+// nothing was opened, saved or switched closes without a question.
+TEST_F(Documents, TheLayoutsMenuSwitchesToTheNormalLayout) {
+    const auto normalClick = [](qv::report::Designer& d) {
+        d.menuBar()->findChild<QAction*>(u8("DocNormal"))->trigger();
+    };
+    // No file yet: the designer of a document never printed writes it first, so remove it.
+    dialogs().answerMessage(mrOk);
+    design([&](qv::report::Designer& d) {
+        QFile::remove(normal());
+        normalClick(d);
+    });
+    EXPECT_EQ(dialogs().messagesShown(),
+              QStringList{u8("O arquivo '") + normal() + u8("' não foi encontrado!")});
+
+    dialogs().clearShown();
+    dialogs().answerMessage(mrOk);
+    design(normalClick);
+    EXPECT_EQ(dialogs().messagesShown(), QStringList{u8("O layout normal já está aberto!")});
+
+    dialogs().clearShown();
+    design([](qv::report::Designer&) {});
+    EXPECT_TRUE(dialogs().messagesShown().isEmpty()) << "nothing opened, saved or switched";
+
+    // From a personalised default back to the normal layout.
+    Layout own = qv::reports::compiledLayout(u8("RBNotCobr"));
+    own.find(u8("LBNotCobr")).element->x += 7;
+    qv::report::saveLayout(own, personal());
+    comp.WriteSetting(u8("RBNotCobr"), u8("CFPath"), personal());
+    dialogs().clearShown();
+    dialogs().answerMessage(mrYes);
+    bool pessoal = false;
+    design([&](qv::report::Designer& d) {
+        pessoal = d.menuBar()->findChild<QAction*>(u8("DocPersonal"))->isChecked();
+        normalClick(d);
+        EXPECT_TRUE(d.menuBar()->findChild<QAction*>(u8("DocNormal"))->isChecked());
+    });
+    EXPECT_TRUE(pessoal);
+    EXPECT_EQ(comp.RegIniCtrl.readString(u8("RBNotCobr"), u8("CFPath")), normal());
+    EXPECT_EQ(lr->Doc(u8("RBNotCobr"))->layout, qv::reports::compiledLayout(u8("RBNotCobr")));
+}
