@@ -16,10 +16,6 @@
 
 namespace bench {
 
-namespace {
-
-constexpr int kVisibleRows = 40;  // rows a grid shows at once
-
 std::unique_ptr<qv::db::Connection> bareConnection(const QString& file) {
     qv::db::OpenOptions o;
     o.key = QByteArray("5be1c4a07f3e29d8b6a1c0e9f8d7c6b5a4938271605f4e3d2c1b0a9988776655");
@@ -28,7 +24,6 @@ std::unique_ptr<qv::db::Connection> bareConnection(const QString& file) {
     return qv::db::Connection::open(file, o);
 }
 
-// What a grid asks for its first paint: the titles and the cells of the rows it shows.
 int paint(QAbstractItemModel& model) {
     int cells = 0;
     for (int c = 0; c < model.columnCount(); ++c)
@@ -39,7 +34,6 @@ int paint(QAbstractItemModel& model) {
     return cells;
 }
 
-// The first 100 rows of the table, every column read.
 int bareFirstRows(qv::db::Connection& c) {
     qv::db::Statement st(c, QStringLiteral("SELECT * FROM HOSPEDE LIMIT 100"));
     int cells = 0;
@@ -52,15 +46,13 @@ QString prefixUpper(const QString& p) {
     return p.toUpper() + QString::fromUcs4(U"\U0010FFFF", 1);
 }
 
-}  // namespace
-
 void guestJobs(Context& ctx) {
     Runner& run = ctx.runner;
     TDM& dm = ctx.dm;
     const QString size = ctx.shape.label();
     auto bare = bareConnection(ctx.file);
     // Another workstation is counted: each save leaves it a notice.
-    rede::ContaEstacoes(*bare, QStringLiteral("BE0C0002"), qv::sys::Clock::now());
+    qv::notices::countStations(*bare, QStringLiteral("BE0C0002"), qv::sys::Clock::now());
 
     // ---- guest save through the register rule vs one bare INSERT + COMMIT
     {

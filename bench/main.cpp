@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
                     double(made.elapsed()) / 1000);
         bench::Context ctx{runner, dm, shape, folder.file()};
         bench::guestJobs(ctx);
+        bench::searchJobs(ctx);
         dm.DataModuleDestroy();
     }
     runner.printSummary();

@@ -761,7 +761,17 @@ void TBuscWin::BuscWinPesquisa() {
         // The state tabs follow the letter and the country chosen.
         if (m_tabsLoaded) {
             const Sql states = stateList(criteria());
-            if (!(states == m_stateList)) runStateList(states);
+            if (!(states == m_stateList)) {
+                Criteria all;
+                all.kind = m_setup.kind;
+                if (states == stateList(all)) {
+                    // Every state: the list the tab task read, not a scan of every row again.
+                    m_stateList = states;
+                    BuscWinAbasAfterRefresh(PagD, m_allStates);
+                } else {
+                    runStateList(states);
+                }
+            }
         }
         const Criteria c = criteria();
         if (queryMode(c)) {
@@ -837,6 +847,7 @@ void TBuscWin::applyTabLists(const TabLists& lists) {
     Criteria all;
     all.kind = m_setup.kind;
     m_stateList = stateList(all);
+    m_allStates = lists.states;
     m_tabsLoaded = true;
     ButO->setEnabled(true);
     ButX->setEnabled(true);

@@ -181,6 +181,7 @@ private:
     bool m_searching = false;
     int m_count = 0;
     Sql m_stateList;                        // the state list the state tabs follow
+    QStringList m_allStates;                // every state, as the tab task read them
     QHash<QString, QString> m_savedLabels;  // labels of Tabela's fields before the window
     QString m_savedFilter;                  // Tabela's filter before the window
     QVariantMap m_savedParams;
