@@ -295,6 +295,64 @@ TEST_F(Busca, NoPromptOpensTheWindowByItself) {
     EXPECT_TRUE(dialogs().messagesShown().isEmpty());
 }
 
+// The companies' listing has no period: a ticked period stops restricting and comes back with
+// the persons' listing. A start after the end moves the end to the day after the start.
+TEST_F(Busca, TheListingAndThePeriod) {
+    QStringList comPeriodo, empresas, pessoasDeNovo;
+    bool periodoVisivel = true, periodoDeVolta = false;
+    QDate fim;
+    busca({.Tabela = &dm.TBHosp, .Tipo = u8("Cliente"), .DataChecked = true}, [&](TBuscWin& w) {
+        esperaAbas(w);
+        w.Data1->setDate(QDate(1970, 1, 1));
+        w.Data2->setDate(QDate(1985, 12, 31));
+        escolheAba(w.PagI, u8("BRASIL"));  // query mode
+        comPeriodo = coluna(w, "HOS_CODHOSPEDE");
+        w.RadioGroupButtons->button(1)->click();
+        periodoVisivel = !w.CheckData->isHidden();
+        empresas = coluna(w, "HOS_CODHOSPEDE");
+        w.RadioGroupButtons->button(0)->click();
+        periodoDeVolta = !w.CheckData->isHidden() && w.CheckData->isChecked();
+        pessoasDeNovo = coluna(w, "HOS_CODHOSPEDE");
+        w.Data1->setDate(QDate(1990, 6, 1));
+        w.Data2->setDate(QDate(1980, 1, 1));
+        w.ButA->click();
+        fim = w.Data2->date();
+        return int(QDialog::Rejected);
+    });
+    comPeriodo.sort();
+    empresas.sort();
+    pessoasDeNovo.sort();
+    EXPECT_EQ(comPeriodo, l({"000001", "000002", "000004"}));
+    EXPECT_FALSE(periodoVisivel);
+    EXPECT_EQ(empresas, l({"000005"}));  // the company of Brazil, birth date or not
+    EXPECT_TRUE(periodoDeVolta);
+    EXPECT_EQ(pessoasDeNovo, comPeriodo);
+    EXPECT_EQ(fim, QDate(1990, 6, 2));
+}
+
+// A guest search keeps the search-by choice across searches; a closings search goes back to its
+// first item at every search.
+TEST_F(Busca, TheSearchByChoiceAcrossSearches) {
+    QString deHospedes, fechamentos;
+    busca(hospedes(), [&](TBuscWin& w) {
+        esperaAbas(w);
+        w.Combo1->setCurrentIndex(w.Combo1->findText(u8("Telefone")));
+        escolheAba(w.PagS, u8("C"));
+        deHospedes = w.Combo1->currentText() + u8("|") + w.columnTitles().first();
+        return int(QDialog::Rejected);
+    });
+    dm.QryTBFechEntr.open();
+    busca({.Tabela = &dm.QryTBFechEntr, .Tipo = u8("Fechamento")}, [&](TBuscWin& w) {
+        esperaAbas(w);
+        w.Combo1->setCurrentIndex(w.Combo1->findText(u8("Apartamento")));
+        w.Combo2->setCurrentIndex(2);
+        fechamentos = w.Combo1->currentText() + u8("|") + w.columnTitles().first();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(deHospedes, u8("Telefone|Telefone"));
+    EXPECT_EQ(fechamentos, u8("Nome do Hóspede|Nome do Hóspede"));
+}
+
 // The search-by column: the code column moves to the front and limits the box to the code's
 // width; the search then runs on codes.
 TEST_F(Busca, SearchByTheCodeColumn) {
