@@ -9,7 +9,8 @@ class QAbstractItemModel;
 class TDM;
 namespace qv::db {
 class Connection;
-}
+class Statement;
+}  // namespace qv::db
 
 // The jobs, one function per family, run on the data module opened on a filled data file. The
 // board and start-up families join this list.
@@ -36,7 +37,15 @@ std::unique_ptr<qv::db::Connection> bareConnection(const QString& file);
 int paint(QAbstractItemModel& model);
 // The first 100 rows of the guests, every column read.
 int bareFirstRows(qv::db::Connection& c);
-// The end of the range of names starting with p, upper-cased.
-QString prefixUpper(const QString& p);
+// The floor of a text search: the first guest whose name starts with a text, by the name index.
+class PrefixFloor {
+public:
+    explicit PrefixFloor(qv::db::Connection& c);
+    ~PrefixFloor();
+    void find(const QString& prefix);
+
+private:
+    std::unique_ptr<qv::db::Statement> m_st;
+};
 
 }  // namespace bench

@@ -113,23 +113,20 @@ void searchJobs(Context& ctx) {
                 bareFirstRows(*bare);
             });
         int found = 0;
-        qv::db::Statement prefix(
-            *bare, QStringLiteral("SELECT rowid FROM HOSPEDE WHERE UUPPER(HOS_HOSPEDE) >= ? AND "
-                                  "UUPPER(HOS_HOSPEDE) < ? ORDER BY rowid LIMIT 1"));
+        PrefixFloor prefix(*bare);
         Runner texts(int(keys.size()));
         texts.run(
             QStringLiteral("search window text search"), size,
             [&](int i) {
-                w.Edit->setText(keys[std::max(i, 0)]);
+                const QString& key = keys[std::max(i, 0)];
+                w.Edit->setText(key);
                 w.BuscWinTimerTimer();
-                found += w.gridDataSet()->isEmpty() ? 0 : 1;
+                qv::db::Dataset* ds = w.gridDataSet();
+                found += !ds->isEmpty() && ds->field(QStringLiteral("HOS_HOSPEDE"))
+                                               .asString()
+                                               .startsWith(key, Qt::CaseInsensitive);
             },
-            [&](int i) {
-                prefix.reset();
-                const QString p = keys[std::max(i, 0)];
-                prefix.bindAll({p.toUpper(), prefixUpper(p)});
-                prefix.step();
-            });
+            [&](int i) { prefix.find(keys[std::max(i, 0)]); });
         if (found < keys.size())
             std::printf("  (only %d of %d texts found their guest)\n", found, int(keys.size()));
         return int(QDialog::Rejected);
