@@ -546,20 +546,28 @@ TEST_F(Busca, TheReservationsGuestPicker) {
 // A legal person as the starting record starts the listing on companies.
 TEST_F(Busca, ACompanyStartsTheListingOnCompanies) {
     struct Caso {
+        bool fechamento;  // a closing, whose guest decides
         const char* codigo;
         int listing;
     };
-    for (const Caso& c : {Caso{"000005", 1}, Caso{"000001", 0}}) {
+    for (const Caso& c : {Caso{false, "000005", 1}, Caso{false, "000001", 0},
+                          Caso{true, "000004", 1}, Caso{true, "000001", 0}}) {
+        SCOPED_TRACE(c.codigo);
         int listagem = -1;
         QString atualCode;
         NewBuscWinArgs a = hospedes();
+        if (c.fechamento) {
+            dm.QryTBFechEntr.open();
+            a.Tabela = &dm.QryTBFechEntr;
+            a.Tipo = u8("Fechamento");
+        }
         a.Codigo = u8(c.codigo);
         busca(a, [&](TBuscWin& w) {
             listagem = w.RadioGroupButtons->checkedId();
-            atualCode = atual(w, "HOS_CODHOSPEDE");
+            atualCode = atual(w, c.fechamento ? "ENT_CODENTRADA" : "HOS_CODHOSPEDE");
             return int(QDialog::Rejected);
         });
-        EXPECT_EQ(listagem, c.listing) << c.codigo;
+        EXPECT_EQ(listagem, c.listing);
         EXPECT_EQ(atualCode, u8(c.codigo));
     }
 }
