@@ -16,10 +16,6 @@
 
 namespace bench {
 
-namespace {
-
-constexpr int kVisibleRows = 40;  // rows a grid shows at once
-
 // What a grid asks for its first paint: the titles and the cells of the rows it shows.
 int paint(QAbstractItemModel& model) {
     int cells = 0;
@@ -31,7 +27,6 @@ int paint(QAbstractItemModel& model) {
     return cells;
 }
 
-// The first 100 rows of the table, every column read.
 int bareFirstRows(qv::db::Connection& c) {
     qv::db::Statement st(c, QStringLiteral("SELECT * FROM HOSPEDE LIMIT 100"));
     int cells = 0;
@@ -40,11 +35,18 @@ int bareFirstRows(qv::db::Connection& c) {
     return cells;
 }
 
-QString prefixUpper(const QString& p) {
-    return p.toUpper() + QString::fromUcs4(U"\U0010FFFF", 1);
-}
+PrefixFloor::PrefixFloor(qv::db::Connection& c)
+    : m_st(std::make_unique<qv::db::Statement>(
+          c, QStringLiteral("SELECT rowid FROM HOSPEDE WHERE UUPPER(HOS_HOSPEDE) >= ? AND "
+                            "UUPPER(HOS_HOSPEDE) < ? ORDER BY rowid LIMIT 1"))) {}
 
-}  // namespace
+PrefixFloor::~PrefixFloor() = default;
+
+void PrefixFloor::find(const QString& prefix) {
+    m_st->reset();
+    m_st->bindAll({prefix.toUpper(), prefix.toUpper() + QString::fromUcs4(U"\U0010FFFF", 1)});
+    m_st->step();
+}
 
 void guestJobs(Context& ctx) {
     Runner& run = ctx.runner;
@@ -152,20 +154,13 @@ void guestJobs(Context& ctx) {
         qv::records::TwwLookupDlg dlg(QStringLiteral("BuscHosp"),
                                       QStringLiteral("Selecione o Cliente"), &dm.TBHosp, {}, {},
                                       cols, true);
-        qv::db::Statement prefix(
-            *bare, QStringLiteral("SELECT rowid FROM HOSPEDE WHERE UUPPER(HOS_HOSPEDE) >= ? AND "
-                                  "UUPPER(HOS_HOSPEDE) < ? ORDER BY rowid LIMIT 1"));
+        PrefixFloor prefix(*bare);
         int found = 0;
         Runner keystrokes(int(keys.size()));
         Result r = keystrokes.run(
             QStringLiteral("incremental search keystroke"), size,
             [&](int i) { found += dlg.search(keys[std::max(i, 0)]) ? 1 : 0; },
-            [&](int i) {
-                prefix.reset();
-                const QString p = keys[std::max(i, 0)];
-                prefix.bindAll({p.toUpper(), prefixUpper(p)});
-                prefix.step();
-            });
+            [&](int i) { prefix.find(keys[std::max(i, 0)]); });
         if (found < keys.size())
             std::printf("  (only %d of %d keystrokes found their guest)\n", found,
                         int(keys.size()));

@@ -5,7 +5,12 @@
 #include "Bench.h"
 #include "DataFiles.h"
 
+class QAbstractItemModel;
 class TDM;
+namespace qv::db {
+class Connection;
+class Statement;
+}  // namespace qv::db
 namespace qv::start {
 struct TStart;
 }
@@ -32,5 +37,25 @@ void startJobs(Runner& run, const DataShape& shape);
 void makeDataFile(const DataFolder& folder, const DataShape& shape);
 // The program started on the folder's file up to its main window shown.
 std::unique_ptr<qv::start::TStart> startProgram(const DataFolder& folder);
+// The search window over the guests: opening it until its tabs are there, a letter tab, the
+// "all" tab and a search of the text box.
+void searchJobs(Context& ctx);
+
+// Shared by the jobs.
+constexpr int kVisibleRows = 40;  // rows a grid shows at once
+// What a grid asks for its first paint: the titles and the cells of the rows it shows.
+int paint(QAbstractItemModel& model);
+// The first 100 rows of the guests, every column read.
+int bareFirstRows(qv::db::Connection& c);
+// The floor of a text search: the first guest whose name starts with a text, by the name index.
+class PrefixFloor {
+public:
+    explicit PrefixFloor(qv::db::Connection& c);
+    ~PrefixFloor();
+    void find(const QString& prefix);
+
+private:
+    std::unique_ptr<qv::db::Statement> m_st;
+};
 
 }  // namespace bench

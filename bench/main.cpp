@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
                     throw std::runtime_error("the data module did not open its file");
                 bench::Context ctx{runner, dm, shape, folder.file()};
                 bench::guestJobs(ctx);
+                bench::searchJobs(ctx);
                 dm.DataModuleDestroy();
             }
         }

@@ -21,6 +21,7 @@
 #include "ui/Translate.h"
 #include "windows/records/CompRecords.h"
 #include "windows/registers/CompRegisters.h"
+#include "windows/search/CompSearch.h"
 
 using qv::db::Dataset;
 using qv::ui::lang;
@@ -270,10 +271,12 @@ bool CompFrontDesk::DockFPgtoExecute() {
 }
 
 bool CompFrontDesk::BuscaCliente(const QString& codigo) {
-    Dataset& hospedes = dm().TBHosp;
-    if (!hospedes.active()) hospedes.open();
-    if (!codigo.isEmpty()) hospedes.locate(QStringLiteral("HOS_CODHOSPEDE"), codigo);
-    return lookup("BuscHosp") && !hospedes.isEmpty();
+    CompSearch& busca = qv::part<CompSearch>();
+    return busca.NewBuscWin({.Tabela = &dm().TBHosp,
+                             .Codigo = codigo,
+                             .Tipo = QStringLiteral("Cliente"),
+                             .Relatorio = lang(QStringLiteral("&Relatórios")),
+                             .WinNum = busca.WinAtivo + 1});
 }
 
 // ------------------------------------------------------------------------------------------

@@ -50,9 +50,9 @@ public:
     bool DockPacoteExecute();
     // The payment method of the open record; false when none was chosen.
     bool DockFPgtoExecute();
-    // The guest search (TComponentes.NewBuscWin with Tipo "Cliente", WinNum 1, report button
-    // "&Relatórios"); until the search windows exist, the lookup BuscHosp over TBHosp. True when
-    // a guest was chosen: TBHosp stands on it.
+    // The guest search (TComponentes.NewBuscWin with Tipo "Cliente", report button
+    // "&Relatórios", starting on the guest codigo). True when a guest was chosen: TBHosp stands
+    // on it.
     bool BuscaCliente(const QString& codigo);
 
     // ---- amount edits (EditValor31 ... EditValor133, kept here and lent to the windows)

@@ -25,6 +25,7 @@
 #include "ui/OperationGate.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
+#include "windows/search/CompSearch.h"
 
 using qv::ui::lang;
 
@@ -46,6 +47,9 @@ CompReports::CompReports() : Part(this), d(std::make_unique<State>()) {
     if (qv::hasPart<CompUi>())
         qv::part<CompUi>().RegistraAcao(QStringLiteral("BuscFechEntrUserButton2Click"),
                                         [this] { BuscFechEntrUserButton2Click(); });
+    // The period asked before the closings' simple lookup.
+    if (qv::hasPart<CompSearch>())
+        qv::part<CompSearch>().DialogoPeriodo = [this] { return DateTimeDialog(); };
 }
 
 CompReports::~CompReports() = default;

@@ -26,6 +26,7 @@ TComponentes::~TComponentes() {
     qv::Part<qv::ui::OperationGate>::retire();
     qv::Part<qv::ui::NamedWindows>::retire();
     qv::Part<CompRecords>::retire();
+    qv::Part<CompSearch>::retire();
     qv::Part<CompRegisters>::retire();
     qv::Part<CompUtilities>::retire();
     qv::Part<CompFinance>::retire();

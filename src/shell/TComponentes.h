@@ -20,6 +20,7 @@
 #include "utilities/CompUtilities.h"
 #include "windows/records/CompRecords.h"
 #include "windows/registers/CompRegisters.h"
+#include "windows/search/CompSearch.h"
 
 // The operations form: never shown; home of the actions, the shared dialogs, the settings, the
 // file store and the translation data. One instance for the whole run, created first; its members
@@ -31,6 +32,7 @@ class TComponentes : public QObject,
                      public CompSystem,
                      public CompUi,
                      public CompRecords,
+                     public CompSearch,
                      public CompWinLang,
                      public CompShell,
                      public CompStart,

@@ -385,13 +385,18 @@ void CompNetwork::ThreadXSelect(int task) {
         return;
     }
     const auto it = ThreadXTarefas.find(task);
-    if (it == ThreadXTarefas.end() || !it->second) {
+    ThreadXSelect(task, it == ThreadXTarefas.end() ? nullptr : it->second);
+}
+
+void CompNetwork::ThreadXSelect(int task, std::function<void(TXThread&)> work) {
+    if (task == 1 || !work) {
         qWarning("ThreadXSelect: no work for task %d", task);
         return;
     }
+    ThreadXTerminate();
     RedeAvisos* avisos = &m_net->avisos;
     auto t = std::make_unique<TXThread>(
-        task, [this, tarefa = it->second](TXThread& self) { ThreadXExecute(self, tarefa); },
+        task, [this, tarefa = std::move(work)](TXThread& self) { ThreadXExecute(self, tarefa); },
         [avisos] { QMetaObject::invokeMethod(avisos, "reap", Qt::QueuedConnection); });
     m_net->ultima = t.get();
     m_net->tarefas.push_back(std::move(t));

@@ -60,6 +60,9 @@ public:
     // Starts task `task` on a worker thread: 1 is the poll (never a second one); other numbers
     // run the work registered in ThreadXTarefas.
     void ThreadXSelect(int task);
+    // Starts task `task` (not 1) with the work given, for a task that carries its own inputs
+    // (the tab lists of one search window). The same rules as ThreadXTarefas hold for it.
+    void ThreadXSelect(int task, std::function<void(TXThread&)> work);
     void ThreadXExecute(TXThread& thread, const std::function<void(TXThread&)>& tarefa);
     // Joins the workers that have ended; clears XThread when it was one of them.
     void ThreadXTerminate();

@@ -57,6 +57,12 @@ std::unique_ptr<Connection> Database::openSibling() const {
     return Connection::open(m_file, o);
 }
 
+std::function<std::unique_ptr<Connection>()> Database::siblingOpener() const {
+    OpenOptions o = options(false);
+    o.attachMemory = false;
+    return [file = m_file, o] { return Connection::open(file, o); };
+}
+
 void Database::exportTo(const QString& targetPath) const {
     connection().exportTo(targetPath, m_key, m_rawKey);
 }

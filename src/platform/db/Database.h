@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
 
     // Opens another connection to the same file with the same key (for another thread).
     std::unique_ptr<Connection> openSibling() const;
+    // The same, as a call another thread makes to open its connection itself (it holds a copy
+    // of the file name and the key).
+    std::function<std::unique_ptr<Connection>()> siblingOpener() const;
     // Copies the database into a new file with the same key.
     void exportTo(const QString& targetPath) const;
 

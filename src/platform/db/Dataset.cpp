@@ -595,9 +595,10 @@ void Dataset::refresh() {
     fire(afterRefresh);
 }
 
-void Dataset::setFilter(const QString& filter) {
-    if (filter == m_filter) return;
+void Dataset::setFilter(const QString& filter, const QVariantMap& params) {
+    if (filter == m_filter && params == m_filterParams) return;
     m_filter = filter;
+    m_filterParams = params;
     if (active() && m_filtered) {
         checkBrowseMode();
         reloadRows(false);

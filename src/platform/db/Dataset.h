@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <QVector>
 #include <functional>
 #include <memory>
@@ -138,7 +139,11 @@ public:
 
     // ---- filter
     QString filter() const { return m_filter; }
-    void setFilter(const QString& filter);
+    void setFilter(const QString& filter) { setFilter(filter, {}); }
+    // A filter text whose values are bound: it names them as parameters (":name") and params
+    // holds them.
+    void setFilter(const QString& filter, const QVariantMap& params);
+    const QVariantMap& filterParams() const { return m_filterParams; }
     bool filtered() const { return m_filtered; }
     void setFiltered(bool filtered);
 
@@ -278,6 +283,7 @@ private:
     bool m_modified = false;
     Row* m_calcRow = nullptr;
     QString m_filter;
+    QVariantMap m_filterParams;
     bool m_filtered = false;
     bool m_readOnly = false;
     int m_disableCount = 0;

@@ -170,10 +170,18 @@ void SqlDataset::splitFilter(const QString& filter, QString& where, QString& ord
     }
 }
 
-void SqlDataset::bindParams(Statement& st) const {
-    const QVariantMap params = selectParams();
+void SqlDataset::bindParams(Statement& st, const QVariantList& positional) const {
+    QVariantMap params = selectParams();
+    if (filtered())
+        for (auto it = filterParams().cbegin(); it != filterParams().cend(); ++it)
+            params.insert(it.key(), it.value());
+    int next = 0;  // the next positional value
     for (int i = 1; i <= st.parameterCount(); ++i) {
         QString name = st.parameterName(i);
+        if ((name.isEmpty() || name == QLatin1String("?")) && next < positional.size()) {
+            st.bind(i, positional[next++]);
+            continue;
+        }
         name = (name.isEmpty() || name.startsWith(QLatin1Char('?'))) ? QString::number(i)
                                                                      : name.mid(1);
         auto it = params.constFind(name);
@@ -263,7 +271,7 @@ void SqlDataset::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>&
     if (m_pageTable.isEmpty())
         bindParams(st);
     else
-        st.bind(1, qint64(0));
+        bindParams(st, {qint64(0)});
 
     // A reused statement learns of a schema change at its first step: the columns are read after.
     const bool any = st.step();
@@ -318,8 +326,10 @@ bool SqlDataset::internalFetch(std::vector<Row>& rows, qint64 after, qint64 upTo
                                bool keysOnly) {
     if (m_pageTable.isEmpty()) return false;
     Statement st(conn(), pageSql(keysOnly, upTo > 0, limit), Statement::Reuse::Yes);
-    st.bind(1, after);
-    if (upTo > 0) st.bind(2, upTo);
+    if (upTo > 0)
+        bindParams(st, {after, upTo});
+    else
+        bindParams(st, {after});
     const int n = dataColumnCount();
     int got = 0;
     while (st.step()) {
@@ -406,8 +416,9 @@ qint64 SqlDataset::internalFindRowid(const std::vector<KeyMatch>& keys, LocateOp
     QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE ").arg(ident(m_pageTable));
     if (!m_pageWhere.isEmpty()) sql += QLatin1Char('(') + m_pageWhere + QStringLiteral(") AND ");
     sql += conds.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY rowid LIMIT 1");
-    const QVariant id = conn().scalar(sql, values);
-    return isNull(id) ? -1 : id.toLongLong();
+    Statement st(conn(), sql);
+    bindParams(st, values);
+    return st.step() && !isNull(st.value(0)) ? st.value(0).toLongLong() : -1;
 }
 
 void SqlDataset::reread(Row& row, qint64 rowid) {

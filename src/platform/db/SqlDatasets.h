@@ -49,7 +49,9 @@ protected:
     static void splitFilter(const QString& filter, QString& where, QString& orderBy);
 
 private:
-    void bindParams(Statement& st) const;
+    // Binds the query's values and the filter's (named) values; a "?" without a name takes the
+    // next of positional, in order.
+    void bindParams(Statement& st, const QVariantList& positional = {}) const;
     void describeColumns(Statement& st, std::vector<ColumnDef>& columns);
     Row readRow(const Statement& st, int columnCount) const;
     QString pageSql(bool keysOnly, bool upTo, int limit) const;

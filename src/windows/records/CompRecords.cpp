@@ -29,6 +29,8 @@
 #include "windows/records/RecordEditors.h"
 #include "windows/records/RecordView.h"
 #include "windows/registers/CompRegisters.h"
+#include "windows/search/BuscWin.h"
+#include "windows/search/CompSearch.h"
 
 using namespace qv::records;
 using qv::ui::lang;
@@ -413,20 +415,22 @@ void CompRecords::SetCaption(const QString& window, const QString& caption) {
 }
 
 bool CompRecords::ExecuteLookup(const QString& name) {
-    LookupSpec def;
-    if (const LookupSpec* s = LookupSpecOf(name)) {
-        def = *s;
-    } else if (const LookupComboSpec* c = LookupComboSpecOf(name)) {
-        def = {c->name, c->caption, c->dataset, c->user1, c->user2, c->columns, true};
-    } else {
-        qWarning("ExecuteLookup: unknown lookup %s", qPrintable(name));
-        return false;
-    }
+    if (const LookupSpec* s = LookupSpecOf(name)) return ExecuteLookup(*s);
+    if (const LookupComboSpec* c = LookupComboSpecOf(name))
+        return ExecuteLookup(
+            {c->name, c->caption, c->dataset, c->user1, c->user2, c->columns, true});
+    qWarning("ExecuteLookup: unknown lookup %s", qPrintable(name));
+    return false;
+}
+
+bool CompRecords::ExecuteLookup(const LookupSpec& def,
+                                const std::function<void(TwwLookupDlg&)>& prepare) {
     qv::db::Dataset* ds = qv::part<DMData>().Datasets.find(def.dataset);
     if (!ds) return false;
     const qv::db::Bookmark here = ds->active() ? ds->bookmark() : qv::db::kNoBookmark;
     TwwLookupDlg dlg(def.name, def.caption, ds, def.user1, def.user2, def.columns, def.searchBox,
                      qv::ui::mainWindow());
+    if (prepare) prepare(dlg);
     BuscHospInitDialog(&dlg);
     const bool ok = qv::dlg::host().exec(dlg) == QDialog::Accepted;
     // Cancel leaves the dataset where it was.
@@ -565,7 +569,7 @@ qv::db::DataSource* dataSourceByName(const QString& name) {
         &dm.DsQryCateg,      &dm.DsQryProd,
         &dm.DsQryRes,        &dm.DsQryEntr,
         &dm.DsQryTBFechEntr, &dm.DsQryHospMP,
-        &dm.DsPgm,
+        &dm.DsPgm,           &dm.DSMDateTime,
     };
     for (qv::db::DataSource* s : all)
         if (s->objectName() == name) return s;
@@ -865,13 +869,7 @@ qv::models::DbGrid* CompRecords::GetGridIndex(QWidget* window) {
 }
 
 qv::models::DbGrid* CompRecords::GetActiveGrid() {
-    if (WinAtivo >= 1) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isActiveWindow())
-                if (auto* g = w->findChild<qv::models::DbGrid*>(QStringLiteral("NJGrid"))) return g;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* g = w->findChild<qv::models::DbGrid*>(QStringLiteral("NJGrid"))) return g;
-    }
+    if (qv::search::TBuscWin* win = qv::part<CompSearch>().BuscWinAtivo()) return win->NJGrid;
     return GetGridIndex(GetFormIndex(QStringLiteral("TwwLookupDlg")));
 }
 

@@ -20,6 +20,9 @@ class Field;
 namespace qv::models {
 class DbGrid;
 }
+namespace qv::records {
+class TwwLookupDlg;
+}
 namespace qv::widgets {
 class DbEdit;
 class DbImage;
@@ -40,6 +43,10 @@ public:
     // Runs a lookup window (BuscCateg, BuscPacote, ...) over its dataset, which must be open; on
     // OK the dataset stays on the chosen record and the answer is true.
     bool ExecuteLookup(const QString& name) override;
+    // The same for a lookup window described by the caller; prepare, when given, adjusts the
+    // window before it is initialised and shown.
+    bool ExecuteLookup(const qv::records::LookupSpec& def,
+                       const std::function<void(qv::records::TwwLookupDlg&)>& prepare = {});
     const qv::records::LookupSpec* LookupSpecOf(const QString& name) const;
     const qv::records::LookupComboSpec* LookupComboSpecOf(const QString& name) const;
     // Replaces the handler of a user button (1 or 2) of a lookup window or combo.
@@ -84,7 +91,6 @@ public:
     QWidget* GetFormIndex(const QString& windowClass);
     // The first grid of a window; null when it has none.
     qv::models::DbGrid* GetGridIndex(QWidget* window);
-    int WinAtivo = 0;  // open search windows
 
     // ---- controls of the operations form lent to the record windows
     qv::widgets::DbEdit* PostalEdit(int n);  // DBEdit3 .. DBEdit13

@@ -27,6 +27,7 @@
 #include "windows/records/CompRecords.h"
 #include "windows/records/LookupDialog.h"
 #include "windows/records/RecordEditors.h"
+#include "windows/search/CompSearch.h"
 
 using qv::ui::lang;
 
@@ -135,10 +136,7 @@ void TwwRecordViewForm::build() {
             b->setMinimumWidth(30);
             navRow->addWidget(b);
             m_navButtons.insert(int(kind), b);
-            if (kind == Nav::Custom)
-                b->setEnabled(false);  // there is no guest search window to open
-            else
-                connect(b, &QPushButton::clicked, this, [this, kind] { navigate(kind); });
+            connect(b, &QPushButton::clicked, this, [this, kind] { navigate(kind); });
         }
         panelRow->addWidget(m_navigator);
         panelRow->addStretch(1);
@@ -389,7 +387,7 @@ void TwwRecordViewForm::updateNavigator() {
                 on = active && !empty;
                 break;
             case Nav::Custom:
-                on = false;
+                on = active;
                 break;
         }
         it.value()->setEnabled(on);
@@ -417,6 +415,13 @@ void TwwRecordViewForm::navigate(Nav kind) {
     if (!ds) return;
     if (kind == Nav::Search) {
         searchDialog();
+        return;
+    }
+    if (kind == Nav::Custom) {
+        // The guest search window, from the guest and client windows.
+        if (run([&] { ds->checkBrowseMode(); }))
+            qv::part<CompSearch>().NavProcurarHospCliClick(m_source);
+        updateNavigator();
         return;
     }
     run([&] {

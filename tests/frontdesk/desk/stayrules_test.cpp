@@ -7,6 +7,7 @@
 #include "platform/db/DbError.h"
 #include "support/MainWindowStandIn.h"
 #include "ui/WindowProbe.h"
+#include "windows/search/BuscWin.h"
 
 using namespace desktest;
 using qv::frontdesk::StayTwin;
@@ -403,7 +404,7 @@ TEST_F(Estadia, AFailedCheckAsksThenTheEmptiedFieldStopsTheSave) {
          "para 07/04/2026. Por favor, selecione um apartamento vazio.",
          nullptr},
         {"unknown guest", "ENT_CODHOSPEDE", u8("000077"), "Por favor, selecione um hóspede.",
-         "BuscHosp"},
+         "TBuscWin"},
         {"unknown payment method", "ENT_CODFPAGTO", u8("000077"),
          "Por favor, selecione uma forma de pagamento.", "BuscFormPagto"},
     };
@@ -426,6 +427,25 @@ TEST_F(Estadia, AFailedCheckAsksThenTheEmptiedFieldStopsTheSave) {
         EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")), 1);
         EXPECT_EQ(dialogs().pendingAnswers(), 0);
     }
+}
+
+// An unknown guest is chosen in the search window: the stay takes the guest chosen and is saved.
+TEST_F(Estadia, AnUnknownGuestIsChosenInTheSearchWindow) {
+    fresh();
+    qv::db::Dataset& e = newStay("000001", "000077");
+    dialogs().answerMessage(mrOk);
+    dialogs().onExec(u8("TBuscWin"), [&](QDialog& d) {
+        auto& w = static_cast<qv::search::TBuscWin&>(d);
+        w.gridDataSet()->locate(u8("HOS_CODHOSPEDE"), u8("000002"));
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(save(e));
+    EXPECT_EQ(messages(), QStringList{u8("Por favor, selecione um hóspede.")});
+    EXPECT_EQ(column("ENTRAHOSPEDE", "ENT_CODENTRADA", e.field(u8("ENT_CODENTRADA")).asString(),
+                     "ENT_CODHOSPEDE")
+                  .toString(),
+              u8("000002"));
+    EXPECT_EQ(comp.WinAtivo, 0);
 }
 
 // The editing context follows the records open; with both stay records open there is none.

@@ -90,21 +90,30 @@ TEST_F(OnDemandTest, OpensOnAWindowAndReadsEveryRowOnceAcrossWindows) {
 }
 
 TEST_F(OnDemandTest, FiltersOverRowsNotReadYet) {
+    enum How { Text, Code, Bound, BoundReadWhole };
     struct Case {
         const char* what;
-        bool sql;  // the filter text, or the same condition in code
+        How how;
     };
-    for (const Case& c : {Case{"filter text", true}, Case{"filter in code", false}}) {
+    for (const Case& c : {Case{"filter text", Text}, Case{"filter in code", Code},
+                          Case{"filter with a bound value", Bound},
+                          Case{"bound value, rows in an index order", BoundReadWhole}}) {
         SCOPED_TRACE(c.what);
         Table t(db, QStringLiteral("TBHosp"), QStringLiteral("HOSPEDE"));
-        if (c.sql)
+        if (c.how == Text)
             t.setFilter(QStringLiteral("HOS_VIP = 1"));
-        else
+        else if (c.how == Code)
             t.onFilterRecord = [](Dataset& d) {
                 return d.field(QStringLiteral("HOS_VIP")).asBoolean();
             };
+        else
+            t.setFilter(QStringLiteral("HOS_VIP = :vip"), {{QStringLiteral("vip"), 1}});
+        if (c.how == BoundReadWhole) t.setIndexFieldNames(QStringLiteral("HOS_CODHOSPEDE"));
         t.setFiltered(true);
         t.open();
+        if (c.how == Bound || c.how == BoundReadWhole) {
+            EXPECT_EQ(t.hasMore(), c.how == Bound);  // more than the first window, or all
+        }
         EXPECT_EQ(walk(t), codes(7, kGuests, 7));
         EXPECT_EQ(t.recordCount(), kGuests / 7);
         EXPECT_TRUE(t.locate(QStringLiteral("HOS_CODHOSPEDE"), code(994)));

@@ -48,10 +48,11 @@ const QString kLogin = QStringLiteral("gestor");
 const QString kNovaSenha = QStringLiteral("Adm!n2026");
 
 // Buttons that close the window they are on: not pressed while exploring it.
-const QStringList kFecham = {QStringLiteral("OKBtn"),       QStringLiteral("CancelBtn"),
-                             QStringLiteral("BtnOK"),       QStringLiteral("BtnCancelar"),
-                             QStringLiteral("BtnFechar"),   QStringLiteral("DoubleTableFecharBtn"),
-                             QStringLiteral("PreviewClose")};
+const QStringList kFecham = {QStringLiteral("OKBtn"),        QStringLiteral("CancelBtn"),
+                             QStringLiteral("BtnOK"),        QStringLiteral("BtnCancelar"),
+                             QStringLiteral("BtnFechar"),    QStringLiteral("DoubleTableFecharBtn"),
+                             QStringLiteral("PreviewClose"), QStringLiteral("ButO"),
+                             QStringLiteral("ButX")};
 // Buttons that open the system's own print dialog (the platform's texts): not pressed.
 const QStringList kSistema = {QStringLiteral("PreviewPrint")};
 // Questions of a command answered Yes in every run of it, to reach the windows behind them.
@@ -73,6 +74,8 @@ const QStringList kJanelas = {
     "EditRegHosp", "EditRegHospEmp", "EditRegCli", "EditRegCliEmp", "LookupComboCateg1",
     "LookupComboCateg2", "LookupComboBanco1", "LookupComboTipAtiv1", "LookupComboTipAtiv2",
     "LookupComboVendedPref1", "LookupComboPraca1", "SearchDialog",
+    // the search windows and their simple variants
+    "TBuscWin", "BuscHosp", "DateTimeDialog", "BuscFech",
     // products, price lists, units and stock
     "EditRegProd", "BuscMerc", "EditMercReg", "EditPrecVendReg", "BuscMercSitTrib",
     "EditMercSitTribReg", "BuscMercForn", "EditMercFornReg", "BuscMercComposic", "EditMercComposic",
@@ -214,7 +217,8 @@ protected:
             return QDialog::Accepted;
         }
         explora(janela);
-        return QDialog::Rejected;
+        // The period of the closings' simple search leads on to their list.
+        return nome == QLatin1String("DateTimeDialog") ? QDialog::Accepted : QDialog::Rejected;
     }
 
     void explora(QWidget& janela) {
@@ -224,6 +228,10 @@ protected:
             for (QToolButton* b : registro->findChildren<QToolButton*>())
                 if (b->isEnabled()) b->click();
             registro->navigate(qv::records::Nav::Search);
+            // The guest and client windows' search window.
+            if (QPushButton* procurar = registro->navButton(qv::records::Nav::Custom);
+                procurar && procurar->isEnabled())
+                registro->navigate(qv::records::Nav::Custom);
             return;
         }
         // The program's own push and tool buttons (the parts of Qt's widgets, such as a
@@ -315,6 +323,27 @@ protected:
         comp.CoinSimbolDateFormatWin(true);
         comp.CoinSimbolDateFormatWin(false);
         comp.MenuUtilCalc();
+        // The search windows of closings and billing records, and the simple lookups the
+        // settings choose instead of the search windows.
+        TDM& dm = DM();
+        const QString relatorios = comp.CadastraLang(QStringLiteral("&Relatórios"));
+        comp.NewBuscWin({.Tabela = &dm.QryTBFechEntr,
+                         .Tipo = QStringLiteral("Fechamento"),
+                         .Relatorio = relatorios,
+                         .DataChecked = true,
+                         .SitIndex = 1});
+        comp.NewBuscWin({.Tabela = &dm.TBCobr,
+                         .Tipo = QStringLiteral("Cobranca"),
+                         .Relatorio = comp.CadastraLang(QStringLiteral("&Emissão"))});
+        for (const char* chave : {"SearchHosp", "SearchFech"})
+            comp.WriteSetting(QStringLiteral("Config"), QLatin1String(chave), 1);
+        comp.NewBuscWin(
+            {.Tabela = &dm.TBHosp, .Tipo = QStringLiteral("Cliente"), .Relatorio = relatorios});
+        comp.NewBuscWin({.Tabela = &dm.QryTBFechEntr,
+                         .Tipo = QStringLiteral("Fechamento"),
+                         .Relatorio = relatorios});
+        for (const char* chave : {"SearchHosp", "SearchFech"})
+            comp.WriteSetting(QStringLiteral("Config"), QLatin1String(chave), 0);
         d.answerMessage(mrYes);  // the skins: yes, and the second way
         d.answerChoice(1);
         comp.ConfigSkin();

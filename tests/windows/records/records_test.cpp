@@ -47,8 +47,7 @@ TEST_F(Janelas, NavigatorButtonsCarryTheirCaptionsAndSetTheWidth) {
         buttons = form.visibleNavButtons();
         width = d.width();
         EXPECT_EQ(form.navigatorPanel()->height(), 55);
-        EXPECT_FALSE(button(d, "nbProcurar")
-                         ->isEnabled());  // the guest search comes with the search windows
+        EXPECT_TRUE(button(d, "nbProcurar")->isEnabled());  // the guest search window
         return int(QDialog::Rejected);
     });
     comp.ExecuteRecordView(u8("EditRegHosp"));
