@@ -100,6 +100,7 @@ QString totalText(const Dataset& ds, StayTwin twin, StayField field) {
 CompFrontDesk::CompFrontDesk() : Part(this) {
     bindChargeButtons();
     for (const AmountEditDef& def : kAmountEdits) m_readOnly[def.number] = true;
+    registerReservationWindows();
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     for (const AmountEditDef& def : kAmountEdits) {
         auto* edit = new AmountEdit(def.number);

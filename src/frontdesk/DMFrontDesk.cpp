@@ -23,6 +23,7 @@ void DMFrontDesk::BindFrontDeskRules() {
     bindTotals();
     bindStayRules();
     BindChargeRules();
+    bindReservationRules();
     // What a workstation that stopped while editing left linked to a record never saved.
     qv::part<DMData>().AfterConfigDBHook = [this] { clearStaleKeys(); };
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
 #include "frontdesk/charges/BarEdit.h"
 #include "frontdesk/stays/AmountEdits.h"
+#include "frontdesk/stays/Instant.h"
 #include "frontdesk/stays/StayTotals.h"
 #include "platform/system/Part.h"
 
@@ -274,4 +276,37 @@ private:
     void lineAudit(qv::db::Dataset& ds, bool deleted);
     static void dropCharges(Charges* c);
     Charges* m_charges = nullptr;
+
+public:
+    // ---- reservations and companions (frontdesk/reservations/ReservationRules.cpp)
+    // Validation before a reservation is saved: room, guest, package, payment method, then the
+    // clash with the room's other reservations and its open stays. A failed check tells the user
+    // and runs its picker or clears the field.
+    void DsTbResUpdateData();
+    // The save, one transaction: the clash tests again (another workstation may have booked the
+    // room meanwhile), the code, the rows linked to the provisional key re-keyed, typed totals
+    // kept as lines and the totals recomputed.
+    void TBResBeforePost();
+    void TBResAfterPost();
+    // The reservation and what points at it, in the delete's transaction.
+    void TBResBeforeDelete();
+    void TBResAfterScroll();
+    void SelHospRes();
+    void SelPacoteRes();
+    void SelFPagtoRes();
+    // The messages of the clash tests of a reservation from s to e of `room` (its own code
+    // `own`), in their order: the clashing reservations, then the open stays it meets.
+    QStringList reservationClashes(const QString& room, const QString& own,
+                                   const qv::frontdesk::Instant& s,
+                                   const qv::frontdesk::Instant& e) const;
+    void TBAcompsAfterPost();
+    void TBAcompsBeforeDelete();
+    // "Selecionar Fechamento": the closings list read again on the closing record.
+    void SelEntrFech();
+    // Run between a reservation's validation and its save's transaction, where another
+    // workstation may book meanwhile (tests let one do so).
+    std::function<void()> BeforeReservationLock;
+
+private:
+    void bindReservationRules();
 };

@@ -10,7 +10,10 @@
 #include <optional>
 #include <utility>
 
+#include "data/registers/RegisterRules.h"
 #include "frontdesk/DMFrontDesk.h"
+#include "platform/db/Dataset.h"
+#include "ui/Traduz.h"
 
 struct DMFrontDesk::Private {
     // Per twin (StayTwin as index): write-backs under way, whose field changes run nothing.
@@ -39,6 +42,22 @@ std::pair<QString, std::optional<StayPackage>> packageOf(const QString& room, co
 
 inline int index(StayTwin twin) {
     return int(twin);
+}
+
+// A text column of a record, trimmed; empty when the dataset has no such field.
+inline QString text(const qv::db::Dataset& ds, const QString& column) {
+    const qv::db::Field* f = ds.findField(column);
+    return f ? f->asString().trimmed() : QString();
+}
+
+// A code of a selection: true when it is not empty and the selection finds it.
+inline bool found(const QString& select, const QString& code) {
+    return !code.isEmpty() && qv::rules::countRows(select, {code}) > 0;
+}
+
+// Information with OK; true when OK was pressed.
+inline bool told(const QString& msg) {
+    return MessageDlgTraduz(msg, mtInformation, mbOKOnly) == mrOk;
 }
 
 // Runs the handlers of none of the twin's fields while alive.

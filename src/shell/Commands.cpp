@@ -519,6 +519,13 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
     a.Define(QStringLiteral("DescAcres"), [](QObject*) { Componentes().DescAcresExecute(); });
     a.Define(QStringLiteral("Pendencias"), [](QObject*) { Componentes().PendenciasExecute(); });
     a.Define(QStringLiteral("Adiantamento"), [](QObject*) { Componentes().AdiantamentoExecute(); });
+    a.Define(QStringLiteral("Reservar"), [](QObject*) { Componentes().ReservarExecute(); });
+    a.Define(QStringLiteral("Reservas"), [](QObject*) { Componentes().ReservasExecute(); });
+    a.Define(QStringLiteral("Disponibilidade"),
+             [](QObject*) { Componentes().DisponibilidadeExecute(); });
+    a.Define(QStringLiteral("HistFech"), [](QObject*) { Componentes().HistFechExecute(); });
+    a.Define(QStringLiteral("Pendentes"), [](QObject*) { Componentes().PendentesExecute(); });
+    a.Define(QStringLiteral("NoPendentes"), [](QObject*) { Componentes().NoPendentesExecute(); });
 
     // The room board (its tiles are a part of the window).
     a.Define(QStringLiteral("AtualizaInfApart"), [j](QObject*) { j->AtualizaInfApartExecute(); });

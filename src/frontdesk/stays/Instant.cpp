@@ -4,6 +4,8 @@
 #include <QTime>
 
 #include "platform/db/Field.h"
+#include "ui/CompUi.h"
+#include "ui/Translate.h"
 
 namespace qv::frontdesk {
 
@@ -33,6 +35,11 @@ QString isoDate(qint64 day) {
 QString isoMinute(const Instant& at) {
     return isoDate(at.day) + QLatin1Char(' ') +
            QTime::fromMSecsSinceStartOfDay(int(at.ms)).toString(QStringLiteral("HH:mm"));
+}
+
+QString momentText(const Instant& at) {
+    return isoMinute(at).mid(11) + qv::ui::lang(QStringLiteral(" de ")) +
+           QDate::fromJulianDay(at.day).toString(qv::part<CompUi>().DataFormato);
 }
 
 }  // namespace qv::frontdesk

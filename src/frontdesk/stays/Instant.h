@@ -33,5 +33,7 @@ std::optional<Instant> instantOf(const QVariant& date, const QVariant& time);
 
 QString isoDate(qint64 day);           // "yyyy-MM-dd"
 QString isoMinute(const Instant& at);  // "yyyy-MM-dd HH:mm", the form compared to the minute
+// "hh:mm de <date>", the date in the program's date format: a moment inside a message.
+QString momentText(const Instant& at);
 
 }  // namespace qv::frontdesk

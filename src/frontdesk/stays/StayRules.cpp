@@ -26,8 +26,11 @@ using qv::db::Field;
 using qv::ui::lang;
 using namespace qv::frontdesk;
 using namespace qv::rules;  // auditLine, byUser, blank, connection, nextCode
+using qv::frontdesk::internal::found;
 using qv::frontdesk::internal::index;
 using qv::frontdesk::internal::Quiet;
+using qv::frontdesk::internal::text;
+using qv::frontdesk::internal::told;
 
 namespace {
 
@@ -44,26 +47,6 @@ DMData& dm() {
 
 Dataset& entr() {
     return dm().TBEntr;
-}
-
-QString text(const Dataset& ds, const QString& column) {
-    const Field* f = ds.findField(column);
-    return f ? f->asString().trimmed() : QString();
-}
-
-bool found(const QString& select, const QString& code) {
-    return !code.isEmpty() && countRows(select, {code}) > 0;
-}
-
-// Information with OK; true when OK was pressed.
-bool told(const QString& msg) {
-    return MessageDlgTraduz(msg, mtInformation, mbOKOnly) == mrOk;
-}
-
-// "hh:mm de <date>" in the program's date format.
-QString moment(const Instant& at) {
-    return isoMinute(at).mid(11) + lang(QStringLiteral(" de ")) +
-           QDate::fromJulianDay(at.day).toString(qv::part<CompUi>().DataFormato);
 }
 
 // Who occupies a room: "O apartamento selecionado está ocupado por ...".
@@ -173,8 +156,8 @@ void DMFrontDesk::DsTBEntrUpdateData() {
         const QString msg =
             lang(QStringLiteral("É impossível realizar esta operação pois o apartamento ")) +
             roomNumber + lang(QStringLiteral(" está reservado para ")) + b.guestName +
-            lang(QStringLiteral(" no período de ")) + moment(b.start) +
-            lang(QStringLiteral(" até ")) + moment(b.end) + QStringLiteral("!");
+            lang(QStringLiteral(" no período de ")) + momentText(b.start) +
+            lang(QStringLiteral(" até ")) + momentText(b.end) + QStringLiteral("!");
         if (told(msg)) quietSet(StayTwin::Entrada, kCodHosp, QVariant());
     }
 }

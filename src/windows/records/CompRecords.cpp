@@ -129,7 +129,15 @@ QList<LookupSpec> lookupSpecs() {
     add("BuscForn", "Selecione o Fornecedor", btn("&Cadastro"), grade("&Relatórios"), "TBFornec",
         {col("NOME", "Nome"), col("CODIGO", "Código")});
     add("BuscContCobr", "Selecione o Registro", btn("&Cadastro"), btn("&Relatórios"), "TBContCobr");
-    add("BuscAcomp", "Acompanhantes", btn("&Inserir"), btn("&Excluir"), "TBAcomps");
+    add("BuscAcomp", "Acompanhantes", btn("&Inserir"), btn("&Excluir"), "TBAcomps",
+        {col("ACO_CODHOSPEDE", "Código"), col("Acomp", "Acompanhante")}, false);
+    add("BuscRes", "Controle de Reservas", btn("&Cadastro"),
+        relatorio("&Relatórios/E-mail", "MenuRelatResOPC"), "QryRes",
+        {col("HOS_HOSPEDE", "Hóspede"), col("APA_APARTAMENTO", "Apartamento"),
+         col("CAT_CATEGORIA", "Categoria"), col("PCT_NOME", "Pacote de Preços"),
+         col("RES_DATAENTRADA", "Data de Entrada"), col("RES_HORAENTRADA", "Hora de Entrada"),
+         col("RES_DATASAIDA", "Data de Saída"), col("RES_HORAPREVISAO", "Hora de Saída"),
+         col("RES_CODRESERVA", "Código da Reserva")});
     add("BuscPacote", "Selecione o Pacote de Preços",
         btn("&Cadastro", [] { qv::part<CompRegisters>().BuscPacoteUserButton1Click(); }),
         grade("&Relatórios"), "TBPacotes",
@@ -166,7 +174,15 @@ QList<LookupSpec> lookupSpecs() {
          col("EST_MINIMO", "Estoque Mínimo"), col("SALDO_ATU", "Estoque Atual")});
     add("BuscHosp", "Selecione o Cliente", btn(""), btn(""), "TBHosp",
         {col("HOS_HOSPEDE", "Nome do Hóspede"), col("HOS_CODHOSPEDE", "Código")});
-    add("BuscFech", "Listagem de Fechamentos", btn(""), btn(""), "QryTBFechEntr");
+    add("BuscFech", "Listagem de Fechamentos", btn("&Editar"),
+        relatorio("&Relatórios", "BuscFechEntrUserButton2Click"), "QryTBFechEntr",
+        {col("HOS_HOSPEDE", "Nome do Hóspede"), col("ENT_CODHOSPEDE", "Código do Hóspede"),
+         col("APA_APARTAMENTO", "Apartamento"), col("CAT_CATEGORIA", "Categoria"),
+         col("ENT_CODENTRADA", "Código de Entrada"), col("ENT_HORAENTRADA", "Hora de Entrada"),
+         col("ENT_DATAENTRADA", "Data de Entrada"), col("ENT_QTDDIARIA", "Qtd. Diárias"),
+         col("ENT_DATASAIDA", "Data de Saída"), col("ENT_HORASAIDA", "Hora da Saída"),
+         col("ENT_TOTALGERAL", "Total Geral"), col("ENT_PENDENCIAS", "Devido"),
+         col("ENT_TOTALPAGO", "Total Pago")});
     add("BuscApart", "Selecione o Apartamento",
         btn("&Cadastro", [] { qv::part<CompRegisters>().BuscApartUserButton1Click(); }),
         btn(
@@ -376,6 +392,7 @@ struct CompRecordsPrivate {
     QList<QPointer<QDialog>> open;
     std::map<QString, Emprestimo> lent;
     bool lentMade = false;
+    std::map<QString, std::function<void(QDialog*)>> lookupInit;
 };
 
 CompRecords::CompRecords()
@@ -414,13 +431,35 @@ void CompRecords::SetCaption(const QString& window, const QString& caption) {
         if (s.name == window) s.caption = caption;
 }
 
+void CompRecords::RegisterLookupCombo(const LookupComboSpec& def) {
+    for (LookupComboSpec& s : d->combos)
+        if (s.name == def.name) {
+            s = def;
+            return;
+        }
+    d->combos.append(def);
+}
+
+void CompRecords::SetLookupInit(const QString& lookup, std::function<void(QDialog*)> init) {
+    d->lookupInit[lookup] = std::move(init);
+}
+
 bool CompRecords::ExecuteLookup(const QString& name) {
-    if (const LookupSpec* s = LookupSpecOf(name)) return ExecuteLookup(*s);
-    if (const LookupComboSpec* c = LookupComboSpecOf(name))
-        return ExecuteLookup(
-            {c->name, c->caption, c->dataset, c->user1, c->user2, c->columns, true});
-    qWarning("ExecuteLookup: unknown lookup %s", qPrintable(name));
-    return false;
+    return ExecuteLookup(name, QString());
+}
+
+bool CompRecords::ExecuteLookup(const QString& name, const QString& caption) {
+    LookupSpec def;
+    if (const LookupSpec* s = LookupSpecOf(name)) {
+        def = *s;
+    } else if (const LookupComboSpec* c = LookupComboSpecOf(name)) {
+        def = {c->name, c->caption, c->dataset, c->user1, c->user2, c->columns, true};
+    } else {
+        qWarning("ExecuteLookup: unknown lookup %s", qPrintable(name));
+        return false;
+    }
+    if (!caption.isEmpty()) def.caption = caption;
+    return ExecuteLookup(def);
 }
 
 bool CompRecords::ExecuteLookup(const LookupSpec& def,
@@ -432,6 +471,8 @@ bool CompRecords::ExecuteLookup(const LookupSpec& def,
                      qv::ui::mainWindow());
     if (prepare) prepare(dlg);
     BuscHospInitDialog(&dlg);
+    if (const auto init = d->lookupInit.find(def.name); init != d->lookupInit.end() && init->second)
+        init->second(&dlg);
     const bool ok = qv::dlg::host().exec(dlg) == QDialog::Accepted;
     // Cancel leaves the dataset where it was.
     if (!ok && ds->active() && ds->bookmarkValid(here) && ds->bookmark() != here) {

@@ -43,16 +43,22 @@ public:
     // Runs a lookup window (BuscCateg, BuscPacote, ...) over its dataset, which must be open; on
     // OK the dataset stays on the chosen record and the answer is true.
     bool ExecuteLookup(const QString& name) override;
+    // The same with another caption (as shown, not translated); empty: the window's own.
+    bool ExecuteLookup(const QString& name, const QString& caption);
     // The same for a lookup window described by the caller; prepare, when given, adjusts the
     // window before it is initialised and shown.
     bool ExecuteLookup(const qv::records::LookupSpec& def,
                        const std::function<void(qv::records::TwwLookupDlg&)>& prepare = {});
     const qv::records::LookupSpec* LookupSpecOf(const QString& name) const;
     const qv::records::LookupComboSpec* LookupComboSpecOf(const QString& name) const;
+    // Adds a lookup combo of a part's record windows (or replaces the one of that name).
+    void RegisterLookupCombo(const qv::records::LookupComboSpec& def);
     // Replaces the handler of a user button (1 or 2) of a lookup window or combo.
     void SetUserButton(const QString& lookup, int button, std::function<void()> onClick);
     // Changes the caption (as written) of a lookup or record window for its next runs.
     void SetCaption(const QString& window, const QString& caption);
+    // Run on a lookup window after the shared initialisation (a part's own cell painter).
+    void SetLookupInit(const QString& lookup, std::function<void(QDialog*)> init);
 
     // ---- record windows
     void RegisterRecordView(const qv::records::RecordViewSpec& def);

@@ -112,7 +112,28 @@ TwwDBLookupCombo::TwwDBLookupCombo(const LookupComboSpec& def, db::DataSource* s
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setToolTip(qv::ui::lang(def.caption));
     row->addWidget(m_button);
-    connect(m_button, &QToolButton::clicked, this, [this] { openLookup(); });
+    connect(m_button, &QToolButton::clicked, this, [this] {
+        if (m_spec.onButton)
+            m_spec.onButton();
+        else
+            openLookup();
+    });
+    if (m_spec.onKey) m_combo->installEventFilter(this);
+}
+
+bool TwwDBLookupCombo::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_combo && event->type() == QEvent::KeyPress && m_spec.onKey) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Enter and Tab move between the fields.
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+            key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            return false;
+        const int code = key->key() == Qt::Key_Escape ? 27
+                         : key->text().isEmpty()      ? 0
+                                                      : int(key->text().at(0).unicode());
+        if (code != 0 && m_spec.onKey(code)) return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool TwwDBLookupCombo::openLookup() {

@@ -54,6 +54,9 @@ public:
     // The lookup window; on OK the chosen record's key is written into the field.
     bool openLookup();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     LookupComboSpec m_spec;
     db::DataSource* m_source;

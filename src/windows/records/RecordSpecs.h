@@ -42,6 +42,11 @@ struct LookupComboSpec {
     QString listField;  // field shown in the combo
     UserButton user1, user2;
     QList<QPair<QString, QString>> columns;
+    // A picker of the part that owns the combo: its button runs this instead of the lookup
+    // window, and a key typed into the combo is offered to onKey (code 27 for Esc), which answers
+    // true when it took the key.
+    std::function<void()> onButton;
+    std::function<bool(int key)> onKey;
 };
 
 // ---- record windows

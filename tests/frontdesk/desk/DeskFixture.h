@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QDialog>
+#include <QTime>
 #include <QVariantMap>
 #include <initializer_list>
 #include <memory>
@@ -72,6 +74,16 @@ protected:
                 {"ENT_PREVISAO", QDate(2026, 4, 8)},
                 {"ENT_HORAPREVISAO", QTime(12, 30)}});
         return e;
+    }
+
+    // A reservation of a room for a guest, from one moment to another.
+    void booked(const char* code, const char* roomCode, const char* guestCode, QDate d1, QTime t1,
+                QDate d2, QTime t2) {
+        reservation(code, roomCode, guestCode, familia);
+        conn().exec(u8("UPDATE RESERVAS SET RES_DATAENTRADA = ?, RES_HORAENTRADA = ?,"
+                       " RES_DATASAIDA = ?, RES_HORAPREVISAO = ? WHERE RES_CODRESERVA = ?"),
+                    {d1.toString(Qt::ISODate), t1.toString(u8("HH:mm:ss")),
+                     d2.toString(Qt::ISODate), t2.toString(u8("HH:mm:ss")), u8(code)});
     }
 
     // A saved open stay, occupying its room.

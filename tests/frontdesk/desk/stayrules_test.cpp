@@ -31,15 +31,6 @@ protected:
         dialogs().clearShown();
         log.clear();
     }
-    // A reservation of a room for a guest, from one moment to another.
-    void booked(const char* code, const char* roomCode, const char* guestCode, QDate d1, QTime t1,
-                QDate d2, QTime t2) {
-        reservation(code, roomCode, guestCode, familia);
-        conn().exec(u8("UPDATE RESERVAS SET RES_DATAENTRADA = ?, RES_HORAENTRADA = ?,"
-                       " RES_DATASAIDA = ?, RES_HORAPREVISAO = ? WHERE RES_CODRESERVA = ?"),
-                    {d1.toString(Qt::ISODate), t1.toString(u8("HH:mm:ss")),
-                     d2.toString(Qt::ISODate), t2.toString(u8("HH:mm:ss")), u8(code)});
-    }
     QString roomState(const char* roomCode) {
         return column("APARTAMENTO", "APA_CODAPARTAMENTO", u8(roomCode), "APA_SITUACAO")
                    .toString() +

@@ -1,0 +1,225 @@
+// The closings lists: all closings, those with an amount due and those without, in the search of
+// closings; a closing changed in the check-out window, or the marked closings deleted with
+// everything linked to them.
+#include "data/DMData.h"
+#include "data/network/DMNetwork.h"
+#include "data/registers/DMRegisters.h"
+#include "frontdesk/CompFrontDesk.h"
+#include "frontdesk/DMFrontDesk.h"
+#include "platform/db/Connection.h"
+#include "platform/db/OpenScope.h"
+#include "platform/db/SqlDatasets.h"
+#include "platform/models/DbGrid.h"
+#include "reports/CompReports.h"
+#include "ui/CompUi.h"
+#include "ui/NamedWindows.h"
+#include "ui/Traduz.h"
+#include "ui/Translate.h"
+#include "windows/records/CompRecords.h"
+
+using qv::db::Dataset;
+using qv::ui::lang;
+using namespace qv::frontdesk;
+
+namespace {
+
+DMData& dm() {
+    return qv::part<DMData>();
+}
+
+DMFrontDesk& desk() {
+    return qv::part<DMFrontDesk>();
+}
+
+QString code(const Dataset& ds) {
+    const qv::db::Field* f = ds.findField(QStringLiteral("ENT_CODENTRADA"));
+    return f ? f->asString() : QString();
+}
+
+// The exit of a closing as "yyyy-MM-dd HH:mm".
+const QString kSaida = QStringLiteral(
+    "(substr(ENT_DATASAIDA, 1, 10) || ' ' || substr(COALESCE(ENT_HORASAIDA, '00:00'), 1, 5))");
+
+// The closings of the period of TDM.MDateTime in the situation asked (0 all, 1 with an amount
+// due, 2 without), the latest exit first.
+QString closingsOfPeriod(int situacao) {
+    QString sql = QStringLiteral("SELECT ") + kSaida +
+                  QStringLiteral(
+                      " AS SAIDA, * FROM ENTRAHOSPEDE, HOSPEDE, APARTAMENTO, CATEGORIA"
+                      " WHERE ENT_HORASAIDA IS NOT NULL AND ") +
+                  kSaida +
+                  QStringLiteral(
+                      " BETWEEN :inicio AND :fim"
+                      " AND APA_CODAPARTAMENTO = ENT_CODAPARTAMENTO"
+                      " AND HOS_CODHOSPEDE = ENT_CODHOSPEDE AND CAT_CODCATEGORIA = "
+                      "APA_CODCATEGORIA");
+    if (situacao == 1) sql += QStringLiteral(" AND COALESCE(ENT_PENDENCIAS, 0) <> 0");
+    if (situacao == 2) sql += QStringLiteral(" AND COALESCE(ENT_PENDENCIAS, 0) = 0");
+    return sql + QStringLiteral(" ORDER BY SAIDA DESC");
+}
+
+// The search of closings: the period, then "Listagem de Fechamentos" over the closings of it.
+// True when a closing was chosen. The search window of kind "Fechamento" takes its place once
+// it exists.
+bool searchClosings(const QString& codigo, int situacao) {
+    DMData& data = dm();
+    qv::db::MemTable& periodo = data.MDateTime;
+    if (!periodo.active()) periodo.open();
+    struct Close {
+        qv::db::MemTable& m;
+        ~Close() {
+            if (m.active()) m.close();
+        }
+    } close{periodo};
+    if (!qv::part<CompReports>().DateTimeDialog()) return false;
+    const auto moment = [&periodo](const char* date, const char* time) {
+        return periodo.field(QLatin1String(date)).asDate().toString(Qt::ISODate) +
+               QLatin1Char(' ') +
+               periodo.field(QLatin1String(time)).asTime().toString(QStringLiteral("HH:mm"));
+    };
+    qv::db::Query& q = data.QryTBFechEntr;
+    const QString kept = q.sql();
+    struct Restore {
+        qv::db::Query& q;
+        QString sql;
+        ~Restore() {
+            try {
+                q.close();
+                q.setSql(sql);
+            } catch (const std::exception& e) {
+                qWarning("QryTBFechEntr not restored: %s", e.what());
+            }
+        }
+    } restore{q, kept};
+    q.close();
+    q.setSql(closingsOfPeriod(situacao));
+    q.setParam(QStringLiteral("inicio"), moment("DataInicial", "HoraInicial"));
+    q.setParam(QStringLiteral("fim"), moment("DataFinal", "HoraFinal"));
+    q.open();
+    if (!codigo.isEmpty()) q.locate(QStringLiteral("ENT_CODENTRADA"), codigo);
+    return qv::part<CompRecords>().ExecuteLookup(QStringLiteral("BuscFech"));
+}
+
+}  // namespace
+
+void CompFrontDesk::HistFechExecute() {
+    runDeskCommand(
+        QStringLiteral("Fechamentos2"),
+        QStringLiteral("Acessou o ítem \"Fechamentos\" no menu \"Movimentação\" o usuário: "),
+        [this](const BoardRoom&) { AbreBuscaFechamentos(0); });
+}
+
+void CompFrontDesk::PendentesExecute() {
+    runDeskCommand(QStringLiteral("Pendentes1"),
+                   QStringLiteral("Acessou o ítem \"Pendentes\" no menu "
+                                  "\"Movimentação/Pendências\" o usuário: "),
+                   [this](const BoardRoom&) { AbreBuscaFechamentos(1); });
+}
+
+void CompFrontDesk::NoPendentesExecute() {
+    runDeskCommand(QStringLiteral("NoPendentes1"),
+                   QStringLiteral("Acessou o ítem \"Não Pendentes\" no menu "
+                                  "\"Movimentação/Pendências\" o usuário: "),
+                   [this](const BoardRoom&) { AbreBuscaFechamentos(2); });
+}
+
+void CompFrontDesk::AbreBuscaFechamentos(int situacao) {
+    DMData& data = dm();
+    if (!desk().boardRoom()) {
+        MsgTBRecepExecute();
+        return;
+    }
+    qv::db::OpenScope open(
+        {&data.TBFPagto, &data.QryApart, &data.TBPacotes, &data.TBPrazo, &data.TBHosp, &data.TBLig,
+         &data.TBUnidMed, &data.TBAcreDesc, &data.TBPagPend, &data.TBProd, &data.TBBar},
+        qv::db::OpenScope::Mode::Restore);
+    const QString last = data.TBFechEntr.active() ? code(data.TBFechEntr) : QString();
+    searchClosings(last, situacao);
+    if (data.TBFechEntr.active()) {
+        if (data.TBFechEntr.isEditing()) data.TBFechEntr.cancel();
+        data.TBFechEntr.close();
+    }
+}
+
+void CompFrontDesk::BuscFechEntrUserButton1Click() {
+    DMData& data = dm();
+    Dataset& lista = data.QryTBFechEntr;
+    CompUi& ui = qv::part<CompUi>();
+    if (!lista.active() || lista.isEmpty()) {
+        ui.MsgNotList();
+        return;
+    }
+    GroupBoxArgs args;
+    args.key = QStringLiteral("FechEntrEditOPC");
+    args.slot = 1;
+    args.initialIndex = 0;
+    if (!ui.GroupBoxDialog(args)) return;
+    Dataset& f = data.TBFechEntr;
+    if (!f.active()) f.open();
+
+    if (ui.GBDItem1 == 0) {
+        // The closing in the check-out window; the list being open, its save leaves the room
+        // alone.
+        if (f.locate(QStringLiteral("ENT_CODENTRADA"), code(lista))) {
+            const QString room = f.field(QStringLiteral("ENT_CODAPARTAMENTO")).asString();
+            data.QryApart.locate(QStringLiteral("APA_CODAPARTAMENTO"), room);
+            qv::part<DMRegisters>().FiltrarPacote(room);
+            if (!f.field(QStringLiteral("ENT_CODPACOTE")).isNull())
+                data.TBPacotes.locate(QStringLiteral("PCT_CODPACOTE"),
+                                      f.field(QStringLiteral("ENT_CODPACOTE")).value());
+            if (!f.isEditing()) f.edit();
+            desk().CalcEdit();
+            qv::part<qv::ui::NamedWindows>().ExecuteRecordView(QStringLiteral("EditRegFechEntr"));
+            if (f.isEditing()) f.cancel();
+        }
+        desk().SelEntrFech();
+        return;
+    }
+
+    qv::models::DbGrid* grid = qv::part<CompRecords>().GetActiveGrid();
+    qv::models::DatasetModel* model = grid ? grid->datasetModel() : nullptr;
+    if (model && model->markedCount() == 0 && model->currentRow() >= 0)
+        model->setMarked(model->currentRow(), true);
+    QStringList codes;
+    if (model) {
+        for (const int row : model->markedRows()) {
+            lista.gotoBookmark(model->bookmarkAt(row));
+            codes << code(lista);
+        }
+    } else {
+        codes << code(lista);
+    }
+    const int n = int(codes.size());
+    const QString question =
+        n == 1 ? lang(QStringLiteral("Atenção, se o registro selecionado for excluído, não "
+                                     "poderá ser recuperado posteriormente! Tem certeza que "
+                                     "deseja excluí-lo?"))
+               : lang(QStringLiteral("Atenção, se os ")) + QString::number(n) +
+                     lang(QStringLiteral(" registros selecionados forem excluídos, não poderão "
+                                         "ser recuperados posteriormente! Tem certeza que deseja "
+                                         "excluí-los?"));
+    if (MessageDlgTraduz(question, mtConfirmation, mbYesNo) != mrYes) return;
+
+    // All of them or none.
+    qv::db::Connection& c = data.IBD.connection();
+    try {
+        qv::db::Transaction t(c);
+        for (int i = 0; i < n; ++i) {
+            if (n > 1) data.ProcessDataSet(&lista, i + 1, false, n);
+            data.ExcluirFechRelacSQL(QStringLiteral("ENTRAHOSPEDE"),
+                                     QStringLiteral("ENT_CODENTRADA"), false, codes[i]);
+        }
+        qv::part<DMNetwork>().RedeAvisaEstacoes();
+        t.commit();
+    } catch (const std::exception& e) {
+        if (n > 1) data.ProcessDataSet(&lista, -1, false, n);
+        MessageDlgTraduz(lang(QStringLiteral("Os registros selecionados não foram excluídos: ")) +
+                             QString::fromUtf8(e.what()),
+                         mtError, mbOKOnly);
+        return;  // nothing changed: the list and its marks stay
+    }
+    if (n > 1) data.ProcessDataSet(&lista, -1, false, n);
+    ui.MsgConcluido();
+    if (model) model->clearMarks();
+    desk().SelEntrFech();
+}

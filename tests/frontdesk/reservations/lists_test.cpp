@@ -1,0 +1,279 @@
+// The closings lists (the period, the closings of it, their deletion) and the availability check.
+#include <QDateEdit>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimeEdit>
+
+#include "ResFixture.h"
+#include "platform/models/DbGrid.h"
+#include "windows/records/LookupDialog.h"
+#include "windows/records/RecordSpecs.h"
+
+using namespace restest;
+
+namespace {
+
+class Listas : public Reservas {
+protected:
+    // The period dialog answers with this period.
+    void period(QDateTime from, QDateTime to) {
+        dialogs().onExec(u8("DateTimeDialog"), [from, to](QDialog& d) {
+            d.findChild<QDateEdit*>(u8("DataInicial"))->setDate(from.date());
+            d.findChild<QTimeEdit*>(u8("HoraInicial"))->setTime(from.time());
+            d.findChild<QDateEdit*>(u8("DataFinal"))->setDate(to.date());
+            d.findChild<QTimeEdit*>(u8("HoraFinal"))->setTime(to.time());
+            return int(QDialog::Accepted);
+        });
+    }
+    // A closed stay of Ana in 101 that left on 03/04/2026 at `hour`, with an amount due and a
+    // surcharge line.
+    void closing(const char* code, int hour, double due) {
+        stay(code, "000001", "000001");
+        conn().exec(u8("UPDATE ENTRAHOSPEDE SET ENT_DATAENTRADA = '2026-04-01', ENT_DATASAIDA = "
+                       "'2026-04-03', ENT_HORASAIDA = ?, ENT_PENDENCIAS = ? WHERE "
+                       "ENT_CODENTRADA = ?"),
+                    {QTime(hour, 0).toString(u8("HH:mm:ss")), due, u8(code)});
+        insert("ACREDESC", {{u8("CODENTRADA"), u8(code)}, {u8("VALOR"), 10}, {u8("TIPO"), 1}});
+    }
+    static qv::models::DbGrid* grid(QDialog& d) {
+        auto* dlg = qobject_cast<qv::records::TwwLookupDlg*>(&d);
+        return dlg ? dlg->grid() : nullptr;
+    }
+    static QStringList listed(QDialog& d) {
+        qv::models::DatasetModel* m = grid(d)->datasetModel();
+        QStringList out;
+        const int col = m->columnOf(u8("ENT_CODENTRADA"));
+        for (int row = 0; row < m->rowCount(); ++row) out << m->index(row, col).data().toString();
+        return out;
+    }
+};
+
+const QString kTres =
+    u8("Atenção, se os 3 registros selecionados forem excluídos, não poderão ser recuperados "
+       "posteriormente! Tem certeza que deseja excluí-los?");
+
+}  // namespace
+
+// The closings of the period, latest exit first, in the situation asked: all, with an amount
+// due, without.
+TEST_F(Listas, TheClosingsOfThePeriodBySituation) {
+    closing("000001", 10, 0);
+    closing("000002", 11, 50);
+    closing("000003", 12, 0);
+    stay("000009", "000002", "000002");  // open
+    const struct {
+        const char* name;
+        void (CompFrontDesk::*action)();
+        QStringList codes;
+    } cases[] = {
+        {"all", &CompFrontDesk::HistFechExecute, {u8("000003"), u8("000002"), u8("000001")}},
+        {"pending", &CompFrontDesk::PendentesExecute, {u8("000002")}},
+        {"not pending", &CompFrontDesk::NoPendentesExecute, {u8("000003"), u8("000001")}},
+    };
+    board();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        period(QDateTime(QDate(2026, 4, 3), QTime(0, 0)),
+               QDateTime(QDate(2026, 4, 4), QTime(0, 0)));
+        QStringList seen;
+        dialogs().onExec(u8("BuscFech"), [&](QDialog& d) {
+            seen = listed(d);
+            return int(QDialog::Rejected);
+        });
+        (front().*c.action)();
+        EXPECT_EQ(seen, c.codes);
+    }
+    // A period without closings lists none; "&Editar" on it says the list is empty.
+    period(QDateTime(QDate(2026, 4, 4), QTime(0, 0)), QDateTime(QDate(2026, 4, 5), QTime(0, 0)));
+    dialogs().onExec(u8("BuscFech"), [&](QDialog& d) {
+        EXPECT_TRUE(listed(d).isEmpty());
+        qobject_cast<qv::records::TwwLookupDlg*>(&d)->userButton(1)->click();
+        return int(QDialog::Rejected);
+    });
+    dialogs().clearShown();
+    dialogs().answerMessage(mrOk);
+    front().HistFechExecute();
+    EXPECT_EQ(messages(), QStringList{u8("A lista esta vazia!")});
+}
+
+// Three marked closings: No keeps them and their marks; Yes deletes the three with their lines
+// in one commit, says "Operação Concluída!" and clears the marks. The unmarked one stays.
+TEST_F(Listas, DeletingTheMarkedClosings) {
+    for (const char* code : {"000001", "000002", "000003", "000004"}) closing(code, 10, 0);
+    board();
+    period(QDateTime(QDate(2026, 4, 3), QTime(0, 0)), QDateTime(QDate(2026, 4, 4), QTime(0, 0)));
+    QString unmarked;
+    quint64 commits = 0;
+    dialogs().onExec(u8("BuscFech"), [&](QDialog& d) {
+        qv::models::DatasetModel* m = grid(d)->datasetModel();
+        for (const int row : {0, 1, 3}) m->setMarked(row, true);
+        unmarked = listed(d).value(2);
+        QPushButton* editar = qobject_cast<qv::records::TwwLookupDlg*>(&d)->userButton(1);
+        EXPECT_FALSE(editar->isHidden());
+        EXPECT_EQ(editar->text(), u8("&Editar"));
+        dialogs().answerChoice(u8("FechEntrEditOPC"), 1);
+        dialogs().answerMessage(mrNo);
+        editar->click();
+        EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")), 4);
+        EXPECT_EQ(grid(d)->datasetModel()->markedCount(), 3);
+        dialogs().answerChoice(u8("FechEntrEditOPC"), 1);
+        dialogs().answerMessage(mrYes);
+        dialogs().answerMessage(mrOk);
+        commits = conn().commits();
+        editar->click();
+        commits = conn().commits() - commits;
+        EXPECT_EQ(grid(d)->datasetModel()->markedCount(), 0);
+        EXPECT_EQ(listed(d), QStringList{unmarked});
+        return int(QDialog::Rejected);
+    });
+    front().HistFechExecute();
+    // MsgConcluido: "Operação Concluída!"
+    EXPECT_EQ(messages(), (QStringList{kTres, kTres, u8("Operação concluída com sucesso!")}));
+    EXPECT_EQ(commits, 1u);
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")), 1);
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ACREDESC")), 1);
+    EXPECT_EQ(value(u8("SELECT ENT_CODENTRADA FROM ENTRAHOSPEDE")).toString(), unmarked);
+}
+
+// The availability of a room for a period: a reservation or a stay meeting it answers with its
+// period; a free room is offered with its present state, and Yes opens the reservation with the
+// period just checked.
+TEST_F(Listas, AvailabilityAnswers) {
+    room("000003", "103");
+    booked("000001", "000001", "000002", QDate(2026, 4, 20), QTime(14, 0), QDate(2026, 4, 22),
+           QTime(12, 0));
+    booked("000002", "000003", "000002", QDate(2026, 4, 10), QTime(14, 0), QDate(2026, 4, 30),
+           QTime(12, 0));
+    conn().exec(u8("UPDATE RESERVAS SET Ativa = 0 WHERE RES_CODRESERVA = '000002'"));
+    conn().exec(
+        u8("UPDATE APARTAMENTO SET APA_MANUTENCAO = 1 WHERE APA_CODAPARTAMENTO = "
+           "'000003'"));
+    // 102: a stay closed on 21/04 10:00 though expected to 23/04, and an open one since 01/04
+    // expected to leave 04/04 12:00 (past, the clock stands at 05/04 09:00).
+    stay("000001", "000002", "000001", "10:00:00");
+    conn().exec(
+        u8("UPDATE ENTRAHOSPEDE SET ENT_DATAENTRADA = '2026-04-19', ENT_DATASAIDA = "
+           "'2026-04-21', ENT_PREVISAO = '2026-04-23', ENT_HORAPREVISAO = '12:00:00'"
+           " WHERE ENT_CODENTRADA = '000001'"));
+    savedStay("000002", "000002", "000002");
+    conn().exec(
+        u8("UPDATE ENTRAHOSPEDE SET ENT_DATAENTRADA = '2026-04-01', ENT_PREVISAO = "
+           "'2026-04-04', ENT_HORAPREVISAO = '12:00:00' WHERE ENT_CODENTRADA = '000002'"));
+    const QDateTime p1(QDate(2026, 4, 22), QTime(12, 0)), p2(QDate(2026, 4, 23), QTime(12, 0));
+    const QString periodo = u8("12:00 de 22/04/2026 até 12:00 de 23/04/2026");
+    const struct {
+        const char* name;
+        const char* room;
+        QString message;
+    } cases[] = {
+        {"reserved", "000001",
+         u8("O apartamento 101 está reservado no período de 14:00 de 20/04/2026 até 12:00 de "
+            "22/04/2026!")},
+        {"free, being cleaned", "000003",
+         u8("O apartamento 103 está disponível para reserva no período de ") + periodo +
+             u8(", atualmente está Livre e o Modo de Limpeza está Ativado. Gostaria de reservar "
+                "este apartamento agora?")},
+        {"occupied past its exit", "000002",
+         u8("O apartamento 102 está disponível para reserva no período de ") + periodo +
+             u8(", atualmente está com Ocupação Vencida às 12:00 de 04/04/2026 e o Modo de "
+                "Limpeza está Desativado. Gostaria de reservar este apartamento agora?")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs().clearShown();
+        board(c.room);
+        period(p1, p2);
+        dialogs().answerMessage(c.message.endsWith(u8("?")) ? mrNo : mrOk);
+        front().DisponibilidadeExecute();
+        EXPECT_EQ(messages(), QStringList{c.message});
+    }
+    // Yes: the reservation window on 103 with the period checked.
+    dialogs().clearShown();
+    board("000003");
+    period(p1, p2);
+    dialogs().answerMessage(mrYes);
+    bool shown = false;
+    dialogs().onExec(u8("EditResReg"), [&](QDialog&) {
+        shown = true;
+        qv::db::Dataset& r = dm.TBRes;
+        EXPECT_EQ(r.field(u8("RES_CODAPARTAMENTO")).asString(), u8("000003"));
+        EXPECT_EQ(r.field(u8("RES_DATAENTRADA")).asDate(), p1.date());
+        EXPECT_EQ(r.field(u8("RES_HORAENTRADA")).asTime(), p1.time());
+        EXPECT_EQ(r.field(u8("RES_DATASAIDA")).asDate(), p2.date());
+        EXPECT_EQ(r.field(u8("RES_HORAPREVISAO")).asTime(), p2.time());
+        return int(QDialog::Rejected);
+    });
+    dialogs().answerMessage(mrYes);  // the changes abandoned
+    front().DisponibilidadeExecute();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(reservations(), 2);
+}
+
+// A closing that cannot be deleted: none of the marked ones is, the user is told, the marks stay.
+TEST_F(Listas, AFailedDeleteOfMarkedClosingsLeavesThemAll) {
+    for (const char* code : {"000001", "000002", "000003"}) closing(code, 10, 0);
+    conn().exec(
+        u8("CREATE TRIGGER falha BEFORE DELETE ON ENTRAHOSPEDE WHEN OLD.ENT_CODENTRADA ="
+           " '000002' BEGIN SELECT RAISE(ABORT, 'falha'); END"));
+    board();
+    period(QDateTime(QDate(2026, 4, 3), QTime(0, 0)), QDateTime(QDate(2026, 4, 4), QTime(0, 0)));
+    int marks = -1;
+    dialogs().onExec(u8("BuscFech"), [&](QDialog& d) {
+        grid(d)->datasetModel()->markAll();
+        dialogs().answerChoice(u8("FechEntrEditOPC"), 1);
+        dialogs().answerMessage(mrYes);
+        dialogs().answerMessage(mrOk);  // the failure
+        qobject_cast<qv::records::TwwLookupDlg*>(&d)->userButton(1)->click();
+        marks = grid(d)->datasetModel()->markedCount();
+        return int(QDialog::Rejected);
+    });
+    front().HistFechExecute();
+    EXPECT_EQ(marks, 3);
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")), 3);
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ACREDESC")), 3);
+    EXPECT_FALSE(dm.IBD.inTransaction());
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_TRUE(messages()[1].startsWith(u8("Os registros selecionados não foram excluídos: ")))
+        << messages()[1].toStdString();
+}
+
+// "Alterar o Registro Selecionado": the check-out window (a layout of its fields stands in for
+// it here) opens on the highlighted closing; saving it changes no room.
+TEST_F(Listas, ChangingAClosingTouchesNoRoom) {
+    closing("000001", 10, 0);
+    closing("000002", 11, 0);
+    savedStay("000003", "000002", "000002");
+    comp.RegisterRecordView(qv::records::janela("EditRegFechEntr", "Fechamento de Hospedagem",
+                                                "DsTBFechEntr",
+                                                {qv::records::F("ENT_TOTALPAGO", "Pago")}, {}));
+    const auto rooms = [this] {
+        return value(u8("SELECT group_concat(APA_SITUACAO || '/' || COALESCE(APA_CODENTRADA, ''),"
+                        " ' ') FROM APARTAMENTO"))
+            .toString();
+    };
+    const QString before = rooms();
+    board();
+    period(QDateTime(QDate(2026, 4, 3), QTime(0, 0)), QDateTime(QDate(2026, 4, 4), QTime(0, 0)));
+    QString edited;
+    dialogs().onExec(u8("EditRegFechEntr"), [&](QDialog&) {
+        qv::db::Dataset& f = dm.TBFechEntr;
+        edited = f.field(u8("ENT_CODENTRADA")).asString();
+        EXPECT_TRUE(f.isEditing());
+        f.field(u8("ENT_TOTALPAGO")).setAsFloat(77);
+        return int(QDialog::Accepted);
+    });
+    dialogs().onExec(u8("BuscFech"), [&](QDialog& d) {
+        EXPECT_TRUE(dm.QryTBFechEntr.locate(u8("ENT_CODENTRADA"), u8("000001")));
+        dialogs().answerChoice(u8("FechEntrEditOPC"), 0);
+        qobject_cast<qv::records::TwwLookupDlg*>(&d)->userButton(1)->click();
+        EXPECT_EQ(dm.QryTBFechEntr.field(u8("ENT_CODENTRADA")).asString(), u8("000001"));
+        return int(QDialog::Rejected);
+    });
+    front().HistFechExecute();
+    EXPECT_EQ(edited, u8("000001"));
+    EXPECT_EQ(column("ENTRAHOSPEDE", "ENT_CODENTRADA", u8("000001"), "ENT_TOTALPAGO").toDouble(),
+              77.0);
+    EXPECT_EQ(rooms(), before);
+    EXPECT_FALSE(dm.TBFechEntr.active());
+    for (const QString& m : messages()) EXPECT_FALSE(m.startsWith(u8("Foi encontrado o erro")));
+}
