@@ -6,6 +6,7 @@
 
 #include "frontdesk/desk/DeskFixture.h"
 #include "support/MainWindowStandIn.h"
+#include "windows/search/BuscWin.h"
 
 namespace restest {
 
@@ -59,8 +60,9 @@ protected:
 
     // The guest search answers with the guest of `code` chosen.
     void choosesGuest(const char* code) {
-        dialogs().onExec(u8("BuscHosp"), [this, c = u8(code)](QDialog&) {
-            EXPECT_TRUE(dm.TBHosp.locate(u8("HOS_CODHOSPEDE"), c));
+        dialogs().onExec(u8("TBuscWin"), [c = u8(code)](QDialog& d) {
+            EXPECT_TRUE(static_cast<qv::search::TBuscWin&>(d).gridDataSet()->locate(
+                u8("HOS_CODHOSPEDE"), c));
             return int(QDialog::Accepted);
         });
     }

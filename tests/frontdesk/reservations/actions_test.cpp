@@ -27,11 +27,12 @@ protected:
     void SetUp() override {
         Reservas::SetUp();
         guest("000003", "Carlos");
-        dialogs().onExec(u8("BuscHosp"), [this](QDialog&) {
+        dialogs().onExec(u8("TBuscWin"), [this](QDialog& d) {
             if (escolhas.empty()) return int(QDialog::Rejected);
             const QString code = escolhas.front();
             escolhas.pop_front();
-            EXPECT_TRUE(dm.TBHosp.locate(u8("HOS_CODHOSPEDE"), code));
+            EXPECT_TRUE(static_cast<qv::search::TBuscWin&>(d).gridDataSet()->locate(
+                u8("HOS_CODHOSPEDE"), code));
             return int(QDialog::Accepted);
         });
     }

@@ -289,7 +289,7 @@ TEST_F(Regras, TheChecksRunTheirPickers) {
     } cases[] = {
         {"room", "RES_CODAPARTAMENTO", u8("999999"), "Por favor, selecione um apartamento.",
          "BuscApart", true},
-        {"guest", "RES_CODHOSPEDE", u8("999999"), "Por favor, selecione um hóspede.", "BuscHosp",
+        {"guest", "RES_CODHOSPEDE", u8("999999"), "Por favor, selecione um hóspede.", "TBuscWin",
          true},
         {"package", "RES_CODPACOTE", 999, "Por favor, selecione um pacote de preços.", "BuscPacote",
          true},
@@ -308,13 +308,14 @@ TEST_F(Regras, TheChecksRunTheirPickers) {
         r.field(u8(c.column)).setValue(c.bad);
         dialogs().answerMessage(mrOk);
         bool opened = false;
-        dialogs().onExec(u8(c.window), [&](QDialog&) {
+        dialogs().onExec(u8(c.window), [&](QDialog& d) {
             opened = true;
             if (!c.chosen) return int(QDialog::Rejected);
             if (u8(c.window) == u8("BuscApart"))
                 EXPECT_TRUE(dm.QryApart.locate(u8("APA_CODAPARTAMENTO"), u8("000002")));
-            if (u8(c.window) == u8("BuscHosp"))
-                EXPECT_TRUE(dm.TBHosp.locate(u8("HOS_CODHOSPEDE"), u8("000001")));
+            if (u8(c.window) == u8("TBuscWin"))
+                EXPECT_TRUE(static_cast<qv::search::TBuscWin&>(d).gridDataSet()->locate(
+                    u8("HOS_CODHOSPEDE"), u8("000001")));
             if (u8(c.window) == u8("BuscFormPagto"))
                 EXPECT_TRUE(dm.TBFPagto.locate(u8("CODIGO"), u8("000001")));
             return int(QDialog::Accepted);
