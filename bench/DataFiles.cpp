@@ -120,9 +120,17 @@ DataFolder::DataFolder() {
 }
 
 void DataFolder::activate() const {
-    qv::sys::Paths::setDataDir(path());
-    qv::sys::Paths::setSettingsFile(m_dir.path() + QStringLiteral("/settings/Quarvel.conf"));
-    qv::sys::setStationId(QStringLiteral("BE0C0001"));
+    activateFolder(m_dir.path(), QStringLiteral("BE0C0001"));
+}
+
+QString DataFolder::root() const {
+    return m_dir.path();
+}
+
+void activateFolder(const QString& root, const QString& station) {
+    qv::sys::Paths::setDataDir(root + QStringLiteral("/data"));
+    qv::sys::Paths::setSettingsFile(root + QStringLiteral("/settings/Quarvel.conf"));
+    qv::sys::setStationId(station);
 }
 
 std::unique_ptr<qv::db::Connection> bareConnection(const QString& file, bool mem) {
@@ -134,7 +142,7 @@ std::unique_ptr<qv::db::Connection> bareConnection(const QString& file, bool mem
 }
 
 QString DataFolder::path() const {
-    return m_dir.path() + QStringLiteral("/data");
+    return root() + QStringLiteral("/data");
 }
 
 QString DataFolder::file() const {

@@ -24,12 +24,16 @@ class DataFolder {
 public:
     DataFolder();
     void activate() const;  // the program's data folder, settings and station from now on
+    QString root() const;   // the data folder and the settings are inside it
     QString path() const;
     QString file() const;  // the database file, once the data module made it
 
 private:
     QTemporaryDir m_dir;
 };
+
+// The data folder and settings of the folder made at `root`, as the workstation `station`.
+void activateFolder(const QString& root, const QString& station);
 
 void fill(qv::db::Connection& c, const DataShape& shape);
 // A connection of the bare engine on a data file (the raw key, no derivation); with mem, the

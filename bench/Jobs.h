@@ -33,6 +33,12 @@ void boardJobs(Runner& run, const DataShape& shape);
 // Start-up to the main window on a hotel's file against an empty database's.
 void startJobs(Runner& run, const DataShape& shape);
 
+// Workstations, each a process of this program, saving guests and rooms through the register
+// rules on one file with their notice poll on, for `seconds`; what failed, was told or was lost.
+void stationJobs(const DataShape& shape, int stations, int seconds);
+// One such workstation (the process the job starts); prints its line and returns its exit code.
+int stationWorker(int station, const QString& folder, int seconds, int rooms, int stations);
+
 // A data file of this shape in the folder, made by the program's data module.
 void makeDataFile(const DataFolder& folder, const DataShape& shape);
 // The program started on the folder's file up to its main window shown.

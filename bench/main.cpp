@@ -1,6 +1,7 @@
 // quarvel_bench: the program's data layer against the bare engine on the same encrypted files.
-// Usage: quarvel_bench [--runs N] [--jobs guests,board,start] [--guests 1000,10000,100000]
-//                      [--rooms 200] [--stays 50000] [--board-rooms 200,1000]
+// Usage: quarvel_bench [--runs N] [--jobs guests,board,start,stations]
+//                      [--guests 1000,10000,100000] [--rooms 200] [--stays 50000]
+//                      [--board-rooms 200,1000] [--stations 6] [--seconds 90]
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
@@ -27,9 +28,10 @@ int main(int argc, char** argv) {
     args.addHelpOption();
     args.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs per job."),
                     QStringLiteral("n"), QStringLiteral("21")});
-    args.addOption({QStringLiteral("jobs"),
-                    QStringLiteral("Job families, comma-separated: guests, board, start."),
-                    QStringLiteral("list"), QStringLiteral("guests,board,start")});
+    args.addOption(
+        {QStringLiteral("jobs"),
+         QStringLiteral("Job families, comma-separated: guests, board, start, stations."),
+         QStringLiteral("list"), QStringLiteral("guests,board,start,stations")});
     args.addOption({QStringLiteral("guests"),
                     QStringLiteral("Guest counts of the guest jobs, comma-separated."),
                     QStringLiteral("list"), QStringLiteral("1000,10000,100000")});
@@ -47,9 +49,26 @@ int main(int argc, char** argv) {
     args.addOption({QStringLiteral("only"),
                     QStringLiteral("Runs only the jobs whose name holds this text."),
                     QStringLiteral("text")});
+    args.addOption({QStringLiteral("stations"),
+                    QStringLiteral("Workstations (processes) of the stations job."),
+                    QStringLiteral("n"), QStringLiteral("6")});
+    args.addOption({QStringLiteral("seconds"),
+                    QStringLiteral("How long the workstations of the stations job save."),
+                    QStringLiteral("n"), QStringLiteral("90")});
+    // The stations job starts this program once per workstation with these.
+    args.addOption({QStringLiteral("station-worker"), QStringLiteral("Runs one workstation."),
+                    QStringLiteral("n")});
+    args.addOption({QStringLiteral("folder"), QStringLiteral("The workstation's data folder."),
+                    QStringLiteral("path")});
     args.process(app);
 
     qv::dlg::setHost(std::make_unique<qv::dlg::ScriptedDialogHost>());
+    if (args.isSet(QStringLiteral("station-worker")))
+        return bench::stationWorker(args.value(QStringLiteral("station-worker")).toInt(),
+                                    args.value(QStringLiteral("folder")),
+                                    args.value(QStringLiteral("seconds")).toInt(),
+                                    args.value(QStringLiteral("rooms")).toInt(),
+                                    args.value(QStringLiteral("stations")).toInt());
     bench::Runner runner(std::max(3, args.value(QStringLiteral("runs")).toInt()),
                          args.value(QStringLiteral("only")));
     const QStringList jobs =
@@ -83,6 +102,11 @@ int main(int argc, char** argv) {
             bench::startJobs(
                 runner,
                 bench::DataShape{boardGuests, args.value(QStringLiteral("rooms")).toInt(), stays});
+        if (jobs.contains(QStringLiteral("stations")))
+            bench::stationJobs(
+                bench::DataShape{boardGuests, args.value(QStringLiteral("rooms")).toInt(), 0},
+                args.value(QStringLiteral("stations")).toInt(),
+                args.value(QStringLiteral("seconds")).toInt());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quarvel_bench: %s\n", e.what());
         return 1;

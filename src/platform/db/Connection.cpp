@@ -10,6 +10,9 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <cerrno>
+#include <chrono>
+#include <random>
+#include <thread>
 
 namespace qv::db {
 
@@ -362,6 +365,22 @@ DbError Connection::makeError(int code, int extended, const QString& message, co
     return e;
 }
 
+// A lock another connection holds: tried again after a short pause until the timeout. The pauses
+// stay short and vary (unlike the engine's own wait, which grows to 100 ms), so a workstation
+// waiting for a busy file is not passed over for seconds by others saving in quick turns.
+int Connection::waitForLock(void* connection, int tries) {
+    auto* c = static_cast<Connection*>(connection);
+    const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    if (tries == 0) c->m_busySinceNs = now;
+    if (now - c->m_busySinceNs >= qint64(c->m_busyTimeoutMs) * 1000000) return 0;
+    thread_local std::minstd_rand jitter(std::random_device{}());
+    const int pauseUs = tries < 10 ? 200 + int(jitter() % 800) : 500 + int(jitter() % 2500);
+    std::this_thread::sleep_for(std::chrono::microseconds(pauseUs));
+    return 1;
+}
+
 DbError Connection::lastError(const QString& sql) const {
     if (!m_db) return DbError(ErrorKind::Inactive, QStringLiteral("Database is not open"));
     return makeError(sqlite3_errcode(m_db), sqlite3_extended_errcode(m_db),
@@ -414,7 +433,8 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const OpenOpti
         throw e;
     }
     key.fill('\0');
-    sqlite3_busy_timeout(conn->m_db, options.busyTimeoutMs);
+    conn->m_busyTimeoutMs = options.busyTimeoutMs;
+    sqlite3_busy_handler(conn->m_db, &Connection::waitForLock, conn.get());
 
     try {
         // Reading the schema proves the key; a wrong key and a non-database file both fail here

@@ -159,6 +159,7 @@ private:
     friend class Statement;
     Connection() = default;
     void registerFunctions();
+    static int waitForLock(void* connection, int tries);
     // Prepared statements no Statement holds, the most recent last.
     struct Idle {
         QString sql;
@@ -169,6 +170,8 @@ private:
     std::vector<Idle> m_idle;
     sqlite3* m_db = nullptr;
     QString m_path;
+    int m_busyTimeoutMs = 0;
+    qint64 m_busySinceNs = 0;  // when the current wait for a lock began
     int m_savepoint = 0;
     mutable QHash<QString, QVector<ColumnInfo>> m_columnsCache;  // "schema.table"
     mutable int m_columnsVersion = -1;
