@@ -110,17 +110,19 @@ void CompFrontDesk::HistFechExecute() {
 }
 
 void CompFrontDesk::PendentesExecute() {
-    runDeskCommand(QStringLiteral("Pendentes1"),
-                   QStringLiteral("Acessou o ítem \"Pendentes\" no menu "
-                                  "\"Movimentação/Pendências\" o usuário: "),
-                   [this](const BoardRoom&) { AbreBuscaFechamentos(1); });
+    runDeskCommand(
+        QStringLiteral("Pendentes1"),
+        QStringLiteral("Acessou o ítem \"Pendentes\" no menu "
+                       "\"Movimentação/Pendências\" o usuário: "),
+        [this](const BoardRoom&) { AbreBuscaFechamentos(1); }, false);
 }
 
 void CompFrontDesk::NoPendentesExecute() {
-    runDeskCommand(QStringLiteral("NoPendentes1"),
-                   QStringLiteral("Acessou o ítem \"Não Pendentes\" no menu "
-                                  "\"Movimentação/Pendências\" o usuário: "),
-                   [this](const BoardRoom&) { AbreBuscaFechamentos(2); });
+    runDeskCommand(
+        QStringLiteral("NoPendentes1"),
+        QStringLiteral("Acessou o ítem \"Não Pendentes\" no menu "
+                       "\"Movimentação/Pendências\" o usuário: "),
+        [this](const BoardRoom&) { AbreBuscaFechamentos(2); }, false);
 }
 
 void CompFrontDesk::AbreBuscaFechamentos(int situacao) {

@@ -345,7 +345,7 @@ void CompFrontDesk::BuscAcompUserButton2Click() {
 // ------------------------------------------------------------------------------------------
 // guest pickers
 
-void CompFrontDesk::LookupComboHosp4ButtonClick(const QString& combo) {
+void CompFrontDesk::LookupComboHosp4ButtonClick(const QString& combo, const QString& typed) {
     DMData& data = dm();
     Dataset* record = nullptr;
     const char* column = "ENT_CODHOSPEDE";
@@ -381,7 +381,7 @@ void CompFrontDesk::LookupComboHosp4ButtonClick(const QString& combo) {
                                            " WHERE ENT_CODENTRADA = ?"),
                             {b->stay})
                     .toString();
-    if (BuscaCliente(start)) NomeSacado = text(data.TBHosp, "HOS_HOSPEDE");
+    if (BuscaCliente(start, typed)) NomeSacado = text(data.TBHosp, "HOS_HOSPEDE");
 }
 
 bool CompFrontDesk::LookupComboHosp4KeyPress(const QString& combo, int key) {

@@ -258,7 +258,10 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
         return isNumeric(f->dataType()) ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
                                         : QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::CheckStateRole) return {};
-    if (role == Qt::CheckStateRole && f->dataType() != DataType::Boolean) return {};
+    // A Boolean shows a check box unless it has texts of its own ("Sim"/"Não").
+    if (role == Qt::CheckStateRole &&
+        (f->dataType() != DataType::Boolean || f->onGetText || !f->displayFormat().isEmpty()))
+        return {};
 
     // The row as the dataset has it now; the new record is the dataset's current buffer.
     int row = -1;

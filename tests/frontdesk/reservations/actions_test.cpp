@@ -164,8 +164,9 @@ TEST_F(Acoes, TheReservationsListItsOrderColoursAndCadastro) {
 }
 
 // The companions of a reservation being created: the main guest is not added, a companion added
-// twice is one row under the provisional key; "&Excluir" removes it, and on an empty list says
-// so. Abandoning the reservation leaves no companion.
+// twice is one row under the provisional key, and its audit lines name the code the reservation
+// will receive; "&Excluir" removes it, and on an empty list says so. Abandoning the reservation
+// leaves no companion.
 TEST_F(Acoes, CompanionsOfANewReservation) {
     qv::db::Dataset& r =
         newReservation("000001", QDate(2026, 5, 1), QTime(14, 0), QDate(2026, 5, 2), QTime(12, 0));
@@ -179,8 +180,8 @@ TEST_F(Acoes, CompanionsOfANewReservation) {
                       .toString(),
                   key + u8("/000003"));
         const QString codes = u8(" com código de registro de entrada: '', código de registro de "
-                                 "reserva: '") +
-                              key + u8("' e código de registro de hóspede: '000003'") + suffix();
+                                 "reserva: '000001' e código de registro de hóspede: '000003'") +
+                              suffix();
         EXPECT_TRUE(log.contains(
             u8("1:Gravações foram efetuadas no cadastro de \"Acompanhantes\"") + codes))
             << log.join(u8("|")).toStdString();

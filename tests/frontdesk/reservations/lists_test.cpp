@@ -55,7 +55,7 @@ const QString kTres =
 }  // namespace
 
 // The closings of the period, latest exit first, in the situation asked: all, with an amount
-// due, without.
+// due, without. Only the list of all closings switches the main buttons off while it runs.
 TEST_F(Listas, TheClosingsOfThePeriodBySituation) {
     closing("000001", 10, 0);
     closing("000002", 11, 50);
@@ -65,10 +65,14 @@ TEST_F(Listas, TheClosingsOfThePeriodBySituation) {
         const char* name;
         void (CompFrontDesk::*action)();
         QStringList codes;
+        std::vector<bool> buttons;
     } cases[] = {
-        {"all", &CompFrontDesk::HistFechExecute, {u8("000003"), u8("000002"), u8("000001")}},
-        {"pending", &CompFrontDesk::PendentesExecute, {u8("000002")}},
-        {"not pending", &CompFrontDesk::NoPendentesExecute, {u8("000003"), u8("000001")}},
+        {"all",
+         &CompFrontDesk::HistFechExecute,
+         {u8("000003"), u8("000002"), u8("000001")},
+         {false, true}},
+        {"pending", &CompFrontDesk::PendentesExecute, {u8("000002")}, {}},
+        {"not pending", &CompFrontDesk::NoPendentesExecute, {u8("000003"), u8("000001")}, {}},
     };
     board();
     for (const auto& c : cases) {
@@ -80,8 +84,10 @@ TEST_F(Listas, TheClosingsOfThePeriodBySituation) {
             seen = listed(d);
             return int(QDialog::Rejected);
         });
+        janela->buttons.clear();
         (front().*c.action)();
         EXPECT_EQ(seen, c.codes);
+        EXPECT_EQ(janela->buttons, c.buttons);
     }
     // A period without closings lists none; "&Editar" on it says the list is empty.
     period(QDateTime(QDate(2026, 4, 4), QTime(0, 0)), QDateTime(QDate(2026, 4, 5), QTime(0, 0)));
