@@ -3,6 +3,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimeEdit>
 
 #include "ResFixture.h"
@@ -316,4 +317,37 @@ TEST_F(Listas, ChangingAClosingTouchesNoRoom) {
     EXPECT_EQ(rooms(), before);
     EXPECT_FALSE(dm.TBFechEntr.active());
     for (const QString& m : messages()) EXPECT_FALSE(m.startsWith(u8("Foi encontrado o erro")));
+}
+
+// In the standard search window: two marked closings deleted through "&Editar" after the
+// question naming them; the window lists what is left.
+TEST_F(Listas, TheStandardWindowDeletesTheMarkedClosings) {
+    searchSetting("SearchFech", 0);
+    for (const char* code : {"000001", "000002", "000003"}) closing(code, 10, 0);
+    board();
+    QStringList left;
+    dialogs().onExec(u8("TBuscWin"), [&](QDialog& d) {
+        auto& w = static_cast<qv::search::TBuscWin&>(d);
+        if (!w.tabsLoaded()) {
+            QSignalSpy chegou(&w, &qv::search::TBuscWin::tabsReady);
+            EXPECT_TRUE(chegou.wait(20000)) << "the tabs never came";
+        }
+        qv::models::DatasetModel* m = w.NJGrid->datasetModel();
+        m->setMarked(0, true);
+        m->setMarked(2, true);
+        EXPECT_TRUE(w.UserButton1->isEnabled());
+        dialogs().answerChoice(u8("FechEntrEditOPC"), 1);
+        dialogs().answerMessage(mrYes);
+        dialogs().answerMessage(mrOk);
+        w.UserButton1->click();
+        EXPECT_EQ(m->markedCount(), 0);
+        left = valuesOf(*w.gridDataSet(), "ENT_CODENTRADA");
+        return int(QDialog::Rejected);
+    });
+    front().HistFechExecute();
+    EXPECT_EQ(messages().value(0),
+              u8("Atenção, se os 2 registros selecionados forem excluídos, não poderão ser "
+                 "recuperados posteriormente! Tem certeza que deseja excluí-los?"));
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")), 1);
+    EXPECT_EQ(left, QStringList{value(u8("SELECT ENT_CODENTRADA FROM ENTRAHOSPEDE")).toString()});
 }
