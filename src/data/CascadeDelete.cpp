@@ -140,8 +140,9 @@ void stayDependents(const Cascade& k, const Stay& s) {
 
 // Everything that points at a reservation about to go, so that the next reservation given its
 // code inherits nothing: billing records, companions and lines lose the link (and go when they
-// belong to nothing else), stays taken over from it forget it.
-void reservationDependents(const Cascade& k, const QString& r) {
+// belong to nothing else), stays taken over from it forget it. `audited`: its own audit line is
+// written here (a reservation deleted on its own gets its line from the reservation's rules).
+void reservationDependents(const Cascade& k, const QString& r, bool audited = true) {
     qv::db::Connection& c = k.c;
     const QVariantList p{r};
     c.exec(QStringLiteral("UPDATE COBRANCAS SET BOL_CODRESERVA = NULL WHERE BOL_CODRESERVA = ?"
@@ -160,7 +161,7 @@ void reservationDependents(const Cascade& k, const QString& r) {
     k.orphans(false, false, true);
     c.exec(QStringLiteral("UPDATE ENTRAHOSPEDE SET ENT_CODRESERVA = NULL WHERE ENT_CODRESERVA = ?"),
            p);
-    if (k.audit)
+    if (k.audit && audited)
         k.log(lang(QStringLiteral("Exclusão efetuada em \"Reservas\" no código de registro: ")) +
               r + k.byUser());
 }
@@ -254,7 +255,8 @@ void DMData::ExcluirFechRelacSQL(const QString& NomeTabela, const QString& Campo
         c.exec(QStringLiteral("DELETE FROM PACOTES WHERE PCT_CODCATEGORIA = ?"), {c0});
 
     if (tabela == QLatin1String("RESERVAS"))
-        for (const QString& r : reservationsWhere(c, CampoCodigo, c0)) reservationDependents(k, r);
+        for (const QString& r : reservationsWhere(c, CampoCodigo, c0))
+            reservationDependents(k, r, false);
 
     if (tabela == QLatin1String("APARTAMENTO"))
         k.log(lang(QStringLiteral("Foram excluídos todos os registros de quartos/apartamentos "

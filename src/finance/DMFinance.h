@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "finance/products/PriceCalculator.h"
+#include "finance/stock/BarEdit.h"
 #include "finance/stock/StockLedger.h"
 #include "platform/system/Part.h"
 
@@ -78,7 +79,8 @@ public:
     void TBStoqProdNewRecord();
     void TBStoqProdBeforeInsert();
     void TBStoqProdBeforeEdit();
-    void TBStoqProdAfterEdit();  // also after a cancel
+    void TBStoqProdAfterEdit();
+    void TBStoqProdAfterCancel();
     void TBStoqProdBeforePost();
     void TBStoqProdAfterPost();
     void TBStoqProdBeforeDelete();
@@ -87,6 +89,9 @@ public:
     void TBStoqProdCalcFields(qv::db::Dataset& ds);
     // Reopens QryCadProd and goes back to the same product.
     void SelProdEstoq();
+    // TDM.Codigo/TDM.ValorVariavel: the one edit context of a consumption line or a movement,
+    // shared with the consumption rules.
+    qv::stock::BarEdit& barEdit() { return m_barEdit; }
 
 private:
     void bindProducts();
@@ -100,4 +105,5 @@ private:
 
     struct NoticePause;
     std::unique_ptr<NoticePause> m_pausa;  // notices off while a movement is deleted
+    qv::stock::BarEdit m_barEdit;
 };

@@ -7,6 +7,7 @@
 #include "platform/db/OpenScope.h"
 #include "platform/db/SqlDatasets.h"
 #include "ui/CompUi.h"
+#include "ui/MainWindowLink.h"
 #include "ui/OperationGate.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
@@ -16,6 +17,7 @@ using qv::db::OpenScope;
 using qv::ui::lang;
 
 void CompFinance::EstoqueExecute() {
+    qv::ui::hideMainPanel(qv::ui::MainWindowLink::Panel::Rooms);
     bool cadastrar = false;
     qv::part<CompErrors>().Comando([&cadastrar] {
         qv::ui::OperationGate& portao = qv::part<qv::ui::OperationGate>();

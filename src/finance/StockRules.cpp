@@ -104,6 +104,11 @@ void DMFinance::TBStoqProdAfterEdit() {
     tipo().setReadOnly(true);
 }
 
+void DMFinance::TBStoqProdAfterCancel() {
+    tipo().setReadOnly(true);
+    m_barEdit.clear();
+}
+
 void DMFinance::TBStoqProdBeforeEdit() {
     Dataset& d = dm().TBStoqProd;
     if (!d.field(QStringLiteral("BAR_CONTROLE")).isNull() &&
@@ -111,6 +116,8 @@ void DMFinance::TBStoqProdBeforeEdit() {
                                  "hospedagem! Tem certeza que deseja alterá-lo?")),
              mtConfirmation))
         qv::db::abort();
+    const Movement antes = movimentoAtual();
+    m_barEdit.begin(qv::stock::BarEdit::Side::Stock, antes.produto, antes.quantidade);
 }
 
 void DMFinance::TBStoqProdBeforePost() {
@@ -135,8 +142,13 @@ void DMFinance::TBStoqProdBeforePost() {
         qv::stock::applyMovement(c, std::nullopt, depois);
         return;
     }
-    // An edit: the balance and the summary move by the exact difference from the row as read.
-    const Movement antes = movimento(d, [](const Field& f) { return f.oldValue(); });
+    // An edit: the balance and the summary move by the exact difference from the movement as
+    // its edit began.
+    Movement antes = movimento(d, [](const Field& f) { return f.oldValue(); });
+    if (m_barEdit.fromStock()) {
+        antes.produto = m_barEdit.product();
+        antes.quantidade = m_barEdit.quantity();
+    }
     qv::stock::applyMovement(c, antes, depois);
     const Field& bar = d.field(QStringLiteral("BAR_CONTROLE"));
     if (!bar.isNull()) qv::stock::followLine(c, bar.asLargeInt(), depois.quantidade, false);
@@ -144,6 +156,7 @@ void DMFinance::TBStoqProdBeforePost() {
 
 void DMFinance::TBStoqProdAfterPost() {
     tipo().setReadOnly(true);
+    m_barEdit.clear();
 }
 
 void DMFinance::TBStoqProdBeforeDelete() {
@@ -154,6 +167,8 @@ void DMFinance::TBStoqProdBeforeDelete() {
                                  "hospedagem! Tem certeza que deseja excluí-lo?")),
              mtConfirmation))
         qv::db::abort();
+    const Movement antes = movimentoAtual();
+    m_barEdit.begin(qv::stock::BarEdit::Side::Stock, antes.produto, antes.quantidade);
     regras().IniciaRegra(d);
     qv::db::Connection& c = connection();
     if (!bar.isNull()) qv::stock::followLine(c, bar.asLargeInt(), 0, true);
@@ -203,13 +218,18 @@ void DMFinance::bindStock() {
     s.beforeInsert = [this](Dataset&) { TBStoqProdBeforeInsert(); };
     s.beforeEdit = [this](Dataset&) { TBStoqProdBeforeEdit(); };
     s.afterEdit = [this](Dataset&) { TBStoqProdAfterEdit(); };
-    s.afterCancel = [this](Dataset&) { TBStoqProdAfterEdit(); };
+    s.afterCancel = [this](Dataset&) { TBStoqProdAfterCancel(); };
     s.beforeCancel = [&r](Dataset& d) { r.DesfazRegra(d); };
     s.beforePost = beforeRule(r, [this](Dataset&) { TBStoqProdBeforePost(); });
     s.afterPost = [this,
                    h = afterRule(r, [this](Dataset&) { TBStoqProdAfterPost(); })](Dataset& d) {
         h(d);
         releProdutos();
+    };
+    // A save that fails leaves no edit context behind.
+    s.onPostError = [this, desfaz = s.onPostError](Dataset& d) {
+        m_barEdit.clear();
+        if (desfaz) desfaz(d);
     };
     // The notices are paused from the delete's first rule to its commit or its failure.
     s.beforeDelete =
@@ -219,6 +239,7 @@ void DMFinance::bindStock() {
                 h(d);
             } catch (...) {
                 m_pausa.reset();
+                m_barEdit.clear();
                 throw;
             }
         };
@@ -227,14 +248,17 @@ void DMFinance::bindStock() {
             h(d);
         } catch (...) {
             m_pausa.reset();
+            m_barEdit.clear();
             throw;
         }
         m_pausa.reset();
+        m_barEdit.clear();
         releProdutos();
     };
     s.onDeleteError = [this, desfaz = s.onDeleteError](Dataset& d) {
         if (desfaz) desfaz(d);
         m_pausa.reset();
+        m_barEdit.clear();
     };
 
     Dataset& mv = m.TBMvToProd;

@@ -126,9 +126,11 @@ CompFrontDesk::~CompFrontDesk() = default;
 // the frame
 
 void CompFrontDesk::runDeskCommand(const QString& menuItem, const QString& accessSentence,
-                                   const std::function<void(const BoardRoom&)>& work) {
+                                   const std::function<void(const BoardRoom&)>& work,
+                                   bool buttonsOff) {
     comando([&] {
-        const MainButtonsOff off;
+        std::optional<MainButtonsOff> off;
+        if (buttonsOff) off.emplace();
         if (accessSentence.isEmpty()) {
             if (!gate().TestLogoff()) return;
             if (!gate().MenuItemEnabled(menuItem)) {
@@ -271,10 +273,11 @@ bool CompFrontDesk::DockFPgtoExecute() {
     return true;
 }
 
-bool CompFrontDesk::BuscaCliente(const QString& codigo) {
+bool CompFrontDesk::BuscaCliente(const QString& codigo, const QString& nome) {
     CompSearch& busca = qv::part<CompSearch>();
     return busca.NewBuscWin({.Tabela = &dm().TBHosp,
                              .Codigo = codigo,
+                             .Nome = nome,
                              .Tipo = QStringLiteral("Cliente"),
                              .Relatorio = lang(QStringLiteral("&Relatórios")),
                              .WinNum = busca.WinAtivo + 1});

@@ -35,9 +35,11 @@ public:
     // The main buttons off (and on again however it ends); the gate on the main-menu item with
     // its access sentence (an empty sentence: the logoff test and the right, no access line);
     // on an empty room board the no-rooms notice instead of the work; the room board rebuilt at
-    // the end. The work gets the room selected on the board. An error is shown.
+    // the end. The work gets the room selected on the board. An error is shown. The main buttons
+    // are off while it runs unless `buttonsOff` is false.
     void runDeskCommand(const QString& menuItem, const QString& accessSentence,
-                        const std::function<void(const qv::frontdesk::BoardRoom&)>& work);
+                        const std::function<void(const qv::frontdesk::BoardRoom&)>& work,
+                        bool buttonsOff = true);
 
     // ---- actions
     // "&Cancelar": after the question, the stay of the selected room and everything of its own
@@ -57,7 +59,7 @@ public:
     // The guest search (TComponentes.NewBuscWin with Tipo "Cliente", report button
     // "&Relatórios", starting on the guest codigo). True when a guest was chosen: TBHosp stands
     // on it.
-    bool BuscaCliente(const QString& codigo);
+    bool BuscaCliente(const QString& codigo, const QString& nome = {});
 
     // ---- amount edits (EditValor31 ... EditValor133, kept here and lent to the windows)
     // Null for an unknown number or without a graphical application.
@@ -140,8 +142,9 @@ public:
     void AbreBuscAcomp(const QString& filter, const QString& caption);
     void BuscAcompUserButton1Click();  // "&Inserir"
     void BuscAcompUserButton2Click();  // "&Excluir"
-    // The guest picker behind the guest combos LookupComboHosp3 .. LookupComboHosp6.
-    void LookupComboHosp4ButtonClick(const QString& combo);
+    // The guest picker behind the guest combos LookupComboHosp3 .. LookupComboHosp6; `typed` is
+    // the combo's text, the name the billing record's combo (6) searches for.
+    void LookupComboHosp4ButtonClick(const QString& combo, const QString& typed = {});
     // A key in a guest combo: any key but Esc opens the picker; true when it did.
     bool LookupComboHosp4KeyPress(const QString& combo, int key);
     // The payer name LookupComboHosp6 chose (NomeSacado of the billing record).

@@ -5,7 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "frontdesk/charges/BarEdit.h"
+#include "finance/stock/BarEdit.h"
 #include "frontdesk/stays/AmountEdits.h"
 #include "frontdesk/stays/Instant.h"
 #include "frontdesk/stays/StayTotals.h"
@@ -223,9 +223,8 @@ private:
 public:
     struct Charges;
     void BindChargeRules();
-    // TDM.Codigo/TDM.ValorVariavel of a consumption line: its product and quantity when its edit
-    // began, and the side that started the change.
-    qv::frontdesk::BarEdit& barEdit();
+    // TDM.Codigo/TDM.ValorVariavel: the edit context the stock rules share (DMFinance::barEdit).
+    qv::stock::BarEdit& barEdit();
     // The stay the calls and consumption lines of the editing context belong to: the stay being
     // closed, the open stay, or, with neither open, the board's room's stay.
     QString chargeStay() const;

@@ -566,6 +566,11 @@ void THOTELJanelaMenuPrincipal::instalaGanchos() {
     }
 }
 
+void THOTELJanelaMenuPrincipal::hidePanel(Panel panel) {
+    QFrame* painel = panel == Panel::Calls ? PanelLigacoes : PanelQuartos;
+    if (painel) painel->hide();
+}
+
 void THOTELJanelaMenuPrincipal::showBusy(bool busy) {
     QPalette p = StatusBarLed->palette();
     p.setColor(QPalette::Window, busy ? QColor(Qt::red) : palette().color(QPalette::Window));

@@ -51,6 +51,7 @@ public:
     void showProgress(int percent) override { MostraProgresso(percent); }
     void showBusy(bool busy) override;
     void switchMainButtons(bool on) override { LigaDesligaBotoes(on); }
+    void hidePanel(Panel panel) override;
 
 protected:
     // ---- what the room board asks of the window

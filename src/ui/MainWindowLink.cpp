@@ -32,4 +32,8 @@ QWidget* mainWindow() {
     return mainWindowLink() ? installed().widget.data() : nullptr;
 }
 
+void hideMainPanel(MainWindowLink::Panel panel) {
+    if (MainWindowLink* link = mainWindowLink()) link->hidePanel(panel);
+}
+
 }  // namespace qv::ui

@@ -20,6 +20,10 @@ public:
     // THOTELJanelaMenuPrincipal.LigaDesligaBotoes: the main buttons off before an operation, on
     // again (as the user's rights allow) after it.
     virtual void switchMainButtons(bool on) { (void)on; }
+    // The floating panels of the main button bar: the calls panel (PanelLigacoes) and the room
+    // panel (PanelQuartos), hidden by the charge commands and by the stock window.
+    enum class Panel { Calls, Rooms };
+    virtual void hidePanel(Panel panel) { (void)panel; }
 
 protected:
     ~MainWindowLink() = default;
@@ -28,5 +32,7 @@ protected:
 void setMainWindow(MainWindowLink* window);  // null: the main window is gone
 MainWindowLink* mainWindowLink();
 QWidget* mainWindow();  // the main window's widget; null without one
+// Hides a floating panel of the main window, when there is one.
+void hideMainPanel(MainWindowLink::Panel panel);
 
 }  // namespace qv::ui

@@ -7,6 +7,7 @@
 #include "platform/db/OpenScope.h"
 #include "platform/db/SqlDatasets.h"
 #include "ui/CompUi.h"
+#include "ui/MainWindowLink.h"
 #include "ui/OperationGate.h"
 #include "ui/Translate.h"
 #include "windows/records/CompRecords.h"
@@ -37,6 +38,11 @@ public:
     PagPendList(const PagPendList&) = delete;
     PagPendList& operator=(const PagPendList&) = delete;
 };
+
+// Each charge command starts by hiding the calls panel of the main window.
+void hideCallsPanel() {
+    qv::ui::hideMainPanel(qv::ui::MainWindowLink::Panel::Calls);
+}
 
 QString stayFilter(const char* column, const QString& stay) {
     return QLatin1String(column) + QStringLiteral(" = ") + qv::db::quoteLiteral(stay);
@@ -141,18 +147,21 @@ void CompFrontDesk::linesOfStay(const BoardRoom& room, LineKind kind) {
 }
 
 void CompFrontDesk::LigacoesExecute() {
+    hideCallsPanel();
     runDeskCommand(QStringLiteral("MLigacoes"),
                    QStringLiteral("Acessou o botão \"Ligações\" na \"Recepção\" o usuário: "),
                    [this](const BoardRoom& b) { linesOfStay(b, LineKind::Ligacoes); });
 }
 
 void CompFrontDesk::ConsumoExecute() {
+    hideCallsPanel();
     runDeskCommand(QStringLiteral("MConsumo"),
                    QStringLiteral("Acessou o botão \"Consumo\" na \"Recepção\" o usuário: "),
                    [this](const BoardRoom& b) { linesOfStay(b, LineKind::Consumo); });
 }
 
 void CompFrontDesk::DescAcresExecute() {
+    hideCallsPanel();
     runDeskCommand(
         QStringLiteral("MDescAcres"),
         QStringLiteral("Acessou o botão \"Descontos/Acréscimos\" na \"Recepção\" o usuário: "),
@@ -168,6 +177,7 @@ void CompFrontDesk::AdiantamentoExecute() {
 }
 
 void CompFrontDesk::AbrePagPendAdiant(bool pending) {
+    hideCallsPanel();
     runDeskCommand(
         pending ? QStringLiteral("MPendencias") : QStringLiteral("MAdiantamentos"),
         pending ? QStringLiteral("Acessou o botão \"Pendências\" na \"Recepção\" o usuário: ")

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "finance/stock/BarEdit.h"
 #include "finance/stock/StockLedger.h"
-#include "frontdesk/charges/BarEdit.h"
 #include "frontdesk/stays/AmountEdits.h"
 
 namespace qv::db {
@@ -20,6 +20,6 @@ qint64 nextNumber(qv::db::Connection& c, LineKind kind);
 // changed one moves its exit, and a line given another product loses its exit (the stock comes
 // back) and gets a new one. `before` is the line when its edit began.
 void followLine(qv::db::Connection& c, const qv::stock::ConsumptionExit& line,
-                const BarEdit& before, bool inserted);
+                const qv::stock::BarEdit& before, bool inserted);
 
 }  // namespace qv::frontdesk::charges

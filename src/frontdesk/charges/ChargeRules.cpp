@@ -8,6 +8,7 @@
 #include "data/DMData.h"
 #include "data/registers/DMRegisters.h"
 #include "data/registers/RegisterRules.h"
+#include "finance/DMFinance.h"
 #include "finance/stock/ConsumptionDoors.h"
 #include "finance/stock/StockLedger.h"
 #include "frontdesk/DMFrontDesk.h"
@@ -27,6 +28,7 @@ using qv::db::Field;
 using qv::ui::lang;
 using namespace qv::frontdesk;
 using namespace qv::rules;
+using qv::stock::BarEdit;
 
 namespace {
 
@@ -114,7 +116,6 @@ private:
 };
 
 struct DMFrontDesk::Charges {
-    BarEdit bar;
     std::optional<bool> advances;
     bool inserting = false;  // the line being posted is new
     std::unique_ptr<ChargeDoors> doors;
@@ -125,7 +126,7 @@ void DMFrontDesk::dropCharges(Charges* c) {
 }
 
 BarEdit& DMFrontDesk::barEdit() {
-    return m_charges->bar;
+    return qv::part<DMFinance>().barEdit();
 }
 
 QString DMFrontDesk::chargeStay() const {
@@ -212,7 +213,7 @@ void DMFrontDesk::TBBarCalcFields(Dataset& ds) {
         QStringLiteral("SELECT PRO_ESTOQATUAL FROM PRODUTO WHERE PRO_CODPRODUTO = ?"), {product});
     if (!stock.isValid()) return;
     const Field& q = ds.field(kBarQuantidade);
-    const BarEdit now = ds.state() == DataSetState::Insert ? BarEdit() : m_charges->bar;
+    const BarEdit now = ds.state() == DataSetState::Insert ? BarEdit() : barEdit();
     ds.field(QStringLiteral("PrevEstoq"))
         .setAsFloat(now.forecast(product, stock.toDouble(), q.isNull() ? 0.0 : q.asFloat()));
 }
@@ -243,13 +244,13 @@ bool DMFrontDesk::SelProdEntr() {
 
 void DMFrontDesk::TBBarBeforeEdit() {
     Dataset& b = dm().TBBar;
-    if (m_charges->bar.fromStock()) return;
-    m_charges->bar.begin(BarEdit::Side::Line, b.field(kBarProduto).asString(),
-                         b.field(kBarQuantidade).asFloat());
+    if (barEdit().fromStock()) return;
+    barEdit().begin(BarEdit::Side::Line, b.field(kBarProduto).asString(),
+                    b.field(kBarQuantidade).asFloat());
 }
 
 void DMFrontDesk::TBBarBeforeCancel() {
-    if (!m_charges->bar.fromStock()) m_charges->bar.clear();
+    if (!barEdit().fromStock()) barEdit().clear();
 }
 
 void DMFrontDesk::TBBarBeforePost() {
@@ -275,7 +276,7 @@ void DMFrontDesk::TBBarBeforePost() {
 
 // After the line is written, inside its transaction: its exit.
 void DMFrontDesk::TBBarAfterPost() {
-    BarEdit& edit = m_charges->bar;
+    BarEdit& edit = barEdit();
     if (!edit.fromStock()) {
         charges::followLine(connection(), exitOf(dm().TBBar), edit, m_charges->inserting);
         edit.clear();
@@ -286,7 +287,7 @@ void DMFrontDesk::TBBarAfterPost() {
 void DMFrontDesk::TBBarBeforeDelete() {
     Dataset& b = dm().TBBar;
     regras().IniciaRegra(b);
-    if (!m_charges->bar.fromStock()) OperEstoq(QStringLiteral("Excluir"));
+    if (!barEdit().fromStock()) OperEstoq(QStringLiteral("Excluir"));
     if (dm().CtrlUserActive)
         auditLine(lang(QStringLiteral(
                       "Exclusão efetuada no cadastro de \"Consumo\" no código de entrada: ")) +
@@ -312,31 +313,23 @@ void DMFrontDesk::OperBar(qint64 barControle, double quantidade, bool excluir) {
                                            " WHERE BAR_CONTROLE = ?"));
     st.bind(1, barControle);
     if (!st.step()) return;  // an exit whose line is gone
+    // The line follows by SQL: its own rules, which would move the exit again, do not run.
     const QString stay = st.value(0).toString();
-    BarEdit& edit = m_charges->bar;
-    const BarEdit before = edit;
-    edit.begin(BarEdit::Side::Stock, st.value(1).toString(), st.value(2).toDouble());
     const double unitario = st.value(3).toDouble();
     st.reset();
-    try {
-        if (excluir)
-            c.exec(QStringLiteral("DELETE FROM BAR WHERE BAR_CONTROLE = ?"), {barControle});
-        else
-            c.exec(QStringLiteral("UPDATE BAR SET BAR_QUANTIDADE = ?, BAR_VALORTOTAL = ?"
-                                  " WHERE BAR_CONTROLE = ?"),
-                   {quantidade, unitario * quantidade, barControle});
-        if (dm().CtrlUserActive)
-            auditLine(lang(excluir ? QStringLiteral("Exclusão efetuada no cadastro de "
-                                                    "\"Consumo\" no código de entrada: ")
-                                   : QStringLiteral("Gravações foram efetuadas no cadastro de "
-                                                    "\"Consumo\" no código de entrada: ")) +
-                      stay + byUser(true));
-        StoreBarTotal(stay);
-    } catch (...) {
-        edit = before;
-        throw;
-    }
-    edit = before;
+    if (excluir)
+        c.exec(QStringLiteral("DELETE FROM BAR WHERE BAR_CONTROLE = ?"), {barControle});
+    else
+        c.exec(QStringLiteral("UPDATE BAR SET BAR_QUANTIDADE = ?, BAR_VALORTOTAL = ?"
+                              " WHERE BAR_CONTROLE = ?"),
+               {quantidade, unitario * quantidade, barControle});
+    if (dm().CtrlUserActive)
+        auditLine(lang(excluir ? QStringLiteral("Exclusão efetuada no cadastro de "
+                                                "\"Consumo\" no código de entrada: ")
+                               : QStringLiteral("Gravações foram efetuadas no cadastro de "
+                                                "\"Consumo\" no código de entrada: ")) +
+                  stay + byUser(true));
+    StoreBarTotal(stay);
     // A lines window open meanwhile shows the line as it is now.
     Dataset& b = dm().TBBar;
     if (b.active() && !b.isEditing()) b.refresh();
@@ -518,10 +511,9 @@ void DMFrontDesk::BindChargeRules() {
     label(l, "LIG_MINFALADO", "Minutos Gastos").setRequired(true).onChange = [this](Field&) {
         TBLigLIG_MINFALADOChange();
     };
-    label(l, "LIG_MINVALOR", "Valor por Minuto").setRequired(true).onChange = [this](Field&) {
-        TBLigLIG_MINFALADOChange();
-    };
-    label(l, "LIG_TOTAL", "Total a Cobrar");
+    label(l, "LIG_MINVALOR", "Valor por Minuto").setRequired(true).setCurrency(true).onChange =
+        [this](Field&) { TBLigLIG_MINFALADOChange(); };
+    label(l, "LIG_TOTAL", "Total a Cobrar").setCurrency(true);
     l.onNewRecord = [this](Dataset&) { TBLigNewRecord(); };
     l.beforePost = beforeRule(r, [this](Dataset&) { TBLigBeforePost(); });
     l.beforeCancel = [&r](Dataset& d) { r.DesfazRegra(d); };
@@ -538,10 +530,10 @@ void DMFrontDesk::BindChargeRules() {
     label(b, "BAR_QUANTIDADE", "Quantidade").onChange = [this](Field&) {
         TBBarBAR_QUANTIDADEChange();
     };
-    label(b, "BAR_VALORUNITARIO", "Valor Unitário").onChange = [this](Field&) {
+    label(b, "BAR_VALORUNITARIO", "Valor Unitário").setCurrency(true).onChange = [this](Field&) {
         TBBarBAR_QUANTIDADEChange();
     };
-    label(b, "BAR_VALORTOTAL", "Valor Total");
+    label(b, "BAR_VALORTOTAL", "Valor Total").setCurrency(true);
     b.addLookupField(
          QStringLiteral("Produto"), qv::db::DataType::String, 50,
          {&m.TBProd, kBarProduto, QStringLiteral("PRO_CODPRODUTO"), QStringLiteral("PRO_PRODUTO")})
@@ -564,7 +556,7 @@ void DMFrontDesk::BindChargeRules() {
         try {
             TBBarAfterPost();
         } catch (...) {
-            m_charges->bar.clear();
+            if (!barEdit().fromStock()) barEdit().clear();
             r.DesfazRegra(d);
             try {
                 d.refresh();

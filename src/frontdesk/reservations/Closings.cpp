@@ -10,12 +10,12 @@
 #include "platform/db/OpenScope.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/models/DbGrid.h"
-#include "reports/CompReports.h"
 #include "ui/CompUi.h"
 #include "ui/NamedWindows.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
 #include "windows/records/CompRecords.h"
+#include "windows/search/CompSearch.h"
 
 using qv::db::Dataset;
 using qv::ui::lang;
@@ -36,68 +36,31 @@ QString code(const Dataset& ds) {
     return f ? f->asString() : QString();
 }
 
-// The exit of a closing as "yyyy-MM-dd HH:mm".
-const QString kSaida = QStringLiteral(
-    "(substr(ENT_DATASAIDA, 1, 10) || ' ' || substr(COALESCE(ENT_HORASAIDA, '00:00'), 1, 5))");
-
-// The closings of the period of TDM.MDateTime in the situation asked (0 all, 1 with an amount
-// due, 2 without), the latest exit first.
-QString closingsOfPeriod(int situacao) {
-    QString sql = QStringLiteral("SELECT ") + kSaida +
-                  QStringLiteral(
-                      " AS SAIDA, * FROM ENTRAHOSPEDE, HOSPEDE, APARTAMENTO, CATEGORIA"
-                      " WHERE ENT_HORASAIDA IS NOT NULL AND ") +
-                  kSaida +
-                  QStringLiteral(
-                      " BETWEEN :inicio AND :fim"
-                      " AND APA_CODAPARTAMENTO = ENT_CODAPARTAMENTO"
-                      " AND HOS_CODHOSPEDE = ENT_CODHOSPEDE AND CAT_CODCATEGORIA = "
-                      "APA_CODCATEGORIA");
-    if (situacao == 1) sql += QStringLiteral(" AND COALESCE(ENT_PENDENCIAS, 0) <> 0");
-    if (situacao == 2) sql += QStringLiteral(" AND COALESCE(ENT_PENDENCIAS, 0) = 0");
-    return sql + QStringLiteral(" ORDER BY SAIDA DESC");
-}
-
-// The search of closings: the period, then "Listagem de Fechamentos" over the closings of it.
-// True when a closing was chosen. The search window of kind "Fechamento" takes its place once
-// it exists.
+// The search of closings (the search window of kind "Fechamento", or its simplified variant:
+// the period, then "Listagem de Fechamentos") in the situation asked: 0 all, 1 with an amount
+// due, 2 without. True when a closing was chosen.
 bool searchClosings(const QString& codigo, int situacao) {
     DMData& data = dm();
-    qv::db::MemTable& periodo = data.MDateTime;
-    if (!periodo.active()) periodo.open();
-    struct Close {
-        qv::db::MemTable& m;
-        ~Close() {
-            if (m.active()) m.close();
-        }
-    } close{periodo};
-    if (!qv::part<CompReports>().DateTimeDialog()) return false;
-    const auto moment = [&periodo](const char* date, const char* time) {
-        return periodo.field(QLatin1String(date)).asDate().toString(Qt::ISODate) +
-               QLatin1Char(' ') +
-               periodo.field(QLatin1String(time)).asTime().toString(QStringLiteral("HH:mm"));
-    };
+    CompSearch& busca = qv::part<CompSearch>();
     qv::db::Query& q = data.QryTBFechEntr;
-    const QString kept = q.sql();
-    struct Restore {
+    q.setFiltered(true);
+    struct Closed {
         qv::db::Query& q;
-        QString sql;
-        ~Restore() {
-            try {
-                q.close();
-                q.setSql(sql);
-            } catch (const std::exception& e) {
-                qWarning("QryTBFechEntr not restored: %s", e.what());
-            }
+        ~Closed() {
+            q.setFiltered(false);
+            if (q.active()) q.close();
         }
-    } restore{q, kept};
-    q.close();
-    q.setSql(closingsOfPeriod(situacao));
-    q.setParam(QStringLiteral("inicio"), moment("DataInicial", "HoraInicial"));
-    q.setParam(QStringLiteral("fim"), moment("DataFinal", "HoraFinal"));
-    q.open();
-    if (!codigo.isEmpty()) q.locate(QStringLiteral("ENT_CODENTRADA"), codigo);
-    return qv::part<CompRecords>().ExecuteLookup(QStringLiteral("BuscFech"));
+    } closed{q};
+    return busca.NewBuscWin({.Tabela = &q,
+                             .Codigo = codigo,
+                             .Tipo = QStringLiteral("Fechamento"),
+                             .Relatorio = lang(QStringLiteral("&Relatórios")),
+                             .DataEnabled = true,
+                             .DataChecked = true,
+                             .RGroupListEnabled = true,
+                             .MultReg = false,
+                             .SitIndex = situacao,
+                             .WinNum = 1});
 }
 
 }  // namespace
@@ -110,17 +73,19 @@ void CompFrontDesk::HistFechExecute() {
 }
 
 void CompFrontDesk::PendentesExecute() {
-    runDeskCommand(QStringLiteral("Pendentes1"),
-                   QStringLiteral("Acessou o ítem \"Pendentes\" no menu "
-                                  "\"Movimentação/Pendências\" o usuário: "),
-                   [this](const BoardRoom&) { AbreBuscaFechamentos(1); });
+    runDeskCommand(
+        QStringLiteral("Pendentes1"),
+        QStringLiteral("Acessou o ítem \"Pendentes\" no menu "
+                       "\"Movimentação/Pendências\" o usuário: "),
+        [this](const BoardRoom&) { AbreBuscaFechamentos(1); }, false);
 }
 
 void CompFrontDesk::NoPendentesExecute() {
-    runDeskCommand(QStringLiteral("NoPendentes1"),
-                   QStringLiteral("Acessou o ítem \"Não Pendentes\" no menu "
-                                  "\"Movimentação/Pendências\" o usuário: "),
-                   [this](const BoardRoom&) { AbreBuscaFechamentos(2); });
+    runDeskCommand(
+        QStringLiteral("NoPendentes1"),
+        QStringLiteral("Acessou o ítem \"Não Pendentes\" no menu "
+                       "\"Movimentação/Pendências\" o usuário: "),
+        [this](const BoardRoom&) { AbreBuscaFechamentos(2); }, false);
 }
 
 void CompFrontDesk::AbreBuscaFechamentos(int situacao) {
@@ -143,9 +108,14 @@ void CompFrontDesk::AbreBuscaFechamentos(int situacao) {
 
 void CompFrontDesk::BuscFechEntrUserButton1Click() {
     DMData& data = dm();
+    // The closing highlighted: the search window has put the closings query on it; the rows and
+    // their marks are those of the window's grid.
     Dataset& lista = data.QryTBFechEntr;
+    qv::models::DbGrid* grid = qv::part<CompRecords>().GetActiveGrid();
+    qv::models::DatasetModel* model = grid ? grid->datasetModel() : nullptr;
+    Dataset* linhas = model && model->dataSet() ? model->dataSet() : &lista;
     CompUi& ui = qv::part<CompUi>();
-    if (!lista.active() || lista.isEmpty()) {
+    if (!lista.active() || lista.isEmpty() || !linhas->active() || linhas->isEmpty()) {
         ui.MsgNotList();
         return;
     }
@@ -176,15 +146,13 @@ void CompFrontDesk::BuscFechEntrUserButton1Click() {
         return;
     }
 
-    qv::models::DbGrid* grid = qv::part<CompRecords>().GetActiveGrid();
-    qv::models::DatasetModel* model = grid ? grid->datasetModel() : nullptr;
     if (model && model->markedCount() == 0 && model->currentRow() >= 0)
         model->setMarked(model->currentRow(), true);
     QStringList codes;
     if (model) {
         for (const int row : model->markedRows()) {
-            lista.gotoBookmark(model->bookmarkAt(row));
-            codes << code(lista);
+            linhas->gotoBookmark(model->bookmarkAt(row));
+            codes << code(*linhas);
         }
     } else {
         codes << code(lista);
@@ -222,4 +190,6 @@ void CompFrontDesk::BuscFechEntrUserButton1Click() {
     ui.MsgConcluido();
     if (model) model->clearMarks();
     desk().SelEntrFech();
+    // A window listing its own query lists what is left.
+    if (linhas != &lista && linhas->active()) linhas->refresh();
 }

@@ -75,10 +75,17 @@ void rekeyReservation(qv::db::Connection& c, const QString& from, const QString&
     c.exec(QStringLiteral("UPDATE PAGPEND SET CODRESERVA = ? WHERE CODRESERVA = ?"), p);
 }
 
-// The companion line of the audit: the three codes between single quotes.
+// The companion line of the audit: the three codes between single quotes. A companion of a record
+// not saved yet names the code that record will receive, not its provisional key.
 QString companionCodes(const Dataset& a) {
     const auto q = [&a](const char* column) {
-        return QLatin1Char('\'') + text(a, QLatin1String(column)) + QLatin1Char('\'');
+        QString code = text(a, QLatin1String(column));
+        if (code.startsWith(QLatin1Char('~'))) {
+            const bool stay = qstrcmp(column, "ACO_CODENTRADA") == 0;
+            code = nextCode(stay ? QStringLiteral("ENT_CODENTRADA") : kCodReserva,
+                            stay ? QStringLiteral("ENTRAHOSPEDE") : QStringLiteral("RESERVAS"));
+        }
+        return QLatin1Char('\'') + code + QLatin1Char('\'');
     };
     return q("ACO_CODENTRADA") + lang(QStringLiteral(", código de registro de reserva: ")) +
            q("ACO_CODRESERVA") + lang(QStringLiteral(" e código de registro de hóspede: ")) +
@@ -291,6 +298,13 @@ void DMFrontDesk::SelEntrFech() {
 void DMFrontDesk::bindReservationRules() {
     DMData& data = dm();
     DMRegisters& regras = qv::part<DMRegisters>();
+    // The list shows whether a reservation is active as "Sim" or "Não".
+    data.QryRes.defineField(QStringLiteral("Ativa"))
+        .setDisplayLabel(QStringLiteral("Reserva Ativa?"))
+        .onGetText = [](const qv::db::Field& f, bool) {
+        if (f.isNull()) return QString();
+        return lang(f.asBoolean() ? QStringLiteral("Sim") : QStringLiteral("Não"));
+    };
     Dataset& r = data.TBRes;
     r.addLookupField(QStringLiteral("Apartamento"), qv::db::DataType::String, 30,
                      {&data.TBApart, kCodApart, QStringLiteral("APA_CODAPARTAMENTO"),

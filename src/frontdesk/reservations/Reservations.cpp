@@ -21,6 +21,7 @@
 #include "windows/records/CompRecords.h"
 #include "windows/records/LookupDialog.h"
 #include "windows/records/RecordSpecs.h"
+#include "windows/search/CompSearch.h"
 
 using qv::db::Dataset;
 using qv::ui::lang;
@@ -147,7 +148,9 @@ void CompFrontDesk::registerReservationWindows() {
     });
     comp.SetUserButton(QStringLiteral("BuscAcomp"), 1, [this] { BuscAcompUserButton1Click(); });
     comp.SetUserButton(QStringLiteral("BuscAcomp"), 2, [this] { BuscAcompUserButton2Click(); });
-    comp.SetUserButton(QStringLiteral("BuscFech"), 1, [this] { BuscFechEntrUserButton1Click(); });
+    // The closings search's first user button, bound by name by the search windows.
+    qv::part<CompUi>().RegistraAcao(CompSearch::Alvos::BuscFechEntrUserButton1Click,
+                                    [this] { BuscFechEntrUserButton1Click(); });
     comp.SetLookupInit(QStringLiteral("BuscFech"), [](QDialog* dialog) {
         if (auto* dlg = qobject_cast<TwwLookupDlg*>(dialog)) dlg->grid()->setMultiSelect(true);
     });
@@ -345,7 +348,7 @@ void CompFrontDesk::BuscAcompUserButton2Click() {
 // ------------------------------------------------------------------------------------------
 // guest pickers
 
-void CompFrontDesk::LookupComboHosp4ButtonClick(const QString& combo) {
+void CompFrontDesk::LookupComboHosp4ButtonClick(const QString& combo, const QString& typed) {
     DMData& data = dm();
     Dataset* record = nullptr;
     const char* column = "ENT_CODHOSPEDE";
@@ -381,7 +384,7 @@ void CompFrontDesk::LookupComboHosp4ButtonClick(const QString& combo) {
                                            " WHERE ENT_CODENTRADA = ?"),
                             {b->stay})
                     .toString();
-    if (BuscaCliente(start)) NomeSacado = text(data.TBHosp, "HOS_HOSPEDE");
+    if (BuscaCliente(start, typed)) NomeSacado = text(data.TBHosp, "HOS_HOSPEDE");
 }
 
 bool CompFrontDesk::LookupComboHosp4KeyPress(const QString& combo, int key) {

@@ -14,6 +14,11 @@ using db::kNoBookmark;
 
 namespace {
 
+// A Boolean shows a check box unless it has texts of its own ("Sim"/"Não").
+bool showsCheckBox(const qv::db::Field& f) {
+    return f.dataType() == qv::db::DataType::Boolean && !f.onGetText && f.displayFormat().isEmpty();
+}
+
 bool isNumeric(DataType t) {
     switch (t) {
         case DataType::Integer:
@@ -258,7 +263,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
         return isNumeric(f->dataType()) ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
                                         : QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::CheckStateRole) return {};
-    if (role == Qt::CheckStateRole && f->dataType() != DataType::Boolean) return {};
+    if (role == Qt::CheckStateRole && !showsCheckBox(*f)) return {};
 
     // The row as the dataset has it now; the new record is the dataset's current buffer.
     int row = -1;
@@ -300,7 +305,7 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
         ds->active() && ds->canModify() && f->fieldKind() == db::FieldKind::Data && !f->readOnly();
     if (editable) {
         fl |= Qt::ItemIsEditable;
-        if (f->dataType() == DataType::Boolean) fl |= Qt::ItemIsUserCheckable;
+        if (showsCheckBox(*f)) fl |= Qt::ItemIsUserCheckable;
     }
     return fl;
 }
@@ -341,7 +346,7 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     db::Dataset* ds = dataSet();
     const Field* f0 = fieldAt(index.column());
     if (!ds || !f0 || !ds->active()) return false;
-    if (role == Qt::CheckStateRole && f0->dataType() != DataType::Boolean) return false;
+    if (role == Qt::CheckStateRole && !showsCheckBox(*f0)) return false;
     if (role != Qt::EditRole && role != Qt::CheckStateRole) return false;
     const QString name = m_columns[index.column()];
     const Bookmark bm = m_rows[index.row()];

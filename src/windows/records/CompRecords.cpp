@@ -137,7 +137,7 @@ QList<LookupSpec> lookupSpecs() {
          col("CAT_CATEGORIA", "Categoria"), col("PCT_NOME", "Pacote de Preços"),
          col("RES_DATAENTRADA", "Data de Entrada"), col("RES_HORAENTRADA", "Hora de Entrada"),
          col("RES_DATASAIDA", "Data de Saída"), col("RES_HORAPREVISAO", "Hora de Saída"),
-         col("RES_CODRESERVA", "Código da Reserva")});
+         col("RES_CODRESERVA", "Código da Reserva"), col("Ativa", "Reserva Ativa?")});
     add("BuscPacote", "Selecione o Pacote de Preços",
         btn("&Cadastro", [] { qv::part<CompRegisters>().BuscPacoteUserButton1Click(); }),
         grade("&Relatórios"), "TBPacotes",

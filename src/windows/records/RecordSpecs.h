@@ -126,6 +126,11 @@ inline FieldSpec Values(FieldSpec f, QStringList shown, QStringList stored = {})
     f.stored = std::move(stored);
     return f;
 }
+// The editor's own name (EditValor1 for a calculator edit of an amount).
+inline FieldSpec Named(FieldSpec f, const char* objectName) {
+    f.objectName = QString::fromUtf8(objectName);
+    return f;
+}
 inline FieldSpec Page(FieldSpec f, const char* page) {
     f.page = QString::fromUtf8(page);
     return f;

@@ -323,6 +323,7 @@ QWidget* TwwRecordViewForm::makeEditor(const FieldSpec& f, db::Field& field, QWi
         editor = memo;
     } else {
         editor = widgets::createEditor(field, m_source, parent);
+        if (!f.objectName.isEmpty()) editor->setObjectName(f.objectName);
     }
     editor->setProperty("qv_field", field.fieldName());
 

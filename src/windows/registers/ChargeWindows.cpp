@@ -14,20 +14,22 @@ void CompRegisters::RegistraJanelasLancamentos() {
     const QList<Nav> completo = {Nav::First,  Nav::Prior,  Nav::Next, Nav::Last,
                                  Nav::Insert, Nav::Delete, Nav::Post, Nav::Cancel};
 
-    add(janela(
-        "EditRegLig", "Cadastro de Ligações", "DsTBLig",
-        {F("LIG_DATALIGACAO", "Data da Ligação"), F("LIG_HORALIGACAO", "Hora da Ligação"),
-         NL(F("LIG_MINFALADO", "Minutos Gastos")), F("LIG_MINVALOR", "Valor por Minuto"),
-         NL(F("LIG_NUMCHAMADO", "Número Chamado")), NL(RO(F("LIG_TOTAL", "Total a Cobrar")))},
-        completo));
+    add(janela("EditRegLig", "Cadastro de Ligações", "DsTBLig",
+               {F("LIG_DATALIGACAO", "Data da Ligação"), F("LIG_HORALIGACAO", "Hora da Ligação"),
+                NL(F("LIG_MINFALADO", "Minutos Gastos")),
+                Named(F("LIG_MINVALOR", "Valor por Minuto"), "EditValor3"),
+                NL(F("LIG_NUMCHAMADO", "Número Chamado")),
+                NL(RO(Named(F("LIG_TOTAL", "Total a Cobrar"), "EditValor4")))},
+               completo));
     add(janela(
         "EditRegBar", "Registro de Consumo", "DsTBBar",
         {F("BAR_DATA", "Data do Consumo"),
          NL(Combo(F("BAR_CODPRODUTO", "Código do Produto"), "LookupComboProd1")),
          RO(F("Produto", "Nome do Produto")), NL(F("BAR_COMANDA", "Número da Comanda")),
          NL(RO(F("EstoqueAtual", "Estoque Atual"))), F("BAR_QUANTIDADE", "Quantidade Vendida"),
-         RO(F("PrevEstoq", "Previsão de Estoque")), NL(F("BAR_VALORUNITARIO", "Valor Unitário")),
-         RO(F("BAR_VALORTOTAL", "Valor Total"))},
+         RO(F("PrevEstoq", "Previsão de Estoque")),
+         NL(Named(F("BAR_VALORUNITARIO", "Valor Unitário"), "EditValor1")),
+         RO(Named(F("BAR_VALORTOTAL", "Valor Total"), "EditValor2"))},
         completo));
     add(janela("EditAcreDescReg", "Cadastro de Acréscimos e Descontos", "DsTBAcreDesc",
                {F("DESCRICAO", "Descrição"), NL(F("DATAHORA", "Data/Hora")),

@@ -317,7 +317,8 @@ bool CompSearch::buscaFechSimplificada(const NewBuscWinArgs& a) {
     } periodClosed{p};
     if (!DialogoPeriodo()) return false;
 
-    // Closed stays whose exit (date and time, to the minute) lies in the period.
+    // Closed stays whose exit (date and time, to the minute) lies in the period, in the
+    // situation asked (1 with an amount due, 2 without).
     auto moment = [&](const char* date, const char* time) {
         const QDate dd = p.field(u8(date)).asDate();
         const QTime tt = p.field(u8(time)).asTime();
@@ -328,8 +329,10 @@ bool CompSearch::buscaFechSimplificada(const NewBuscWinArgs& a) {
         u8("SELECT %1 AS SAIDA, * FROM ENTRAHOSPEDE, HOSPEDE, APARTAMENTO, CATEGORIA WHERE "
            "ENT_HORASAIDA IS NOT NULL AND %1 >= :inicio AND %1 <= :fim AND APA_CODAPARTAMENTO = "
            "ENT_CODAPARTAMENTO AND HOS_CODHOSPEDE = ENT_CODHOSPEDE AND CAT_CODCATEGORIA = "
-           "APA_CODCATEGORIA ORDER BY SAIDA DESC")
-            .arg(exit);
+           "APA_CODCATEGORIA%2 ORDER BY SAIDA DESC")
+            .arg(exit, a.SitIndex == 1   ? u8(" AND COALESCE(ENT_PENDENCIAS, 0) <> 0")
+                       : a.SitIndex == 2 ? u8(" AND COALESCE(ENT_PENDENCIAS, 0) = 0")
+                                         : QString());
     qv::db::Query& q = dm.QryTBFechEntr;
     const QString kept = q.sql();
     struct Restore {

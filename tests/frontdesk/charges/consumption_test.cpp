@@ -4,6 +4,7 @@
 #include <memory>
 #include <random>
 
+#include "finance/DMFinance.h"
 #include "finance/FinanceFixture.h"
 #include "finance/LedgerCheck.h"
 #include "frontdesk/charges/ChargeLines.h"
@@ -222,6 +223,56 @@ TEST_F(Consumo, TheStockWindowTakesTheLineAlong) {
     EXPECT_FALSE(dm.IBD.inTransaction());
 }
 
+// One edit context for both sides: an edit of a line or of an automatic exit records its side,
+// product and unrounded quantity in the object the stock rules own; saving or cancelling either
+// clears it, and a line's own rules leave a stock-side context alone.
+TEST_F(Consumo, BothSidesShareOneEditContext) {
+    using Side = qv::stock::BarEdit::Side;
+    ASSERT_TRUE(newLine("000001", 2.5));
+    qv::stock::BarEdit& ctx = qv::part<DMFinance>().barEdit();
+    EXPECT_EQ(&desk().barEdit(), &ctx);
+    EXPECT_EQ(ctx.side(), Side::None);
+
+    Dataset& mov = dm.TBStoqProd;
+    dm.TBCadProd.open();
+    mov.open();
+    ASSERT_TRUE(mov.locate(u8("BAR_CONTROLE"), 1));
+    struct Caso {
+        const char* nome;
+        Dataset* ds;
+        Side lado;
+        const char* produto;
+        bool grava;
+    } casos[] = {
+        {"line, cancelled", &bar(), Side::Line, "000001", false},
+        {"line, saved", &bar(), Side::Line, "000001", true},
+        {"exit, cancelled", &mov, Side::Stock, "0000000000001", false},
+        {"exit, saved", &mov, Side::Stock, "0000000000001", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.ds == &mov) dialogs().answerMessage(qv::dlg::Yes);
+        c.ds->edit();
+        EXPECT_EQ(ctx.side(), c.lado);
+        EXPECT_EQ(ctx.product(), u8(c.produto));
+        EXPECT_DOUBLE_EQ(ctx.quantity(), 2.5);
+        if (c.ds == &mov) {
+            // The line's rules do not take over a change the stock side started.
+            bar().edit();
+            EXPECT_EQ(ctx.side(), Side::Stock);
+            bar().cancel();
+            EXPECT_EQ(ctx.side(), Side::Stock);
+        }
+        if (c.grava)
+            EXPECT_TRUE(save(*c.ds));
+        else
+            c.ds->cancel();
+        EXPECT_EQ(ctx.side(), Side::None);
+    }
+    EXPECT_EQ(exits(1), QStringList{u8("0000000000001/Saida/Automática/2.5")});
+    EXPECT_DOUBLE_EQ(saldo("0000000000001"), 7.5);
+}
+
 // The exit's insert fails: no line, no exit, no balance change, and the error is told.
 TEST_F(Consumo, AFailingExitLeavesNothing) {
     conn().exec(
@@ -337,7 +388,7 @@ TEST_F(Consumo, TwoWorkstationsNumberTheirLinesAndCallsApart) {
                            "(?, '000001', '000001', '2026-04-05', ?, 4.5, ?)"),
                         {linha, q, q * 4.5});
                 charges::followLine(*c, {linha, u8("000001"), QDate(2026, 4, 5), q},
-                                    qv::frontdesk::BarEdit(), true);
+                                    qv::stock::BarEdit(), true);
                 const qint64 ligacao = charges::nextNumber(*c, LineKind::Ligacoes);
                 c->exec(u8("INSERT INTO LIGACAO (LIG_CONTROLE, LIG_CODENTRADA, LIG_MINFALADO,"
                            " LIG_MINVALOR, LIG_TOTAL) VALUES (?, '000001', 1, 1, 1)"),

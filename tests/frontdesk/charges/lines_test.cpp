@@ -2,9 +2,12 @@
 // discount lines, the pending items and advances, and the totals written when a window closes.
 #include <QPushButton>
 #include <functional>
+#include <vector>
 
 #include "finance/FinanceFixture.h"
 #include "frontdesk/desk/DeskFixture.h"
+#include "platform/widgets/DbEdit.h"
+#include "ui/CalculatorDialog.h"
 #include "windows/records/WindowHelpers.h"
 
 using namespace desktest;
@@ -347,4 +350,78 @@ TEST_F(Linhas, TheSurchargeListExportsOrFilters) {
     EXPECT_EQ(escolha.disabled, QList<int>{1});
     EXPECT_EQ(ran, QStringList{u8("ExportTable")});
     comp.RegistraAcao(u8("ExportTable"), nullptr);
+}
+
+// The amounts of the consumption and call windows are calculator edits: the unit value or price
+// per minute takes the calculator's result and the line saves with it; the total is read-only
+// and its calculator stays shut.
+TEST_F(Linhas, TheLineWindowsAmountsAreCalculatorEdits) {
+    fintest::writeProduct(conn(), "000001", "0000000000001", "Cerveja", 10, 4.5);
+    struct Caso {
+        Comando comando;
+        const char *lookup, *janela;
+        std::vector<std::pair<const char*, QVariant>> linha;
+        const char *valor, *campoValor, *total, *campoTotal, *teclas, *soma;
+        double esperado;
+    } casos[] = {
+        {&CompFrontDesk::ConsumoExecute,
+         "BuscBar",
+         "EditRegBar",
+         {{"BAR_CODPRODUTO", u8("000001")}, {"BAR_QUANTIDADE", 2}},
+         "EditValor1",
+         "BAR_VALORUNITARIO",
+         "EditValor2",
+         "BAR_VALORTOTAL",
+         "C2.25",
+         "SELECT BAR_VALORTOTAL FROM BAR",
+         4.5},
+        {&CompFrontDesk::LigacoesExecute,
+         "BuscLig",
+         "EditRegLig",
+         {{"LIG_MINFALADO", 2}},
+         "EditValor3",
+         "LIG_MINVALOR",
+         "EditValor4",
+         "LIG_TOTAL",
+         "C1.5",
+         "SELECT LIG_TOTAL FROM LIGACAO",
+         3},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.janela);
+        dialogs().onExec(u8(c.lookup), [](QDialog& d) {
+            wintest::button(d, "UserButton1")->click();
+            return int(QDialog::Accepted);
+        });
+        int calculadoras = 0;
+        dialogs().onExec(u8("Calculadora"), [&](QDialog& d) {
+            ++calculadoras;
+            for (const QChar tecla : u8(c.teclas))
+                static_cast<qv::ui::CalculatorDialog&>(d).press(QString(tecla));
+            d.findChild<QPushButton*>(u8("BtnOK"))->click();
+            return d.result();
+        });
+        dialogs().onExec(u8(c.janela), [&](QDialog& d) {
+            Dataset* ds = c.comando == &CompFrontDesk::ConsumoExecute ? &dm.TBBar : &dm.TBLig;
+            ds->append();
+            for (const auto& [campo, v] : c.linha) ds->field(u8(campo)).setValue(v);
+            auto* valor = d.findChild<qv::widgets::DbMoneyEdit*>(u8(c.valor));
+            auto* total = d.findChild<qv::widgets::DbMoneyEdit*>(u8(c.total));
+            EXPECT_TRUE(valor && total);
+            if (!valor || !total) return int(QDialog::Rejected);
+            EXPECT_EQ(valor, qv::records::editorFor(d, u8(c.campoValor)));
+            EXPECT_EQ(total, qv::records::editorFor(d, u8(c.campoTotal)));
+            EXPECT_FALSE(valor->isReadOnly());
+            EXPECT_TRUE(total->isReadOnly());
+            total->calculatorAction()->trigger();
+            EXPECT_EQ(calculadoras, 0);
+            valor->calculatorAction()->trigger();
+            EXPECT_EQ(calculadoras, 1);
+            wintest::button(d, "OKBtn")->click();
+            EXPECT_EQ(ds->state(), qv::db::DataSetState::Browse);
+            return int(QDialog::Accepted);
+        });
+        (front().*c.comando)();
+        EXPECT_DOUBLE_EQ(value(u8(c.soma)).toDouble(), c.esperado);
+    }
 }

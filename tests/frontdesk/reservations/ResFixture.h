@@ -23,6 +23,10 @@ protected:
         janela = std::make_unique<qvtest::MainWindowStandIn>();
         comp.MenuItemEnabledHook = [](const QString&) { return true; };
         login();
+        // Guests are picked in the simplified search (its lookup "BuscHosp"); closings in the
+        // standard search window unless a test asks for the simplified one.
+        searchSetting("SearchHosp", 1);
+        searchSetting("SearchFech", 0);
     }
     void TearDown() override {
         for (qv::db::Dataset* ds : {&dm.TBRes, &dm.TBEntr, &dm.TBFechEntr, &dm.TBAcomps})
@@ -55,6 +59,9 @@ protected:
         ASSERT_TRUE(dm.MQryTBRecep.locate(u8("APA_CODAPARTAMENTO"), u8(code)));
     }
 
+    void searchSetting(const char* key, int value) {
+        comp.RegIniCtrl.writeString(u8("Config"), u8(key), QString::number(value));
+    }
     qint64 reservations() { return rows(u8("SELECT COUNT(*) FROM RESERVAS")); }
     qint64 companions() { return rows(u8("SELECT COUNT(*) FROM ACOMPANHANTES")); }
 

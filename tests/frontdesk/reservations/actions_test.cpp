@@ -123,8 +123,8 @@ TEST_F(Acoes, ReserveFromTheBoardTakesThePeriodDialogsDates) {
 }
 
 // The list: newest code first, a reservation whose package was deleted left out; not used
-// #00EC00, cancelled #FF9B9B (used or not), used #D5FFFF. "&Cadastro" opens the highlighted
-// reservation with the navigator.
+// #00EC00, cancelled #FF9B9B (used or not), used #D5FFFF; "Reserva Ativa?" reads "Sim" or "Não"
+// with no check box. "&Cadastro" opens the highlighted reservation with the navigator.
 TEST_F(Acoes, TheReservationsListItsOrderColoursAndCadastro) {
     for (const char* code : {"000001", "000002", "000003", "000004", "000005"})
         booked(code, "000001", "000001", QDate(2026, 5, 1), QTime(14, 0), QDate(2026, 5, 2),
@@ -152,6 +152,12 @@ TEST_F(Acoes, TheReservationsListItsOrderColoursAndCadastro) {
                                    QColor(0xFF, 0x9B, 0x9B), QColor(0xD5, 0xFF, 0xFF)};
         for (int row = 0; row < 4; ++row)
             EXPECT_EQ(background(d, row), expected[row]) << "row " << row;
+        EXPECT_EQ(codes(d, "Ativa"), (QStringList{u8("Sim"), u8("Não"), u8("Não"), u8("Sim")}));
+        qv::models::DatasetModel* m =
+            qobject_cast<qv::records::TwwLookupDlg*>(&d)->grid()->datasetModel();
+        EXPECT_FALSE(m->index(0, m->columnOf(u8("Ativa"))).data(Qt::CheckStateRole).isValid());
+        EXPECT_EQ(m->headerData(m->columnOf(u8("Ativa")), Qt::Horizontal).toString(),
+                  u8("Reserva Ativa?"));
         EXPECT_TRUE(dm.QryRes.locate(u8("RES_CODRESERVA"), u8("000003")));
         userButton(d, 1)->click();
         return int(QDialog::Rejected);
@@ -165,8 +171,9 @@ TEST_F(Acoes, TheReservationsListItsOrderColoursAndCadastro) {
 }
 
 // The companions of a reservation being created: the main guest is not added, a companion added
-// twice is one row under the provisional key; "&Excluir" removes it, and on an empty list says
-// so. Abandoning the reservation leaves no companion.
+// twice is one row under the provisional key, and its audit lines name the code the reservation
+// will receive; "&Excluir" removes it, and on an empty list says so. Abandoning the reservation
+// leaves no companion.
 TEST_F(Acoes, CompanionsOfANewReservation) {
     qv::db::Dataset& r =
         newReservation("000001", QDate(2026, 5, 1), QTime(14, 0), QDate(2026, 5, 2), QTime(12, 0));
@@ -180,8 +187,8 @@ TEST_F(Acoes, CompanionsOfANewReservation) {
                       .toString(),
                   key + u8("/000003"));
         const QString codes = u8(" com código de registro de entrada: '', código de registro de "
-                                 "reserva: '") +
-                              key + u8("' e código de registro de hóspede: '000003'") + suffix();
+                                 "reserva: '000001' e código de registro de hóspede: '000003'") +
+                              suffix();
         EXPECT_TRUE(log.contains(
             u8("1:Gravações foram efetuadas no cadastro de \"Acompanhantes\"") + codes))
             << log.join(u8("|")).toStdString();
@@ -291,5 +298,54 @@ TEST_F(Acoes, CompanionsFollowTheRecordOfTheirWindow) {
             dm.TBEntr.close();
         }
         if (dm.TBFechEntr.active()) dm.TBFechEntr.close();
+    }
+}
+
+// The billing record's guest combo: the search starts on the guest of the open closing, else of
+// the open stay, else of the open reservation, else of the stay of the occupied room selected on
+// the board, and looks for the name typed in the combo; the guest chosen gives the payer name,
+// a cancelled search leaves it.
+TEST_F(Acoes, TheBillingRecordsGuestCombo) {
+    savedStay("000001", "000001", "000002");
+    stay("000002", "000002", "000003", "11:00:00", familia);
+    reservation("000001", "000002", "000001", familia);
+    const struct {
+        const char* name;
+        qv::db::Dataset* open;
+        const char* key;
+        const char* code;
+        const char* room;
+        const char* typed;
+        const char* start;
+        std::optional<QString> chosen;
+        const char* payer;
+    } cases[] = {
+        {"closing", &dm.TBFechEntr, "ENT_CODENTRADA", "000002", "000001", "", "000003",
+         u8("000001"), "Ana"},
+        {"stay", &dm.TBEntr, "ENT_CODENTRADA", "000001", "000002", "", "000002", u8("000003"),
+         "Carlos"},
+        {"reservation", &dm.TBRes, "RES_CODRESERVA", "000001", "000002", "", "000001", std::nullopt,
+         "Carlos"},
+        {"board", nullptr, nullptr, nullptr, "000001", "", "000002", u8("000002"), "Bruno"},
+        {"typed name", nullptr, nullptr, nullptr, "000002", "Car", "000003", u8("000001"), "Ana"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        board(c.room);
+        if (c.open) {
+            c.open->open();
+            ASSERT_TRUE(c.open->locate(u8(c.key), u8(c.code)));
+        }
+        QString start;
+        dialogs().onExec(u8("BuscHosp"), [&](QDialog&) {
+            start = dm.TBHosp.field(u8("HOS_CODHOSPEDE")).asString();
+            if (!c.chosen) return int(QDialog::Rejected);
+            EXPECT_TRUE(dm.TBHosp.locate(u8("HOS_CODHOSPEDE"), *c.chosen));
+            return int(QDialog::Accepted);
+        });
+        front().LookupComboHosp4ButtonClick(u8("LookupComboHosp6"), u8(c.typed));
+        EXPECT_EQ(start, u8(c.start));
+        EXPECT_EQ(front().NomeSacado, u8(c.payer));
+        if (c.open) c.open->close();
     }
 }

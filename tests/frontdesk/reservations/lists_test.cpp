@@ -1,13 +1,16 @@
 // The closings lists (the period, the closings of it, their deletion) and the availability check.
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimeEdit>
 
 #include "ResFixture.h"
 #include "platform/models/DbGrid.h"
 #include "windows/records/LookupDialog.h"
 #include "windows/records/RecordSpecs.h"
+#include "windows/search/BuscWin.h"
 
 using namespace restest;
 
@@ -15,6 +18,11 @@ namespace {
 
 class Listas : public Reservas {
 protected:
+    // The closings in the simplified search: the period, then "Listagem de Fechamentos".
+    void SetUp() override {
+        Reservas::SetUp();
+        searchSetting("SearchFech", 1);
+    }
     // The period dialog answers with this period.
     void period(QDateTime from, QDateTime to) {
         dialogs().onExec(u8("DateTimeDialog"), [from, to](QDialog& d) {
@@ -39,6 +47,13 @@ protected:
         auto* dlg = qobject_cast<qv::records::TwwLookupDlg*>(&d);
         return dlg ? dlg->grid() : nullptr;
     }
+    // A column of a dataset's rows, in order.
+    static QStringList valuesOf(qv::db::Dataset& ds, const char* field) {
+        QStringList out;
+        if (!ds.active()) return out;
+        for (ds.first(); !ds.eof(); ds.next()) out << ds.field(u8(field)).asString();
+        return out;
+    }
     static QStringList listed(QDialog& d) {
         qv::models::DatasetModel* m = grid(d)->datasetModel();
         QStringList out;
@@ -55,7 +70,8 @@ const QString kTres =
 }  // namespace
 
 // The closings of the period, latest exit first, in the situation asked: all, with an amount
-// due, without.
+// due, without; in the simplified search and in the standard search window (its period this
+// month). Only the list of all closings switches the main buttons off while it runs.
 TEST_F(Listas, TheClosingsOfThePeriodBySituation) {
     closing("000001", 10, 0);
     closing("000002", 11, 50);
@@ -65,24 +81,49 @@ TEST_F(Listas, TheClosingsOfThePeriodBySituation) {
         const char* name;
         void (CompFrontDesk::*action)();
         QStringList codes;
+        std::vector<bool> buttons;
     } cases[] = {
-        {"all", &CompFrontDesk::HistFechExecute, {u8("000003"), u8("000002"), u8("000001")}},
-        {"pending", &CompFrontDesk::PendentesExecute, {u8("000002")}},
-        {"not pending", &CompFrontDesk::NoPendentesExecute, {u8("000003"), u8("000001")}},
+        {"all",
+         &CompFrontDesk::HistFechExecute,
+         {u8("000003"), u8("000002"), u8("000001")},
+         {false, true}},
+        {"pending", &CompFrontDesk::PendentesExecute, {u8("000002")}, {}},
+        {"not pending", &CompFrontDesk::NoPendentesExecute, {u8("000003"), u8("000001")}, {}},
     };
     board();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        period(QDateTime(QDate(2026, 4, 3), QTime(0, 0)),
-               QDateTime(QDate(2026, 4, 4), QTime(0, 0)));
-        QStringList seen;
-        dialogs().onExec(u8("BuscFech"), [&](QDialog& d) {
-            seen = listed(d);
-            return int(QDialog::Rejected);
-        });
-        (front().*c.action)();
-        EXPECT_EQ(seen, c.codes);
+    for (const bool simplified : {true, false}) {
+        searchSetting("SearchFech", simplified ? 1 : 0);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (simplified ? ", simplified" : ", standard"));
+            QStringList seen;
+            if (simplified) {
+                period(QDateTime(QDate(2026, 4, 3), QTime(0, 0)),
+                       QDateTime(QDate(2026, 4, 4), QTime(0, 0)));
+                dialogs().onExec(u8("BuscFech"), [&](QDialog& d) {
+                    seen = listed(d);
+                    return int(QDialog::Rejected);
+                });
+            } else {
+                dialogs().onExec(u8("TBuscWin"), [&](QDialog& d) {
+                    auto& w = static_cast<qv::search::TBuscWin&>(d);
+                    EXPECT_TRUE(w.CheckData->isChecked());
+                    seen = valuesOf(*w.gridDataSet(), "ENT_CODENTRADA");
+                    return int(QDialog::Rejected);
+                });
+            }
+            janela->buttons.clear();
+            (front().*c.action)();
+            QStringList expected = c.codes;
+            if (!simplified) {  // the window keeps its own order (by name)
+                seen.sort();
+                expected.sort();
+            }
+            EXPECT_EQ(seen, expected);
+            EXPECT_EQ(janela->buttons, c.buttons);
+            EXPECT_FALSE(dm.QryTBFechEntr.active());
+        }
     }
+    searchSetting("SearchFech", 1);
     // A period without closings lists none; "&Editar" on it says the list is empty.
     period(QDateTime(QDate(2026, 4, 4), QTime(0, 0)), QDateTime(QDate(2026, 4, 5), QTime(0, 0)));
     dialogs().onExec(u8("BuscFech"), [&](QDialog& d) {
@@ -276,4 +317,37 @@ TEST_F(Listas, ChangingAClosingTouchesNoRoom) {
     EXPECT_EQ(rooms(), before);
     EXPECT_FALSE(dm.TBFechEntr.active());
     for (const QString& m : messages()) EXPECT_FALSE(m.startsWith(u8("Foi encontrado o erro")));
+}
+
+// In the standard search window: two marked closings deleted through "&Editar" after the
+// question naming them; the window lists what is left.
+TEST_F(Listas, TheStandardWindowDeletesTheMarkedClosings) {
+    searchSetting("SearchFech", 0);
+    for (const char* code : {"000001", "000002", "000003"}) closing(code, 10, 0);
+    board();
+    QStringList left;
+    dialogs().onExec(u8("TBuscWin"), [&](QDialog& d) {
+        auto& w = static_cast<qv::search::TBuscWin&>(d);
+        if (!w.tabsLoaded()) {
+            QSignalSpy chegou(&w, &qv::search::TBuscWin::tabsReady);
+            EXPECT_TRUE(chegou.wait(20000)) << "the tabs never came";
+        }
+        qv::models::DatasetModel* m = w.NJGrid->datasetModel();
+        m->setMarked(0, true);
+        m->setMarked(2, true);
+        EXPECT_TRUE(w.UserButton1->isEnabled());
+        dialogs().answerChoice(u8("FechEntrEditOPC"), 1);
+        dialogs().answerMessage(mrYes);
+        dialogs().answerMessage(mrOk);
+        w.UserButton1->click();
+        EXPECT_EQ(m->markedCount(), 0);
+        left = valuesOf(*w.gridDataSet(), "ENT_CODENTRADA");
+        return int(QDialog::Rejected);
+    });
+    front().HistFechExecute();
+    EXPECT_EQ(messages().value(0),
+              u8("Atenção, se os 2 registros selecionados forem excluídos, não poderão ser "
+                 "recuperados posteriormente! Tem certeza que deseja excluí-los?"));
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")), 1);
+    EXPECT_EQ(left, QStringList{value(u8("SELECT ENT_CODENTRADA FROM ENTRAHOSPEDE")).toString()});
 }

@@ -2,6 +2,7 @@
 // transaction, the code given at the save, abandon with provisional keys, delete in one
 // transaction.
 #include <QDialog>
+#include <QRegularExpression>
 
 #include "ResFixture.h"
 #include "data/network/Notices.h"
@@ -226,7 +227,7 @@ TEST_F(Regras, AnAbandonedReservationLeavesNoCompanion) {
 }
 
 // Deleting a reservation: the stay taken from it forgets it, the billing record shared with that
-// stay stays unlinked, its own billing record and companions go, in one commit with the audit
+// stay stays unlinked, its own billing record and companions go, in one commit with its one audit
 // line. A failure leaves all of it.
 TEST_F(Regras, DeletingAReservationIsOneTransaction) {
     guest("000003", "Carlos");
@@ -251,6 +252,7 @@ TEST_F(Regras, DeletingAReservationIsOneTransaction) {
         r.refresh();
         ASSERT_TRUE(r.locate(u8("RES_CODRESERVA"), u8("000001")));
         const quint64 commits = conn().commits();
+        const qsizetype logged = log.size();
         bool failed = false;
         try {
             r.remove();
@@ -273,6 +275,8 @@ TEST_F(Regras, DeletingAReservationIsOneTransaction) {
                                   "\"Movimentação\" no código de registro: 000001") +
                                suffix()),
                   !fault);
+        const QStringList audit = log.mid(logged).filter(QRegularExpression(u8("^1:")));
+        EXPECT_EQ(audit.size(), fault ? 0 : 1) << audit.join(u8("|")).toStdString();
     }
 }
 

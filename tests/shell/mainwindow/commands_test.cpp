@@ -312,3 +312,36 @@ TEST_F(Commands, TheGateReadsTheRightsOfTheMenuItems) {
     w->AplicaDireito(QStringLiteral("MCheckIn"), false);
     EXPECT_FALSE(c.MenuItemEnabled(QStringLiteral("MCheckIn")));
 }
+
+TEST_F(Commands, TheChargeCommandsAndTheStockWindowHideTheirFloatingPanel) {
+    mostra();
+    struct Caso {
+        const char* acao;
+        const char* direito;
+        QFrame* painel;
+        QFrame* outro;
+    };
+    const Caso casos[] = {
+        {"Ligacoes", "MLigacoes", w->PanelLigacoes, w->PanelQuartos},
+        {"Consumo", "MConsumo", w->PanelLigacoes, w->PanelQuartos},
+        {"DescAcres", "MDescAcres", w->PanelLigacoes, w->PanelQuartos},
+        {"Pendencias", "MPendencias", w->PanelLigacoes, w->PanelQuartos},
+        {"Adiantamento", "MAdiantamentos", w->PanelLigacoes, w->PanelQuartos},
+        {"Estoque", "Estoque", w->PanelQuartos, w->PanelLigacoes},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.acao);
+        // Even a command its gate refuses starts with the panel hidden.
+        w->AplicaDireito(QLatin1String(c.direito), false);
+        c.painel->show();
+        c.outro->show();
+        qvtest::dialogs().answerMessage(mrOk);
+        w->Acoes.Executa(QLatin1String(c.acao), w);
+        EXPECT_TRUE(c.painel->isHidden());
+        EXPECT_TRUE(c.outro->isVisible()) << "the other panel is left alone";
+        EXPECT_EQ(qvtest::dialogs().messagesShown().value(0),
+                  QString::fromUtf8("Usuário não autorizado, acesso negado!"));
+        qvtest::dialogs().clearShown();
+        w->AplicaDireito(QLatin1String(c.direito), true);
+    }
+}

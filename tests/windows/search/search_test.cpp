@@ -602,8 +602,9 @@ TEST_F(Busca, AltKeysAndTheClosedWindowWhileTabsLoad) {
 
 // The user buttons whose targets come later stay disabled; installed, they run by name.
 TEST_F(Busca, UserButtonsRunTheirTargetsByName) {
-    // The guests' report options are not there yet; the closings' reports are.
+    // The guests' report options are not there yet; the closings' edit and reports are.
     ASSERT_FALSE(comp.AcaoDisponivel(CompSearch::Alvos::BuscHospUserButton2Click));
+    ASSERT_TRUE(comp.AcaoDisponivel(CompSearch::Alvos::BuscFechEntrUserButton1Click));
     ASSERT_TRUE(comp.AcaoDisponivel(CompSearch::Alvos::BuscFechEntrUserButton2Click));
     bool hosp2 = true;
     busca(hospedes(0), [&](TBuscWin& w) {
@@ -618,15 +619,16 @@ TEST_F(Busca, UserButtonsRunTheirTargetsByName) {
                      .Tipo = u8("Fechamento"),
                      .Relatorio = u8("&Relatórios"),
                      .DataChecked = false};
-    bool antes1 = true, antes2 = false;
+    bool antes1 = false, antes2 = false;
     QString legenda;
     busca(a, [&](TBuscWin& w) {
+        esperaAbas(w);
         antes1 = w.UserButton1->isEnabled();
         antes2 = w.UserButton2->isEnabled();
         legenda = w.UserButton1->text();
         return int(QDialog::Rejected);
     });
-    EXPECT_FALSE(antes1);
+    EXPECT_TRUE(antes1);
     EXPECT_TRUE(antes2);
     EXPECT_EQ(legenda, u8("&Editar"));
 
