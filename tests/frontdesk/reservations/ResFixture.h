@@ -23,9 +23,9 @@ protected:
         janela = std::make_unique<qvtest::MainWindowStandIn>();
         comp.MenuItemEnabledHook = [](const QString&) { return true; };
         login();
-        // Guests are picked in the simplified search (its lookup "BuscHosp"); closings in the
-        // standard search window unless a test asks for the simplified one.
-        searchSetting("SearchHosp", 1);
+        // Guests and closings are picked in the standard search window unless a test asks for
+        // the simplified one.
+        searchSetting("SearchHosp", 0);
         searchSetting("SearchFech", 0);
     }
     void TearDown() override {

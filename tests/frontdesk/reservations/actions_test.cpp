@@ -329,6 +329,7 @@ TEST_F(Acoes, TheBillingRecordsGuestCombo) {
         {"board", nullptr, nullptr, nullptr, "000001", "", "000002", u8("000002"), "Bruno"},
         {"typed name", nullptr, nullptr, nullptr, "000002", "Car", "000003", u8("000001"), "Ana"},
     };
+    searchSetting("SearchHosp", 1);  // the simplified search: its lookup "BuscHosp"
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         board(c.room);
