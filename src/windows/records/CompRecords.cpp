@@ -327,6 +327,7 @@ const QStringList& entrInitWindows() {
                                   "EditRegEntrCobr",
                                   "EditRegEntrCobrCBXDLL",
                                   "EditRegLig",
+                                  "EditRegFechEntr",
                                   "EditRegFornec",
                                   "EditRegHosp",
                                   "EditRegHospEmp",
@@ -748,6 +749,11 @@ void CompRecords::EditRegEntrInitDialog(QDialog* Form) {
         foto->setParent(form->imageSlot());
         static_cast<QBoxLayout*>(form->imageSlot()->layout())->insertWidget(0, foto);
         foto->show();
+    }
+    if (EditRegFechEntrInitDialogHook && form->dataSource()) {
+        static const QStringList stay = {"DsTBPagPend", "DsTbRes",    "DsTBEntr",   "DsTBFechEntr",
+                                         "DsTBProd",    "DsTBFPagto", "DsTBCadProd"};
+        if (stay.contains(form->dataSource()->objectName())) EditRegFechEntrInitDialogHook(form);
     }
     AjustaBotoesRecordView(form);
 }
