@@ -3,6 +3,7 @@
 // stay windows' combos and "+" buttons.
 #include <QApplication>
 #include <QBoxLayout>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QScrollArea>
@@ -280,6 +281,10 @@ void CompFrontDesk::EditRegFechEntrInitDialog(QDialog* Form) {
             dockBeside(label, box);
             dockBeside(box, comp.LentControl(QStringLiteral("DockFPgtoButton")));
         }
+        // Times typed as "!90:00:00>;1; ".
+        for (const char* time : {"ENT_HORAENTRADA", "ENT_HORAPREVISAO", "ENT_HORASAIDA"})
+            if (auto* edit = qobject_cast<QDateTimeEdit*>(form->editorFor(QLatin1String(time))))
+                edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
         if (entrada && form->scrollBox())
             form->scrollBox()->setMinimumHeight(form->scrollBox()->minimumHeight() + 20);
         return;
@@ -319,7 +324,6 @@ void qv::frontdesk::registerCheckOutWindows(CompFrontDesk& front) {
         const QString name = w ? w->objectName() : QString();
         f->DockHospButtonClick(name.isEmpty() ? QStringLiteral("EditRegEntr") : name);
     });
-    hosp->setToolTip(lang(QStringLiteral("Acompanhantes")));
     comp.AddLentControl(hosp->objectName(), hosp, windows);
     auto* pacote = plusButton("DockPacoteButton", 42, [f] { f->DockPacoteButtonClick(); });
     comp.AddLentControl(pacote->objectName(), pacote, windows);

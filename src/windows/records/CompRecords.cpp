@@ -459,8 +459,9 @@ bool CompRecords::ExecuteLookup(const QString& name, const QString& caption) {
         qWarning("ExecuteLookup: unknown lookup %s", qPrintable(name));
         return false;
     }
-    if (!caption.isEmpty()) def.caption = caption;
-    return ExecuteLookup(def);
+    if (caption.isEmpty()) return ExecuteLookup(def);
+    // A caption given as shown: the window's own is the phrase translated, then replaced.
+    return ExecuteLookup(def, [&caption](TwwLookupDlg& dlg) { dlg.setWindowTitle(caption); });
 }
 
 bool CompRecords::ExecuteLookup(const LookupSpec& def,

@@ -1,11 +1,13 @@
 // Check-in and check-out from the room board: the reservation taken over, two workstations on one
 // room, the closing saved or abandoned with its totals written back, the occupation window.
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 
 #include "data/network/Notices.h"
 #include "frontdesk/desk/DeskFixture.h"
 #include "reports/CompReports.h"
+#include "windows/records/CompRecords.h"
 #include "windows/records/LookupDialog.h"
 #include "windows/records/RecordView.h"
 
@@ -347,20 +349,25 @@ TEST_F(Checkin, AnAbandonedClosingKeepsTheTotalsItRecomputed) {
 }
 
 // A closing that cannot be saved leaves the stay open in its room: a fault after the room was
-// released, an exit before the entry. Editing a past closing never changes a room.
+// released, an exit before the entry, the stay changed meanwhile by another workstation. Editing
+// a past closing never changes a room.
 TEST_F(Checkin, AClosingSavedWhollyOrNotAtAll) {
+    auto other = dm.IBD.openSibling();
     const struct {
         const char* name;
-        const char* trigger;  // raised on the stay's write
-        QDate exitDate;       // typed into the window
+        const char* trigger;    // raised on the stay's write
+        QDate exitDate;         // typed into the window
+        const char* elsewhere;  // run by another workstation while the window is open
         const char* message;
     } cases[] = {
         {"fault after the release",
          "CREATE TRIGGER falha BEFORE UPDATE ON ENTRAHOSPEDE BEGIN SELECT RAISE(ABORT, 'falha'); "
          "END",
-         QDate(2026, 4, 5), nullptr},
-        {"exit before entry", nullptr, QDate(2024, 2, 1),
+         QDate(2026, 4, 5), nullptr, nullptr},
+        {"exit before entry", nullptr, QDate(2024, 2, 1), nullptr,
          "A data e a hora de saída não podem ser anteriores à entrada."},
+        {"changed elsewhere", nullptr, QDate(2026, 4, 5),
+         "UPDATE ENTRAHOSPEDE SET ENT_QTDADULTOS = 3 WHERE ENT_CODENTRADA = '000001'", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -372,6 +379,7 @@ TEST_F(Checkin, AClosingSavedWhollyOrNotAtAll) {
         dialogs().clearShown();
         window("EditRegFechEntr", [&](QDialog& d) {
             set(dm.TBFechEntr, {{"ENT_DATASAIDA", c.exitDate}});
+            if (c.elsewhere) other->exec(u8(c.elsewhere));
             dialogs().answerMessage(mrYes);  // save
             dialogs().answerMessage(mrOk);   // the refusal
             d.done(QDialog::Accepted);
@@ -382,6 +390,7 @@ TEST_F(Checkin, AClosingSavedWhollyOrNotAtAll) {
         });
         front().FechamentoExecute();
         if (c.message) EXPECT_TRUE(messages().contains(u8(c.message)));
+        EXPECT_EQ(messages().size(), 3);  // save?, the refusal, save?
         EXPECT_TRUE(
             column("ENTRAHOSPEDE", "ENT_CODENTRADA", u8("000001"), "ENT_HORASAIDA").isNull());
         EXPECT_EQ(roomState(), u8("OCUPADO/000001"));
@@ -481,4 +490,44 @@ TEST_F(Checkin, ThePackagePlusWithoutARoom) {
     EXPECT_EQ(messages(), QStringList{u8("Selecione o quarto/apartamento antes de adicionar "
                                          "pacotes de preços.")});
     EXPECT_EQ(dm.TBEntr.field(u8("ENT_CODAPARTAMENTO")).asString(), u8("000002"));
+}
+
+// The check-in and check-out windows: their labels, the docked "+" buttons and combos, handed
+// back to the operations form when the window goes.
+TEST_F(Checkin, TheWindowsShowTheirFieldsAndDockTheirButtons) {
+    savedStay("000001", "000001", "000001");
+    const struct {
+        const char* window;
+        const char* field;
+        const char* label;
+    } cases[] = {
+        {"EditRegEntr", "ENT_TOTALBAR", "Total/Consumo"},
+        {"EditRegEntr", "ENT_TOTALHORAS", "Total de Horas"},
+        {"EditRegFechEntr", "ENT_TOTALHORAS", "Total/Hotas"},
+        {"EditRegFechEntr", "ENT_HORASAIDA", "Hora/Saída"},
+    };
+    CompRecords& janelas = qv::part<CompRecords>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + " " + c.field);
+        board();
+        bool shown = false;
+        window(c.window, [&](QDialog& d) {
+            shown = true;
+            auto* label = qobject_cast<QLabel*>(qv::records::labelFor(d, u8(c.field)));
+            EXPECT_TRUE(label && label->text() == u8(c.label));
+            for (const char* plus : {"DockHospButton", "DockPacoteButton", "DockFPgtoButton"})
+                EXPECT_TRUE(d.isAncestorOf(janelas.LentControl(u8(plus)))) << plus;
+            EXPECT_NE(d.findChild<QWidget*>(u8("DockPacote")), nullptr);
+            EXPECT_NE(d.findChild<QWidget*>(u8("DockFPgto")), nullptr);
+            if (u8(c.window) == u8("EditRegFechEntr")) dialogs().answerMessage(mrNo);
+            return u8(c.window) == u8("EditRegFechEntr");
+        });
+        if (u8(c.window) == u8("EditRegEntr"))
+            front().EntradaExecute();
+        else
+            front().FechamentoExecute();
+        EXPECT_TRUE(shown);
+        for (const char* plus : {"DockHospButton", "DockPacoteButton", "DockFPgtoButton"})
+            EXPECT_EQ(janelas.LentControl(u8(plus))->parent(), nullptr) << plus;
+    }
 }

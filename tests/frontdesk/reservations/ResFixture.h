@@ -21,6 +21,8 @@ protected:
         Desk::SetUp();
         janela = std::make_unique<qvtest::MainWindowStandIn>();
         comp.MenuItemEnabledHook = [](const QString&) { return true; };
+        // The guest search as the simplified lookup window "BuscHosp".
+        comp.RegIniCtrl.writeString(u8("Config"), u8("SearchHosp"), u8("1"));
         login();
     }
     void TearDown() override {
