@@ -54,8 +54,9 @@ void checkInJobs(Context& ctx) {
     const QDateTime now = qv::sys::Clock::now();
     const QString today = now.date().toString(Qt::ISODate);
     const QString tomorrow = now.date().addDays(2).toString(Qt::ISODate);
-    for (qv::db::Dataset* ds : {&dm.TBHosp, &dm.TBFPagto, &dm.TBPacotes, &dm.QryApart, &dm.TBApart,
-                                &dm.TBAcreDesc, &dm.TBPagPend, &dm.TBRes})
+    for (qv::db::Dataset* ds : std::initializer_list<qv::db::Dataset*>{
+             &dm.TBHosp, &dm.TBFPagto, &dm.TBPacotes, &dm.QryApart, &dm.TBApart, &dm.TBAcreDesc,
+             &dm.TBPagPend, &dm.TBRes})
         ds->open();
     dm.TBEntr.setFilter(QStringLiteral("ENT_HORASAIDA is NULL"));
     dm.TBEntr.setFiltered(true);
@@ -80,12 +81,14 @@ void checkInJobs(Context& ctx) {
                      c.exec(QStringLiteral("INSERT INTO ACOMPANHANTES (ACO_CODRESERVA,"
                                            " ACO_CODHOSPEDE) VALUES (?, ?)"),
                             {reserva, code6(k)});
-                 c.exec(QStringLiteral("INSERT INTO ACREDESC (CODRESERVA, DESCRICAO, VALOR, TIPO)"
-                                       " VALUES (?, 'Cortesia', 30, 0)"),
-                        {reserva});
-                 c.exec(QStringLiteral("INSERT INTO PAGPEND (CODRESERVA, DESCRICAO, VALOR, PAGO)"
-                                       " VALUES (?, 'Sinal', 100, 1)"),
-                        {reserva});
+                 c.exec(QStringLiteral(
+                            "INSERT INTO ACREDESC (CODRESERVA, DESCRICAO, VALOR, TIPO, DATAHORA)"
+                            " VALUES (?, 'Cortesia', 30, 0, ?)"),
+                        {reserva, today});
+                 c.exec(QStringLiteral(
+                            "INSERT INTO PAGPEND (CODRESERVA, DESCRICAO, VALOR, PAGO, DATAHORA)"
+                            " VALUES (?, 'Sinal', 100, 1, ?)"),
+                        {reserva, today});
                  t.commit();
                  dm.TBEntr.append();
                  dm.TBEntr.field(QStringLiteral("ENT_CODAPARTAMENTO"))
