@@ -72,7 +72,9 @@ void DMFrontDesk::takeOverReservation(const QString& reserva) {
     // re-keys them, abandoning gives the companions back and deletes the copies.
     qv::db::Transaction t(c);
     const QVariantList p{key, reserva};
-    c.exec(QStringLiteral("UPDATE ACOMPANHANTES SET ACO_CODENTRADA = ? WHERE ACO_CODRESERVA = ?"),
+    // Companions another workstation's window already took over stay with it.
+    c.exec(QStringLiteral("UPDATE ACOMPANHANTES SET ACO_CODENTRADA = ? WHERE ACO_CODRESERVA = ?"
+                          " AND COALESCE(ACO_CODENTRADA, '') = ''"),
            p);
     c.exec(
         QStringLiteral("INSERT INTO ACREDESC (CODENTRADA, CODRESERVA, DESCRICAO, DATAHORA, VALOR,"

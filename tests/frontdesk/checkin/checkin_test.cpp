@@ -155,10 +155,21 @@ TEST_F(Checkin, TheReservationCoveringNowIsOfferedAndTakenOver) {
 
 // Abandoning a take-over gives the reservation back its companions and lines exactly, leaves no
 // provisional key, nothing a stay saved next inherits; a second take-over copies each line once.
+// A companion another workstation's window holds stays with it.
 TEST_F(Checkin, AnAbandonedTakeOverLeavesTheReservationAsItWas) {
     brunosReservation();
-    const QString before = links();
     const QDateTime now(QDate(2026, 4, 21), QTime(10, 0));
+    conn().exec(
+        u8("UPDATE ACOMPANHANTES SET ACO_CODENTRADA = '~OTHR1' WHERE ACO_CODHOSPEDE ="
+           " '000004'"));
+    const QString held = links();
+    dialogs().answerMessage(mrYes);
+    window("EditRegEntr", [](QDialog&) { return false; });
+    EXPECT_TRUE(checkInAt(now).isEmpty());
+    EXPECT_EQ(links(), held);
+    conn().exec(u8("UPDATE ACOMPANHANTES SET ACO_CODENTRADA = NULL"));
+
+    const QString before = links();
     dialogs().answerMessage(mrYes);
     window("EditRegEntr", [](QDialog&) { return false; });
     EXPECT_TRUE(checkInAt(now).isEmpty());
