@@ -465,26 +465,40 @@ TEST_F(Checkin, TheOccupationColours) {
         EXPECT_EQ(CompFrontDesk::RecepDBGridDrawDataCell(c.row), c.colour) << c.name;
 }
 
-// "Ch&eck In" in the occupation window checks in the highlighted room.
-TEST_F(Checkin, TheOccupationWindowChecksInTheHighlightedRoom) {
-    board("000001");
-    QString room;
-    window("EditRegEntr", [&](QDialog&) {
-        room = dm.TBEntr.field(u8("ENT_CODAPARTAMENTO")).asString();
-        return false;
-    });
-    dialogs().onExec(u8("BuscRecepEntr"), [&](QDialog& d) {
-        EXPECT_TRUE(dm.MQryTBRecep.locate(u8("APA_CODAPARTAMENTO"), u8("000002")));
-        auto* dlg = qobject_cast<qv::records::TwwLookupDlg*>(&d);
-        EXPECT_EQ(dlg->userButton(1)->text(), u8("Ch&eck In"));
-        dlg->userButton(1)->click();
-        return int(QDialog::Rejected);
-    });
-    front().OcupacaoExecute();
-    EXPECT_EQ(room, u8("000002"));
+// The occupation window's buttons run the check-in or the check-out of the highlighted room.
+TEST_F(Checkin, TheOccupationWindowWorksOnTheHighlightedRoom) {
+    savedStay("000001", "000001", "000001");
+    const struct {
+        const char* room;
+        int button;
+        const char* caption;
+        const char* window;
+    } cases[] = {{"000002", 1, "Ch&eck In", "EditRegEntr"},
+                 {"000001", 2, "Check O&ut", "EditRegFechEntr"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        board("000002");
+        QString room;
+        window(c.window, [&](QDialog&) {
+            const Dataset& ds = u8(c.window) == u8("EditRegEntr") ? dm.TBEntr : dm.TBFechEntr;
+            room = ds.field(u8("ENT_CODAPARTAMENTO")).asString();
+            if (u8(c.window) == u8("EditRegFechEntr")) dialogs().answerMessage(mrNo);
+            return u8(c.window) == u8("EditRegFechEntr");
+        });
+        dialogs().onExec(u8("BuscRecepEntr"), [&](QDialog& d) {
+            EXPECT_TRUE(dm.MQryTBRecep.locate(u8("APA_CODAPARTAMENTO"), u8(c.room)));
+            auto* dlg = qobject_cast<qv::records::TwwLookupDlg*>(&d);
+            EXPECT_EQ(dlg->userButton(c.button)->text(), u8(c.caption));
+            dlg->userButton(c.button)->click();
+            return int(QDialog::Rejected);
+        });
+        front().OcupacaoExecute();
+        EXPECT_EQ(room, u8(c.room));
+    }
     EXPECT_TRUE(
         log.contains(u8("0:Acessou o ítem \"Recepção/Ocupação\" no menu \"Movimentação\""
                         " o usuário: joao nome: João Silva")));
+    EXPECT_EQ(roomState(), u8("OCUPADO/000001"));
 }
 
 // The package "+" with no room chosen tells the user, then opens the room picker.
