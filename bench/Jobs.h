@@ -27,6 +27,8 @@ struct Context {
 
 // Guest save through the register rule, guest register and lookup first paint, incremental search.
 void guestJobs(Context& ctx);
+// A check-in's save that takes over a reservation with two companions and two lines.
+void checkInJobs(Context& ctx);
 // The room board on the running program: rebuilds with nothing and one room changed, the full
 // recompute, a tick of the board's clock.
 void boardJobs(Runner& run, const DataShape& shape);

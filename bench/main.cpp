@@ -1,5 +1,5 @@
 // quarvel_bench: the program's data layer against the bare engine on the same encrypted files.
-// Usage: quarvel_bench [--runs N] [--jobs guests,board,start,stations]
+// Usage: quarvel_bench [--runs N] [--jobs guests,board,start,checkin,stations]
 //                      [--guests 1000,10000,100000] [--rooms 200] [--stays 50000]
 //                      [--board-rooms 200,1000] [--stations 6] [--seconds 90]
 #include <QApplication>
@@ -28,10 +28,10 @@ int main(int argc, char** argv) {
     args.addHelpOption();
     args.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs per job."),
                     QStringLiteral("n"), QStringLiteral("21")});
-    args.addOption(
-        {QStringLiteral("jobs"),
-         QStringLiteral("Job families, comma-separated: guests, board, start, stations."),
-         QStringLiteral("list"), QStringLiteral("guests,board,start,stations")});
+    args.addOption({QStringLiteral("jobs"),
+                    QStringLiteral("Job families, comma-separated: guests, board, start, checkin, "
+                                   "stations."),
+                    QStringLiteral("list"), QStringLiteral("guests,board,start,checkin,stations")});
     args.addOption({QStringLiteral("guests"),
                     QStringLiteral("Guest counts of the guest jobs, comma-separated."),
                     QStringLiteral("list"), QStringLiteral("1000,10000,100000")});
@@ -94,6 +94,20 @@ int main(int argc, char** argv) {
                 bench::searchJobs(ctx);
                 dm.DataModuleDestroy();
             }
+        }
+        if (jobs.contains(QStringLiteral("checkin"))) {
+            const bench::DataShape shape{1000, args.value(QStringLiteral("rooms")).toInt(), stays};
+            bench::DataFolder folder;
+            bench::makeDataFile(folder, shape);
+            folder.activate();
+            TComponentes comp;
+            TDM dm;
+            dm.DataModuleCreate();
+            if (!dm.IBD.connected())
+                throw std::runtime_error("the data module did not open its file");
+            bench::Context ctx{runner, dm, shape, folder.file()};
+            bench::checkInJobs(ctx);
+            dm.DataModuleDestroy();
         }
         if (jobs.contains(QStringLiteral("board")))
             for (int rooms : numbers(args.value(QStringLiteral("board-rooms"))))

@@ -101,6 +101,7 @@ CompFrontDesk::CompFrontDesk() : Part(this) {
     bindChargeButtons();
     for (const AmountEditDef& def : kAmountEdits) m_readOnly[def.number] = true;
     registerReservationWindows();
+    registerCheckInWindows();
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     for (const AmountEditDef& def : kAmountEdits) {
         auto* edit = new AmountEdit(def.number);

@@ -24,6 +24,7 @@ void DMFrontDesk::BindFrontDeskRules() {
     bindStayRules();
     BindChargeRules();
     bindReservationRules();
+    bindClosingRules();
     // What a workstation that stopped while editing left linked to a record never saved.
     qv::part<DMData>().AfterConfigDBHook = [this] { clearStaleKeys(); };
 }

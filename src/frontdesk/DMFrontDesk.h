@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPair>
 #include <QString>
+#include <QVector>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -308,4 +310,26 @@ public:
 
 private:
     void bindReservationRules();
+
+public:
+    // ---- check-in and check-out (frontdesk/stays/CheckInRules.cpp)
+    // Yes to the check-in's offer: the reservation's fields copied into the new stay being edited
+    // (the totals engine then runs once); its companions moved and its own lines (no CODENTRADA)
+    // copied, descriptions included, under the stay's provisional key: one transaction.
+    void takeOverReservation(const QString& reserva);
+    // The closing's save: exit date and time required and not before the entry, typed totals
+    // kept as lines, the totals recomputed, the rooms holding the stay freed; the transaction
+    // the after-post rule commits with the audit line and the notices.
+    void TBFechEntrBeforePost();
+    // After an abandoned closing: each total the check-out window recomputed is stored into the
+    // open stay's own column, then its grand total and amount due follow; ENT_TOTALPAGO stays.
+    // One transaction with the notices. A closed stay is left alone.
+    void storeKeptTotals(const QString& stay,
+                         const QVector<QPair<qv::frontdesk::StayField, double>>& kept);
+    // Run between a stay's validation and its save's transaction, where another workstation may
+    // take the room meanwhile (tests let one do so).
+    std::function<void()> BeforeStayLock;
+
+private:
+    void bindClosingRules();
 };

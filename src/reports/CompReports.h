@@ -63,6 +63,8 @@ public:
     void MenuRelatGeralRecepOPCExecute();
     // The stay reports of the board's room (also after a check-out is saved).
     void RelatGeralRecepOPC();
+    // How many times the stay reports were asked for in this run.
+    int RelatGeralRecepOPCCalls = 0;
     // "Relatórios" of the closings list.
     void BuscFechEntrUserButton2Click();
     void NotHospCobrExecute();

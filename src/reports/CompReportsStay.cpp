@@ -126,6 +126,7 @@ void CompReports::MenuRelatGeralRecepOPCExecute() {
 }
 
 void CompReports::RelatGeralRecepOPC() {
+    ++RelatGeralRecepOPCCalls;
     CompUi& ui = qv::part<CompUi>();
     const QString key = QStringLiteral("PrintRecepOPC");
     OcultaOpcoes(

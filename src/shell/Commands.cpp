@@ -519,6 +519,9 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
     a.Define(QStringLiteral("DescAcres"), [](QObject*) { Componentes().DescAcresExecute(); });
     a.Define(QStringLiteral("Pendencias"), [](QObject*) { Componentes().PendenciasExecute(); });
     a.Define(QStringLiteral("Adiantamento"), [](QObject*) { Componentes().AdiantamentoExecute(); });
+    a.Define(QStringLiteral("Entrada"), [](QObject*) { Componentes().EntradaExecute(); });
+    a.Define(QStringLiteral("Fechamento"), [](QObject*) { Componentes().FechamentoExecute(); });
+    a.Define(QStringLiteral("Ocupacao"), [](QObject*) { Componentes().OcupacaoExecute(); });
     a.Define(QStringLiteral("Reservar"), [](QObject*) { Componentes().ReservarExecute(); });
     a.Define(QStringLiteral("Reservas"), [](QObject*) { Componentes().ReservasExecute(); });
     a.Define(QStringLiteral("Disponibilidade"),

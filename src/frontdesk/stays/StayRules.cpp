@@ -172,6 +172,7 @@ void DMFrontDesk::TBEntrBeforePost() {
     for (const QString& required : {kCodApart, kCodHosp, kCodFPagto})
         if (text(e, required).isEmpty()) return;
 
+    if (BeforeStayLock) BeforeStayLock();
     DMRegisters& regras = qv::part<DMRegisters>();
     regras.IniciaRegra(e);
     qv::db::Connection& c = connection();

@@ -327,6 +327,7 @@ const QStringList& entrInitWindows() {
                                   "EditRegEntrCobr",
                                   "EditRegEntrCobrCBXDLL",
                                   "EditRegLig",
+                                  "EditRegFechEntr",
                                   "EditRegFornec",
                                   "EditRegHosp",
                                   "EditRegHospEmp",
@@ -458,8 +459,9 @@ bool CompRecords::ExecuteLookup(const QString& name, const QString& caption) {
         qWarning("ExecuteLookup: unknown lookup %s", qPrintable(name));
         return false;
     }
-    if (!caption.isEmpty()) def.caption = caption;
-    return ExecuteLookup(def);
+    if (caption.isEmpty()) return ExecuteLookup(def);
+    // A caption given as shown: the window's own is the phrase translated, then replaced.
+    return ExecuteLookup(def, [&caption](TwwLookupDlg& dlg) { dlg.setWindowTitle(caption); });
 }
 
 bool CompRecords::ExecuteLookup(const LookupSpec& def,
@@ -748,6 +750,11 @@ void CompRecords::EditRegEntrInitDialog(QDialog* Form) {
         foto->setParent(form->imageSlot());
         static_cast<QBoxLayout*>(form->imageSlot()->layout())->insertWidget(0, foto);
         foto->show();
+    }
+    if (EditRegFechEntrInitDialogHook && form->dataSource()) {
+        static const QStringList stay = {"DsTBPagPend", "DsTbRes",    "DsTBEntr",   "DsTBFechEntr",
+                                         "DsTBProd",    "DsTBFPagto", "DsTBCadProd"};
+        if (stay.contains(form->dataSource()->objectName())) EditRegFechEntrInitDialogHook(form);
     }
     AjustaBotoesRecordView(form);
 }

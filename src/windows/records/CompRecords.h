@@ -115,6 +115,11 @@ public:
     bool CamposBrasileiros() const;
     bool IdiomaBase() const;
 
+    // The docking of the stay windows (the front desk's EditRegFechEntrInitDialog), run by the
+    // shared initialisation for the windows over the stay, closing, reservation, pending-item,
+    // payment-method and product data sources.
+    std::function<void(QDialog*)> EditRegFechEntrInitDialogHook;
+
 private:
     std::unique_ptr<CompRecordsPrivate> d;
 };

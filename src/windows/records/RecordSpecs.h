@@ -83,6 +83,9 @@ struct RecordViewSpec {
     QList<FieldSpec> fields;  // empty: every visible field of the dataset
     QString image;            // a lent picture placed beside the fields (DBImageLogo, DBImageFoto)
     ImageSide imageSide = ImageSide::None;
+    // Run instead of the pending-changes question when the window closes with its record being
+    // edited (any button): true lets it close.
+    std::function<bool(QDialog& window, int result)> onClose;
 };
 
 // A record window of the register tables: name, caption, data source, fields and navigator.

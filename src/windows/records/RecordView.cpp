@@ -485,7 +485,9 @@ void TwwRecordViewForm::done(int r) {
         return;
     }
     db::Dataset* ds = dataSet();
-    if (ds && ds->active() && ds->isEditing()) {
+    if (ds && ds->active() && ds->isEditing() && m_spec.onClose) {
+        if (!m_spec.onClose(*this, r)) return;
+    } else if (ds && ds->active() && ds->isEditing()) {
         if (r == QDialog::Accepted) {
             if (!run([&] { ds->post(); })) return;
         } else {

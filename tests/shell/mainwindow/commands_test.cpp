@@ -205,16 +205,16 @@ TEST_F(Commands, CommandsWhoseActionsDoNotExistYetAreDisabledAndTheOthersRun) {
     for (const char* nome :
          {"Calculadora1", "Sobre", "Hospede1", "N8Bancos1", "Apartamento1", "SimboloMonetario",
           "Idioma", "Logotipo", "AjustedePreos1", "Sair1", "Normal", "BuscHospSimpl", "Estoque",
-          "Manuteno1", "N8ListasdePreos1", "UnidadesMedida"})
+          "Manuteno1", "N8ListasdePreos1", "UnidadesMedida", "MCheckIn", "MCheckOut", "CheckIn"})
         EXPECT_TRUE(item(nome)->isEnabled()) << nome;
     for (const char* nome :
-         {"MCheckIn", "MCheckOut", "EmissaoCobrancas", "ListagemdeHospede1", "BackUp", "MapaHosp",
-          "SGOcupacao", "CheckinMultiplo", "CheckIn", "MovimentaodeProdutos"})
+         {"EmissaoDeCobrancas", "EmissaoCobrancas", "ListagemdeHospede1", "BackUp", "MapaHosp",
+          "SGOcupacao", "CheckinMultiplo", "MovimentaodeProdutos"})
         EXPECT_FALSE(item(nome)->isEnabled()) << nome;
-    for (const char* nome : {"BitBtn6", "BitBtn9", "BitBtn20", "BitBtn26"})
+    for (const char* nome : {"BitBtn4", "BitBtn5", "BitBtn20", "BitBtn26"})
         EXPECT_FALSE(controle(nome)->isEnabled()) << nome;
     for (const char* nome : {"BitBtn1", "BitBtn2", "BitBtn12", "BitBtn28", "BitBtn19", "CaptBut2",
-                             "BtnEstoque", "BtnProdutos"})
+                             "BtnEstoque", "BtnProdutos", "BitBtn6", "BitBtn9"})
         EXPECT_TRUE(controle(nome)->isEnabled()) << nome;
 
     // The multi-room window arrives: its three items come alive and forward their operation.
@@ -230,7 +230,7 @@ TEST_F(Commands, CommandsWhoseActionsDoNotExistYetAreDisabledAndTheOthersRun) {
     // An item whose action comes later is bound by name: running it does nothing while it is
     // missing.
     chamadas.clear();
-    item("MCheckIn")->trigger();
+    item("MapaHosp")->trigger();
     EXPECT_TRUE(qvtest::dialogs().shown().empty());
 }
 

@@ -1,0 +1,130 @@
+// A check-in at hotel scale: the save of a new stay that took over a reservation with two
+// companions, a discount and an advance (the stay, its room, the reservation's flag, the re-keyed
+// rows, the audit line and the notice to a second counted workstation, one commit) against one
+// bare commit of a single-row UPDATE on the same encrypted file.
+#include <QDateTime>
+#include <cstdio>
+
+#include "Jobs.h"
+#include "data/network/Notices.h"
+#include "frontdesk/DMFrontDesk.h"
+#include "platform/db/Connection.h"
+#include "platform/system/Clock.h"
+#include "shell/TComponentes.h"
+#include "shell/TDM.h"
+
+namespace bench {
+
+void checkInJobs(Context& ctx) {
+    Runner& run = ctx.runner;
+    TDM& dm = ctx.dm;
+    TComponentes& comp = Componentes();
+    auto bare = bareConnection(ctx.file);
+    qv::db::Connection& c = dm.IBD.connection();
+    qv::notices::countStations(*bare, QStringLiteral("BE0C0003"), qv::sys::Clock::now());
+
+    // A room of its own, free, with its category's package, a payment method and a user's log.
+    c.exec(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS UCTabLog (APPLICATIONID VARCHAR(250),"
+                       " IDUSER INTEGER, MSG VARCHAR(250), DATA VARCHAR(14), NIVEL INTEGER)"));
+    c.exec(
+        QStringLiteral("INSERT INTO CATEGORIA (CAT_CODCATEGORIA, CAT_CATEGORIA)"
+                       " VALUES ('BENCH1', 'Bench')"));
+    c.exec(
+        QStringLiteral("INSERT INTO APARTAMENTO (APA_CODAPARTAMENTO, APA_APARTAMENTO,"
+                       " APA_CODCATEGORIA, APA_SITUACAO) VALUES ('BENCH1', 'B-1', 'BENCH1',"
+                       " 'LIVRE')"));
+    c.exec(QStringLiteral(
+        "INSERT INTO PACOTES (PCT_CODCATEGORIA, PCT_NOME, PCT_VALORDIARIA1, PCT_ATEPESSOAS,"
+        " PCT_VALORDIARIA2, PCT_HORADIARIA, PCT_VALOREXTRA, PCT_COBRVLREXTRA)"
+        " VALUES ('BENCH1', 'Bench', 120, 2, 160, '12:00:00', 0, 0)"));
+    const qint64 pacote = c.lastInsertRowId();
+    c.exec(
+        QStringLiteral("INSERT OR IGNORE INTO ACADFPGT (CODIGO, NOME) VALUES ('BENCH1', 'Bench')"));
+    dm.CtrlUserActive = true;
+    comp.UserLoginHook = [] { return QStringLiteral("bench"); };
+    comp.UserNameHook = [] { return QStringLiteral("Bench"); };
+    comp.UserLogHook = [&c](const QString& text, int level) {
+        c.exec(QStringLiteral("INSERT INTO UCTabLog (APPLICATIONID, IDUSER, MSG, DATA, NIVEL)"
+                              " VALUES ('Quarvel', 1, ?, ?, ?)"),
+               {text.left(250), qv::sys::Clock::now().toString(QStringLiteral("yyyyMMddhhmmss")),
+                level});
+    };
+
+    const QDateTime now = qv::sys::Clock::now();
+    const QString today = now.date().toString(Qt::ISODate);
+    const QString tomorrow = now.date().addDays(2).toString(Qt::ISODate);
+    for (qv::db::Dataset* ds : std::initializer_list<qv::db::Dataset*>{
+             &dm.TBHosp, &dm.TBFPagto, &dm.TBPacotes, &dm.QryApart, &dm.TBApart, &dm.TBAcreDesc,
+             &dm.TBPagPend, &dm.TBRes})
+        ds->open();
+    dm.TBEntr.setFilter(QStringLiteral("ENT_HORASAIDA is NULL"));
+    dm.TBEntr.setFiltered(true);
+    dm.TBEntr.open();
+    QString reserva;
+    const quint64 commits0 = c.commits();
+    const Result r = run.run(
+        QStringLiteral("check-in save, reservation taken over"), ctx.shape.label(),
+        Side{[&](int) { dm.TBEntr.post(); },
+             [&](int i) {
+                 // A reservation of the room covering now, its companions and lines.
+                 reserva = QStringLiteral("B%1").arg(i + 2, 5, 10, QLatin1Char('0'));
+                 qv::db::Transaction t(c);
+                 c.exec(QStringLiteral(
+                            "INSERT INTO RESERVAS (RES_CODRESERVA, RES_CODAPARTAMENTO,"
+                            " RES_CODHOSPEDE, RES_CODPACOTE, RES_CODFPAGTO, RES_DATAENTRADA,"
+                            " RES_HORAENTRADA, RES_DATASAIDA, RES_HORAPREVISAO, Ativa, Usada)"
+                            " VALUES (?, 'BENCH1', ?, ?, 'BENCH1', ?, '00:00:00', ?, '12:00:00',"
+                            " 1, 0)"),
+                        {reserva, code6(1), pacote, today, tomorrow});
+                 for (int k = 2; k <= 3; ++k)
+                     c.exec(QStringLiteral("INSERT INTO ACOMPANHANTES (ACO_CODRESERVA,"
+                                           " ACO_CODHOSPEDE) VALUES (?, ?)"),
+                            {reserva, code6(k)});
+                 c.exec(QStringLiteral(
+                            "INSERT INTO ACREDESC (CODRESERVA, DESCRICAO, VALOR, TIPO, DATAHORA)"
+                            " VALUES (?, 'Cortesia', 30, 0, ?)"),
+                        {reserva, today});
+                 c.exec(QStringLiteral(
+                            "INSERT INTO PAGPEND (CODRESERVA, DESCRICAO, VALOR, PAGO, DATAHORA)"
+                            " VALUES (?, 'Sinal', 100, 1, ?)"),
+                        {reserva, today});
+                 t.commit();
+                 dm.TBEntr.append();
+                 dm.TBEntr.field(QStringLiteral("ENT_CODAPARTAMENTO"))
+                     .setAsString(QStringLiteral("BENCH1"));
+                 qv::part<DMFrontDesk>().takeOverReservation(reserva);
+             },
+             [&](int) {
+                 // The room free again for the next run.
+                 const QString stay =
+                     c.scalar(QStringLiteral("SELECT APA_CODENTRADA FROM APARTAMENTO"
+                                             " WHERE APA_CODAPARTAMENTO = 'BENCH1'"))
+                         .toString();
+                 if (stay.isEmpty()) std::printf("  (the check-in was not saved)\n");
+                 qv::db::Transaction t(c);
+                 c.exec(
+                     QStringLiteral("UPDATE APARTAMENTO SET APA_SITUACAO = 'LIVRE',"
+                                    " APA_CODENTRADA = NULL WHERE APA_CODAPARTAMENTO = 'BENCH1'"));
+                 c.exec(QStringLiteral("UPDATE ENTRAHOSPEDE SET ENT_DATASAIDA = ?,"
+                                       " ENT_HORASAIDA = '23:59:00' WHERE ENT_CODENTRADA = ?"),
+                        {today, stay});
+                 t.commit();
+                 dm.TBEntr.refresh();
+             }},
+        Side{[&](int) {
+            bare->exec(QStringLiteral("BEGIN IMMEDIATE"));
+            bare->exec(
+                QStringLiteral("UPDATE APARTAMENTO SET APA_MANUTENCAO = COALESCE(APA_MANUTENCAO, 0)"
+                               " WHERE APA_CODAPARTAMENTO = 'BENCH1'"));
+            bare->exec(QStringLiteral("COMMIT"));
+        }});
+    Result copy = r;
+    run.setNote(copy, QStringLiteral("%1 commit(s) per run with its set-up")
+                          .arg(double(c.commits() - commits0) / (run.runs() + 1)));
+    dm.TBEntr.close();
+    dm.TBEntr.setFiltered(false);
+    dm.TBEntr.setFilter(QString());
+}
+
+}  // namespace bench

@@ -1,0 +1,332 @@
+// Check-out of the operations form: the command, the window "Fechamento de Hospedagem" with its
+// closing question, the totals of an abandoned closing stored back, and the docking of the
+// stay windows' combos and "+" buttons.
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDateTimeEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+
+#include "data/DMData.h"
+#include "frontdesk/CompFrontDesk.h"
+#include "frontdesk/DMFrontDesk.h"
+#include "frontdesk/stays/RoomState.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/OpenScope.h"
+#include "platform/system/Clock.h"
+#include "reports/CompReports.h"
+#include "ui/CompUi.h"
+#include "ui/Traduz.h"
+#include "ui/Translate.h"
+#include "windows/records/CompRecords.h"
+#include "windows/records/RecordEditors.h"
+#include "windows/records/RecordSpecs.h"
+#include "windows/records/RecordView.h"
+
+using qv::db::Dataset;
+using qv::ui::lang;
+using namespace qv::frontdesk;
+using namespace qv::records;
+
+namespace {
+
+DMData& dm() {
+    return qv::part<DMData>();
+}
+
+DMFrontDesk& desk() {
+    return qv::part<DMFrontDesk>();
+}
+
+CompRecords& records() {
+    return qv::part<CompRecords>();
+}
+
+QString text(const Dataset& ds, const char* column) {
+    const qv::db::Field* f = ds.findField(QLatin1String(column));
+    return f ? f->asString().trimmed() : QString();
+}
+
+RecordViewSpec closingWindow() {
+    RecordViewSpec s = janela(
+        "EditRegFechEntr", "Fechamento de Hospedagem", "DsTBFechEntr",
+        {RO(F("ENT_CODAPARTAMENTO", "Apartamento")),
+         RO(Combo(F("Hospede", "Hóspede"), "LookupComboHosp3")),
+         NL(RO(F("ENT_DATAENTRADA", "Data/Entrada"))),
+         RO(F("ENT_HORAENTRADA", "Hora/Entrada")),
+         NL(RO(F("ENT_CODPACOTE", "Código"))),
+         NL(F("ENT_DATASAIDA", "Data/Saída")),
+         F("ENT_HORASAIDA", "Hora/Saída"),
+         F("ENT_QTDPAGANTES", "Pagantes"),
+         RO(F("ENT_QTDNORMAL", "Limite")),
+         NL(Lent(F("ENT_TOTALLIGACAO", "Total/Ligações"), "EditValor32")),
+         Lent(F("ENT_TOTALBAR", "Total/Consumo"), "EditValor31"),
+         NL(RO(F("ENT_VLREXTRA", "Valor Extra"))),
+         RO(F("ENT_QTDEXTRA", "Qtd.")),
+         RO(F("ENT_TOTALEXTRAS", "Total Extras")),
+         NL(F("ENT_VALORDIARIA", "Valor da Diária")),
+         RO(F("ENT_QTDDIARIA", "Qtd.")),
+         RO(F("ENT_TOTALDIARIA", "Total/Diárias")),
+         NL(RO(F("ENT_PORHORA", "Valor/Hora"))),
+         RO(F("ENT_QTDHORAS", "Qtd.")),
+         RO(F("ENT_TOTALHORAS", "Total/Hotas")),
+         NL(RO(F("ENT_PORMINUTO", "Valor/Minuto"))),
+         RO(F("ENT_QTDMINUTOS", "Qtd.")),
+         RO(F("ENT_TOTALMINUTOS", "Total/Minutos")),
+         RO(F("ENT_SUBTOTAL", "SubTotal")),
+         NL(Lent(F("ENT_PAGPEND", "Pendências"), "EditValor132")),
+         Lent(F("ENT_PAGADIANT", "Adiantamentos"), "EditValor133"),
+         NL(Lent(F("ENT_DESCACRESCGERAL", "Desc/Acrésc"), "EditValor34")),
+         RO(F("ENT_TOTALGERAL", "Total Geral")),
+         Values(
+             F("ENT_TIPOCALCULO", "Tipo de Cálculo"),
+             {QStringLiteral("Diária Comum"), QStringLiteral("Dias Exatos (24 Hs)"),
+              QStringLiteral("Por Horas"), QStringLiteral("Por Minutos")},
+             {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}),
+         NL(F("ENT_PENDENCIAS", "Devido")),
+         F("ENT_TOTALPAGO", "Pago")},
+        {});
+    s.onClose = [](QDialog& window, int) {
+        return qv::part<CompFrontDesk>().EditRegFechEntrCloseDialog(&window);
+    };
+    return s;
+}
+
+// The kept totals of the check-out window, as numbers, with their fields.
+QVector<QPair<StayField, double>> keptTotals(const CompFrontDesk& c) {
+    QVector<QPair<StayField, double>> out;
+    const std::pair<const QString*, StayField> kept[] = {
+        {&c.BarTotal, StayField::TotalBar},
+        {&c.LigTotal, StayField::TotalLigacao},
+        {&c.AcreDescTotal, StayField::DescAcrescGeral},
+        {&c.PagPendTotal, StayField::PagPend},
+        {&c.PagAdiantTotal, StayField::PagAdiant},
+    };
+    for (const auto& [value, field] : kept) {
+        if (value->isEmpty()) continue;
+        bool ok = false;
+        const double v = value->toDouble(&ok);
+        if (ok) out.append({field, v});
+    }
+    return out;
+}
+
+// A "+" button lent by the operations form to the stay windows.
+QToolButton* plusButton(const char* name, int image, const std::function<void()>& click) {
+    auto* b = new QToolButton;
+    b->setObjectName(QLatin1String(name));
+    b->setText(QStringLiteral("+"));
+    b->setProperty("imageIndex", image);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedWidth(21);
+    QObject::connect(b, &QToolButton::clicked, b, click);
+    return b;
+}
+
+// Places a control at the end of the row of an editor (its parent's layout, or its own).
+void dockBeside(QWidget* editor, QWidget* control) {
+    if (!editor || !control) return;
+    QWidget* host = editor->parentWidget();
+    auto* box = host ? qobject_cast<QBoxLayout*>(host->layout()) : nullptr;
+    if (!box) box = qobject_cast<QBoxLayout*>(editor->layout());
+    if (!box) return;
+    control->setParent(box->parentWidget());
+    const int at = box->indexOf(editor);
+    box->insertWidget(at < 0 ? box->count() : at + 1, control);
+    control->show();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------
+// check-out
+
+void CompFrontDesk::FechamentoExecute() {
+    runDeskCommand(QStringLiteral("MCheckOut"),
+                   QStringLiteral("Acessou o botão \"Fechamento\" na \"Recepção\" o usuário: "),
+                   [this](const BoardRoom& b) { checkOut(b); });
+}
+
+void CompFrontDesk::checkOut(const BoardRoom& b) {
+    if (b.situacao != rooms::kOcupado || b.stay.isEmpty()) {
+        qv::part<CompUi>().MsgNotOcup();
+        return;
+    }
+    DMData& data = dm();
+    Dataset& f = data.TBFechEntr;
+    BarTotal.clear();
+    LigTotal.clear();
+    AcreDescTotal.clear();
+    PagPendTotal.clear();
+    PagAdiantTotal.clear();
+    bool saved = false;
+    {
+        qv::db::OpenScope open(
+            {&data.TBFPagto, &data.TBHosp, &data.QryCateg, &data.TBCateg, &data.TBLig,
+             &data.TBUnidMed, &data.TBProd, &data.TBBar, &data.TBApart, &data.QryApart,
+             &data.TBAcreDesc, &data.TBPagPend, &data.TBPacotes, &data.TBPrazo, &f},
+            qv::db::OpenScope::Mode::Restore);
+        if (!f.locate(QStringLiteral("ENT_CODENTRADA"), b.stay)) {
+            qv::part<CompUi>().MsgNotOcup();
+            return;
+        }
+        LocalizaApartPacoteFech();
+        // The exit is the moment the window opened.
+        const QDateTime now = qv::sys::Clock::now();
+        f.field(QStringLiteral("ENT_DATASAIDA")).setAsDate(now.date());
+        f.field(QStringLiteral("ENT_HORASAIDA")).setAsTime(now.time());
+        desk().CalcEdit();
+        records().ExecuteRecordView(QStringLiteral("EditRegFechEntr"));
+        if (f.isEditing()) f.cancel();
+        saved = !data.IBD.connection()
+                     .scalar(QStringLiteral("SELECT ENT_HORASAIDA FROM ENTRAHOSPEDE"
+                                            " WHERE ENT_CODENTRADA = ?"),
+                             {b.stay})
+                     .isNull();
+    }
+    if (saved) {
+        qv::part<CompReports>().RelatGeralRecepOPC();
+        return;
+    }
+    // The lines changed from the window stay reflected in the open stay's totals.
+    desk().storeKeptTotals(b.stay, keptTotals(*this));
+}
+
+void CompFrontDesk::LocalizaApartPacoteFech() {
+    DMData& data = dm();
+    Dataset& f = data.TBFechEntr;
+    data.QryApart.locate(QStringLiteral("APA_CODAPARTAMENTO"), text(f, "ENT_CODAPARTAMENTO"));
+    FiltraPacotesCategoria();
+    if (data.TBPacotes.active() && !f.field(QStringLiteral("ENT_CODPACOTE")).isNull())
+        data.TBPacotes.locate(QStringLiteral("PCT_CODPACOTE"),
+                              f.field(QStringLiteral("ENT_CODPACOTE")).value());
+    if (!f.isEditing()) f.edit();
+}
+
+bool CompFrontDesk::EditRegFechEntrCloseDialog(QDialog* Form) {
+    auto* form = qobject_cast<TwwRecordViewForm*>(Form);
+    Dataset& f = dm().TBFechEntr;
+    if (!f.active() || !f.isEditing()) return true;
+    const bool no =
+        MessageDlgTraduz(lang(QStringLiteral("Deseja gravar o fechamento desta hospedagem?")),
+                         mtConfirmation, mbYesNo) == mrNo;
+    const auto operation = [&] {
+        if (no)
+            f.cancel();
+        else
+            f.post();
+    };
+    if (form) return form->run(operation);
+    operation();
+    return true;
+}
+
+// ------------------------------------------------------------------------------------------
+// docking
+
+void CompFrontDesk::EditRegFechEntrInitDialog(QDialog* Form) {
+    auto* form = qobject_cast<TwwRecordViewForm*>(Form);
+    if (!form || !form->dataSource()) return;
+    DMData& data = dm();
+    CompRecords& comp = records();
+    const qv::db::DataSource* source = form->dataSource();
+    const bool entrada = source == &data.DsTBEntr, fechamento = source == &data.DsTBFechEntr,
+               reserva = source == &data.DsTbRes;
+    if (entrada || fechamento || reserva) {
+        if (form->navigator() && (entrada || fechamento)) form->navigator()->hide();
+        const char* guest = entrada ? "ENT_CODHOSPEDE" : reserva ? "RES_CODHOSPEDE" : "Hospede";
+        dockBeside(form->editorFor(QLatin1String(guest)),
+                   comp.LentControl(QStringLiteral("DockHospButton")));
+        // The package combo, labelled, with its "+".
+        const char* pacote = reserva ? "RES_CODPACOTE" : "ENT_CODPACOTE";
+        QWidget* code = form->editorFor(QLatin1String(pacote));
+        if (code) {
+            LookupComboSpec combo;
+            combo.name = QStringLiteral("LookupComboPacote");
+            combo.caption = QStringLiteral("Selecione o Pacote de Preços");
+            combo.dataset = QStringLiteral("TBPacotes");
+            combo.keyField = QStringLiteral("PCT_CODPACOTE");
+            combo.listField = QStringLiteral("PCT_NOME");
+            combo.onButton = [this] { DockPacoteButtonClick(); };
+            auto* label = new QLabel(lang(QStringLiteral("Pacote de Preços")), form);
+            label->setObjectName(QStringLiteral("LabelPacote"));
+            auto* box =
+                new TwwDBLookupCombo(combo, form->dataSource(), QLatin1String(pacote), form);
+            box->setObjectName(QStringLiteral("DockPacote"));
+            dockBeside(code, label);
+            dockBeside(label, box);
+            dockBeside(box, comp.LentControl(QStringLiteral("DockPacoteButton")));
+        }
+        // The payment method beside the amount paid.
+        QWidget* pago = form->editorFor(reserva ? QStringLiteral("RES_ADIANTAMENTO")
+                                                : QStringLiteral("ENT_TOTALPAGO"));
+        if (pago) {
+            LookupComboSpec combo;
+            combo.name = QStringLiteral("LookupComboFPagto");
+            combo.caption = QStringLiteral("Formas de Pagamento");
+            combo.dataset = QStringLiteral("TBFPagto");
+            combo.keyField = QStringLiteral("CODIGO");
+            combo.listField = QStringLiteral("NOME");
+            combo.onButton = [this] { DockFPgtoButtonClick(); };
+            auto* label = new QLabel(lang(QStringLiteral("Forma de Pagamento")), form);
+            label->setObjectName(QStringLiteral("LabelFPagto"));
+            auto* box = new TwwDBLookupCombo(
+                combo, form->dataSource(),
+                reserva ? QStringLiteral("RES_CODFPAGTO") : QStringLiteral("ENT_CODFPAGTO"), form);
+            box->setObjectName(QStringLiteral("DockFPgto"));
+            dockBeside(pago, label);
+            dockBeside(label, box);
+            dockBeside(box, comp.LentControl(QStringLiteral("DockFPgtoButton")));
+        }
+        // Times typed as "!90:00:00>;1; ".
+        for (const char* time : {"ENT_HORAENTRADA", "ENT_HORAPREVISAO", "ENT_HORASAIDA"})
+            if (auto* edit = qobject_cast<QDateTimeEdit*>(form->editorFor(QLatin1String(time))))
+                edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        if (entrada && form->scrollBox())
+            form->scrollBox()->setMinimumHeight(form->scrollBox()->minimumHeight() + 20);
+        return;
+    }
+    if (source == &data.DsTBPagPend) {
+        QWidget* valor = form->editorFor(QStringLiteral("VALOR"));
+        if (!valor) return;
+        LookupComboSpec combo;
+        combo.name = QStringLiteral("LookupComboFPagto");
+        combo.caption = QStringLiteral("Formas de Pagamento");
+        combo.dataset = QStringLiteral("TBFPagto");
+        combo.keyField = QStringLiteral("CODIGO");
+        combo.listField = QStringLiteral("NOME");
+        combo.onButton = [this] { DockFPgtoButtonClick(); };
+        auto* label = new QLabel(lang(QStringLiteral("Forma de Pagamento")), form);
+        auto* box =
+            new TwwDBLookupCombo(combo, form->dataSource(), QStringLiteral("CODFPAGTO"), form);
+        box->setObjectName(QStringLiteral("DockFPgto"));
+        dockBeside(valor, label);
+        dockBeside(label, box);
+        dockBeside(box, comp.LentControl(QStringLiteral("DockFPgtoButton")));
+    }
+    // The product windows get their unit's "+" from the shared initialisation; the
+    // payment-method register gets nothing.
+}
+
+// The check-out window, and the "+" buttons lent to the stay windows and handed back when they go.
+void qv::frontdesk::registerCheckOutWindows(CompFrontDesk& front) {
+    CompRecords& comp = qv::part<CompRecords>();
+    comp.RegisterRecordView(closingWindow());
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    const QStringList windows = {QStringLiteral("EditRegEntr"), QStringLiteral("EditRegFechEntr"),
+                                 QStringLiteral("EditResReg"), QStringLiteral("EditPagPendReg")};
+    CompFrontDesk* f = &front;
+    auto* hosp = plusButton("DockHospButton", 5, [f] {
+        QWidget* w = QApplication::activeModalWidget();
+        const QString name = w ? w->objectName() : QString();
+        f->DockHospButtonClick(name.isEmpty() ? QStringLiteral("EditRegEntr") : name);
+    });
+    comp.AddLentControl(hosp->objectName(), hosp, windows);
+    auto* pacote = plusButton("DockPacoteButton", 42, [f] { f->DockPacoteButtonClick(); });
+    comp.AddLentControl(pacote->objectName(), pacote, windows);
+    auto* fpgto = plusButton("DockFPgtoButton", 2, [f] { f->DockFPgtoButtonClick(); });
+    comp.AddLentControl(fpgto->objectName(), fpgto, windows);
+}
