@@ -278,15 +278,12 @@ TEST_F(Listas, AFailedDeleteOfMarkedClosingsLeavesThemAll) {
         << messages()[1].toStdString();
 }
 
-// "Alterar o Registro Selecionado": the check-out window (a layout of its fields stands in for
-// it here) opens on the highlighted closing; saving it changes no room.
+// "Alterar o Registro Selecionado": the check-out window opens on the highlighted closing; saving
+// it changes no room.
 TEST_F(Listas, ChangingAClosingTouchesNoRoom) {
     closing("000001", 10, 0);
     closing("000002", 11, 0);
     savedStay("000003", "000002", "000002");
-    comp.RegisterRecordView(qv::records::janela("EditRegFechEntr", "Fechamento de Hospedagem",
-                                                "DsTBFechEntr",
-                                                {qv::records::F("ENT_TOTALPAGO", "Pago")}, {}));
     const auto rooms = [this] {
         return value(u8("SELECT group_concat(APA_SITUACAO || '/' || COALESCE(APA_CODENTRADA, ''),"
                         " ' ') FROM APARTAMENTO"))
@@ -301,6 +298,7 @@ TEST_F(Listas, ChangingAClosingTouchesNoRoom) {
         edited = f.field(u8("ENT_CODENTRADA")).asString();
         EXPECT_TRUE(f.isEditing());
         f.field(u8("ENT_TOTALPAGO")).setAsFloat(77);
+        dialogs().answerMessage(mrYes);  // "Deseja gravar o fechamento desta hospedagem?"
         return int(QDialog::Accepted);
     });
     dialogs().onExec(u8("BuscFech"), [&](QDialog& d) {
