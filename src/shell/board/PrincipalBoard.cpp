@@ -23,6 +23,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
+#include <unordered_map>
 
 #include "data/board/BoardEvents.h"
 #include "shell/TComponentes.h"
@@ -112,13 +114,37 @@ QPixmap transparent(const QPixmap& pm) {
     return out;
 }
 
+// A picture fitted into a size: the tiles show the same few pictures at the same few sizes, so
+// each is scaled once (the cache keeps the pictures it was given alive, so their keys stay theirs).
+QPixmap fitted(const QPixmap& pm, const QSize& size) {
+    struct Key {
+        qint64 picture;
+        int w, h;
+        bool operator==(const Key& o) const { return picture == o.picture && w == o.w && h == o.h; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return qHashMulti(0, k.picture, k.w, k.h); }
+    };
+    struct Entry {
+        QPixmap source, scaled;
+    };
+    static std::unordered_map<Key, Entry, KeyHash> cache;
+    constexpr size_t kMaxEntries = 256;
+    const Key key{pm.cacheKey(), size.width(), size.height()};
+    if (const auto it = cache.find(key); it != cache.end()) return it->second.scaled;
+    if (cache.size() >= kMaxEntries) cache.clear();
+    QPixmap out = pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    cache.emplace(key, Entry{pm, out});
+    return out;
+}
+
 void fitPicture(QLabel* l) {
-    const QPixmap pm = l->property(kPixProp).value<QPixmap>();
+    const QVariant picture = l->property(kPixProp);
+    if (!picture.isValid()) return;
+    const QPixmap pm = picture.value<QPixmap>();
     if (pm.isNull()) return;
-    if (l->property(kFitProp).toBool())
-        l->setPixmap(pm.scaled(l->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    else
-        l->setPixmap(pm);
+    const QPixmap shown = l->property(kFitProp).toBool() ? fitted(pm, l->size()) : pm;
+    if (l->pixmap().cacheKey() != shown.cacheKey()) l->setPixmap(shown);
 }
 
 void setPicture(QLabel* l, const QPixmap& pm) {
@@ -131,8 +157,10 @@ void relayoutChildren(QFrame* tile) {
     const int dw = tile->width() - kBaseW, dh = tile->height() - kBaseH;
     for (QObject* o : tile->children()) {
         auto* w = qobject_cast<QLabel*>(o);
-        if (!w || !w->property(kBaseProp).isValid()) continue;
-        const QRect b = w->property(kBaseProp).toRect();
+        if (!w) continue;
+        const QVariant base = w->property(kBaseProp);
+        if (!base.isValid()) continue;
+        const QRect b = base.toRect();
         const int a = w->property(kAnchorProp).toInt();
         int x = b.x(), y = b.y(), wd = b.width(), ht = b.height();
         if ((a & AnchorL) && (a & AnchorR))
@@ -424,6 +452,7 @@ void PrincipalBoard::criaTile(QFrame* tile) {
     tile->installEventFilter(m_events.get());
     const QString code = tile->objectName().mid(5);
     const QFont font = tileFont();
+    std::optional<QPalette> black;  // the labels start alike: their palette is made once
     for (const ChildDef& c : kChildren) {
         auto* l = new QLabel(tile);
         l->setObjectName(QLatin1String(c.prefix) + code);
@@ -434,9 +463,11 @@ void PrincipalBoard::criaTile(QFrame* tile) {
         if (c.label) {
             l->setAlignment(Qt::AlignCenter);
             l->setFont(font);
-            QPalette p = l->palette();
-            p.setColor(QPalette::WindowText, Qt::black);
-            l->setPalette(p);
+            if (!black) {
+                black = l->palette();
+                black->setColor(QPalette::WindowText, Qt::black);
+            }
+            l->setPalette(*black);
         } else {
             l->setAlignment(Qt::AlignCenter);
             l->setProperty(kFitProp, true);
