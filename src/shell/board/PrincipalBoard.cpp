@@ -33,10 +33,8 @@
 namespace {
 
 const char* const kTileProp = "qvBoardTile";
-const char* const kBaseProp = "qvBaseRect";   // place inside a 125 by 113 tile
-const char* const kAnchorProp = "qvAnchors";  // AnchorL | AnchorT | AnchorR | AnchorB
-const char* const kPixProp = "qvPicture";     // the picture as loaded, before fitting
-const char* const kFitProp = "qvFit";         // the picture is fitted (proportional, stretched)
+const char* const kPixProp = "qvPicture";  // the picture as loaded, before fitting
+const char* const kFitProp = "qvFit";      // the picture is fitted (proportional, stretched)
 
 enum { AnchorL = 1, AnchorT = 2, AnchorR = 4, AnchorB = 8 };
 
@@ -52,8 +50,8 @@ constexpr Metric kGrande{5, 154, 151, 141};
 struct ChildDef {
     const char* prefix;
     bool label;
-    QRect base;
-    int anchors;
+    QRect base;   // place inside a 125 by 113 tile
+    int anchors;  // AnchorL | AnchorT | AnchorR | AnchorB
 };
 const ChildDef kChildren[] = {
     {"ImageRes", false, {18, 66, 16, 16}, AnchorL | AnchorB},
@@ -147,6 +145,16 @@ void fitPicture(QLabel* l) {
     if (l->pixmap().cacheKey() != shown.cacheKey()) l->setPixmap(shown);
 }
 
+// The definition of a tile's part, by its name (the prefix and the tile's code).
+const ChildDef* partOf(const QObject* part, QStringView code) {
+    const QString name = part->objectName();
+    if (!name.endsWith(code)) return nullptr;
+    const QStringView prefix = QStringView(name).left(name.size() - code.size());
+    for (const ChildDef& c : kChildren)
+        if (prefix == QLatin1String(c.prefix)) return &c;
+    return nullptr;
+}
+
 void setPicture(QLabel* l, const QPixmap& pm) {
     l->setProperty(kPixProp, QVariant::fromValue(pm));
     fitPicture(l);
@@ -155,13 +163,15 @@ void setPicture(QLabel* l, const QPixmap& pm) {
 // Moves and sizes the children of a tile after the tile changed size, by their anchors.
 void relayoutChildren(QFrame* tile) {
     const int dw = tile->width() - kBaseW, dh = tile->height() - kBaseH;
+    const QString tileName = tile->objectName();
+    const QStringView code = QStringView(tileName).mid(5);
     for (QObject* o : tile->children()) {
         auto* w = qobject_cast<QLabel*>(o);
         if (!w) continue;
-        const QVariant base = w->property(kBaseProp);
-        if (!base.isValid()) continue;
-        const QRect b = base.toRect();
-        const int a = w->property(kAnchorProp).toInt();
+        const ChildDef* def = partOf(w, code);
+        if (!def) continue;
+        const QRect b = def->base;
+        const int a = def->anchors;
         int x = b.x(), y = b.y(), wd = b.width(), ht = b.height();
         if ((a & AnchorL) && (a & AnchorR))
             wd += dw;
@@ -233,9 +243,17 @@ public:
         }
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w) return false;
-        if (w->property(kTileProp).toBool()) return tileEvent(static_cast<QFrame*>(w), event);
-        if (w->parentWidget() && w->parentWidget()->property(kTileProp).toBool())
-            return partEvent(w, event);
+        // Tiles live in the tile box; their parts in a tile.
+        QWidget* box = board.ScrollApts ? board.ScrollApts->widget() : nullptr;
+        QWidget* parent = w->parentWidget();
+        if (box && parent == box && w->property(kTileProp).toBool())
+            return tileEvent(static_cast<QFrame*>(w), event);
+        if (box && parent && parent->parentWidget() == box) {
+            const bool click = event->type() == QEvent::MouseButtonPress ||
+                               event->type() == QEvent::MouseButtonDblClick;
+            if (!click) return false;  // a part answers clicks only
+            if (parent->property(kTileProp).toBool()) return partEvent(w, event);
+        }
         if (w == board.m_ctl.BuscApart) {
             if (event->type() == QEvent::FocusOut) board.BuscApartExit();
             return false;
@@ -456,8 +474,6 @@ void PrincipalBoard::criaTile(QFrame* tile) {
     for (const ChildDef& c : kChildren) {
         auto* l = new QLabel(tile);
         l->setObjectName(QLatin1String(c.prefix) + code);
-        l->setProperty(kBaseProp, c.base);
-        l->setProperty(kAnchorProp, c.anchors);
         l->setGeometry(c.base);
         l->setCursor(Qt::PointingHandCursor);
         if (c.label) {
@@ -617,7 +633,6 @@ void PrincipalBoard::CreateApts(bool Repos) {
             tile->setObjectName(QStringLiteral("Panel") + code);
             m_tiles.insert(code, tile);
             criaTile(tile);
-            tile->show();
         }
         used.insert(tile);
         if (!existing || Repos || novo) {
@@ -633,6 +648,7 @@ void PrincipalBoard::CreateApts(bool Repos) {
         last = tile;
         realca(tile, false);
         preencheTile(fields, tile, row, novo || !existing);
+        if (novo) tile->show();  // shown once placed and filled
         if (previous) QWidget::setTabOrder(previous, tile);
         previous = tile;
     }
