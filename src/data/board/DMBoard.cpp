@@ -336,11 +336,16 @@ private:
     struct Linhas {
         // Rows of a room read whole: the first, and the next when the first is skipped.
         static constexpr int kInteiras = 2;
+        Linhas() = default;
+        Linhas(const Linhas&) = delete;  // it points into its own rows
+        Linhas& operator=(const Linhas&) = delete;
         QStringList nomes;
         QVector<int> ordem;  // keyOrder of nomes
         int quarto = -1, codigo = -1;
         QVector<int> datasHoras;  // the dates and times of entry and end
         QHash<QString, QList<Linha>> linhas;
+        QString ultimo;                   // the room of the row read before
+        QList<Linha>* ultimas = nullptr;  // and its rows
 
         void add(const Statement& st) {
             if (nomes.isEmpty()) {
@@ -355,7 +360,13 @@ private:
             if (quarto < 0 || codigo < 0) return;
             const QVariant room = st.value(quarto);
             if (isNull(room)) return;
-            QList<Linha>& rows = linhas[room.toString()];
+            // The rows come in room order: a room's rows follow one another.
+            const QString code = room.toString();
+            if (!ultimas || code != ultimo) {
+                ultimas = &linhas[code];
+                ultimo = code;
+            }
+            QList<Linha>& rows = *ultimas;
             Linha l(nomes.size());
             // A room's first rows are read whole; of the others, what their order and moments
             // need (no more is asked of them).

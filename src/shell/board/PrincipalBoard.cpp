@@ -23,7 +23,6 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <optional>
 #include <unordered_map>
 
 #include "data/board/BoardEvents.h"
@@ -469,25 +468,18 @@ void PrincipalBoard::criaTile(QFrame* tile) {
         Componentes().CadastraLang(QStringLiteral("Clique sobre o apartamento para seleciona-lo")));
     tile->installEventFilter(m_events.get());
     const QString code = tile->objectName().mid(5);
-    const QFont font = tileFont();
-    std::optional<QPalette> black;  // the labels start alike: their palette is made once
+    // The texts' face and colour are the tile's, so its parts take them as they are made (the
+    // pictures have no text to show them); the parts take its cursor too.
+    tile->setFont(tileFont());
+    QPalette black = tile->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    tile->setPalette(black);
     for (const ChildDef& c : kChildren) {
         auto* l = new QLabel(tile);
         l->setObjectName(QLatin1String(c.prefix) + code);
         l->setGeometry(c.base);
-        l->setCursor(Qt::PointingHandCursor);
-        if (c.label) {
-            l->setAlignment(Qt::AlignCenter);
-            l->setFont(font);
-            if (!black) {
-                black = l->palette();
-                black->setColor(QPalette::WindowText, Qt::black);
-            }
-            l->setPalette(*black);
-        } else {
-            l->setAlignment(Qt::AlignCenter);
-            l->setProperty(kFitProp, true);
-        }
+        l->setAlignment(Qt::AlignCenter);
+        if (!c.label) l->setProperty(kFitProp, true);
         l->installEventFilter(m_events.get());
     }
 }
