@@ -280,16 +280,9 @@ public:
     // Reads for these rooms (their query rows).
     void le(const QList<Record>& rooms) {
         if (rooms.isEmpty()) return;
-        const qv::db::Connection& c = d.IBD.connection();
-        m_colEstadia = colunas(c, QStringLiteral("OCUPADO"), QStringLiteral("mem"),
-                               qv::board::stayColumns(), QStringLiteral("O"));
-        m_colMem = colunas(c, QStringLiteral("RESERVADO"), QStringLiteral("mem"),
-                           qv::board::reservationColumns(), QStringLiteral("R"));
-        m_colReg = colunas(c, QStringLiteral("RESERVAS"), QStringLiteral("main"),
-                           qv::board::reservationColumns(), QStringLiteral("R"));
+        colunasLidas();
         if (rooms.size() > kRoomByRoom) {
-            leEstadias(true, {});
-            leReservas(true, {});
+            leTodos();
             return;
         }
         for (const Record& room : rooms) {
@@ -300,7 +293,31 @@ public:
             leReservas(false, room.value(kCodigo).toString());
         }
     }
+    // Reads for this many rooms, every room's when they are more than a few (so their records
+    // are not needed).
+    bool leVarios(int rooms) {
+        if (rooms <= kRoomByRoom) return false;
+        colunasLidas();
+        leTodos();
+        return true;
+    }
 
+private:
+    void leTodos() {
+        leEstadias(true, {});
+        leReservas(true, {});
+    }
+    void colunasLidas() {
+        const qv::db::Connection& c = d.IBD.connection();
+        m_colEstadia = colunas(c, QStringLiteral("OCUPADO"), QStringLiteral("mem"),
+                               qv::board::stayColumns(), QStringLiteral("O"));
+        m_colMem = colunas(c, QStringLiteral("RESERVADO"), QStringLiteral("mem"),
+                           qv::board::reservationColumns(), QStringLiteral("R"));
+        m_colReg = colunas(c, QStringLiteral("RESERVAS"), QStringLiteral("main"),
+                           qv::board::reservationColumns(), QStringLiteral("R"));
+    }
+
+public:
     qv::board::BoardInput input(const Record& room) {
         qv::board::BoardInput in;
         in.room = room;
@@ -931,14 +948,21 @@ void DMBoard::QryTBRecepAfterOpen() {
         const qv::board::BoardTexts texts = boardTexts();
         const Field& codigo = d.TBApartUp.field(QStringLiteral("CODIGO"));
         QStringList codes;
-        QList<Record> rooms;
+        int found = 0;  // the rooms of the list on the board query
         for (int row = 0; row < count; ++row) {
             codes << d.TBApartUp.valueAt(row, codigo).toString();
-            const auto it = q.TBRecepUp2.constFind(codes.last().toUpper());
-            if (it != q.TBRecepUp2.constEnd()) rooms << roomRecord(it.value());
+            if (q.TBRecepUp2.contains(codes.last().toUpper())) ++found;
         }
         Entradas entradas(d, now);
-        entradas.le(rooms);
+        if (!entradas.leVarios(found)) {
+            // A few: each one's record says what to read.
+            QList<Record> rooms;
+            for (const QString& code : std::as_const(codes)) {
+                const auto it = q.TBRecepUp2.constFind(code.toUpper());
+                if (it != q.TBRecepUp2.constEnd()) rooms << roomRecord(it.value());
+            }
+            entradas.le(rooms);
+        }
         QElapsedTimer started, reported;
         started.start();
         Quiet quiet(m);
