@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstring>
 #include <unordered_map>
 
 #include "data/board/BoardEvents.h"
@@ -443,12 +444,15 @@ bool PrincipalBoard::BotoesLigados() const {
 // ------------------------------------------------------------------------------------------
 // Tiles
 
+QColor PrincipalBoard::corSimples(const QFrame* tile) const {
+    return m_ctl.PanelQuadTop ? m_ctl.PanelQuadTop->palette().color(QPalette::Window)
+                              : tile->palette().color(QPalette::Midlight);
+}
+
 void PrincipalBoard::realca(QFrame* tile, bool on) {
     if (!tile) return;
     QPalette p = tile->palette();
-    QColor plain = m_ctl.PanelQuadTop ? m_ctl.PanelQuadTop->palette().color(QPalette::Window)
-                                      : tile->palette().color(QPalette::Midlight);
-    p.setColor(QPalette::Window, on ? tile->palette().color(QPalette::Base) : plain);
+    p.setColor(QPalette::Window, on ? tile->palette().color(QPalette::Base) : corSimples(tile));
     tile->setPalette(p);
     tile->setFrameStyle(on ? (QFrame::Panel | QFrame::Raised) : QFrame::NoFrame);
     tile->setLineWidth(on ? 2 : 0);
@@ -469,10 +473,12 @@ void PrincipalBoard::criaTile(QFrame* tile) {
     tile->installEventFilter(m_events.get());
     const QString code = tile->objectName().mid(5);
     // The texts' face and colour are the tile's, so its parts take them as they are made (the
-    // pictures have no text to show them); the parts take its cursor too.
+    // pictures have no text to show them); the parts take its cursor too. The tile's plain
+    // background is set with them, as realca would set it.
     tile->setFont(tileFont());
     QPalette black = tile->palette();
     black.setColor(QPalette::WindowText, Qt::black);
+    black.setColor(QPalette::Window, corSimples(tile));
     tile->setPalette(black);
     for (const ChildDef& c : kChildren) {
         auto* l = new QLabel(tile);
@@ -517,15 +523,17 @@ void PrincipalBoard::carregaImagem(QLabel* image, const QString& nome, const QSt
 // The fields of the board table the tiles show, found once per build.
 struct PrincipalBoard::TileFields {
     const qv::db::Dataset& m;
-    std::vector<std::pair<QByteArray, const qv::db::Field*>> f;
+    QHash<QByteArray, const qv::db::Field*> f;  // by name; the first of a name
     explicit TileFields(const qv::db::Dataset& ds) : m(ds) {
-        for (const qv::db::Field* field : ds.fields())
-            f.emplace_back(field->fieldName().toLatin1(), field);
+        for (const qv::db::Field* field : ds.fields()) {
+            const QByteArray name = field->fieldName().toLatin1();
+            if (!f.contains(name)) f.insert(name, field);
+        }
     }
     QVariant value(int row, const char* name) const {
-        for (const auto& [n, field] : f)
-            if (n == name) return m.valueAt(row, *field);
-        return {};
+        const qv::db::Field* field =
+            f.value(QByteArray::fromRawData(name, qsizetype(strlen(name))));
+        return field ? m.valueAt(row, *field) : QVariant();
     }
 };
 
