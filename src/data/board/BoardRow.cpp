@@ -1,3 +1,6 @@
+// Strings are joined in one allocation.
+#define QT_USE_QSTRINGBUILDER
+
 #include "data/board/BoardRow.h"
 
 #include <QStringList>

@@ -7,6 +7,7 @@
 #include <QVector>
 #include <QWidget>
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 #include "data/DMData.h"
@@ -71,6 +72,16 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     const bool nb = tb == QMetaType::LongLong || tb == QMetaType::Double;
     if (na && nb) return a.toDouble() == b.toDouble();
     return ta == tb && a == b;
+}
+
+// The positions of names in the order of the names (equal names in their order): a record is
+// filled in its own order, each key placed at its end.
+QVector<int> keyOrder(const QStringList& names) {
+    QVector<int> order(names.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&names](int a, int b) { return names[a] < names[b]; });
+    return order;
 }
 
 Record recordAt(const Dataset& ds, int row) {
@@ -269,16 +280,9 @@ public:
     // Reads for these rooms (their query rows).
     void le(const QList<Record>& rooms) {
         if (rooms.isEmpty()) return;
-        const qv::db::Connection& c = d.IBD.connection();
-        m_colEstadia = colunas(c, QStringLiteral("OCUPADO"), QStringLiteral("mem"),
-                               qv::board::stayColumns(), QStringLiteral("O"));
-        m_colMem = colunas(c, QStringLiteral("RESERVADO"), QStringLiteral("mem"),
-                           qv::board::reservationColumns(), QStringLiteral("R"));
-        m_colReg = colunas(c, QStringLiteral("RESERVAS"), QStringLiteral("main"),
-                           qv::board::reservationColumns(), QStringLiteral("R"));
+        colunasLidas();
         if (rooms.size() > kRoomByRoom) {
-            leEstadias(true, {});
-            leReservas(true, {});
+            leTodos();
             return;
         }
         for (const Record& room : rooms) {
@@ -289,7 +293,31 @@ public:
             leReservas(false, room.value(kCodigo).toString());
         }
     }
+    // Reads for this many rooms, every room's when they are more than a few (so their records
+    // are not needed).
+    bool leVarios(int rooms) {
+        if (rooms <= kRoomByRoom) return false;
+        colunasLidas();
+        leTodos();
+        return true;
+    }
 
+private:
+    void leTodos() {
+        leEstadias(true, {});
+        leReservas(true, {});
+    }
+    void colunasLidas() {
+        const qv::db::Connection& c = d.IBD.connection();
+        m_colEstadia = colunas(c, QStringLiteral("OCUPADO"), QStringLiteral("mem"),
+                               qv::board::stayColumns(), QStringLiteral("O"));
+        m_colMem = colunas(c, QStringLiteral("RESERVADO"), QStringLiteral("mem"),
+                           qv::board::reservationColumns(), QStringLiteral("R"));
+        m_colReg = colunas(c, QStringLiteral("RESERVAS"), QStringLiteral("main"),
+                           qv::board::reservationColumns(), QStringLiteral("R"));
+    }
+
+public:
     qv::board::BoardInput input(const Record& room) {
         qv::board::BoardInput in;
         in.room = room;
@@ -325,14 +353,21 @@ private:
     struct Linhas {
         // Rows of a room read whole: the first, and the next when the first is skipped.
         static constexpr int kInteiras = 2;
+        Linhas() = default;
+        Linhas(const Linhas&) = delete;  // it points into its own rows
+        Linhas& operator=(const Linhas&) = delete;
         QStringList nomes;
+        QVector<int> ordem;  // keyOrder of nomes
         int quarto = -1, codigo = -1;
         QVector<int> datasHoras;  // the dates and times of entry and end
         QHash<QString, QList<Linha>> linhas;
+        QString ultimo;                   // the room of the row read before
+        QList<Linha>* ultimas = nullptr;  // and its rows
 
         void add(const Statement& st) {
             if (nomes.isEmpty()) {
                 for (int i = 0; i < st.columnCount(); ++i) nomes << st.columnName(i).toUpper();
+                ordem = keyOrder(nomes);
                 quarto = int(nomes.indexOf(QStringLiteral("RES_CODAPARTAMENTO")));
                 codigo = int(nomes.indexOf(QStringLiteral("RES_CODRESERVA")));
                 for (const char* n :
@@ -342,7 +377,13 @@ private:
             if (quarto < 0 || codigo < 0) return;
             const QVariant room = st.value(quarto);
             if (isNull(room)) return;
-            QList<Linha>& rows = linhas[room.toString()];
+            // The rows come in room order: a room's rows follow one another.
+            const QString code = room.toString();
+            if (!ultimas || code != ultimo) {
+                ultimas = &linhas[code];
+                ultimo = code;
+            }
+            QList<Linha>& rows = *ultimas;
             Linha l(nomes.size());
             // A room's first rows are read whole; of the others, what their order and moments
             // need (no more is asked of them).
@@ -357,7 +398,8 @@ private:
         }
         Record record(const Linha& l) const {
             Record r;
-            for (int i = 0; i < l.size(); ++i) r.insert(nomes[i], l[i]);
+            for (int i : ordem)
+                if (i < l.size()) r.insert(r.cend(), nomes[i], l[i]);
             return r;
         }
         // What nextChange reads of a reservation.
@@ -408,11 +450,14 @@ private:
             params << stay;
         }
         QStringList nomes;
+        QVector<int> ordem;
         consulta(sql, params, [&](const Statement& st) {
-            if (nomes.isEmpty())
+            if (nomes.isEmpty()) {
                 for (int i = 0; i < st.columnCount(); ++i) nomes << st.columnName(i).toUpper();
+                ordem = keyOrder(nomes);
+            }
             Record r;
-            for (int i = 0; i < nomes.size(); ++i) r.insert(nomes[i], st.value(i));
+            for (int i : ordem) r.insert(r.cend(), nomes[i], st.value(i));
             const QString code = r.value(QStringLiteral("ENT_CODENTRADA")).toString();
             if (!m_estadias.contains(code)) m_estadias.insert(code, std::move(r));
         });
@@ -637,11 +682,14 @@ Record roomRecord(const QVector<QVariant>& values) {
         for (const QString& name : qv::board::roomColumns())
             for (int k = 0; k < kRecepCount; ++k)
                 if (name == QLatin1String(kRecepColumns[k])) out.append({name, k});
+        // In the order of the names: each goes in at the record's end.
+        std::stable_sort(out.begin(), out.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         return out;
     }();
     Record r;
     for (const auto& [name, k] : columns)
-        if (k < values.size()) r.insert(name, values[k]);
+        if (k < values.size()) r.insert(r.cend(), name, values[k]);
     return r;
 }
 
@@ -808,23 +856,30 @@ void DMBoard::QryTBRecepAfterOpen() {
         for (const auto& c :
              d.IBD.connection().columns(QStringLiteral("RESERVADO"), QStringLiteral("mem")))
             colunas << QLatin1Char('"') + c.name + QLatin1Char('"');
+        // In code order, so that each room's run comes out whole as it is read.
         const QString sql = QStringLiteral(
-                                "SELECT RES_CODAPARTAMENTO, RES_CODRESERVA, QV_VALUES(%1) FROM "
-                                "mem.RESERVADO")
+                                "SELECT RES_CODAPARTAMENTO, QV_VALUES(%1) FROM mem.RESERVADO"
+                                " ORDER BY RES_CODRESERVA")
                                 .arg(colunas.join(QLatin1Char(',')));
-        QHash<QString, QList<std::pair<QString, QByteArray>>> porQuarto;
-        QHash<QString, QString> escrito;  // each room's code as written
+        struct Quarto {
+            QString escrito;     // the room's code as written
+            QByteArray valores;  // its reservations' values, in code order
+        };
+        QHash<QString, Quarto> porQuarto;
         const bool lido = !colunas.isEmpty() && d.ProcessaLeitura(sql, [&] {
             Statement st(d.IBD.connection(), sql, Statement::Reuse::Yes);
+            QString ultimo;             // the room of the row before
+            QByteArray* run = nullptr;  // and its run
             while (st.step()) {
                 const QString written = st.value(0).toString();
-                const QString key = written.toUpper();
-                auto it = porQuarto.find(key);
-                if (it == porQuarto.end()) {
-                    it = porQuarto.insert(key, {});
-                    escrito.insert(key, written);
+                if (!run || written != ultimo) {
+                    const QString key = written.toUpper();
+                    auto it = porQuarto.find(key);
+                    if (it == porQuarto.end()) it = porQuarto.insert(key, Quarto{written, {}});
+                    run = &it->valores;
+                    ultimo = written;
                 }
-                it->append({st.value(1).toString(), st.value(2).toByteArray()});
+                run->append(st.value(1).toByteArray());
             }
         });
         if (lido) {
@@ -833,16 +888,11 @@ void DMBoard::QryTBRecepAfterOpen() {
             QHash<QString, QByteArray> atual;
             atual.reserve(ordem.size());
             for (const QString& key : std::as_const(ordem)) {
-                auto& rows = porQuarto[key];
-                std::sort(rows.begin(), rows.end(),
-                          [](const auto& a, const auto& b) { return a.first < b.first; });
-                QByteArray all = rows.size() == 1 ? rows.first().second : QByteArray();
-                if (rows.size() > 1)
-                    for (const auto& r : rows) all += r.second;
+                Quarto& quarto = porQuarto[key];
                 const auto old = q.TBResUp2.constFind(key);
-                if (old == q.TBResUp2.constEnd() || old.value() != all)
-                    MarcaApartAtualiza(escrito.value(key));
-                atual.insert(key, std::move(all));
+                if (old == q.TBResUp2.constEnd() || old.value() != quarto.valores)
+                    MarcaApartAtualiza(quarto.escrito);
+                atual.insert(key, std::move(quarto.valores));
             }
             for (auto it = q.TBResUp2.cbegin(); it != q.TBResUp2.cend(); ++it)
                 if (!atual.contains(it.key())) MarcaApartAtualiza(it.key());
@@ -898,14 +948,21 @@ void DMBoard::QryTBRecepAfterOpen() {
         const qv::board::BoardTexts texts = boardTexts();
         const Field& codigo = d.TBApartUp.field(QStringLiteral("CODIGO"));
         QStringList codes;
-        QList<Record> rooms;
+        int found = 0;  // the rooms of the list on the board query
         for (int row = 0; row < count; ++row) {
             codes << d.TBApartUp.valueAt(row, codigo).toString();
-            const auto it = q.TBRecepUp2.constFind(codes.last().toUpper());
-            if (it != q.TBRecepUp2.constEnd()) rooms << roomRecord(it.value());
+            if (q.TBRecepUp2.contains(codes.last().toUpper())) ++found;
         }
         Entradas entradas(d, now);
-        entradas.le(rooms);
+        if (!entradas.leVarios(found)) {
+            // A few: each one's record says what to read.
+            QList<Record> rooms;
+            for (const QString& code : std::as_const(codes)) {
+                const auto it = q.TBRecepUp2.constFind(code.toUpper());
+                if (it != q.TBRecepUp2.constEnd()) rooms << roomRecord(it.value());
+            }
+            entradas.le(rooms);
+        }
         QElapsedTimer started, reported;
         started.start();
         Quiet quiet(m);

@@ -637,24 +637,28 @@ int Dataset::placeRow(int at) {
     if (names.isEmpty() || at < 0 || at >= int(m_rows.size())) return at;
     std::vector<const Field*> keys;
     for (const QString& n : names) keys.push_back(&field(n));
-    auto compare = [&keys](const Row& a, const Row& b) {
-        for (const Field* f : keys) {
-            const int c =
-                compareTyped(Field::fromStorage(f->dataType(), a.values.value(f->m_column)),
-                             Field::fromStorage(f->dataType(), b.values.value(f->m_column)));
+    // The others are in order: the row goes after those that sort before it and, among its
+    // equals, keeps its place (as a stable sort of the whole set would).
+    const Row& row = m_rows[size_t(at)];
+    std::vector<QVariant> rowKeys;  // the row's keys, typed once
+    rowKeys.reserve(keys.size());
+    for (const Field* f : keys)
+        rowKeys.push_back(Field::fromStorage(f->dataType(), row.values.value(f->m_column)));
+    auto compare = [&keys, &rowKeys](const Row& a) {
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const Field* f = keys[k];
+            const int c = compareTyped(
+                Field::fromStorage(f->dataType(), a.values.value(f->m_column)), rowKeys[k]);
             if (c != 0) return c;
         }
         return 0;
     };
-    // The others are in order: the row goes after those that sort before it and, among its
-    // equals, keeps its place (as a stable sort of the whole set would).
-    const Row& row = m_rows[size_t(at)];
     int lo = 0, hi = int(m_rows.size()) - 1;  // the others, without `at`
     auto other = [&](int i) -> const Row& { return m_rows[size_t(i < at ? i : i + 1)]; };
     int first = lo, count = hi - lo;
     while (count > 0) {  // the first of the others not before the row
         const int step = count / 2;
-        if (compare(other(first + step), row) < 0) {
+        if (compare(other(first + step)) < 0) {
             first += step + 1;
             count -= step + 1;
         } else {
@@ -665,7 +669,7 @@ int Dataset::placeRow(int at) {
     count = hi - first;
     while (count > 0) {  // the first of the others after the row
         const int step = count / 2;
-        if (compare(other(last + step), row) <= 0) {
+        if (compare(other(last + step)) <= 0) {
             last += step + 1;
             count -= step + 1;
         } else {

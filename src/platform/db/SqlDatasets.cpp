@@ -297,6 +297,9 @@ void SqlDataset::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>&
     m_target = !readOnly() ? writeTable(columns) : QString();
     m_targetCols.clear();
     m_targetNames.clear();
+    m_targetIdents.clear();
+    m_targetIdent.clear();
+    m_rereadSql.clear();
     if (!m_target.isEmpty()) {
         for (size_t k = 0; k < columns.size(); ++k) {
             if (!columns[k].originTable.isEmpty() &&
@@ -305,7 +308,12 @@ void SqlDataset::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>&
             m_targetCols.push_back(int(k));
             m_targetNames.push_back(columns[k].originColumn.isEmpty() ? columns[k].name
                                                                       : columns[k].originColumn);
+            m_targetIdents.push_back(ident(m_targetNames.back()));
         }
+        m_targetIdent = ident(m_target);
+        QStringList cols(m_targetIdents.cbegin(), m_targetIdents.cend());
+        m_rereadSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                          .arg(cols.join(QLatin1Char(',')), m_targetIdent);
     }
 }
 
@@ -422,12 +430,7 @@ qint64 SqlDataset::internalFindRowid(const std::vector<KeyMatch>& keys, LocateOp
 }
 
 void SqlDataset::reread(Row& row, qint64 rowid) {
-    QStringList cols;
-    for (const QString& n : m_targetNames) cols << ident(n);
-    Statement st(conn(),
-                 QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                     .arg(cols.join(QLatin1Char(',')), ident(m_target)),
-                 Statement::Reuse::Yes);
+    Statement st(conn(), m_rereadSql, Statement::Reuse::Yes);
     st.bind(1, rowid);
     if (!st.step())
         throw DbError(
@@ -441,20 +444,23 @@ void SqlDataset::internalInsert(Row& row) {
     if (m_target.isEmpty())
         throw DbError(ErrorKind::CannotModify,
                       QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
-    QStringList names, marks;
+    QString names, marks;
     QVariantList values;
     for (size_t k = 0; k < m_targetCols.size(); ++k) {
         const QVariant& v = row.values[m_targetCols[k]];
         if (isNull(v)) continue;
-        names << ident(m_targetNames[k]);
-        marks << QStringLiteral("?");
+        if (!values.isEmpty()) {
+            names += QLatin1Char(',');
+            marks += QLatin1Char(',');
+        }
+        names += m_targetIdents[k];
+        marks += QLatin1Char('?');
         values << v;
     }
     const QString sql =
-        names.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(ident(m_target))
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(ident(m_target), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        values.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_targetIdent)
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_targetIdent, names, marks);
     Connection& c = conn();
     c.exec(sql, values);
     reread(row, c.lastInsertRowId());
@@ -464,7 +470,7 @@ qint64 SqlDataset::findRowid(const Row& original) {
     QStringList conds;
     QVariantList values;
     for (size_t k = 0; k < m_targetCols.size(); ++k) {
-        conds << ident(m_targetNames[k]) + QStringLiteral(" IS ?");
+        conds << m_targetIdents[k] + QStringLiteral(" IS ?");
         values << original.values.value(m_targetCols[k]);
     }
     const QVariant id =
@@ -483,11 +489,11 @@ void SqlDataset::internalUpdate(Row& row, const Row& original) {
     for (size_t k = 0; k < m_targetCols.size(); ++k) {
         const int col = m_targetCols[k];
         if (!sameStored(row.values[col], original.values.value(col))) {
-            sets << ident(m_targetNames[k]) + QStringLiteral(" = ?");
+            sets << m_targetIdents[k] + QStringLiteral(" = ?");
             values << row.values[col];
         }
         if (!sharedRows()) continue;
-        conds << ident(m_targetNames[k]) + QStringLiteral(" IS ?");
+        conds << m_targetIdents[k] + QStringLiteral(" IS ?");
         condValues << original.values.value(col);
     }
     if (sets.isEmpty()) return;
@@ -533,7 +539,7 @@ void SqlDataset::internalDelete(const Row& row) {
                           .arg(objectName()));
     values << rowid;
     for (size_t k = 0; k < m_targetCols.size(); ++k) {
-        conds << ident(m_targetNames[k]) + QStringLiteral(" IS ?");
+        conds << m_targetIdents[k] + QStringLiteral(" IS ?");
         values << row.values.value(m_targetCols[k]);
     }
     Connection& c = conn();

@@ -58,11 +58,14 @@ private:
     qint64 findRowid(const Row& original);
     void reread(Row& row, qint64 rowid);
     QString m_target;
-    std::vector<int> m_targetCols;       // data columns written (positions)
-    std::vector<QString> m_targetNames;  // their column names in the table
-    int m_rowidCol = -1;                 // position of the hidden rowid column
-    std::vector<int> m_sourceCols;       // statement column of each data column
-    QString m_pageTable, m_pageWhere;    // reading on demand: the table and the filter's condition
+    std::vector<int> m_targetCols;        // data columns written (positions)
+    std::vector<QString> m_targetNames;   // their column names in the table
+    std::vector<QString> m_targetIdents;  // the same names quoted for SQL
+    QString m_targetIdent;                // the table's name quoted for SQL
+    QString m_rereadSql;                  // reads the written columns of one row by rowid
+    int m_rowidCol = -1;                  // position of the hidden rowid column
+    std::vector<int> m_sourceCols;        // statement column of each data column
+    QString m_pageTable, m_pageWhere;     // reading on demand: the table and the filter's condition
     // The last statement shape described, with the connection, file and schema version it was
     // described under.
     QString m_shapeSql, m_shapePath;

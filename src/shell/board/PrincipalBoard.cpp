@@ -23,6 +23,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstring>
+#include <unordered_map>
 
 #include "data/board/BoardEvents.h"
 #include "shell/TComponentes.h"
@@ -31,10 +33,8 @@
 namespace {
 
 const char* const kTileProp = "qvBoardTile";
-const char* const kBaseProp = "qvBaseRect";   // place inside a 125 by 113 tile
-const char* const kAnchorProp = "qvAnchors";  // AnchorL | AnchorT | AnchorR | AnchorB
-const char* const kPixProp = "qvPicture";     // the picture as loaded, before fitting
-const char* const kFitProp = "qvFit";         // the picture is fitted (proportional, stretched)
+const char* const kPixProp = "qvPicture";  // the picture as loaded, before fitting
+const char* const kFitProp = "qvFit";      // the picture is fitted (proportional, stretched)
 
 enum { AnchorL = 1, AnchorT = 2, AnchorR = 4, AnchorB = 8 };
 
@@ -50,8 +50,8 @@ constexpr Metric kGrande{5, 154, 151, 141};
 struct ChildDef {
     const char* prefix;
     bool label;
-    QRect base;
-    int anchors;
+    QRect base;   // place inside a 125 by 113 tile
+    int anchors;  // AnchorL | AnchorT | AnchorR | AnchorB
 };
 const ChildDef kChildren[] = {
     {"ImageRes", false, {18, 66, 16, 16}, AnchorL | AnchorB},
@@ -112,13 +112,47 @@ QPixmap transparent(const QPixmap& pm) {
     return out;
 }
 
+// A picture fitted into a size: the tiles show the same few pictures at the same few sizes, so
+// each is scaled once (the cache keeps the pictures it was given alive, so their keys stay theirs).
+QPixmap fitted(const QPixmap& pm, const QSize& size) {
+    struct Key {
+        qint64 picture;
+        int w, h;
+        bool operator==(const Key& o) const { return picture == o.picture && w == o.w && h == o.h; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return qHashMulti(0, k.picture, k.w, k.h); }
+    };
+    struct Entry {
+        QPixmap source, scaled;
+    };
+    static std::unordered_map<Key, Entry, KeyHash> cache;
+    constexpr size_t kMaxEntries = 256;
+    const Key key{pm.cacheKey(), size.width(), size.height()};
+    if (const auto it = cache.find(key); it != cache.end()) return it->second.scaled;
+    if (cache.size() >= kMaxEntries) cache.clear();
+    QPixmap out = pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    cache.emplace(key, Entry{pm, out});
+    return out;
+}
+
 void fitPicture(QLabel* l) {
-    const QPixmap pm = l->property(kPixProp).value<QPixmap>();
+    const QVariant picture = l->property(kPixProp);
+    if (!picture.isValid()) return;
+    const QPixmap pm = picture.value<QPixmap>();
     if (pm.isNull()) return;
-    if (l->property(kFitProp).toBool())
-        l->setPixmap(pm.scaled(l->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    else
-        l->setPixmap(pm);
+    const QPixmap shown = l->property(kFitProp).toBool() ? fitted(pm, l->size()) : pm;
+    if (l->pixmap().cacheKey() != shown.cacheKey()) l->setPixmap(shown);
+}
+
+// The definition of a tile's part, by its name (the prefix and the tile's code).
+const ChildDef* partOf(const QObject* part, QStringView code) {
+    const QString name = part->objectName();
+    if (!name.endsWith(code)) return nullptr;
+    const QStringView prefix = QStringView(name).left(name.size() - code.size());
+    for (const ChildDef& c : kChildren)
+        if (prefix == QLatin1String(c.prefix)) return &c;
+    return nullptr;
 }
 
 void setPicture(QLabel* l, const QPixmap& pm) {
@@ -129,11 +163,15 @@ void setPicture(QLabel* l, const QPixmap& pm) {
 // Moves and sizes the children of a tile after the tile changed size, by their anchors.
 void relayoutChildren(QFrame* tile) {
     const int dw = tile->width() - kBaseW, dh = tile->height() - kBaseH;
+    const QString tileName = tile->objectName();
+    const QStringView code = QStringView(tileName).mid(5);
     for (QObject* o : tile->children()) {
         auto* w = qobject_cast<QLabel*>(o);
-        if (!w || !w->property(kBaseProp).isValid()) continue;
-        const QRect b = w->property(kBaseProp).toRect();
-        const int a = w->property(kAnchorProp).toInt();
+        if (!w) continue;
+        const ChildDef* def = partOf(w, code);
+        if (!def) continue;
+        const QRect b = def->base;
+        const int a = def->anchors;
         int x = b.x(), y = b.y(), wd = b.width(), ht = b.height();
         if ((a & AnchorL) && (a & AnchorR))
             wd += dw;
@@ -205,9 +243,17 @@ public:
         }
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w) return false;
-        if (w->property(kTileProp).toBool()) return tileEvent(static_cast<QFrame*>(w), event);
-        if (w->parentWidget() && w->parentWidget()->property(kTileProp).toBool())
-            return partEvent(w, event);
+        // Tiles live in the tile box; their parts in a tile.
+        QWidget* box = board.ScrollApts ? board.ScrollApts->widget() : nullptr;
+        QWidget* parent = w->parentWidget();
+        if (box && parent == box && w->property(kTileProp).toBool())
+            return tileEvent(static_cast<QFrame*>(w), event);
+        if (box && parent && parent->parentWidget() == box) {
+            const bool click = event->type() == QEvent::MouseButtonPress ||
+                               event->type() == QEvent::MouseButtonDblClick;
+            if (!click) return false;  // a part answers clicks only
+            if (parent->property(kTileProp).toBool()) return partEvent(w, event);
+        }
         if (w == board.m_ctl.BuscApart) {
             if (event->type() == QEvent::FocusOut) board.BuscApartExit();
             return false;
@@ -398,12 +444,15 @@ bool PrincipalBoard::BotoesLigados() const {
 // ------------------------------------------------------------------------------------------
 // Tiles
 
+QColor PrincipalBoard::corSimples(const QFrame* tile) const {
+    return m_ctl.PanelQuadTop ? m_ctl.PanelQuadTop->palette().color(QPalette::Window)
+                              : tile->palette().color(QPalette::Midlight);
+}
+
 void PrincipalBoard::realca(QFrame* tile, bool on) {
     if (!tile) return;
     QPalette p = tile->palette();
-    QColor plain = m_ctl.PanelQuadTop ? m_ctl.PanelQuadTop->palette().color(QPalette::Window)
-                                      : tile->palette().color(QPalette::Midlight);
-    p.setColor(QPalette::Window, on ? tile->palette().color(QPalette::Base) : plain);
+    p.setColor(QPalette::Window, on ? tile->palette().color(QPalette::Base) : corSimples(tile));
     tile->setPalette(p);
     tile->setFrameStyle(on ? (QFrame::Panel | QFrame::Raised) : QFrame::NoFrame);
     tile->setLineWidth(on ? 2 : 0);
@@ -423,24 +472,20 @@ void PrincipalBoard::criaTile(QFrame* tile) {
         Componentes().CadastraLang(QStringLiteral("Clique sobre o apartamento para seleciona-lo")));
     tile->installEventFilter(m_events.get());
     const QString code = tile->objectName().mid(5);
-    const QFont font = tileFont();
+    // The texts' face and colour are the tile's, so its parts take them as they are made (the
+    // pictures have no text to show them); the parts take its cursor too. The tile's plain
+    // background is set with them, as realca would set it.
+    tile->setFont(tileFont());
+    QPalette black = tile->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    black.setColor(QPalette::Window, corSimples(tile));
+    tile->setPalette(black);
     for (const ChildDef& c : kChildren) {
         auto* l = new QLabel(tile);
         l->setObjectName(QLatin1String(c.prefix) + code);
-        l->setProperty(kBaseProp, c.base);
-        l->setProperty(kAnchorProp, c.anchors);
         l->setGeometry(c.base);
-        l->setCursor(Qt::PointingHandCursor);
-        if (c.label) {
-            l->setAlignment(Qt::AlignCenter);
-            l->setFont(font);
-            QPalette p = l->palette();
-            p.setColor(QPalette::WindowText, Qt::black);
-            l->setPalette(p);
-        } else {
-            l->setAlignment(Qt::AlignCenter);
-            l->setProperty(kFitProp, true);
-        }
+        l->setAlignment(Qt::AlignCenter);
+        if (!c.label) l->setProperty(kFitProp, true);
         l->installEventFilter(m_events.get());
     }
 }
@@ -478,15 +523,17 @@ void PrincipalBoard::carregaImagem(QLabel* image, const QString& nome, const QSt
 // The fields of the board table the tiles show, found once per build.
 struct PrincipalBoard::TileFields {
     const qv::db::Dataset& m;
-    std::vector<std::pair<QByteArray, const qv::db::Field*>> f;
+    QHash<QByteArray, const qv::db::Field*> f;  // by name; the first of a name
     explicit TileFields(const qv::db::Dataset& ds) : m(ds) {
-        for (const qv::db::Field* field : ds.fields())
-            f.emplace_back(field->fieldName().toLatin1(), field);
+        for (const qv::db::Field* field : ds.fields()) {
+            const QByteArray name = field->fieldName().toLatin1();
+            if (!f.contains(name)) f.insert(name, field);
+        }
     }
     QVariant value(int row, const char* name) const {
-        for (const auto& [n, field] : f)
-            if (n == name) return m.valueAt(row, *field);
-        return {};
+        const qv::db::Field* field =
+            f.value(QByteArray::fromRawData(name, qsizetype(strlen(name))));
+        return field ? m.valueAt(row, *field) : QVariant();
     }
 };
 
@@ -586,7 +633,6 @@ void PrincipalBoard::CreateApts(bool Repos) {
             tile->setObjectName(QStringLiteral("Panel") + code);
             m_tiles.insert(code, tile);
             criaTile(tile);
-            tile->show();
         }
         used.insert(tile);
         if (!existing || Repos || novo) {
@@ -602,6 +648,7 @@ void PrincipalBoard::CreateApts(bool Repos) {
         last = tile;
         realca(tile, false);
         preencheTile(fields, tile, row, novo || !existing);
+        if (novo) tile->show();  // shown once placed and filled
         if (previous) QWidget::setTabOrder(previous, tile);
         previous = tile;
     }

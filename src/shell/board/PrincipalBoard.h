@@ -156,6 +156,8 @@ private:
     struct TileFields;
     void criaTile(QFrame* tile);
     void preencheTile(const TileFields& f, QFrame* tile, int row, bool novo);
+    // The background of a tile that is not highlighted.
+    QColor corSimples(const QFrame* tile) const;
     void carregaImagem(QLabel* image, const QString& nome, const QString& holder,
                        bool opaco = false);
     void sincronizaBuscApart(const QSet<QString>* rooms = nullptr);

@@ -372,3 +372,42 @@ TEST_F(BoardTest, NoRowIsRecomputedByTheClockWhileARebuildRuns) {
     EXPECT_EQ(dm.RecalculaVencidos(), 1);
     EXPECT_EQ(board(s("000001"), "ImageBlockPicture"), 7);
 }
+
+// A room's reservations compared as one run even when another room's codes fall between them.
+TEST_F(BoardTest, ReservationsOfRoomsWhoseCodesInterleaveAreComparedPerRoom) {
+    quarto(s("000001"), s("101"), 1);
+    quarto(s("000002"), s("102"), 2);
+    reserva(s("000001"), s("000001"), s("000001"), s("2026-03-10"), s("14:00:00"), s("2026-03-12"),
+            s("12:00:00"));
+    reserva(s("000002"), s("000002"), s("000002"), s("2026-03-10"), s("14:00:00"), s("2026-03-12"),
+            s("12:00:00"));
+    reserva(s("000003"), s("000001"), s("000003"), s("2026-03-15"), s("14:00:00"), s("2026-03-16"),
+            s("12:00:00"));
+    watchBoard();
+    rebuild();
+
+    const struct {
+        const char* what;
+        const char* sql;
+        QStringList recomputed;
+    } steps[] = {
+        {"nothing changed", "SELECT 1", {}},
+        {"the first of a room's reservations",
+         "UPDATE RESERVAS SET RES_QTDADULTOS = 4 WHERE RES_CODRESERVA = '000001'",
+         {s("000001")}},
+        {"the reservation between them",
+         "UPDATE RESERVAS SET RES_QTDADULTOS = 5 WHERE RES_CODRESERVA = '000002'",
+         {s("000002")}},
+        {"the last of a room's reservations",
+         "UPDATE RESERVAS SET RES_QTDCRIANCAS = 1 WHERE RES_CODRESERVA = '000003'",
+         {s("000001")}},
+        {"nothing changed again", "SELECT 1", {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        conn().exec(QString::fromUtf8(step.sql));
+        clearWatch();
+        rebuild();
+        EXPECT_EQ(posted, step.recomputed);
+    }
+}

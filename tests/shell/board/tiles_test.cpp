@@ -438,3 +438,26 @@ TEST_F(BoardTest, ADeletedRoomLeavesTheBoardAndARefusedDeleteKeepsItsTile) {
     EXPECT_TRUE(w.Tile(s("000002")));
     EXPECT_EQ(w.tiles().size(), 1);
 }
+
+// A room's picture is fitted to its part, proportionally, at either tile size.
+TEST_F(BoardTest, RoomPicturesFitTheirPartAtEitherTileSize) {
+    quarto(s("000001"), s("101"), 1);
+    BoardWindow w;
+    w.show();
+    settle();
+    rebuild();
+    auto fitted = [&w]() -> QSize {
+        const QLabel* image = w.part("Image", s("000001"));
+        const QSize shown = image->pixmap().size();
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_LE(shown.width(), image->width());
+        EXPECT_LE(shown.height(), image->height());
+        EXPECT_TRUE(shown.width() == image->width() || shown.height() == image->height());
+        return shown;
+    };
+    const QSize normal = fitted();
+    w.NormalClick(w.BoardControls().Grande);
+    ASSERT_TRUE(w.BoardControls().Grande->isChecked());
+    const QSize grande = fitted();
+    EXPECT_GT(grande.width() * grande.height(), normal.width() * normal.height());
+}
