@@ -1,6 +1,7 @@
 // The reservation actions: reserve from the board and from the list, the reservations list with
 // its order and colours, the companions window, the guest combos' picker.
 #include <QDialog>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
@@ -64,7 +65,14 @@ protected:
         opt.state &= ~QStyle::State_Selected;
         dlg->grid()->itemDelegate()->paint(&p, opt, dlg->grid()->model()->index(row, 0));
         p.end();
-        return img.pixelColor(20, 6);
+        // The colour of most pixels: the text drawn over it covers less, whatever the font.
+        QHash<QRgb, int> count;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) ++count[img.pixel(x, y)];
+        QRgb most = 0;
+        for (auto it = count.cbegin(); it != count.cend(); ++it)
+            if (it.value() > count.value(most)) most = it.key();
+        return QColor(most);
     }
 };
 
