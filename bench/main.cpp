@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
+#include <functional>
 
 #include "Jobs.h"
 #include "platform/dialogs/DialogHost.h"
@@ -17,6 +18,21 @@ QList<int> numbers(const QString& list) {
     QList<int> out;
     for (const QString& n : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) out << n.toInt();
     return out;
+}
+
+// The data module opened on a new data file of this shape while `jobs` run.
+void onDataFile(bench::Runner& runner, const bench::DataShape& shape,
+                const std::function<void(bench::Context&)>& jobs) {
+    bench::DataFolder folder;
+    bench::makeDataFile(folder, shape);
+    folder.activate();
+    TComponentes comp;
+    TDM dm;
+    dm.DataModuleCreate();
+    if (!dm.IBD.connected()) throw std::runtime_error("the data module did not open its file");
+    bench::Context ctx{runner, dm, shape, folder.file()};
+    jobs(ctx);
+    dm.DataModuleDestroy();
 }
 
 }  // namespace
@@ -78,37 +94,16 @@ int main(int argc, char** argv) {
     runner.printHeader();
     try {
         if (jobs.contains(QStringLiteral("guests"))) {
-            for (int guests : numbers(args.value(QStringLiteral("guests")))) {
-                const bench::DataShape shape{guests, args.value(QStringLiteral("rooms")).toInt(),
-                                             stays};
-                bench::DataFolder folder;
-                bench::makeDataFile(folder, shape);
-                folder.activate();
-                TComponentes comp;
-                TDM dm;
-                dm.DataModuleCreate();
-                if (!dm.IBD.connected())
-                    throw std::runtime_error("the data module did not open its file");
-                bench::Context ctx{runner, dm, shape, folder.file()};
-                bench::guestJobs(ctx);
-                bench::searchJobs(ctx);
-                dm.DataModuleDestroy();
-            }
+            for (int guests : numbers(args.value(QStringLiteral("guests"))))
+                onDataFile(runner, {guests, args.value(QStringLiteral("rooms")).toInt(), stays},
+                           [](bench::Context& ctx) {
+                               bench::guestJobs(ctx);
+                               bench::searchJobs(ctx);
+                           });
         }
-        if (jobs.contains(QStringLiteral("checkin"))) {
-            const bench::DataShape shape{1000, args.value(QStringLiteral("rooms")).toInt(), stays};
-            bench::DataFolder folder;
-            bench::makeDataFile(folder, shape);
-            folder.activate();
-            TComponentes comp;
-            TDM dm;
-            dm.DataModuleCreate();
-            if (!dm.IBD.connected())
-                throw std::runtime_error("the data module did not open its file");
-            bench::Context ctx{runner, dm, shape, folder.file()};
-            bench::checkInJobs(ctx);
-            dm.DataModuleDestroy();
-        }
+        if (jobs.contains(QStringLiteral("checkin")))
+            onDataFile(runner, {1000, args.value(QStringLiteral("rooms")).toInt(), stays},
+                       bench::checkInJobs);
         if (jobs.contains(QStringLiteral("board")))
             for (int rooms : numbers(args.value(QStringLiteral("board-rooms"))))
                 bench::boardJobs(runner, bench::DataShape{boardGuests, rooms, stays});

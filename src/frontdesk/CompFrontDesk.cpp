@@ -1,6 +1,7 @@
 // The operations form's front-desk part: the command frame, cancellation, cleaning, the no-rooms
 // notice, the pickers and the amount edits.
 #include "frontdesk/CompFrontDesk.h"
+#include "frontdesk/DeskParts.h"
 
 #include <QApplication>
 
@@ -26,16 +27,10 @@
 using qv::db::Dataset;
 using qv::ui::lang;
 using namespace qv::frontdesk;
+using qv::frontdesk::internal::desk;
+using qv::frontdesk::internal::dm;
 
 namespace {
-
-DMData& dm() {
-    return qv::part<DMData>();
-}
-
-DMFrontDesk& desk() {
-    return qv::part<DMFrontDesk>();
-}
 
 qv::ui::OperationGate& gate() {
     return qv::part<qv::ui::OperationGate>();

@@ -12,6 +12,7 @@
 
 #include "data/registers/RegisterRules.h"
 #include "frontdesk/DMFrontDesk.h"
+#include "frontdesk/DeskParts.h"
 #include "platform/db/Dataset.h"
 #include "ui/Traduz.h"
 
@@ -42,12 +43,6 @@ std::pair<QString, std::optional<StayPackage>> packageOf(const QString& room, co
 
 inline int index(StayTwin twin) {
     return int(twin);
-}
-
-// A text column of a record, trimmed; empty when the dataset has no such field.
-inline QString text(const qv::db::Dataset& ds, const QString& column) {
-    const qv::db::Field* f = ds.findField(column);
-    return f ? f->asString().trimmed() : QString();
 }
 
 // A code of a selection: true when it is not empty and the selection finds it.

@@ -3,6 +3,7 @@
 #include "data/DMData.h"
 #include "frontdesk/CompFrontDesk.h"
 #include "frontdesk/DMFrontDesk.h"
+#include "frontdesk/DeskParts.h"
 #include "frontdesk/stays/RoomState.h"
 #include "platform/db/OpenScope.h"
 #include "platform/db/SqlDatasets.h"
@@ -15,16 +16,10 @@
 using qv::db::Dataset;
 using qv::ui::lang;
 using namespace qv::frontdesk;
+using qv::frontdesk::internal::desk;
+using qv::frontdesk::internal::dm;
 
 namespace {
-
-DMData& dm() {
-    return qv::part<DMData>();
-}
-
-DMFrontDesk& desk() {
-    return qv::part<DMFrontDesk>();
-}
 
 CompRecords& windows() {
     return qv::part<CompRecords>();

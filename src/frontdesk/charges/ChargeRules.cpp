@@ -27,14 +27,11 @@ using qv::db::DataSetState;
 using qv::db::Field;
 using qv::ui::lang;
 using namespace qv::frontdesk;
+using qv::frontdesk::internal::dm;
 using namespace qv::rules;
 using qv::stock::BarEdit;
 
 namespace {
-
-DMData& dm() {
-    return qv::part<DMData>();
-}
 
 DMRegisters& regras() {
     return qv::part<DMRegisters>();

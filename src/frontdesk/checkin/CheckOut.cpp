@@ -8,10 +8,12 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
+#include <functional>
 
 #include "data/DMData.h"
 #include "frontdesk/CompFrontDesk.h"
 #include "frontdesk/DMFrontDesk.h"
+#include "frontdesk/DeskParts.h"
 #include "frontdesk/stays/RoomState.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
@@ -29,26 +31,13 @@
 using qv::db::Dataset;
 using qv::ui::lang;
 using namespace qv::frontdesk;
+using qv::frontdesk::internal::desk;
+using qv::frontdesk::internal::dm;
+using qv::frontdesk::internal::records;
+using qv::frontdesk::internal::text;
 using namespace qv::records;
 
 namespace {
-
-DMData& dm() {
-    return qv::part<DMData>();
-}
-
-DMFrontDesk& desk() {
-    return qv::part<DMFrontDesk>();
-}
-
-CompRecords& records() {
-    return qv::part<CompRecords>();
-}
-
-QString text(const Dataset& ds, const char* column) {
-    const qv::db::Field* f = ds.findField(QLatin1String(column));
-    return f ? f->asString().trimmed() : QString();
-}
 
 RecordViewSpec closingWindow() {
     RecordViewSpec s = janela(
@@ -137,6 +126,37 @@ void dockBeside(QWidget* editor, QWidget* control) {
     const int at = box->indexOf(editor);
     box->insertWidget(at < 0 ? box->count() : at + 1, control);
     control->show();
+}
+
+// After `anchor`: a label, a lookup combo of `field` over `dataset` and the lent "+" button
+// `plus`. The label is named only when `labelName` is given.
+void dockLookup(TwwRecordViewForm* form, QWidget* anchor, const QString& field, const char* name,
+                const char* caption, const char* dataset, const char* key, const char* list,
+                std::function<void()> onButton, const char* labelText, const char* labelName,
+                const char* boxName, const char* plus) {
+    LookupComboSpec combo;
+    combo.name = QString::fromLatin1(name);
+    combo.caption = QString::fromUtf8(caption);
+    combo.dataset = QString::fromLatin1(dataset);
+    combo.keyField = QString::fromLatin1(key);
+    combo.listField = QString::fromLatin1(list);
+    combo.onButton = std::move(onButton);
+    auto* label = new QLabel(lang(QString::fromUtf8(labelText)), form);
+    if (labelName) label->setObjectName(QString::fromLatin1(labelName));
+    auto* box = new TwwDBLookupCombo(combo, form->dataSource(), field, form);
+    box->setObjectName(QString::fromLatin1(boxName));
+    dockBeside(anchor, label);
+    dockBeside(label, box);
+    dockBeside(box, records().LentControl(QString::fromLatin1(plus)));
+}
+
+// The payment method's combo and "+" after `anchor`.
+void dockPayment(TwwRecordViewForm* form, QWidget* anchor, const QString& field,
+                 const char* labelName, CompFrontDesk& front) {
+    dockLookup(
+        form, anchor, field, "LookupComboFPagto", "Formas de Pagamento", "TBFPagto", "CODIGO",
+        "NOME", [&front] { front.DockFPgtoButtonClick(); }, "Forma de Pagamento", labelName,
+        "DockFPgto", "DockFPgtoButton");
 }
 
 }  // namespace
@@ -243,44 +263,19 @@ void CompFrontDesk::EditRegFechEntrInitDialog(QDialog* Form) {
         // The package combo, labelled, with its "+".
         const char* pacote = reserva ? "RES_CODPACOTE" : "ENT_CODPACOTE";
         QWidget* code = form->editorFor(QLatin1String(pacote));
-        if (code) {
-            LookupComboSpec combo;
-            combo.name = QStringLiteral("LookupComboPacote");
-            combo.caption = QStringLiteral("Selecione o Pacote de Preços");
-            combo.dataset = QStringLiteral("TBPacotes");
-            combo.keyField = QStringLiteral("PCT_CODPACOTE");
-            combo.listField = QStringLiteral("PCT_NOME");
-            combo.onButton = [this] { DockPacoteButtonClick(); };
-            auto* label = new QLabel(lang(QStringLiteral("Pacote de Preços")), form);
-            label->setObjectName(QStringLiteral("LabelPacote"));
-            auto* box =
-                new TwwDBLookupCombo(combo, form->dataSource(), QLatin1String(pacote), form);
-            box->setObjectName(QStringLiteral("DockPacote"));
-            dockBeside(code, label);
-            dockBeside(label, box);
-            dockBeside(box, comp.LentControl(QStringLiteral("DockPacoteButton")));
-        }
+        if (code)
+            dockLookup(
+                form, code, QLatin1String(pacote), "LookupComboPacote",
+                "Selecione o Pacote de Preços", "TBPacotes", "PCT_CODPACOTE", "PCT_NOME",
+                [this] { DockPacoteButtonClick(); }, "Pacote de Preços", "LabelPacote",
+                "DockPacote", "DockPacoteButton");
         // The payment method beside the amount paid.
         QWidget* pago = form->editorFor(reserva ? QStringLiteral("RES_ADIANTAMENTO")
                                                 : QStringLiteral("ENT_TOTALPAGO"));
-        if (pago) {
-            LookupComboSpec combo;
-            combo.name = QStringLiteral("LookupComboFPagto");
-            combo.caption = QStringLiteral("Formas de Pagamento");
-            combo.dataset = QStringLiteral("TBFPagto");
-            combo.keyField = QStringLiteral("CODIGO");
-            combo.listField = QStringLiteral("NOME");
-            combo.onButton = [this] { DockFPgtoButtonClick(); };
-            auto* label = new QLabel(lang(QStringLiteral("Forma de Pagamento")), form);
-            label->setObjectName(QStringLiteral("LabelFPagto"));
-            auto* box = new TwwDBLookupCombo(
-                combo, form->dataSource(),
-                reserva ? QStringLiteral("RES_CODFPAGTO") : QStringLiteral("ENT_CODFPAGTO"), form);
-            box->setObjectName(QStringLiteral("DockFPgto"));
-            dockBeside(pago, label);
-            dockBeside(label, box);
-            dockBeside(box, comp.LentControl(QStringLiteral("DockFPgtoButton")));
-        }
+        if (pago)
+            dockPayment(form, pago,
+                        reserva ? QStringLiteral("RES_CODFPAGTO") : QStringLiteral("ENT_CODFPAGTO"),
+                        "LabelFPagto", *this);
         // Times typed as "!90:00:00>;1; ".
         for (const char* time : {"ENT_HORAENTRADA", "ENT_HORAPREVISAO", "ENT_HORASAIDA"})
             if (auto* edit = qobject_cast<QDateTimeEdit*>(form->editorFor(QLatin1String(time))))
@@ -290,22 +285,8 @@ void CompFrontDesk::EditRegFechEntrInitDialog(QDialog* Form) {
         return;
     }
     if (source == &data.DsTBPagPend) {
-        QWidget* valor = form->editorFor(QStringLiteral("VALOR"));
-        if (!valor) return;
-        LookupComboSpec combo;
-        combo.name = QStringLiteral("LookupComboFPagto");
-        combo.caption = QStringLiteral("Formas de Pagamento");
-        combo.dataset = QStringLiteral("TBFPagto");
-        combo.keyField = QStringLiteral("CODIGO");
-        combo.listField = QStringLiteral("NOME");
-        combo.onButton = [this] { DockFPgtoButtonClick(); };
-        auto* label = new QLabel(lang(QStringLiteral("Forma de Pagamento")), form);
-        auto* box =
-            new TwwDBLookupCombo(combo, form->dataSource(), QStringLiteral("CODFPAGTO"), form);
-        box->setObjectName(QStringLiteral("DockFPgto"));
-        dockBeside(valor, label);
-        dockBeside(label, box);
-        dockBeside(box, comp.LentControl(QStringLiteral("DockFPgtoButton")));
+        if (QWidget* valor = form->editorFor(QStringLiteral("VALOR")))
+            dockPayment(form, valor, QStringLiteral("CODFPAGTO"), nullptr, *this);
     }
     // The product windows get their unit's "+" from the shared initialisation; the
     // payment-method register gets nothing.

@@ -6,6 +6,7 @@
 #include "data/registers/DMRegisters.h"
 #include "frontdesk/CompFrontDesk.h"
 #include "frontdesk/DMFrontDesk.h"
+#include "frontdesk/DeskParts.h"
 #include "platform/db/Connection.h"
 #include "platform/db/OpenScope.h"
 #include "platform/db/SqlDatasets.h"
@@ -20,16 +21,10 @@
 using qv::db::Dataset;
 using qv::ui::lang;
 using namespace qv::frontdesk;
+using qv::frontdesk::internal::desk;
+using qv::frontdesk::internal::dm;
 
 namespace {
-
-DMData& dm() {
-    return qv::part<DMData>();
-}
-
-DMFrontDesk& desk() {
-    return qv::part<DMFrontDesk>();
-}
 
 QString code(const Dataset& ds) {
     const qv::db::Field* f = ds.findField(QStringLiteral("ENT_CODENTRADA"));

@@ -17,6 +17,7 @@ using qv::db::Dataset;
 using qv::db::Field;
 using qv::ui::lang;
 using namespace qv::frontdesk;
+using qv::frontdesk::internal::dm;
 using namespace qv::rules;  // auditLine, byUser, auditing, connection, nextCode, countRows
 using qv::frontdesk::internal::found;
 using qv::frontdesk::internal::index;
@@ -30,10 +31,6 @@ const QString kCodApart = QStringLiteral("RES_CODAPARTAMENTO");
 const QString kCodHosp = QStringLiteral("RES_CODHOSPEDE");
 const QString kCodPacote = QStringLiteral("RES_CODPACOTE");
 const QString kCodFPagto = QStringLiteral("RES_CODFPAGTO");
-
-DMData& dm() {
-    return qv::part<DMData>();
-}
 
 Dataset& res() {
     return dm().TBRes;

@@ -11,6 +11,7 @@
 #include "data/registers/DMRegisters.h"
 #include "frontdesk/CompFrontDesk.h"
 #include "frontdesk/DMFrontDesk.h"
+#include "frontdesk/DeskParts.h"
 #include "frontdesk/windows/AmountEdit.h"
 #include "platform/db/DbError.h"
 #include "platform/db/OpenScope.h"
@@ -26,26 +27,13 @@
 using qv::db::Dataset;
 using qv::ui::lang;
 using namespace qv::frontdesk;
+using qv::frontdesk::internal::desk;
+using qv::frontdesk::internal::dm;
+using qv::frontdesk::internal::records;
+using qv::frontdesk::internal::text;
 using namespace qv::records;
 
 namespace {
-
-DMData& dm() {
-    return qv::part<DMData>();
-}
-
-DMFrontDesk& desk() {
-    return qv::part<DMFrontDesk>();
-}
-
-CompRecords& records() {
-    return qv::part<CompRecords>();
-}
-
-QString text(const Dataset& ds, const char* column) {
-    const qv::db::Field* f = ds.findField(QLatin1String(column));
-    return f ? f->asString().trimmed() : QString();
-}
 
 // The reservation window; the navigator only when it is opened from the reservations list.
 RecordViewSpec reservationWindow(bool fromList) {

@@ -15,15 +15,12 @@
 using qv::db::Dataset;
 using qv::ui::lang;
 using namespace qv::frontdesk;
+using qv::frontdesk::internal::dm;
 using qv::frontdesk::internal::Quiet;
 using qv::frontdesk::internal::text;
 using qv::frontdesk::internal::told;
 
 namespace {
-
-DMData& dm() {
-    return qv::part<DMData>();
-}
 
 // The stay's fields and the reservation's they take, in this order.
 constexpr std::pair<const char*, const char*> kTakeOver[] = {

@@ -25,6 +25,7 @@ using qv::db::Dataset;
 using qv::db::Field;
 using qv::ui::lang;
 using namespace qv::frontdesk;
+using qv::frontdesk::internal::dm;
 using namespace qv::rules;  // auditLine, byUser, blank, connection, nextCode
 using qv::frontdesk::internal::found;
 using qv::frontdesk::internal::index;
@@ -40,10 +41,6 @@ const QString kCodHosp = QStringLiteral("ENT_CODHOSPEDE");
 const QString kCodPacote = QStringLiteral("ENT_CODPACOTE");
 const QString kCodFPagto = QStringLiteral("ENT_CODFPAGTO");
 const QString kCodReserva = QStringLiteral("ENT_CODRESERVA");
-
-DMData& dm() {
-    return qv::part<DMData>();
-}
 
 Dataset& entr() {
     return dm().TBEntr;
