@@ -48,18 +48,31 @@ QTime toTime(const QVariant& v) {
     return t;
 }
 
-QString textOf(const Record& r, const QString& column) {
+QString textOf(const Record& r, const char* column) {
     const QVariant v = r.value(column);
     if (v.isNull()) return {};
     if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
     return v.toString();
 }
 
-int intOf(const Record& r, const QString& column) {
+int intOf(const Record& r, const char* column) {
     return r.value(column).toInt();
 }
 
 constexpr qint64 kDayMs = 86400000;
+
+// Lines joined by line breaks, written into one text.
+struct Lines {
+    QString text;
+    int count = 0;
+    Lines() { text.reserve(1024); }
+    template <typename T>
+    Lines& operator<<(const T& line) {
+        if (count++ > 0) text += kNl;
+        text += line;
+        return *this;
+    }
+};
 
 qint64 momentAt(const QDate& d, const QTime& t) {
     return d.toJulianDay() * kDayMs + t.msecsSinceStartOfDay();
@@ -74,24 +87,29 @@ struct Moment {
     bool valid() const { return at != kNoMoment; }
 };
 
-Moment momentIn(const Record& r, const QString& dateColumn, const QString& timeColumn) {
+Moment momentOfValues(const QVariant& date, const QVariant& time) {
     Moment m;
-    m.date = toDate(r.value(dateColumn));
+    m.date = toDate(date);
     if (!m.date.isValid()) return {};
-    m.time = toTime(r.value(timeColumn));
+    m.time = toTime(time);
     if (!m.time.isValid()) m.time = QTime(0, 0);
     m.at = momentAt(m.date, m.time);
     return m;
 }
 
+Moment momentIn(const Record& r, const char* dateColumn, const char* timeColumn) {
+    const QVariant date = r.value(dateColumn);
+    return date.isNull() ? Moment() : momentOfValues(date, r.value(timeColumn));
+}
+
 Moment endOf(const Record& r) {
-    return momentIn(r, QStringLiteral("RES_DATASAIDA"), QStringLiteral("RES_HORAPREVISAO"));
+    return momentIn(r, "RES_DATASAIDA", "RES_HORAPREVISAO");
 }
 Moment entryOf(const Record& r) {
-    return momentIn(r, QStringLiteral("RES_DATAENTRADA"), QStringLiteral("RES_HORAENTRADA"));
+    return momentIn(r, "RES_DATAENTRADA", "RES_HORAENTRADA");
 }
 Moment exitOf(const Record& stay) {
-    return momentIn(stay, QStringLiteral("ENT_PREVISAO"), QStringLiteral("ENT_HORAPREVISAO"));
+    return momentIn(stay, "ENT_PREVISAO", "ENT_HORAPREVISAO");
 }
 
 class Builder {
@@ -111,15 +129,25 @@ private:
         if (tx.phrases) tx.phrases->insert(utf8, t);
         return t;
     }
-    QString money(const Record& r, const QString& column) const {
+    QString money(const Record& r, const char* column) const {
         const double v = r.value(column).toDouble();
         return tx.money ? tx.money(v) : QString::number(v, 'f', 2);
     }
-    QString text(const Record& r, const QString& column) const { return textOf(r, column); }
+    QString text(const Record& r, const char* column) const { return textOf(r, column); }
     // "hh:mm" + " de " + the date in the configured format.
     QString moment(const Moment& m) const {
-        return m.time.toString(QStringLiteral("HH:mm")) + phrase(" de ") +
-               m.date.toString(tx.dateFormat);
+        const QChar hhmm[5] = {digit(m.time.hour() / 10), digit(m.time.hour() % 10),
+                               QLatin1Char(':'), digit(m.time.minute() / 10),
+                               digit(m.time.minute() % 10)};
+        return QStringView(hhmm, 5) + phrase(" de ") + date(m.date);
+    }
+    static QChar digit(int d) { return QLatin1Char(char('0' + d)); }
+    QString date(const QDate& d) const {
+        if (!tx.dates) return d.toString(tx.dateFormat);
+        const qint64 day = d.toJulianDay();
+        auto it = tx.dates->constFind(day);
+        if (it == tx.dates->constEnd()) it = tx.dates->insert(day, d.toString(tx.dateFormat));
+        return it.value();
     }
     // The end time of day minus the current time of day, as two-digit hours and minutes.
     void remaining(const QTime& end, QString& hh, QString& mm) const {
@@ -147,16 +175,16 @@ private:
 BoardRow Builder::build() {
     r = in.previous.value_or(BoardRow{});
     const Record& q = in.room;
-    r.APA_CODENTRADA = text(q, QStringLiteral("APA_CODENTRADA"));
-    r.APA_CODAPARTAMENTO = text(q, QStringLiteral("APA_CODAPARTAMENTO"));
-    r.APA_APARTAMENTO = text(q, QStringLiteral("APA_APARTAMENTO"));
-    r.CAT_CODCATEGORIA = text(q, QStringLiteral("CAT_CODCATEGORIA"));
-    r.CAT_CATEGORIA = text(q, QStringLiteral("CAT_CATEGORIA"));
-    r.APA_SITUACAO = text(q, QStringLiteral("APA_SITUACAO"));
-    r.APA_MANUTENCAO = intOf(q, QStringLiteral("APA_MANUTENCAO"));
-    r.ENT_CODRESERVA = text(q, QStringLiteral("ENT_CODRESERVA"));
-    r.ENT_CODHOSPEDE = text(q, QStringLiteral("ENT_CODHOSPEDE"));
-    r.APA_SHOWORDER = intOf(q, QStringLiteral("APA_SHOWORDER"));
+    r.APA_CODENTRADA = text(q, "APA_CODENTRADA");
+    r.APA_CODAPARTAMENTO = text(q, "APA_CODAPARTAMENTO");
+    r.APA_APARTAMENTO = text(q, "APA_APARTAMENTO");
+    r.CAT_CODCATEGORIA = text(q, "CAT_CODCATEGORIA");
+    r.CAT_CATEGORIA = text(q, "CAT_CATEGORIA");
+    r.APA_SITUACAO = text(q, "APA_SITUACAO");
+    r.APA_MANUTENCAO = intOf(q, "APA_MANUTENCAO");
+    r.ENT_CODRESERVA = text(q, "ENT_CODRESERVA");
+    r.ENT_CODHOSPEDE = text(q, "ENT_CODHOSPEDE");
+    r.APA_SHOWORDER = intOf(q, "APA_SHOWORDER");
     r.ImageDateVisible = r.ImageTimeVisible = r.ImageResVisible = r.ImageBlockVisible = false;
     r.ImageHospVisible = r.ImageHospsVisible = false;
     r.ImageHint.clear();
@@ -180,14 +208,14 @@ void Builder::freeRoom() {
     const Record& res = in.reservation;
     if (!res.isEmpty()) {
         r.ImagePicture = 2;
-        const QString guest = text(res, QStringLiteral("HOS_HOSPEDE"));
+        const QString guest = text(res, "HOS_HOSPEDE");
         const Moment end = endOf(res);
         r.ImageDateHint = phrase("A finalização do prazo de reserva atual do apartamento ") + room +
                           kNl + phrase("para ") + guest + kNl + phrase("está prevista para ") +
                           moment(end) + phrase("!");
         r.ImageDateVisible = true;
-        const QTime endTime = toTime(res.value(QStringLiteral("RES_HORAPREVISAO")));
-        if (toDate(res.value(QStringLiteral("RES_DATASAIDA"))) == now.date() && endTime.isValid() &&
+        const QTime endTime = toTime(res.value("RES_HORAPREVISAO"));
+        if (toDate(res.value("RES_DATASAIDA")) == now.date() && endTime.isValid() &&
             now.time() < endTime) {
             QString hh, mm;
             remaining(endTime, hh, mm);
@@ -219,14 +247,14 @@ void Builder::freeRoom() {
 void Builder::occupiedRoom() {
     r.ImagePicture = 1;
     const Record& st = in.stay;
-    occupant = text(st, QStringLiteral("HOS_HOSPEDE"));
+    occupant = text(st, "HOS_HOSPEDE");
     const Moment exit = exitOf(st);
     if (exit.valid() && nowAt < exit.at) {
         r.ImageDateHint = phrase("A desocupação do apartamento ") + room + kNl + phrase("por ") +
                           occupant + kNl + phrase("está prevista para ") + moment(exit) +
                           phrase("!");
         r.ImageDateVisible = true;
-        const QTime exitTime = toTime(st.value(QStringLiteral("ENT_HORAPREVISAO")));
+        const QTime exitTime = toTime(st.value("ENT_HORAPREVISAO"));
         if (exit.date == now.date() && exitTime.isValid() && now.time() < exitTime) {
             QString hh, mm;
             remaining(exitTime, hh, mm);
@@ -250,14 +278,14 @@ void Builder::occupiedRoom() {
                            phrase("o fechamento não foi efetuado!");
         r.ImageBlockVisible = true;
     }
-    const int adults = intOf(st, QStringLiteral("ENT_QTDADULTOS"));
-    const int children = intOf(st, QStringLiteral("ENT_QTDCRIANCAS"));
+    const int adults = intOf(st, "ENT_QTDADULTOS");
+    const int children = intOf(st, "ENT_QTDCRIANCAS");
     const int persons = adults + children;
     r.ImageHospVisible = persons == 1 || persons >= 3;
     r.ImageHospsVisible = persons >= 2;
-    r.ImageHospHint = phrase("Há ") + text(st, QStringLiteral("ENT_QTDADULTOS")) +
-                      phrase(" adulto(s) e ") + text(st, QStringLiteral("ENT_QTDCRIANCAS")) +
-                      phrase(" criança(s)") + kNl + phrase("hospedado(s) no apartamento ") + room;
+    r.ImageHospHint = phrase("Há ") + text(st, "ENT_QTDADULTOS") + phrase(" adulto(s) e ") +
+                      text(st, "ENT_QTDCRIANCAS") + phrase(" criança(s)") + kNl +
+                      phrase("hospedado(s) no apartamento ") + room;
     r.ImageHospsHint = r.ImageHospHint;
     r.ImageHint = occupiedHint(st, occupant);
     r.HospedeCaption = CompSystem::Palavra(occupant, 1);
@@ -270,8 +298,7 @@ void Builder::nextReservation() {
     if (first.isEmpty()) return;
     const Record* next = &first;
     // The reservation shown as "RESERVADO" now, or the occupant's own: the next other one.
-    if (r.HospedeCaption == phrase("RESERVADO") ||
-        text(first, QStringLiteral("HOS_HOSPEDE")) == occupant)
+    if (r.HospedeCaption == phrase("RESERVADO") || text(first, "HOS_HOSPEDE") == occupant)
         next = &in.otherReservation;
     if (next->isEmpty()) return;
     const Moment end = endOf(*next);
@@ -279,8 +306,8 @@ void Builder::nextReservation() {
     r.ImageResVisible = true;
     const Moment entry = entryOf(*next);
     r.ImageResHint = phrase("A reserva posterior para o apartamento ") + room + kNl +
-                     phrase("está marcada para ") + text(*next, QStringLiteral("HOS_HOSPEDE")) +
-                     kNl + phrase("com entrada prevista para ") + moment(entry) + phrase("!");
+                     phrase("está marcada para ") + text(*next, "HOS_HOSPEDE") + kNl +
+                     phrase("com entrada prevista para ") + moment(entry) + phrase("!");
 }
 
 void Builder::cleaning() {
@@ -294,91 +321,114 @@ void Builder::cleaning() {
 QString Builder::reservedHint(const Record& res, const QString& guest) const {
     const Moment entry = entryOf(res);
     const Moment end = endOf(res);
-    const QStringList lines = {
-        phrase("Estatus do Quarto: Reservado."),
-        phrase("Hóspede: ") + guest + phrase("."),
-        phrase("Quarto/Apartamento: ") + room + phrase("."),
-        phrase("Categoria: ") + r.CAT_CATEGORIA + phrase("."),
-        phrase("Entrada: ") + moment(entry) + phrase("."),
-        phrase("Saída: ") + moment(end) + phrase("."),
-        phrase("Adultos: ") + text(res, QStringLiteral("RES_QTDADULTOS")) + phrase(".") +
-            phrase(" Crianças: ") + text(res, QStringLiteral("RES_QTDCRIANCAS")) + phrase(".") +
-            phrase(" Pagantes: ") + text(res, QStringLiteral("RES_QTDPAGANTES")) + phrase("."),
-        phrase("Valor da Diária: ") + money(res, QStringLiteral("RES_VALORDIARIA")) + phrase(".") +
-            phrase(" Qtd. Diárias: ") + text(res, QStringLiteral("RES_QTDDIARIA")) + phrase("."),
-        phrase("Total de Diárias: ") + money(res, QStringLiteral("RES_TOTALDIARIA")) + phrase("."),
-        phrase("Valor por Hora: ") + money(res, QStringLiteral("RES_PORHORA")) + phrase(".") +
-            phrase(" Qtd. Horas: ") + text(res, QStringLiteral("RES_QTDHORAS")) + phrase("."),
-        phrase("Total de Horas: ") + money(res, QStringLiteral("RES_TOTALHORAS")) + phrase("."),
-        phrase("Valor por Min: ") + money(res, QStringLiteral("RES_PORMINUTO")) + phrase(".") +
-            phrase(" Qtd. Min: ") + text(res, QStringLiteral("RES_QTDMINUTOS")) + phrase("."),
-        phrase("Total de Minutos: ") + money(res, QStringLiteral("RES_TOTALMINUTOS")) + phrase("."),
-        phrase("SubTotal: ") + money(res, QStringLiteral("RES_SUBTOTAL")) + phrase(".") +
-            phrase(" Extras: ") + money(res, QStringLiteral("RES_TOTALEXTRAS")) + phrase("."),
-        phrase("Pendências: ") + money(res, QStringLiteral("RES_PAGPEND")) + phrase(".") +
-            phrase(" Adiantamentos: ") + money(res, QStringLiteral("RES_PAGADIANT")) + phrase("."),
-        phrase("Desc/Acrésc: ") + money(res, QStringLiteral("RES_DESCACRESC")) + phrase(".") +
-            phrase(" Tot/Geral: ") + money(res, QStringLiteral("RES_TOTALGERAL")) + phrase("."),
-        phrase("Devido: ") + money(res, QStringLiteral("RES_PENDENCIAS")) + phrase(".") +
-            phrase(" Pago: ") + money(res, QStringLiteral("RES_ADIANTAMENTO")) + phrase("."),
-        QString(),
-        phrase("Dê um duplo clique sobre o ícone do"),
-        phrase("apartamento para efetuar a entrada!"),
-    };
-    return lines.join(kNl);
+    Lines lines;
+    lines << phrase("Estatus do Quarto: Reservado.");
+    lines << phrase("Hóspede: ") + guest + phrase(".");
+    lines << phrase("Quarto/Apartamento: ") + room + phrase(".");
+    lines << phrase("Categoria: ") + r.CAT_CATEGORIA + phrase(".");
+    lines << phrase("Entrada: ") + moment(entry) + phrase(".");
+    lines << phrase("Saída: ") + moment(end) + phrase(".");
+    lines << phrase("Adultos: ") + text(res, "RES_QTDADULTOS") + phrase(".") +
+                 phrase(" Crianças: ") + text(res, "RES_QTDCRIANCAS") + phrase(".") +
+                 phrase(" Pagantes: ") + text(res, "RES_QTDPAGANTES") + phrase(".");
+    lines << phrase("Valor da Diária: ") + money(res, "RES_VALORDIARIA") + phrase(".") +
+                 phrase(" Qtd. Diárias: ") + text(res, "RES_QTDDIARIA") + phrase(".");
+    lines << phrase("Total de Diárias: ") + money(res, "RES_TOTALDIARIA") + phrase(".");
+    lines << phrase("Valor por Hora: ") + money(res, "RES_PORHORA") + phrase(".") +
+                 phrase(" Qtd. Horas: ") + text(res, "RES_QTDHORAS") + phrase(".");
+    lines << phrase("Total de Horas: ") + money(res, "RES_TOTALHORAS") + phrase(".");
+    lines << phrase("Valor por Min: ") + money(res, "RES_PORMINUTO") + phrase(".") +
+                 phrase(" Qtd. Min: ") + text(res, "RES_QTDMINUTOS") + phrase(".");
+    lines << phrase("Total de Minutos: ") + money(res, "RES_TOTALMINUTOS") + phrase(".");
+    lines << phrase("SubTotal: ") + money(res, "RES_SUBTOTAL") + phrase(".") + phrase(" Extras: ") +
+                 money(res, "RES_TOTALEXTRAS") + phrase(".");
+    lines << phrase("Pendências: ") + money(res, "RES_PAGPEND") + phrase(".") +
+                 phrase(" Adiantamentos: ") + money(res, "RES_PAGADIANT") + phrase(".");
+    lines << phrase("Desc/Acrésc: ") + money(res, "RES_DESCACRESC") + phrase(".") +
+                 phrase(" Tot/Geral: ") + money(res, "RES_TOTALGERAL") + phrase(".");
+    lines << phrase("Devido: ") + money(res, "RES_PENDENCIAS") + phrase(".") + phrase(" Pago: ") +
+                 money(res, "RES_ADIANTAMENTO") + phrase(".");
+    lines << QString();
+    lines << phrase("Dê um duplo clique sobre o ícone do");
+    lines << phrase("apartamento para efetuar a entrada!");
+    return lines.text;
 }
 
 QString Builder::occupiedHint(const Record& st, const QString& guest) const {
-    const Moment entry =
-        momentIn(st, QStringLiteral("ENT_DATAENTRADA"), QStringLiteral("ENT_HORAENTRADA"));
+    const Moment entry = momentIn(st, "ENT_DATAENTRADA", "ENT_HORAENTRADA");
     const Moment exit = exitOf(st);
-    const QStringList lines = {
-        phrase("Estatus: Ocupado."),
-        phrase("Hóspede: ") + guest + phrase("."),
-        phrase("Quarto/Apart: ") + room + phrase("."),
-        phrase("Categoria: ") + r.CAT_CATEGORIA + phrase("."),
-        phrase("Entrada: ") + moment(entry) + phrase("."),
-        phrase("Saída: ") + moment(exit) + phrase("."),
-        phrase("Adultos: ") + text(st, QStringLiteral("ENT_QTDADULTOS")) + phrase(".") +
-            phrase(" Crianças: ") + text(st, QStringLiteral("ENT_QTDCRIANCAS")) + phrase(".") +
-            phrase(" Pagantes: ") + text(st, QStringLiteral("ENT_QTDPAGANTES")) + phrase("."),
-        phrase("Valor da Diária: ") + money(st, QStringLiteral("ENT_VALORDIARIA")) + phrase(".") +
-            phrase(" Qtd. Diárias: ") + text(st, QStringLiteral("ENT_QTDDIARIA")) + phrase("."),
-        phrase("Total/Diárias: ") + money(st, QStringLiteral("ENT_TOTALDIARIA")) + phrase("."),
-        phrase("Valor por Hora: ") + money(st, QStringLiteral("ENT_PORHORA")) + phrase(".") +
-            phrase(" Qtd. Horas: ") + text(st, QStringLiteral("ENT_QTDHORAS")) + phrase("."),
-        phrase("Total/Horas: ") + money(st, QStringLiteral("ENT_TOTALHORAS")) + phrase("."),
-        phrase("Valor por Min: ") + money(st, QStringLiteral("ENT_PORMINUTO")) + phrase(".") +
-            phrase(" Qtd. Min: ") + text(st, QStringLiteral("ENT_QTDMINUTOS")) + phrase("."),
-        phrase("Total/Min: ") + money(st, QStringLiteral("ENT_TOTALMINUTOS")) + phrase("."),
-        phrase("Ligações: ") + money(st, QStringLiteral("ENT_TOTALLIGACAO")) + phrase(".") +
-            phrase(" Consumo: ") + money(st, QStringLiteral("ENT_TOTALBAR")) + phrase("."),
-        phrase("SubTotal: ") + money(st, QStringLiteral("ENT_SUBTOTAL")) + phrase(".") +
-            phrase(" Extras: ") + money(st, QStringLiteral("ENT_TOTALEXTRAS")) + phrase("."),
-        phrase("Pendências: ") + money(st, QStringLiteral("ENT_PAGPEND")) + phrase(".") +
-            phrase(" Adiantamentos: ") + money(st, QStringLiteral("ENT_PAGADIANT")) + phrase("."),
-        phrase("Desc/Acrésc: ") + money(st, QStringLiteral("ENT_DESCACRESCGERAL")) + phrase(".") +
-            phrase(" Tot/Geral: ") + money(st, QStringLiteral("ENT_TOTALGERAL")) + phrase("."),
-        phrase("Devido: ") + money(st, QStringLiteral("ENT_PENDENCIAS")) + phrase(".") +
-            phrase(" Pago: ") + money(st, QStringLiteral("ENT_TOTALPAGO")) + phrase("."),
-        QString(),
-        phrase("Dê um duplo clique sobre o ícone do"),
-        phrase("apartamento para acessar a entrada!"),
-    };
-    return lines.join(kNl);
+    Lines lines;
+    lines << phrase("Estatus: Ocupado.");
+    lines << phrase("Hóspede: ") + guest + phrase(".");
+    lines << phrase("Quarto/Apart: ") + room + phrase(".");
+    lines << phrase("Categoria: ") + r.CAT_CATEGORIA + phrase(".");
+    lines << phrase("Entrada: ") + moment(entry) + phrase(".");
+    lines << phrase("Saída: ") + moment(exit) + phrase(".");
+    lines << phrase("Adultos: ") + text(st, "ENT_QTDADULTOS") + phrase(".") +
+                 phrase(" Crianças: ") + text(st, "ENT_QTDCRIANCAS") + phrase(".") +
+                 phrase(" Pagantes: ") + text(st, "ENT_QTDPAGANTES") + phrase(".");
+    lines << phrase("Valor da Diária: ") + money(st, "ENT_VALORDIARIA") + phrase(".") +
+                 phrase(" Qtd. Diárias: ") + text(st, "ENT_QTDDIARIA") + phrase(".");
+    lines << phrase("Total/Diárias: ") + money(st, "ENT_TOTALDIARIA") + phrase(".");
+    lines << phrase("Valor por Hora: ") + money(st, "ENT_PORHORA") + phrase(".") +
+                 phrase(" Qtd. Horas: ") + text(st, "ENT_QTDHORAS") + phrase(".");
+    lines << phrase("Total/Horas: ") + money(st, "ENT_TOTALHORAS") + phrase(".");
+    lines << phrase("Valor por Min: ") + money(st, "ENT_PORMINUTO") + phrase(".") +
+                 phrase(" Qtd. Min: ") + text(st, "ENT_QTDMINUTOS") + phrase(".");
+    lines << phrase("Total/Min: ") + money(st, "ENT_TOTALMINUTOS") + phrase(".");
+    lines << phrase("Ligações: ") + money(st, "ENT_TOTALLIGACAO") + phrase(".") +
+                 phrase(" Consumo: ") + money(st, "ENT_TOTALBAR") + phrase(".");
+    lines << phrase("SubTotal: ") + money(st, "ENT_SUBTOTAL") + phrase(".") + phrase(" Extras: ") +
+                 money(st, "ENT_TOTALEXTRAS") + phrase(".");
+    lines << phrase("Pendências: ") + money(st, "ENT_PAGPEND") + phrase(".") +
+                 phrase(" Adiantamentos: ") + money(st, "ENT_PAGADIANT") + phrase(".");
+    lines << phrase("Desc/Acrésc: ") + money(st, "ENT_DESCACRESCGERAL") + phrase(".") +
+                 phrase(" Tot/Geral: ") + money(st, "ENT_TOTALGERAL") + phrase(".");
+    lines << phrase("Devido: ") + money(st, "ENT_PENDENCIAS") + phrase(".") + phrase(" Pago: ") +
+                 money(st, "ENT_TOTALPAGO") + phrase(".");
+    lines << QString();
+    lines << phrase("Dê um duplo clique sobre o ícone do");
+    lines << phrase("apartamento para acessar a entrada!");
+    return lines.text;
 }
 
 }  // namespace
 
-Record upperKeys(const QVariantMap& values) {
-    Record out;
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        out.insert(it.key().toUpper(), it.value());
-    return out;
+RecordColumns::RecordColumns(const QStringList& names) : m_names(names) {
+    m_index.reserve(names.size());
+    for (int i = 0; i < names.size(); ++i) m_index.insert(names.at(i), i);
+}
+
+Record::Record(std::initializer_list<std::pair<QString, QVariant>> values) {
+    QStringList names;
+    m_values.reserve(qsizetype(values.size()));
+    for (const auto& [name, value] : values) {
+        names << name;
+        m_values << value;
+    }
+    m_columns = std::make_shared<const RecordColumns>(names);
+}
+
+int RecordColumns::indexOf(const char* name) const {
+    auto it = m_literals.constFind(name);
+    if (it == m_literals.cend()) it = m_literals.insert(name, indexOf(QString::fromLatin1(name)));
+    return it.value();
+}
+
+QVariant& Record::operator[](const QString& column) {
+    int i = m_columns ? m_columns->indexOf(column) : -1;
+    if (i < 0) {
+        QStringList names = m_columns ? m_columns->names() : QStringList();
+        names << column;
+        m_columns = std::make_shared<const RecordColumns>(names);
+        i = int(names.size()) - 1;
+    }
+    if (m_values.size() <= i) m_values.resize(i + 1);
+    return m_values[i];
 }
 
 QDateTime momentOf(const Record& r, const QString& dateColumn, const QString& timeColumn) {
-    const Moment m = momentIn(r, dateColumn, timeColumn);
+    const Moment m = momentOfValues(r.value(dateColumn), r.value(timeColumn));
     return m.valid() ? QDateTime(m.date, m.time) : QDateTime();
 }
 
@@ -423,6 +473,14 @@ const QStringList& reservationColumns() {
         "RES_PORMINUTO",   "RES_QTDMINUTOS",     "RES_TOTALMINUTOS", "RES_SUBTOTAL",
         "RES_TOTALEXTRAS", "RES_PAGPEND",        "RES_PAGADIANT",    "RES_DESCACRESC",
         "RES_TOTALGERAL",  "RES_PENDENCIAS",     "RES_ADIANTAMENTO",
+    };
+    return columns;
+}
+
+const QStringList& nextReservationColumns() {
+    static const QStringList columns = {
+        "RES_CODRESERVA",  "RES_CODAPARTAMENTO", "RES_DATAENTRADA",
+        "RES_HORAENTRADA", "RES_DATASAIDA",      "RES_HORAPREVISAO",
     };
     return columns;
 }

@@ -5,22 +5,62 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
+#include <QVariant>
+#include <QVector>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // The room board row: what one tile shows, computed from the room, its open stay, its
 // reservations and the current moment. Pure: no database, no window, no clock.
 namespace qv::board {
 
-// One record of a query, keyed by the upper-cased column name. Dates and times may be QDate,
-// QTime or ISO-8601 text.
-using Record = QVariantMap;
+// The upper-cased names of a record's columns and where each is; shared by the records of one
+// statement. A name given twice stands for its last place.
+class RecordColumns {
+public:
+    explicit RecordColumns(const QStringList& names);
+    const QStringList& names() const { return m_names; }
+    int indexOf(const QString& name) const { return m_index.value(name, -1); }
+    // A name that lasts as long as the program (a literal), found by its address after the first
+    // time. Not for several threads at once.
+    int indexOf(const char* name) const;
 
-// Upper-cases the keys of a record read from a dataset.
-Record upperKeys(const QVariantMap& values);
+private:
+    QStringList m_names;
+    QHash<QString, int> m_index;
+    mutable QHash<const char*, int> m_literals;
+};
+
+// One record of a query, its values read by upper-cased column name; a column it does not have
+// reads as null. Dates and times may be QDate, QTime or ISO-8601 text. The values of a statement's
+// row are shared, not copied.
+class Record {
+public:
+    Record() = default;
+    Record(std::initializer_list<std::pair<QString, QVariant>> values);
+    Record(std::shared_ptr<const RecordColumns> columns, QVector<QVariant> values)
+        : m_columns(std::move(columns)), m_values(std::move(values)) {}
+
+    bool isEmpty() const { return m_values.isEmpty(); }
+    QVariant value(const QString& column) const { return at(column); }
+    QVariant value(const char* column) const { return at(column); }
+    // The value of a column to be set; a column it does not have is added.
+    QVariant& operator[](const QString& column);
+
+private:
+    template <typename Name>
+    QVariant at(const Name& column) const {
+        const int i = m_columns ? m_columns->indexOf(column) : -1;
+        return i >= 0 && i < m_values.size() ? m_values.at(i) : QVariant();
+    }
+
+    std::shared_ptr<const RecordColumns> m_columns;
+    QVector<QVariant> m_values;
+};
 
 // The 28 fields of TDM.MQryTBRecep. ImageHospsHint is the field "ImageHosps.Hint".
 struct BoardRow {
@@ -63,6 +103,8 @@ struct BoardTexts {
     // with the same texts translate each phrase once.
     std::shared_ptr<QHash<const char*, QString>> phrases =
         std::make_shared<QHash<const char*, QString>>();
+    // The dates written so far in dateFormat, by Julian day.
+    std::shared_ptr<QHash<qint64, QString>> dates = std::make_shared<QHash<qint64, QString>>();
 };
 
 BoardRow buildBoardRow(const BoardInput& in, const QDateTime& now, const BoardTexts& texts);
@@ -73,6 +115,8 @@ BoardRow buildBoardRow(const BoardInput& in, const QDateTime& now, const BoardTe
 const QStringList& roomColumns();
 const QStringList& stayColumns();
 const QStringList& reservationColumns();
+// Of the next and the other reservation, and of those upcoming, the row reads only these.
+const QStringList& nextReservationColumns();
 
 // The first moment after now at which the row built from the same input reads differently: an
 // expected exit or a reservation's start or end passing, the day of one of them beginning, the

@@ -7,7 +7,6 @@
 #include <QVector>
 #include <QWidget>
 #include <algorithm>
-#include <numeric>
 #include <utility>
 
 #include "data/DMData.h"
@@ -74,20 +73,14 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     return ta == tb && a == b;
 }
 
-// The positions of names in the order of the names (equal names in their order): a record is
-// filled in its own order, each key placed at its end.
-QVector<int> keyOrder(const QStringList& names) {
-    QVector<int> order(names.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&names](int a, int b) { return names[a] < names[b]; });
-    return order;
-}
-
 Record recordAt(const Dataset& ds, int row) {
-    Record r;
-    for (const Field* f : ds.fields()) r.insert(f->fieldName().toUpper(), ds.valueAt(row, *f));
-    return r;
+    QStringList names;
+    QVector<QVariant> values;
+    for (const Field* f : ds.fields()) {
+        names << f->fieldName().toUpper();
+        values << ds.valueAt(row, *f);
+    }
+    return Record(std::make_shared<const qv::board::RecordColumns>(names), std::move(values));
 }
 
 // The first row of a query just opened (empty when it has none or did not open).
@@ -315,6 +308,10 @@ private:
                            qv::board::reservationColumns(), QStringLiteral("R"));
         m_colReg = colunas(c, QStringLiteral("RESERVAS"), QStringLiteral("main"),
                            qv::board::reservationColumns(), QStringLiteral("R"));
+        m_colMemProx = colunas(c, QStringLiteral("RESERVADO"), QStringLiteral("mem"),
+                               qv::board::nextReservationColumns(), QStringLiteral("R"));
+        m_colRegProx = colunas(c, QStringLiteral("RESERVAS"), QStringLiteral("main"),
+                               qv::board::nextReservationColumns(), QStringLiteral("R"));
     }
 
 public:
@@ -330,7 +327,7 @@ public:
             if (!isNull(stay)) in.stay = m_estadias.value(stay.toString());
         }
         const QList<Linha> vigentes = m_vigentes.linhas.value(code);
-        for (const Linha& l : vigentes) in.upcoming << m_vigentes.datas(l);
+        for (const Linha& l : vigentes) in.upcoming << m_vigentes.record(l);
         if (!vigentes.isEmpty()) in.nextReservation = m_vigentes.record(vigentes.first());
         if (!in.nextReservation.isEmpty()) {
             // The room's next other active, unused reservation entering from today.
@@ -357,7 +354,7 @@ private:
         Linhas(const Linhas&) = delete;  // it points into its own rows
         Linhas& operator=(const Linhas&) = delete;
         QStringList nomes;
-        QVector<int> ordem;  // keyOrder of nomes
+        std::shared_ptr<const qv::board::RecordColumns> colunas;  // of nomes
         int quarto = -1, codigo = -1;
         QVector<int> datasHoras;  // the dates and times of entry and end
         QHash<QString, QList<Linha>> linhas;
@@ -367,7 +364,7 @@ private:
         void add(const Statement& st) {
             if (nomes.isEmpty()) {
                 for (int i = 0; i < st.columnCount(); ++i) nomes << st.columnName(i).toUpper();
-                ordem = keyOrder(nomes);
+                colunas = std::make_shared<const qv::board::RecordColumns>(nomes);
                 quarto = int(nomes.indexOf(QStringLiteral("RES_CODAPARTAMENTO")));
                 codigo = int(nomes.indexOf(QStringLiteral("RES_CODRESERVA")));
                 for (const char* n :
@@ -396,18 +393,8 @@ private:
             }
             rows.append(std::move(l));
         }
-        Record record(const Linha& l) const {
-            Record r;
-            for (int i : ordem)
-                if (i < l.size()) r.insert(r.cend(), nomes[i], l[i]);
-            return r;
-        }
-        // What nextChange reads of a reservation.
-        Record datas(const Linha& l) const {
-            Record r;
-            for (int i : datasHoras) r.insert(nomes[i], l[i]);
-            return r;
-        }
+        // A row read whole as a record; of the others, what nextChange reads of a reservation.
+        Record record(const Linha& l) const { return Record(colunas, l); }
     };
 
     // Column lists of the statements: the columns the row needs that the table has.
@@ -449,17 +436,20 @@ private:
             sql += QStringLiteral(" WHERE O.ENT_CODENTRADA = ?");
             params << stay;
         }
-        QStringList nomes;
-        QVector<int> ordem;
+        std::shared_ptr<const qv::board::RecordColumns> colunas;
+        int codigo = -1;
         consulta(sql, params, [&](const Statement& st) {
-            if (nomes.isEmpty()) {
+            if (!colunas) {
+                QStringList nomes;
                 for (int i = 0; i < st.columnCount(); ++i) nomes << st.columnName(i).toUpper();
-                ordem = keyOrder(nomes);
+                colunas = std::make_shared<const qv::board::RecordColumns>(nomes);
+                codigo = colunas->indexOf(QStringLiteral("ENT_CODENTRADA"));
             }
-            Record r;
-            for (int i : ordem) r.insert(r.cend(), nomes[i], st.value(i));
-            const QString code = r.value(QStringLiteral("ENT_CODENTRADA")).toString();
-            if (!m_estadias.contains(code)) m_estadias.insert(code, std::move(r));
+            const QString code = codigo >= 0 ? st.value(codigo).toString() : QString();
+            if (m_estadias.contains(code)) return;
+            QVector<QVariant> values(st.columnCount());
+            for (int i = 0; i < values.size(); ++i) values[i] = st.value(i);
+            m_estadias.insert(code, Record(colunas, std::move(values)));
         });
     }
 
@@ -482,13 +472,13 @@ private:
                                 " || ':00' >= ?%3"
                                 " ORDER BY R.RES_CODAPARTAMENTO, R.RES_DATASAIDA,"
                                 " R.RES_HORAPREVISAO, R.RES_CODRESERVA")
-                     .arg(m_colMem, convidado(QStringLiteral("R")), doQuarto),
+                     .arg(m_colMemProx, convidado(QStringLiteral("R")), doQuarto),
                  QVariantList{agora} + quarto, [this](const Statement& st) { m_vigentes.add(st); });
         consulta(QStringLiteral("SELECT %1, %2 FROM RESERVAS R WHERE ? <= R.RES_DATAENTRADA"
                                 " AND R.Ativa = 1 AND R.Usada = 0%3"
                                 " ORDER BY R.RES_CODAPARTAMENTO, R.RES_DATAENTRADA,"
                                 " R.RES_HORAENTRADA, R.RES_CODRESERVA")
-                     .arg(m_colReg, convidado(QStringLiteral("R")), doQuarto),
+                     .arg(m_colRegProx, convidado(QStringLiteral("R")), doQuarto),
                  QVariantList{now.date().toString(Qt::ISODate)} + quarto,
                  [this](const Statement& st) { m_outras.add(st); });
     }
@@ -518,11 +508,13 @@ private:
     DMData& d;
     const QDateTime now;
     const qint64 nowAt;
-    QString m_colEstadia, m_colMem, m_colReg;  // the columns read, as select lists
-    QHash<QString, Record> m_estadias;         // open stays by ENT_CODENTRADA
-    Linhas m_cobrem;    // mem.RESERVADO covering now, by room in order of entry
-    Linhas m_vigentes;  // mem.RESERVADO not ended, by room in order of end
-    Linhas m_outras;    // RESERVAS entering from today, by room in order of entry
+    // The columns read, as select lists: of the stays, of the reservations covering now, and
+    // of those the rows read only the next of.
+    QString m_colEstadia, m_colMem, m_colReg, m_colMemProx, m_colRegProx;
+    QHash<QString, Record> m_estadias;  // open stays by ENT_CODENTRADA
+    Linhas m_cobrem;                    // mem.RESERVADO covering now, by room in order of entry
+    Linhas m_vigentes;                  // mem.RESERVADO not ended, by room in order of end
+    Linhas m_outras;                    // RESERVAS entering from today, by room in order of entry
 };
 
 // Re-enables the board's data source and the main window however the rebuild ends.
@@ -677,20 +669,12 @@ namespace {
 
 // A room's row as the snapshot keeps it, as the record its board row is computed from.
 Record roomRecord(const QVector<QVariant>& values) {
-    static const QVector<std::pair<QString, int>> columns = [] {
-        QVector<std::pair<QString, int>> out;
-        for (const QString& name : qv::board::roomColumns())
-            for (int k = 0; k < kRecepCount; ++k)
-                if (name == QLatin1String(kRecepColumns[k])) out.append({name, k});
-        // In the order of the names: each goes in at the record's end.
-        std::stable_sort(out.begin(), out.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        return out;
+    static const auto columns = [] {
+        QStringList names;
+        for (const char* name : kRecepColumns) names << QLatin1String(name);
+        return std::make_shared<const qv::board::RecordColumns>(names);
     }();
-    Record r;
-    for (const auto& [name, k] : columns)
-        if (k < values.size()) r.insert(r.cend(), name, values[k]);
-    return r;
+    return Record(columns, values);
 }
 
 }  // namespace

@@ -655,6 +655,9 @@ int Dataset::placeRow(int at) {
     };
     int lo = 0, hi = int(m_rows.size()) - 1;  // the others, without `at`
     auto other = [&](int i) -> const Row& { return m_rows[size_t(i < at ? i : i + 1)]; };
+    // Still in order with its neighbours (an edit that leaves its keys alone): it stays.
+    if ((at == 0 || compare(other(at - 1)) <= 0) && (at == hi || compare(other(at)) >= 0))
+        return at;
     int first = lo, count = hi - lo;
     while (count > 0) {  // the first of the others not before the row
         const int step = count / 2;
