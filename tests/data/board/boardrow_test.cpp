@@ -308,6 +308,47 @@ TEST(BoardRowTest, NextReservationIcon) {
     EXPECT_FALSE(build(own).ImageResVisible);
 }
 
+// The board reads only the listed columns of the next and the other reservations and of those
+// still to end: records cut to them give the row and the next change whole records give.
+TEST(BoardRowTest, NextReservationsCutToTheirColumnsGiveTheSameRow) {
+    auto cut = [](const Record& r) {
+        Record out;
+        for (const QString& c : qv::board::nextReservationColumns() + QStringList{"HOS_HOSPEDE"})
+            out[c] = r.value(c);
+        return out;
+    };
+    const Record tomorrow = reservation(QStringLiteral("Carla Dias"), QStringLiteral("2026-03-06"),
+                                        QStringLiteral("15:00:00"), QStringLiteral("2026-03-08"),
+                                        QStringLiteral("12:00:00"));
+    Record later = reservation(QStringLiteral("Bruno"), QStringLiteral("2026-03-05"),
+                               QStringLiteral("13:00:00"), QStringLiteral("2026-03-12"),
+                               QStringLiteral("12:00:00"));
+    later[QStringLiteral("RES_CODRESERVA")] = QStringLiteral("000010");
+    const QList<std::pair<QString, QString>> situations = {
+        {QStringLiteral("LIVRE"), QString()},
+        {QStringLiteral("OCUPADO"), QStringLiteral("Carla Dias")},  // the occupant's own is next
+        {QStringLiteral("OCUPADO"), QStringLiteral("Ana")},
+    };
+    for (const auto& [situacao, occupant] : situations) {
+        SCOPED_TRACE(qPrintable(situacao + QLatin1Char(' ') + occupant));
+        BoardInput whole;
+        whole.room = room(situacao);
+        if (!occupant.isEmpty())
+            whole.stay = stay(occupant, QStringLiteral("2026-03-06"), QStringLiteral("12:00:00"));
+        whole.nextReservation = tomorrow;
+        whole.otherReservation = later;
+        whole.upcoming = {tomorrow, later};
+        BoardInput cutIn = whole;
+        cutIn.nextReservation = cut(tomorrow);
+        cutIn.otherReservation = cut(later);
+        cutIn.upcoming = {cut(tomorrow), cut(later)};
+        EXPECT_EQ(build(cutIn), build(whole));
+        EXPECT_TRUE(build(whole).ImageResVisible);
+        EXPECT_EQ(qv::board::nextChange(cutIn, kNow), qv::board::nextChange(whole, kNow));
+        EXPECT_TRUE(qv::board::nextChange(whole, kNow).isValid());
+    }
+}
+
 // Fields the new state does not set keep what the row had; the flags are reset every time.
 TEST(BoardRowTest, PreviousRowKeepsUnsetHintsButNotTheirFlags) {
     BoardInput in;
