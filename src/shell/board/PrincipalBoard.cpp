@@ -23,7 +23,10 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <array>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <unordered_map>
 
 #include "data/board/BoardEvents.h"
@@ -31,10 +34,6 @@
 #include "shell/TDM.h"
 
 namespace {
-
-const char* const kTileProp = "qvBoardTile";
-const char* const kPixProp = "qvPicture";  // the picture as loaded, before fitting
-const char* const kFitProp = "qvFit";      // the picture is fitted (proportional, stretched)
 
 enum { AnchorL = 1, AnchorT = 2, AnchorR = 4, AnchorB = 8 };
 
@@ -64,6 +63,34 @@ const ChildDef kChildren[] = {
     {"ImageHosps", false, {17, 17, 16, 16}, AnchorL | AnchorT},
     {"ImageHosp", false, {20, 17, 16, 16}, AnchorL | AnchorT},
     {"Hospede", true, {2, 94, 120, 14}, AnchorL | AnchorR | AnchorB},
+};
+constexpr int kParts = int(std::size(kChildren));
+
+// The place of a part in kChildren.
+int partIndex(const char* prefix) {
+    for (int i = 0; i < kParts; ++i)
+        if (std::strcmp(kChildren[i].prefix, prefix) == 0) return i;
+    return -1;
+}
+
+// A picture part: the picture as loaded, before it is fitted (proportional, stretched) into the
+// part.
+class TilePicture : public QLabel {
+public:
+    using QLabel::QLabel;
+    QPixmap picture;
+};
+
+// A room's tile with its parts, in the order of kChildren.
+class BoardTile : public QFrame {
+public:
+    using QFrame::QFrame;
+    std::array<QLabel*, kParts> parts{};  // none until the parts are made
+    bool feito() const { return parts[0] != nullptr; }
+    QLabel* part(const char* prefix) const {
+        const int i = partIndex(prefix);
+        return i >= 0 ? parts[size_t(i)] : nullptr;
+    }
 };
 
 // The small icons: prefix, visible flag, hint field, custom holder.
@@ -137,57 +164,49 @@ QPixmap fitted(const QPixmap& pm, const QSize& size) {
 }
 
 void fitPicture(QLabel* l) {
-    const QVariant picture = l->property(kPixProp);
-    if (!picture.isValid()) return;
-    const QPixmap pm = picture.value<QPixmap>();
-    if (pm.isNull()) return;
-    const QPixmap shown = l->property(kFitProp).toBool() ? fitted(pm, l->size()) : pm;
+    auto* part = dynamic_cast<TilePicture*>(l);
+    if (!part || part->picture.isNull()) return;
+    const QPixmap shown = fitted(part->picture, l->size());
     if (l->pixmap().cacheKey() != shown.cacheKey()) l->setPixmap(shown);
 }
 
-// The definition of a tile's part, by its name (the prefix and the tile's code).
-const ChildDef* partOf(const QObject* part, QStringView code) {
-    const QString name = part->objectName();
-    if (!name.endsWith(code)) return nullptr;
-    const QStringView prefix = QStringView(name).left(name.size() - code.size());
-    for (const ChildDef& c : kChildren)
-        if (prefix == QLatin1String(c.prefix)) return &c;
-    return nullptr;
-}
-
 void setPicture(QLabel* l, const QPixmap& pm) {
-    l->setProperty(kPixProp, QVariant::fromValue(pm));
+    if (auto* part = dynamic_cast<TilePicture*>(l)) part->picture = pm;
     fitPicture(l);
 }
 
-// Moves and sizes the children of a tile after the tile changed size, by their anchors.
-void relayoutChildren(QFrame* tile) {
-    const int dw = tile->width() - kBaseW, dh = tile->height() - kBaseH;
-    const QString tileName = tile->objectName();
-    const QStringView code = QStringView(tileName).mid(5);
-    for (QObject* o : tile->children()) {
-        auto* w = qobject_cast<QLabel*>(o);
-        if (!w) continue;
-        const ChildDef* def = partOf(w, code);
-        if (!def) continue;
-        const QRect b = def->base;
-        const int a = def->anchors;
-        int x = b.x(), y = b.y(), wd = b.width(), ht = b.height();
-        if ((a & AnchorL) && (a & AnchorR))
-            wd += dw;
-        else if (a & AnchorR)
-            x += dw;
-        else if (!(a & AnchorL))
-            x += dw / 2;
-        if ((a & AnchorT) && (a & AnchorB))
-            ht += dh;
-        else if (a & AnchorB)
-            y += dh;
-        else if (!(a & AnchorT))
-            y += dh / 2;
-        w->setGeometry(x, y, qMax(1, wd), qMax(1, ht));
-        fitPicture(w);
-    }
+// The place of a part inside a tile of a size, by its anchors.
+QRect partGeometry(const ChildDef& def, const QSize& tile) {
+    const int dw = tile.width() - kBaseW, dh = tile.height() - kBaseH;
+    const QRect b = def.base;
+    const int a = def.anchors;
+    int x = b.x(), y = b.y(), wd = b.width(), ht = b.height();
+    if ((a & AnchorL) && (a & AnchorR))
+        wd += dw;
+    else if (a & AnchorR)
+        x += dw;
+    else if (!(a & AnchorL))
+        x += dw / 2;
+    if ((a & AnchorT) && (a & AnchorB))
+        ht += dh;
+    else if (a & AnchorB)
+        y += dh;
+    else if (!(a & AnchorT))
+        y += dh / 2;
+    return {x, y, qMax(1, wd), qMax(1, ht)};
+}
+
+// Moves and sizes the parts of a tile after the tile changed size.
+void relayoutChildren(QFrame* frame) {
+    auto* tile = dynamic_cast<BoardTile*>(frame);
+    if (!tile) return;
+    for (int i = 0; i < kParts; ++i)
+        if (QLabel* w = tile->parts[size_t(i)]) {
+            const QRect g = partGeometry(kChildren[i], tile->size());
+            if (w->geometry() == g) continue;
+            w->setGeometry(g);
+            fitPicture(w);
+        }
 }
 
 QFont tileFont() {
@@ -243,16 +262,20 @@ public:
         }
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w) return false;
+        if (board.ScrollApts && w == board.ScrollApts->viewport()) {
+            if (event->type() == QEvent::Resize) board.criaPartesVisiveis();
+            return false;
+        }
         // Tiles live in the tile box; their parts in a tile.
         QWidget* box = board.ScrollApts ? board.ScrollApts->widget() : nullptr;
         QWidget* parent = w->parentWidget();
-        if (box && parent == box && w->property(kTileProp).toBool())
-            return tileEvent(static_cast<QFrame*>(w), event);
+        if (box && parent == box)
+            if (auto* tile = dynamic_cast<BoardTile*>(w)) return tileEvent(tile, event);
         if (box && parent && parent->parentWidget() == box) {
             const bool click = event->type() == QEvent::MouseButtonPress ||
                                event->type() == QEvent::MouseButtonDblClick;
             if (!click) return false;  // a part answers clicks only
-            if (parent->property(kTileProp).toBool()) return partEvent(w, event);
+            if (dynamic_cast<BoardTile*>(parent)) return partEvent(w, event);
         }
         if (w == board.m_ctl.BuscApart) {
             if (event->type() == QEvent::FocusOut) board.BuscApartExit();
@@ -364,9 +387,9 @@ void PrincipalBoard::CreateBoard(const TBoardControls& controls) {
     if (hasDM()) listenToBoard(DM().boardEvents());
 }
 
-void PrincipalBoard::listenToBoard(qv::board::BoardEvents& quadro) {
+void PrincipalBoard::listenToBoard(qv::board::BoardEvents& eventos) {
     QObject* ctx = m_events.get();
-    QObject::connect(&quadro, &qv::board::BoardEvents::rowsRebuilt, ctx,
+    QObject::connect(&eventos, &qv::board::BoardEvents::rowsRebuilt, ctx,
                      [this](const QStringList& rooms) {
                          // A room without a tile: every tile is built afresh.
                          for (const QString& code : rooms)
@@ -377,13 +400,13 @@ void PrincipalBoard::listenToBoard(qv::board::BoardEvents& quadro) {
                          SetRefreshPendente(false);
                          RefreshTiles(rooms);
                      });
-    QObject::connect(&quadro, &qv::board::BoardEvents::rebuildFinished, ctx,
+    QObject::connect(&eventos, &qv::board::BoardEvents::rebuildFinished, ctx,
                      [this] { FinalizaReconstrucao(); });
-    QObject::connect(&quadro, &qv::board::BoardEvents::rowsRecomputed, ctx,
+    QObject::connect(&eventos, &qv::board::BoardEvents::rowsRecomputed, ctx,
                      [this](const QStringList& rooms) { RefreshTiles(rooms); });
-    QObject::connect(&quadro, &qv::board::BoardEvents::roomRemoved, ctx,
+    QObject::connect(&eventos, &qv::board::BoardEvents::roomRemoved, ctx,
                      [this](const QString& code) {
-                         if (QFrame* tile = Tile(code)) tile->deleteLater();
+                         if (QFrame* tile = quadro(code)) tile->deleteLater();
                      });
 }
 
@@ -425,15 +448,23 @@ int PrincipalBoard::estilo() const {
     return model >= 0 && model <= 2 ? model : 0;
 }
 
-QFrame* PrincipalBoard::Tile(const QString& codigo) const {
+QFrame* PrincipalBoard::quadro(const QString& codigo) const {
     if (!ScrollApts || !ScrollApts->widget()) return nullptr;
     // The index leaves a tile when its room does (CreateApts, ScrollAptsFreeAll).
     QFrame* tile = m_tiles.value(codigo);
     return tile && tile->parentWidget() == ScrollApts->widget() ? tile : nullptr;
 }
 
+QFrame* PrincipalBoard::Tile(const QString& codigo) const {
+    QFrame* tile = quadro(codigo);
+    // Asked for, a tile has its parts, whether or not it has been seen.
+    if (auto* t = dynamic_cast<BoardTile*>(tile); t && !t->feito() && AptsCreate)
+        const_cast<PrincipalBoard*>(this)->criaPartes({t});
+    return tile;
+}
+
 bool PrincipalBoard::TemTile(const QString& codigo) const {
-    return Tile(codigo) != nullptr;
+    return quadro(codigo) != nullptr;
 }
 
 bool PrincipalBoard::BotoesLigados() const {
@@ -463,15 +494,16 @@ void PrincipalBoard::realca(QFrame* tile, bool on) {
         m_realcados.remove(tile);
 }
 
-void PrincipalBoard::criaTile(QFrame* tile) {
-    tile->setProperty(kTileProp, true);
+QFrame* PrincipalBoard::criaTile(QWidget* box, const QString& code, const QRect& geometry,
+                                 const QString& dica) {
+    auto* tile = new BoardTile(box);
+    tile->setObjectName(QStringLiteral("Panel") + code);
+    tile->setGeometry(geometry);
     tile->setAutoFillBackground(true);
     tile->setFocusPolicy(Qt::StrongFocus);
     tile->setCursor(Qt::PointingHandCursor);
-    tile->setToolTip(
-        Componentes().CadastraLang(QStringLiteral("Clique sobre o apartamento para seleciona-lo")));
+    tile->setToolTip(dica);
     tile->installEventFilter(m_events.get());
-    const QString code = tile->objectName().mid(5);
     // The texts' face and colour are the tile's, so its parts take them as they are made (the
     // pictures have no text to show them); the parts take its cursor too. The tile's plain
     // background is set with them, as realca would set it.
@@ -480,14 +512,7 @@ void PrincipalBoard::criaTile(QFrame* tile) {
     black.setColor(QPalette::WindowText, Qt::black);
     black.setColor(QPalette::Window, corSimples(tile));
     tile->setPalette(black);
-    for (const ChildDef& c : kChildren) {
-        auto* l = new QLabel(tile);
-        l->setObjectName(QLatin1String(c.prefix) + code);
-        l->setGeometry(c.base);
-        l->setAlignment(Qt::AlignCenter);
-        if (!c.label) l->setProperty(kFitProp, true);
-        l->installEventFilter(m_events.get());
-    }
+    return tile;
 }
 
 void PrincipalBoard::carregaImagem(QLabel* image, const QString& nome, const QString& holder,
@@ -504,8 +529,8 @@ void PrincipalBoard::carregaImagem(QLabel* image, const QString& nome, const QSt
     // The file store does not change during the run: each item is read once.
     static QHash<int, QPixmap> loaded;
     auto it = loaded.constFind(item);
-    if (it != loaded.constEnd() && !it->isNull() &&
-        image->property(kPixProp).value<QPixmap>().cacheKey() == it->cacheKey())
+    if (it != loaded.constEnd() && !it->isNull() && dynamic_cast<const TilePicture*>(image) &&
+        static_cast<const TilePicture*>(image)->picture.cacheKey() == it->cacheKey())
         return;  // the picture it shows
     if (it == loaded.constEnd()) {
         QLabel loader;
@@ -537,12 +562,11 @@ struct PrincipalBoard::TileFields {
     }
 };
 
-void PrincipalBoard::preencheTile(const TileFields& f, QFrame* tile, int row, bool novo) {
+void PrincipalBoard::preencheTile(const TileFields& f, QFrame* frame, int row, bool novo) {
+    auto* tile = dynamic_cast<BoardTile*>(frame);
+    if (!tile || !tile->feito()) return;  // filled when its parts are made
     auto value = [&](const char* name) { return f.value(row, name); };
-    const QString code = tile->objectName().mid(5);
-    auto child = [&](const char* prefix) {
-        return tile->findChild<QLabel*>(QLatin1String(prefix) + code, Qt::FindDirectChildrenOnly);
-    };
+    auto child = [&](const char* prefix) { return tile->part(prefix); };
 
     if (QLabel* l = child("DBApart")) l->setText(value("APA_APARTAMENTO").toString());
     if (QLabel* l = child("DBCateg")) {
@@ -559,7 +583,7 @@ void PrincipalBoard::preencheTile(const TileFields& f, QFrame* tile, int row, bo
         if (!pic.isNull()) {
             const int n = pic.toInt();
             carregaImagem(l, QStringLiteral("Image") + QString::number(n), roomHolder(n),
-                          FundoPersonalizado(n));
+                          estilo() == 2 && FundoPersonalizado(n));
         }
     }
     if (QLabel* l = child("ImageBlock")) {
@@ -581,6 +605,48 @@ void PrincipalBoard::preencheTile(const TileFields& f, QFrame* tile, int row, bo
     }
 }
 
+void PrincipalBoard::criaPartes(const QList<QFrame*>& tiles) {
+    if (tiles.isEmpty() || !hasDM()) return;
+    const qv::db::Dataset& m = DM().MQryTBRecep;
+    const int count = m.active() ? m.recordCount() : 0;
+    if (m_ordem.size() != count) return;  // the tiles are being built afresh
+    std::optional<TileFields> fields;
+    for (QFrame* frame : tiles) {
+        auto* tile = dynamic_cast<BoardTile*>(frame);
+        if (!tile || tile->feito()) continue;
+        const QString code = tile->objectName().mid(5);
+        const int row = int(m_ordem.indexOf(code));
+        if (row < 0) continue;
+        for (int i = 0; i < kParts; ++i) {
+            const ChildDef& c = kChildren[i];
+            QLabel* l = c.label ? new QLabel(tile) : new TilePicture(tile);
+            l->setObjectName(QLatin1String(c.prefix) + code);
+            l->setGeometry(partGeometry(c, tile->size()));
+            l->setAlignment(Qt::AlignCenter);
+            l->installEventFilter(m_events.get());
+            tile->parts[size_t(i)] = l;
+        }
+        if (!fields) fields.emplace(m);
+        preencheTile(*fields, tile, row, true);
+        // Parts made on a tile already shown are shown as the tile would show them.
+        if (tile->isVisible())
+            for (QLabel* l : tile->parts)
+                if (!l->testAttribute(Qt::WA_WState_ExplicitShowHide)) l->show();
+    }
+}
+
+void PrincipalBoard::criaPartesVisiveis() {
+    if (!ScrollApts || !ScrollApts->widget() || !AptsCreate) return;
+    const QWidget* box = ScrollApts->widget();
+    const QRect seen(-box->pos(), ScrollApts->viewport()->size());
+    QList<QFrame*> tiles;
+    for (const QString& code : std::as_const(m_ordem))
+        if (auto* t = dynamic_cast<BoardTile*>(quadro(code));
+            t && !t->feito() && t->geometry().intersects(seen))
+            tiles << t;
+    criaPartes(tiles);
+}
+
 void PrincipalBoard::CreateApts(bool Repos) {
     if (!hasDM() || !m_ctl.Quartos) return;
     TDM& d = DM();
@@ -596,6 +662,11 @@ void PrincipalBoard::CreateApts(bool Repos) {
         auto* client = new QWidget;
         client->setObjectName(QStringLiteral("ScrollAptsClient"));
         ScrollApts->setWidget(client);
+        // Tiles that come into sight get their parts.
+        ScrollApts->viewport()->installEventFilter(m_events.get());
+        for (QScrollBar* bar : {ScrollApts->verticalScrollBar(), ScrollApts->horizontalScrollBar()})
+            QObject::connect(bar, &QScrollBar::valueChanged, m_events.get(),
+                             [this] { criaPartesVisiveis(); });
         if (!m_ctl.Quartos->layout()) {
             auto* l = new QVBoxLayout(m_ctl.Quartos);
             l->setContentsMargins(0, 0, 0, 0);
@@ -624,29 +695,33 @@ void PrincipalBoard::CreateApts(bool Repos) {
     int top = 0, column = 1;
     QFrame* last = nullptr;
     m_ordem = codigosDasLinhas();
+    QString dica;  // the new tiles' hint
     for (int row = 0; row < count; ++row) {
         const QString& code = m_ordem.at(row);
-        QFrame* tile = Tile(code);
+        QFrame* tile = quadro(code);
         const bool novo = tile == nullptr;
-        if (novo) {
-            tile = new QFrame(client);
-            tile->setObjectName(QStringLiteral("Panel") + code);
-            m_tiles.insert(code, tile);
-            criaTile(tile);
-        }
-        used.insert(tile);
-        if (!existing || Repos || novo) {
+        if (novo || !existing || Repos) {
             const int width = metric.width + extra, height = metric.height + extra;
             const int x = column == 1 ? 1 : (last ? last->x() + width + 1 : 1);
-            tile->setGeometry(x, top, width, height);
-            relayoutChildren(tile);
+            const QRect place(x, top, width, height);
+            if (novo) {
+                if (dica.isNull())
+                    dica = Componentes().CadastraLang(
+                        QStringLiteral("Clique sobre o apartamento para seleciona-lo"));
+                tile = criaTile(client, code, place, dica);
+                m_tiles.insert(code, tile);
+            } else {
+                tile->setGeometry(place);
+                relayoutChildren(tile);
+            }
             if (++column > columns) {
                 column = 1;
-                top = tile->y() + height + 1;
+                top = place.y() + height + 1;
             }
         }
+        used.insert(tile);
         last = tile;
-        realca(tile, false);
+        if (!novo) realca(tile, false);  // a new tile is made plain
         preencheTile(fields, tile, row, novo || !existing);
         if (novo) tile->show();  // shown once placed and filled
         if (previous) QWidget::setTabOrder(previous, tile);
@@ -654,7 +729,7 @@ void PrincipalBoard::CreateApts(bool Repos) {
     }
     // A tile whose room left the board goes with it.
     for (QFrame* t : client->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly))
-        if (t->property(kTileProp).toBool() && !used.contains(t)) {
+        if (dynamic_cast<BoardTile*>(t) && !used.contains(t)) {
             if (PanelName == t) PanelName = nullptr;
             m_realcados.remove(t);
             m_tiles.remove(t->objectName().mid(5));
@@ -666,11 +741,14 @@ void PrincipalBoard::CreateApts(bool Repos) {
     for (QFrame* t : used) bounds |= t->geometry();
     client->resize(bounds.right() + 2, bounds.bottom() + 2);
     AptsCreate = true;
+    // The tiles in sight get their parts now; the others when they come into sight or are
+    // asked for.
+    criaPartesVisiveis();
 
     sincronizaBuscApart();
     // The current room keeps its highlight across builds.
     if (count > 0)
-        if (QFrame* tile = Tile(m.field(QStringLiteral("APA_CODAPARTAMENTO")).asString())) {
+        if (QFrame* tile = quadro(m.field(QStringLiteral("APA_CODAPARTAMENTO")).asString())) {
             realca(tile, true);
             PanelName = tile;
         }
@@ -695,7 +773,7 @@ void PrincipalBoard::RefreshTiles(const QStringList& rooms) {
     qv::db::Dataset& m = DM().MQryTBRecep;
     const int count = m.active() ? m.recordCount() : 0;
     bool kept = ScrollApts && m_ordem.size() == count;
-    for (int i = 0; kept && i < rooms.size(); ++i) kept = Tile(rooms.at(i)) != nullptr;
+    for (int i = 0; kept && i < rooms.size(); ++i) kept = quadro(rooms.at(i)) != nullptr;
     if (!kept) {
         CreateApts(false);
         return;
@@ -707,12 +785,12 @@ void PrincipalBoard::RefreshTiles(const QStringList& rooms) {
         const TileFields fields(m);
         for (int row = 0; row < count; ++row)
             if (changed.contains(ordem.at(row)))
-                preencheTile(fields, Tile(ordem.at(row)), row, false);
+                preencheTile(fields, quadro(ordem.at(row)), row, false);
         if (ordem != m_ordem) {
             // A room moved on the board: the tab order follows the rows.
             QWidget* previous = nullptr;
             for (const QString& code : ordem) {
-                QFrame* tile = Tile(code);
+                QFrame* tile = quadro(code);
                 if (previous && tile) QWidget::setTabOrder(previous, tile);
                 if (tile) previous = tile;
             }
@@ -727,7 +805,7 @@ void PrincipalBoard::RefreshTiles(const QStringList& rooms) {
     }
     // The current room's tile alone is highlighted.
     QFrame* current =
-        count > 0 ? Tile(m.field(QStringLiteral("APA_CODAPARTAMENTO")).asString()) : nullptr;
+        count > 0 ? quadro(m.field(QStringLiteral("APA_CODAPARTAMENTO")).asString()) : nullptr;
     const QSet<QFrame*> highlighted = m_realcados;
     for (QFrame* t : highlighted)
         if (t != current) realca(t, false);
@@ -789,14 +867,14 @@ void PrincipalBoard::PanelAptoExit(QFrame* tile) {
 void PrincipalBoard::PanelAptoItemClick(QWidget* item) {
     if (!AptsCreate || !item) return;
     auto* tile = qobject_cast<QFrame*>(item->parentWidget());
-    if (tile && tile->property(kTileProp).toBool() && !tile->hasFocus()) PanelAptoEnter(tile);
+    if (dynamic_cast<BoardTile*>(tile) && !tile->hasFocus()) PanelAptoEnter(tile);
 }
 
 void PrincipalBoard::BuscApartChange() {
     if (!AptsCreate || !hasDM() || !ScrollApts || !windowActive()) return;
     qv::db::Dataset& m = DM().MQryTBRecep;
     if (!m.active() || m.isEmpty()) return;
-    QFrame* tile = Tile(m.field(QStringLiteral("APA_CODAPARTAMENTO")).asString());
+    QFrame* tile = quadro(m.field(QStringLiteral("APA_CODAPARTAMENTO")).asString());
     if (!tile) return;
     if (PanelName && PanelName != tile) realca(PanelName, false);
     realca(tile, true);
@@ -813,7 +891,7 @@ void PrincipalBoard::BuscApartExit() {
     if (m_ctl.Notebook && m_ctl.Notebook->currentWidget() != m_ctl.Quartos) return;
     qv::db::Dataset& m = DM().MQryTBRecep;
     if (!m.active() || m.isEmpty()) return;
-    if (QFrame* tile = Tile(m.field(QStringLiteral("APA_CODAPARTAMENTO")).asString()))
+    if (QFrame* tile = quadro(m.field(QStringLiteral("APA_CODAPARTAMENTO")).asString()))
         tile->setFocus();
 }
 

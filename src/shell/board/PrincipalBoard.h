@@ -17,6 +17,7 @@ class QLabel;
 class QMenu;
 class QObject;
 class QPoint;
+class QRect;
 class QTabWidget;
 class QTimer;
 class QWidget;
@@ -147,15 +148,20 @@ protected:
 private:
     friend class qv::board::TileEvents;
     // Listens to the board's data: its rebuilds, the rows the clock recomputed, rooms removed.
-    void listenToBoard(qv::board::BoardEvents& quadro);
+    void listenToBoard(qv::board::BoardEvents& eventos);
     QWidget* janela() const;
     bool grandeMarcado() const;
     bool normalMarcado() const;
     int estilo() const;
     void realca(QFrame* tile, bool on);
     struct TileFields;
-    void criaTile(QFrame* tile);
+    // A new tile of a room in the tile box, with its parts, plain.
+    QFrame* criaTile(QWidget* box, const QString& code, const QRect& geometry, const QString& dica);
     void preencheTile(const TileFields& f, QFrame* tile, int row, bool novo);
+    // The tile of a room as it is: its parts are made when it comes into sight (criaPartes).
+    QFrame* quadro(const QString& codigo) const;
+    void criaPartes(const QList<QFrame*>& tiles);  // the parts of tiles without them, filled
+    void criaPartesVisiveis();                     // of the tiles in sight
     // The background of a tile that is not highlighted.
     QColor corSimples(const QFrame* tile) const;
     void carregaImagem(QLabel* image, const QString& nome, const QString& holder,

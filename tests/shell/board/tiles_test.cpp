@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -326,6 +328,56 @@ TEST_F(BoardTest, TilesFollowRoomsThatComeAndGo) {
     EXPECT_NE(w.ScrollApts.data(), box.data());
     EXPECT_EQ(w.tiles().size(), 2);
     EXPECT_FALSE(w.pendente);  // the rebuild hides the pending refresh
+}
+
+// A tile out of sight is made without its parts: they are made, from the row as it is then, when
+// the tile comes into sight or is asked for.
+TEST_F(BoardTest, TilesOutOfSightGetTheirPartsWhenSeenOrAskedFor) {
+    const int rooms = 48;  // eight rows of six: more than the box shows
+    for (int i = 1; i <= rooms; ++i)
+        quarto(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QString::number(100 + i), i);
+    BoardWindow w;
+    w.show();
+    settle();
+    rebuild();
+    ASSERT_EQ(w.tiles().size(), rooms);
+    auto frame = [&](const char* code) {
+        for (QFrame* f : w.tiles())
+            if (f->objectName() == s("Panel") + s(code)) return f;
+        return static_cast<QFrame*>(nullptr);
+    };
+    auto made = [&](const char* code) {
+        return frame(code)->findChild<QLabel*>(s("DBApart") + s(code)) != nullptr;
+    };
+    ASSERT_TRUE(made("000001"));
+    EXPECT_TRUE(w.part("DBApart", s("000001"))->isVisible());
+    ASSERT_FALSE(made("000048"));
+    ASSERT_FALSE(made("000043"));
+
+    // Rows that change while their tiles are out of sight are shown as they are when seen.
+    conn().exec(
+        s("UPDATE APARTAMENTO SET APA_APARTAMENTO = '948' WHERE APA_CODAPARTAMENTO = '000048'"));
+    conn().exec(
+        s("UPDATE APARTAMENTO SET APA_APARTAMENTO = '943' WHERE APA_CODAPARTAMENTO = '000043'"));
+    rebuild();
+    EXPECT_FALSE(made("000048"));
+
+    QScrollBar* bar = w.ScrollApts->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(made("000048"));
+    QLabel* apart = w.part("DBApart", s("000048"));
+    EXPECT_EQ(apart->text(), s("948"));
+    EXPECT_TRUE(apart->isVisible());
+    EXPECT_FALSE(w.part("ImageBlock", s("000048"))->isVisibleTo(frame("000048")));
+    EXPECT_EQ(w.part("Hospede", s("000048"))->geometry(), QRect(2, 94, 120, 14));
+
+    // Asked for, a tile out of sight has its parts at once.
+    bar->setValue(0);
+    w.ScrollAptsFreeAll();
+    rebuild();
+    ASSERT_FALSE(made("000043"));
+    EXPECT_EQ(w.part("DBApart", s("000043"))->text(), s("943"));
+    EXPECT_TRUE(w.part("DBApart", s("000043"))->isVisible());
 }
 
 TEST_F(BoardTest, TileSizeOption) {
