@@ -12,6 +12,7 @@
 #include "data/DMData.h"
 #include "data/board/BoardEvents.h"
 #include "data/board/BoardRow.h"
+#include "data/schema/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/system/Clock.h"
 #include "ui/CompUi.h"
@@ -312,6 +313,17 @@ private:
                                qv::board::nextReservationColumns(), QStringLiteral("R"));
         m_colRegProx = colunas(c, QStringLiteral("RESERVAS"), QStringLiteral("main"),
                                qv::board::nextReservationColumns(), QStringLiteral("R"));
+        // The names come from the index of codes and names when the file has it: a few pages
+        // instead of one page per guest.
+        m_porCodigo.clear();
+        Statement ix(d.IBD.connection(),
+                     QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"
+                                    " AND tbl_name = 'HOSPEDE'"),
+                     Statement::Reuse::Yes);
+        ix.bind(1, QString::fromLatin1(quarvel::schema::kGuestNameByCodeIndex));
+        if (ix.step())
+            m_porCodigo = QStringLiteral(" INDEXED BY ") +
+                          QString::fromLatin1(quarvel::schema::kGuestNameByCodeIndex);
     }
 
 public:
@@ -407,11 +419,11 @@ private:
             if (has.contains(w)) out << alias + QLatin1Char('.') + w;
         return out.join(QStringLiteral(", "));
     }
-    static QString convidado(const QString& alias) {
+    QString convidado(const QString& alias) const {
         return QStringLiteral(
-                   "(SELECT HOS_HOSPEDE FROM HOSPEDE WHERE HOS_CODHOSPEDE = %1."
+                   "(SELECT HOS_HOSPEDE FROM HOSPEDE%1 WHERE HOS_CODHOSPEDE = %2."
                    "RES_CODHOSPEDE) AS HOS_HOSPEDE")
-            .arg(alias);
+            .arg(m_porCodigo, alias);
     }
 
     // Runs a statement and hands each row over.
@@ -428,9 +440,9 @@ private:
     // registered counts as none.
     void leEstadias(bool all, const QVariant& stay) {
         QString sql = QStringLiteral(
-                          "SELECT %1, G.HOS_HOSPEDE FROM mem.OCUPADO O JOIN HOSPEDE G"
+                          "SELECT %1, G.HOS_HOSPEDE FROM mem.OCUPADO O JOIN HOSPEDE G%2"
                           " ON G.HOS_CODHOSPEDE = O.ENT_CODHOSPEDE")
-                          .arg(m_colEstadia);
+                          .arg(m_colEstadia, m_porCodigo);
         QVariantList params;
         if (!all) {
             sql += QStringLiteral(" WHERE O.ENT_CODENTRADA = ?");
@@ -511,6 +523,7 @@ private:
     // The columns read, as select lists: of the stays, of the reservations covering now, and
     // of those the rows read only the next of.
     QString m_colEstadia, m_colMem, m_colReg, m_colMemProx, m_colRegProx;
+    QString m_porCodigo;  // how the statements read the guests' names: the index to use
     QHash<QString, Record> m_estadias;  // open stays by ENT_CODENTRADA
     Linhas m_cobrem;                    // mem.RESERVADO covering now, by room in order of entry
     Linhas m_vigentes;                  // mem.RESERVADO not ended, by room in order of end

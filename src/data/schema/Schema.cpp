@@ -181,6 +181,8 @@ QList<IndexDef> indexDefs() {
         upperName("QV_HOSPEDE_NOME", "HOSPEDE", "HOS_HOSPEDE"),
         upperName("QV_ACADCLIE_NOME", "ACADCLIE", "NOME"),
         numericCode("QV_HOSPEDE_CODIGO", "HOSPEDE", "HOS_CODHOSPEDE"),
+        plain(kGuestNameByCodeIndex, "HOSPEDE",
+              {QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("HOS_HOSPEDE")}),
         numericCode("QV_ACADCLIE_CODIGO", "ACADCLIE", "CODIGO"),
         numericCode("QV_APARTAMENTO_CODIGO", "APARTAMENTO", "APA_CODAPARTAMENTO"),
         numericCode("QV_APARTAMENTO_ORDEM", "APARTAMENTO", "APA_SHOWORDER"),

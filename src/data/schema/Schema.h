@@ -65,7 +65,11 @@ struct IndexDef {
     QString sql;          // CREATE INDEX IF NOT EXISTS ...
 };
 // Names matched by prefix (UUPPER of the name), next codes (the highest numeric code), the
-// rooms' reservations and open stays, companions and lines by stay.
+// rooms' reservations and open stays, companions and lines by stay, guests' names by code.
 QList<IndexDef> indexDefs();
+
+// The guests' codes with their names: the board reads the names of its guests from it alone
+// (the engine would rather take the key's own index and read every guest's row).
+inline constexpr const char* kGuestNameByCodeIndex = "QV_HOSPEDE_CODIGO_NOME";
 
 }  // namespace quarvel::schema

@@ -66,6 +66,26 @@ TEST_F(BoardTest, RowsFromTheDatabase) {
     EXPECT_TRUE(dm.DsTBRecep.enabled());
 }
 
+// A file without the index of guests' codes and names (one that could not be made) shows the same
+// names on the board.
+TEST_F(BoardTest, GuestNamesWithoutTheirIndex) {
+    conn().exec(s("DROP INDEX QV_HOSPEDE_CODIGO_NOME"));
+    quarto(s("000001"), s("101"), 1);
+    quarto(s("000002"), s("102"), 2);
+    quarto(s("000003"), s("103"), 3);
+    reserva(s("000001"), s("000001"), s("000001"), s("2026-03-04"), s("14:00:00"), s("2026-03-05"),
+            s("14:00:00"));
+    reserva(s("000002"), s("000003"), s("000003"), s("2026-03-06"), s("15:00:00"), s("2026-03-08"),
+            s("12:00:00"));
+    estadia(conn(), s("000001"), s("000002"), s("000002"), s("2026-03-05"), s("10:00:00"));
+    ocupa(conn(), s("000002"), s("000001"));
+    rebuild();
+    EXPECT_EQ(board(s("000002"), "HospedeCaption"), s("João"));
+    EXPECT_EQ(board(s("000001"), "HospedeHint"),
+              s("Hoje, o apartamento 101\nestá reservado para\nMaria Souza!"));
+    EXPECT_TRUE(board(s("000003"), "ImageResHint").toString().contains(s("Carla Dias")));
+}
+
 TEST_F(BoardTest, CleaningOnTheBoard) {
     quarto(s("000001"), s("101"), 1);
     quarto(s("000002"), s("102"), 2);
