@@ -475,7 +475,7 @@ bool PrincipalBoard::BotoesLigados() const {
 // ------------------------------------------------------------------------------------------
 // Tiles
 
-QColor PrincipalBoard::corSimples(const QFrame* tile) const {
+QColor PrincipalBoard::corSimples(const QWidget* tile) const {
     return m_ctl.PanelQuadTop ? m_ctl.PanelQuadTop->palette().color(QPalette::Window)
                               : tile->palette().color(QPalette::Midlight);
 }
@@ -504,14 +504,6 @@ QFrame* PrincipalBoard::criaTile(QWidget* box, const QString& code, const QRect&
     tile->setCursor(Qt::PointingHandCursor);
     tile->setToolTip(dica);
     tile->installEventFilter(m_events.get());
-    // The texts' face and colour are the tile's, so its parts take them as they are made (the
-    // pictures have no text to show them); the parts take its cursor too. The tile's plain
-    // background is set with them, as realca would set it.
-    tile->setFont(tileFont());
-    QPalette black = tile->palette();
-    black.setColor(QPalette::WindowText, Qt::black);
-    black.setColor(QPalette::Window, corSimples(tile));
-    tile->setPalette(black);
     return tile;
 }
 
@@ -605,33 +597,37 @@ void PrincipalBoard::preencheTile(const TileFields& f, QFrame* frame, int row, b
     }
 }
 
+void PrincipalBoard::fazPartes(QFrame* frame, const TileFields& f, int row) {
+    auto* tile = dynamic_cast<BoardTile*>(frame);
+    if (!tile || tile->feito()) return;
+    const QString code = tile->objectName().mid(5);
+    for (int i = 0; i < kParts; ++i) {
+        const ChildDef& c = kChildren[i];
+        QLabel* l = c.label ? new QLabel(tile) : new TilePicture(tile);
+        l->setObjectName(QLatin1String(c.prefix) + code);
+        l->setGeometry(partGeometry(c, tile->size()));
+        l->setAlignment(Qt::AlignCenter);
+        l->installEventFilter(m_events.get());
+        tile->parts[size_t(i)] = l;
+    }
+    preencheTile(f, tile, row, true);
+    // Parts made on a tile already shown are shown as the tile would show them.
+    if (tile->isVisible())
+        for (QLabel* l : tile->parts)
+            if (!l->testAttribute(Qt::WA_WState_ExplicitShowHide)) l->show();
+}
+
 void PrincipalBoard::criaPartes(const QList<QFrame*>& tiles) {
     if (tiles.isEmpty() || !hasDM()) return;
     const qv::db::Dataset& m = DM().MQryTBRecep;
     const int count = m.active() ? m.recordCount() : 0;
     if (m_ordem.size() != count) return;  // the tiles are being built afresh
     std::optional<TileFields> fields;
-    for (QFrame* frame : tiles) {
-        auto* tile = dynamic_cast<BoardTile*>(frame);
-        if (!tile || tile->feito()) continue;
-        const QString code = tile->objectName().mid(5);
-        const int row = int(m_ordem.indexOf(code));
+    for (QFrame* tile : tiles) {
+        const int row = int(m_ordem.indexOf(tile->objectName().mid(5)));
         if (row < 0) continue;
-        for (int i = 0; i < kParts; ++i) {
-            const ChildDef& c = kChildren[i];
-            QLabel* l = c.label ? new QLabel(tile) : new TilePicture(tile);
-            l->setObjectName(QLatin1String(c.prefix) + code);
-            l->setGeometry(partGeometry(c, tile->size()));
-            l->setAlignment(Qt::AlignCenter);
-            l->installEventFilter(m_events.get());
-            tile->parts[size_t(i)] = l;
-        }
         if (!fields) fields.emplace(m);
-        preencheTile(*fields, tile, row, true);
-        // Parts made on a tile already shown are shown as the tile would show them.
-        if (tile->isVisible())
-            for (QLabel* l : tile->parts)
-                if (!l->testAttribute(Qt::WA_WState_ExplicitShowHide)) l->show();
+        fazPartes(tile, *fields, row);
     }
 }
 
@@ -676,6 +672,14 @@ void PrincipalBoard::CreateApts(bool Repos) {
         m_ctl.Quartos->layout()->activate();
     }
     QWidget* client = ScrollApts->widget();
+    // The texts' face and colour and the plain background are the box's, so the tiles and their
+    // parts take them as they are made (the pictures have no text to show them); the parts take
+    // their tile's cursor too.
+    client->setFont(tileFont());
+    QPalette black = client->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    black.setColor(QPalette::Window, corSimples(client));
+    client->setPalette(black);
 
     int columns = metric.columns, spare = 0;
     QWidget* w = janela();
@@ -695,7 +699,8 @@ void PrincipalBoard::CreateApts(bool Repos) {
     int top = 0, column = 1;
     QFrame* last = nullptr;
     m_ordem = codigosDasLinhas();
-    QString dica;  // the new tiles' hint
+    const QRect seen(-client->pos(), ScrollApts->viewport()->size());  // the box's part in sight
+    QString dica;                                                      // the new tiles' hint
     for (int row = 0; row < count; ++row) {
         const QString& code = m_ordem.at(row);
         QFrame* tile = quadro(code);
@@ -710,6 +715,8 @@ void PrincipalBoard::CreateApts(bool Repos) {
                         QStringLiteral("Clique sobre o apartamento para seleciona-lo"));
                 tile = criaTile(client, code, place, dica);
                 m_tiles.insert(code, tile);
+                // In sight, a tile gets its parts before it is shown (and shows them with it).
+                if (place.intersects(seen)) fazPartes(tile, fields, row);
             } else {
                 tile->setGeometry(place);
                 relayoutChildren(tile);
@@ -721,8 +728,10 @@ void PrincipalBoard::CreateApts(bool Repos) {
         }
         used.insert(tile);
         last = tile;
-        if (!novo) realca(tile, false);  // a new tile is made plain
-        preencheTile(fields, tile, row, novo || !existing);
+        if (!novo) {  // a new tile is made plain and filled with its parts
+            realca(tile, false);
+            preencheTile(fields, tile, row, !existing);
+        }
         if (novo) tile->show();  // shown once placed and filled
         if (previous) QWidget::setTabOrder(previous, tile);
         previous = tile;

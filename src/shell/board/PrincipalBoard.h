@@ -160,10 +160,11 @@ private:
     void preencheTile(const TileFields& f, QFrame* tile, int row, bool novo);
     // The tile of a room as it is: its parts are made when it comes into sight (criaPartes).
     QFrame* quadro(const QString& codigo) const;
+    void fazPartes(QFrame* tile, const TileFields& f, int row);  // makes and fills its parts
     void criaPartes(const QList<QFrame*>& tiles);  // the parts of tiles without them, filled
     void criaPartesVisiveis();                     // of the tiles in sight
     // The background of a tile that is not highlighted.
-    QColor corSimples(const QFrame* tile) const;
+    QColor corSimples(const QWidget* tile) const;
     void carregaImagem(QLabel* image, const QString& nome, const QString& holder,
                        bool opaco = false);
     void sincronizaBuscApart(const QSet<QString>* rooms = nullptr);
