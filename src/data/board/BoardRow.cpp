@@ -410,9 +410,13 @@ Record::Record(std::initializer_list<std::pair<QString, QVariant>> values) {
 }
 
 int RecordColumns::indexOf(const char* name) const {
-    auto it = m_literals.constFind(name);
-    if (it == m_literals.cend()) it = m_literals.insert(name, indexOf(QString::fromLatin1(name)));
-    return it.value();
+    // The place found before is taken when the name there is still this one (an address may
+    // hold another text by now); a column it does not have is looked up each time.
+    const auto it = m_literals.constFind(name);
+    if (it != m_literals.cend() && m_names.at(it.value()) == QLatin1String(name)) return it.value();
+    const int i = indexOf(QString::fromLatin1(name));
+    if (i >= 0) m_literals.insert(name, i);
+    return i;
 }
 
 QVariant& Record::operator[](const QString& column) {

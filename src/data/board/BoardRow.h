@@ -25,8 +25,8 @@ public:
     explicit RecordColumns(const QStringList& names);
     const QStringList& names() const { return m_names; }
     int indexOf(const QString& name) const { return m_index.value(name, -1); }
-    // A name that lasts as long as the program (a literal), found by its address after the first
-    // time. Not for several threads at once.
+    // A name found by its address after the first time (checked against the name there). Not
+    // for several threads at once.
     int indexOf(const char* name) const;
 
 private:

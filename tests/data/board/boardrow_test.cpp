@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstring>
 
 #include <QStringList>
 
@@ -478,4 +479,17 @@ TEST(BoardRowTest, NextChangeIsTheFirstMomentTheRowReadsDifferently) {
         EXPECT_EQ(shown(build(in, c.next.addSecs(-1))), before) << "nothing changes earlier";
         EXPECT_EQ(shown(build(in, c.next)) != before, c.rowChangesByItself);
     }
+}
+
+// A column name read from a buffer that later holds another name reads that other column.
+TEST(BoardRowTest, ARecordReadsTheColumnABufferNamesNow) {
+    const Record r{{QStringLiteral("RES_DATASAIDA"), 1}, {QStringLiteral("RES_HORAPREVISAO"), 2}};
+    char name[32] = "RES_DATASAIDA";
+    EXPECT_EQ(r.value(static_cast<const char*>(name)), 1);
+    std::strcpy(name, "RES_HORAPREVISAO");
+    EXPECT_EQ(r.value(static_cast<const char*>(name)), 2);
+    std::strcpy(name, "RES_CODRESERVA");
+    EXPECT_FALSE(r.value(static_cast<const char*>(name)).isValid());
+    std::strcpy(name, "RES_DATASAIDA");
+    EXPECT_EQ(r.value(static_cast<const char*>(name)), 1);
 }
