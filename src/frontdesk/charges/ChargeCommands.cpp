@@ -110,6 +110,13 @@ void CompFrontDesk::linesOfStay(const BoardRoom& room, LineKind kind) {
         return;
     }
     Dataset& e = dm().TBEntr;
+    if (!e.active()) {
+        // An occupied room's stay is open: the open stays alone are read (by their index), so
+        // the stay is found without reading the history before it.
+        const QString openOnly = QStringLiteral("ENT_HORASAIDA is NULL");
+        if (e.filter() != openOnly) e.setFilter(openOnly);
+        e.setFiltered(true);
+    }
     qv::db::OpenScope stay({&e}, qv::db::OpenScope::Mode::Restore);
     if (!e.locate(QStringLiteral("ENT_CODENTRADA"), room.stay)) {
         qv::part<CompUi>().MsgNotOcup();

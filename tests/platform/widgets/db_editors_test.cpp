@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTextCursor>
 #include <functional>
@@ -792,4 +795,93 @@ TEST_F(EditorTest, ImageShowsThePictureScaledAndRefusesOtherBytes) {
     ASSERT_TRUE(img->clear());
     t->post();
     EXPECT_TRUE(guest(QStringLiteral("000001"), QStringLiteral("HOS_FOTO")).isNull());
+}
+
+// A lookup combo over a large table reads its rows a page at a time: the record of the key shown
+// and a typed prefix are found through the table (its name index), the list scrolled to its end
+// holds every record once, and the key written is the one the whole list would have given.
+TEST_F(EditorTest, LookupComboOverManyGuestsFindsByKeyAndTypedPrefix) {
+    constexpr int kGuests = 100000;
+    const QHash<int, QString> named{{73421, QStringLiteral("Zuleika Prado")},
+                                    {88000, QStringLiteral("Zuleika Abreu")},
+                                    {90500, QStringLiteral("zulmira Costa")},
+                                    {99999, QStringLiteral("Élodie Martins")}};
+    {
+        Transaction tr(db.connection());
+        Statement ins(db.connection(), QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE,"
+                                                      " HOS_HOSPEDE) VALUES (?, ?)"));
+        for (int i = 1; i <= kGuests; ++i) {
+            ins.reset();
+            ins.bindAll({QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')),
+                         named.value(i, QStringLiteral("Hóspede %1").arg(i))});
+            ins.step();
+        }
+        tr.commit();
+    }
+    db.connection().exec(QStringLiteral("CREATE INDEX HOS_NOME ON HOSPEDE (UUPPER(HOS_HOSPEDE))"));
+    db.connection().exec(
+        QStringLiteral("INSERT INTO EVENTO (EVT_ID, EVT_CODHOSPEDE) VALUES (1, '099000')"));
+    // What the list of every guest would give for a prefix: the first in the table's order.
+    const auto firstOfAll = [this](const QString& prefix) {
+        Statement st(
+            db.connection(),
+            QStringLiteral("SELECT HOS_CODHOSPEDE, HOS_HOSPEDE FROM HOSPEDE ORDER BY rowid"));
+        while (st.step())
+            if (st.value(1).toString().startsWith(prefix, Qt::CaseInsensitive))
+                return st.value(0).toString();
+        return QString();
+    };
+
+    Table e(db, QStringLiteral("TBEvt"), QStringLiteral("EVENTO"));
+    t->open();
+    e.open();
+    DataSource es(&e);
+    DbLookupCombo combo;
+    combo.setLookupDataSet(t.get());
+    combo.setKeyField(QStringLiteral("HOS_CODHOSPEDE"));
+    combo.setListField(QStringLiteral("HOS_HOSPEDE"));
+    combo.setDataSource(&es);
+    combo.setDataField(QStringLiteral("EVT_CODHOSPEDE"));
+    // The stored key's guest is shown though it lies far past the first page.
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Hóspede 99000"));
+    EXPECT_LT(combo.count(), 1000);
+    EXPECT_LT(t->loadedCount(), 1000);
+
+    const struct {
+        const char* typed;
+        const char* name;  // of the guest chosen; null: the choice stays
+    } cases[] = {
+        {"zul", "Zuleika Prado"},  {"ZULEIKA A", "Zuleika Abreu"}, {"zulm", "zulmira Costa"},
+        {"élo", "Élodie Martins"}, {"Hóspede 5", "Hóspede 5"},     {"Xavier", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = QString::fromUtf8(c.typed);
+        QTest::keyClick(&combo, Qt::Key_Escape);  // a new prefix
+        const QVariant before = combo.currentKey();
+        for (const QChar ch : typed) {  // as typed, accented letters included
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(&combo, &press);
+        }
+        if (!c.name) {
+            EXPECT_EQ(combo.currentKey(), before);
+            continue;
+        }
+        EXPECT_EQ(combo.currentText(), QString::fromUtf8(c.name));
+        EXPECT_EQ(combo.currentKey().toString(), firstOfAll(typed));
+        e.post();
+        EXPECT_EQ(stored(QStringLiteral("SELECT EVT_CODHOSPEDE FROM EVENTO")).toString(),
+                  firstOfAll(typed));
+    }
+    EXPECT_LT(t->loadedCount(), 1000);
+
+    // Scrolled to its end, the list holds every guest once, in the table's order but for those
+    // chosen before their page came.
+    while (combo.model()->canFetchMore({})) combo.model()->fetchMore({});
+    ASSERT_EQ(combo.count(), kGuests);
+    QSet<QString> keys;
+    for (int i = 0; i < combo.count(); ++i) keys.insert(combo.itemData(i).toString());
+    EXPECT_EQ(keys.size(), kGuests);
+    EXPECT_EQ(combo.itemText(0), QStringLiteral("Hóspede 1"));
+    EXPECT_EQ(combo.itemText(combo.count() - 1), QStringLiteral("Hóspede 100000"));
 }
