@@ -389,9 +389,8 @@ void CompWinLang::CapturaTextosJanela(QWidget* Janela) {
     if (!Janela->windowTitle().isEmpty() && !keepsTitle(Janela)) {
         if (principal) {
             // The program's name once (its display name is the same name).
-            const QString caption = titulo == QLatin1String("Quarvel")
-                                        ? titulo
-                                        : QStringLiteral("Quarvel - ") + titulo;
+            const QString caption =
+                titulo == QLatin1String("Quarvel") ? titulo : QStringLiteral("Quarvel - ") + titulo;
             Janela->setWindowTitle(caption);
             // Status bar panel 1 (the hint line) starts with the caption.
             if (auto* bar = Janela->findChild<QStatusBar*>()) {
