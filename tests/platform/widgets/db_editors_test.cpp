@@ -13,11 +13,13 @@
 #include <QSet>
 #include <QTest>
 #include <QTextCursor>
+#include <QToolButton>
 #include <functional>
 
 #include "platform/db/Database.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/dialogs/DialogHost.h"
+#include "platform/format/Format.h"
 #include "platform/models/DatasetModel.h"
 #include "platform/system/Clock.h"
 #include "platform/widgets/DbCheckBox.h"
@@ -884,4 +886,100 @@ TEST_F(EditorTest, LookupComboOverManyGuestsFindsByKeyAndTypedPrefix) {
     EXPECT_EQ(keys.size(), kGuests);
     EXPECT_EQ(combo.itemText(0), QStringLiteral("Hóspede 1"));
     EXPECT_EQ(combo.itemText(combo.count() - 1), QStringLiteral("Hóspede 100000"));
+}
+
+// Typed over a filled date, a separator after a part that filled itself only confirms it; a date
+// that does not exist or lies outside 1900..2100 is refused with a message naming the field, and
+// the editor keeps a date that exists.
+TEST_F(EditorTest, TypedDatesGoPartByPartAndImpossibleOnesAreRefused) {
+    db.connection().exec(QStringLiteral("INSERT INTO EVENTO (EVT_ID, EVT_DATA) VALUES (1, NULL)"));
+    Table e(db, QStringLiteral("TBEvt"), QStringLiteral("EVENTO"));
+    e.open();
+    e.field(QStringLiteral("EVT_DATA")).setDisplayLabel(QStringLiteral("Data do Evento"));
+    DataSource es(&e);
+    auto date = bound<DbDateEdit>(QStringLiteral("EVT_DATA"), &es);
+    auto time = bound<DbTimeEdit>(QStringLiteral("EVT_HORA"), &es);
+    qvtest::dialogs().allowUnanswered(true);
+
+    struct Case {
+        const char* typed;
+        QDate expected;      // invalid: refused
+        const char* reason;  // in the message when refused
+    };
+    const Case cases[] = {
+        {"20/12/2026", QDate(2026, 12, 20), nullptr},
+        {"20122026", QDate(2026, 12, 20), nullptr},
+        {"05/03/2027", QDate(2027, 3, 5), nullptr},
+        {"01/01/1900", QDate(1900, 1, 1), nullptr},
+        {"31/12/2100", QDate(2100, 12, 31), nullptr},
+        {"31/02/2026", {}, "não existe"},
+        {"29/02/2025", {}, "não existe"},
+        {"01/01/2150", {}, "entre 01/01/1900 e 31/12/2100"},
+        {"01/01/1800", {}, "entre 01/01/1900 e 31/12/2100"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed);
+        date->setDate(QDate(2026, 12, 13));
+        date->setFocus();
+        date->setSelectedSection(QDateTimeEdit::DaySection);
+        const std::size_t before = qvtest::dialogs().shown().size();
+        QTest::keyClicks(date.get(), QString::fromLatin1(k.typed));
+        std::vector<qv::dlg::Shown> told(qvtest::dialogs().shown().begin() + long(before),
+                                         qvtest::dialogs().shown().end());
+        if (k.expected.isValid()) {
+            EXPECT_EQ(date->date(), k.expected) << date->text().toStdString();
+            EXPECT_TRUE(told.empty());
+            continue;
+        }
+        ASSERT_FALSE(told.empty()) << "refused without a word: " << date->text().toStdString();
+        EXPECT_EQ(told.front().objectName, QStringLiteral("DateRefused"));
+        EXPECT_TRUE(told.front().text.startsWith(QStringLiteral("Data do Evento: ")))
+            << told.front().text.toStdString();
+        EXPECT_TRUE(told.front().text.contains(QString::fromUtf8(k.reason)))
+            << told.front().text.toStdString();
+        // Never a date the user did not type: no day moved to the month's end.
+        EXPECT_TRUE(date->date() >= DbDateEdit::firstDate() &&
+                    date->date() <= DbDateEdit::lastDate());
+        EXPECT_NE(date->date().month(), 2) << date->text().toStdString();
+    }
+
+    // Times go part by part the same way.
+    time->setTime(QTime(9, 5));
+    time->setFocus();
+    time->setSelectedSection(QDateTimeEdit::HourSection);
+    QTest::keyClicks(time.get(), QStringLiteral("14:30"));
+    EXPECT_EQ(time->time().toString(QStringLiteral("HH:mm")), QStringLiteral("14:30"));
+}
+
+// Dates, times and amounts ask for the width their display format needs in the current font.
+TEST_F(EditorTest, DateTimeAndAmountEditorsAreWideEnoughForTheirFormat) {
+    DbDateEdit date;
+    DbTimeEdit time;
+    DbDateTimeEdit when;
+    DbMoneyEdit money;
+    date.setDate(QDate(2088, 12, 28));
+    time.setTime(QTime(20, 58));
+    when.setDateTime(QDateTime(QDate(2088, 12, 28), QTime(20, 58)));
+    money.setText(qv::fmt::formatCurrency(-9999999.99));
+    // The room the text has: the line edit less its margins and the buttons shown inside it.
+    const auto room = [](QLineEdit* line) {
+        int w = line->contentsRect().width() - line->textMargins().left() -
+                line->textMargins().right() - 4;
+        for (QToolButton* b : line->findChildren<QToolButton*>())
+            if (b->isVisible()) w -= b->width();
+        return w;
+    };
+    const std::pair<QWidget*, QLineEdit*> editors[] = {{&date, date.findChild<QLineEdit*>()},
+                                                       {&time, time.findChild<QLineEdit*>()},
+                                                       {&when, when.findChild<QLineEdit*>()},
+                                                       {&money, &money}};
+    for (const auto& [editor, line] : editors) {
+        ASSERT_NE(line, nullptr);
+        editor->resize(editor->sizeHint());
+        editor->show();
+        QApplication::processEvents();
+        EXPECT_GE(room(line), line->fontMetrics().horizontalAdvance(line->text()))
+            << editor->metaObject()->className() << " \"" << line->text().toStdString() << "\"";
+        EXPECT_GE(editor->minimumSizeHint().width(), editor->sizeHint().width());
+    }
 }
