@@ -8,6 +8,7 @@
 
 #include "platform/db/Dataset.h"
 #include "platform/db/SearchKey.h"
+#include "platform/db/SqlDatasets.h"
 #include "platform/format/Format.h"
 
 namespace qv::db {
@@ -491,7 +492,9 @@ void Field::setStorage(const QVariant& stored) {
 }
 
 void Field::storeText(const QVariant& v) {
-    if (v.typeId() == QMetaType::QString && m_kind == FieldKind::Data) {
+    // What reaches the file has no control characters; an in-memory table keeps its own texts.
+    if (v.typeId() == QMetaType::QString && m_kind == FieldKind::Data &&
+        !qobject_cast<const MemTable*>(m_ds)) {
         const QString clean = withoutControls(v.toString(), m_type == DataType::Memo);
         if (clean.size() != v.toString().size()) {
             if (m_ds->onControlsRemoved) m_ds->onControlsRemoved(*this);
