@@ -7,6 +7,7 @@
 #include "data/network/Notices.h"
 #include "data/registers/DMRegisters.h"
 #include "platform/db/Connection.h"
+#include "platform/db/SearchKey.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/models/DatasetModel.h"
 #include "platform/models/DbGrid.h"
@@ -37,14 +38,15 @@ int bareFirstRows(qv::db::Connection& c) {
 
 PrefixFloor::PrefixFloor(qv::db::Connection& c)
     : m_st(std::make_unique<qv::db::Statement>(
-          c, QStringLiteral("SELECT rowid FROM HOSPEDE WHERE UUPPER(HOS_HOSPEDE) >= ? AND "
-                            "UUPPER(HOS_HOSPEDE) < ? ORDER BY rowid LIMIT 1"))) {}
+          c, QStringLiteral("SELECT rowid FROM HOSPEDE WHERE HOS_BUSCA >= ? AND "
+                            "HOS_BUSCA < ? ORDER BY rowid LIMIT 1"))) {}
 
 PrefixFloor::~PrefixFloor() = default;
 
 void PrefixFloor::find(const QString& prefix) {
     m_st->reset();
-    m_st->bindAll({prefix.toUpper(), prefix.toUpper() + QString::fromUcs4(U"\U0010FFFF", 1)});
+    const QString key = qv::db::searchKey(prefix);
+    m_st->bindAll({key, key + QString::fromUcs4(U"\U0010FFFF", 1)});
     m_st->step();
 }
 

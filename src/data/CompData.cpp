@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "data/DMData.h"
+#include "data/DMDataPrivate.h"
 #include "data/network/CompNetwork.h"
 #include "platform/db/DbError.h"
 #include "platform/system/Paths.h"
@@ -58,6 +59,7 @@ void CompData::FechaBD() {
         dm.ProcessaSQL(dm.StrucSQL, QStringLiteral("DELETE FROM REDEUSERS WHERE ComputerID = ?"),
                        true, {qv::sys::stationId()});
     dm.IBD.close();
+    qv::data::internal::deskLock().release();
 }
 
 void CompData::IBDxBeforeRepair() {

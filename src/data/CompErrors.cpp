@@ -39,8 +39,15 @@ QString labelOf(const QString& table, const QString& column) {
 QString fieldLabelOf(const DbError& e) {
     if (!e.fieldLabel().isEmpty() && e.fieldLabel() != e.column()) return e.fieldLabel();
     if (!qv::hasPart<DMData>()) return {};
-    const auto* t = qobject_cast<const qv::db::Table*>(qv::part<DMData>().Datasets.find(e.table()));
-    return t ? labelOf(t->tableName(), e.column()) : QString();
+    const qv::db::Dataset* ds = qv::part<DMData>().Datasets.find(e.table());
+    if (!ds) return {};
+    if (const auto* t = qobject_cast<const qv::db::Table*>(ds)) {
+        const QString label = labelOf(t->tableName(), e.column());
+        if (!label.isEmpty()) return label;
+    }
+    // The column the field reads, under the label its table's window gives it.
+    const qv::db::Field* f = ds->findField(e.column());
+    return f ? labelOf(f->originTable(), f->originColumn()) : QString();
 }
 
 // The dataset named at the head of a dataset error ("TBHosp: the record was ...").
@@ -59,6 +66,21 @@ QString requiredMessage(const QString& label) {
         return lang(QStringLiteral("Um campo obrigatório deste registro não foi preenchido."));
     return lang(QStringLiteral("É obrigatório o preenchimento do campo ")) + quoted(lang(label)) +
            QLatin1Char('.');
+}
+
+// The label of the field a value error names: its column's, else the field's own.
+QString valueLabelOf(const DbError& e) {
+    const QString l = labelOf(e.table(), e.column());
+    if (!l.isEmpty()) return l;
+    return e.fieldLabel() != e.column() ? e.fieldLabel() : QString();
+}
+
+QString rangeMessage(const DbError& e) {
+    const QString label = valueLabelOf(e);
+    const QString limits = lang(QStringLiteral(" deve estar entre ")) + e.low() +
+                           lang(QStringLiteral(" e ")) + e.high() + QLatin1Char('.');
+    if (label.isEmpty()) return lang(QStringLiteral("O valor deste campo")) + limits;
+    return lang(QStringLiteral("O valor do campo ")) + quoted(lang(label)) + limits;
 }
 
 QString fileMessage(const QString& file) {
@@ -127,7 +149,12 @@ QString dbMessage(const DbError& e) {
         case ErrorKind::CannotModify:
             return lang(QStringLiteral("O banco de dados ")) + databasePath() +
                    lang(QStringLiteral(" não possui permissão de gravação pela rede!"));
+        case ErrorKind::OutOfRange:
+            return rangeMessage(e);
         case ErrorKind::Conversion:
+            if (!valueLabelOf(e).isEmpty())
+                return lang(QStringLiteral("O valor informado no campo ")) +
+                       quoted(lang(valueLabelOf(e))) + lang(QStringLiteral(" não é válido."));
             if (e.message().contains(QLatin1String("valid integer")))
                 return lang(QStringLiteral(
                     "Este não é um número inteiro válido para ser preenchido neste campo!"));

@@ -3,6 +3,7 @@
 #include "data/DMData.h"
 
 #include "data/schema/Schema.h"
+#include "platform/db/SearchKey.h"
 #include "ui/CompSystem.h"
 #include "ui/NamedWindows.h"
 #include "ui/Traduz.h"
@@ -27,7 +28,28 @@ DMData::DMData() : Part(this) {
         ds->onTextCut = [this](qv::db::Field& f, const QString&) {
             AvisaTextoEncurtado(RotuloCampo(f.originTable(), f.originColumn()), f.size());
         };
+        ds->onControlsRemoved = [this](qv::db::Field& f) {
+            AvisaControlesRemovidos(RotuloCampo(f.originTable(), f.originColumn()));
+        };
     }
+    // Quantities (stock, consumption, minutes of a call) have their own limits; every other
+    // floating column keeps the money limits.
+    for (const char* column : {"QUANTIDADE", "BAR_QUANTIDADE", "LIG_MINFALADO", "ENTRADA", "SAIDA",
+                               "NTQUANTID", "ENT_QTDEXTRA", "RES_QTDEXTRA"})
+        qv::db::Field::setColumnRange(QLatin1String(column), -qv::db::kQuantityLimit,
+                                      qv::db::kQuantityLimit);
+    for (const quarvel::schema::SearchKeyDef& d : quarvel::schema::searchKeyDefs())
+        qv::db::setSearchKeyColumn(d.table, d.column, d.keyColumn);
+}
+
+void DMData::AvisaControlesRemovidos(const QString& rotulo) {
+    const QString aviso =
+        rotulo.isEmpty()
+            ? lang(QStringLiteral("Caracteres de controle foram retirados de um texto."))
+            : lang(QStringLiteral("Caracteres de controle foram retirados do campo ")) +
+                  QLatin1Char('"') + lang(rotulo) + QLatin1Char('"') + QLatin1Char('.');
+    if (!m_encurtados.contains(aviso)) m_encurtados << aviso;
+    MostraTextosEncurtados();
 }
 
 // The members close themselves: the datasets go first (without events), then the connection.

@@ -328,6 +328,8 @@ public:
     // record being edited (the twin copy). While a transaction is open the notice waits for its
     // end (MostraTextosEncurtados), so that no lock is held over a dialog.
     void AvisaTextoEncurtado(const QString& rotulo, int largura, const QString& destino = {});
+    // Control characters were taken out of a text typed or copied into the field.
+    void AvisaControlesRemovidos(const QString& rotulo);
     void MostraTextosEncurtados();
 
     // ---- repair

@@ -49,6 +49,11 @@ void DMData::DefineNomeBanco() {
     IBD.setObjectName(CompSystem::DatabaseName);
 }
 
+qv::sys::DeskLock& qv::data::internal::deskLock() {
+    static qv::sys::DeskLock lock;
+    return lock;
+}
+
 void DMData::ReadDatabaseKey(QByteArray& key, bool& raw) {
     QString text = qv::part<CompSettings>().RegIniCtrl.readString(QStringLiteral("Config"),
                                                                   QStringLiteral("DBKey"));
@@ -157,6 +162,10 @@ void DMData::AbreBancoDados() {
         errors.ApplicationEventsException(asQObject(), e);
         return;
     }
+    // Held while the program runs: a repair on any workstation finds this one by it.
+    if (!deskLock().holdShared(IBD.fileName()))
+        qWarning("AbreBancoDados: cannot hold the lock %s",
+                 qPrintable(qv::sys::DeskLock::lockPath(IBD.fileName())));
     ProvaGravacao();
 }
 

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "platform/db/DbError.h"
+#include "platform/system/DeskLock.h"
 
 namespace qv::data::internal {
 
@@ -17,6 +18,9 @@ struct Busy {
     Busy& operator=(const Busy&) = delete;
     int& m_n;
 };
+
+// The lock this program holds on the open database file (see qv::sys::DeskLock).
+qv::sys::DeskLock& deskLock();
 
 inline QString quoteIdent(const QString& name) {
     QString q = name;

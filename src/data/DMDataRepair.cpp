@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 
 #include "data/CompData.h"
 #include "data/DMDataPrivate.h"
@@ -61,9 +62,18 @@ bool DMData::RepairDatabase() {
 
     const QString path = IBD.fileName().isEmpty() ? ArqABS : IBD.fileName();
     configureKey();
-    if (const int outras = OutrasEstacoes(path); outras > 0) {
+    // Alone only when no other program holds the file's lock (whatever the clocks say) and no
+    // other workstation is counted as present.
+    const bool sozinho = deskLock().tryExclusive(path);
+    struct Shared {
+        bool taken;
+        ~Shared() {
+            if (taken) deskLock().backToShared();
+        }
+    } shared{sozinho};
+    if (const int outras = OutrasEstacoes(path); outras > 0 || !sozinho) {
         MessageDlgTraduz(
-            lang(QStringLiteral("Existe(m) ")) + QString::number(outras) +
+            lang(QStringLiteral("Existe(m) ")) + QString::number(std::max(outras, 1)) +
                 lang(QStringLiteral(
                     " usuário(s) na rede usando este banco de dados no momento, feche o "
                     "programa ")) +

@@ -28,6 +28,60 @@ bool hasColumn(qv::db::Connection& c, const QString& table, const QString& colum
     return false;
 }
 
+bool hasIndex(qv::db::Connection& c, const QString& name) {
+    return !c.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND "
+                                    "name = ? COLLATE NOCASE"),
+                     {name})
+                .isNull();
+}
+
+// The names' search keys. A file without the key column (or with the older index on UUPPER of
+// the name, which other tools cannot evaluate) gets the column filled and the index dropped in
+// one transaction; keys that no longer follow their names (rows written by another tool) are
+// written again; this connection keeps them with every write of a row from now on.
+void searchKeys(qv::db::Connection& c) {
+    for (const quarvel::schema::SearchKeyDef& d : quarvel::schema::searchKeyDefs()) {
+        if (!c.tableExists(d.table) || !hasColumn(c, d.table, d.column)) continue;
+        const QString t = quoteIdent(d.table), col = quoteIdent(d.column),
+                      key = quoteIdent(d.keyColumn);
+        const QString fill =
+            QStringLiteral("UPDATE %1 SET %2 = QV_SEARCHKEY(%3) WHERE %2 IS NOT QV_SEARCHKEY(%3)")
+                .arg(t, key, col);
+        try {
+            if (!hasColumn(c, d.table, d.keyColumn) || hasIndex(c, d.oldIndex)) {
+                qv::db::Transaction conversion(c);
+                c.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteIdent(d.oldIndex)));
+                if (!hasColumn(c, d.table, d.keyColumn))
+                    c.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 VARCHAR(160)").arg(t, key));
+                c.exec(fill);
+                conversion.commit();
+            } else if (!c.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NOT QV_SEARCHKEY(%3)"
+                                                " LIMIT 1")
+                                     .arg(t, key, col))
+                            .isNull()) {
+                qv::db::Transaction follow(c);
+                c.exec(fill);
+                follow.commit();
+            }
+        } catch (const std::exception& e) {
+            logFailure(QStringLiteral("searchKeys"), e, d.table);
+        }
+        if (!hasColumn(c, d.table, d.keyColumn)) continue;
+        const QString trigger = QStringLiteral("qv_key_%1_%2").arg(d.table, d.keyColumn);
+        const QString body =
+            QStringLiteral(
+                " BEGIN UPDATE %1 SET %2 = QV_SEARCHKEY(NEW.%3) WHERE rowid = NEW.rowid"
+                " AND %2 IS NOT QV_SEARCHKEY(NEW.%3); END")
+                .arg(t, key, col);
+        c.exec(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER INSERT ON main.%2")
+                   .arg(quoteIdent(trigger + QStringLiteral("_i")), t) +
+               body);
+        c.exec(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER UPDATE ON main.%2")
+                   .arg(quoteIdent(trigger + QStringLiteral("_u")), t) +
+               body);
+    }
+}
+
 // The index text CONTACOBR.BCIndex keeps for a bank number (the table of TDM.IndiceBanco).
 int indiceBanco(int banco) {
     switch (banco) {
@@ -99,8 +153,10 @@ void DMData::ConfigDBExecute() {
             }
             if (upgrade)
                 runCreationAndUpgrade(snapshot, false);
-            else
+            else {
+                searchKeys(c);
                 CriaIndices();  // a file of this version made before an index was added
+            }
         }
     } catch (...) {
         failure = std::current_exception();
@@ -132,6 +188,7 @@ void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
     if (missing("UCTabUsersLogged")) CriaUCTabUsersLogged();
     if (missing("UNIDMED")) CriaUnidMed();
     AdicionaBCIndex();
+    searchKeys(IBD.connection());
     CriaIndices();
     ReconciliaHospedesClientes();
     passos.commit();

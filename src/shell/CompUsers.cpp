@@ -177,7 +177,8 @@ void CompUsers::ConfigLogoffExecute() {
 }
 
 void CompUsers::CorreioUserExecute() {
-    if (qv::uc::UserControl* uc = UserControl(); uc && uc->Logado()) uc->ShowMessages();
+    if (qv::uc::UserControl* uc = UsuarioComDireito(QStringLiteral("CorreioUsuarios")))
+        uc->ShowMessages();
 }
 
 // The users component when a user is logged in and holds the right of the menu item; else the

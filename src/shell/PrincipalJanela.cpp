@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QWindowStateChangeEvent>
+#include <utility>
 
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Paths.h"
@@ -329,11 +330,14 @@ void THOTELJanelaMenuPrincipal::encerra() {
     }
     // A failed backup is told before the end; TimerClose still ends the process on time.
     if (!copiou) {
+        // Told in the user's language: the close's hold on the translations is lifted for it.
+        const bool fecharAgora = std::exchange(FecharAgora, false);
         try {
             MessageDlgTraduz(c.SaveBackUpMensagem(), mtInformation, mbOKOnly);
         } catch (const std::exception& e) {
             qWarning("Automatic backup: %s", e.what());
         }
+        FecharAgora = fecharAgora;
     }
     encerraProcesso(*this);
 }

@@ -1,5 +1,6 @@
 #include "shell/Start.h"
 
+#include <QDir>
 #include <QHelpEvent>
 #include <QIcon>
 #include <QProxyStyle>
@@ -10,6 +11,7 @@
 
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Paths.h"
+#include "platform/system/PrivateFiles.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/Version.h"
 #include "reports/Reports.h"
@@ -169,9 +171,18 @@ bool CreateWindows(TStart& s) {
 }
 
 StartResult RunStart(TStart& s) {
+    // The data folder (reports, layouts, dictionary, backups) is the user's only.
+    const QStringList loose = qv::sys::makePrivate(qv::sys::Paths::dataDir());
     CreateComponentes(s);
     LoadApplicationIcon();
     if (!TakeSingleInstance(s)) return StartResult::AlreadyRunning;
+    if (!loose.isEmpty())
+        MessageDlgTraduz(lang(QStringLiteral("As permissões da pasta ")) + QLatin1Char('\'') +
+                             QDir::toNativeSeparators(loose.first()) + QLatin1Char('\'') +
+                             lang(QStringLiteral(" não puderam ser restritas ao seu usuário, "
+                                                 "outros usuários deste computador podem ler os "
+                                                 "arquivos do programa.")),
+                         mtWarning, mbOKOnly);
     CreateDataModule(s);
     // Without a database the data module has told the user why; nothing more is created.
     return CreateWindows(s) ? StartResult::MainWindow : StartResult::NoDatabase;

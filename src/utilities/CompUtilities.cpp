@@ -162,6 +162,12 @@ QString CompUtilities::SaveBackUpMensagem() const {
             return lang(QStringLiteral(
                        "A cópia de segurança automática do banco de dados não foi gravada em ")) +
                    folder + lang(QStringLiteral(", o disco está cheio."));
+        case FalhaBackup::Verificacao:
+            return lang(QStringLiteral(
+                       "A cópia de segurança automática do banco de dados não foi gravada em ")) +
+                   folder +
+                   lang(QStringLiteral(", a cópia feita não pôde ser conferida (abertura com a "
+                                       "chave do banco de dados e verificação de integridade)."));
         default:
             return lang(QStringLiteral(
                        "A cópia de segurança automática do banco de dados não foi gravada em ")) +

@@ -1,5 +1,9 @@
 // A document's layout files and devices: the normal file written once, the personalised layout
 // made the default in the designer, the print settings and where each one sends the document.
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
@@ -11,6 +15,10 @@
 #include "platform/report/LayoutFile.h"
 #include "platform/report/PreviewDialog.h"
 #include "platform/system/Paths.h"
+#include "platform/system/PrivateFiles.h"
+#include "reports/layouts/Layouts.h"
+#include "ui/CompUi.h"
+#include "ui/LangTable.h"
 #include "ui/Traduz.h"
 
 using namespace reptest;
@@ -286,4 +294,52 @@ TEST_F(Documents, TheLayoutsMenuSwitchesToTheNormalLayout) {
     EXPECT_TRUE(pessoal);
     EXPECT_EQ(comp.RegIniCtrl.readString(u8("RBNotCobr"), u8("CFPath")), normal());
     EXPECT_EQ(lr->Doc(u8("RBNotCobr"))->layout, qv::reports::compiledLayout(u8("RBNotCobr")));
+}
+
+// The data folder of an older installation, open to everyone, is tightened as the start does;
+// then what a print (the normal layout and Report.pdf), a dictionary write and a layout saved
+// in the designer leave there is its owner's only: files 0600, folders 0700.
+TEST_F(Documents, WhatIsWrittenInTheDataFolderIsTheOwnersOnly) {
+    const QString data = qv::sys::Paths::dataDir();
+    const mode_t before = ::umask(022);
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
+    ASSERT_TRUE(QDir(data).mkpath(u8("Docs/Antigos")));
+    ::chmod(QFile::encodeName(data + u8("/Docs")).constData(), 0755);
+    {
+        QFile old(data + u8("/Docs/Antigos/Velho.dft"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                           QFile::ReadOther);
+    }
+    EXPECT_TRUE(qv::sys::makePrivate(data).isEmpty());
+
+    setImp("2");
+    QFile::remove(comp.ArquivoPDF());
+    QFile::remove(normal());
+    comp.LoadDoc(u8("DesigNotCobr"), false);
+    ASSERT_TRUE(QFileInfo::exists(comp.ArquivoPDF()));
+    ASSERT_TRUE(QFileInfo::exists(normal()));
+    qv::ui::LangTable table;
+    table.assign(comp.DicionarioPadrao());
+    ASSERT_TRUE(qv::ui::writeLangFile(comp.LangFileName(), table));
+    qv::report::saveLayout(qv::reports::compiledLayout(u8("RBNotCobr")), personal());
+    ASSERT_TRUE(QFileInfo::exists(personal()));
+
+    QStringList wrong;
+    QDirIterator it(data, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    int files = 0;
+    const auto check = [&](const QString& path) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISLNK(st.st_mode)) return;
+        const mode_t mode = st.st_mode & 0777;
+        if (S_ISDIR(st.st_mode) ? mode != 0700 : (mode & 077) != 0)
+            wrong << path + u8(" ") + QString::number(mode, 8);
+        files += !S_ISDIR(st.st_mode);
+    };
+    check(data);
+    while (it.hasNext()) check(it.next());
+    ::umask(before);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u8("\n")).toStdString();
+    EXPECT_GE(files, 5);
 }

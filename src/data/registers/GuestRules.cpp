@@ -7,6 +7,7 @@
 #include "data/registers/RegisterRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SearchKey.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/system/Clock.h"
 #include "ui/Traduz.h"
@@ -271,7 +272,7 @@ bool DMRegisters::ConfirmaNomeHospede(const QString& nome) {
 static bool recusaNomeRepetido(Dataset& d, const QString& campo, const QString& sqlRepetido) {
     Field& nome = d.field(campo);
     if (d.state() != qv::db::DataSetState::Insert || blank(nome)) return false;
-    if (countRows(sqlRepetido, {nome.asString()}) == 0 ||
+    if (countRows(sqlRepetido, {qv::db::searchKey(nome.asString()), nome.asString()}) == 0 ||
         qv::part<DMRegisters>().ConfirmaNomeHospede(nome.asString()))
         return false;
     nome.clear();
@@ -294,7 +295,8 @@ void DMRegisters::TBHospBeforePost() {
     Dataset& d = qv::part<DMData>().TBHosp;
     if (recusaNomeRepetido(
             d, QStringLiteral("HOS_HOSPEDE"),
-            QStringLiteral("SELECT 1 FROM HOSPEDE WHERE UUPPER(HOS_HOSPEDE) = UUPPER(?)")))
+            QStringLiteral(
+                "SELECT 1 FROM HOSPEDE WHERE HOS_BUSCA = ? AND UUPPER(HOS_HOSPEDE) = UUPPER(?)")))
         return;
     Field& cadastro = d.field(QStringLiteral("HOS_DATACADASTRO"));
     if (cadastro.isNull() || !cadastro.asDate().isValid())
@@ -308,8 +310,10 @@ void DMRegisters::TBHospBeforePost() {
 
 void DMRegisters::TBCliBeforePost() {
     Dataset& d = qv::part<DMData>().TBCli;
-    if (recusaNomeRepetido(d, QStringLiteral("NOME"),
-                           QStringLiteral("SELECT 1 FROM ACADCLIE WHERE UUPPER(NOME) = UUPPER(?)")))
+    if (recusaNomeRepetido(
+            d, QStringLiteral("NOME"),
+            QStringLiteral(
+                "SELECT 1 FROM ACADCLIE WHERE NOME_BUSCA = ? AND UUPPER(NOME) = UUPPER(?)")))
         return;
     Field& ficha = d.field(QStringLiteral("DATA_FICHA"));
     if (ficha.isNull() || !ficha.asDate().isValid()) ficha.setAsDate(qv::sys::Clock::today());

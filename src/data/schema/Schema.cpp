@@ -142,15 +142,6 @@ IndexDef plain(const char* name, const char* table, const QStringList& columns,
     return d;
 }
 
-// The upper-cased name: serves the duplicate-name check and prefix searches.
-IndexDef upperName(const char* name, const char* table, const char* column) {
-    IndexDef d{
-        QString::fromLatin1(name), QString::fromLatin1(table), {QString::fromLatin1(column)}, {}};
-    d.sql = QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON %2 (UUPPER(%3))")
-                .arg(d.name, d.table, d.columns.first());
-    return d;
-}
-
 // The numeric value of the codes made of digits, in the shape of the next-code query (a partial
 // index the engine uses only when the query repeats its condition).
 IndexDef numericCode(const char* name, const char* table, const char* column) {
@@ -176,10 +167,19 @@ IndexDef activeReservations(const char* name, const char* column) {
 
 }  // namespace
 
+QList<SearchKeyDef> searchKeyDefs() {
+    return {
+        {QStringLiteral("HOSPEDE"), QStringLiteral("HOS_HOSPEDE"), QStringLiteral("HOS_BUSCA"),
+         QStringLiteral("QV_HOSPEDE_NOME")},
+        {QStringLiteral("ACADCLIE"), QStringLiteral("NOME"), QStringLiteral("NOME_BUSCA"),
+         QStringLiteral("QV_ACADCLIE_NOME")},
+    };
+}
+
 QList<IndexDef> indexDefs() {
     return {
-        upperName("QV_HOSPEDE_NOME", "HOSPEDE", "HOS_HOSPEDE"),
-        upperName("QV_ACADCLIE_NOME", "ACADCLIE", "NOME"),
+        plain("QV_HOSPEDE_BUSCA", "HOSPEDE", {QStringLiteral("HOS_BUSCA")}),
+        plain("QV_ACADCLIE_BUSCA", "ACADCLIE", {QStringLiteral("NOME_BUSCA")}),
         numericCode("QV_HOSPEDE_CODIGO", "HOSPEDE", "HOS_CODHOSPEDE"),
         plain(kGuestNameByCodeIndex, "HOSPEDE",
               {QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("HOS_HOSPEDE")}),

@@ -64,7 +64,15 @@ struct IndexDef {
     QStringList columns;  // the columns it reads (all must exist)
     QString sql;          // CREATE INDEX IF NOT EXISTS ...
 };
-// Names matched by prefix (UUPPER of the name), next codes (the highest numeric code), the
+// A name's search key kept beside it (qv::db::searchKey, written by the program with the row):
+// the index of names is a plain index on it, which any SQLCipher tool can check and keep.
+struct SearchKeyDef {
+    QString table, column, keyColumn;
+    QString oldIndex;  // the index on UUPPER(column) of older files, dropped by the conversion
+};
+QList<SearchKeyDef> searchKeyDefs();
+
+// Names matched by prefix (their search key), next codes (the highest numeric code), the
 // rooms' reservations and open stays, companions and lines by stay, guests' names by code.
 QList<IndexDef> indexDefs();
 

@@ -46,18 +46,27 @@ Dataset& entr() {
     return dm().TBEntr;
 }
 
-// Who occupies a room: "O apartamento selecionado está ocupado por ...".
-QString occupiedMessage(const QString& stay) {
+// Who occupies a room: "O apartamento selecionado está ocupado por ...". The stay named by the
+// room, else the room's open stay; with neither, the sentence without names.
+QString occupiedMessage(const QString& stay, const QString& room = {}) {
     QString guest, exit;
     qv::db::Statement st(
-        connection(), QStringLiteral("SELECT H.HOS_HOSPEDE, E.ENT_PREVISAO FROM ENTRAHOSPEDE E"
-                                     " LEFT JOIN HOSPEDE H ON H.HOS_CODHOSPEDE = E.ENT_CODHOSPEDE"
-                                     " WHERE E.ENT_CODENTRADA = ?"));
+        connection(),
+        QStringLiteral("SELECT H.HOS_HOSPEDE, E.ENT_PREVISAO FROM ENTRAHOSPEDE E"
+                       " LEFT JOIN HOSPEDE H ON H.HOS_CODHOSPEDE = E.ENT_CODHOSPEDE"
+                       " WHERE E.ENT_CODENTRADA = ? OR (E.ENT_CODAPARTAMENTO = ? AND"
+                       " E.ENT_HORASAIDA IS NULL) ORDER BY E.ENT_CODENTRADA = ? DESC LIMIT 1"));
     st.bind(1, stay);
+    st.bind(2, room.isEmpty() ? QVariant() : QVariant(room));
+    st.bind(3, stay);
     if (st.step()) {
         guest = st.value(0).toString();
         exit = qv::fmt::dateToStr(QDate::fromString(st.value(1).toString(), Qt::ISODate));
     }
+    if (guest.isEmpty() || exit.isEmpty())
+        return lang(
+            QStringLiteral("O apartamento selecionado está ocupado. Por favor, selecione "
+                           "um apartamento vazio."));
     return lang(QStringLiteral("O apartamento selecionado está ocupado por ")) + guest +
            lang(QStringLiteral(", e sua data de saída está prevista para ")) + exit +
            lang(QStringLiteral(". Por favor, selecione um apartamento vazio."));
@@ -101,7 +110,7 @@ void DMFrontDesk::DsTBEntrUpdateData() {
         if (told(lang(QStringLiteral("Por favor, selecione um apartamento.")))) SelApartEntr();
     } else if (situacao == rooms::kOcupado && !holder.isEmpty() &&
                (novo || holder != text(e, kCodEntrada))) {
-        if (told(occupiedMessage(holder))) quietSet(StayTwin::Entrada, kCodApart, QVariant());
+        if (told(occupiedMessage(holder, room))) quietSet(StayTwin::Entrada, kCodApart, QVariant());
     }
 
     // 2. The guest.
@@ -453,7 +462,7 @@ void DMFrontDesk::OcupaApartamento(const QString& reserva, const QString& entrad
         const QString holder = rooms::stayIn(c, apartamento);
         throw Refusal(holder.isEmpty()
                           ? lang(QStringLiteral("Por favor, selecione um apartamento."))
-                          : occupiedMessage(holder));
+                          : occupiedMessage(holder, apartamento));
     }
     if (!reserva.isEmpty() && !rooms::useReservation(c, reserva, entrada))
         throw Refusal(lang(QStringLiteral(

@@ -1,4 +1,5 @@
 #include "platform/db/Connection.h"
+#include "platform/db/SearchKey.h"
 
 #include <sqlite3.h>
 
@@ -46,6 +47,17 @@ void lowerFn(sqlite3_context* c, int n, sqlite3_value** v) {
 }
 
 // QV_VALUES: the arguments' values in a compact form, one blob per list.
+void searchKeyFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QByteArray out =
+        searchKey(QString::fromUtf8(text, sqlite3_value_bytes(argv[0]))).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
 void valuesFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     QByteArray out;
     out.reserve(16 * argc);
@@ -509,6 +521,8 @@ void Connection::registerFunctions() {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function_v2(m_db, "UUPPER", 1, flags, nullptr, upperFn, nullptr, nullptr,
                                nullptr);
+    sqlite3_create_function_v2(m_db, "QV_SEARCHKEY", 1, flags, nullptr, searchKeyFn, nullptr,
+                               nullptr, nullptr);
     sqlite3_create_function_v2(m_db, "UPPER", 1, flags, nullptr, upperFn, nullptr, nullptr,
                                nullptr);
     sqlite3_create_function_v2(m_db, "LOWER", 1, flags, nullptr, lowerFn, nullptr, nullptr,
@@ -717,8 +731,8 @@ void Connection::exportTo(const QString& targetPath, const QByteArray& key, bool
     }
     QByteArray k = rawKey ? "x'" + key + "'" : key;
     try {
-        exec(QStringLiteral("ATTACH DATABASE ? AS qv_export KEY ?"),
-             {targetPath, QString::fromLatin1(k)});
+        // The key's own bytes, as sqlite3_key had them: bound as a blob, never re-encoded.
+        exec(QStringLiteral("ATTACH DATABASE ? AS qv_export KEY ?"), {targetPath, k});
     } catch (...) {
         k.fill('\0');
         QFile::remove(targetPath);

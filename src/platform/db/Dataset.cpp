@@ -1,4 +1,5 @@
 #include "platform/db/Dataset.h"
+#include "platform/db/SearchKey.h"
 
 #include <QHash>
 #include <QSet>
@@ -54,6 +55,14 @@ bool matches(const Field& f, const QVariant& actual, const QVariant& wanted, Loc
         QString s = actual.typeId() == QMetaType::QString ? a : actual.toString();
         if (t == DataType::Date || t == DataType::Time || t == DataType::DateTime) s = a;
         const QString w = wanted.toString();
+        const QString key = o.caseInsensitive && f.fieldKind() == FieldKind::Data
+                                ? searchKeyColumn(f.originTable(), f.originColumn())
+                                : QString();
+        if (!key.isEmpty() && f.dataSet().findField(key)) {
+            // A column with a search key is compared as the engine compares its key.
+            const QString sk = searchKey(s), wk = searchKey(w);
+            return o.partialKey ? sk.startsWith(wk) : sk == wk;
+        }
         const Qt::CaseSensitivity cs = o.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
         if (o.partialKey) return s.startsWith(w, cs);
         return s.compare(w, cs) == 0;
@@ -213,6 +222,7 @@ void Dataset::writeSlot(Field& f, const QVariant& stored) {
         throw DbError(ErrorKind::ReadOnlyField,
                       QStringLiteral("Field '%1' cannot be modified").arg(f.fieldName()))
             .withTarget(objectName(), f.fieldName());
+    f.checkStored(stored);
     if (f.onValidate) f.onValidate(f, Field::fromStorage(f.m_type, stored));
     m_buf.values[f.m_column] = stored;
     if (f.m_kind == FieldKind::Data) {
@@ -1018,6 +1028,8 @@ void Dataset::updateRecord() {
 
 void Dataset::checkRequired() {
     for (Field* f : m_fieldList) {
+        if (f->m_kind == FieldKind::Data && f->m_column >= 0 && f->m_column < m_buf.values.size())
+            f->checkStored(m_buf.values[f->m_column]);
         if (f->m_kind == FieldKind::Data && f->m_required && !f->m_readOnly && f->isNull())
             throw DbError(ErrorKind::RequiredField,
                           QStringLiteral("Field '%1' must have a value").arg(f->displayLabel()))

@@ -176,6 +176,8 @@ public:
     Handler onCalcFields;
     // A text longer than its field was cut to the field's width on assignment (whole: as given).
     std::function<void(Field&, const QString& whole)> onTextCut;
+    // Control characters were taken out of a text assigned to the field.
+    std::function<void(Field&)> onControlsRemoved;
     std::function<bool(Dataset&)> onFilterRecord;  // used while filtered
 
 Q_SIGNALS:

@@ -47,6 +47,8 @@ QString DbError::kindName(ErrorKind kind) {
             return QStringLiteral("required field");
         case ErrorKind::Conversion:
             return QStringLiteral("conversion");
+        case ErrorKind::OutOfRange:
+            return QStringLiteral("out of range");
         case ErrorKind::ReadOnlyField:
             return QStringLiteral("read-only field");
         case ErrorKind::CannotModify:

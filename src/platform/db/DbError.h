@@ -27,6 +27,7 @@ enum class ErrorKind {
     FieldNotFound,
     RequiredField,  // a required field has no value on post (field is filled in)
     Conversion,     // a text is not a valid value of the field's type
+    OutOfRange,     // a value beyond the field's limits (label and limits are filled in)
     ReadOnlyField,
     CannotModify,   // the dataset is read-only
     EmptyDataset,   // delete on an empty dataset
@@ -47,6 +48,8 @@ public:
     QString column() const { return m_column; }      // constraint and field errors
     QString sql() const { return m_sql; }            // the statement, when one was involved
     QString fieldLabel() const { return m_label; }   // required-field errors
+    QString low() const { return m_low; }            // out-of-range errors: the limits as text
+    QString high() const { return m_high; }
 
     DbError& withSql(const QString& sql) {
         m_sql = sql;
@@ -62,6 +65,12 @@ public:
         return *this;
     }
 
+    DbError& withLimits(const QString& low, const QString& high) {
+        m_low = low;
+        m_high = high;
+        return *this;
+    }
+
     static QString kindName(ErrorKind kind);
 
 private:
@@ -69,7 +78,7 @@ private:
     QString m_message;
     int m_code;
     int m_extended;
-    QString m_table, m_column, m_sql, m_label;
+    QString m_table, m_column, m_sql, m_label, m_low, m_high;
 };
 
 // Raised by an event handler to stop an operation without any message (the classic silent

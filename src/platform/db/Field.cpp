@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "platform/db/Dataset.h"
+#include "platform/db/SearchKey.h"
+#include "platform/db/SqlDatasets.h"
 #include "platform/format/Format.h"
 
 namespace qv::db {
@@ -93,7 +95,37 @@ QString cleanNumber(const QString& typed) {
 DbError conversionError(const Field& f, const QString& text, const char* what) {
     return DbError(ErrorKind::Conversion,
                    QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)))
-        .withTarget(QString(), f.fieldName());
+        .withTarget(f.originTable(), f.originColumn())
+        .withLabel(f.displayLabel());
+}
+
+struct Limits {
+    double low, high;
+};
+
+QHash<QString, Limits>& columnRanges() {
+    static QHash<QString, Limits> ranges;
+    return ranges;
+}
+
+QMutex& columnRangesLock() {
+    static QMutex m;
+    return m;
+}
+
+QString limitText(double v) {
+    const bool cents = std::abs(v * 100 - std::round(v * 100)) < 1e-6;
+    return fmt::formatFloat(cents ? QStringLiteral("#,##0.00") : QStringLiteral("#,##0.0000"), v);
+}
+
+const QDate kZeroDate(1899, 12, 30);
+
+// A typed amount in exponent form ("1e20", "1,5e3") is not an amount a user types.
+bool hasExponent(const QString& t) {
+    for (qsizetype i = 1; i < t.size(); ++i)
+        if ((t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E')) && t[i - 1].isDigit())
+            return true;
+    return false;
 }
 
 bool isTextType(DataType t) {
@@ -101,6 +133,92 @@ bool isTextType(DataType t) {
 }
 
 }  // namespace
+
+QString withoutControls(const QString& s, bool keepBreaks) {
+    qsizetype i = 0;
+    auto bad = [keepBreaks](QChar c) {
+        if (c.unicode() >= 0x20) return false;
+        return !(keepBreaks &&
+                 (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')));
+    };
+    while (i < s.size() && !bad(s[i])) ++i;
+    if (i == s.size()) return s;
+    QString out = s.left(i);
+    for (; i < s.size(); ++i)
+        if (!bad(s[i])) out += s[i];
+    return out;
+}
+
+void Field::setColumnRange(const QString& column, double low, double high) {
+    QMutexLocker lock(&columnRangesLock());
+    columnRanges().insert(column.toUpper(), Limits{low, high});
+}
+
+bool Field::range(double* low, double* high) const {
+    if (m_hasRange) {
+        *low = m_low;
+        *high = m_high;
+        return true;
+    }
+    {
+        QMutexLocker lock(&columnRangesLock());
+        const auto it = columnRanges().constFind(originColumn().toUpper());
+        if (it != columnRanges().cend()) {
+            *low = it->low;
+            *high = it->high;
+            return true;
+        }
+    }
+    if (m_type == DataType::Float || m_type == DataType::Currency) {
+        *low = -kMoneyLimit;
+        *high = kMoneyLimit;
+        return true;
+    }
+    return false;
+}
+
+void Field::checkDate(const QDate& d) const {
+    if (!d.isValid() || d == kZeroDate || (d >= kLowestDate && d <= kHighestDate)) return;
+    throw DbError(ErrorKind::OutOfRange,
+                  QStringLiteral("'%1': the date %2 is outside %3..%4")
+                      .arg(displayLabel(), d.toString(Qt::ISODate),
+                           kLowestDate.toString(Qt::ISODate), kHighestDate.toString(Qt::ISODate)))
+        .withTarget(originTable(), originColumn())
+        .withLabel(displayLabel())
+        .withLimits(fmt::dateToStr(kLowestDate), fmt::dateToStr(kHighestDate));
+}
+
+void Field::checkStored(const QVariant& stored) const {
+    if (m_kind != FieldKind::Data || !stored.isValid() || stored.isNull()) return;
+    switch (m_type) {
+        case DataType::Date:
+        case DataType::DateTime:
+            if (stored.typeId() == QMetaType::QString)
+                checkDate(QDate::fromString(stored.toString().left(10), Qt::ISODate));
+            return;
+        case DataType::Float:
+        case DataType::Currency:
+        case DataType::Integer:
+        case DataType::LargeInt:
+            break;
+        default:
+            return;
+    }
+    bool ok = false;
+    const double v = stored.toDouble(&ok);
+    if (!ok) return;
+    double low = 0, high = 0;
+    const bool limited = range(&low, &high);
+    if (std::isfinite(v) && (!limited || (v >= low && v <= high))) return;
+    if (!limited) low = -kMoneyLimit, high = kMoneyLimit;
+    throw DbError(ErrorKind::OutOfRange,
+                  QStringLiteral("'%1': %2 is outside %3..%4")
+                      .arg(displayLabel(), QString::number(v), QString::number(low, 'f', 4),
+                           QString::number(high, 'f', 4)))
+        .withTarget(originTable(), originColumn())
+        .withLabel(displayLabel())
+        .withLimits(limitText(low), limitText(high));
+}
 
 QString cutText(const QString& s, int width) {
     if (width <= 0 || s.size() <= width) return s;
@@ -159,7 +277,10 @@ DataType dataTypeFromDeclared(const QString& declaredType) {
 }
 
 Field::Field(Dataset& ds, const QString& name, DataType type, FieldKind kind, int size)
-    : m_ds(&ds), m_name(name), m_type(type), m_kind(kind), m_size(size) {}
+    : m_ds(&ds), m_name(name), m_type(type), m_kind(kind), m_size(size) {
+    // A search key is the program's own: no grid or window shows it.
+    if (kind == FieldKind::Data && isSearchKeyColumn(name)) m_visible = false;
+}
 
 int Field::index() const {
     const auto& l = m_ds->fields();
@@ -371,6 +492,16 @@ void Field::setStorage(const QVariant& stored) {
 }
 
 void Field::storeText(const QVariant& v) {
+    // What reaches the file has no control characters; an in-memory table keeps its own texts.
+    if (v.typeId() == QMetaType::QString && m_kind == FieldKind::Data &&
+        !qobject_cast<const MemTable*>(m_ds)) {
+        const QString clean = withoutControls(v.toString(), m_type == DataType::Memo);
+        if (clean.size() != v.toString().size()) {
+            if (m_ds->onControlsRemoved) m_ds->onControlsRemoved(*this);
+            storeText(clean);
+            return;
+        }
+    }
     setStorage(toStorage(m_type, v, m_size));
     if (m_size > 0 && m_kind == FieldKind::Data && m_ds->onTextCut &&
         v.typeId() == QMetaType::QString && v.toString().size() > m_size)
@@ -384,10 +515,13 @@ void Field::setValue(const QVariant& v) {
         setAsString(v.toString());
         return;
     }
-    if (isTextType(m_type))
+    if (isTextType(m_type)) {
         storeText(typed);
-    else
-        setStorage(toStorage(m_type, typed, m_size));
+        return;
+    }
+    if (typed.typeId() == QMetaType::QDate) checkDate(typed.toDate());
+    if (typed.typeId() == QMetaType::QDateTime) checkDate(typed.toDateTime().date());
+    setStorage(toStorage(m_type, typed, m_size));
 }
 
 void Field::clear() {
@@ -445,7 +579,7 @@ void Field::setAsString(const QString& s) {
         case DataType::Float:
         case DataType::Currency: {
             bool ok = false;
-            const double d = fmt::strToFloat(cleanNumber(t), &ok);
+            const double d = hasExponent(t) ? 0.0 : fmt::strToFloat(cleanNumber(t), &ok);
             if (!ok) throw conversionError(*this, s, "floating point value");
             setStorage(QVariant(d));
             return;
@@ -560,6 +694,7 @@ QDate Field::asDate() const {
     return {};
 }
 void Field::setAsDate(const QDate& d) {
+    checkDate(d);
     if (isTextType(m_type))
         setStorage(toStorage(m_type, d.isValid() ? fmt::dateToStr(d) : QString(), m_size));
     else
@@ -589,6 +724,7 @@ QDateTime Field::asDateTime() const {
     return {};
 }
 void Field::setAsDateTime(const QDateTime& dt) {
+    checkDate(dt.date());
     if (isTextType(m_type))
         setStorage(toStorage(m_type, dt.isValid() ? fmt::dateTimeToStr(dt) : QString(), m_size));
     else

@@ -67,6 +67,18 @@ struct LookupDef {
 // 0.
 QString cutText(const QString& s, int width);
 
+// The dates a field accepts: earlier or later ones are refused (the zero date 30/12/1899 still
+// means no date).
+inline const QDate kLowestDate{1900, 1, 1};
+inline const QDate kHighestDate{2100, 12, 31};
+// The amounts a numeric field takes unless its column is given other limits.
+inline constexpr double kMoneyLimit = 999999999.99;
+inline constexpr double kQuantityLimit = 999999.9999;
+
+// Texts without control characters: U+0000..U+001F go, except tab and line breaks where
+// keepBreaks is set (memo texts).
+QString withoutControls(const QString& s, bool keepBreaks);
+
 // One field of a dataset. Values are read from and written to the dataset's current record.
 // Storage form: text for strings and ISO dates, 64-bit integers, doubles, 0/1 for Booleans,
 // bytes for blobs; empty text and invalid dates are stored as null.
@@ -146,6 +158,20 @@ public:
         m_lookup = l;
         return *this;
     }
+    // The limits of a numeric field: its own, else its column's (setColumnRange), else the
+    // money limits for a floating field; integers without limits give false.
+    Field& setRange(double low, double high) {
+        m_low = low;
+        m_high = high;
+        m_hasRange = true;
+        return *this;
+    }
+    bool range(double* low, double* high) const;
+    // Limits every field over a column of that name takes (a quantity, a percentage, ...).
+    static void setColumnRange(const QString& column, double low, double high);
+    // Refuses (OutOfRange, naming the field) a stored value outside the field's limits: a
+    // number beyond its range, not finite, or a date outside kLowestDate..kHighestDate.
+    void checkStored(const QVariant& stored) const;
     EditorKind editorKind() const;
     // Where the value comes from: the table and column of the result (empty for expressions).
     QString originTable() const { return m_originTable; }
@@ -203,6 +229,7 @@ private:
     QVariant rawValue() const;
     void setStorage(const QVariant& stored);
     void storeText(const QVariant& v);  // cut to the width; the dataset's onTextCut is told
+    void checkDate(const QDate& d) const;
 
     Dataset* m_ds;
     QString m_name;
@@ -217,6 +244,8 @@ private:
     bool m_required = false, m_requiredSet = false, m_readOnly = false, m_visible = true,
          m_currency = false, m_key = false;
     QVariant m_default;
+    double m_low = 0, m_high = 0;
+    bool m_hasRange = false;
     LookupDef m_lookup;
     QString m_originTable, m_originColumn;
     int m_changeDepth = 0;

@@ -1,4 +1,5 @@
 #include "platform/db/SqlDatasets.h"
+#include "platform/db/SearchKey.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -397,11 +398,18 @@ qint64 SqlDataset::internalFindRowid(const std::vector<KeyMatch>& keys, LocateOp
         }
         if (t == DataType::String || t == DataType::Memo) {
             if (w.typeId() != QMetaType::QString || w.toString().isEmpty()) return 0;
-            const QString text = options.caseInsensitive ? w.toString().toUpper() : w.toString();
-            const QString expr =
-                options.caseInsensitive ? QStringLiteral("UUPPER(%1)").arg(col) : col;
+            // In any case: the column's search key where it has one, else UUPPER of it.
+            QString key = options.caseInsensitive ? searchKeyColumn(m_pageTable, f->originColumn())
+                                                  : QString();
+            if (!key.isEmpty() && !findField(key)) key.clear();  // a file not converted yet
+            const QString text = !key.isEmpty()            ? searchKey(w.toString())
+                                 : options.caseInsensitive ? w.toString().toUpper()
+                                                           : w.toString();
+            const QString expr = !key.isEmpty()            ? ident(key)
+                                 : options.caseInsensitive ? QStringLiteral("UUPPER(%1)").arg(col)
+                                                           : col;
             if (options.partialKey) {
-                // A prefix is a range: an index on the column (or on UUPPER of it) serves it.
+                // A prefix is a range: an index on the column (or on its key) serves it.
                 conds << expr + QStringLiteral(" >= ? AND ") + expr + QStringLiteral(" < ?");
                 values << text << text + QString::fromUcs4(U"\U0010FFFF", 1);
             } else {

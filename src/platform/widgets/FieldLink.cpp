@@ -116,6 +116,7 @@ void FieldLink::updateRecord() {
                 tr("The value of \"%1\" is not valid.\n%2").arg(f->displayLabel(), e.message()));
             m_editor->setFocus();
         }
+        if (e.kind() == db::ErrorKind::OutOfRange) m_editor->setFocus();  // the caller tells why
         throw;
     } catch (...) {
         m_storing = false;

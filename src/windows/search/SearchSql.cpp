@@ -2,6 +2,7 @@
 
 #include "data/registers/DMRegisters.h"
 #include "platform/db/Connection.h"
+#include "platform/db/SearchKey.h"
 
 namespace qv::search {
 
@@ -49,11 +50,14 @@ QString dateColumn(Kind k) {
     return QStringLiteral("DataVencimento");
 }
 
-// The letter tab: a prefix of the name in any case, a range an index on UUPPER of it serves.
+// The letter tab: a prefix of the name in any case, a range on the guests' search key (which
+// the index of names serves), on UUPPER of the payer's name for billing records.
 void addLetter(Where& w, const Criteria& c) {
     if (c.letter.isEmpty()) return;
-    const QString col = QStringLiteral("UUPPER(%1)").arg(nameColumn(c.kind));
-    const QString letter = c.letter.toUpper();
+    const bool billing = c.kind == Kind::Billing;
+    const QString col = billing ? QStringLiteral("UUPPER(%1)").arg(nameColumn(c.kind))
+                                : QStringLiteral("HOS_BUSCA");
+    const QString letter = billing ? c.letter.toUpper() : qv::db::searchKey(c.letter);
     w.add(col + QStringLiteral(" >= :qv_letter AND ") + col + QStringLiteral(" < :qv_letterEnd"),
           {{QStringLiteral("qv_letter"), letter},
            {QStringLiteral("qv_letterEnd"), prefixEnd(letter)}});
@@ -118,12 +122,11 @@ void addSituation(Where& w, const Criteria& c) {
 QString orderBy(const Criteria& c) {
     // Names in alphabetical order, letter case aside; sorted rather than walked through the name
     // index ("+"), which would read a whole table's rows out of their order, far slower.
-    static const char* const guests[] = {"+UUPPER(HOS_HOSPEDE), HOS_DATANASCIMENTO",
+    static const char* const guests[] = {"+HOS_BUSCA, HOS_DATANASCIMENTO",
                                          "HOS_CODHOSPEDE, HOS_DATANASCIMENTO"};
-    static const char* const closings[] = {"+UUPPER(HOS_HOSPEDE), ENT_CODENTRADA DESC",
-                                           "APA_SHOWORDER, APA_APARTAMENTO, ENT_CODENTRADA DESC",
-                                           "CAT_CATEGORIA, ENT_CODENTRADA DESC",
-                                           "ENT_DATASAIDA DESC"};
+    static const char* const closings[] = {
+        "+HOS_BUSCA, ENT_CODENTRADA DESC", "APA_SHOWORDER, APA_APARTAMENTO, ENT_CODENTRADA DESC",
+        "CAT_CATEGORIA, ENT_CODENTRADA DESC", "ENT_DATASAIDA DESC"};
     static const char* const billing[] = {"+UUPPER(NomeSacado), DataVencimento",
                                           "ChaveBoleto DESC, DataVencimento"};
     const int i = c.order - 1;

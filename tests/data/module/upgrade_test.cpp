@@ -239,10 +239,12 @@ TEST_F(DmTest, SearchAndSaveIndexesReachOlderFilesAndServeTheirQueries) {
         const char* index;
     };
     const Case cases[] = {
-        {"SELECT 1 FROM HOSPEDE WHERE UUPPER(HOS_HOSPEDE) = UUPPER(?)", "QV_HOSPEDE_NOME"},
-        {"SELECT rowid FROM HOSPEDE WHERE UUPPER(HOS_HOSPEDE) >= ? AND UUPPER(HOS_HOSPEDE) < ? "
-         "ORDER BY rowid LIMIT 1",
-         "QV_HOSPEDE_NOME"},
+        {"SELECT 1 FROM HOSPEDE WHERE HOS_BUSCA = ? AND UUPPER(HOS_HOSPEDE) = UUPPER(?)",
+         "QV_HOSPEDE_BUSCA"},
+        {"SELECT rowid FROM HOSPEDE WHERE HOS_BUSCA >= ? AND HOS_BUSCA < ? ORDER BY rowid LIMIT 1",
+         "QV_HOSPEDE_BUSCA"},
+        {"SELECT 1 FROM ACADCLIE WHERE NOME_BUSCA = ? AND UUPPER(NOME) = UUPPER(?)",
+         "QV_ACADCLIE_BUSCA"},
         {"SELECT CAST(\"CODIGO\" AS INTEGER) FROM \"ACADCLIE\" WHERE \"CODIGO\" IS NOT NULL AND "
          "CAST(\"CODIGO\" AS "
          "TEXT) <> '' AND CAST(\"CODIGO\" AS TEXT) NOT GLOB '*[^0-9]*' ORDER BY CAST(\"CODIGO\" AS "

@@ -205,6 +205,7 @@ TEST_F(UsersGate, TheUserAdministrationItemsFollowTheRightsAndTheirHandlersCheck
     } casos[] = {
         {"CadUsers", false, &CompUsers::CadUsersExecute},
         {"LogUsuarios", false, &CompUsers::LogUsuariosExecute},
+        {"CorreioUsuarios", false, &CompUsers::CorreioUserExecute},
         {"TrocSenha", true, &CompUsers::TrocSenhaExecute},
     };
     for (const Caso& caso : casos) {

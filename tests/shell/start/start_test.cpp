@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -189,4 +192,41 @@ TEST(Start, TheBuiltProgramStartsOnANewDatabase) {
               data + QStringLiteral("/Quarvel.ABS"));
     EXPECT_FALSE(
         settings.readString(QStringLiteral("Config"), QStringLiteral("SoftPath")).isEmpty());
+}
+
+// A start on a data folder an older installation left open to everyone (0755, a layout 0644):
+// the folder and what it holds become the owner's only, and so does what the start writes.
+TEST(Start, TheDataFolderIsTightenedAtStart) {
+    useRawKey();
+    const QString data = qvtest::dataDir();
+    const mode_t before = ::umask(022);
+    ASSERT_TRUE(QDir(data).mkpath(QStringLiteral("Docs")));
+    for (const char* dir : {"", "/Docs"})
+        ASSERT_EQ(::chmod(QFile::encodeName(data + QLatin1String(dir)).constData(), 0755), 0);
+    {
+        QFile old(data + QStringLiteral("/Docs/Antigo.dft"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                       QFile::ReadOther));
+    }
+    TStart s;
+    ASSERT_EQ(qv::start::RunStart(s), StartResult::MainWindow);
+    QStringList wrong;
+    int files = 0;
+    const auto check = [&](const QString& path) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISLNK(st.st_mode)) return;
+        const mode_t mode = st.st_mode & 0777;
+        if (S_ISDIR(st.st_mode) ? mode != 0700 : (mode & 077) != 0)
+            wrong << path + QLatin1Char(' ') + QString::number(mode, 8);
+        files += !S_ISDIR(st.st_mode);
+    };
+    check(data);
+    QDirIterator it(data, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) check(it.next());
+    ::umask(before);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(files, 4);  // the layout, the database, the station file, the backup
+    EXPECT_TRUE(qvtest::dialogs().messagesShown().isEmpty());
 }

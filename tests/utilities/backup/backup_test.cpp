@@ -296,3 +296,33 @@ TEST_F(SaveBackUpThroughTheDataModule, AStartBackupThatFindsNoRoomIsToldAndTheDa
     EXPECT_TRUE(QDir(backups).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(snapshotsLeft().isEmpty());
 }
+
+// A passphrase with letters beyond ASCII: the copy is keyed with the very bytes of the file's
+// key, passes its check and opens with that passphrase (and not with its Latin-1 reading).
+TEST_F(SaveBackUpTest, APassphraseBeyondAsciiKeysTheCopyWithTheSameBytes) {
+    const QString passphrase = QStringLiteral("Pousada São João – chave №7 日本");
+    const QString file = qvtest::tempPath(QStringLiteral("Acentos.ABS"));
+    OpenOptions o = keyed(passphrase.toUtf8(), true);
+    o.rawKey = false;
+    {
+        auto conn = Connection::open(file, o);
+        conn->exec(QStringLiteral("CREATE TABLE HOSPEDE (HOS_CODHOSPEDE TEXT, HOS_NOME TEXT)"));
+        conn->exec(QStringLiteral("INSERT INTO HOSPEDE VALUES ('000001', 'Conceição')"));
+    }
+    comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("DBKey"), passphrase);
+    dm.ArqABS = file;
+    ASSERT_TRUE(comp.SaveBackUp()) << qPrintable(comp.SaveBackUpError);
+
+    ZipReader r(backups + QStringLiteral("QuarvelBackUp4.zip"));
+    const QString copy = qvtest::tempPath(QStringLiteral("restored-acentos.ABS"));
+    ASSERT_TRUE(r.extract(QStringLiteral("Acentos.ABS"), copy)) << qPrintable(r.errorString());
+    o.create = false;
+    auto conn = Connection::open(copy, o);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT HOS_NOME FROM HOSPEDE")).toString(),
+              QStringLiteral("Conceição"));
+    EXPECT_EQ(conn->scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
+              QStringLiteral("ok"));
+    OpenOptions latin1 = o;
+    latin1.key = QString::fromLatin1(passphrase.toUtf8()).toUtf8();
+    EXPECT_THROW(Connection::open(copy, latin1), qv::db::DbError);
+}

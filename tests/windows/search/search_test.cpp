@@ -723,7 +723,7 @@ TEST_F(Busca, SimpleLookupVariants) {
     EXPECT_FALSE(dm.MDateTime.active());
 }
 
-// The letter tab is a range on the upper-cased name, which the name index serves.
+// The letter tab is a range on the name's search key, which the name index serves.
 TEST_F(Busca, TheLetterTabUsesTheNameIndex) {
     qv::search::Criteria c;
     c.letter = u8("A");
@@ -732,5 +732,5 @@ TEST_F(Busca, TheLetterTabUsesTheNameIndex) {
     for (auto it = q.params.cbegin(); it != q.params.cend(); ++it) st.bind(it.key(), it.value());
     QString plan;
     while (st.step()) plan += st.value(3).toString() + u8("\n");
-    EXPECT_TRUE(plan.contains(u8("QV_HOSPEDE_NOME"))) << plan.toStdString();
+    EXPECT_TRUE(plan.contains(u8("QV_HOSPEDE_BUSCA"))) << plan.toStdString();
 }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+namespace qv::sys {
+
+// The sign that a program has a database file open: a shared byte-range lock on a companion
+// file beside it ("Quarvel.ABS" -> "Quarvel.lck"), held while the file is open and dropped by
+// the system when the process ends, however it ends. Whoever takes the lock exclusively knows
+// that no other program has the file open, whatever the machines' clocks say.
+class DeskLock {
+public:
+    DeskLock() = default;
+    ~DeskLock();
+    DeskLock(const DeskLock&) = delete;
+    DeskLock& operator=(const DeskLock&) = delete;
+
+    static QString lockPath(const QString& databasePath);
+
+    // Holds the shared lock for that file (dropping any other held). False when the companion
+    // file cannot be made or locked.
+    bool holdShared(const QString& databasePath);
+    void release();
+    bool held() const { return m_fd >= 0; }
+
+    // Takes the lock exclusively (this desk's shared hold turned into it): false while another
+    // program holds it. backToShared() returns to the shared hold.
+    bool tryExclusive(const QString& databasePath);
+    void backToShared();
+
+private:
+    bool lock(short type);
+    int m_fd = -1;
+    QString m_path;
+};
+
+}  // namespace qv::sys

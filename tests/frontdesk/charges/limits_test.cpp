@@ -1,0 +1,270 @@
+// Amounts, quantities and dates at the door: what a user types beyond a column's limits is
+// refused naming the field, nothing is written, and balances come back exactly after an entry
+// and its deletion.
+#include <cmath>
+#include <functional>
+
+#include "finance/FinanceFixture.h"
+#include "frontdesk/desk/DeskFixture.h"
+
+using namespace desktest;
+using qv::db::Dataset;
+
+namespace {
+
+using Comando = void (CompFrontDesk::*)();
+
+class Limites : public DeskCommands {
+protected:
+    void SetUp() override {
+        DeskCommands::SetUp();
+        savedStay("000001", "000001", "000001");
+        board("000001");
+        fintest::writeProduct(conn(), "000001", "0000000000001", "Cerveja", 1000, 4.5);
+    }
+
+    // Runs `work` inside the lines window `name` opened by its command; without a window, at once.
+    void run(const char* window, Comando command, const std::function<void()>& work) {
+        if (!window) {
+            work();
+            return;
+        }
+        dialogs().onExec(u8(window), [work](QDialog&) {
+            work();
+            return int(QDialog::Accepted);
+        });
+        (front().*command)();
+    }
+
+    // Types `text` into the field as its editor would and saves; an error is shown as the program
+    // shows it. True when saved.
+    bool typeAndSave(Dataset& ds, const char* field, const QString& text) {
+        try {
+            ds.field(u8(field)).setText(text);
+        } catch (const std::exception& e) {
+            comp.ApplicationEventsException(nullptr, e);
+            return false;
+        }
+        return save(ds);
+    }
+
+    double saldo() {
+        return value(u8("SELECT SALDO_ATU FROM ACADPROD WHERE CODIGO = '0000000000001'"))
+            .toDouble();
+    }
+};
+
+struct Coluna {
+    const char* nome;
+    const char* janela;  // the lines window it is typed in, or none
+    Comando comando;
+    Dataset* (*dataset)(TDM&);
+    const char* campo;
+    const char* rotulo;  // the label the refusal names
+    double limite;
+    const char* tabela;                               // where a saved value lands
+    std::function<void(Limites&, Dataset&)> prepara;  // a new row (or the row to edit)
+};
+
+}  // namespace
+
+// Every amount and quantity column against hostile typed values: beyond its limits, not finite,
+// not a number or in exponent form → refused with the field named and nothing written; at its
+// limit → saved.
+TEST_F(Limites, HostileAmountsAreRefusedWithTheFieldNamed) {
+    const double dinheiro = qv::db::kMoneyLimit, quantidade = qv::db::kQuantityLimit;
+    const auto nova = [](Values v) {
+        return [v = std::vector<std::pair<const char*, QVariant>>(v)](Limites&, Dataset& ds) {
+            ds.append();
+            for (const auto& [f, x] : v) ds.field(u8(f)).setValue(x);
+        };
+    };
+    const auto estoque = [](Limites&, Dataset& ds) {
+        ASSERT_TRUE(DM().TBCadProd.locate(u8("CODIGO"), u8("0000000000001")));
+        ds.append();
+        ds.field(u8("TIPO")).setAsString(u8("Entrada"));
+        ds.field(u8("DATA")).setAsDate(QDate(2026, 4, 5));
+    };
+    const auto produto = [](Limites&, Dataset& ds) {
+        ASSERT_TRUE(ds.locate(u8("CODIGO"), u8("0000000000001")));
+        ds.edit();
+    };
+    const Coluna colunas[] = {
+        {"stock entry", nullptr, nullptr, [](TDM& d) -> Dataset* { return &d.TBStoqProd; },
+         "QUANTIDADE", "Quantidade", quantidade, "ESTQPROD", estoque},
+        {"consumption quantity", "BuscBar", &CompFrontDesk::ConsumoExecute,
+         [](TDM& d) -> Dataset* { return &d.TBBar; }, "BAR_QUANTIDADE", "Quantidade", quantidade,
+         "BAR", nova({{"BAR_CODPRODUTO", u8("000001")}})},
+        {"consumption unit value", "BuscBar", &CompFrontDesk::ConsumoExecute,
+         [](TDM& d) -> Dataset* { return &d.TBBar; }, "BAR_VALORUNITARIO", "Valor Unitário",
+         dinheiro, "BAR", nova({{"BAR_CODPRODUTO", u8("000001")}, {"BAR_QUANTIDADE", 1.0}})},
+        {"call minutes", "BuscLig", &CompFrontDesk::LigacoesExecute,
+         [](TDM& d) -> Dataset* { return &d.TBLig; }, "LIG_MINFALADO", "Minutos Gastos", quantidade,
+         "LIGACAO", nova({{"LIG_MINVALOR", 0.01}})},
+        {"surcharge", "BuscAcreDesc", &CompFrontDesk::DescAcresExecute,
+         [](TDM& d) -> Dataset* { return &d.TBAcreDesc; }, "VALOR", "Valor", dinheiro, "ACREDESC",
+         nova({{"TIPO", true}})},
+        {"advance", "BuscPagPend", &CompFrontDesk::AdiantamentoExecute,
+         [](TDM& d) -> Dataset* { return &d.TBPagPend; }, "VALOR", "Valor", dinheiro, "PAGPEND",
+         nova({{"DESCRICAO", u8("Sinal")}, {"CODFPAGTO", u8("000001")}})},
+        {"product price", nullptr, nullptr, [](TDM& d) -> Dataset* { return &d.TBCadProd; },
+         "PRECO_VEND", "Preço de Venda", dinheiro, "ACADPROD", produto},
+    };
+    struct Valor {
+        const char* texto;
+        double numero;  // NAN: never a value
+    } valores[] = {
+        {"1e20", NAN},
+        {"1e308", NAN},
+        {"-1e308", NAN},
+        {"999999999,99", 999999999.99},
+        {"1000000000,00", 1e9},
+        {"-1000000000,00", -1e9},
+        {"NaN", NAN},
+        {"1,5e3", NAN},
+        {"999999,9999", 999999.9999},
+        {"1000000,0000", 1e6},
+        {"12,5", 12.5},
+    };
+    dm.TBCadProd.open();
+    dm.TBStoqProd.open();
+    for (const Coluna& c : colunas) {
+        for (const Valor& v : valores) {
+            SCOPED_TRACE(std::string(c.nome) + " <- " + v.texto);
+            const bool cabe = !std::isnan(v.numero) && std::abs(v.numero) <= c.limite;
+            const QString antes =
+                value(u8("SELECT group_concat(quote(%1)) FROM %2").arg(u8(c.campo), u8(c.tabela)))
+                    .toString();
+            const qint64 linhas = rows(u8("SELECT COUNT(*) FROM %1").arg(u8(c.tabela)));
+            dialogs().clearShown();
+            bool gravou = false;
+            run(c.janela, c.comando, [&] {
+                Dataset& ds = *c.dataset(dm);
+                c.prepara(*this, ds);
+                dialogs().answerMessage(mrOk);
+                gravou = typeAndSave(ds, c.campo, u8(v.texto));
+                if (gravou) {
+                    EXPECT_DOUBLE_EQ(ds.field(u8(c.campo)).asFloat(), v.numero);
+                    if (c.tabela != std::string("ACADPROD")) ds.remove();
+                } else {
+                    ds.cancel();
+                }
+            });
+            EXPECT_EQ(gravou, cabe);
+            if (!cabe) {
+                ASSERT_EQ(messages().size(), 1) << messages().join(u8(" | ")).toStdString();
+                EXPECT_TRUE(messages().front().contains(u8("\"%1\"").arg(u8(c.rotulo))))
+                    << messages().front().toStdString();
+                EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM %1").arg(u8(c.tabela))), linhas);
+                EXPECT_EQ(
+                    value(
+                        u8("SELECT group_concat(quote(%1)) FROM %2").arg(u8(c.campo), u8(c.tabela)))
+                        .toString(),
+                    antes);
+            }
+            EXPECT_FALSE(dm.IBD.inTransaction());
+        }
+    }
+    // Every entry and line saved above was deleted again: the stock is where it was, exactly.
+    EXPECT_EQ(saldo(), 1000.0);
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ESTQPROD")), 0);
+}
+
+// A stock entry at the quantity limit and its deletion, then a consumption line as large: the
+// balance returns exactly to where it was each time.
+TEST_F(Limites, BalancesReturnExactlyAfterAddAndDelete) {
+    dm.TBCadProd.open();
+    Dataset& mov = dm.TBStoqProd;
+    mov.open();
+    for (const double q : {qv::db::kQuantityLimit, 0.1, 1234.5678}) {
+        SCOPED_TRACE(q);
+        ASSERT_TRUE(dm.TBCadProd.locate(u8("CODIGO"), u8("0000000000001")));
+        mov.append();
+        mov.field(u8("TIPO")).setAsString(u8("Entrada"));
+        mov.field(u8("QUANTIDADE")).setAsFloat(q);
+        ASSERT_TRUE(save(mov));
+        EXPECT_EQ(saldo(), std::round((1000 + q) * 1e4) / 1e4);
+        mov.remove();
+        EXPECT_EQ(saldo(), 1000.0);
+    }
+    run("BuscBar", &CompFrontDesk::ConsumoExecute, [&] {
+        Dataset& b = dm.TBBar;
+        b.append();
+        b.field(u8("BAR_CODPRODUTO")).setAsString(u8("000001"));
+        b.field(u8("BAR_QUANTIDADE")).setAsFloat(qv::db::kQuantityLimit);
+        ASSERT_TRUE(save(b));
+        b.remove();
+    });
+    EXPECT_EQ(saldo(), 1000.0);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u8(" | ")).toStdString();
+}
+
+// Dates outside 1900..2100 are refused with the field named, at the rule level too (a value set
+// by code, not only typed); the first and last days are kept as given; the empty date still takes
+// today.
+TEST_F(Limites, DatesOutsideTheCenturiesAreRefusedNotReplaced) {
+    struct Caso {
+        QDate data;
+        bool cabe;
+    } casos[] = {{QDate(1899, 1, 1), false},
+                 {QDate(2101, 1, 1), false},
+                 {QDate(1900, 1, 1), true},
+                 {QDate(2100, 12, 31), true}};
+    run("BuscLig", &CompFrontDesk::LigacoesExecute, [&] {
+        Dataset& l = dm.TBLig;
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.data.toString(Qt::ISODate).toStdString());
+            dialogs().clearShown();
+            dialogs().answerMessage(mrOk);
+            l.append();
+            l.field(u8("LIG_MINFALADO")).setAsFloat(2);
+            l.field(u8("LIG_MINVALOR")).setAsFloat(1);
+            bool gravou = false;
+            try {
+                l.field(u8("LIG_DATALIGACAO")).setAsDate(c.data);
+                gravou = save(l);
+            } catch (const std::exception& e) {
+                comp.ApplicationEventsException(nullptr, e);
+            }
+            EXPECT_EQ(gravou, c.cabe);
+            if (gravou) {
+                EXPECT_EQ(value(u8("SELECT LIG_DATALIGACAO FROM LIGACAO WHERE rowid = "
+                                   "(SELECT MAX(rowid) FROM LIGACAO)"))
+                              .toString(),
+                          c.data.toString(Qt::ISODate));
+                l.remove();
+            } else {
+                l.cancel();
+                ASSERT_EQ(messages().size(), 1);
+                EXPECT_TRUE(messages().front().contains(u8("01/01/1900")) &&
+                            messages().front().contains(u8("31/12/2100")))
+                    << messages().front().toStdString();
+                EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM LIGACAO")), 0);
+            }
+        }
+        // No date at all still becomes today.
+        dialogs().clearShown();
+        l.append();
+        l.field(u8("LIG_MINFALADO")).setAsFloat(2);
+        l.field(u8("LIG_MINVALOR")).setAsFloat(1);
+        EXPECT_TRUE(save(l));
+        EXPECT_EQ(l.field(u8("LIG_DATALIGACAO")).asDate(), QDate(2026, 4, 5));
+    });
+}
+
+// Control characters typed or pasted into a name are taken out, with one message naming the
+// field; tabs and line breaks stay in a memo.
+TEST_F(Limites, ControlCharactersNeverReachTheFile) {
+    Dataset& h = dm.TBHosp;
+    h.open();
+    ASSERT_TRUE(h.locate(u8("HOS_CODHOSPEDE"), u8("000001")));
+    h.edit();
+    dialogs().answerMessage(mrOk);
+    h.field(u8("HOS_HOSPEDE")).setText(QString(u8("An")) + QChar(0) + u8("a\x01\tB\nC"));
+    EXPECT_EQ(h.field(u8("HOS_HOSPEDE")).asString(), u8("AnaBC"));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().front().contains(u8("controle"))) << messages().front().toStdString();
+    h.cancel();
+    EXPECT_EQ(qv::db::withoutControls(u8("a\tb\r\nc\x1f"), true), u8("a\tb\r\nc"));
+    EXPECT_EQ(qv::db::withoutControls(u8("a\tb\r\nc\x1f"), false), u8("abc"));
+}
