@@ -241,6 +241,8 @@ protected:
 
 private:
     friend class Field;
+    // Searches by the source's own find and reads the row found, without moving the cursor.
+    friend QVariant lookupPrefix(const Dataset&, const QString&, const QString&, const QString&);
     const QVariant& readSlot(const Field& f) const;
     void writeSlot(Field& f, const QVariant& stored);
     void fire(const Handler& h) {

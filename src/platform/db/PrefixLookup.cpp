@@ -8,32 +8,6 @@ namespace qv::db {
 
 namespace {
 
-// The dataset's own search by its source and its read of one row by rowid: the steps locate and
-// lookup take, reached as a dataset of the platform reaches them.
-struct Source : Dataset {
-    static qint64 findPrefix(const Dataset& ds, const Field& f, const QString& text) {
-        const auto find = &Source::internalFindRowid;
-        return (const_cast<Dataset&>(ds).*find)({KeyMatch{&f, text}}, LocateOptions{true, true});
-    }
-    // The stored values of the data fields of one row; empty when it is gone.
-    static QVector<QVariant> row(const Dataset& ds, qint64 rowid) {
-        const auto load = &Source::internalLoad;
-        Row r;
-        r.rowid = rowid;
-        std::vector<Row*> one{&r};
-        std::vector<bool> found;
-        (const_cast<Dataset&>(ds).*load)(one, found);
-        return !found.empty() && found[0] ? r.values : QVector<QVariant>();
-    }
-    static int columnOf(const Dataset& ds, const Field* f) {
-        const auto count = &Source::dataColumnCount;
-        const auto field = &Source::dataField;
-        for (int k = 0; k < (ds.*count)(); ++k)
-            if ((ds.*field)(k) == f) return k;
-        return -1;
-    }
-};
-
 QVariant results(const QList<QVariant>& values) {
     return values.size() == 1 ? values.first() : QVariant(values);
 }
@@ -50,12 +24,24 @@ QVariant lookupPrefix(const Dataset& ds, const QString& field, const QString& te
             wanted << r;
         else
             return {};
-    const qint64 rowid = Source::findPrefix(ds, *f, text);
+    auto& source = const_cast<Dataset&>(ds);
+    const qint64 rowid = source.internalFindRowid({KeyMatch{f, text}}, LocateOptions{true, true});
     if (rowid < 0) return {};
     if (rowid > 0) {
-        const QVector<QVariant> values = Source::row(ds, rowid);
+        Dataset::Row row;
+        row.rowid = rowid;
+        std::vector<Dataset::Row*> one{&row};
+        std::vector<bool> found;
+        source.internalLoad(one, found);
+        const QVector<QVariant> values =
+            !found.empty() && found[0] ? row.values : QVector<QVariant>();
+        const auto columnOf = [&](const Field* r) {
+            for (int k = 0; k < ds.dataColumnCount(); ++k)
+                if (ds.dataField(k) == r) return k;
+            return -1;
+        };
         const auto valueOf = [&](const Field* r) {
-            const int k = Source::columnOf(ds, r);
+            const int k = columnOf(r);
             return k >= 0 && k < values.size() ? Field::fromStorage(r->dataType(), values[k])
                                                : QVariant();
         };
