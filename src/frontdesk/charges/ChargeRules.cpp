@@ -440,6 +440,8 @@ void DMFrontDesk::OperBar(qint64 barControle, double quantidade, bool excluir) {
 }
 
 void DMFrontDesk::StoreBarTotal(const QString& stay) {
+    // From the stock side a closed stay keeps its billed totals.
+    if (ledger::stayState(connection(), stay) == ledger::StayState::Closed) return;
     storeLineTotals(stay);
     Dataset& e = dm().TBEntr;
     if (e.active() && !e.isEditing()) e.refresh();
