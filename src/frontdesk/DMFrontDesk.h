@@ -258,7 +258,8 @@ public:
     // The line of an automatic exit the stock window changed (quantity) or deleted, and its
     // stay's consumption total, inside the caller's transaction.
     void OperBar(qint64 barControle, double quantidade, bool excluir);
-    // The stay's totals from its lines (storeLineTotals), inside the caller's transaction.
+    // An open stay's totals from its lines (storeLineTotals), inside the caller's transaction; a
+    // closed stay keeps its billed totals.
     void StoreBarTotal(const QString& stay);
 
     // ---- what a write of a stay's line rests on (frontdesk/charges/ChargeRules.cpp)

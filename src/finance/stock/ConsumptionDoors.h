@@ -23,8 +23,8 @@ protected:
     virtual ~ConsumptionLink() = default;
 };
 
-// The stay rules and totals: a stay's totals stored again from its lines through the totals
-// engine, inside the caller's transaction.
+// The stay rules and totals: an open stay's totals stored again from its lines through the
+// totals engine, inside the caller's transaction; a closed stay keeps its billed totals.
 class StayBarTotal : public qv::Part<StayBarTotal> {
 public:
     virtual void StoreBarTotal(const QString& stay) = 0;
