@@ -44,6 +44,15 @@ void stationJobs(const DataShape& shape, int stations, int seconds);
 // One such workstation (the process the job starts); prints its line and returns its exit code.
 int stationWorker(int station, const QString& folder, int seconds, int rooms, int stations);
 
+// Front desks, each a process of this program, doing mixed desk work on a few shared rooms for
+// `seconds`: operations, refusals, raw lock errors, lost lines and the file's consistency faults.
+void raceJobs(int desks, int seconds);
+// One such desk (the process the job starts); prints its line and returns its exit code.
+int raceWorker(int desk, const QString& folder, int seconds, int rooms);
+// A consumption line saved with its stay's totals at 100 and 5,000 lines on the stay, against one
+// bare row inserted and committed.
+void lineCostJobs(Context& ctx);
+
 // A data file of this shape in the folder, made by the program's data module.
 void makeDataFile(const DataFolder& folder, const DataShape& shape);
 // The program started on the folder's file up to its main window shown.

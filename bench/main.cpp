@@ -1,7 +1,8 @@
 // quarvel_bench: the program's data layer against the bare engine on the same encrypted files.
-// Usage: quarvel_bench [--runs N] [--jobs guests,desk,board,start,checkin,stations]
+// Usage: quarvel_bench [--runs N]
+//                      [--jobs guests,desk,board,start,checkin,stations,linecost,desks]
 //                      [--guests 1000,10000,100000] [--desk 1000,10000,100000] [--rooms 200]
-//                      [--stays 50000]
+//                      [--stays 50000] [--desks 6,10]
 //                      [--board-rooms 200,1000] [--stations 6] [--seconds 90]
 #include <QApplication>
 #include <QCommandLineParser>
@@ -81,6 +82,12 @@ int main(int argc, char** argv) {
                     QStringLiteral("n")});
     args.addOption({QStringLiteral("folder"), QStringLiteral("The workstation's data folder."),
                     QStringLiteral("path")});
+    args.addOption({QStringLiteral("desks"),
+                    QStringLiteral("Desks (processes) of the desks job, comma-separated."),
+                    QStringLiteral("list"), QStringLiteral("6,10")});
+    // The desks job starts this program once per desk with these.
+    args.addOption(
+        {QStringLiteral("desk-worker"), QStringLiteral("Runs one desk."), QStringLiteral("n")});
     args.process(app);
 
     qv::dlg::setHost(std::make_unique<qv::dlg::ScriptedDialogHost>());
@@ -90,6 +97,11 @@ int main(int argc, char** argv) {
                                     args.value(QStringLiteral("seconds")).toInt(),
                                     args.value(QStringLiteral("rooms")).toInt(),
                                     args.value(QStringLiteral("stations")).toInt());
+    if (args.isSet(QStringLiteral("desk-worker")))
+        return bench::raceWorker(args.value(QStringLiteral("desk-worker")).toInt(),
+                                 args.value(QStringLiteral("folder")),
+                                 args.value(QStringLiteral("seconds")).toInt(),
+                                 args.value(QStringLiteral("rooms")).toInt());
     bench::Runner runner(std::max(3, args.value(QStringLiteral("runs")).toInt()),
                          args.value(QStringLiteral("only")));
     const QStringList jobs =
@@ -120,6 +132,11 @@ int main(int argc, char** argv) {
             bench::startJobs(
                 runner,
                 bench::DataShape{boardGuests, args.value(QStringLiteral("rooms")).toInt(), stays});
+        if (jobs.contains(QStringLiteral("linecost")))
+            onDataFile(runner, {200, 0, 0}, bench::lineCostJobs);
+        if (jobs.contains(QStringLiteral("desks")))
+            for (int desks : numbers(args.value(QStringLiteral("desks"))))
+                bench::raceJobs(desks, args.value(QStringLiteral("seconds")).toInt());
         if (jobs.contains(QStringLiteral("stations")))
             bench::stationJobs(
                 bench::DataShape{boardGuests, args.value(QStringLiteral("rooms")).toInt(), 0},

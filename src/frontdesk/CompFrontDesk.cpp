@@ -10,6 +10,7 @@
 #include "data/network/DMNetwork.h"
 #include "data/registers/DMRegisters.h"
 #include "frontdesk/stays/RoomState.h"
+#include "frontdesk/stays/StayLedger.h"
 #include "frontdesk/windows/AmountEdit.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
@@ -175,9 +176,10 @@ void CompFrontDesk::CancelarExecute() {
             qv::db::Connection& c = dm().IBD.connection();
             qv::db::Transaction t(c);
             // The board may be older than the room: only the stay the room still holds goes.
-            if (rooms::stayIn(c, b.room) != b.stay) {
+            const auto now = ledger::stayState(c, b.stay, b.room);
+            if (now != ledger::StayState::Open) {
                 t.rollback();
-                qv::part<CompUi>().MsgNotOcup();
+                MessageDlgTraduz(DMFrontDesk::stayChangedMessage(now), mtInformation, mbOKOnly);
                 return;
             }
             desk().cancelStay(b.stay);
@@ -204,7 +206,26 @@ void CompFrontDesk::LimpezaExecute() {
         const bool yes = MessageDlgTraduz(question, mtConfirmation, mbYesNo) == mrYes;
         qv::db::Connection& c = dm().IBD.connection();
         qv::db::Transaction t(c);
-        if (yes) rooms::setCleaning(c, b.room, !cleaning);
+        if (yes) {
+            // What the question rested on, read again: the room's stay and its indicator.
+            QString changed;
+            if (!b.stay.isEmpty())
+                changed = DMFrontDesk::stayChangedMessage(ledger::stayState(c, b.stay, b.room));
+            const bool cleaningNow =
+                c.scalar(QStringLiteral("SELECT APA_MANUTENCAO FROM APARTAMENTO"
+                                        " WHERE APA_CODAPARTAMENTO = ?"),
+                         {b.room})
+                    .toInt() == 1;
+            if (changed.isEmpty() && cleaningNow != cleaning)
+                changed = lang(QStringLiteral(
+                    "O indicador de limpeza deste apartamento foi alterado em outra estação."));
+            if (!changed.isEmpty()) {
+                t.rollback();
+                MessageDlgTraduz(changed, mtInformation, mbOKOnly);
+                return;
+            }
+            rooms::setCleaning(c, b.room, !cleaning);
+        }
         qv::part<DMNetwork>().RedeAvisaEstacoes();  // also after No
         t.commit();
     });

@@ -10,6 +10,7 @@
 #include "finance/stock/BarEdit.h"
 #include "frontdesk/stays/AmountEdits.h"
 #include "frontdesk/stays/Instant.h"
+#include "frontdesk/stays/StayLedger.h"
 #include "frontdesk/stays/StayTotals.h"
 #include "platform/system/Part.h"
 
@@ -34,6 +35,10 @@ public:
 private:
     QString m_message;
 };
+
+// A take-over undone inside the caller's transaction: the companions the stay's provisional key
+// `key` took from the reservation go back to it, and the copies of its lines go.
+void giveBackReservation(qv::db::Connection& c, const QString& key, const QString& reserva);
 
 // The room selected on the room board (the current row of TDM.MQryTBRecep).
 struct BoardRoom {
@@ -253,9 +258,28 @@ public:
     // The line of an automatic exit the stock window changed (quantity) or deleted, and its
     // stay's consumption total, inside the caller's transaction.
     void OperBar(qint64 barControle, double quantidade, bool excluir);
-    // An open stay's consumption total from its lines, through the totals engine, with every
-    // total that follows it; inside the caller's transaction. A closed stay keeps its totals.
+    // An open stay's totals from its lines (storeLineTotals), inside the caller's transaction; a
+    // closed stay keeps its billed totals.
     void StoreBarTotal(const QString& stay);
+
+    // ---- what a write of a stay's line rests on (frontdesk/charges/ChargeRules.cpp)
+    // The stay the editing context read: its code, whether it was open and the room holding it
+    // then. None while the context is a reservation or a stay not saved yet.
+    struct StayAsRead {
+        QString stay;
+        bool open = true;
+        QString room;
+    };
+    std::optional<StayAsRead> stayAsRead() const;
+    // Inside the rule's transaction of a line of `stay` (ds): the stay is still as the window read
+    // it (open and held by its room, or closed and still there). Otherwise the transaction is
+    // rolled back, the user is told what changed and the write stops (qv::db::abort).
+    void checkStayAsRead(qv::db::Dataset& ds, const QString& stay);
+    // What another workstation did to a stay, as the user is told it; empty for an open stay.
+    static QString stayChangedMessage(qv::frontdesk::ledger::StayState now);
+    // The stay's totals from its lines, stored inside the line's transaction; the windows of this
+    // workstation on that stay take the stored values.
+    void storeLineTotals(const QString& stay);
 
     // Which list of PAGPEND is shown: the advances (true) or the pending items (false); none
     // outside those windows (a new line is then pending).
@@ -275,6 +299,8 @@ private:
     // CODRESERVA) written into the line being saved.
     void lineOwner(qv::db::Dataset& ds);
     void lineAudit(qv::db::Dataset& ds, bool deleted);
+    // After a line's delete, before its commit: the stay's totals (a failure rolls all back).
+    void deletedLineTotals(qv::db::Dataset& ds);
     static void dropCharges(Charges* c);
     Charges* m_charges = nullptr;
 
@@ -321,14 +347,18 @@ public:
     // kept as lines, the totals recomputed, the rooms holding the stay freed; the transaction
     // the after-post rule commits with the audit line and the notices.
     void TBFechEntrBeforePost();
-    // After an abandoned closing: each total the check-out window recomputed is stored into the
-    // open stay's own column, then its grand total and amount due follow; ENT_TOTALPAGO stays.
-    // One transaction with the notices. A closed stay is left alone.
+    // After an abandoned closing that recomputed totals (`kept`): the open stay's totals stored
+    // from its lines through the engine; ENT_TOTALPAGO stays. One transaction with the notices.
+    // A closed stay is left alone.
     void storeKeptTotals(const QString& stay,
                          const QVector<QPair<qv::frontdesk::StayField, double>>& kept);
     // Run between a stay's validation and its save's transaction, where another workstation may
     // take the room meanwhile (tests let one do so).
     std::function<void()> BeforeStayLock;
+    // The record of the twin takes what another workstation stored into its row since it was
+    // read (its own edits kept where the row did not change), then its totals follow; so that
+    // the window's next save meets the row as it is.
+    void adoptStoredRow(qv::frontdesk::StayTwin twin);
 
 private:
     void bindClosingRules();

@@ -23,9 +23,8 @@ protected:
     virtual ~ConsumptionLink() = default;
 };
 
-// The stay rules and totals: an open stay's consumption total (ENT_TOTALBAR) stored again from
-// its lines, with every total that follows it, inside the caller's transaction. A closed stay
-// keeps its billed totals.
+// The stay rules and totals: an open stay's totals stored again from its lines through the
+// totals engine, inside the caller's transaction; a closed stay keeps its billed totals.
 class StayBarTotal : public qv::Part<StayBarTotal> {
 public:
     virtual void StoreBarTotal(const QString& stay) = 0;

@@ -193,29 +193,10 @@ void followLine(qv::db::Connection& c, qint64 barControle, double quantidade, bo
     storeBarTotal(c, stay.toString());
 }
 
-void storeBarTotal(qv::db::Connection& c, const QString& stay) {
-    if (qv::hasPart<qv::finance::StayBarTotal>()) {
+void storeBarTotal(qv::db::Connection& /*c*/, const QString& stay) {
+    // A stay's totals are the front desk's: stored through its totals engine, never here.
+    if (qv::hasPart<qv::finance::StayBarTotal>())
         qv::part<qv::finance::StayBarTotal>().StoreBarTotal(stay);
-        return;
-    }
-    const QVariant old =
-        c.scalar(QStringLiteral("SELECT COALESCE(ENT_TOTALBAR, 0) FROM ENTRAHOSPEDE"
-                                " WHERE ENT_CODENTRADA = ? AND ENT_HORASAIDA IS NULL"),
-                 {stay});
-    if (old.isNull()) return;
-    const double sum =
-        c.scalar(QStringLiteral(
-                     "SELECT COALESCE(SUM(BAR_VALORTOTAL), 0) FROM BAR WHERE BAR_CODENTRADA = ?"),
-                 {stay})
-            .toDouble();
-    // Money with four decimals, as the stay keeps its totals.
-    const double total = std::round(sum * 1e4) / 1e4;
-    const double change = total - old.toDouble();
-    c.exec(QStringLiteral("UPDATE ENTRAHOSPEDE SET ENT_TOTALBAR = ?,"
-                          " ENT_TOTALGERAL = COALESCE(ENT_TOTALGERAL, 0) + ?,"
-                          " ENT_PENDENCIAS = COALESCE(ENT_PENDENCIAS, 0) + ?"
-                          " WHERE ENT_CODENTRADA = ?"),
-           {total, change, change, stay});
 }
 
 }  // namespace qv::stock

@@ -69,8 +69,8 @@ void deleteExit(qv::db::Connection& c, qint64 barControle);
 // The line of an automatic exit follows the exit: deleted, or given the exit's quantity and the
 // matching value; its stay's consumption total is stored again.
 void followLine(qv::db::Connection& c, qint64 barControle, double quantidade, bool excluir);
-// An open stay's consumption total (ENT_TOTALBAR) stored again from its lines, the totals that
-// add it moving with it; a closed stay keeps its billed totals.
+// An open stay's totals stored again from its lines, through the front desk's door (its totals
+// engine); a closed stay keeps its billed totals; nothing while no front desk is installed.
 void storeBarTotal(qv::db::Connection& c, const QString& stay);
 
 }  // namespace qv::stock

@@ -6,12 +6,14 @@
 #include "frontdesk/DMFrontDesk.h"
 #include "frontdesk/DeskParts.h"
 #include "frontdesk/stays/RoomState.h"
+#include "frontdesk/stays/StayLedger.h"
 #include "platform/db/OpenScope.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/system/Clock.h"
 #include "ui/CompUi.h"
 #include "ui/MainWindowLink.h"
 #include "ui/OperationGate.h"
+#include "ui/Traduz.h"
 #include "ui/Translate.h"
 #include "windows/records/CompRecords.h"
 
@@ -134,6 +136,12 @@ void CompFrontDesk::linesOfStay(const BoardRoom& room, LineKind kind) {
         qv::part<CompUi>().MsgNotOcup();
         return;
     }
+    // The board may be older than the stay.
+    const auto now = ledger::stayState(dm().IBD.connection(), room.stay, room.room);
+    if (now != ledger::StayState::Open) {
+        MessageDlgTraduz(DMFrontDesk::stayChangedMessage(now), mtInformation, mbOKOnly);
+        return;
+    }
     Dataset& e = dm().TBEntr;
     if (!e.active()) {
         // An occupied room's stay is open: the open stays alone are read (by their index), so
@@ -147,30 +155,21 @@ void CompFrontDesk::linesOfStay(const BoardRoom& room, LineKind kind) {
         qv::part<CompUi>().MsgNotOcup();
         return;
     }
+    // Each line stores the stay's totals as it is saved; closing the window writes nothing.
     switch (kind) {
         case LineKind::Consumo:
-            AbreLinhas(kind);
-            desk().CalcBarProcess();
-            break;
         case LineKind::Ligacoes:
             AbreLinhas(kind);
-            desk().CalcLigProcess();
             break;
         case LineKind::DescAcres:
             AbreLinhas(kind, stayFilter("CODENTRADA", room.stay));
-            desk().CalcAcreDescProcess();
             break;
         case LineKind::Pendencias:
         case LineKind::Adiantamento:
             AbreLinhas(kind, (kind == LineKind::Pendencias ? kPendingFilter : kAdvanceFilter) +
                                  QStringLiteral(" AND ") + stayFilter("CODENTRADA", room.stay));
-            // A line can move between the two lists.
-            desk().CalcPagPendProcess();
-            desk().CalcPagAdiantProcess();
             break;
     }
-    // The stay's record saves the totals through its rules.
-    if (e.isEditing()) e.post();
 }
 
 void CompFrontDesk::LigacoesExecute() {

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "data/DMData.h"
 #include "data/registers/DMRegisters.h"
@@ -14,6 +15,7 @@
 #include "frontdesk/DMFrontDesk.h"
 #include "frontdesk/DMFrontDeskPrivate.h"
 #include "frontdesk/charges/ChargeLines.h"
+#include "frontdesk/stays/StayLedger.h"
 #include "platform/db/Connection.h"
 #include "platform/db/OpenScope.h"
 #include "platform/format/Format.h"
@@ -77,6 +79,11 @@ std::optional<double> salePrice(const QString& product) {
     return v.toDouble();
 }
 
+// A stay saved (not a provisional key of a record being typed).
+bool savedStay(const QString& stay) {
+    return !stay.isEmpty() && !stay.startsWith(QLatin1Char('~'));
+}
+
 }  // namespace
 
 qint64 qv::frontdesk::charges::nextNumber(qv::db::Connection& c, LineKind kind) {
@@ -115,6 +122,7 @@ private:
 struct DMFrontDesk::Charges {
     std::optional<bool> advances;
     bool inserting = false;  // the line being posted is new
+    QString deletedStay;     // the stay of the line being deleted
     std::unique_ptr<ChargeDoors> doors;
 };
 
@@ -134,6 +142,100 @@ QString DMFrontDesk::chargeStay() const {
     if (dm().TBEntr.active() || dm().TBFechEntr.active()) return {};
     const auto room = boardRoom();
     return room ? room->stay : QString();
+}
+
+QString DMFrontDesk::stayChangedMessage(ledger::StayState now) {
+    switch (now) {
+        case ledger::StayState::Closed:
+            return lang(QStringLiteral("Esta hospedagem foi encerrada em outra estação."));
+        case ledger::StayState::Gone:
+            return lang(QStringLiteral("Esta hospedagem foi cancelada em outra estação."));
+        case ledger::StayState::Elsewhere:
+            return lang(QStringLiteral("Esta hospedagem mudou de apartamento em outra estação."));
+        case ledger::StayState::Open:
+            break;
+    }
+    return {};
+}
+
+std::optional<DMFrontDesk::StayAsRead> DMFrontDesk::stayAsRead() const {
+    const QString ctx = RetornaTipoCheck();
+    const auto old = [](const Dataset& ds, const char* column) {
+        return ds.field(QLatin1String(column)).oldValue();
+    };
+    if (ctx == QLatin1String("fechamento")) {
+        const Dataset& f = dm().TBFechEntr;
+        if (f.isEmpty()) return std::nullopt;
+        return StayAsRead{old(f, "ENT_CODENTRADA").toString(), old(f, "ENT_HORASAIDA").isNull(),
+                          old(f, "ENT_CODAPARTAMENTO").toString()};
+    }
+    if (ctx == QLatin1String("entrada")) {
+        const Dataset& e = dm().TBEntr;
+        if (e.isEmpty() || e.state() == DataSetState::Insert) return std::nullopt;
+        return StayAsRead{old(e, "ENT_CODENTRADA").toString(), true,
+                          old(e, "ENT_CODAPARTAMENTO").toString()};
+    }
+    if (!ctx.isEmpty()) return std::nullopt;
+    const auto room = boardRoom();
+    if (!room || room->stay.isEmpty()) return std::nullopt;
+    return StayAsRead{room->stay, true, room->room};
+}
+
+void DMFrontDesk::checkStayAsRead(Dataset& ds, const QString& stay) {
+    if (!savedStay(stay)) return;
+    const std::optional<StayAsRead> read = stayAsRead();
+    // A line of another stay than the window's: only that it still exists open or closed.
+    const bool same = read && read->stay == stay;
+    const ledger::StayState now =
+        ledger::stayState(connection(), stay, same && read->open ? read->room : QString());
+    QString message;
+    if (same && read->open)
+        message = stayChangedMessage(now);
+    else if (now == ledger::StayState::Gone)
+        message = stayChangedMessage(now);
+    if (message.isEmpty()) return;
+    regras().DesfazRegra(ds);
+    notify(message);
+    qv::db::abort();
+}
+
+void DMFrontDesk::storeLineTotals(const QString& stay) {
+    if (!savedStay(stay)) return;
+    const QDateTime now = qv::sys::Clock::now();
+    const auto out = ledger::storeStayTotals(
+        connection(), stay, {now.date().toJulianDay(), now.time().msecsSinceStartOfDay()});
+    if (!out || out->changed.isEmpty()) return;
+    // This workstation's own windows on the stay take what was stored.
+    for (const StayTwin twin : {StayTwin::Entrada, StayTwin::Fechamento}) {
+        Dataset& ds = dataset(twin);
+        if (!ds.active() || ds.isEmpty() || ds.state() == DataSetState::Insert ||
+            ds.field(QStringLiteral("ENT_CODENTRADA")).oldValue().toString() != stay)
+            continue;
+        const StayTwin stored = ds.field(QStringLiteral("ENT_HORASAIDA")).oldValue().isNull()
+                                    ? StayTwin::Entrada
+                                    : StayTwin::Fechamento;
+        const bool editing = ds.isEditing();
+        {
+            const internal::Quiet quiet(d(), twin);
+            for (const StayField f : out->changed)
+                ds.adoptStored(stayColumn(stored, f), out->record.variant(f));
+        }
+        if (editing) recomputeTotals(twin);
+    }
+}
+
+void DMFrontDesk::deletedLineTotals(Dataset& ds) {
+    const QString stay = std::exchange(m_charges->deletedStay, QString());
+    try {
+        storeLineTotals(stay);
+    } catch (...) {
+        regras().DesfazRegra(ds);
+        try {
+            ds.refresh();
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 // ------------------------------------------------------------------------------------------
@@ -178,6 +280,7 @@ void DMFrontDesk::TBLigBeforePost() {
     regras().IniciaRegra(l);
     const QString stay = chargeStay();
     if (!stay.isEmpty()) l.field(QStringLiteral("LIG_CODENTRADA")).setAsString(stay);
+    checkStayAsRead(l, l.field(QStringLiteral("LIG_CODENTRADA")).asString());
     Field& controle = l.field(QStringLiteral("LIG_CONTROLE"));
     if (controle.isNull())
         controle.setAsLargeInt(charges::nextNumber(connection(), LineKind::Ligacoes));
@@ -265,6 +368,7 @@ void DMFrontDesk::TBBarBeforePost() {
     regras().IniciaRegra(b);
     const QString stay = chargeStay();
     if (!stay.isEmpty()) b.field(kBarEntrada).setAsString(stay);
+    checkStayAsRead(b, b.field(kBarEntrada).asString());
     Field& controle = b.field(kBarControle);
     if (controle.isNull())
         controle.setAsLargeInt(charges::nextNumber(connection(), LineKind::Consumo));
@@ -279,11 +383,14 @@ void DMFrontDesk::TBBarAfterPost() {
         edit.clear();
     }
     m_charges->inserting = false;
+    storeLineTotals(dm().TBBar.field(kBarEntrada).asString());
 }
 
 void DMFrontDesk::TBBarBeforeDelete() {
     Dataset& b = dm().TBBar;
     regras().IniciaRegra(b);
+    checkStayAsRead(b, b.field(kBarEntrada).asString());
+    m_charges->deletedStay = b.field(kBarEntrada).asString();
     if (!barEdit().fromStock()) OperEstoq(QStringLiteral("Excluir"));
     if (dm().CtrlUserActive)
         auditLine(lang(QStringLiteral(
@@ -333,42 +440,9 @@ void DMFrontDesk::OperBar(qint64 barControle, double quantidade, bool excluir) {
 }
 
 void DMFrontDesk::StoreBarTotal(const QString& stay) {
-    qv::db::Connection& c = connection();
-    qv::db::Statement st(c, QStringLiteral("SELECT * FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = ?"
-                                           " AND ENT_HORASAIDA IS NULL"));
-    st.bind(1, stay);
-    if (!st.step()) return;  // a closed stay keeps its billed totals
-    const auto column = [&st](const QString& name) {
-        for (int i = 0; i < st.columnCount(); ++i)
-            if (st.columnName(i).compare(name, Qt::CaseInsensitive) == 0) return st.value(i);
-        return QVariant();
-    };
-    StayTotalsInput in;
-    in.twin = StayTwin::Entrada;
-    in.record = StayRecord::read(StayTwin::Entrada, column);
-    in.package = internal::packageOf(column(QStringLiteral("ENT_CODAPARTAMENTO")).toString(),
-                                     column(QStringLiteral("ENT_CODPACOTE")))
-                     .second;
-    const QDateTime now = qv::sys::Clock::now();
-    in.now = {now.date().toJulianDay(), now.time().msecsSinceStartOfDay()};
-    in.changed = StayField::TotalBar;
-    st.reset();
-    in.record.set(StayField::TotalBar, lineSum(StayTwin::Entrada, stay, LineKind::Consumo).total);
-    StayTotals out = computeStayTotals(in);
-    // The total itself, even when the stored one was already right.
-    if (!out.changed.contains(StayField::TotalBar)) out.changed.prepend(StayField::TotalBar);
-    QStringList sets;
-    QVariantList values;
-    for (const StayField f : out.changed) {
-        const QString col = stayColumn(StayTwin::Entrada, f);
-        if (col.isEmpty()) continue;
-        sets << col + QStringLiteral(" = ?");
-        values << out.record.variant(f);
-    }
-    values << stay;
-    c.exec(QStringLiteral("UPDATE ENTRAHOSPEDE SET ") + sets.join(QStringLiteral(", ")) +
-               QStringLiteral(" WHERE ENT_CODENTRADA = ?"),
-           values);
+    // From the stock side a closed stay keeps its billed totals.
+    if (ledger::stayState(connection(), stay) == ledger::StayState::Closed) return;
+    storeLineTotals(stay);
     Dataset& e = dm().TBEntr;
     if (e.active() && !e.isEditing()) e.refresh();
 }
@@ -424,6 +498,7 @@ void DMFrontDesk::TBAcreDescBeforePost() {
     if (notPositive(valor)) valor.clear();
     regras().IniciaRegra(a);
     lineOwner(a);
+    checkStayAsRead(a, a.field(QStringLiteral("CODENTRADA")).asString());
 }
 
 void DMFrontDesk::TBPagPendNewRecord() {
@@ -476,6 +551,7 @@ void DMFrontDesk::TBPagPendBeforePost() {
             lang(QStringLiteral("Este registro foi transferido para listagem de adiantamentos!")));
     regras().IniciaRegra(p);
     lineOwner(p);
+    checkStayAsRead(p, p.field(QStringLiteral("CODENTRADA")).asString());
 }
 
 void DMFrontDesk::TBPagPendCalcFields(Dataset& ds) {
@@ -514,6 +590,29 @@ void DMFrontDesk::BindChargeRules() {
     l.onNewRecord = [this](Dataset&) { TBLigNewRecord(); };
     l.beforePost = beforeRule(r, [this](Dataset&) { TBLigBeforePost(); });
     l.beforeCancel = [&r](Dataset& d) { r.DesfazRegra(d); };
+    // The stay's totals go with the call, before the register rule's audit line and commit.
+    l.afterPost = [this, &r, audited = l.afterPost](Dataset& d) {
+        try {
+            storeLineTotals(d.field(QStringLiteral("LIG_CODENTRADA")).asString());
+        } catch (...) {
+            r.DesfazRegra(d);
+            throw;
+        }
+        if (audited) audited(d);
+    };
+    l.beforeDelete = [this, &r, rule = l.beforeDelete](Dataset& d) {
+        // The register rule opens the transaction and writes the audit line.
+        if (rule)
+            rule(d);
+        else
+            r.IniciaRegra(d);
+        checkStayAsRead(d, d.field(QStringLiteral("LIG_CODENTRADA")).asString());
+        m_charges->deletedStay = d.field(QStringLiteral("LIG_CODENTRADA")).asString();
+    };
+    l.afterDelete = [this, committed = l.afterDelete](Dataset& d) {
+        deletedLineTotals(d);
+        if (committed) committed(d);
+    };
 
     // consumption
     Dataset& b = m.TBBar;
@@ -563,9 +662,11 @@ void DMFrontDesk::BindChargeRules() {
         }
         if (audited) audited(d);
         if (m.TBProd.active() && !m.TBProd.isEditing()) m.TBProd.refresh();
+        if (m.TBEntr.active() && !m.TBEntr.isEditing()) m.TBEntr.refresh();
     };
     b.beforeDelete = beforeRule(r, [this](Dataset&) { TBBarBeforeDelete(); });
     b.afterDelete = [this, &m, h = r.TBResAfterDeleteHandler()](Dataset& d) {
+        deletedLineTotals(d);
         h(d);
         if (m.TBProd.active() && !m.TBProd.isEditing()) m.TBProd.refresh();
     };
@@ -608,12 +709,20 @@ void DMFrontDesk::BindChargeRules() {
     p.beforePost = beforeRule(r, [this](Dataset&) { TBPagPendBeforePost(); });
 
     for (Dataset* ds : {&a, &p}) {
-        ds->afterPost = afterRule(r, [this](Dataset& d) { lineAudit(d, false); });
+        ds->afterPost = afterRule(r, [this](Dataset& d) {
+            lineAudit(d, false);
+            storeLineTotals(d.field(QStringLiteral("CODENTRADA")).asString());
+        });
         ds->beforeDelete = beforeRule(r, [this, &r](Dataset& d) {
             r.IniciaRegra(d);
+            checkStayAsRead(d, d.field(QStringLiteral("CODENTRADA")).asString());
+            m_charges->deletedStay = d.field(QStringLiteral("CODENTRADA")).asString();
             lineAudit(d, true);
         });
-        ds->afterDelete = r.TBResAfterDeleteHandler();
+        ds->afterDelete = [this, h = r.TBResAfterDeleteHandler()](Dataset& d) {
+            deletedLineTotals(d);
+            h(d);
+        };
         ds->beforeCancel = [&r](Dataset& d) { r.DesfazRegra(d); };
     }
 }

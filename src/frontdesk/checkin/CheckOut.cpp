@@ -15,6 +15,7 @@
 #include "frontdesk/DMFrontDesk.h"
 #include "frontdesk/DeskParts.h"
 #include "frontdesk/stays/RoomState.h"
+#include "frontdesk/stays/StayLedger.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/OpenScope.h"
@@ -193,6 +194,17 @@ void CompFrontDesk::checkOut(const BoardRoom& b) {
             qv::part<CompUi>().MsgNotOcup();
             return;
         }
+        // The board may be older than the stay: one closed or moved meanwhile is not closed
+        // (again) from it.
+        const auto state = ledger::stayState(data.IBD.connection(), b.stay, b.room);
+        if (state != ledger::StayState::Open ||
+            !f.field(QStringLiteral("ENT_HORASAIDA")).oldValue().isNull()) {
+            MessageDlgTraduz(DMFrontDesk::stayChangedMessage(state == ledger::StayState::Open
+                                                                 ? ledger::StayState::Closed
+                                                                 : state),
+                             mtInformation, mbOKOnly);
+            return;
+        }
         LocalizaApartPacoteFech();
         // The exit is the moment the window opened.
         const QDateTime now = qv::sys::Clock::now();
@@ -200,12 +212,16 @@ void CompFrontDesk::checkOut(const BoardRoom& b) {
         f.field(QStringLiteral("ENT_HORASAIDA")).setAsTime(now.time());
         desk().CalcEdit();
         records().ExecuteRecordView(QStringLiteral("EditRegFechEntr"));
+        // Saved here: the window's record posted (a refused save leaves it being edited).
+        const bool posted = f.active() && !f.isEditing() && !f.isEmpty() &&
+                            f.field(QStringLiteral("ENT_CODENTRADA")).asString() == b.stay &&
+                            !f.field(QStringLiteral("ENT_HORASAIDA")).isNull();
         if (f.isEditing()) f.cancel();
-        saved = !data.IBD.connection()
-                     .scalar(QStringLiteral("SELECT ENT_HORASAIDA FROM ENTRAHOSPEDE"
-                                            " WHERE ENT_CODENTRADA = ?"),
-                             {b.stay})
-                     .isNull();
+        saved = posted && !data.IBD.connection()
+                               .scalar(QStringLiteral("SELECT ENT_HORASAIDA FROM ENTRAHOSPEDE"
+                                                      " WHERE ENT_CODENTRADA = ?"),
+                                       {b.stay})
+                               .isNull();
     }
     if (saved) {
         qv::part<CompReports>().RelatGeralRecepOPC();

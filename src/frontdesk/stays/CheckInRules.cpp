@@ -7,9 +7,12 @@
 #include "frontdesk/DMFrontDesk.h"
 #include "frontdesk/DMFrontDeskPrivate.h"
 #include "frontdesk/stays/RoomState.h"
+#include "frontdesk/stays/StayLedger.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/format/Format.h"
 #include "platform/system/Clock.h"
+#include "ui/Traduz.h"
 #include "ui/Translate.h"
 
 using qv::db::Dataset;
@@ -69,6 +72,8 @@ void DMFrontDesk::takeOverReservation(const QString& reserva) {
     // re-keys them, abandoning gives the companions back and deletes the copies.
     qv::db::Transaction t(c);
     const QVariantList p{key, reserva};
+    // Taken over again in the same window: each line is copied once.
+    giveBackReservation(c, key, reserva);
     // Companions another workstation's window already took over stay with it.
     c.exec(QStringLiteral("UPDATE ACOMPANHANTES SET ACO_CODENTRADA = ? WHERE ACO_CODRESERVA = ?"
                           " AND COALESCE(ACO_CODENTRADA, '') = ''"),
@@ -104,70 +109,91 @@ void DMFrontDesk::TBFechEntrBeforePost() {
         told(lang(QStringLiteral("A data e a hora de saída não podem ser anteriores à entrada.")));
         qv::db::abort();
     }
-    qv::part<DMRegisters>().IniciaRegra(f);
+    DMRegisters& regras = qv::part<DMRegisters>();
+    regras.IniciaRegra(f);
+    qv::db::Connection& c = dm().IBD.connection();
     const QString code = text(f, QStringLiteral("ENT_CODENTRADA"));
+    // What the window rests on, read again: a check-out closes a stay still open in its room; a
+    // past closing edited later needs its stay still there.
+    const bool checkOut = f.field(QStringLiteral("ENT_HORASAIDA")).oldValue().isNull();
+    const ledger::StayState now = ledger::stayState(
+        c, code,
+        checkOut ? f.field(QStringLiteral("ENT_CODAPARTAMENTO")).oldValue().toString() : QString());
+    if (now == ledger::StayState::Gone || (checkOut && now != ledger::StayState::Open)) {
+        regras.DesfazRegra(f);
+        told(stayChangedMessage(now));
+        qv::db::abort();
+    }
+    // The figures the lines drive are taken from the lines as they are now: a line another
+    // workstation added since the window opened is billed, and a grand total that moved stops
+    // the save with the new total shown.
+    const double shown = f.field(QStringLiteral("ENT_TOTALGERAL")).asFloat();
     syncTypedTotals(StayTwin::Fechamento, code);
+    // Consumption and calls whose lines moved since the window read the stay.
+    const ledger::LineTotals lines = ledger::lineTotals(c, code);
+    for (const auto& [field, sum] : {std::pair{StayField::TotalBar, lines.bar},
+                                     std::pair{StayField::TotalLigacao, lines.calls}}) {
+        const qv::db::Field& stored = f.field(stayColumn(StayTwin::Fechamento, field));
+        if (!qv::fmt::sameCents(stored.oldValue().toDouble(), sum))
+            quietSet(StayTwin::Fechamento, stored.fieldName(), sum);
+    }
     recomputeTotals(StayTwin::Fechamento);
+    const double total = f.field(QStringLiteral("ENT_TOTALGERAL")).asFloat();
+    if (checkOut && !qv::fmt::sameCents(total, shown)) {
+        regras.DesfazRegra(f);
+        adoptStoredRow(StayTwin::Fechamento);
+        told(lang(QStringLiteral("Outra estação lançou valores nesta hospedagem; o total geral "
+                                 "passou a ser ")) +
+             qv::fmt::formatCurrency(total) +
+             lang(QStringLiteral(". Confira o fechamento e grave novamente.")));
+        qv::db::abort();
+    }
     // Only a room that still holds this stay: a past closing edited later frees nothing.
-    rooms::freeRoomsOf(dm().IBD.connection(), code);
+    rooms::freeRoomsOf(c, code);
 }
 
 void DMFrontDesk::storeKeptTotals(const QString& stay,
                                   const QVector<QPair<StayField, double>>& kept) {
     if (stay.isEmpty() || kept.isEmpty()) return;
+    // The totals the window recomputed are those of the lines: stored from the lines themselves,
+    // never from a window's figures. A closed stay is left alone.
     qv::db::Connection& c = dm().IBD.connection();
     qv::db::Transaction t(c);
-    StayTotalsInput in;
-    {
-        qv::db::Statement st(c, QStringLiteral("SELECT * FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = ?"
-                                               " AND ENT_HORASAIDA IS NULL"));
-        st.bind(1, stay);
-        if (!st.step()) return;  // closed meanwhile: its billed totals stay
-        const auto column = [&st](const QString& name) {
-            for (int i = 0; i < st.columnCount(); ++i)
-                if (st.columnName(i).compare(name, Qt::CaseInsensitive) == 0) return st.value(i);
-            return QVariant();
-        };
-        in.twin = StayTwin::Entrada;
-        in.record = StayRecord::read(StayTwin::Entrada, column);
-        in.package = internal::packageOf(column(QStringLiteral("ENT_CODAPARTAMENTO")).toString(),
-                                         column(QStringLiteral("ENT_CODPACOTE")))
-                         .second;
-    }
+    if (ledger::stayState(c, stay) != ledger::StayState::Open) return;
     const QDateTime now = qv::sys::Clock::now();
-    in.now = {now.date().toJulianDay(), now.time().msecsSinceStartOfDay()};
-    for (const auto& [field, value] : kept) in.record.set(field, value);
-    in.changed = kept.last().first;
-    const double paid = in.record.num(StayField::TotalPago);
-    const StayTotals pass = computeStayTotals(in);
-    StayRecord out = pass.record;
-    // The kept totals, what the engine changed with them, the grand total and the amount due;
-    // never the amount paid.
-    QVector<StayField> fields;
-    for (const auto& [field, value] : kept) {
-        fields << field;
-        out.set(field, value);
-    }
-    for (const StayField f : pass.changed)
-        if (!fields.contains(f) && f != StayField::TotalPago &&
-            !stayColumn(StayTwin::Entrada, f).isEmpty())
-            fields << f;
-    for (const StayField f : {StayField::TotalGeral, StayField::Pendencias})
-        if (!fields.contains(f)) fields << f;
-    out.set(StayField::TotalPago, paid);
-    out.set(StayField::Pendencias, out.num(StayField::TotalGeral) - paid);
-    QStringList sets;
-    QVariantList values;
-    for (const StayField f : fields) {
-        sets << stayColumn(StayTwin::Entrada, f) + QStringLiteral(" = ?");
-        values << out.variant(f);
-    }
-    values << stay;
-    c.exec(QStringLiteral("UPDATE ENTRAHOSPEDE SET ") + sets.join(QStringLiteral(", ")) +
-               QStringLiteral(" WHERE ENT_CODENTRADA = ?"),
-           values);
+    const auto out = ledger::storeStayTotals(
+        c, stay, {now.date().toJulianDay(), now.time().msecsSinceStartOfDay()});
+    if (!out || out->changed.isEmpty()) return;
     qv::part<DMNetwork>().RedeAvisaEstacoes();
     t.commit();
+}
+
+void DMFrontDesk::adoptStoredRow(StayTwin twin) {
+    Dataset& ds = dataset(twin);
+    if (!ds.active() || ds.isEmpty() || ds.state() == qv::db::DataSetState::Insert) return;
+    qv::db::Statement st(dm().IBD.connection(),
+                         QStringLiteral("SELECT * FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = ?"));
+    st.bind(1, ds.field(QStringLiteral("ENT_CODENTRADA")).oldValue());
+    if (!st.step()) return;
+    QVector<QPair<QString, QVariant>> changed;
+    for (int i = 0; i < st.columnCount(); ++i) {
+        const qv::db::Field* f = ds.findField(st.columnName(i));
+        if (!f || f->fieldKind() != qv::db::FieldKind::Data) continue;
+        const QVariant now = st.value(i);
+        const QVariant read = f->oldValue();
+        if (now.isNull() && read.isNull()) continue;
+        if (!now.isNull() && !read.isNull() &&
+            (now.toString() == read.toString() ||
+             (now.typeId() == QMetaType::Double && now.toDouble() == read.toDouble())))
+            continue;
+        changed.append({f->fieldName(), now});
+    }
+    st.reset();
+    {
+        const Quiet quiet(d(), twin);
+        for (const auto& [name, value] : changed) ds.adoptStored(name, value);
+    }
+    recomputeTotals(twin);
 }
 
 void DMFrontDesk::bindClosingRules() {

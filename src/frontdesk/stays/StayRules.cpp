@@ -10,6 +10,7 @@
 #include "frontdesk/DMFrontDeskPrivate.h"
 #include "frontdesk/stays/Clash.h"
 #include "frontdesk/stays/RoomState.h"
+#include "frontdesk/stays/StayLedger.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/OpenScope.h"
@@ -71,6 +72,20 @@ QString occupiedMessage(const QString& stay, const QString& room = {}) {
            lang(QStringLiteral(", e sua data de saída está prevista para ")) + exit +
            lang(QStringLiteral(". Por favor, selecione um apartamento vazio."));
 }
+
+}  // namespace
+
+void qv::frontdesk::giveBackReservation(qv::db::Connection& c, const QString& key,
+                                        const QString& reserva) {
+    const QVariantList p{key, reserva};
+    c.exec(QStringLiteral("UPDATE ACOMPANHANTES SET ACO_CODENTRADA = NULL"
+                          " WHERE ACO_CODENTRADA = ? AND ACO_CODRESERVA = ?"),
+           p);
+    c.exec(QStringLiteral("DELETE FROM ACREDESC WHERE CODENTRADA = ? AND CODRESERVA = ?"), p);
+    c.exec(QStringLiteral("DELETE FROM PAGPEND WHERE CODENTRADA = ? AND CODRESERVA = ?"), p);
+}
+
+namespace {
 
 // Rows linked to a stay under `from` pass to `to`.
 void rekeyStay(qv::db::Connection& c, const QString& from, const QString& to) {
@@ -199,7 +214,33 @@ void DMFrontDesk::TBEntrBeforePost() {
         st.bind(1, reserva);
         const bool same = st.step() && st.value(0).toString() == text(e, kCodHosp) &&
                           st.value(1).toString() == text(e, kCodApart);
-        if (!same) quietSet(StayTwin::Entrada, kCodReserva, QVariant());
+        st.reset();
+        if (!same) {
+            // The reservation gets back what its take-over lent the stay: its companions, and
+            // the copies of its lines go.
+            const QString key = d().key[std::size_t(index(StayTwin::Entrada))];
+            if (!key.isEmpty()) giveBackReservation(c, key, reserva);
+            quietSet(StayTwin::Entrada, kCodReserva, QVariant());
+        }
+    }
+    if (!novo) {
+        // What the window rests on, read again: the stay still there, still open, still in the
+        // room it was read in.
+        const QString own = e.field(kCodEntrada).oldValue().toString();
+        auto now = ledger::stayState(c, own);
+        const bool wasOpen = e.field(QStringLiteral("ENT_HORASAIDA")).oldValue().isNull();
+        if (now == ledger::StayState::Elsewhere) now = ledger::StayState::Open;
+        if (wasOpen && now == ledger::StayState::Open &&
+            c.scalar(QStringLiteral(
+                         "SELECT ENT_CODAPARTAMENTO FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = ?"),
+                     {own})
+                    .toString() != e.field(kCodApart).oldValue().toString())
+            now = ledger::StayState::Elsewhere;
+        if (now == ledger::StayState::Gone || (wasOpen && now != ledger::StayState::Open)) {
+            regras.DesfazRegra(e);
+            told(stayChangedMessage(now));
+            qv::db::abort();
+        }
     }
 
     QString code = text(e, kCodEntrada);

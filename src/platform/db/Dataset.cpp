@@ -1022,6 +1022,21 @@ void Dataset::edit() {
     fire(afterEdit);
 }
 
+void Dataset::adoptStored(const QString& fieldName, const QVariant& value) {
+    checkActive();
+    Field* f = findField(fieldName);
+    if (!f || f->m_kind != FieldKind::Data || f->m_column < 0) return;
+    if (m_cur < 0 || size_t(m_cur) >= m_rows.size() || m_state == DataSetState::Insert) return;
+    ensureLoaded(m_cur);
+    const QVariant stored = Field::toStorage(f->m_type, value, f->m_size);
+    m_rows[size_t(m_cur)].values[f->m_column] = stored;
+    if (isEditing()) {
+        m_buf.values[f->m_column] = stored;
+        calculate(m_buf);
+    }
+    if (!controlsDisabled()) Q_EMIT recordChanged(f);
+}
+
 void Dataset::updateRecord() {
     if (isEditing()) Q_EMIT updateDataRequested();
 }

@@ -133,6 +133,11 @@ public:
     void checkBrowseMode();  // posts pending changes (or cancels when nothing changed)
     void updateRecord();     // asks the data sources for their editors' values
     void refresh();          // reads the records again, keeping the current one
+    // A column of the current record that a write of this workstation's own changed inside the
+    // transaction still open (a total its lines drive): the record as read takes the value, and
+    // so does a record being edited, without its handlers, so that the next save's check of the
+    // row as read does not take that write for another workstation's.
+    void adoptStored(const QString& fieldName, const QVariant& value);
     virtual bool canModify() const { return !m_readOnly; }
     bool readOnly() const { return m_readOnly; }
     void setReadOnly(bool r) { m_readOnly = r; }
