@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "data/DMDataPrivate.h"
+#include "data/Numbering.h"
 #include "data/schema/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -97,10 +98,13 @@ void DMData::ConfigDBExecute() {
                 upgrade = Qry0.active() && !Qry0.isEmpty();
                 Qry0.close();
             }
-            if (upgrade)
+            if (upgrade) {
                 runCreationAndUpgrade(snapshot, false);
-            else
-                CriaIndices();  // a file of this version made before an index was added
+            } else {
+                // A file of this version made before an index or the counters were added.
+                CriaIndices();
+                CriaNumeracao();
+            }
         }
     } catch (...) {
         failure = std::current_exception();
@@ -133,6 +137,7 @@ void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
     if (missing("UNIDMED")) CriaUnidMed();
     AdicionaBCIndex();
     CriaIndices();
+    CriaNumeracao();
     ReconciliaHospedesClientes();
     passos.commit();
 }
@@ -167,7 +172,9 @@ void DMData::CriaIndices() {
         while (st.step()) present << st.value(0).toString().toUpper();
     }
     QStringList wanted;
-    for (const quarvel::schema::IndexDef& d : quarvel::schema::indexDefs()) {
+    const QList<quarvel::schema::IndexDef> defs =
+        quarvel::schema::indexDefs() + qv::numbering::registerIndexes();
+    for (const quarvel::schema::IndexDef& d : defs) {
         if (present.contains(d.name.toUpper())) continue;
         bool complete = true;
         for (const QString& col : d.columns) complete = complete && hasColumn(c, d.table, col);
@@ -182,6 +189,20 @@ void DMData::CriaIndices() {
         indices.commit();
     } catch (const std::exception& e) {
         logFailure(QStringLiteral("CriaIndices"), e, QString());
+    }
+}
+
+void DMData::CriaNumeracao() {
+    qv::db::Connection& c = IBD.connection();
+    if (c.tableExists(QString::fromLatin1(qv::numbering::kCounters))) return;
+    // Like the indexes: a file that cannot take the table now (read-only, busy) opens all the
+    // same, numbers from its highest codes, and gets it at a later start.
+    try {
+        qv::db::Transaction t(c);
+        c.exec(quarvel::schema::numeracaoSql());
+        t.commit();
+    } catch (const std::exception& e) {
+        logFailure(QStringLiteral("CriaNumeracao"), e, QString());
     }
 }
 

@@ -81,9 +81,9 @@ std::optional<double> salePrice(const QString& product) {
 
 qint64 qv::frontdesk::charges::nextNumber(qv::db::Connection& c, LineKind kind) {
     return kind == LineKind::Ligacoes
-               ? DMData::Maximo(c, QStringLiteral("LIG_CONTROLE"), QStringLiteral("LIGACAO"))
+               ? DMData::takeCode(c, QStringLiteral("LIG_CONTROLE"), QStringLiteral("LIGACAO"))
                      .toLongLong()
-               : DMData::Maximo(c, kBarControle, QStringLiteral("BAR")).toLongLong();
+               : DMData::takeCode(c, kBarControle, QStringLiteral("BAR")).toLongLong();
 }
 
 void qv::frontdesk::charges::followLine(qv::db::Connection& c,
@@ -178,8 +178,10 @@ void DMFrontDesk::TBLigBeforePost() {
     regras().IniciaRegra(l);
     const QString stay = chargeStay();
     if (!stay.isEmpty()) l.field(QStringLiteral("LIG_CODENTRADA")).setAsString(stay);
+    // A new call takes its number afresh on every try: one kept from a save that failed may
+    // have been taken by another workstation since.
     Field& controle = l.field(QStringLiteral("LIG_CONTROLE"));
-    if (controle.isNull())
+    if (controle.isNull() || l.state() == DataSetState::Insert)
         controle.setAsLargeInt(charges::nextNumber(connection(), LineKind::Ligacoes));
 }
 
@@ -265,8 +267,9 @@ void DMFrontDesk::TBBarBeforePost() {
     regras().IniciaRegra(b);
     const QString stay = chargeStay();
     if (!stay.isEmpty()) b.field(kBarEntrada).setAsString(stay);
+    // A new line takes its number afresh on every try (see the calls).
     Field& controle = b.field(kBarControle);
-    if (controle.isNull())
+    if (controle.isNull() || b.state() == DataSetState::Insert)
         controle.setAsLargeInt(charges::nextNumber(connection(), LineKind::Consumo));
     m_charges->inserting = b.state() == DataSetState::Insert;
 }
