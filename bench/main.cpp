@@ -1,7 +1,8 @@
 // quarvel_bench: the program's data layer against the bare engine on the same encrypted files.
-// Usage: quarvel_bench [--runs N] [--jobs guests,board,start,checkin,stations]
+// Usage: quarvel_bench [--runs N] [--jobs guests,board,start,checkin,numbering,stations]
 //                      [--guests 1000,10000,100000] [--rooms 200] [--stays 50000]
-//                      [--board-rooms 200,1000] [--stations 6] [--seconds 90]
+//                      [--board-rooms 200,1000] [--lines 1000,10000,100000] [--stations 6]
+//                      [--seconds 90]
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
     args.addOption({QStringLiteral("only"),
                     QStringLiteral("Runs only the jobs whose name holds this text."),
                     QStringLiteral("text")});
+    args.addOption({QStringLiteral("lines"),
+                    QStringLiteral("Past consumption lines of the numbering job, comma-separated."),
+                    QStringLiteral("list"), QStringLiteral("1000,10000,100000")});
     args.addOption({QStringLiteral("stations"),
                     QStringLiteral("Workstations (processes) of the stations job."),
                     QStringLiteral("n"), QStringLiteral("6")});
@@ -111,6 +115,8 @@ int main(int argc, char** argv) {
             bench::startJobs(
                 runner,
                 bench::DataShape{boardGuests, args.value(QStringLiteral("rooms")).toInt(), stays});
+        if (jobs.contains(QStringLiteral("numbering")))
+            bench::numberingJobs(runner, numbers(args.value(QStringLiteral("lines"))));
         if (jobs.contains(QStringLiteral("stations")))
             bench::stationJobs(
                 bench::DataShape{boardGuests, args.value(QStringLiteral("rooms")).toInt(), 0},
