@@ -22,10 +22,15 @@ qint64 heapInUse() {
 namespace {
 double timed(const Side& s, int i) {
     if (s.before) s.before(i);
-    QElapsedTimer t;
-    t.start();
-    s.timed(i);
-    const double ms = double(t.nsecsElapsed()) / 1e6;
+    double ms = 0;
+    if (s.measured) {
+        ms = s.measured(i);
+    } else {
+        QElapsedTimer t;
+        t.start();
+        s.timed(i);
+        ms = double(t.nsecsElapsed()) / 1e6;
+    }
     if (s.after) s.after(i);
     return ms;
 }
@@ -71,6 +76,19 @@ void Runner::printHeader() const {
 void Runner::printSummary() const {
     std::printf("\n%d runs per job, medians; each floor measured interleaved with its job.\n",
                 m_runs);
+    // Growth from the first size a job ran at to its last: the program's median and its ratio.
+    QStringList seen;
+    for (const Result& first : m_results) {
+        if (seen.contains(first.job)) continue;
+        seen << first.job;
+        const Result* last = nullptr;
+        for (const Result& r : m_results)
+            if (r.job == first.job && r.size != first.size) last = &r;
+        if (!last || first.program <= 0 || first.ratio() <= 0) continue;
+        std::printf("growth %-34s %s -> %s: program x%.2f, ratio %.2f -> %.2f\n",
+                    qPrintable(first.job), qPrintable(first.size), qPrintable(last->size),
+                    last->program / first.program, first.ratio(), last->ratio());
+    }
 }
 
 }  // namespace bench

@@ -25,6 +25,9 @@ struct Side {
     std::function<void(int)> timed;
     std::function<void(int)> before = {};
     std::function<void(int)> after = {};
+    // When set, the side times itself and returns its milliseconds (a window from its command
+    // until it is painted, not its closing); `timed` is then not run.
+    std::function<double(int)> measured = {};
 };
 
 class Runner {
@@ -41,6 +44,7 @@ public:
     void setNote(Result& r, const QString& note);
     const std::vector<Result>& results() const { return m_results; }
     void printHeader() const;
+    // Ends with the growth of each job from its first size to its last.
     void printSummary() const;
 
 private:

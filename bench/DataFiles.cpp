@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QStringList>
 #include <QVariantMap>
+#include <stdexcept>
 
 #include "platform/db/Connection.h"
 #include "platform/settings/RegIniCtrl.h"
@@ -13,7 +14,10 @@ namespace bench {
 
 namespace {
 
-const QByteArray kRawKey = "5be1c4a07f3e29d8b6a1c0e9f8d7c6b5a4938271605f4e3d2c1b0a9988776655";
+QByteArray& passphraseOf() {
+    static QByteArray key;
+    return key;
+}
 
 const char* const kFirst[] = {
     "Maria",   "José",     "Ana",      "João",    "Antônio",  "Francisca", "Carlos",  "Paulo",
@@ -111,12 +115,10 @@ QString guestName(int n) {
            pick(kLast, h >> 16);
 }
 
+// The file is keyed as the program keys it: with its own passphrase (no key in the settings).
 DataFolder::DataFolder() {
     QDir(m_dir.path()).mkpath(QStringLiteral("data"));
     activate();
-    qv::settings::RegIniCtrl().writeString(
-        QStringLiteral("Config"), QStringLiteral("DBKey"),
-        QStringLiteral("x'") + QString::fromLatin1(kRawKey) + QLatin1Char('\''));
 }
 
 void DataFolder::activate() const {
@@ -134,11 +136,15 @@ void activateFolder(const QString& root, const QString& station) {
 }
 
 std::unique_ptr<qv::db::Connection> bareConnection(const QString& file, bool mem) {
+    if (passphraseOf().isEmpty()) throw std::runtime_error("no data file made yet: no passphrase");
     qv::db::OpenOptions o;
-    o.key = kRawKey;
-    o.rawKey = true;
+    o.key = passphraseOf();  // derived on every open, as the program's connections are
     o.attachMemory = mem;
     return qv::db::Connection::open(file, o);
+}
+
+void setPassphrase(const QByteArray& key) {
+    passphraseOf() = key;
 }
 
 QString DataFolder::path() const {

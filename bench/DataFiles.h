@@ -19,7 +19,8 @@ struct DataShape {
     QString label() const;
 };
 
-// A data folder with its settings (raw key, station) for the hubs to open.
+// A data folder with its settings (station) for the hubs to open; its file is keyed with the
+// program's own passphrase.
 class DataFolder {
 public:
     DataFolder();
@@ -36,8 +37,10 @@ private:
 void activateFolder(const QString& root, const QString& station);
 
 void fill(qv::db::Connection& c, const DataShape& shape);
-// A connection of the bare engine on a data file (the raw key, no derivation); with mem, the
-// attached in-memory schema too.
+// The program's passphrase, for the bare connections (set once a data file was made).
+void setPassphrase(const QByteArray& key);
+// A connection of the bare engine on a data file, keyed with the program's passphrase (its
+// derivation paid once, when it opens); with mem, the attached in-memory schema too.
 std::unique_ptr<qv::db::Connection> bareConnection(const QString& file, bool mem = false);
 QString guestName(int n);  // the name of guest n, the same on every run
 QString code6(qint64 n);

@@ -30,6 +30,9 @@ struct Context {
 void guestJobs(Context& ctx);
 // A check-in's save that takes over a reservation with two companions and two lines.
 void checkInJobs(Context& ctx);
+// The desk's windows from the command until painted (check-in, check-out, consumption lines, the
+// reservations list) against their widget floors, and another desk's commit during a start.
+void deskJobs(Context& ctx);
 // The room board on the running program: rebuilds with nothing and one room changed, the full
 // recompute, a tick of the board's clock.
 void boardJobs(Runner& run, const DataShape& shape);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Jobs.h"
+#include "data/CompData.h"
 #include "shell/Principal.h"
 #include "shell/Start.h"
 #include "shell/TComponentes.h"
@@ -18,6 +19,7 @@ void makeDataFile(const DataFolder& folder, const DataShape& shape) {
     TDM dm;
     dm.DataModuleCreate();
     if (!dm.IBD.connected()) throw std::runtime_error("the data module did not open its file");
+    setPassphrase(qv::part<CompData>().CryptText(CompData::kCryptDBPassword).toUtf8());
     if (shape.guests > 0 || shape.rooms > 0 || shape.closedStays > 0) {
         QElapsedTimer made;
         made.start();

@@ -1,8 +1,8 @@
 // quarvel_bench: the program's data layer against the bare engine on the same encrypted files.
-// Usage: quarvel_bench [--runs N] [--jobs guests,board,start,checkin,numbering,stations]
-//                      [--guests 1000,10000,100000] [--rooms 200] [--stays 50000]
-//                      [--board-rooms 200,1000] [--lines 1000,10000,100000] [--stations 6]
-//                      [--seconds 90]
+// Usage: quarvel_bench [--runs N] [--jobs guests,desk,board,start,checkin,numbering,stations]
+//                      [--guests 1000,10000,100000] [--desk 1000,10000,100000] [--rooms 200]
+//                      [--stays 50000] [--lines 1000,10000,100000]
+//                      [--board-rooms 200,1000] [--stations 6] [--seconds 90]
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
@@ -46,11 +46,15 @@ int main(int argc, char** argv) {
     args.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs per job."),
                     QStringLiteral("n"), QStringLiteral("21")});
     args.addOption({QStringLiteral("jobs"),
-                    QStringLiteral("Job families, comma-separated: guests, board, start, checkin, "
-                                   "stations."),
+                    QStringLiteral("Job families, comma-separated: guests, desk, board, start, "
+                                   "checkin, stations."),
                     QStringLiteral("list"), QStringLiteral("guests,board,start,checkin,stations")});
     args.addOption({QStringLiteral("guests"),
                     QStringLiteral("Guest counts of the guest jobs, comma-separated."),
+                    QStringLiteral("list"), QStringLiteral("1000,10000,100000")});
+    args.addOption({QStringLiteral("desk"),
+                    QStringLiteral("Rows of history (guests, stays, reservations, lines) of the"
+                                   " desk jobs, comma-separated."),
                     QStringLiteral("list"), QStringLiteral("1000,10000,100000")});
     args.addOption({QStringLiteral("rooms"),
                     QStringLiteral("Rooms of the guest jobs' and the start-up file."),
@@ -108,6 +112,10 @@ int main(int argc, char** argv) {
         if (jobs.contains(QStringLiteral("checkin")))
             onDataFile(runner, {1000, args.value(QStringLiteral("rooms")).toInt(), stays},
                        bench::checkInJobs);
+        if (jobs.contains(QStringLiteral("desk")))
+            for (int rows : numbers(args.value(QStringLiteral("desk"))))
+                onDataFile(runner, {rows, args.value(QStringLiteral("rooms")).toInt(), rows},
+                           bench::deskJobs);
         if (jobs.contains(QStringLiteral("board")))
             for (int rooms : numbers(args.value(QStringLiteral("board-rooms"))))
                 bench::boardJobs(runner, bench::DataShape{boardGuests, rooms, stays});

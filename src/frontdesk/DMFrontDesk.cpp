@@ -25,6 +25,13 @@ void DMFrontDesk::BindFrontDeskRules() {
     BindChargeRules();
     bindReservationRules();
     bindClosingRules();
+    // The check-out window shows the room's name, from the rooms the check-out locates.
+    DMData& data = qv::part<DMData>();
+    if (!data.TBFechEntr.findField(QStringLiteral("Apartamento")))
+        data.TBFechEntr.addLookupField(
+            QStringLiteral("Apartamento"), qv::db::DataType::String, 30,
+            {&data.QryApart, QStringLiteral("ENT_CODAPARTAMENTO"),
+             QStringLiteral("APA_CODAPARTAMENTO"), QStringLiteral("APA_APARTAMENTO")});
     // What a workstation that stopped while editing left linked to a record never saved.
     qv::part<DMData>().AfterConfigDBHook = [this] { clearStaleKeys(); };
 }

@@ -132,6 +132,10 @@ void CompReports::Imprime(const QString& report) {
             break;
         case 2:
             qv::report::writePdf(doc, ArquivoPDF(), true);
+            // Where the file is, should no reader open it.
+            MessageDlgTraduz(qv::ui::lang(QStringLiteral("O relatório foi gravado em:")) +
+                                 QLatin1Char('\n') + QDir::toNativeSeparators(ArquivoPDF()),
+                             mtInformation, mbOKOnly);
             break;
         default: {
             qv::report::PreviewDialog window(doc);

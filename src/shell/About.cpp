@@ -88,6 +88,11 @@ QString EmailSuporte() {
 QString AutorPrograma() {
     return QStringLiteral("Equipe Quarvel");
 }
+QString TituloPrograma() {
+    const QString nome = QGuiApplication::applicationDisplayName();
+    if (nome.isEmpty() || nome == QLatin1String("Quarvel")) return QStringLiteral("Quarvel");
+    return QStringLiteral("Quarvel - ") + lang(nome);
+}
 QString PaginaAjuda() {
     return SiteFabricante() + QStringLiteral("/ajuda");
 }
@@ -220,11 +225,10 @@ void WinSobre(const TSobreArgs& args) {
 
 void MenuAjudaSobre() {
     TComponentes& c = Componentes();
-    WinSobre(
-        {QStringLiteral("Quarvel - ") + c.CadastraLang(QGuiApplication::applicationDisplayName()),
-         c.GetVersion(), SiteFabricante(), EmailSuporte(), AutorPrograma(),
-         c.CadastraLang(
-             QStringLiteral("Sistema para o controle de hotéis, pensões, motéis e pousadas."))});
+    WinSobre({TituloPrograma(), c.GetVersion(), SiteFabricante(), EmailSuporte(),
+              c.CadastraLang(AutorPrograma()),
+              c.CadastraLang(QStringLiteral(
+                  "Sistema para o controle de hotéis, pensões, motéis e pousadas."))});
 }
 
 void ConteudoAjuda() {

@@ -24,6 +24,8 @@ struct TSobreArgs {
 QString SiteFabricante();
 QString EmailSuporte();
 QString AutorPrograma();
+// The program's title: its name, and the display name after it when that is another one.
+QString TituloPrograma();
 QString PaginaAjuda();  // the maker's help page
 
 // The window: built in code on an empty form, 475 by 290 pixels.

@@ -1,4 +1,6 @@
 #include "shell/Principal.h"
+#include "platform/widgets/WindowFit.h"
+#include "shell/About.h"
 
 #include <QAction>
 #include <QApplication>
@@ -161,12 +163,10 @@ THOTELJanelaMenuPrincipal::~THOTELJanelaMenuPrincipal() {
 void THOTELJanelaMenuPrincipal::FormCreate() {
     TComponentes& c = Componentes();
     setWindowIcon(c.StoredIcon(65));
-    setWindowTitle(QStringLiteral("Quarvel - ") + lang(QGuiApplication::applicationDisplayName()));
+    setWindowTitle(qv::shell::TituloPrograma());
     // Within the screen: the window fits one of 800 by 600.
-    QSize tamanho(1024, 700);
-    if (const QScreen* tela = QGuiApplication::primaryScreen())
-        tamanho = tamanho.boundedTo(tela->availableGeometry().size());
-    resize(tamanho);
+    // (its frame and title bar included, so that the status bar stays on the screen).
+    resize(QSize(1024, 700).boundedTo(qv::widgets::usableArea(this).size()));
 
     criaPaginas();
     criaBarras();

@@ -3,8 +3,10 @@
 #include "ui/WindowProbe.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QWidget>
 #include <chrono>
 #include <condition_variable>
@@ -217,17 +219,63 @@ void CompNetwork::iniciaPoll() {
 
 namespace {
 
-// PRAGMA quick_check on the poll's connection: true when the file is damaged, false when it
-// passed, nothing when the check could not finish (stopped, locked).
-std::optional<bool> verificaArquivo(qv::db::Connection& c) {
+// PRAGMA quick_check of a schema of the connection: true when the file is damaged, false when it
+// passed, nothing when the check could not finish (stopped, locked). With `unreadable`, a file
+// the key does not read counts as damaged (a copy of a file that this key reads).
+std::optional<bool> quickCheck(qv::db::Connection& c, const QString& schema,
+                               bool unreadable = false) {
     try {
-        const QString r = c.scalar(QStringLiteral("PRAGMA quick_check")).toString();
+        const QString r = c.scalar(QStringLiteral("PRAGMA %1.quick_check").arg(schema)).toString();
         if (r != QLatin1String("ok"))
             qWarning("The database file failed its check: %s", qPrintable(r));
         return r != QLatin1String("ok");
     } catch (const DbError& e) {
         qWarning("The check of the database file: %s", qPrintable(e.message()));
-        if (e.kind() == ErrorKind::Corrupt) return true;
+        if (e.kind() == ErrorKind::Corrupt || (unreadable && e.kind() == ErrorKind::WrongKey))
+            return true;
+    } catch (const std::exception& e) {
+        qWarning("The check of the database file: %s", e.what());
+    }
+    return std::nullopt;
+}
+
+constexpr qint64 kSlice = 4 << 20;  // bytes copied at a time
+
+// Copies the file's bytes in slices, taking no lock. False when stopped or when it cannot.
+bool copiaBytes(const QString& from, QFile& to, const std::function<bool()>& parar) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly) || !to.resize(0) || !to.seek(0)) return false;
+    while (!in.atEnd()) {
+        if (parar()) return false;
+        const QByteArray slice = in.read(kSlice);
+        if (slice.isEmpty() && in.error() != QFileDevice::NoError) return false;
+        if (to.write(slice) != slice.size()) return false;
+    }
+    return to.flush();
+}
+
+// The start-up check of the file without holding it: its bytes are copied with no lock taken and
+// the copy, attached to the poll's connection (same key), is checked, so another workstation's
+// commit never waits for the check. Damage in the file is in the bytes copied (a page a commit
+// rewrote meanwhile is whole again); a copy torn by such a commit may look damaged where the
+// file is not, so a copy found damaged is confirmed on the file itself: the only check that holds
+// the file, and only then.
+std::optional<bool> verificaArquivo(qv::db::Connection& c, const std::function<bool()>& parar) {
+    QTemporaryFile copia(qv::sys::Paths::dataDir() + QStringLiteral("/filecheck-XXXXXX"));
+    if (!copia.open()) return quickCheck(c, QStringLiteral("main"));
+    try {
+        if (!copiaBytes(c.path(), copia, parar)) return std::nullopt;
+        std::optional<bool> achado;
+        try {
+            c.exec(QStringLiteral("ATTACH DATABASE ? AS qv_copia"), {copia.fileName()});
+            achado = quickCheck(c, QStringLiteral("qv_copia"), true);
+            c.exec(QStringLiteral("DETACH DATABASE qv_copia"));
+        } catch (const DbError& e) {
+            if (e.kind() != ErrorKind::Corrupt && e.kind() != ErrorKind::WrongKey) throw;
+            achado = true;  // a copy the key does not read
+        }
+        if (achado && *achado) return quickCheck(c, QStringLiteral("main"));
+        return achado;
     } catch (const std::exception& e) {
         qWarning("The check of the database file: %s", e.what());
     }
@@ -243,7 +291,10 @@ void CompNetwork::RecebeRedeMSG(TXThread& self) {
     qv::db::Connection* const conn = n.conn.get();
     if (conn && !n.stop && !self.stopRequested()) {
         lock.unlock();
-        const std::optional<bool> danificado = verificaArquivo(*conn);
+        const std::optional<bool> danificado = verificaArquivo(*conn, [&n, &self] {
+            std::lock_guard guard(n.m);
+            return n.stop || self.stopRequested();
+        });
         lock.lock();
         if (danificado && !n.stop) {
             n.danificado = danificado;

@@ -199,6 +199,10 @@ QList<IndexDef> indexDefs() {
         activeReservations("QV_RESERVAS_ATIVAS_ENTRADA", "RES_DATAENTRADA"),
         plain("QV_ENTRAHOSPEDE_ABERTA", "ENTRAHOSPEDE", {QStringLiteral("ENT_CODAPARTAMENTO")},
               "ENT_HORASAIDA IS NULL", "ENT_HORASAIDA"),
+        // The open stays in rowid order: the stay windows read them a page at a time and
+        // locate one without reading the history before it.
+        plain("QV_ENTRAHOSPEDE_EM_ABERTO", "ENTRAHOSPEDE", {QStringLiteral("ENT_HORASAIDA")},
+              "ENT_HORASAIDA IS NULL"),
         plain("QV_ENTRAHOSPEDE_RESERVA", "ENTRAHOSPEDE", {QStringLiteral("ENT_CODRESERVA")}),
         plain("QV_ACOMPANHANTES_ENTRADA", "ACOMPANHANTES", {QStringLiteral("ACO_CODENTRADA")}),
         plain("QV_ACOMPANHANTES_RESERVA", "ACOMPANHANTES", {QStringLiteral("ACO_CODRESERVA")}),

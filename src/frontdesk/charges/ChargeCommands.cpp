@@ -1,5 +1,6 @@
 // The commands of a stay's charges (calls, consumption, surcharges and discounts, pending items,
 // advances) and the buttons of their lookup windows.
+#include "data/CompErrors.h"
 #include "data/DMData.h"
 #include "frontdesk/CompFrontDesk.h"
 #include "frontdesk/DMFrontDesk.h"
@@ -7,6 +8,7 @@
 #include "frontdesk/stays/RoomState.h"
 #include "platform/db/OpenScope.h"
 #include "platform/db/SqlDatasets.h"
+#include "platform/system/Clock.h"
 #include "ui/CompUi.h"
 #include "ui/MainWindowLink.h"
 #include "ui/OperationGate.h"
@@ -43,6 +45,25 @@ QString stayFilter(const char* column, const QString& stay) {
     return QLatin1String(column) + QStringLiteral(" = ") + qv::db::quoteLiteral(stay);
 }
 
+// The record window of a new line: the line inserted, dated today unless its new-record rule
+// dates it, then the window ready to type it.
+void newLineWindow(Dataset& lines, const QString& dateField, const QString& window) {
+    qv::db::Field* date = lines.findField(dateField);
+    const QVariant kept = date ? date->defaultValue() : QVariant();
+    if (date && !kept.isValid())
+        date->setDefaultValue(qv::sys::Clock::today().toString(Qt::ISODate));
+    try {
+        if (lines.active()) lines.insert();
+    } catch (const qv::db::Abort&) {
+    } catch (const std::exception& e) {
+        if (date) date->setDefaultValue(kept);
+        qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
+        return;
+    }
+    if (date) date->setDefaultValue(kept);
+    windows().ExecuteRecordView(window);
+}
+
 }  // namespace
 
 void CompFrontDesk::bindChargeButtons() {
@@ -51,8 +72,12 @@ void CompFrontDesk::bindChargeButtons() {
         const QString name = QLatin1String(window);
         w.SetUserButton(QLatin1String(lookup), 1, [name] { windows().ExecuteRecordView(name); });
     };
-    record("BuscBar", "EditRegBar");
-    record("BuscLig", "EditRegLig");
+    w.SetUserButton(QStringLiteral("BuscBar"), 1, [] {
+        newLineWindow(dm().TBBar, QStringLiteral("BAR_DATA"), QStringLiteral("EditRegBar"));
+    });
+    w.SetUserButton(QStringLiteral("BuscLig"), 1, [] {
+        newLineWindow(dm().TBLig, QStringLiteral("LIG_DATALIGACAO"), QStringLiteral("EditRegLig"));
+    });
     record("BuscAcreDesc", "EditAcreDescReg");
     record("BuscPagPend", "EditPagPendReg");
     w.SetUserButton(QStringLiteral("BuscAcreDesc"), 2, [this] { BuscAcreDescUserButton2Click(); });
@@ -110,6 +135,13 @@ void CompFrontDesk::linesOfStay(const BoardRoom& room, LineKind kind) {
         return;
     }
     Dataset& e = dm().TBEntr;
+    if (!e.active()) {
+        // An occupied room's stay is open: the open stays alone are read (by their index), so
+        // the stay is found without reading the history before it.
+        const QString openOnly = QStringLiteral("ENT_HORASAIDA is NULL");
+        if (e.filter() != openOnly) e.setFilter(openOnly);
+        e.setFiltered(true);
+    }
     qv::db::OpenScope stay({&e}, qv::db::OpenScope::Mode::Restore);
     if (!e.locate(QStringLiteral("ENT_CODENTRADA"), room.stay)) {
         qv::part<CompUi>().MsgNotOcup();

@@ -58,32 +58,32 @@ RecordViewSpec stayWindow() {
                    F("ENT_PREVISAO", "Previsão/Saída"),
                    F("ENT_HORAPREVISAO", "Hora"),
                    NL(RO(F("ENT_CODPACOTE", "Código"))),
-                   NL(RO(F("ENT_VALORDIARIA", "Valor da Diária"))),
+                   NL(RO(Money(F("ENT_VALORDIARIA", "Valor da Diária")))),
                    RO(F("ENT_QTDDIARIA", "Qtd.")),
-                   RO(F("ENT_TOTALDIARIA", "Total/Diárias")),
-                   NL(RO(F("ENT_PORHORA", "Valor/Hora"))),
+                   RO(Money(F("ENT_TOTALDIARIA", "Total/Diárias"))),
+                   NL(RO(Money(F("ENT_PORHORA", "Valor/Hora")))),
                    RO(F("ENT_QTDHORAS", "Qtd.")),
-                   RO(F("ENT_TOTALHORAS", "Total de Horas")),
-                   NL(RO(F("ENT_PORMINUTO", "Valor/Minuto"))),
+                   RO(Money(F("ENT_TOTALHORAS", "Total de Horas"))),
+                   NL(RO(Money(F("ENT_PORMINUTO", "Valor/Minuto")))),
                    RO(F("ENT_QTDMINUTOS", "Qtd.")),
-                   RO(F("ENT_TOTALMINUTOS", "Total/Minutos")),
-                   NL(RO(F("ENT_SUBTOTAL", "SubTotal"))),
+                   RO(Money(F("ENT_TOTALMINUTOS", "Total/Minutos"))),
+                   NL(RO(Money(F("ENT_SUBTOTAL", "SubTotal")))),
                    Lent(F("ENT_TOTALLIGACAO", "Total/Ligações"), "EditValor76"),
                    Lent(F("ENT_TOTALBAR", "Total/Consumo"), "EditValor77"),
                    NL(F("ENT_QTDADULTOS", "Adultos")),
                    F("ENT_QTDCRIANCAS", "Crianças"),
                    F("ENT_QTDPAGANTES", "Pagantes"),
                    RO(F("ENT_QTDNORMAL", "Limite")),
-                   NL(RO(F("ENT_VLREXTRA", "Valor Extra"))),
+                   NL(RO(Money(F("ENT_VLREXTRA", "Valor Extra")))),
                    RO(F("ENT_QTDEXTRA", "Qtd.")),
-                   F("ENT_TOTALEXTRAS", "Total de Extras"),
+                   Money(F("ENT_TOTALEXTRAS", "Total de Extras")),
                    NL(Lent(F("ENT_PAGPEND", "Pendências"), "EditValor130")),
                    Lent(F("ENT_PAGADIANT", "Adiantamentos"), "EditValor131"),
                    NL(Lent(F("ENT_DESCACRESCGERAL", "Desc/Acrésc"), "EditValor73")),
-                   RO(F("ENT_TOTALGERAL", "Total Geral")),
+                   RO(Money(F("ENT_TOTALGERAL", "Total Geral"))),
                    Values(F("ENT_TIPOCALCULO", "Tipo de Cálculo"), calcTypes(), calcCodes()),
-                   NL(F("ENT_PENDENCIAS", "Devido")),
-                   F("ENT_TOTALPAGO", "Pago")},
+                   NL(Money(F("ENT_PENDENCIAS", "Devido"))),
+                   Money(F("ENT_TOTALPAGO", "Pago"))},
                   {});
 }
 
@@ -272,6 +272,11 @@ void CompFrontDesk::BuscRecepEntrInitDialog(QDialog* Dialog) {
     if (!dlg) return;
     qv::models::DbGrid* grid = dlg->grid();
     grid->setItemDelegate(new RecepRows(grid));
+    // The room's state is stored in Portuguese; it shows in the language in use.
+    if (qv::db::Field* state = dm().MQryTBRecep.findField(QStringLiteral("APA_SITUACAO")))
+        state->onGetText = [](const qv::db::Field& f, bool display) {
+            return display ? lang(f.asString()) : f.asString();
+        };
     if (QWidget* main = qv::ui::mainWindow())
         if (auto* popup = main->findChild<QMenu*>(QStringLiteral("MainPopupMenu"))) {
             grid->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -283,6 +284,14 @@ int QtDialogHost::message(const MessageRequest& request) {
     layout->addLayout(top);
     layout->addLayout(row);
     focused->setFocus();
+    // Wide enough for its whole title as a window manager shows it (the program's name after it,
+    // the window's buttons beside it).
+    QFont titleFont = dlg->font();
+    titleFont.setBold(true);
+    const QString shownTitle =
+        request.caption + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    dlg->setMinimumWidth(
+        std::max(320, QFontMetrics(titleFont).horizontalAdvance(shownTitle) + 150));
 
     if (request.countdownSeconds > 0) {
         // The dialog closes itself: the timer lives and dies with it.

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QInputEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include "platform/dialogs/DialogHost.h"
@@ -85,7 +86,10 @@ void DbGrid::followDataset() {
     if (row < 0 || m_model->columnCount() == 0) return;
     const QModelIndex cur = currentIndex();
     if (cur.isValid() && cur.row() == row) return;
-    const int col = cur.isValid() && cur.column() < m_model->columnCount() ? cur.column() : 0;
+    const int col =
+        cur.isValid() && cur.column() < m_model->columnCount() && !isColumnHidden(cur.column())
+            ? cur.column()
+            : std::max(firstShownColumn(), 0);
     const QModelIndex target = m_model->index(row, col);
     if (m_cellEditor && state() == QAbstractItemView::EditingState) {
         // The dataset moved by itself: a cell edit not asked for by the dataset is dropped.
@@ -99,6 +103,49 @@ void DbGrid::followDataset() {
                         : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_following = false;
     scrollTo(target);
+}
+
+int DbGrid::firstShownColumn() const {
+    const QHeaderView* header = horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical)) return logical;
+    }
+    return -1;
+}
+
+void DbGrid::fitColumns(int maxWidth) {
+    QHeaderView* header = horizontalHeader();
+    const int rows = std::min(m_model->rowCount(), 40);
+    for (int col = 0; col < m_model->columnCount(); ++col) {
+        if (isColumnHidden(col)) continue;
+        int wanted = header->isHidden() ? 0 : header->sectionSizeHint(col);
+        for (int row = 0; row < rows; ++row)
+            wanted = std::max(wanted,
+                              sizeHintForIndex(m_model->index(row, col)).width() + 2 * showGrid());
+        wanted = std::min(wanted, maxWidth);
+        const int given = columnWidth(col);
+        if (given != header->defaultSectionSize()) wanted = std::max(wanted, given);
+        setColumnWidth(col, wanted);
+    }
+}
+
+void DbGrid::showEvent(QShowEvent* e) {
+    if (!m_fitted) {
+        m_fitted = true;
+        fitColumns();
+    }
+    QTableView::showEvent(e);
+    // Opens at its first column, whatever column the current cell is in.
+    const QModelIndex cur = currentIndex();
+    const int first = firstShownColumn();
+    if (cur.isValid() && first >= 0 && cur.column() != first) {
+        m_following = true;
+        selectionModel()->setCurrentIndex(m_model->index(cur.row(), first),
+                                          QItemSelectionModel::NoUpdate);
+        m_following = false;
+    }
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
 }
 
 QItemSelectionModel::SelectionFlags DbGrid::selectionCommand(const QModelIndex& index,

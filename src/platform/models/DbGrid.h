@@ -26,7 +26,14 @@ public:
     bool multiSelect() const { return m_multi; }
     bool isEditingCell() const { return state() == QAbstractItemView::EditingState; }
 
+    // Each shown column as wide as its title and the widest of its first rows (a page), at most
+    // maxWidth; a width the program gave a column is kept when it is wider. Run when first shown.
+    void fitColumns(int maxWidth = 360);
+    // The leftmost column shown (logical index); -1 when none.
+    int firstShownColumn() const;
+
 protected:
+    void showEvent(QShowEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     QItemSelectionModel::SelectionFlags selectionCommand(
         const QModelIndex& index, const QEvent* event = nullptr) const override;
@@ -46,6 +53,7 @@ private:
     bool m_multi = false;
     bool m_following = false;  // the view is being moved to the dataset's row
     bool m_markSync = false;
+    bool m_fitted = false;
 };
 
 }  // namespace qv::models

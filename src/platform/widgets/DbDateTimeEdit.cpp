@@ -6,8 +6,10 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
+#include "platform/dialogs/DialogHost.h"
 #include "platform/format/Format.h"
 #include "platform/system/Clock.h"
+#include "platform/widgets/WidgetTexts.h"
 
 namespace qv::widgets {
 
@@ -140,6 +142,22 @@ DbDateTimeBase::DbDateTimeBase(Mode mode, QWidget* parent)
     setReadOnly(true);
 }
 
+QSize DbDateTimeBase::sizeHint() const {
+    QSize hint = QDateTimeEdit::sizeHint();
+    // The widest digits in every numeric part, and the clear button the base hint leaves out.
+    const QFontMetrics fm = fontMetrics();
+    const QDateTime widest(QDate(2088, 12, 28), QTime(20, 58, 58, 888));
+    const int text = fm.horizontalAdvance(locale().toString(widest, displayFormat()) + u' ');
+    const int base = fm.horizontalAdvance(textFromDateTime(minimumDateTime()) + u' ');
+    const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    hint.rwidth() += std::max(0, text - base) + (m_clear->isVisible() ? icon + 10 : 0);
+    return hint;
+}
+
+QSize DbDateTimeBase::minimumSizeHint() const {
+    return QSize(sizeHint().width(), QDateTimeEdit::minimumSizeHint().height());
+}
+
 bool DbDateTimeBase::isNull() const {
     return dateTime() == minimumDateTime();
 }
@@ -175,7 +193,65 @@ void DbDateTimeBase::keyPressEvent(QKeyEvent* e) {
             if (step) return;
         }
     }
+    if (typedKey(e)) return;
     QDateTimeEdit::keyPressEvent(e);
+}
+
+bool DbDateTimeBase::typedKey(QKeyEvent* e) {
+    const QString typed = e->text();
+    const bool digit = typed.size() == 1 && typed.at(0).isDigit();
+    const bool separator = typed.size() == 1 && !digit && typed.at(0).isPrint() &&
+                           !typed.at(0).isLetter() && !typed.at(0).isSpace();
+    if (separator && m_advanced) {
+        // "20/": the day moved on by itself; the separator only confirms it.
+        m_advanced = false;
+        return true;
+    }
+    m_advanced = false;
+    if (!digit) return false;
+    const QDateTime before = dateTime();
+    const Section section = currentSection();
+    const QString textBefore = lineEdit()->text();
+    const qsizetype partBefore = section == NoSection ? 0 : sectionText(section).size();
+    QDateTimeEdit::keyPressEvent(e);
+    m_advanced = currentSection() != section;
+    if (m_mode == Mode::Time || isNull() || section == NoSection) return true;
+    const QDate now = date();
+    const bool refused = lineEdit()->text() == textBefore && !lineEdit()->hasSelectedText() &&
+                         partBefore < (section == YearSection ? 4 : 2);
+    // A shorter month or a leap day changed the day typed, or the day typed is not in the
+    // month: that date does not exist.
+    if (((section == MonthSection || section == YearSection) && now.day() != before.date().day()) ||
+        (section == DaySection && refused)) {
+        refuse(translated(QStringLiteral("A data digitada não existe.")), before);
+        return true;
+    }
+    // A year outside the dates allowed: typed whole, or refused by the editor on its way.
+    const bool outside = now < firstDate() || now > lastDate();
+    if (section == YearSection && ((outside && now.year() >= 1000) || refused)) {
+        refuse(translated(QStringLiteral("A data deve estar entre %1 e %2."))
+                   .arg(locale().toString(firstDate(), displayFormat()),
+                        locale().toString(lastDate(), displayFormat())),
+               before);
+        return true;
+    }
+    return true;
+}
+
+void DbDateTimeBase::refuse(const QString& reason, const QDateTime& before) {
+    const QSignalBlocker block(this);
+    setDateTime(before);
+    m_advanced = false;
+    const db::Field* f = field();
+    dlg::MessageRequest req;
+    req.objectName = QStringLiteral("DateRefused");
+    req.caption = window() ? window()->windowTitle() : QString();
+    req.text = f ? f->displayLabel() + QStringLiteral(": ") + reason : reason;
+    req.icon = dlg::Icon::Warning;
+    req.buttons = {{dlg::Ok, QStringLiteral("OK")}};
+    req.defaultResult = dlg::Ok;
+    req.escapeResult = dlg::Ok;
+    dlg::host().message(req);
 }
 
 void DbDateTimeBase::load(db::Field* f) {

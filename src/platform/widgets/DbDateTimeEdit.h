@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDateTimeEdit>
 
 #include "platform/widgets/FieldLink.h"
@@ -21,6 +22,14 @@ public:
     // Shows "no date" and marks the editor changed (null is written on post).
     void clearValue();
     QAction* clearAction() const { return m_clear; }
+    // Room for the widest value of the display format in the current font, the clear button and
+    // the calendar's button.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // The dates a user may type: a date outside them is refused with a message naming the field.
+    static QDate firstDate() { return QDate(1900, 1, 1); }
+    static QDate lastDate() { return QDate(2100, 12, 31); }
 
     // A date or time format of the classic grammar ("dd/mm/yyyy hh:nn") as a Qt display format.
     static QString qtDisplayFormat(const QString& classic);
@@ -30,11 +39,16 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // Typed digits: a separator right after a part filled itself is taken as that part's end; a
+    // date that does not exist or lies outside the dates allowed is refused with a message.
+    bool typedKey(QKeyEvent* e);
+    void refuse(const QString& reason, const QDateTime& before);
     void load(db::Field* f);
     void store(db::Field& f);
     Mode m_mode;
     QAction* m_clear;
     bool m_clearing = false;
+    bool m_advanced = false;  // the last digit filled its part and moved to the next one
 };
 
 class DbDateEdit : public DbDateTimeBase {

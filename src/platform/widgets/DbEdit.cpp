@@ -279,6 +279,20 @@ void DbMoneyEdit::showEvent(QShowEvent* e) {
     DbEdit::showEvent(e);
 }
 
+QSize DbMoneyEdit::sizeHint() const {
+    QSize hint = DbEdit::sizeHint();
+    const QFontMetrics fm = fontMetrics();
+    // The base hint is 17 "x" plus the margins and the side actions.
+    const int extra = hint.width() - fm.horizontalAdvance(QLatin1Char('x')) * 17;
+    const QString sample = fmt::formatCurrency(-9999999.99);
+    hint.setWidth(std::max(hint.width(), fm.horizontalAdvance(sample) + extra + 4));
+    return hint;
+}
+
+QSize DbMoneyEdit::minimumSizeHint() const {
+    return QSize(sizeHint().width(), DbEdit::minimumSizeHint().height());
+}
+
 std::optional<double> DbMoneyEdit::amount() const {
     return parseAmount(text());
 }

@@ -73,6 +73,9 @@ public:
     void openCalculator();
     // The amount in the text; nullopt when the text is not a number (empty text: 0).
     std::optional<double> amount() const;
+    // Wide enough for an amount in the millions in the current currency format.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     QString textFor(const db::Field& f, bool editing) const override;

@@ -932,7 +932,7 @@ void PrincipalBoard::sincronizaBuscApart(const QSet<QString>* rooms) {
         const QString code = text(row, "APA_CODAPARTAMENTO");
         if (rooms && !rooms->contains(code)) continue;
         const QString cols[3] = {text(row, "APA_APARTAMENTO"), text(row, "CAT_CATEGORIA"),
-                                 text(row, "APA_SITUACAO")};
+                                 Componentes().CadastraLang(text(row, "APA_SITUACAO"))};
         for (int c = 0; c < 3; ++c) {
             QStandardItem* it = model->item(row, c);
             if (!it) model->setItem(row, c, it = new QStandardItem);

@@ -317,6 +317,7 @@ void CompWinLang::InicializaLang() {
 void CompWinLang::BtnLangAplicarClick() {
     CompUi& c = qv::part<CompUi>();
     CriaControlesLang();
+    const int emUso = c.LangPadrao;
     int escolhido = ComboBoxLang2->currentIndex();
     if (escolhido < 0) escolhido = c.LangPadrao;
     c.Assimilar = true;
@@ -345,9 +346,12 @@ void CompWinLang::BtnLangAplicarClick() {
         if (auto* refresh =
                 qobject_cast<QAbstractButton*>(findNamed(principal, QStringLiteral("BitBtn19"))))
             refresh->click();
-        MessageDlgTraduz(c.CadastraLang(u8("É preciso reabrir este programa para que a linguagem "
-                                           "selecionada seja completamente assimilada!")),
-                         mtInformation, mbOKOnly);
+        // The language already in use needs no reopening.
+        if (c.LangPadrao != emUso)
+            MessageDlgTraduz(
+                c.CadastraLang(u8("É preciso reabrir este programa para que a linguagem "
+                                  "selecionada seja completamente assimilada!")),
+                mtInformation, mbOKOnly);
     }
 }
 

@@ -388,7 +388,9 @@ void CompWinLang::CapturaTextosJanela(QWidget* Janela) {
     const bool principal = Janela == JanelaPrincipal();
     if (!Janela->windowTitle().isEmpty() && !keepsTitle(Janela)) {
         if (principal) {
-            const QString caption = QStringLiteral("Quarvel - ") + titulo;
+            // The program's name once (its display name is the same name).
+            const QString caption =
+                titulo == QLatin1String("Quarvel") ? titulo : QStringLiteral("Quarvel - ") + titulo;
             Janela->setWindowTitle(caption);
             // Status bar panel 1 (the hint line) starts with the caption.
             if (auto* bar = Janela->findChild<QStatusBar*>()) {

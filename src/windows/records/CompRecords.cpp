@@ -21,6 +21,7 @@
 #include "platform/widgets/DbEdit.h"
 #include "platform/widgets/DbImage.h"
 #include "platform/widgets/EditorFactory.h"
+#include "platform/widgets/WidgetTexts.h"
 #include "ui/CompSettings.h"
 #include "ui/CompUi.h"
 #include "ui/MainWindowLink.h"
@@ -397,9 +398,13 @@ struct CompRecordsPrivate {
 };
 
 CompRecords::CompRecords()
-    : qv::Part<CompRecords>(this), d(std::make_unique<CompRecordsPrivate>()) {}
+    : qv::Part<CompRecords>(this), d(std::make_unique<CompRecordsPrivate>()) {
+    // The editors' own messages speak the program's language.
+    qv::widgets::setTranslator([](const QString& text) { return lang(text); });
+}
 
 CompRecords::~CompRecords() {
+    qv::widgets::setTranslator({});
     for (auto& [name, l] : d->lent) delete l.control.data();
 }
 
@@ -635,6 +640,18 @@ QString CompRecords::RotuloJanela(const QString& tabela, const QString& campo) {
     return {};
 }
 
+QStringList CompRecords::RecordViewNames() {
+    RecordViewSpecOf(QString());  // the register windows, once
+    QStringList out;
+    for (const RecordViewSpec& view : d->views) out << view.name;
+    return out;
+}
+
+qv::db::DataSource* CompRecords::RecordViewSource(const QString& name) {
+    const RecordViewSpec* def = RecordViewSpecOf(name);
+    return def ? dataSourceByName(def->source) : nullptr;
+}
+
 int CompRecords::ExecuteRecordView(const QString& name) {
     const RecordViewSpec* def = RecordViewSpecOf(name);
     if (!def) {
@@ -675,14 +692,9 @@ bool CompRecords::RecordViewOpen(const QString& name) const {
     return false;
 }
 
-void CompRecords::EditRegEntrBeforeCreateControl(QDialog* Form, qv::db::Field*, bool& Accept) {
+void CompRecords::EditRegEntrBeforeCreateControl(QDialog*, qv::db::Field*, bool& Accept) {
+    // The window centres itself on the main window once it knows its size (when shown).
     Accept = true;
-    // Centred on the main window.
-    if (Form && !Form->property("qv_centred").toBool()) {
-        Form->setProperty("qv_centred", true);
-        if (QWidget* main = qv::ui::mainWindow())
-            Form->move(main->geometry().center() - QPoint(Form->width() / 2, Form->height() / 2));
-    }
 }
 
 void CompRecords::EditRegEntrInitDialog(QDialog* Form) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -63,6 +64,10 @@ public:
     // ---- record windows
     void RegisterRecordView(const qv::records::RecordViewSpec& def);
     const qv::records::RecordViewSpec* RecordViewSpecOf(const QString& name);
+    // Every record window registered (the registers' included), by name.
+    QStringList RecordViewNames();
+    // The data source a registered record window shows; null when unknown.
+    qv::db::DataSource* RecordViewSource(const QString& name);
     // Runs a record window over its data source (its dataset must be open). Returns the dialog
     // result.
     int ExecuteRecordView(const QString& name) override;

@@ -6,10 +6,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 
 #include "data/CompErrors.h"
 #include "platform/models/DbGrid.h"
+#include "platform/widgets/WindowFit.h"
 #include "ui/CompUi.h"
 #include "ui/Translate.h"
 #include "windows/records/CompRecords.h"
@@ -161,6 +164,23 @@ bool TwwLookupDlg::event(QEvent* e) {
 void TwwLookupDlg::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
     placeIndicator();
+}
+
+void TwwLookupDlg::setVisible(bool visible) {
+    const bool showing = visible && !isVisible();
+    QDialog::setVisible(visible);
+    if (!showing) return;
+    // Placed once shown, its grid's columns fitted to their titles and first rows.
+    m_grid->fitColumns();
+    layout()->activate();
+    int columns = 0;
+    for (int col = 0; col < m_grid->model()->columnCount(); ++col)
+        if (!m_grid->isColumnHidden(col)) columns += m_grid->columnWidth(col);
+    const QMargins margins = layout()->contentsMargins();
+    const int gridWidth = columns + m_grid->verticalHeader()->width() + 2 * m_grid->frameWidth() +
+                          style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    const QSize wanted(gridWidth + margins.left() + margins.right(), height());
+    widgets::fitAndCentre(this, wanted.expandedTo(sizeHint()).expandedTo(size()));
 }
 
 void TwwLookupDlg::placeIndicator() {

@@ -44,6 +44,8 @@ public:
     void setColumnTitles(const QHash<QString, QString>& titles);
     // Moves to the first record whose first column starts with text (letter case ignored).
     bool search(const QString& text);
+    // Shown: as wide as its columns need (within the screen), centred on its parent.
+    void setVisible(bool visible) override;
 
 protected:
     bool event(QEvent* e) override;

@@ -71,6 +71,7 @@ struct FieldSpec {
     QString richEdit;    // the name of a rich-text editor (DBRichEdit1)
     bool memo = false;   // a memo even when the column is plain text
     QString objectName;  // the editor's name when it is not the field's (ComboBoxVlrExtra)
+    bool money = false;  // an amount: shown through its display format, else as currency
 };
 
 enum class ImageSide { None, Left, Right };
@@ -132,6 +133,11 @@ inline FieldSpec Values(FieldSpec f, QStringList shown, QStringList stored = {})
 // The editor's own name (EditValor1 for a calculator edit of an amount).
 inline FieldSpec Named(FieldSpec f, const char* objectName) {
     f.objectName = QString::fromUtf8(objectName);
+    return f;
+}
+// An amount: an amount editor (display format or currency) whatever the column's type.
+inline FieldSpec Money(FieldSpec f) {
+    f.money = true;
     return f;
 }
 inline FieldSpec Page(FieldSpec f, const char* page) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include "platform/widgets/DbImage.h"
 #include "platform/widgets/DbMemo.h"
 #include "platform/widgets/EditorFactory.h"
+#include "platform/widgets/WindowFit.h"
 #include "ui/CompUi.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
@@ -321,6 +323,12 @@ QWidget* TwwRecordViewForm::makeEditor(const FieldSpec& f, db::Field& field, QWi
         memo->setDataField(field.fieldName());
         memo->setMinimumHeight(70);
         editor = memo;
+    } else if (f.money) {
+        auto* money = new widgets::DbMoneyEdit(parent);
+        money->setObjectName(f.objectName.isEmpty() ? field.fieldName() : f.objectName);
+        money->setDataSource(m_source);
+        money->setDataField(field.fieldName());
+        editor = money;
     } else {
         editor = widgets::createEditor(field, m_source, parent);
         if (!f.objectName.isEmpty()) editor->setObjectName(f.objectName);
@@ -344,6 +352,12 @@ QWidget* TwwRecordViewForm::makeEditor(const FieldSpec& f, db::Field& field, QWi
             editor->setFixedWidth(w);
         else
             editor->setMinimumWidth(w);
+    }
+    // Dates, times and amounts are never narrower than their display format needs.
+    if (qobject_cast<QDateTimeEdit*>(editor) || qobject_cast<widgets::DbMoneyEdit*>(editor)) {
+        const int need = editor->sizeHint().width();
+        if (editor->maximumWidth() < need) editor->setMaximumWidth(need);
+        editor->setMinimumWidth(std::max(editor->minimumWidth(), need));
     }
     if (!multiLine(editor)) {
         editor->installEventFilter(this);
@@ -477,6 +491,41 @@ void TwwRecordViewForm::searchDialog() {
     qv::part<CompRecords>().BuscHospInitDialog(&dlg);
     if (qv::dlg::host().exec(dlg) != QDialog::Accepted && ds->bookmarkValid(here))
         run([&] { ds->gotoBookmark(here); });
+}
+
+QSize TwwRecordViewForm::contentSize() const {
+    // The navigator, the scroll box as large as its content (nothing to scroll) and the buttons.
+    const auto hintOf = [](const QWidget* w) {
+        return w->sizeHint()
+            .expandedTo(w->minimumSizeHint())
+            .expandedTo(w->minimumSize())
+            .boundedTo(w->maximumSize());
+    };
+    const QWidget* content = m_scroll->widget();
+    const int frame = 2 * m_scroll->frameWidth();
+    QSize whole = hintOf(content) + QSize(frame, frame);
+    const int spacing = std::max(layout()->spacing(), 0);
+    for (const QWidget* panel : {m_navPanel, m_buttonPanel}) {
+        if (!panel || panel->isHidden()) continue;
+        const QSize p = hintOf(panel);
+        whole.setWidth(std::max(whole.width(), p.width()));
+        whole.rheight() += p.height() + spacing;
+    }
+    const QMargins m = layout()->contentsMargins();
+    return whole + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+void TwwRecordViewForm::setVisible(bool visible) {
+    const bool showing = visible && !isVisible();
+    QDialog::setVisible(visible);
+    if (!showing) return;
+    // Placed once shown: before, the controls made after the scroll box are not laid out.
+    layout()->activate();
+    QSize wanted = contentSize().expandedTo(size());
+    // Taller than the screen: the scroll box scrolls and needs its bar beside the fields.
+    if (wanted.height() > widgets::usableArea(this).height())
+        wanted.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    widgets::fitAndCentre(this, wanted);
 }
 
 void TwwRecordViewForm::done(int r) {

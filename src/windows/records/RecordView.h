@@ -54,6 +54,10 @@ public:
     void navigate(Nav kind);
 
     void done(int r) override;
+    // Shown: sized from its rows and editors within the screen, centred on its parent.
+    void setVisible(bool visible) override;
+    // The size its navigator, fields and buttons ask for, without scrolling.
+    QSize contentSize() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

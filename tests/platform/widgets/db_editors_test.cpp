@@ -1,20 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTextCursor>
+#include <QToolButton>
 #include <functional>
 
 #include "platform/db/Database.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/dialogs/DialogHost.h"
+#include "platform/format/Format.h"
 #include "platform/models/DatasetModel.h"
 #include "platform/system/Clock.h"
 #include "platform/widgets/DbCheckBox.h"
@@ -792,4 +797,189 @@ TEST_F(EditorTest, ImageShowsThePictureScaledAndRefusesOtherBytes) {
     ASSERT_TRUE(img->clear());
     t->post();
     EXPECT_TRUE(guest(QStringLiteral("000001"), QStringLiteral("HOS_FOTO")).isNull());
+}
+
+// A lookup combo over a large table reads its rows a page at a time: the record of the key shown
+// and a typed prefix are found through the table (its name index), the list scrolled to its end
+// holds every record once, and the key written is the one the whole list would have given.
+TEST_F(EditorTest, LookupComboOverManyGuestsFindsByKeyAndTypedPrefix) {
+    constexpr int kGuests = 100000;
+    const QHash<int, QString> named{{73421, QStringLiteral("Zuleika Prado")},
+                                    {88000, QStringLiteral("Zuleika Abreu")},
+                                    {90500, QStringLiteral("zulmira Costa")},
+                                    {99999, QStringLiteral("Élodie Martins")}};
+    {
+        Transaction tr(db.connection());
+        Statement ins(db.connection(), QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE,"
+                                                      " HOS_HOSPEDE) VALUES (?, ?)"));
+        for (int i = 1; i <= kGuests; ++i) {
+            ins.reset();
+            ins.bindAll({QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')),
+                         named.value(i, QStringLiteral("Hóspede %1").arg(i))});
+            ins.step();
+        }
+        tr.commit();
+    }
+    db.connection().exec(QStringLiteral("CREATE INDEX HOS_NOME ON HOSPEDE (UUPPER(HOS_HOSPEDE))"));
+    db.connection().exec(
+        QStringLiteral("INSERT INTO EVENTO (EVT_ID, EVT_CODHOSPEDE) VALUES (1, '099000')"));
+    // What the list of every guest would give for a prefix: the first in the table's order.
+    const auto firstOfAll = [this](const QString& prefix) {
+        Statement st(
+            db.connection(),
+            QStringLiteral("SELECT HOS_CODHOSPEDE, HOS_HOSPEDE FROM HOSPEDE ORDER BY rowid"));
+        while (st.step())
+            if (st.value(1).toString().startsWith(prefix, Qt::CaseInsensitive))
+                return st.value(0).toString();
+        return QString();
+    };
+
+    Table e(db, QStringLiteral("TBEvt"), QStringLiteral("EVENTO"));
+    t->open();
+    e.open();
+    DataSource es(&e);
+    DbLookupCombo combo;
+    combo.setLookupDataSet(t.get());
+    combo.setKeyField(QStringLiteral("HOS_CODHOSPEDE"));
+    combo.setListField(QStringLiteral("HOS_HOSPEDE"));
+    combo.setDataSource(&es);
+    combo.setDataField(QStringLiteral("EVT_CODHOSPEDE"));
+    // The stored key's guest is shown though it lies far past the first page.
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Hóspede 99000"));
+    EXPECT_LT(combo.count(), 1000);
+    EXPECT_LT(t->loadedCount(), 1000);
+
+    const struct {
+        const char* typed;
+        const char* name;  // of the guest chosen; null: the choice stays
+    } cases[] = {
+        {"zul", "Zuleika Prado"},  {"ZULEIKA A", "Zuleika Abreu"}, {"zulm", "zulmira Costa"},
+        {"élo", "Élodie Martins"}, {"Hóspede 5", "Hóspede 5"},     {"Xavier", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = QString::fromUtf8(c.typed);
+        QTest::keyClick(&combo, Qt::Key_Escape);  // a new prefix
+        const QVariant before = combo.currentKey();
+        for (const QChar ch : typed) {  // as typed, accented letters included
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(&combo, &press);
+        }
+        if (!c.name) {
+            EXPECT_EQ(combo.currentKey(), before);
+            continue;
+        }
+        EXPECT_EQ(combo.currentText(), QString::fromUtf8(c.name));
+        EXPECT_EQ(combo.currentKey().toString(), firstOfAll(typed));
+        e.post();
+        EXPECT_EQ(stored(QStringLiteral("SELECT EVT_CODHOSPEDE FROM EVENTO")).toString(),
+                  firstOfAll(typed));
+    }
+    EXPECT_LT(t->loadedCount(), 1000);
+
+    // Scrolled to its end, the list holds every guest once, in the table's order but for those
+    // chosen before their page came.
+    while (combo.model()->canFetchMore({})) combo.model()->fetchMore({});
+    ASSERT_EQ(combo.count(), kGuests);
+    QSet<QString> keys;
+    for (int i = 0; i < combo.count(); ++i) keys.insert(combo.itemData(i).toString());
+    EXPECT_EQ(keys.size(), kGuests);
+    EXPECT_EQ(combo.itemText(0), QStringLiteral("Hóspede 1"));
+    EXPECT_EQ(combo.itemText(combo.count() - 1), QStringLiteral("Hóspede 100000"));
+}
+
+// Typed over a filled date, a separator after a part that filled itself only confirms it; a date
+// that does not exist or lies outside 1900..2100 is refused with a message naming the field, and
+// the editor keeps a date that exists.
+TEST_F(EditorTest, TypedDatesGoPartByPartAndImpossibleOnesAreRefused) {
+    db.connection().exec(QStringLiteral("INSERT INTO EVENTO (EVT_ID, EVT_DATA) VALUES (1, NULL)"));
+    Table e(db, QStringLiteral("TBEvt"), QStringLiteral("EVENTO"));
+    e.open();
+    e.field(QStringLiteral("EVT_DATA")).setDisplayLabel(QStringLiteral("Data do Evento"));
+    DataSource es(&e);
+    auto date = bound<DbDateEdit>(QStringLiteral("EVT_DATA"), &es);
+    auto time = bound<DbTimeEdit>(QStringLiteral("EVT_HORA"), &es);
+    qvtest::dialogs().allowUnanswered(true);
+
+    struct Case {
+        const char* typed;
+        QDate expected;      // invalid: refused
+        const char* reason;  // in the message when refused
+    };
+    const Case cases[] = {
+        {"20/12/2026", QDate(2026, 12, 20), nullptr},
+        {"20122026", QDate(2026, 12, 20), nullptr},
+        {"05/03/2027", QDate(2027, 3, 5), nullptr},
+        {"01/01/1900", QDate(1900, 1, 1), nullptr},
+        {"31/12/2100", QDate(2100, 12, 31), nullptr},
+        {"31/02/2026", {}, "não existe"},
+        {"29/02/2025", {}, "não existe"},
+        {"01/01/2150", {}, "entre 01/01/1900 e 31/12/2100"},
+        {"01/01/1800", {}, "entre 01/01/1900 e 31/12/2100"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed);
+        date->setDate(QDate(2026, 12, 13));
+        date->setFocus();
+        date->setSelectedSection(QDateTimeEdit::DaySection);
+        const std::size_t before = qvtest::dialogs().shown().size();
+        QTest::keyClicks(date.get(), QString::fromLatin1(k.typed));
+        std::vector<qv::dlg::Shown> told(qvtest::dialogs().shown().begin() + long(before),
+                                         qvtest::dialogs().shown().end());
+        if (k.expected.isValid()) {
+            EXPECT_EQ(date->date(), k.expected) << date->text().toStdString();
+            EXPECT_TRUE(told.empty());
+            continue;
+        }
+        ASSERT_FALSE(told.empty()) << "refused without a word: " << date->text().toStdString();
+        EXPECT_EQ(told.front().objectName, QStringLiteral("DateRefused"));
+        EXPECT_TRUE(told.front().text.startsWith(QStringLiteral("Data do Evento: ")))
+            << told.front().text.toStdString();
+        EXPECT_TRUE(told.front().text.contains(QString::fromUtf8(k.reason)))
+            << told.front().text.toStdString();
+        // Never a date the user did not type: no day moved to the month's end.
+        EXPECT_TRUE(date->date() >= DbDateEdit::firstDate() &&
+                    date->date() <= DbDateEdit::lastDate());
+        EXPECT_NE(date->date().month(), 2) << date->text().toStdString();
+    }
+
+    // Times go part by part the same way.
+    time->setTime(QTime(9, 5));
+    time->setFocus();
+    time->setSelectedSection(QDateTimeEdit::HourSection);
+    QTest::keyClicks(time.get(), QStringLiteral("14:30"));
+    EXPECT_EQ(time->time().toString(QStringLiteral("HH:mm")), QStringLiteral("14:30"));
+}
+
+// Dates, times and amounts ask for the width their display format needs in the current font.
+TEST_F(EditorTest, DateTimeAndAmountEditorsAreWideEnoughForTheirFormat) {
+    DbDateEdit date;
+    DbTimeEdit time;
+    DbDateTimeEdit when;
+    DbMoneyEdit money;
+    date.setDate(QDate(2088, 12, 28));
+    time.setTime(QTime(20, 58));
+    when.setDateTime(QDateTime(QDate(2088, 12, 28), QTime(20, 58)));
+    money.setText(qv::fmt::formatCurrency(-9999999.99));
+    // The room the text has: the line edit less its margins and the buttons shown inside it.
+    const auto room = [](QLineEdit* line) {
+        int w = line->contentsRect().width() - line->textMargins().left() -
+                line->textMargins().right() - 4;
+        for (QToolButton* b : line->findChildren<QToolButton*>())
+            if (b->isVisible()) w -= b->width();
+        return w;
+    };
+    const std::pair<QWidget*, QLineEdit*> editors[] = {{&date, date.findChild<QLineEdit*>()},
+                                                       {&time, time.findChild<QLineEdit*>()},
+                                                       {&when, when.findChild<QLineEdit*>()},
+                                                       {&money, &money}};
+    for (const auto& [editor, line] : editors) {
+        ASSERT_NE(line, nullptr);
+        editor->resize(editor->sizeHint());
+        editor->show();
+        QApplication::processEvents();
+        EXPECT_GE(room(line), line->fontMetrics().horizontalAdvance(line->text()))
+            << editor->metaObject()->className() << " \"" << line->text().toStdString() << "\"";
+        EXPECT_GE(editor->minimumSizeHint().width(), editor->sizeHint().width());
+    }
 }

@@ -43,7 +43,7 @@ TEST_F(About, TheMenuCommandShowsTheTitleTheVersionAndTheDescription) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Sobre o Programa"));
         EXPECT_EQ(d.size(), QSize(475, 290));
         EXPECT_EQ(d.findChild<QPlainTextEdit*>(QStringLiteral("MemoTitulo"))->toPlainText(),
-                  QStringLiteral("Quarvel - Quarvel"));
+                  QStringLiteral("Quarvel"));
         EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("LabelVersao"))->text(),
                   QString::fromUtf8("Versão:"));
         EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("Versao"))->text(),

@@ -26,7 +26,7 @@ class Window : public MainWindowTest {};
 
 TEST_F(Window, StartedOnAFreshDatabaseItOpensWithItsPagesMenusButtonsAndStatusBar) {
     mostra();
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Quarvel - Quarvel"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Quarvel"));  // the name once
     ASSERT_EQ(w->Notebook->count(), 3);
     EXPECT_EQ(w->Notebook->widget(0)->objectName(), QStringLiteral("Quartos"));
     EXPECT_EQ(w->Notebook->widget(1)->objectName(), QStringLiteral("Mapa"));

@@ -55,8 +55,7 @@ TEST(Start, OnACleanMachineTheStepsCreateTheDatabaseAndTheMainWindow) {
     EXPECT_TRUE(QFileInfo(qvtest::tempPath(QStringLiteral("Quarvel.ABS"))).size() > 0);
     EXPECT_TRUE(QFileInfo::exists(qvtest::tempPath(QStringLiteral("Quarvel.Ini"))));
     EXPECT_TRUE(QFileInfo::exists(weekdayArchive(qvtest::dataDir())));
-    EXPECT_EQ(s.MenuPrincipal->windowTitle(),
-              QStringLiteral("Quarvel - ") + QGuiApplication::applicationDisplayName());
+    EXPECT_EQ(s.MenuPrincipal->windowTitle(), QStringLiteral("Quarvel"));
     EXPECT_FALSE(s.MenuPrincipal->windowIcon().isNull());
     EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
     EXPECT_TRUE(s.Componentes->AppInstances && s.Componentes->AppInstances->isPrimary());

@@ -1,0 +1,346 @@
+// The front desk at hotel scale (years of history: guests, closed stays, past reservations and
+// consumption lines): the check-in and check-out windows, the consumption lines window and the
+// reservations list, each timed from its command until the window is painted, against a floor of
+// the same kinds and numbers of widgets filled from a raw read of the same rows and painted; and
+// another desk's commit while a desk starts (its file check running).
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <algorithm>
+#include <cstdio>
+
+#include "Jobs.h"
+#include "data/network/CompNetwork.h"
+#include "data/network/Notices.h"
+#include "data/network/RedeAvisos.h"
+#include "frontdesk/CompFrontDesk.h"
+#include "platform/db/Connection.h"
+#include "platform/dialogs/DialogHost.h"
+#include "platform/system/Clock.h"
+#include "shell/TComponentes.h"
+#include "shell/TDM.h"
+
+namespace bench {
+
+namespace {
+
+qv::dlg::ScriptedDialogHost& scripted() {
+    return static_cast<qv::dlg::ScriptedDialogHost&>(qv::dlg::host());
+}
+
+// What a window is made of, counted on the program's window; its floor builds as many.
+struct Shape {
+    int labels = 0, edits = 0, combos = 0, dates = 0, buttons = 0, checks = 0;
+    int gridColumns = 0;  // 0: no grid
+    QSize size;
+};
+
+// A part of a composite (a combo's list, a spin box's editor) is not counted on its own.
+bool insideComposite(const QWidget* w, const QWidget* top) {
+    for (const QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget())
+        if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p) ||
+            qobject_cast<const QAbstractItemView*>(p))
+            return true;
+    return false;
+}
+
+Shape shapeOf(QWidget& window) {
+    Shape s;
+    s.size = window.size();
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&window) || insideComposite(w, &window)) continue;
+        if (auto* grid = qobject_cast<QAbstractItemView*>(w)) {
+            if (grid->model())
+                s.gridColumns = std::max(s.gridColumns, grid->model()->columnCount());
+        } else if (qobject_cast<QComboBox*>(w)) {
+            ++s.combos;
+        } else if (qobject_cast<QAbstractSpinBox*>(w)) {
+            ++s.dates;
+        } else if (qobject_cast<QLineEdit*>(w)) {
+            ++s.edits;
+        } else if (qobject_cast<QCheckBox*>(w)) {
+            ++s.checks;
+        } else if (qobject_cast<QAbstractButton*>(w)) {
+            ++s.buttons;
+        } else if (qobject_cast<QLabel*>(w)) {
+            ++s.labels;
+        }
+    }
+    return s;
+}
+
+// The floor of a window: the widgets of its shape filled with the texts of the rows read (the
+// first row fills the editors, every row a line of the grid), shown and painted.
+void paintFloor(const Shape& s, const std::vector<QStringList>& rows, const QStringList& heads) {
+    QDialog d;
+    auto* grid = new QGridLayout(&d);
+    const QStringList first = rows.empty() ? QStringList() : rows.front();
+    auto textOf = [&first](int k) { return first.isEmpty() ? QString() : first[k % first.size()]; };
+    int at = 0;
+    auto place = [&](QWidget* w) {
+        grid->addWidget(w, at / 6, at % 6);
+        ++at;
+    };
+    for (int k = 0; k < s.labels; ++k)
+        place(new QLabel(heads.value(k % std::max<qsizetype>(1, heads.size())), &d));
+    for (int k = 0; k < s.edits; ++k) place(new QLineEdit(textOf(k), &d));
+    for (int k = 0; k < s.combos; ++k) {
+        auto* c = new QComboBox(&d);
+        c->addItem(textOf(k));
+        place(c);
+    }
+    for (int k = 0; k < s.dates; ++k) place(new QDateEdit(QDate::currentDate(), &d));
+    for (int k = 0; k < s.checks; ++k) place(new QCheckBox(textOf(k), &d));
+    for (int k = 0; k < s.buttons; ++k) place(new QPushButton(textOf(k).left(8), &d));
+    QStandardItemModel model;
+    if (s.gridColumns > 0) {
+        model.setColumnCount(s.gridColumns);
+        model.setHorizontalHeaderLabels(heads.mid(0, s.gridColumns));
+        for (const QStringList& r : rows) {
+            QList<QStandardItem*> items;
+            for (int c = 0; c < s.gridColumns; ++c) items << new QStandardItem(r.value(c));
+            model.appendRow(items);
+        }
+        auto* view = new QTableView(&d);
+        view->setModel(&model);
+        grid->addWidget(view, at / 6 + 1, 0, 1, 6);
+    }
+    d.resize(s.size);
+    d.show();
+    (void)d.grab();
+}
+
+// The rows of a raw read as texts, with the names of the columns.
+std::vector<QStringList> rawRows(qv::db::Connection& c, const QString& sql,
+                                 const QVariantList& params, QStringList* heads) {
+    qv::db::Statement st(c, sql);
+    st.bindAll(params);
+    std::vector<QStringList> rows;
+    while (st.step()) {
+        QStringList r;
+        for (int i = 0; i < st.columnCount(); ++i) r << st.value(i).toString();
+        rows.push_back(r);
+    }
+    if (heads) {
+        heads->clear();
+        for (int i = 0; i < st.columnCount(); ++i) *heads << st.columnName(i);
+    }
+    return rows;
+}
+
+// Past reservations (used), consumption lines of the closed stays, and twenty lines on the open
+// stay of the first room; one product.
+void addHistory(qv::db::Connection& c, const DataShape& shape) {
+    qv::db::Transaction t(c);
+    c.exec(
+        QStringLiteral("INSERT OR IGNORE INTO PRODUTO (PRO_CODPRODUTO, PRO_PRODUTO,"
+                       " PRO_PRECOCUSTO, PRO_PRECOVENDA) VALUES ('000001', 'Água mineral', 2,"
+                       " 4.5)"));
+    qv::db::Statement res(
+        c, QStringLiteral("INSERT INTO RESERVAS (RES_CODRESERVA, RES_CODAPARTAMENTO,"
+                          " RES_CODHOSPEDE, RES_DATAENTRADA, RES_DATASAIDA, RES_CODFPAGTO, Ativa,"
+                          " Usada) VALUES (?, ?, ?, ?, ?, '000001', 0, 1)"));
+    const QDate past = QDate::currentDate().addYears(-9);
+    for (int i = 0; i < shape.closedStays; ++i) {
+        res.reset();
+        const QDate in = past.addDays(i % 3000);
+        res.bindAll({code6(1000 + i), code6(1 + i % shape.rooms), code6(1 + i % shape.guests),
+                     in.toString(Qt::ISODate), in.addDays(2).toString(Qt::ISODate)});
+        res.step();
+    }
+    qv::db::Statement bar(
+        c, QStringLiteral("INSERT INTO BAR (BAR_CONTROLE, BAR_CODENTRADA, BAR_CODPRODUTO,"
+                          " BAR_DATA, BAR_QUANTIDADE, BAR_VALORUNITARIO, BAR_VALORTOTAL)"
+                          " VALUES (?, ?, '000001', ?, 1, 4.5, 4.5)"));
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    for (int i = 0; i < shape.closedStays + 20; ++i) {
+        bar.reset();
+        const bool open = i >= shape.closedStays;
+        bar.bindAll({i + 1,
+                     open ? code6(qint64(shape.closedStays) + 1)
+                          : code6(1 + i % std::max(1, shape.closedStays)),
+                     today});
+        bar.step();
+    }
+    t.commit();
+}
+
+}  // namespace
+
+void deskJobs(Context& ctx) {
+    Runner& run = ctx.runner;
+    TDM& dm = ctx.dm;
+    TComponentes& comp = Componentes();
+    const QString size = ctx.shape.label();
+    qv::db::Connection& c = dm.IBD.connection();
+    addHistory(c, ctx.shape);
+    auto bare = bareConnection(ctx.file);
+
+    // The desk's user, holding every right, with the log the gate writes.
+    c.exec(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS UCTabLog (APPLICATIONID VARCHAR(250),"
+                       " IDUSER INTEGER, MSG VARCHAR(250), DATA VARCHAR(14), NIVEL INTEGER)"));
+    dm.CtrlUserActive = true;
+    comp.MenuItemEnabledHook = [](const QString&) { return true; };
+    comp.UserLoginHook = [] { return QStringLiteral("bench"); };
+    comp.UserNameHook = [] { return QStringLiteral("Bench"); };
+    comp.UserLogHook = [&c](const QString& text, int level) {
+        c.exec(QStringLiteral("INSERT INTO UCTabLog (APPLICATIONID, IDUSER, MSG, DATA, NIVEL)"
+                              " VALUES ('Quarvel', 1, ?, ?, ?)"),
+               {text.left(250), qv::sys::Clock::now().toString(QStringLiteral("yyyyMMddhhmmss")),
+                level});
+    };
+    scripted().allowUnanswered(true);
+    CompFrontDesk& desk = qv::part<CompFrontDesk>();
+
+    const QString freeRoom = code6(ctx.shape.rooms);  // the last rooms are free
+    const QString busyRoom = code6(1);
+    const QString busyStay = code6(qint64(ctx.shape.closedStays) + 1);
+    auto select = [&dm](const QString& room) {
+        return [&dm, room](int) {
+            dm.FechaAbre(dm.QryTBRecep);
+            if (!dm.MQryTBRecep.locate(QStringLiteral("APA_CODAPARTAMENTO"), room))
+                std::printf("  (room %s not on the board)\n", qPrintable(room));
+        };
+    };
+
+    struct WindowJob {
+        QString name;
+        QString room;
+        std::function<void()> command;
+        QString floorSql;
+        QVariantList floorParams;
+    };
+    const std::vector<WindowJob> jobs{
+        {QStringLiteral("check-in window painted"),
+         freeRoom,
+         [&] { desk.EntradaExecute(); },
+         QStringLiteral("SELECT * FROM APARTAMENTO, CATEGORIA WHERE APA_CODAPARTAMENTO = ?"
+                        " AND CAT_CODCATEGORIA = APA_CODCATEGORIA"),
+         {freeRoom}},
+        {QStringLiteral("check-out window painted (20 lines)"),
+         busyRoom,
+         [&] { desk.FechamentoExecute(); },
+         QStringLiteral("SELECT * FROM ENTRAHOSPEDE, HOSPEDE, APARTAMENTO WHERE ENT_CODENTRADA = ?"
+                        " AND HOS_CODHOSPEDE = ENT_CODHOSPEDE"
+                        " AND APA_CODAPARTAMENTO = ENT_CODAPARTAMENTO"),
+         {busyStay}},
+        {QStringLiteral("consumption lines window painted"),
+         busyRoom,
+         [&] { desk.ConsumoExecute(); },
+         QStringLiteral("SELECT * FROM BAR, PRODUTO WHERE BAR_CODENTRADA = ?"
+                        " AND PRO_CODPRODUTO = BAR_CODPRODUTO LIMIT 40"),
+         {busyStay}},
+        {QStringLiteral("reservations list painted"),
+         busyRoom,
+         [&] { desk.ReservasExecute(); },
+         QStringLiteral("SELECT * FROM RESERVAS, APARTAMENTO, CATEGORIA, PACOTES, HOSPEDE"
+                        " WHERE PCT_CODPACOTE = RES_CODPACOTE AND RES_CODHOSPEDE = HOS_CODHOSPEDE"
+                        " AND RES_CODAPARTAMENTO = APA_CODAPARTAMENTO"
+                        " AND APA_CODCATEGORIA = CAT_CODCATEGORIA ORDER BY RES_CODRESERVA DESC"
+                        " LIMIT 40"),
+         {}},
+    };
+    for (const WindowJob& job : jobs) {
+        Shape shape;
+        qint64 programMem = 0, floorMem = 0;
+        bool shown = false;
+        const auto program = [&](int) {
+            double ms = -1;
+            QElapsedTimer t;
+            const qint64 before = heapInUse();
+            scripted().onEveryExec([&](QDialog& d) {
+                if (ms < 0) {
+                    d.show();
+                    (void)d.grab();
+                    ms = double(t.nsecsElapsed()) / 1e6;
+                    programMem = std::max(programMem, heapInUse() - before);
+                    shape = shapeOf(d);
+                    shown = true;
+                }
+                return int(QDialog::Rejected);
+            });
+            t.start();
+            job.command();
+            scripted().onEveryExec({});
+            scripted().clearShown();
+            return ms;
+        };
+        const auto floor = [&](int) {
+            QElapsedTimer t;
+            const qint64 before = heapInUse();
+            t.start();
+            QStringList heads;
+            const auto rows = rawRows(*bare, job.floorSql, job.floorParams, &heads);
+            paintFloor(shape, rows, heads);
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            floorMem = std::max(floorMem, heapInUse() - before);
+            return ms;
+        };
+        Result r = run.run(job.name, size, Side{{}, select(job.room), {}, program},
+                           Side{{}, {}, {}, floor});
+        if (!shown) std::printf("  (%s: no window was shown)\n", qPrintable(job.name));
+        run.setNote(r, QStringLiteral("memory while open %1 MB, floor %2 MB; %3 editors, %4 grid"
+                                      " columns")
+                           .arg(double(programMem) / (1 << 20), 0, 'f', 1)
+                           .arg(double(floorMem) / (1 << 20), 0, 'f', 1)
+                           .arg(shape.edits + shape.combos + shape.dates + shape.checks)
+                           .arg(shape.gridColumns));
+    }
+
+    // ---- another desk's commit while this desk starts its notices (the file check runs)
+    {
+        CompNetwork& net = qv::part<CompNetwork>();
+        auto commit = [&] {
+            QElapsedTimer t;
+            t.start();
+            bare->exec(QStringLiteral("BEGIN IMMEDIATE"));
+            bare->exec(QStringLiteral("UPDATE APARTAMENTO SET APA_MANUTENCAO ="
+                                      " COALESCE(APA_MANUTENCAO, 0) WHERE APA_CODAPARTAMENTO = ?"),
+                       {busyRoom});
+            bare->exec(QStringLiteral("COMMIT"));
+            return double(t.nsecsElapsed()) / 1e6;
+        };
+        bool checked = false;
+        QObject::connect(&net.RedeEventos(), &RedeAvisos::fileChecked, &net.RedeEventos(),
+                         [&checked](bool) { checked = true; });
+        const double fileMb = double(QFileInfo(ctx.file).size()) / (1 << 20);
+        double checkMs = 0;
+        run.run(QStringLiteral("other desk's commit during a start"), size,
+                Side{{},
+                     {},
+                     [&](int) { net.ParaRede(); },
+                     [&](int) {
+                         checked = false;
+                         QElapsedTimer all;
+                         all.start();
+                         net.SetAvisaRede(true);
+                         double slowest = 0;
+                         while (!checked && all.elapsed() < 20000) {
+                             slowest = std::max(slowest, commit());
+                             QApplication::processEvents();
+                         }
+                         checkMs = double(all.elapsed());
+                         return slowest;
+                     }},
+                Side{[&](int) { commit(); }},
+                QStringLiteral("slowest commit while the check ran; floor: a commit alone"));
+        std::printf("    the file check took %.0f ms on a %.0f MB file\n", checkMs, fileMb);
+    }
+    comp.MenuItemEnabledHook = nullptr;
+}
+
+}  // namespace bench

@@ -1,0 +1,140 @@
+#include "frontdesk/stays/StayLedger.h"
+
+#include <cmath>
+
+#include "platform/db/Connection.h"
+
+namespace qv::frontdesk::ledger {
+namespace {
+
+double money(const QVariant& v) {
+    return v.isNull() ? 0.0 : std::round(v.toDouble() * 10000.0) / 10000.0;
+}
+
+double sum(db::Connection& c, const QString& sql, const QString& stay) {
+    return money(c.scalar(sql, {stay}));
+}
+
+}  // namespace
+
+LineTotals lineTotals(db::Connection& c, const QString& stay) {
+    LineTotals t;
+    t.bar = sum(c, QStringLiteral("SELECT SUM(BAR_VALORTOTAL) FROM BAR WHERE BAR_CODENTRADA = ?"),
+                stay);
+    t.calls =
+        sum(c, QStringLiteral("SELECT SUM(LIG_TOTAL) FROM LIGACAO WHERE LIG_CODENTRADA = ?"), stay);
+    const double acre =
+        sum(c, QStringLiteral("SELECT SUM(VALOR) FROM ACREDESC WHERE CODENTRADA = ? AND TIPO = 1"),
+            stay);
+    const double desc =
+        sum(c, QStringLiteral("SELECT SUM(VALOR) FROM ACREDESC WHERE CODENTRADA = ? AND TIPO = 0"),
+            stay);
+    t.acreDesc = money(acre - desc);
+    t.pending = sum(c,
+                    QStringLiteral("SELECT SUM(VALOR) FROM PAGPEND WHERE CODENTRADA = ?"
+                                   " AND COALESCE(PAGO, 0) <> 1"),
+                    stay);
+    t.advances =
+        sum(c, QStringLiteral("SELECT SUM(VALOR) FROM PAGPEND WHERE CODENTRADA = ? AND PAGO = 1"),
+            stay);
+    return t;
+}
+
+std::optional<StayPackage> packageOf(db::Connection& c, const QString& room, const QVariant& code) {
+    if (code.isNull()) return std::nullopt;
+    db::Statement st(c, QStringLiteral("SELECT P.PCT_VALORDIARIA1, P.PCT_ATEPESSOAS,"
+                                       " P.PCT_VALORDIARIA2, P.PCT_HORADIARIA, P.PCT_VALOREXTRA,"
+                                       " P.PCT_COBRVLREXTRA FROM APARTAMENTO A JOIN PACOTES P"
+                                       " ON P.PCT_CODCATEGORIA = A.APA_CODCATEGORIA"
+                                       " AND P.PCT_CODPACOTE = ? WHERE A.APA_CODAPARTAMENTO = ?"));
+    st.bind(1, code);
+    st.bind(2, room);
+    if (!st.step()) return std::nullopt;
+    return StayPackage::read([&st](const QString& name) {
+        static const QStringList names = {"PCT_VALORDIARIA1", "PCT_ATEPESSOAS", "PCT_VALORDIARIA2",
+                                          "PCT_HORADIARIA",   "PCT_VALOREXTRA", "PCT_COBRVLREXTRA"};
+        const int i = int(names.indexOf(name));
+        return i < 0 ? QVariant() : st.value(i);
+    });
+}
+
+std::optional<StayTotalsInput> readStay(db::Connection& c, const QString& stay, Instant now) {
+    db::Statement st(c, QStringLiteral("SELECT * FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = ?"));
+    st.bind(1, stay);
+    if (!st.step()) return std::nullopt;
+    const auto column = [&st](const QString& name) {
+        for (int i = 0; i < st.columnCount(); ++i)
+            if (st.columnName(i).compare(name, Qt::CaseInsensitive) == 0) return st.value(i);
+        return QVariant();
+    };
+    StayTotalsInput in;
+    const bool closed = !column(QStringLiteral("ENT_HORASAIDA")).isNull();
+    in.twin = closed ? StayTwin::Fechamento : StayTwin::Entrada;
+    in.record = StayRecord::read(in.twin, column);
+    in.dailyRateTyped = closed;
+    in.now = now;
+    const QString room = column(QStringLiteral("ENT_CODAPARTAMENTO")).toString();
+    const QVariant code = column(QStringLiteral("ENT_CODPACOTE"));
+    st.reset();
+    in.package = packageOf(c, room, code);
+    return in;
+}
+
+void setLineTotals(StayRecord& r, const LineTotals& lines) {
+    r.set(StayField::TotalBar, lines.bar);
+    r.set(StayField::TotalLigacao, lines.calls);
+    r.set(StayField::DescAcrescGeral, lines.acreDesc);
+    r.set(StayField::PagPend, lines.pending);
+    r.set(StayField::PagAdiant, lines.advances);
+}
+
+std::optional<StayTotals> totalsFromLines(db::Connection& c, const QString& stay, Instant now) {
+    auto in = readStay(c, stay, now);
+    if (!in) return std::nullopt;
+    setLineTotals(in->record, lineTotals(c, stay));
+    in->changed = StayField::TotalBar;
+    return computeStayTotals(*in);
+}
+
+std::optional<StayTotals> storeStayTotals(db::Connection& c, const QString& stay, Instant now) {
+    auto in = readStay(c, stay, now);
+    if (!in) return std::nullopt;
+    const StayRecord stored = in->record;
+    setLineTotals(in->record, lineTotals(c, stay));
+    in->changed = StayField::TotalBar;
+    StayTotals out = computeStayTotals(*in);
+    out.changed = {};
+    QStringList sets;
+    QVariantList values;
+    for (int i = 0; i < kStayFieldCount; ++i) {
+        const auto f = StayField(i);
+        if (out.record.value(f) == stored.value(f)) continue;
+        const QString col = stayColumn(in->twin, f);
+        if (col.isEmpty()) continue;
+        out.changed << f;
+        sets << col + QStringLiteral(" = ?");
+        values << out.record.variant(f);
+    }
+    if (sets.isEmpty()) return out;
+    values << stay;
+    c.exec(QStringLiteral("UPDATE ENTRAHOSPEDE SET ") + sets.join(QStringLiteral(", ")) +
+               QStringLiteral(" WHERE ENT_CODENTRADA = ?"),
+           values);
+    return out;
+}
+
+StayState stayState(db::Connection& c, const QString& stay, const QString& room) {
+    db::Statement st(c, QStringLiteral("SELECT ENT_HORASAIDA IS NULL, ENT_CODAPARTAMENTO,"
+                                       " (SELECT COUNT(*) FROM APARTAMENTO"
+                                       " WHERE APA_CODENTRADA = ENT_CODENTRADA"
+                                       " AND APA_SITUACAO = 'OCUPADO')"
+                                       " FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = ?"));
+    st.bind(1, stay);
+    if (!st.step()) return StayState::Gone;
+    if (!st.value(0).toBool()) return StayState::Closed;
+    if (st.value(2).toLongLong() == 0) return StayState::Elsewhere;
+    if (!room.isEmpty() && st.value(1).toString() != room) return StayState::Elsewhere;
+    return StayState::Open;
+}
+
+}  // namespace qv::frontdesk::ledger

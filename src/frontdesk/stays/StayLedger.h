@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "frontdesk/stays/Instant.h"
+#include "frontdesk/stays/StayTotals.h"
+
+namespace qv::db {
+class Connection;
+}
+
+// A stay's stored totals and its lines, on any connection, inside the caller's transaction: the
+// one reading of a stay into the totals engine's input, and the one write of the totals that its
+// lines drive. Every save of a line stores its stay's totals here in the line's own transaction,
+// so that the stored totals always equal the lines.
+namespace qv::frontdesk::ledger {
+
+// The sums of a stay's lines (money, four decimals).
+struct LineTotals {
+    double bar = 0;       // consumption
+    double calls = 0;     // calls
+    double acreDesc = 0;  // surcharges - discounts
+    double pending = 0;   // pending items
+    double advances = 0;  // advances
+};
+LineTotals lineTotals(db::Connection& c, const QString& stay);
+
+// The package a record names among the packages of its room's category; none when the record
+// names none or another category's.
+std::optional<StayPackage> packageOf(db::Connection& c, const QString& room, const QVariant& code);
+
+// The stay as stored, as the engine's input: an open stay as "entrada", a closed one as
+// "fechamento" with its daily rate kept as billed. None for a stay that does not exist.
+std::optional<StayTotalsInput> readStay(db::Connection& c, const QString& stay, Instant now);
+
+// The line totals written into a record.
+void setLineTotals(StayRecord& r, const LineTotals& lines);
+
+// The stay's totals from its lines through the engine; none for a stay that does not exist.
+std::optional<StayTotals> totalsFromLines(db::Connection& c, const QString& stay, Instant now);
+
+// The same stored into the stay's row: the line totals and every figure that follows them. The
+// amount paid stays. Returns the totals stored (none for a stay that does not exist).
+std::optional<StayTotals> storeStayTotals(db::Connection& c, const QString& stay, Instant now);
+
+// What a desk decision rests on, read again inside the writing transaction.
+enum class StayState {
+    Open,       // open, and a room holds it
+    Closed,     // checked out
+    Gone,       // cancelled or deleted
+    Elsewhere,  // open, but no longer in the room the decision was made for
+};
+// The stay's state now; `room`, when given, is the room the window was opened for.
+StayState stayState(db::Connection& c, const QString& stay, const QString& room = {});
+
+}  // namespace qv::frontdesk::ledger

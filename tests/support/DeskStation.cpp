@@ -1,0 +1,283 @@
+// qv_desk_station: another workstation on a test's database file, as a process of its own. It
+// opens the file with its own station id, data folder and settings, runs one scripted desk
+// command through the program's commands and rules, prints what it was told and ends.
+//
+//   qv_desk_station --db FILE --key HEX --station ID [--now ISO] COMMAND ARGS...
+//
+// Commands (rooms and stays by code):
+//   line bar|lig|acre|desc|pend|adiant ROOM [VALUE] [PRODUCT]   one charge line on the room's stay
+//   checkout ROOM      the check-out window saved
+//   cancel ROOM        the stay cancelled
+//   cleaning ROOM      the cleaning indicator switched
+//   move ROOM NEWROOM  the open stay of ROOM moved to NEWROOM in its check-in window
+//   checkin ROOM [GUEST]  a check-in; a reservation offered is taken over
+//   loop ROOM [PRODUCT]   until killed: check-in, lines, check-out, printing "step N" after each
+//
+// Output: one "message<TAB>text" line per message shown, then "done". Exit code 0 when the
+// command ran (whatever it was told), 2 for bad arguments, 3 when the file did not open, 4 when
+// an error escaped.
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+
+#include "data/registers/DMRegisters.h"
+#include "frontdesk/CompFrontDesk.h"
+#include "frontdesk/DMFrontDesk.h"
+#include "platform/db/Dataset.h"
+#include "platform/dialogs/DialogHost.h"
+#include "platform/settings/RegIniCtrl.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Paths.h"
+#include "shell/TComponentes.h"
+#include "shell/TDM.h"
+#include "support/MainWindowStandIn.h"
+#include "ui/Traduz.h"
+
+namespace {
+
+using qv::db::Dataset;
+
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+void say(const QString& line) {
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+struct Station {
+    TComponentes& comp;
+    TDM& dm;
+    qv::dlg::ScriptedDialogHost& host;
+    QString product = u8("000001");
+
+    CompFrontDesk& front() { return qv::part<CompFrontDesk>(); }
+
+    // The board built, `room` selected on it; false when the board does not show it.
+    bool board(const QString& room) {
+        dm.FechaAbre(dm.QryTBRecep);
+        return dm.MQryTBRecep.active() &&
+               dm.MQryTBRecep.locate(QStringLiteral("APA_CODAPARTAMENTO"), room);
+    }
+
+    static void set(Dataset& ds, const char* field, const QVariant& v) {
+        ds.field(u8(field)).setValue(v);
+    }
+
+    // One line of `kind` saved in its lookup window on the stay of the selected room.
+    void line(const QString& kind, double value) {
+        const auto inWindow = [this](const char* name, std::function<void()> work) {
+            host.onExec(u8(name), [work](QDialog&) {
+                work();
+                return int(QDialog::Accepted);
+            });
+        };
+        const auto post = [this](Dataset& ds) {
+            try {
+                ds.post();
+            } catch (const std::exception& e) {
+                comp.ApplicationEventsException(nullptr, e);
+                if (ds.isEditing()) ds.cancel();
+            }
+        };
+        if (kind == QLatin1String("bar")) {
+            inWindow("BuscBar", [&] {
+                Dataset& b = dm.TBBar;
+                b.append();
+                set(b, "BAR_CODPRODUTO", product);
+                set(b, "BAR_QUANTIDADE", value);
+                post(b);
+            });
+            front().ConsumoExecute();
+        } else if (kind == QLatin1String("lig")) {
+            inWindow("BuscLig", [&] {
+                Dataset& l = dm.TBLig;
+                l.append();
+                set(l, "LIG_MINFALADO", value);
+                set(l, "LIG_MINVALOR", 0.5);
+                set(l, "LIG_NUMCHAMADO", u8("5550"));
+                post(l);
+            });
+            front().LigacoesExecute();
+        } else if (kind == QLatin1String("acre") || kind == QLatin1String("desc")) {
+            inWindow("BuscAcreDesc", [&] {
+                Dataset& a = dm.TBAcreDesc;
+                a.append();
+                set(a, "DESCRICAO", u8("Outra estação"));
+                set(a, "VALOR", value);
+                set(a, "TIPO", kind == QLatin1String("acre") ? 1 : 0);
+                post(a);
+            });
+            front().DescAcresExecute();
+        } else {
+            const bool advance = kind == QLatin1String("adiant");
+            inWindow("BuscPagPend", [&] {
+                Dataset& p = dm.TBPagPend;
+                p.append();
+                set(p, "DESCRICAO", u8("Outra estação"));
+                set(p, "VALOR", value);
+                set(p, "PAGO", advance ? 1 : 0);
+                if (advance) set(p, "CODFPAGTO", u8("000001"));
+                post(p);
+            });
+            if (advance)
+                front().AdiantamentoExecute();
+            else
+                front().PendenciasExecute();
+        }
+    }
+
+    void checkOut() {
+        host.onExec(u8("EditRegFechEntr"), [this](QDialog&) {
+            host.answerMessage(mrYes);  // save the closing
+            return int(QDialog::Accepted);
+        });
+        host.answerChoice(std::nullopt);  // no stay report
+        front().FechamentoExecute();
+    }
+
+    // A check-in on the selected room: a reservation offered is taken over; on an occupied room
+    // its stay's window is saved with `moveTo` as its room when given.
+    void checkIn(const QString& guest, const QString& moveTo = {}) {
+        host.answerMessage(mrYes);  // the reservation offered, if any
+        host.onExec(u8("EditRegEntr"), [this, guest, moveTo](QDialog&) {
+            Dataset& e = dm.TBEntr;
+            if (!e.isEditing()) e.edit();
+            if (!moveTo.isEmpty()) set(e, "ENT_CODAPARTAMENTO", moveTo);
+            if (e.field(u8("ENT_CODHOSPEDE")).isNull()) {
+                set(e, "ENT_CODHOSPEDE", guest);
+                set(e, "ENT_CODFPAGTO", u8("000001"));
+                const QDateTime now = qv::sys::Clock::now();
+                set(e, "ENT_PREVISAO", now.date().addDays(2));
+                set(e, "ENT_HORAPREVISAO", QTime(12, 0));
+            }
+            return int(QDialog::Accepted);
+        });
+        front().EntradaExecute();
+    }
+};
+
+int run(Station& s, const QStringList& cmd) {
+    const QString what = cmd.value(0);
+    const bool line = what == QLatin1String("line");
+    const QString room = cmd.value(line ? 2 : 1);
+    if (room.isEmpty()) return 2;
+    if (what == QLatin1String("loop")) {
+        if (cmd.size() > 2) s.product = cmd[2];
+        for (int n = 1;; ++n) {
+            s.board(room);
+            s.checkIn(u8("000001"));
+            say(QStringLiteral("step %1 checkin").arg(n));
+            for (const char* kind : {"bar", "lig", "bar", "adiant"}) {
+                s.board(room);
+                s.line(u8(kind), 2);
+                say(QStringLiteral("step %1 %2").arg(n).arg(u8(kind)));
+            }
+            s.board(room);
+            s.checkOut();
+            say(QStringLiteral("step %1 checkout").arg(n));
+        }
+    }
+    if (!s.board(room)) {
+        say(u8("message\tno such room on the board"));
+        return 0;
+    }
+    if (line) {
+        if (cmd.size() > 4) s.product = cmd[4];
+        s.line(cmd[1], cmd.value(3, u8("2")).toDouble());
+    } else if (what == QLatin1String("checkout")) {
+        s.checkOut();
+    } else if (what == QLatin1String("cancel")) {
+        s.host.answerMessage(mrYes);
+        s.front().CancelarExecute();
+    } else if (what == QLatin1String("cleaning")) {
+        s.host.answerMessage(mrYes);
+        s.front().LimpezaExecute();
+    } else if (what == QLatin1String("move")) {
+        s.checkIn({}, cmd.value(2));
+    } else if (what == QLatin1String("checkin")) {
+        s.checkIn(cmd.value(2, u8("000001")));
+    } else {
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quarvel"));
+    QApplication::setApplicationName(QStringLiteral("Quarvel"));
+    QStringList args = app.arguments().mid(1);
+    QString db, key, station = u8("0D0E0F10"), now;
+    while (args.size() >= 2 && args.first().startsWith(QLatin1String("--"))) {
+        const QString name = args.takeFirst(), value = args.takeFirst();
+        if (name == QLatin1String("--db"))
+            db = value;
+        else if (name == QLatin1String("--key"))
+            key = value;
+        else if (name == QLatin1String("--station"))
+            station = value;
+        else if (name == QLatin1String("--now"))
+            now = value;
+        else
+            return 2;
+    }
+    if (db.isEmpty() || key.isEmpty() || args.isEmpty()) return 2;
+
+    // A workstation of its own: data folder, settings and station; no backup to make.
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(u8("data/Backups"));
+    QFile keep(dir.path() + u8("/data/Backups/keep"));
+    if (!keep.open(QIODevice::WriteOnly)) return 3;
+    keep.close();
+    qv::sys::Paths::setDataDir(dir.path() + u8("/data"));
+    qv::sys::Paths::setSettingsFile(dir.path() + u8("/settings/Quarvel.conf"));
+    qv::sys::setStationId(station);
+    if (!now.isEmpty()) qv::sys::Clock::setFixed(QDateTime::fromString(now, Qt::ISODateWithMs));
+    {
+        qv::settings::RegIniCtrl reg;
+        reg.writeString(u8("Config"), u8("DBKey"), u8("x'") + key + u8("'"));
+        reg.writeString(u8("Config"), u8("DBPath"), db);
+    }
+    auto owned = std::make_unique<qv::dlg::ScriptedDialogHost>();
+    qv::dlg::ScriptedDialogHost& host = *owned;
+    host.allowUnanswered(true);
+    qv::dlg::setHost(std::move(owned));
+
+    int code = 0;
+    {
+        TComponentes comp;
+        TDM dm;
+        qvtest::MainWindowStandIn window;
+        try {
+            dm.DataModuleCreate();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "the file did not open: %s\n", e.what());
+            return 3;
+        }
+        if (!dm.IBD.connected()) return 3;
+        dm.CtrlUserActive = true;
+        comp.UserLoginHook = [] { return u8("outra"); };
+        comp.UserNameHook = [] { return u8("Outra Estação"); };
+        Station s{comp, dm, host};
+        try {
+            code = run(s, args);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "error: %s\n", e.what());
+            code = 4;
+        }
+        for (const QString& m : host.messagesShown()) say(u8("message\t") + m);
+        dm.DataModuleDestroy();
+    }
+    if (code == 0) say(u8("done"));
+    return code;
+}
