@@ -1,6 +1,5 @@
 // Consumption lines and their automatic stock exits, from the line side and from the stock side;
 // a failing exit leaves nothing; seeded random sequences from both sides keep the ledger.
-#include <QProcess>
 #include <QThread>
 #include <memory>
 #include <random>
@@ -10,8 +9,11 @@
 #include "finance/LedgerCheck.h"
 #include "frontdesk/charges/ChargeLines.h"
 #include "frontdesk/desk/DeskFixture.h"
+#include "frontdesk/stays/StayLedger.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/DialogHost.h"
+#include "support/Consistency.h"
+#include "support/OtherDesk.h"
 
 using namespace desktest;
 using qv::db::Dataset;
@@ -416,6 +418,29 @@ namespace {
 // record, a closing deleted from the closings list, a guest's closed stays deleted.
 enum class Saida { Cancelada, Excluida, FechamentoExcluido, HospedeExcluido };
 
+// The open stays' totals stored from their lines, as closing a lines window stores them (a line's
+// own save does not), so that the consistency check looks at the numbers and the stock.
+void storeOpenStaysTotals(qv::db::Connection& c) {
+    QStringList stays;
+    qv::db::Statement st(c, u8("SELECT ENT_CODENTRADA FROM ENTRAHOSPEDE"
+                               " WHERE ENT_HORASAIDA IS NULL"));
+    while (st.step()) stays << st.value(0).toString();
+    st.reset();
+    const QDateTime now = qv::sys::Clock::now();
+    qv::db::Transaction t(c);
+    for (const QString& stay : stays)
+        qv::frontdesk::ledger::storeStayTotals(
+            c, stay, {now.date().toJulianDay(), now.time().msecsSinceStartOfDay()});
+    t.commit();
+}
+
+qvtest::OtherDeskOptions otherDesk(const QString& file) {
+    qvtest::OtherDeskOptions o;
+    o.file = file;
+    o.rawKey = dmtest::kRawKey;
+    return o;
+}
+
 }  // namespace
 
 // Stay A drinks 3 beers and goes; stay B then adds 2 juices. A's exit stays a beer exit (the
@@ -424,12 +449,19 @@ enum class Saida { Cancelada, Excluida, FechamentoExcluido, HospedeExcluido };
 // stock window asks nothing and changes no line. Each way a stay can go, and the ledger holds.
 TEST_F(Consumo, ACancelledStaysExitsBelongToNoLine) {
     product("000003", "0000000000003", "Cerveja lata", 100, 4.5);
+    // 101 is for the stays that go, 102 holds B.
+    dm.TBEntr.close();
+    conn().exec(u8("DELETE FROM ENTRAHOSPEDE"));
     savedStay("000002", "000002", "000002");
+    const qvtest::Consistency consistency(conn());
     Dataset& mov = dm.TBStoqProd;
     dm.TBCadProd.open();
     mov.open();
     const auto locateStay = [&](const QString& code) {
-        dm.TBEntr.refresh();
+        if (dm.TBEntr.active())
+            dm.TBEntr.refresh();
+        else
+            dm.TBEntr.open();
         ASSERT_TRUE(dm.TBEntr.locate(u8("ENT_CODENTRADA"), code));
         bar().refresh();
     };
@@ -460,10 +492,15 @@ TEST_F(Consumo, ACancelledStaysExitsBelongToNoLine) {
         const double cerveja = saldo("0000000000003");
 
         dm.TBEntr.close();
-        if (c.saida == Saida::FechamentoExcluido || c.saida == Saida::HospedeExcluido)
+        if (c.saida == Saida::FechamentoExcluido ||
+            c.saida == Saida::HospedeExcluido) {  // checked out
             conn().exec(u8("UPDATE ENTRAHOSPEDE SET ENT_DATASAIDA = '2026-04-05',"
                            " ENT_HORASAIDA = '10:00:00' WHERE ENT_CODENTRADA = ?"),
                         {a});
+            conn().exec(
+                u8("UPDATE APARTAMENTO SET APA_SITUACAO = 'LIVRE', APA_CODENTRADA = NULL"
+                   " WHERE APA_CODAPARTAMENTO = '000001'"));
+        }
         switch (c.saida) {
             case Saida::Cancelada: {
                 qv::db::Transaction t(conn());
@@ -532,41 +569,16 @@ TEST_F(Consumo, ACancelledStaysExitsBelongToNoLine) {
     }
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u8(" | ")).toStdString();
     EXPECT_FALSE(dm.IBD.inTransaction());
+    storeOpenStaysTotals(conn());
+    EXPECT_EQ(consistency.faults().join(u8("\n")), QString());
 }
-
-namespace {
-
-// Another workstation, a process of its own, adding `lines` lines of a product to a stay on the
-// same file. started() waits for its first line (so that it is at work), numbers() for its end:
-// the numbers it gave its lines, in order.
-class OtherDesk {
-public:
-    OtherDesk(const QString& file, const char* stay, const char* product, int lines) {
-        m_p.start(u8(QV_LINE_DESK), {file, QString::fromLatin1(dmtest::kRawKey), u8(stay),
-                                     u8(product), QString::number(lines)});
-    }
-    bool started() { return m_p.waitForStarted() && m_p.waitForReadyRead(); }
-    QList<qint64> numbers() {
-        EXPECT_TRUE(m_p.waitForFinished());
-        EXPECT_EQ(m_p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(m_p.exitCode(), 0) << m_p.readAllStandardError().toStdString();
-        QList<qint64> out;
-        for (const QByteArray& l : m_p.readAllStandardOutput().split('\n'))
-            if (!l.trimmed().isEmpty()) out << l.trimmed().toLongLong();
-        return out;
-    }
-
-private:
-    QProcess m_p;
-};
-
-}  // namespace
 
 // A new line whose write failed stays in the window with the number it was given; another
 // workstation takes that number meanwhile. Saved again, the line takes a number of its own: no two
 // lines share one, and no line gets two exits.
 TEST_F(Consumo, ALineSavedAgainAfterAFailureTakesANewNumber) {
     savedStay("000002", "000002", "000002");
+    const qvtest::Consistency consistency(conn());
     conn().exec(
         u8("CREATE TEMP TRIGGER falha BEFORE INSERT ON BAR"
            " BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
@@ -575,8 +587,11 @@ TEST_F(Consumo, ALineSavedAgainAfterAFailureTakesANewNumber) {
     ASSERT_EQ(bar().state(), qv::db::DataSetState::Insert);
     EXPECT_EQ(bar().field(u8("BAR_CONTROLE")).asLargeInt(), 1);
 
-    OtherDesk outra(abs(), "000002", "000002", 1);
-    EXPECT_EQ(outra.numbers(), QList<qint64>{1});
+    const qvtest::DeskRun outra = qvtest::runOtherDesk(
+        otherDesk(abs()), {u8("line"), u8("bar"), u8("000002"), u8("1"), u8("000002")});
+    ASSERT_TRUE(outra.ran()) << outra.errors.toStdString() << outra.output.toStdString();
+    EXPECT_EQ(
+        value(u8("SELECT BAR_CONTROLE FROM BAR WHERE BAR_CODENTRADA = '000002'")).toLongLong(), 1);
     conn().exec(u8("DROP TRIGGER falha"));
     ASSERT_TRUE(save(bar()));
     EXPECT_EQ(
@@ -584,23 +599,28 @@ TEST_F(Consumo, ALineSavedAgainAfterAFailureTakesANewNumber) {
     EXPECT_EQ(exits(2), QStringList{u8("0000000000001/Saida/Automática/3")});
     EXPECT_EQ(exits(1), QStringList{u8("0000000000002/Saida/Automática/1")});
     fintest::confereLedger(conn(), {{u8("0000000000001"), 10.0}, {u8("0000000000002"), 20.0}});
+    storeOpenStaysTotals(conn());
+    EXPECT_EQ(consistency.faults().join(u8("\n")), QString());
 }
 
-// Two desks, this one through the lines' rules and another in a process of its own, add lines at
-// the same time: every line has a number of its own and exactly one exit, and each desk's lines
-// are all there.
+// Two desks at once: the other, a process of its own, checks guests in and out of 102 with lines
+// and calls, while this one adds lines to 101's stay. Every line and call has a number of its
+// own, every line exactly one exit, all of this desk's lines are there, and the file is
+// consistent once the other desk is stopped, wherever it was.
 TEST_F(Consumo, TwoDesksNumberingLinesAtOnceNeverShareANumber) {
-    savedStay("000002", "000002", "000002");
-    OtherDesk outra(abs(), "000002", "000002", 150);
-    ASSERT_TRUE(outra.started());
-    for (int i = 0; i < 100; ++i) ASSERT_TRUE(newLine("000001", 1));
-    const QList<qint64> deles = outra.numbers();
-    EXPECT_EQ(deles.size(), 150);
-    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM BAR WHERE BAR_CODENTRADA = '000002'")), 150);
-    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM BAR WHERE BAR_CODENTRADA = '000001'")), 100);
-    EXPECT_EQ(rows(u8("SELECT COUNT(DISTINCT BAR_CONTROLE) FROM BAR")), 250);
-    for (const qint64 n : deles)
-        EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM BAR WHERE BAR_CONTROLE = ?"), {n}), 1) << n;
+    const qvtest::Consistency consistency(conn());
+    qvtest::RunningDesk outra(otherDesk(abs()), {u8("loop"), u8("000002"), u8("000002")});
+    ASSERT_TRUE(outra.waitForProgress(2)) << outra.output().toStdString();
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(newLine("000001", 1));
+    EXPECT_TRUE(outra.waitForProgress(1)) << outra.output().toStdString();
+    outra.kill();
+
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM BAR WHERE BAR_CODENTRADA = '000001'")), 60);
+    EXPECT_GT(rows(u8("SELECT COUNT(*) FROM BAR WHERE BAR_CODENTRADA <> '000001'")), 0);
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) - COUNT(DISTINCT BAR_CONTROLE) FROM BAR")), 0);
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) - COUNT(DISTINCT LIG_CONTROLE) FROM LIGACAO")), 0);
     fintest::confereLedger(conn(), {{u8("0000000000001"), 10.0}, {u8("0000000000002"), 20.0}});
-    EXPECT_TRUE(messages().isEmpty());
+    storeOpenStaysTotals(conn());
+    EXPECT_EQ(consistency.faults().join(u8("\n")), QString());
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u8(" | ")).toStdString();
 }
