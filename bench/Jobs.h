@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <memory>
 
 #include "Bench.h"
@@ -35,6 +36,9 @@ void deskJobs(Context& ctx);
 // The room board on the running program: rebuilds with nothing and one room changed, the full
 // recompute, a tick of the board's clock.
 void boardJobs(Runner& run, const DataShape& shape);
+// The number of a new consumption line with its insert and commit, at each count of past lines,
+// against a bare one-row insert and commit; then the growth from the first count to the last.
+void numberingJobs(Runner& run, const QList<int>& sizes);
 // Start-up to the main window on a hotel's file against an empty database's.
 void startJobs(Runner& run, const DataShape& shape);
 

@@ -1,8 +1,8 @@
 // quarvel_bench: the program's data layer against the bare engine on the same encrypted files.
 // Usage: quarvel_bench [--runs N]
-//                      [--jobs guests,desk,board,start,checkin,stations,linecost,desks]
+//                      [--jobs guests,desk,board,start,checkin,numbering,linecost,desks,stations]
 //                      [--guests 1000,10000,100000] [--desk 1000,10000,100000] [--rooms 200]
-//                      [--stays 50000] [--desks 6,10]
+//                      [--stays 50000] [--lines 1000,10000,100000] [--desks 6,10]
 //                      [--board-rooms 200,1000] [--stations 6] [--seconds 90]
 #include <QApplication>
 #include <QCommandLineParser>
@@ -71,6 +71,9 @@ int main(int argc, char** argv) {
     args.addOption({QStringLiteral("only"),
                     QStringLiteral("Runs only the jobs whose name holds this text."),
                     QStringLiteral("text")});
+    args.addOption({QStringLiteral("lines"),
+                    QStringLiteral("Past consumption lines of the numbering job, comma-separated."),
+                    QStringLiteral("list"), QStringLiteral("1000,10000,100000")});
     args.addOption({QStringLiteral("stations"),
                     QStringLiteral("Workstations (processes) of the stations job."),
                     QStringLiteral("n"), QStringLiteral("6")});
@@ -137,6 +140,8 @@ int main(int argc, char** argv) {
         if (jobs.contains(QStringLiteral("desks")))
             for (int desks : numbers(args.value(QStringLiteral("desks"))))
                 bench::raceJobs(desks, args.value(QStringLiteral("seconds")).toInt());
+        if (jobs.contains(QStringLiteral("numbering")))
+            bench::numberingJobs(runner, numbers(args.value(QStringLiteral("lines"))));
         if (jobs.contains(QStringLiteral("stations")))
             bench::stationJobs(
                 bench::DataShape{boardGuests, args.value(QStringLiteral("rooms")).toInt(), 0},

@@ -92,6 +92,18 @@ QList<Stay> staysWhere(qv::db::Connection& c, const QString& column, const QStri
     return stays;
 }
 
+// The automatic stock exits of the lines about to be deleted (those whose `column` holds `code`)
+// stay as movements, the stock as it is, and belong to no line: no later line can take one over.
+// An exit whose number a line that stays still holds stays with it.
+void unlinkExits(qv::db::Connection& c, const QString& column, const QVariant& code) {
+    c.exec(QStringLiteral("UPDATE ESTQPROD SET BAR_CONTROLE = NULL WHERE BAR_CONTROLE IN"
+                          " (SELECT BAR_CONTROLE FROM BAR WHERE %1 = ?) AND NOT EXISTS"
+                          " (SELECT 1 FROM BAR o WHERE o.BAR_CONTROLE = ESTQPROD.BAR_CONTROLE"
+                          " AND o.%1 IS NOT ?)")
+               .arg(column),
+           {code, code});
+}
+
 // Everything that points at a stay, short of the stay's own row: its consumption and calls go,
 // its billing records of its own go and the others lose the link, its companions and lines lose
 // the link (lines copied from a reservation, which carry both codes, go with it), and its
@@ -99,6 +111,7 @@ QList<Stay> staysWhere(qv::db::Connection& c, const QString& column, const QStri
 void stayDependents(const Cascade& k, const Stay& s) {
     qv::db::Connection& c = k.c;
     const QVariantList e{s.entrada};
+    unlinkExits(c, QStringLiteral("BAR_CODENTRADA"), s.entrada);
     c.exec(QStringLiteral("DELETE FROM BAR WHERE BAR_CODENTRADA = ?"), e);
     c.exec(QStringLiteral("DELETE FROM LIGACAO WHERE LIG_CODENTRADA = ?"), e);
     // A billing record that also belongs to a reservation stays with the reservation.
@@ -248,6 +261,7 @@ void DMData::ExcluirFechRelacSQL(const QString& NomeTabela, const QString& Campo
     static const QStringList plain = {QStringLiteral("APARTAMENTO"), QStringLiteral("BAR"),
                                       QStringLiteral("ESTQPROD"),    QStringLiteral("MVTOPROD"),
                                       QStringLiteral("COBRANCAS"),   QStringLiteral("PAGAMENTOS")};
+    if (tabela == QLatin1String("BAR")) unlinkExits(c, CampoCodigo, c0);
     if (plain.contains(tabela))
         c.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(tabela, CampoCodigo), {c0});
 

@@ -276,12 +276,20 @@ public:
     // The column names of the result of sql into FieldsList (raises on errors).
     void ProcessaFieldsList(qv::db::Query& query, const QString& sql);
     static QString RetZero(const QString& text, int width);
-    // The next code of a register: the highest all-digit code of column campo plus one (64-bit),
-    // left-padded with "0" to the column's declared width. Call it inside the writing
-    // transaction. Raises when the column is unknown or the code cannot grow.
+    // The next code of a register: one above the highest all-digit code of column campo and
+    // above every number the column gave out before (its counter, data/Numbering.h), 64-bit,
+    // left-padded with "0" to the column's declared width. Nothing is written: a code that is
+    // saved is taken with takeCode. Raises when the column is unknown or the code cannot grow.
     QString Maximo(const QString& campo, const QString& tabela);
-    // The same on any connection (a worker's own), inside that connection's transaction.
+    // The same on any connection (a worker's own).
     static QString Maximo(qv::db::Connection& c, const QString& campo, const QString& tabela);
+    // The code Maximo gives, taken: the column's counter moves to it in the caller's transaction
+    // (call it inside the transaction that writes the row), so it is never given again.
+    static QString takeCode(qv::db::Connection& c, const QString& campo, const QString& tabela);
+    // A code written into the column by other means (the twin of another register's code) is
+    // recorded as given, in the caller's transaction; a code not made of digits is ignored.
+    static void keepCode(qv::db::Connection& c, const QString& campo, const QString& tabela,
+                         const QString& codigo);
     // The one cascade delete (the schema declares no foreign keys). NomeTabela names the kind of
     // deletion, CampoCodigo the column compared with ResultCodigo; ModeCancel takes open stays
     // too (else only closed ones). Runs in one transaction (a savepoint inside an open one);
@@ -354,8 +362,12 @@ private:
     void ProvaGravacao();  // after the open: a file or folder that cannot be written is told
     void configureKey();
     void runCreationAndUpgrade(const QStringList& snapshot, bool newFile);
-    // Adds the indexes of quarvel::schema::indexDefs() the file lacks.
+    // Adds the indexes of quarvel::schema::indexDefs() and of the registers' numbered keys the
+    // file lacks.
     void CriaIndices();
+    // Adds the counters of the numbered columns to a file without them (empty: a file without
+    // counters numbers on from its highest codes).
+    void CriaNumeracao();
     void MoveOlderSchemaShapes();
     void CriaUnidMed();
     void CriaUCTabUsersLogged();

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "data/DMDataPrivate.h"
+#include "data/Numbering.h"
 #include "data/schema/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -151,11 +152,14 @@ void DMData::ConfigDBExecute() {
                 upgrade = Qry0.active() && !Qry0.isEmpty();
                 Qry0.close();
             }
-            if (upgrade)
+            if (upgrade) {
                 runCreationAndUpgrade(snapshot, false);
-            else {
+            } else {
+                // A file of this version made before an index, the search keys or the counters
+                // were added.
                 searchKeys(c);
-                CriaIndices();  // a file of this version made before an index was added
+                CriaIndices();
+                CriaNumeracao();
             }
         }
     } catch (...) {
@@ -190,6 +194,7 @@ void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
     AdicionaBCIndex();
     searchKeys(IBD.connection());
     CriaIndices();
+    CriaNumeracao();
     ReconciliaHospedesClientes();
     passos.commit();
 }
@@ -224,7 +229,9 @@ void DMData::CriaIndices() {
         while (st.step()) present << st.value(0).toString().toUpper();
     }
     QStringList wanted;
-    for (const quarvel::schema::IndexDef& d : quarvel::schema::indexDefs()) {
+    const QList<quarvel::schema::IndexDef> defs =
+        quarvel::schema::indexDefs() + qv::numbering::registerIndexes();
+    for (const quarvel::schema::IndexDef& d : defs) {
         if (present.contains(d.name.toUpper())) continue;
         bool complete = true;
         for (const QString& col : d.columns) complete = complete && hasColumn(c, d.table, col);
@@ -239,6 +246,20 @@ void DMData::CriaIndices() {
         indices.commit();
     } catch (const std::exception& e) {
         logFailure(QStringLiteral("CriaIndices"), e, QString());
+    }
+}
+
+void DMData::CriaNumeracao() {
+    qv::db::Connection& c = IBD.connection();
+    if (c.tableExists(QString::fromLatin1(qv::numbering::kCounters))) return;
+    // Like the indexes: a file that cannot take the table now (read-only, busy) opens all the
+    // same, numbers from its highest codes, and gets it at a later start.
+    try {
+        qv::db::Transaction t(c);
+        c.exec(quarvel::schema::numeracaoSql());
+        t.commit();
+    } catch (const std::exception& e) {
+        logFailure(QStringLiteral("CriaNumeracao"), e, QString());
     }
 }
 

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "data/DMDataPrivate.h"
+#include "data/Numbering.h"
 #include "data/network/CompNetwork.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -117,7 +118,10 @@ QString DMData::Maximo(const QString& campo, const QString& tabela) {
     return Maximo(IBD.connection(), campo, tabela);
 }
 
-QString DMData::Maximo(qv::db::Connection& c, const QString& campo, const QString& tabela) {
+namespace {
+
+// The declared width of a numbered column (raises for an unknown or unsafe name).
+int numberedWidth(qv::db::Connection& c, const QString& campo, const QString& tabela) {
     if (!isIdentifier(campo) || !isIdentifier(tabela))
         throw DbError(ErrorKind::FieldNotFound,
                       QStringLiteral("Maximo: invalid name %1.%2").arg(tabela, campo));
@@ -127,27 +131,27 @@ QString DMData::Maximo(qv::db::Connection& c, const QString& campo, const QStrin
     if (width < 0)
         throw DbError(ErrorKind::FieldNotFound,
                       QStringLiteral("Maximo: no column %1.%2").arg(tabela, campo));
+    return width;
+}
 
-    // Only codes made of digits count; their order is numeric, whatever their width. The first
-    // row in that order comes from the partial index on the codes' numeric value where the
-    // table has one (the condition is the index's own), without a scan.
-    const QString sql =
-        QStringLiteral(
-            "SELECT CAST(%1 AS INTEGER) FROM %2 WHERE %1 IS NOT NULL AND CAST(%1 AS TEXT) <> ''"
-            " AND CAST(%1 AS TEXT) NOT GLOB '*[^0-9]*' ORDER BY CAST(%1 AS INTEGER) DESC LIMIT 1")
-            .arg(quoteIdent(campo), quoteIdent(tabela));
-    const QVariant highest = c.scalar(sql);
-    qint64 next = 1;
-    if (!highest.isNull()) {
-        bool ok = false;
-        const qint64 h = highest.toLongLong(&ok);
-        if (!ok || h == LLONG_MAX)
-            throw DbError(
-                ErrorKind::Conversion,
-                QStringLiteral("Maximo: the code of %1.%2 cannot grow").arg(tabela, campo));
-        next = h + 1;
-    }
-    return RetZero(QString::number(next), width);
+}  // namespace
+
+QString DMData::Maximo(qv::db::Connection& c, const QString& campo, const QString& tabela) {
+    const int width = numberedWidth(c, campo, tabela);
+    return RetZero(QString::number(qv::numbering::next(c, tabela, campo)), width);
+}
+
+QString DMData::takeCode(qv::db::Connection& c, const QString& campo, const QString& tabela) {
+    const int width = numberedWidth(c, campo, tabela);
+    return RetZero(QString::number(qv::numbering::take(c, tabela, campo)), width);
+}
+
+void DMData::keepCode(qv::db::Connection& c, const QString& campo, const QString& tabela,
+                      const QString& codigo) {
+    numberedWidth(c, campo, tabela);
+    bool ok = false;
+    const qint64 n = codigo.toLongLong(&ok);
+    if (ok && n > 0) qv::numbering::keep(c, tabela, campo, n);
 }
 
 double DMData::RetPercentual(double base, double value) {

@@ -42,7 +42,10 @@ QString aspas(const QString& s) {
 QString codigoProduto() {
     const QString a = nextCode(QStringLiteral("PRO_CODPRODUTO"), QStringLiteral("PRODUTO"));
     const QString b = nextCode(QStringLiteral("CODPRODUTO"), QStringLiteral("ACADPROD"));
-    return a.toLongLong() >= b.toLongLong() ? a : b;
+    const QString code = a.toLongLong() >= b.toLongLong() ? a : b;
+    keepCode(QStringLiteral("PRO_CODPRODUTO"), QStringLiteral("PRODUTO"), code);
+    keepCode(QStringLiteral("CODPRODUTO"), QStringLiteral("ACADPROD"), code);
+    return code;
 }
 
 PriceSheet leSheet(const Dataset& ds) {

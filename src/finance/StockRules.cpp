@@ -132,8 +132,10 @@ void DMFinance::TBStoqProdBeforePost() {
         qv::db::abort();
     }
     regras().IniciaRegra(d);
+    // A new movement takes its number afresh on every try: one kept from a save that failed may
+    // have been taken by another workstation since.
     Field& controle = d.field(QStringLiteral("CONTROLE"));
-    if (controle.isNull())
+    if (controle.isNull() || d.state() == qv::db::DataSetState::Insert)
         controle.setAsLargeInt(
             nextCode(QStringLiteral("CONTROLE"), QStringLiteral("ESTQPROD")).toLongLong());
     if (depois.produto.isEmpty()) return;  // the required product stops the save

@@ -73,9 +73,10 @@ bool blank(const qv::db::Field& f) {
 }
 
 QString nextCode(const QString& campo, const QString& tabela) {
-    const QString code = qv::part<DMData>().Maximo(campo, tabela);
+    qv::db::Connection& c = connection();
+    const QString code = DMData::Maximo(c, campo, tabela);
     int width = 0;
-    for (const auto& col : connection().columns(tabela))
+    for (const auto& col : c.columns(tabela))
         if (col.name.compare(campo, Qt::CaseInsensitive) == 0) width = col.width;
     if (width > 0 && code.size() > width) {
         // The next number no longer fits the key column: nothing is written.
@@ -83,7 +84,12 @@ QString nextCode(const QString& campo, const QString& tabela) {
             "Não há mais códigos livres neste cadastro; o registro não foi gravado.")));
         qv::db::abort();
     }
+    DMData::keepCode(c, campo, tabela, code);
     return code;
+}
+
+void keepCode(const QString& campo, const QString& tabela, const QString& code) {
+    DMData::keepCode(connection(), campo, tabela, code);
 }
 
 }  // namespace qv::rules

@@ -256,7 +256,10 @@ const QString kFechadas = QStringLiteral(
 QString DMRegisters::CodigoHospedeCliente() {
     const QString a = nextCode(QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("HOSPEDE"));
     const QString b = nextCode(QStringLiteral("CODIGO"), QStringLiteral("ACADCLIE"));
-    return a.toLongLong() >= b.toLongLong() ? a : b;
+    const QString code = a.toLongLong() >= b.toLongLong() ? a : b;
+    keepCode(QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("HOSPEDE"), code);
+    keepCode(QStringLiteral("CODIGO"), QStringLiteral("ACADCLIE"), code);
+    return code;
 }
 
 bool DMRegisters::ConfirmaNomeHospede(const QString& nome) {

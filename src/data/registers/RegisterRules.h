@@ -29,8 +29,11 @@ QVariant firstValue(const QString& select, const QVariantList& params);
 void notify(const QString& msg);         // information notice, OK
 bool ask(const QString& msg, int kind);  // Yes/No; true on Yes
 bool blank(const qv::db::Field& f);      // null or blank
-// Maximo of the column, refused (message and silent abort) when it no longer fits the column.
+// Maximo of the column, refused (message and silent abort) when it no longer fits the column;
+// taken (never given again) in the rule's transaction.
 QString nextCode(const QString& campo, const QString& tabela);
+// A code written into the column other than by nextCode (a twin's) recorded as given.
+void keepCode(const QString& campo, const QString& tabela, const QString& code);
 
 // A before rule: a failure rolls back the rule transaction of the dataset and goes on up.
 inline qv::db::Dataset::Handler beforeRule(DMRegisters& owner,

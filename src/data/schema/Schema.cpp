@@ -144,9 +144,8 @@ IndexDef plain(const char* name, const char* table, const QStringList& columns,
 
 // The numeric value of the codes made of digits, in the shape of the next-code query (a partial
 // index the engine uses only when the query repeats its condition).
-IndexDef numericCode(const char* name, const char* table, const char* column) {
-    IndexDef d{
-        QString::fromLatin1(name), QString::fromLatin1(table), {QString::fromLatin1(column)}, {}};
+IndexDef numericCode(const QString& name, const QString& table, const QString& column) {
+    IndexDef d{name, table, {column}, {}};
     const QString c = QLatin1Char('"') + d.columns.first() + QLatin1Char('"');
     d.sql = QStringLiteral(
                 "CREATE INDEX IF NOT EXISTS \"%1\" ON %2 (CAST(%3 AS INTEGER)) WHERE %3 IS NOT "
@@ -154,6 +153,11 @@ IndexDef numericCode(const char* name, const char* table, const char* column) {
                 "CAST(%3 AS TEXT) <> '' AND CAST(%3 AS TEXT) NOT GLOB '*[^0-9]*'")
                 .arg(d.name, d.table, c);
     return d;
+}
+
+IndexDef numericCode(const char* name, const char* table, const char* column) {
+    return numericCode(QString::fromLatin1(name), QString::fromLatin1(table),
+                       QString::fromLatin1(column));
 }
 
 // Active, unused reservations by one of their days: the board's refill takes those that have not
@@ -213,10 +217,21 @@ QList<IndexDef> indexDefs() {
         numericCode("QV_ACADPROD_CODIGO", "ACADPROD", "CODIGO"),
         numericCode("QV_ACADPROD_CODPRODUTO_NUM", "ACADPROD", "CODPRODUTO"),
         numericCode("QV_ESTQPROD_CONTROLE", "ESTQPROD", "CONTROLE"),
+        numericCode("QV_BAR_CONTROLE", "BAR", "BAR_CONTROLE"),
+        numericCode("QV_LIGACAO_CONTROLE", "LIGACAO", "LIG_CONTROLE"),
         plain("QV_ACADPROD_CODPRODUTO", "ACADPROD", {QStringLiteral("CODPRODUTO")}),
         plain("QV_ESTQPROD_BAR", "ESTQPROD", {QStringLiteral("BAR_CONTROLE")}),
         plain("QV_BAR_PRODUTO", "BAR", {QStringLiteral("BAR_CODPRODUTO")}),
     };
+}
+
+IndexDef numericCodeIndex(const QString& table, const QString& column) {
+    return numericCode(QStringLiteral("QV_NUM_%1_%2").arg(table.toUpper(), column.toUpper()), table,
+                       column);
+}
+
+QString numeracaoSql() {
+    return text(sql::numeracao());
 }
 
 }  // namespace quarvel::schema

@@ -75,6 +75,13 @@ QList<SearchKeyDef> searchKeyDefs();
 // Names matched by prefix (their search key), next codes (the highest numeric code), the
 // rooms' reservations and open stays, companions and lines by stay, guests' names by code.
 QList<IndexDef> indexDefs();
+// The index of the next code of any numbered column (named QV_NUM_<table>_<column>), for the
+// columns indexDefs() does not name.
+IndexDef numericCodeIndex(const QString& table, const QString& column);
+
+// CREATE TABLE of the counters of the numbered columns (QV_NUMERACAO: table, column, the highest
+// number given out).
+QString numeracaoSql();
 
 // The guests' codes with their names: the board reads the names of its guests from it alone
 // (the engine would rather take the key's own index and read every guest's row).

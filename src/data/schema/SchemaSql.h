@@ -19,5 +19,6 @@ QByteArray unidmed();           // units of measure
 QByteArray uctabuserslogged();  // logged-in users of the users component
 QByteArray versao_row();        // the first version row
 QByteArray mapchart();          // the in-memory table of the charts
+QByteArray numeracao();         // the counters of the numbered columns
 
 }  // namespace quarvel::schema::sql

@@ -54,7 +54,7 @@ QString writeRegisterTwin(qv::db::Connection& c, const ShortListProduct& p) {
                {orNull(p.nome), p.unidade, p.custo, p.venda, p.codigo});
         return codigo.toString();
     }
-    const QString novo = DMData::Maximo(c, QStringLiteral("CODIGO"), QStringLiteral("ACADPROD"));
+    const QString novo = DMData::takeCode(c, QStringLiteral("CODIGO"), QStringLiteral("ACADPROD"));
     c.exec(QStringLiteral("INSERT INTO ACADPROD (CODIGO, CODPRODUTO, NOME, CODUNIDMED, PRECO_CUST,"
                           " PRECO_VEND, SALDO_ATU) VALUES (?, ?, ?, ?, ?, ?, ?)"),
            {novo, p.codigo, orNull(p.nome), p.unidade, p.custo, p.venda,

@@ -141,7 +141,7 @@ void applyMovement(qv::db::Connection& c, const std::optional<Movement>& before,
 void writeExit(qv::db::Connection& c, const ConsumptionExit& e) {
     const Movement m = exitMovement(c, e);
     const qint64 controle =
-        DMData::Maximo(c, QStringLiteral("CONTROLE"), QStringLiteral("ESTQPROD")).toLongLong();
+        DMData::takeCode(c, QStringLiteral("CONTROLE"), QStringLiteral("ESTQPROD")).toLongLong();
     c.exec(QStringLiteral("INSERT INTO ESTQPROD (PRODUTO, CONTROLE, DATA, TIPO, ORIGEM, QUANTIDADE,"
                           " BAR_CONTROLE) VALUES (?, ?, ?, ?, ?, ?, ?)"),
            {m.produto, controle, isoDate(m.data), m.tipo, m.origem, m.quantidade, e.barControle});

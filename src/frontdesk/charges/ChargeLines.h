@@ -12,8 +12,9 @@ class Connection;
 // the caller's transaction (so that two workstations never share a number).
 namespace qv::frontdesk::charges {
 
-// The number of a new call (LIG_CONTROLE) or consumption line (BAR_CONTROLE): the highest plus
-// one.
+// The number of a new call (LIG_CONTROLE) or consumption line (BAR_CONTROLE), taken in the
+// caller's transaction: one above every number the table gave out and every line number a stock
+// exit still holds, never given again.
 qint64 nextNumber(qv::db::Connection& c, LineKind kind);
 
 // The automatic exit follows a consumption line just written: a new line gets its exit; a

@@ -88,9 +88,9 @@ bool savedStay(const QString& stay) {
 
 qint64 qv::frontdesk::charges::nextNumber(qv::db::Connection& c, LineKind kind) {
     return kind == LineKind::Ligacoes
-               ? DMData::Maximo(c, QStringLiteral("LIG_CONTROLE"), QStringLiteral("LIGACAO"))
+               ? DMData::takeCode(c, QStringLiteral("LIG_CONTROLE"), QStringLiteral("LIGACAO"))
                      .toLongLong()
-               : DMData::Maximo(c, kBarControle, QStringLiteral("BAR")).toLongLong();
+               : DMData::takeCode(c, kBarControle, QStringLiteral("BAR")).toLongLong();
 }
 
 void qv::frontdesk::charges::followLine(qv::db::Connection& c,
@@ -281,8 +281,10 @@ void DMFrontDesk::TBLigBeforePost() {
     const QString stay = chargeStay();
     if (!stay.isEmpty()) l.field(QStringLiteral("LIG_CODENTRADA")).setAsString(stay);
     checkStayAsRead(l, l.field(QStringLiteral("LIG_CODENTRADA")).asString());
+    // A new call takes its number afresh on every try: one kept from a save that failed may
+    // have been taken by another workstation since.
     Field& controle = l.field(QStringLiteral("LIG_CONTROLE"));
-    if (controle.isNull())
+    if (controle.isNull() || l.state() == DataSetState::Insert)
         controle.setAsLargeInt(charges::nextNumber(connection(), LineKind::Ligacoes));
 }
 
@@ -369,8 +371,9 @@ void DMFrontDesk::TBBarBeforePost() {
     const QString stay = chargeStay();
     if (!stay.isEmpty()) b.field(kBarEntrada).setAsString(stay);
     checkStayAsRead(b, b.field(kBarEntrada).asString());
+    // A new line takes its number afresh on every try (see the calls).
     Field& controle = b.field(kBarControle);
-    if (controle.isNull())
+    if (controle.isNull() || b.state() == DataSetState::Insert)
         controle.setAsLargeInt(charges::nextNumber(connection(), LineKind::Consumo));
     m_charges->inserting = b.state() == DataSetState::Insert;
 }

@@ -79,8 +79,10 @@ QString companionCodes(const Dataset& a) {
         QString code = text(a, QLatin1String(column));
         if (code.startsWith(QLatin1Char('~'))) {
             const bool stay = qstrcmp(column, "ACO_CODENTRADA") == 0;
-            code = nextCode(stay ? QStringLiteral("ENT_CODENTRADA") : kCodReserva,
-                            stay ? QStringLiteral("ENTRAHOSPEDE") : QStringLiteral("RESERVAS"));
+            // Only named here: the record's own save takes the code.
+            code =
+                DMData::Maximo(connection(), stay ? QStringLiteral("ENT_CODENTRADA") : kCodReserva,
+                               stay ? QStringLiteral("ENTRAHOSPEDE") : QStringLiteral("RESERVAS"));
         }
         return QLatin1Char('\'') + code + QLatin1Char('\'');
     };

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "DmFixture.h"
+#include "data/Numbering.h"
 #include "data/schema/Schema.h"
 #include "platform/system/Clock.h"
 
@@ -215,7 +216,8 @@ TEST_F(DmTest, InPortugueseANewFileGetsEveryDefaultUnit) {
 TEST_F(DmTest, SearchAndSaveIndexesReachOlderFilesAndServeTheirQueries) {
     start();
     QStringList wanted;
-    for (const auto& d : quarvel::schema::indexDefs()) wanted << d.name;
+    for (const auto& d : quarvel::schema::indexDefs() + qv::numbering::registerIndexes())
+        wanted << d.name;
     wanted.sort();
     const QString ours = QStringLiteral(
         "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'QV\\_%' ESCAPE '\\' "

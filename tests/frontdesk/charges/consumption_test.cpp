@@ -9,8 +9,11 @@
 #include "finance/LedgerCheck.h"
 #include "frontdesk/charges/ChargeLines.h"
 #include "frontdesk/desk/DeskFixture.h"
+#include "frontdesk/stays/StayLedger.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/DialogHost.h"
+#include "support/Consistency.h"
+#include "support/OtherDesk.h"
 
 using namespace desktest;
 using qv::db::Dataset;
@@ -407,4 +410,217 @@ TEST_F(Consumo, TwoWorkstationsNumberTheirLinesAndCallsApart) {
     EXPECT_EQ(rows(u8("SELECT COUNT(DISTINCT CONTROLE) FROM ESTQPROD")), 100);
     fintest::confereLedger(conn(), {{u8("0000000000001"), 10.0}});
     EXPECT_DOUBLE_EQ(saldo("0000000000001"), 10 - 50 * 0.5 - 50 * 1.0);
+}
+
+namespace {
+
+// How a stay leaves with its lines: cancelled at the desk, its row deleted through the stay
+// record, a closing deleted from the closings list, a guest's closed stays deleted.
+enum class Saida { Cancelada, Excluida, FechamentoExcluido, HospedeExcluido };
+
+// The open stays' totals stored from their lines, as closing a lines window stores them (a line's
+// own save does not), so that the consistency check looks at the numbers and the stock.
+void storeOpenStaysTotals(qv::db::Connection& c) {
+    QStringList stays;
+    qv::db::Statement st(c, u8("SELECT ENT_CODENTRADA FROM ENTRAHOSPEDE"
+                               " WHERE ENT_HORASAIDA IS NULL"));
+    while (st.step()) stays << st.value(0).toString();
+    st.reset();
+    const QDateTime now = qv::sys::Clock::now();
+    qv::db::Transaction t(c);
+    for (const QString& stay : stays)
+        qv::frontdesk::ledger::storeStayTotals(
+            c, stay, {now.date().toJulianDay(), now.time().msecsSinceStartOfDay()});
+    t.commit();
+}
+
+qvtest::OtherDeskOptions otherDesk(const QString& file) {
+    qvtest::OtherDeskOptions o;
+    o.file = file;
+    o.rawKey = dmtest::kRawKey;
+    return o;
+}
+
+}  // namespace
+
+// Stay A drinks 3 beers and goes; stay B then adds 2 juices. A's exit stays a beer exit (the
+// stock as A left it) but belongs to no line; B's line has a number above A's and an exit of its
+// own; changing and deleting B's line leaves A's exit alone; the leftover exit changed in the
+// stock window asks nothing and changes no line. Each way a stay can go, and the ledger holds.
+TEST_F(Consumo, ACancelledStaysExitsBelongToNoLine) {
+    product("000003", "0000000000003", "Cerveja lata", 100, 4.5);
+    // 101 is for the stays that go, 102 holds B.
+    dm.TBEntr.close();
+    conn().exec(u8("DELETE FROM ENTRAHOSPEDE"));
+    savedStay("000002", "000002", "000002");
+    const qvtest::Consistency consistency(conn());
+    Dataset& mov = dm.TBStoqProd;
+    dm.TBCadProd.open();
+    mov.open();
+    const auto locateStay = [&](const QString& code) {
+        if (dm.TBEntr.active())
+            dm.TBEntr.refresh();
+        else
+            dm.TBEntr.open();
+        ASSERT_TRUE(dm.TBEntr.locate(u8("ENT_CODENTRADA"), code));
+        bar().refresh();
+    };
+    const auto lineOf = [&](const QString& stay) {
+        return value(u8("SELECT BAR_CONTROLE FROM BAR WHERE BAR_CODENTRADA = ?"), {stay})
+            .toLongLong();
+    };
+    const struct {
+        const char* nome;
+        Saida saida;
+        const char* estadia;
+    } casos[] = {
+        {"cancelled", Saida::Cancelada, "000011"},
+        {"its row deleted", Saida::Excluida, "000012"},
+        {"its closing deleted", Saida::FechamentoExcluido, "000013"},
+        {"its guest's closed stays deleted", Saida::HospedeExcluido, "000014"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString a = u8(c.estadia);
+        savedStay(c.estadia, "000001", "000001");
+        locateStay(a);
+        ASSERT_TRUE(newLine("000003", 3));
+        const qint64 linhaA = lineOf(a);
+        const qint64 saidaA =
+            value(u8("SELECT CONTROLE FROM ESTQPROD WHERE BAR_CONTROLE = ?"), {linhaA})
+                .toLongLong();
+        const double cerveja = saldo("0000000000003");
+
+        dm.TBEntr.close();
+        if (c.saida == Saida::FechamentoExcluido ||
+            c.saida == Saida::HospedeExcluido) {  // checked out
+            conn().exec(u8("UPDATE ENTRAHOSPEDE SET ENT_DATASAIDA = '2026-04-05',"
+                           " ENT_HORASAIDA = '10:00:00' WHERE ENT_CODENTRADA = ?"),
+                        {a});
+            conn().exec(
+                u8("UPDATE APARTAMENTO SET APA_SITUACAO = 'LIVRE', APA_CODENTRADA = NULL"
+                   " WHERE APA_CODAPARTAMENTO = '000001'"));
+        }
+        switch (c.saida) {
+            case Saida::Cancelada: {
+                qv::db::Transaction t(conn());
+                desk().cancelStay(a);
+                t.commit();
+                break;
+            }
+            case Saida::Excluida:
+                dm.TBEntr.open();
+                ASSERT_TRUE(dm.TBEntr.locate(u8("ENT_CODENTRADA"), a));
+                dm.TBEntr.remove();
+                dm.TBEntr.close();
+                break;
+            case Saida::FechamentoExcluido:
+                dm.ExcluirFechRelacSQL(u8("ENTRAHOSPEDE"), u8("ENT_CODENTRADA"), false, a);
+                break;
+            case Saida::HospedeExcluido:
+                dm.ExcluirFechRelacSQL(u8("ENTRAHOSPEDE"), u8("ENT_CODHOSPEDE"), false,
+                                       u8("000001"));
+                break;
+        }
+        dm.TBEntr.open();
+        ASSERT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = ?"), {a}), 0);
+        EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM BAR WHERE BAR_CODENTRADA = ?"), {a}), 0);
+        const QString saidaDeA =
+            u8("SELECT PRODUTO || '/' || TIPO || '/' || QUANTIDADE || '/' ||"
+               " COALESCE(BAR_CONTROLE, '-') FROM ESTQPROD WHERE CONTROLE = ?");
+        EXPECT_EQ(value(saidaDeA, {saidaA}).toString(), u8("0000000000003/Saida/3.0/-"));
+        EXPECT_DOUBLE_EQ(saldo("0000000000003"), cerveja);
+
+        // B's line: its own number and exit; changed, then A's leftover exit changed in the
+        // stock window, then B's line deleted.
+        locateStay(u8("000002"));
+        ASSERT_TRUE(newLine("000002", 2));
+        const qint64 linhaB = lineOf(u8("000002"));
+        EXPECT_GT(linhaB, linhaA);
+        EXPECT_EQ(exits(linhaB), QStringList{u8("0000000000002/Saida/Automática/2")});
+        ASSERT_TRUE(bar().locate(u8("BAR_CONTROLE"), linhaB));
+        bar().edit();
+        bar().field(u8("BAR_QUANTIDADE")).setAsFloat(4);
+        ASSERT_TRUE(save(bar()));
+        EXPECT_EQ(exits(linhaB), QStringList{u8("0000000000002/Saida/Automática/4")});
+        EXPECT_EQ(value(saidaDeA, {saidaA}).toString(), u8("0000000000003/Saida/3.0/-"));
+        EXPECT_DOUBLE_EQ(saldo("0000000000003"), cerveja);
+
+        mov.refresh();
+        ASSERT_TRUE(mov.locate(u8("CONTROLE"), saidaA));
+        mov.edit();
+        mov.field(u8("QUANTIDADE")).setAsFloat(5);
+        ASSERT_TRUE(save(mov));
+        EXPECT_DOUBLE_EQ(saldo("0000000000003"), cerveja - 2);
+        EXPECT_DOUBLE_EQ(
+            column("BAR", "BAR_CONTROLE", QString::number(linhaB), "BAR_QUANTIDADE").toDouble(), 4);
+        EXPECT_EQ(exits(linhaB), QStringList{u8("0000000000002/Saida/Automática/4")});
+
+        bar().refresh();
+        ASSERT_TRUE(bar().locate(u8("BAR_CONTROLE"), linhaB));
+        bar().remove();
+        EXPECT_TRUE(exits(linhaB).isEmpty());
+        EXPECT_EQ(value(saidaDeA, {saidaA}).toString(), u8("0000000000003/Saida/5.0/-"));
+        EXPECT_DOUBLE_EQ(saldo("0000000000002"), 20);
+        fintest::confereLedger(conn(), {{u8("0000000000001"), 10.0},
+                                        {u8("0000000000002"), 20.0},
+                                        {u8("0000000000003"), 100.0}});
+        if (HasFailure()) return;
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u8(" | ")).toStdString();
+    EXPECT_FALSE(dm.IBD.inTransaction());
+    storeOpenStaysTotals(conn());
+    EXPECT_EQ(consistency.faults().join(u8("\n")), QString());
+}
+
+// A new line whose write failed stays in the window with the number it was given; another
+// workstation takes that number meanwhile. Saved again, the line takes a number of its own: no two
+// lines share one, and no line gets two exits.
+TEST_F(Consumo, ALineSavedAgainAfterAFailureTakesANewNumber) {
+    savedStay("000002", "000002", "000002");
+    const qvtest::Consistency consistency(conn());
+    conn().exec(
+        u8("CREATE TEMP TRIGGER falha BEFORE INSERT ON BAR"
+           " BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+    dialogs().answerMessage(mrOk);
+    EXPECT_FALSE(newLine("000001", 3));
+    ASSERT_EQ(bar().state(), qv::db::DataSetState::Insert);
+    EXPECT_EQ(bar().field(u8("BAR_CONTROLE")).asLargeInt(), 1);
+
+    const qvtest::DeskRun outra = qvtest::runOtherDesk(
+        otherDesk(abs()), {u8("line"), u8("bar"), u8("000002"), u8("1"), u8("000002")});
+    ASSERT_TRUE(outra.ran()) << outra.errors.toStdString() << outra.output.toStdString();
+    EXPECT_EQ(
+        value(u8("SELECT BAR_CONTROLE FROM BAR WHERE BAR_CODENTRADA = '000002'")).toLongLong(), 1);
+    conn().exec(u8("DROP TRIGGER falha"));
+    ASSERT_TRUE(save(bar()));
+    EXPECT_EQ(
+        value(u8("SELECT BAR_CONTROLE FROM BAR WHERE BAR_CODENTRADA = '000001'")).toLongLong(), 2);
+    EXPECT_EQ(exits(2), QStringList{u8("0000000000001/Saida/Automática/3")});
+    EXPECT_EQ(exits(1), QStringList{u8("0000000000002/Saida/Automática/1")});
+    fintest::confereLedger(conn(), {{u8("0000000000001"), 10.0}, {u8("0000000000002"), 20.0}});
+    storeOpenStaysTotals(conn());
+    EXPECT_EQ(consistency.faults().join(u8("\n")), QString());
+}
+
+// Two desks at once: the other, a process of its own, checks guests in and out of 102 with lines
+// and calls, while this one adds lines to 101's stay. Every line and call has a number of its
+// own, every line exactly one exit, all of this desk's lines are there, and the file is
+// consistent once the other desk is stopped, wherever it was.
+TEST_F(Consumo, TwoDesksNumberingLinesAtOnceNeverShareANumber) {
+    const qvtest::Consistency consistency(conn());
+    qvtest::RunningDesk outra(otherDesk(abs()), {u8("loop"), u8("000002"), u8("000002")});
+    ASSERT_TRUE(outra.waitForProgress(2)) << outra.output().toStdString();
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(newLine("000001", 1));
+    EXPECT_TRUE(outra.waitForProgress(1)) << outra.output().toStdString();
+    outra.kill();
+
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM BAR WHERE BAR_CODENTRADA = '000001'")), 60);
+    EXPECT_GT(rows(u8("SELECT COUNT(*) FROM BAR WHERE BAR_CODENTRADA <> '000001'")), 0);
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) - COUNT(DISTINCT BAR_CONTROLE) FROM BAR")), 0);
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) - COUNT(DISTINCT LIG_CONTROLE) FROM LIGACAO")), 0);
+    fintest::confereLedger(conn(), {{u8("0000000000001"), 10.0}, {u8("0000000000002"), 20.0}});
+    storeOpenStaysTotals(conn());
+    EXPECT_EQ(consistency.faults().join(u8("\n")), QString());
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u8(" | ")).toStdString();
 }

@@ -27,6 +27,7 @@ protected:
     void fresh() {
         if (dm.TBEntr.isEditing()) dm.TBEntr.cancel();
         conn().exec(u8("DELETE FROM ENTRAHOSPEDE"));
+        conn().exec(u8("DELETE FROM QV_NUMERACAO"));  // the codes start again
         conn().exec(u8("UPDATE APARTAMENTO SET APA_SITUACAO = 'LIVRE', APA_CODENTRADA = NULL"));
         dialogs().clearShown();
         log.clear();

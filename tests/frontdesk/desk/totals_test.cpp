@@ -66,6 +66,7 @@ protected:
     void fresh() {
         conn().exec(u8("DELETE FROM ENTRAHOSPEDE"));
         conn().exec(u8("DELETE FROM RESERVAS"));
+        conn().exec(u8("DELETE FROM QV_NUMERACAO"));  // the codes start again
         conn().exec(u8("UPDATE APARTAMENTO SET APA_SITUACAO = 'LIVRE', APA_CODENTRADA = NULL"));
     }
 

@@ -24,6 +24,7 @@ protected:
         conn().exec(u8("DELETE FROM RESERVAS"));
         conn().exec(u8("DELETE FROM ENTRAHOSPEDE"));
         conn().exec(u8("DELETE FROM ACOMPANHANTES"));
+        conn().exec(u8("DELETE FROM QV_NUMERACAO"));  // the codes start again
         conn().exec(u8("UPDATE APARTAMENTO SET APA_SITUACAO = 'LIVRE', APA_CODENTRADA = NULL"));
         booked("000001", "000001", "000002", QDate(2026, 4, 20), QTime(14, 0), QDate(2026, 4, 22),
                QTime(12, 0));
