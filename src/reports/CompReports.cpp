@@ -132,10 +132,9 @@ void CompReports::Imprime(const QString& report) {
             break;
         case 2:
             qv::report::writePdf(doc, ArquivoPDF(), true);
-            // Where the file is, should no reader open it.
-            MessageDlgTraduz(qv::ui::lang(QStringLiteral("O relatório foi gravado em:")) +
-                                 QLatin1Char('\n') + QDir::toNativeSeparators(ArquivoPDF()),
-                             mtInformation, mbOKOnly);
+            // Where the file is, should no reader open it: a passing notice, nothing to answer.
+            qv::dlg::host().notice(qv::ui::lang(QStringLiteral("O relatório foi gravado em:")),
+                                   QDir::toNativeSeparators(ArquivoPDF()));
             break;
         default: {
             qv::report::PreviewDialog window(doc);

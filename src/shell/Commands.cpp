@@ -121,7 +121,7 @@ const std::vector<TComando> kComandos = {
     {"Idioma", L::Menu, "Configuracoes", "Idioma", nullptr, "CaptButLangClick"},
 
     // ---- main menu: Utilitários
-    {"Utilitarios", L::Menu, nullptr, "Utilitá&rios", nullptr, nullptr, kSubmenu},
+    {"Utilitarios", L::Menu, nullptr, "&Utilitários", nullptr, nullptr, kSubmenu},
     {"Calculadora1", L::Menu, "Utilitarios", nullptr, nullptr, "MenuUtilCalc"},
     {"BackUp", L::Menu, "Utilitarios", nullptr, nullptr, "MenuUtilBackUp"},
     {"EditorRelatorios", L::Menu, "Utilitarios", nullptr, nullptr, "EditRelat"},

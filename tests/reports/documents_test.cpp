@@ -115,6 +115,11 @@ TEST_F(Documents, ThePrintSettingChoosesTheDevice) {
         }
         EXPECT_EQ(QFileInfo::exists(comp.ArquivoPDF()), c.pdf);
         EXPECT_EQ(opener->opened, c.pdf ? QStringList{comp.ArquivoPDF()} : QStringList{});
+        // A PDF is never a silent end: a notice names where it is.
+        const auto avisos = dialogs().shownOfKind(u8("notice"));
+        EXPECT_EQ(avisos.size(), c.pdf ? 1u : 0u);
+        if (c.pdf && !avisos.empty())
+            EXPECT_EQ(avisos.back().text, QDir::toNativeSeparators(comp.ArquivoPDF()));
         if (u8(c.janela ? c.janela : "") == u8("ReportPreview")) {
             EXPECT_GE(paginas, 1);
             EXPECT_EQ(miniaturas, paginas);

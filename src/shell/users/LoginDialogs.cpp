@@ -97,7 +97,7 @@ TrocaSenhaDialog::TrocaSenhaDialog(bool pedeAtual, const QString& aviso, QWidget
     m_nova = editSenha(this, "EditNovaSenha");
     m_confirma = editSenha(this, "EditConfirma");
     form->addRow(lang("&Nova senha:"), m_nova);
-    form->addRow(lang("C&onfirme a nova senha:"), m_confirma);
+    form->addRow(lang("Con&firme a nova senha:"), m_confirma);
     layout->addLayout(form);
     auto* row = new QHBoxLayout;
     AddOkCancel(*this, row);

@@ -76,7 +76,8 @@ TwwLookupDlg::TwwLookupDlg(const QString& name, const QString& caption, db::Data
     m_ok = new QPushButton(qv::ui::lang(QStringLiteral("&OK")), this);
     m_ok->setObjectName(QStringLiteral("OKBtn"));
     m_ok->setDefault(true);
-    m_cancel = new QPushButton(qv::ui::lang(QStringLiteral("&Cancelar")), this);
+    // Its own letter: "&Cadastro" holds C on most lookup windows.
+    m_cancel = new QPushButton(qv::ui::lang(QStringLiteral("Ca&ncelar")), this);
     m_cancel->setObjectName(QStringLiteral("CancelBtn"));
     buttons->addWidget(m_user1);
     buttons->addWidget(m_user2);

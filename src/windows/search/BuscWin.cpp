@@ -298,7 +298,7 @@ void TBuscWin::buildBottomPanel(QWidget* panel) {
     g->setHorizontalSpacing(8);
     g->setVerticalSpacing(2);
 
-    SearchByLabel = label(lang("P&esquisar Por:"), "SearchByLabel", panel);
+    SearchByLabel = label(lang("Pesq&uisar Por:"), "SearchByLabel", panel);
     OrderLabel = label(lang("Orde&nar Por:"), "OrderLabel", panel);
     Combo1 = new QComboBox(panel);
     Combo1->setObjectName(u8("Combo1"));

@@ -403,7 +403,10 @@ TEST_F(Linhas, TheLineWindowsAmountsAreCalculatorEdits) {
         });
         dialogs().onExec(u8(c.janela), [&](QDialog& d) {
             Dataset* ds = c.comando == &CompFrontDesk::ConsumoExecute ? &dm.TBBar : &dm.TBLig;
-            ds->append();
+            // The command's "&Cadastro" opens the window on a new line, dated today.
+            EXPECT_EQ(ds->state(), qv::db::DataSetState::Insert);
+            const char* data = ds == &dm.TBBar ? "BAR_DATA" : "LIG_DATALIGACAO";
+            EXPECT_EQ(ds->field(u8(data)).asDate(), qv::sys::Clock::today());
             for (const auto& [campo, v] : c.linha) ds->field(u8(campo)).setValue(v);
             auto* valor = d.findChild<qv::widgets::DbMoneyEdit*>(u8(c.valor));
             auto* total = d.findChild<qv::widgets::DbMoneyEdit*>(u8(c.total));

@@ -150,7 +150,7 @@ TEST_F(Commands, MenuHeadersAndCaptionsAreTheDescribedOnes) {
     EXPECT_EQ(textos,
               QStringList({QString::fromUtf8("Cadastros"), QString::fromUtf8("Movimentação"),
                            QString::fromUtf8("Relatórios"), QString::fromUtf8("Configurações"),
-                           QString::fromUtf8("Utilitá&rios"), QString::fromUtf8("Segurança"),
+                           QString::fromUtf8("&Utilitários"), QString::fromUtf8("Segurança"),
                            QStringLiteral("A&juda")}));
     const std::vector<std::pair<const char*, const char*>> legendas = {
         {"Genricos1", "&1- Genéricos"},

@@ -447,7 +447,7 @@ TEST_F(WinLang, PortugueseIsAppliedAtOnceAndRememberedAtTheNextStart) {
     comp->CapturaTextosPrincipal(&m.w);
     comp->AtualizaBotoesLangPrincipal();
     EXPECT_EQ(m.hospedes->text(), QStringLiteral("Guests"));
-    EXPECT_EQ(m.w.windowTitle(), QStringLiteral("Quarvel - Quarvel"));
+    EXPECT_EQ(m.w.windowTitle(), QStringLiteral("Quarvel"));  // the name once
     EXPECT_TRUE(m.captButRest->isHidden());
     EXPECT_EQ(m.captButLang->icon().cacheKey(), comp->ListaBandeiras(kLangEn).cacheKey());
 
@@ -470,6 +470,10 @@ TEST_F(WinLang, PortugueseIsAppliedAtOnceAndRememberedAtTheNextStart) {
                                        "selecionada seja completamente assimilada!"));
     EXPECT_EQ(configLang(), QStringLiteral("28"));
     EXPECT_EQ(qv::fmt::current().longMonthNames.value(0), QStringLiteral("janeiro"));
+    // Portuguese chosen again: the language in use needs no reopening, so nothing is said.
+    ASSERT_TRUE(comp->SelecionaLang());
+    EXPECT_EQ(d.messagesShown().size(), 1);
+    EXPECT_EQ(comp->LangPadrao, kLangPt);
 
     reinicia();
     EXPECT_EQ(comp->LangPadrao, kLangPt);
