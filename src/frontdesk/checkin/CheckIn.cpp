@@ -272,8 +272,8 @@ void CompFrontDesk::BuscRecepEntrInitDialog(QDialog* Dialog) {
     if (!dlg) return;
     qv::models::DbGrid* grid = dlg->grid();
     grid->setItemDelegate(new RecepRows(grid));
-    if (QWidget* main = qv::ui::mainWindow())
-        if (auto* popup = main->findChild<QMenu*>(QStringLiteral("MainPopupMenu"))) {
+    if (qv::ui::MainWindowLink* main = qv::ui::mainWindowLink())
+        if (QMenu* popup = main->roomPopupMenu()) {
             grid->setContextMenuPolicy(Qt::CustomContextMenu);
             QObject::connect(grid, &QWidget::customContextMenuRequested, popup,
                              [grid, popup](const QPoint& at) {
