@@ -1,6 +1,7 @@
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QFontDatabase>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -25,6 +26,16 @@ QString tempPath(const QString& name) {
 
 QString fixture(const QString& name) {
     return QStringLiteral(QUARVEL_TEST_FIXTURES) + QLatin1Char('/') + name;
+}
+
+QString fixtureFont() {
+    static const QString family = [] {
+        const int id =
+            QFontDatabase::addApplicationFont(fixture(QStringLiteral("fonts/DejaVuSansMono.ttf")));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QString() : families.first();
+    }();
+    return family;
 }
 
 qv::dlg::ScriptedDialogHost& dialogs() {
