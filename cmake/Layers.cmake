@@ -11,3 +11,13 @@
 #   reports, finance, frontdesk   the desk subsystems, each above the ones it uses
 #   shell      start-up, the main window and its board, users and rights, and the two hubs
 set(QUARVEL_LAYER_ORDER platform ui data utilities windows reports finance frontdesk shell)
+
+# For the checks run as cmake -P scripts: fails unless SOURCE_DIR is the sources' folder; sets
+# <root> to the checkout, which the checks name files from.
+function(quarvel_check_sources check root)
+  if(NOT SOURCE_DIR OR NOT IS_DIRECTORY "${SOURCE_DIR}/shell")
+    message(FATAL_ERROR "${check}: SOURCE_DIR is not the sources' folder: '${SOURCE_DIR}'")
+  endif()
+  get_filename_component(checkout "${SOURCE_DIR}/.." ABSOLUTE)
+  set(${root} "${checkout}" PARENT_SCOPE)
+endfunction()

@@ -35,8 +35,4 @@ public:
     void IBDxBeforeRepair();
     void IBDxRepairProgress(int percent, bool& continueRepair);
     void IBDxAfterRepair();
-
-    // ---- hooks installed by the parts that own them
-    // TComponentes.SelBDOPC: choose another database file (onRun: switch to it now).
-    std::function<void(bool onRun)> SelBDOPCHook;
 };

@@ -254,12 +254,9 @@ void CompErrors::BancoDanificado(const QString& arquivo, bool reparavel) {
 
 void CompErrors::OpcoesReparo(bool reparavel) {
     CompUi& comp = qv::part<CompUi>();
-    CompData& data = qv::part<CompData>();
-    QList<int> indisponiveis;
-    if (!SelBackUpOPCHook) indisponiveis << 0;
-    if (!reparavel || !qv::hasPart<DMData>()) indisponiveis << 1;
-    if (!data.SelBDOPCHook) indisponiveis << 2;
-    if (indisponiveis.size() == 3) return;
+    // The backup (0) and the choice of another file (2) are not built yet.
+    if (!reparavel || !qv::hasPart<DMData>()) return;
+    const QList<int> indisponiveis{0, 2};
     if (MessageDlgTraduz(lang(QStringLiteral("Deseja visualizar opções de reparo?")),
                          mtConfirmation, mbYesNo) != mrYes)
         return;
@@ -268,19 +265,5 @@ void CompErrors::OpcoesReparo(bool reparavel) {
                                                .slot = 2,
                                                .initialIndex = 0,
                                                .disabled = indisponiveis});
-    const int choice = escolheu ? comp.GBDItem2 : -1;
-    if (indisponiveis.contains(choice)) return;
-    switch (choice) {
-        case 0:
-            SelBackUpOPCHook(false);
-            break;
-        case 1:
-            qv::part<DMData>().RepairDatabase();
-            break;
-        case 2:
-            data.SelBDOPCHook(false);
-            break;
-        default:
-            break;
-    }
+    if (escolheu && comp.GBDItem2 == 1) qv::part<DMData>().RepairDatabase();
 }

@@ -28,13 +28,10 @@ public:
     // a file of zero bytes, which is never taken for a new database and has nothing to repair.
     // The message names the file; the options follow.
     void BancoDanificado(const QString& arquivo, bool reparavel);
-    // The repair options (DecryptErrorOPC), after asking whether to see them: "&BackUp" and
-    // "Selecionar Banco de Dados" are offered only once their flows are installed, the repair only
-    // when reparavel; the others are shown disabled. Nothing is asked when none is offered.
+    // The repair options (DecryptErrorOPC), after asking whether to see them: the repair, when
+    // reparavel; "&BackUp" and "Selecionar Banco de Dados" are not built yet and are shown
+    // disabled. Nothing is asked when no option can be taken.
     void OpcoesReparo(bool reparavel);
-
-    // The backup and restore flow (TComponentes.SelBackUpOPC), installed by its owner.
-    std::function<void(bool gate)> SelBackUpOPCHook;
 };
 
 // The message shown to the user for an exception; empty: nothing is shown.

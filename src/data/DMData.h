@@ -323,8 +323,6 @@ public:
     void WinDisableExecute(bool window = true);
     // The progress of a loop over records (recNo -1: finished) in the shared progress dialog.
     void ProcessDataSet(qv::db::Dataset* dataset, int recNo, bool defaultText, int count);
-    // The caption of the translation editor while the translation table is walked.
-    std::function<void(const QString&)> RegLangCaptionHook;
 
     // ---- texts longer than their columns
     // The label of a column for messages: one set on a field of the data module over that table,

@@ -73,7 +73,6 @@ void DMData::configureKey() {
 
 void DMData::AbreBancoDados() {
     configureKey();
-    CompData& comp = qv::part<CompData>();
     CompErrors& errors = qv::part<CompErrors>();
     const QString dataDir = qv::part<CompSystem>().AplicationDataPath();
     const QString iniPath = qv::part<CompSystem>().IniFileBase();
@@ -124,10 +123,8 @@ void DMData::AbreBancoDados() {
             QLatin1Char('\'') +
             lang(QStringLiteral(" não esta acessível, por favor, habilite o acesso a este arquivo! "
                                 "Deseja configurar o acesso?"));
-        if (MessageDlgTraduz(msg, mtInformation, mbYesNo) == mrYes && comp.SelBDOPCHook) {
-            comp.SelBDOPCHook(true);
-            IBD.setFileName(ArqABS);
-        }
+        // Choosing another file is not built yet: either answer leaves the file as it is.
+        MessageDlgTraduz(msg, mtInformation, mbYesNo);
     }
     if (!QFileInfo(ArqABS).isFile()) return;
     // An empty file is a damaged one, never a new hotel: nothing is created or copied over it.

@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QThread>
-#include <QWidget>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -165,10 +164,9 @@ void DMData::WinDisable() {
 }
 
 void DMData::WinDisableExecute(bool window) {
-    QWidget* main = qv::ui::mainWindow();
-    WinOpen = main != nullptr;
+    WinOpen = qv::ui::hasMainWindow();
     DsTBRecep.setEnabled(false);
-    if (main && window) main->setEnabled(false);
+    if (WinOpen && window) qv::ui::enableMainWindow(false);
     QryTBRecep.close();
 }
 
@@ -249,8 +247,6 @@ void DMData::ProcessDataSet(qv::db::Dataset* dataset, int recNo, bool defaultTex
                              QString::number(recNo) + lang(QStringLiteral(" de ")) +
                              QString::number(count);
         DialogProgress::setText(line);
-        if (regLang && RegLangCaptionHook)
-            RegLangCaptionHook(lang(QStringLiteral("Tradução")) + QStringLiteral(" - ") + line);
     }
     if (dataset == &QryTBFechEntr && !defaultText) {
         DialogProgress::setCaption(lang(QStringLiteral("Excluindo registro Nº: ")) +
@@ -260,10 +256,6 @@ void DMData::ProcessDataSet(qv::db::Dataset* dataset, int recNo, bool defaultTex
             DialogProgress::setText(lang(QStringLiteral("Registros restantes: ")) +
                                     QString::number(recNo));
     }
-    if (regLang && !defaultText && RegLangCaptionHook)
-        RegLangCaptionHook(lang(QStringLiteral("Tradução")) + QStringLiteral(" - ") +
-                           lang(QStringLiteral("Linha Nº: ")) + QString::number(dataset->recNo()) +
-                           lang(QStringLiteral(" de ")) + QString::number(dataset->recordCount()));
     if (qv::ui::MainWindowLink* main = qv::ui::mainWindowLink())
         main->showProgress(std::clamp(percent, 0, 100));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

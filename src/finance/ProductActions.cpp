@@ -16,6 +16,7 @@
 #include "platform/db/OpenScope.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/widgets/DbEdit.h"
+#include "platform/widgets/StandardIcons.h"
 #include "ui/CompUi.h"
 #include "ui/OperationGate.h"
 #include "ui/Traduz.h"
@@ -118,7 +119,7 @@ void CompFinance::emprestaControles() {
         {"EditValor55", &CompFinance::EditValor55ButtonClick}};
     for (const auto& [nome, clique] : edits) {
         auto* edit = new qv::widgets::DbMoneyEdit;
-        QAction* botao = edit->addAction(edit->style()->standardIcon(QStyle::SP_ArrowRight),
+        QAction* botao = edit->addAction(qv::widgets::standardIcon(QStyle::SP_ArrowRight, edit),
                                          QLineEdit::TrailingPosition);
         botao->setObjectName(u8(nome) + QStringLiteral("Button"));
         QObject::connect(botao, &QAction::triggered, edit, [this, fn = clique] { (this->*fn)(); });

@@ -97,11 +97,6 @@ void CompReports::RunAction(const char* name) {
 }
 
 void CompReports::MsgTBRecep() {
-    CompUi& ui = qv::part<CompUi>();
-    if (ui.AcaoDisponivel(QStringLiteral("MsgTBRecep"))) {
-        ui.ExecutaAcao(QStringLiteral("MsgTBRecep"));
-        return;
-    }
     if (MessageDlgTraduz(lang("Atenção, antes de ter acesso aos recursos do programa, é necessário "
                               "cadastrar os apartamentos. Deseja cadastrá-los agora?"),
                          mtConfirmation, mbYesNo) == mrYes)

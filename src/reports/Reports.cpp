@@ -24,7 +24,7 @@ using qv::ui::lang;
 
 namespace {
 
-// What the Part's layouts print amounts in when no currency was configured.
+// The pattern the layouts print amounts in when no currency was configured.
 const QString kMoedaPadrao = QStringLiteral("R$###,###,##0.00");
 
 }  // namespace

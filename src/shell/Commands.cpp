@@ -572,16 +572,7 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
     a.Define(QStringLiteral("BitBtn20Click"), [j](QObject*) { j->BitBtn20Click(); },
              {QStringLiteral("EmitCobr"), QStringLiteral("EmitPag"), QStringLiteral("MsgTBRecep"),
               QStringLiteral("Hospedes")});
-    const auto multApart = [j] { return bool(j->MultApartHook); };
-    a.DefineSe(
-        QStringLiteral("CheckinMultiploClick"), [j](QObject*) { j->CheckinMultiploClick(); },
-        multApart);
-    a.DefineSe(
-        QStringLiteral("ReservaMultiplaClick"), [j](QObject*) { j->ReservaMultiplaClick(); },
-        multApart);
-    a.DefineSe(
-        QStringLiteral("CheckoutMultiploClick"), [j](QObject*) { j->CheckoutMultiploClick(); },
-        multApart);
+    // The multi-room window is not built yet: its three names stay unbound.
 }
 
 }  // namespace qv::shell

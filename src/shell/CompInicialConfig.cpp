@@ -292,14 +292,13 @@ void CompInicialConfig::InicialConfig() {
 }
 
 void CompInicialConfig::ConfirmSelBD(const QString& Arquivo) {
-    TComponentes& c = Componentes();
-    const int resposta = MessageDlgTraduz(
+    // Choosing another file is not built yet: the answer leaves the open file as it is.
+    MessageDlgTraduz(
         {.msg = lang(QStringLiteral(
              "Deseja selecionar outro banco de dados? Se não, o programa será fechado.")),
          .kind = mtConfirmation,
          .buttons = mbYesNo,
          .objectName = QStringLiteral("ConfirmSelBD")});
-    if (resposta == mrYes && c.SelBDOPCHook) c.SelBDOPCHook(true);
     if (!hasDM() || !DM().IBD.connected() || mesmoArquivo(DM().ArqABS, Arquivo)) TerminaAplicacao();
 }
 

@@ -22,24 +22,15 @@ void CompStart::FormCreate() {
 
     if (InicializaLangHook) InicializaLangHook();
 
-    if (c.ConfigText(QStringLiteral("CriaIcon")).isEmpty() && CriarAtalhoDeskTopHook)
-        CriarAtalhoDeskTopHook();
-
-    // Version counters: each clean-up runs once, then its counter moves past the threshold. The
-    // files they cleaned up (the boleto engine and mail libraries of Windows) never exist here,
-    // so only the counters move.
+    // One-time step counters of the settings: no step has anything to install or clean up here,
+    // so each counter only moves past its threshold.
     if (c.ConfigInt(QStringLiteral("NewCBXDLL")) <= 3)
         c.WriteSetting(kConfig, QStringLiteral("NewCBXDLL"), QStringLiteral("4"));
     if (c.ConfigInt(QStringLiteral("NewLIBMail")) <= 2)
         c.WriteSetting(kConfig, QStringLiteral("NewLIBMail"), QStringLiteral("3"));
-    // The certificate offer installs Windows certificates: nothing to offer, the offer counts as
-    // made.
+    // The certificate offer has nothing to offer: it counts as made.
     if (c.SuperOS && c.ConfigInt(QStringLiteral("NewCAPICOM")) <= 1)
         c.WriteSetting(kConfig, QStringLiteral("NewCAPICOM"), QStringLiteral("2"));
-    // The certificate files and the mail and PDF libraries of the file store are Windows files:
-    // nothing is written to or deleted from the folders here.
-
-    if (ExcluirDownloadsHook) ExcluirDownloadsHook();
 
     if (c.ConfigText(QStringLiteral("SoftPath")).isEmpty())
         c.WriteSetting(kConfig, QStringLiteral("SoftPath"),

@@ -22,10 +22,8 @@ public:
     // file is not there (any more).
     bool ExcluirArquivo(const QString& FileName, bool Sistema);
 
-    // Steps that other parts of the operations form provide; each runs when set.
-    std::function<void()> InicializaLangHook;      // language lists and dictionary, when missing
-    std::function<void()> CriarAtalhoDeskTopHook;  // the desktop entry (writes Config/CriaIcon)
-    std::function<void()> ExcluirDownloadsHook;    // removes left-over downloads
+    // The language start-up (lists and dictionary, when missing), set by the operations form.
+    std::function<void()> InicializaLangHook;
 
     // One running program per user and data folder; on from the start of normal mode.
     std::unique_ptr<qv::sys::SingleInstance> AppInstances;

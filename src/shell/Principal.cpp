@@ -28,6 +28,7 @@
 
 #include "data/network/RedeAvisos.h"
 #include "platform/system/SingleInstance.h"
+#include "platform/widgets/StandardIcons.h"
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
 #include "shell/users/UserControl.h"
@@ -313,7 +314,7 @@ void THOTELJanelaMenuPrincipal::criaBarras() {
         botao->setCursor(Qt::PointingHandCursor);
         botao->setFocusPolicy(Qt::StrongFocus);
         const QStyle::StandardPixmap icone = iconeDe(nome);
-        if (icone != QStyle::SP_CustomBase) botao->setIcon(style()->standardIcon(icone));
+        if (icone != QStyle::SP_CustomBase) botao->setIcon(qv::widgets::standardIcon(icone, this));
         botao->setMinimumHeight(30);
         if (cmd.marcas & qv::shell::kDesativado) m_desativadoProjeto.insert(nome);
         if (cmd.marcas & qv::shell::kOculto) botao->setVisible(false);

@@ -52,6 +52,17 @@ public:
     void showBusy(bool busy) override;
     void switchMainButtons(bool on) override { LigaDesligaBotoes(on); }
     void hidePanel(Panel panel) override;
+    void enableWindow(bool on) override { setEnabled(on); }
+    std::optional<bool> resizesWindows() const override {
+        return RedimensionarTelas ? std::optional<bool>(RedimensionarTelas->isChecked())
+                                  : std::nullopt;
+    }
+    QMenu* roomPopupMenu() override { return MainPopupMenu; }
+    QObject* named(Named which) override;
+    QList<QObject*> retextedLabels() override;
+    QList<QObject*> retextedHints() override;
+    bool holdsData(const QObject* object) const override;
+    bool hintedPicture(const QObject* object) const override;
 
 protected:
     // ---- what the room board asks of the window
@@ -189,9 +200,6 @@ public:
     void EmissaoDeCobrancasClick();
     void BtnProdutosClick();
     void BtnAcrescimosClick();
-    void CheckinMultiploClick();
-    void ReservaMultiplaClick();
-    void CheckoutMultiploClick();
     void AjustedePreos1Click();
 
     // ---- frame: first show, timers, session and the local commands
@@ -213,10 +221,8 @@ public:
     // To the front, restored when minimised; nothing before the first show or once closing.
     void TrazParaFrente();
 
-    // ---- services of other parts the handlers call, installed by their owners
-    // TComponentes.MultApart: the multi-room window for "Checkin", "Reserva" or "Checkout".
-    std::function<void(const QString& operacao)> MultApartHook;
-    // The last step of the close: syncs the settings and ends the process (replaced by tests).
+    // The last step of the close in tests, which stands for syncing the settings and ending the
+    // process.
     std::function<void()> EncerraProcessoHook;
     // Whether a network message is being received right now (the timers then wait a tick).
     bool RecebendoRede() const;

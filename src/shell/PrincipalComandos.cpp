@@ -234,18 +234,6 @@ void THOTELJanelaMenuPrincipal::BtnAcrescimosClick() {
     Acoes.Executa(QStringLiteral("DescAcres"), this);
 }
 
-void THOTELJanelaMenuPrincipal::CheckinMultiploClick() {
-    if (MultApartHook) MultApartHook(QStringLiteral("Checkin"));
-}
-
-void THOTELJanelaMenuPrincipal::ReservaMultiplaClick() {
-    if (MultApartHook) MultApartHook(QStringLiteral("Reserva"));
-}
-
-void THOTELJanelaMenuPrincipal::CheckoutMultiploClick() {
-    if (MultApartHook) MultApartHook(QStringLiteral("Checkout"));
-}
-
 void THOTELJanelaMenuPrincipal::AjustedePreos1Click() {
     Componentes().MsgNotItem();
 }

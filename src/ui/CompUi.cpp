@@ -5,6 +5,7 @@
 
 #include "platform/system/Paths.h"
 #include "platform/widgets/DbEdit.h"
+#include "ui/ActionsNotBuilt.h"
 #include "ui/CompFileStore.h"
 #include "ui/CompUiPrivate.h"
 #include "ui/MainWindowLink.h"
@@ -173,10 +174,12 @@ void CompUi::RegistraAcao(const QString& name, std::function<void()> run) {
 }
 
 bool CompUi::AcaoDisponivel(const QString& name) const {
+    qv::ui::noteActionAsked(name);
     return d->actions.count(name) != 0;
 }
 
 void CompUi::ExecutaAcao(const QString& name) {
+    qv::ui::noteActionAsked(name);
     auto it = d->actions.find(name);
     if (it != d->actions.end()) it->second();
 }

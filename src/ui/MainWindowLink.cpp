@@ -32,6 +32,19 @@ QWidget* mainWindow() {
     return mainWindowLink() ? installed().widget.data() : nullptr;
 }
 
+bool hasMainWindow() {
+    return mainWindowLink() != nullptr;
+}
+
+void enableMainWindow(bool on) {
+    if (MainWindowLink* link = mainWindowLink()) link->enableWindow(on);
+}
+
+QObject* mainWindowNamed(MainWindowLink::Named which) {
+    MainWindowLink* link = mainWindowLink();
+    return link ? link->named(which) : nullptr;
+}
+
 void hideMainPanel(MainWindowLink::Panel panel) {
     if (MainWindowLink* link = mainWindowLink()) link->hidePanel(panel);
 }

@@ -25,17 +25,10 @@ struct ProgressState {
     int max = 100, position = 0;
     bool busyLightOn = false;
     bool cursorSet = false;
-    std::optional<qv::ui::QueuedMail> mail;
-    QStringList attachments;
 };
 ProgressState& progress() {
     static ProgressState s;
     return s;
-}
-
-std::function<void(const qv::ui::QueuedMail&)>& mailSender() {
-    static std::function<void(const qv::ui::QueuedMail&)> f;
-    return f;
 }
 
 const char* const kCaptions[] = {"Atenção", "Problema encontrado!", "Informação", "Confirme"};
@@ -78,9 +71,7 @@ void closeProgressWindow() {
     if (!s.window) return;
     s.window->close();
     s.window.reset();
-    s.mail.reset();
-    s.attachments.clear();
-    if (QWidget* w = qv::ui::mainWindow()) w->setEnabled(true);
+    qv::ui::enableMainWindow(true);
     if (s.cursorSet) {
         QApplication::restoreOverrideCursor();
         s.cursorSet = false;
@@ -171,18 +162,8 @@ void ShowDialogProgress(const DialogProgressArgs& a) {
         s.window = qv::dlg::host().progress(r);
     }
     s.canClose = cancelVisible;
-    if (QWidget* w = qv::ui::mainWindow()) w->setEnabled(false);
-    if (a.sendMail && !a.credential.isEmpty()) {
-        if (!a.attachment.isEmpty()) s.attachments << a.attachment;
-        qv::ui::QueuedMail m;
-        m.subject = a.subject;
-        m.body = a.body;
-        m.credential = a.credential;
-        m.recipients = a.recipients;
-        m.from = a.from;
-        m.silent = a.silent;
-        s.mail = m;
-    }
+    qv::ui::enableMainWindow(false);
+    const bool mail = a.sendMail && !a.credential.isEmpty();
     s.canceled = false;
     if (qv::ui::MainWindowLink* main = qv::ui::mainWindowLink()) {
         main->showBusy(true);
@@ -192,16 +173,12 @@ void ShowDialogProgress(const DialogProgressArgs& a) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         s.cursorSet = true;
     }
-    // The queued mail goes as soon as the window shows; the window then closes.
-    if (s.mail) {
-        qv::ui::QueuedMail m = *s.mail;
-        m.attachments = s.attachments;
-        s.mail.reset();
-        if (mailSender())
-            mailSender()(m);
-        else
-            qWarning("ShowDialogProgress: no mail sender installed; the message to %s was not sent",
-                     qPrintable(m.recipients));
+    // Sending mail is not built yet: a mail asked for is logged as not sent and the window,
+    // which would close once it went, closes at once.
+    if (mail) {
+        qWarning(
+            "ShowDialogProgress: sending mail is not built yet; the message to %s was not sent",
+            qPrintable(a.recipients));
         EventHandlers::CloseDialogProgress();
     }
 }
@@ -265,9 +242,3 @@ DialogProgressScope::DialogProgressScope(const DialogProgressArgs& args) {
 DialogProgressScope::~DialogProgressScope() {
     EventHandlers::CloseDialogProgress();
 }
-
-namespace qv::ui {
-void setMailSender(std::function<void(const QueuedMail&)> sender) {
-    mailSender() = std::move(sender);
-}
-}  // namespace qv::ui

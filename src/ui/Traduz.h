@@ -137,16 +137,3 @@ public:
     DialogProgressScope(const DialogProgressScope&) = delete;
     DialogProgressScope& operator=(const DialogProgressScope&) = delete;
 };
-
-namespace qv::ui {
-
-// One e-mail carried by the progress dialog, handed to the sender when the dialog shows.
-struct QueuedMail {
-    QString subject, body, credential, recipients, from;
-    QStringList attachments;
-    bool silent = false;
-};
-// The mail sender; it reports its own failures (unless silent).
-void setMailSender(std::function<void(const QueuedMail&)> sender);
-
-}  // namespace qv::ui

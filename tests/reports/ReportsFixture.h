@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFont>
 #include <QPrinter>
 #include <QStringList>
 #include <memory>
@@ -157,6 +158,12 @@ protected:
         p->setOutputFileName(path);
         return p;
     }
+    // While it lives, the layouts' default face ("Arial") prints in the committed font, so that a
+    // PDF reader finds the texts on any machine, whatever fonts it has.
+    struct FixtureFontPrint {
+        FixtureFontPrint() { QFont::insertSubstitution(u8("Arial"), qvtest::fixtureFont()); }
+        ~FixtureFontPrint() { QFont::removeSubstitutions(u8("Arial")); }
+    };
     static QString pdfText(const QString& path) {
         return rt::poppler(u8("pdftotext"), {u8("-layout"), path, u8("-")});
     }

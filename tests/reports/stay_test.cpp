@@ -48,6 +48,7 @@ std::vector<qsizetype> positions(const QString& text, const QStringList& items) 
 
 // An hourly stay's bill: its quantity and rate texts and its hours total, the items in order.
 TEST_F(Stay, AnHourlyStaysBillPrintsItsHoursAndRateInTheOrderOfTheLayout) {
+    const FixtureFontPrint font;
     Totais t;
     t.tipo = 2;
     t.qtdHoras = 3;
@@ -290,6 +291,7 @@ protected:
 // Three rows print as one job: every page of every bill in grid order, a hint for each row, no
 // paper question.
 TEST_F(Batch, SeveralBillsPrintAsOneJobInGridOrder) {
+    const FixtureFontPrint font;
     const QString path = qvtest::tempPath(u8("job.pdf"));
     auto printer = pdfPrinter(path);
     comp.DefaultPrinter = printer.get();

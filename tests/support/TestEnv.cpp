@@ -1,6 +1,7 @@
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QFontDatabase>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -25,6 +26,18 @@ QString tempPath(const QString& name) {
 
 QString fixture(const QString& name) {
     return QStringLiteral(QUARVEL_TEST_FIXTURES) + QLatin1Char('/') + name;
+}
+
+QString fixtureFont() {
+    static const QString family = [] {
+        // From the package the test set-up installs (fonts-liberation2), loaded by its path so
+        // that the machine's font configuration does not matter.
+        const int id = QFontDatabase::addApplicationFont(
+            QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf"));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QString() : families.first();
+    }();
+    return family;
 }
 
 qv::dlg::ScriptedDialogHost& dialogs() {

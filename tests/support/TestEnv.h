@@ -11,9 +11,12 @@ class ScriptedDialogHost;
 // sets this up before each test and tears it down after it.
 namespace qvtest {
 
-QString dataDir();                       // this test's data folder
-QString tempPath(const QString& name);   // a path inside this test's data folder
-QString fixture(const QString& name);    // a committed file under tests/fixtures
+QString dataDir();                      // this test's data folder
+QString tempPath(const QString& name);  // a path inside this test's data folder
+QString fixture(const QString& name);   // a committed file under tests/fixtures
+// The family of the font committed under tests/fixtures/fonts (a monospace face), registered
+// once: tests that measure or extract text use it, whatever fonts the machine has.
+QString fixtureFont();
 qv::dlg::ScriptedDialogHost& dialogs();  // the scripted host of this test
 
 void beginTest();

@@ -5,7 +5,6 @@
 #include <QSet>
 #include <QStringList>
 #include <QVector>
-#include <QWidget>
 #include <algorithm>
 #include <utility>
 
@@ -535,8 +534,7 @@ struct RebuildEnd {
     DMData& d;
     ~RebuildEnd() {
         d.DsTBRecep.setEnabled(true);
-        if (d.WinOpen)
-            if (QWidget* main = qv::ui::mainWindow()) main->setEnabled(true);
+        if (d.WinOpen) qv::ui::enableMainWindow(true);
     }
 };
 
@@ -1010,7 +1008,6 @@ void DMBoard::QryTBRecepAfterOpen() {
     d.DsTBRecep.setEnabled(true);
     if (d.WinOpen && d.RegMap.active()) d.RegMap.close();
     Q_EMIT m_events->rowsRebuilt(computed);
-    if (d.WinOpen)
-        if (QWidget* main = qv::ui::mainWindow()) main->setEnabled(true);
+    if (d.WinOpen) qv::ui::enableMainWindow(true);
     Q_EMIT m_events->rebuildFinished();
 }

@@ -53,7 +53,7 @@ public:
     void ParaRede();
     // The signals the main window connects to.
     RedeAvisos& RedeEventos();
-    // A window other than the main window is open (the classic "more than three forms").
+    // A window other than the main window is open.
     static bool OutraJanelaAberta();
 
     // ---- worker threads

@@ -277,8 +277,8 @@ void CompFrontDesk::BuscRecepEntrInitDialog(QDialog* Dialog) {
         state->onGetText = [](const qv::db::Field& f, bool display) {
             return display ? lang(f.asString()) : f.asString();
         };
-    if (QWidget* main = qv::ui::mainWindow())
-        if (auto* popup = main->findChild<QMenu*>(QStringLiteral("MainPopupMenu"))) {
+    if (qv::ui::MainWindowLink* main = qv::ui::mainWindowLink())
+        if (QMenu* popup = main->roomPopupMenu()) {
             grid->setContextMenuPolicy(Qt::CustomContextMenu);
             QObject::connect(grid, &QWidget::customContextMenuRequested, popup,
                              [grid, popup](const QPoint& at) {

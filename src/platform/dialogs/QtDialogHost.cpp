@@ -19,6 +19,7 @@
 #include <QWindow>
 
 #include "platform/dialogs/DialogHost.h"
+#include "platform/widgets/StandardIcons.h"
 
 namespace qv::dlg {
 namespace {
@@ -242,8 +243,7 @@ int QtDialogHost::message(const MessageRequest& request) {
     if (request.icon != Icon::None) {
         auto* icon = new QLabel(dlg);
         const int size = dlg->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, dlg);
-        icon->setPixmap(
-            dlg->style()->standardIcon(pixmapOf(request.icon), nullptr, dlg).pixmap(size, size));
+        icon->setPixmap(qv::widgets::standardIcon(pixmapOf(request.icon), dlg).pixmap(size, size));
         icon->setAlignment(Qt::AlignTop);
         top->addWidget(icon);
     }

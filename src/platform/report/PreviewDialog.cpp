@@ -14,6 +14,7 @@
 #include "platform/dialogs/DialogHost.h"
 #include "platform/report/Output.h"
 #include "platform/report/Texts.h"
+#include "platform/widgets/StandardIcons.h"
 
 namespace qv::report {
 
@@ -25,7 +26,7 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent), m_printer(QPrinter:
     bar->setObjectName(QStringLiteral("PreviewBar"));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     const auto action = [&](const char* name, const char* text, QStyle::StandardPixmap icon) {
-        QAction* a = bar->addAction(style()->standardIcon(icon), report::lang(text));
+        QAction* a = bar->addAction(qv::widgets::standardIcon(icon, this), report::lang(text));
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
@@ -146,10 +147,10 @@ PreviewDialog::PreviewDialog(const Document& doc, QWidget* parent) : QDialog(par
     setWindowTitle(doc.title);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     m_pane = new PreviewPane(this);
-    auto* print = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
+    auto* print = new QPushButton(qv::widgets::standardIcon(QStyle::SP_DialogSaveButton, this),
                                   report::lang("Imprimir"), this);
     print->setObjectName(QStringLiteral("PreviewPrint"));
-    auto* close = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton),
+    auto* close = new QPushButton(qv::widgets::standardIcon(QStyle::SP_DialogCloseButton, this),
                                   report::lang("Fechar"), this);
     close->setObjectName(QStringLiteral("PreviewClose"));
     auto* buttons = new QHBoxLayout;

@@ -9,6 +9,7 @@
 #include "platform/dialogs/DialogHost.h"
 #include "platform/format/Format.h"
 #include "platform/system/Clock.h"
+#include "platform/widgets/StandardIcons.h"
 #include "platform/widgets/WidgetTexts.h"
 
 namespace qv::widgets {
@@ -117,7 +118,8 @@ DbDateTimeBase::DbDateTimeBase(Mode mode, QWidget* parent)
     else
         setDateTimeRange(kNull, QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)));
     setSpecialValueText(QStringLiteral(" "));
-    m_clear = new QAction(style()->standardIcon(QStyle::SP_LineEditClearButton), tr("Clear"), this);
+    m_clear = new QAction(qv::widgets::standardIcon(QStyle::SP_LineEditClearButton, this),
+                          tr("Clear"), this);
     m_clear->setObjectName(QStringLiteral("clear"));
     m_clear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     m_clear->setShortcutContext(Qt::WidgetWithChildrenShortcut);

@@ -6,6 +6,7 @@
 #include <QStyle>
 
 #include "platform/format/Format.h"
+#include "platform/widgets/StandardIcons.h"
 
 namespace qv::widgets {
 
@@ -257,9 +258,10 @@ std::optional<double> parseAmount(const QString& text) {
 }
 
 DbMoneyEdit::DbMoneyEdit(QWidget* parent) : DbEdit(parent) {
-    m_calc = new QAction(QIcon::fromTheme(QStringLiteral("accessories-calculator"),
-                                          style()->standardIcon(QStyle::SP_FileDialogDetailedView)),
-                         tr("Calculator"), this);
+    m_calc = new QAction(
+        QIcon::fromTheme(QStringLiteral("accessories-calculator"),
+                         qv::widgets::standardIcon(QStyle::SP_FileDialogDetailedView, this)),
+        tr("Calculator"), this);
     m_calc->setObjectName(QStringLiteral("calculator"));
     addAction(m_calc, QLineEdit::TrailingPosition);
     m_calc->setVisible(hasCalculatorHook());

@@ -96,7 +96,7 @@ public:
     void PanelAptoItemClick(QWidget* item);
     void BuscApartChange();
     void BuscApartExit();
-    // Double click on a tile or its parts: runs EntradaHook while the page control is enabled.
+    // Double click on a tile or its parts: the window's checkIn while the page control is enabled.
     void DBCtrlGridDblClick();
     bool BotoesLigados() const;  // the page control is enabled (LigaDesligaBotoes(true))
 

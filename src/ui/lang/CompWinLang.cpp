@@ -25,9 +25,11 @@
 #include "ui/Translate.h"
 #include "ui/lang/CompWinLangPrivate.h"
 
+using qv::ui::mainWindowNamed;
 using qv::ui::u8;
-using qv::ui::winlang::actionNamed;
+using qv::ui::winlang::asAction;
 using qv::ui::winlang::findNamed;
+using Named = qv::ui::MainWindowLink::Named;
 
 namespace {
 
@@ -343,8 +345,7 @@ void CompWinLang::BtnLangAplicarClick() {
 
     if (principal) {
         NotBrLang();
-        if (auto* refresh =
-                qobject_cast<QAbstractButton*>(findNamed(principal, QStringLiteral("BitBtn19"))))
+        if (auto* refresh = qobject_cast<QAbstractButton*>(mainWindowNamed(Named::RefreshButton)))
             refresh->click();
         // The language already in use needs no reopening.
         if (c.LangPadrao != emUso)
@@ -365,14 +366,11 @@ void CompWinLang::BtnLangRestaurarClick() {
         c.LangRestore = 0;
         throw;
     }
-    if (QWidget* principal = JanelaPrincipal())
-        setIcon(findNamed(principal, QStringLiteral("CaptButLang")),
-                ListaBandeiras(qv::ui::kLangEn));
+    setIcon(mainWindowNamed(Named::LanguageButton), ListaBandeiras(qv::ui::kLangEn));
     c.LangRestore = 0;
     c.ComboIndex = qv::ui::kLangEn;
     BtnLangRestaurar->setEnabled(false);
-    if (QWidget* principal = JanelaPrincipal())
-        setShown(findNamed(principal, QStringLiteral("CaptButRest")), false);
+    setShown(mainWindowNamed(Named::LanguageRestoreButton), false);
     ComboBoxLang2->setCurrentIndex(qv::ui::kLangEn);
 }
 
@@ -407,10 +405,9 @@ QWidget* CompWinLang::JanelaPrincipal() {
 }
 
 void CompWinLang::MostraBotoesLangPrincipal(int lang) {
-    QWidget* principal = JanelaPrincipal();
-    if (!principal) return;
-    setIcon(findNamed(principal, QStringLiteral("CaptButLang")), ListaBandeiras(lang));
-    setShown(findNamed(principal, QStringLiteral("CaptButRest")), BtnLangRestaurar->isEnabled());
+    if (!JanelaPrincipal()) return;
+    setIcon(mainWindowNamed(Named::LanguageButton), ListaBandeiras(lang));
+    setShown(mainWindowNamed(Named::LanguageRestoreButton), BtnLangRestaurar->isEnabled());
 }
 
 void CompWinLang::CapturaTextosPrincipal(QWidget* principal) {
@@ -424,16 +421,11 @@ void CompWinLang::CapturaTextosPrincipal(QWidget* principal) {
 void CompWinLang::AtualizaBotoesLangPrincipal() {
     CompUi& c = qv::part<CompUi>();
     CriaControlesLang();
-    if (QWidget* principal = JanelaPrincipal()) {
-        setIcon(findNamed(principal, QStringLiteral("CaptButLang")), ListaBandeiras(c.LangPadrao));
-        setIcon(findNamed(principal, QStringLiteral("CaptButRest")),
-                ListaBandeiras(qv::ui::kLangEn));
-    }
+    setIcon(mainWindowNamed(Named::LanguageButton), ListaBandeiras(c.LangPadrao));
+    setIcon(mainWindowNamed(Named::LanguageRestoreButton), ListaBandeiras(qv::ui::kLangEn));
     NotBrLang();
     BtnLangRestaurar->setEnabled(c.LangPadrao != qv::ui::kLangEn);
-    if (QWidget* principal = JanelaPrincipal())
-        setShown(findNamed(principal, QStringLiteral("CaptButRest")),
-                 BtnLangRestaurar->isEnabled());
+    setShown(mainWindowNamed(Named::LanguageRestoreButton), BtnLangRestaurar->isEnabled());
 }
 
 bool CompWinLang::SelecionaLang() {
@@ -489,8 +481,7 @@ void CompWinLang::AplicaComboEstado(QComboBox* combo) const {
 void CompWinLang::NotBrLang() {
     CompUi& c = qv::part<CompUi>();
     const bool base = c.LangPadrao == c.Langpt;
-    QWidget* principal = JanelaPrincipal();
-    QAction* cobrancas = principal ? actionNamed(principal, QStringLiteral("Cobrancas")) : nullptr;
+    QAction* cobrancas = asAction(mainWindowNamed(Named::BillingMenu));
     NotBrCobranca = cobrancas && cobrancas->isEnabled();
 
     QList<QWidget*> janelas{FormComponentes()};
@@ -505,11 +496,11 @@ void CompWinLang::NotBrLang() {
         // The option dialog translates its lines when it shows them.
         const QString texto =
             base ? u8("Emitir Boleto, Carnê ou Recibo") : u8("Emitir Carnê ou Recibo");
-        if (auto* b = qobject_cast<QWidget*>(findNamed(principal, QStringLiteral("BitBtn20"))))
+        if (auto* b = qobject_cast<QWidget*>(mainWindowNamed(Named::BillingButton)))
             b->setToolTip(c.CadastraLang(texto));
         for (const LinhaCobranca& l : kLinhasCobranca)
             c.ListGroupBox.setLine(QString::fromLatin1(l.lista), l.linha, texto);
-        if (QAction* emissao = actionNamed(principal, QStringLiteral("EmissaoCobrancas")))
+        if (QAction* emissao = asAction(mainWindowNamed(Named::BillingIssueItem)))
             emissao->setVisible(base);
     } else {
         for (const LinhaCobranca& l : kLinhasCobranca)

@@ -30,6 +30,7 @@
 #include "platform/widgets/DbComboBox.h"
 #include "ui/CompSettings.h"
 #include "ui/CompUi.h"
+#include "ui/MainWindowLink.h"
 #include "ui/ModuleDatasets.h"
 #include "ui/Translate.h"
 #include "ui/lang/CompWinLang.h"
@@ -48,21 +49,10 @@ bool keepsTitle(const QWidget* w) {
 }
 
 // Pictures of the main window whose hints are re-texted wherever they sit.
-bool isNamedPicture(const QString& name) {
-    static const QStringList names = {QStringLiteral("Imag1"), QStringLiteral("Imag2"),
-                                      QStringLiteral("Imag3"), QStringLiteral("Imag4"),
-                                      QStringLiteral("Imag5"), QStringLiteral("ImageLogo")};
-    return names.contains(name);
+bool isHintedPicture(const QObject* o) {
+    qv::ui::MainWindowLink* main = qv::ui::mainWindowLink();
+    return main && main->hintedPicture(o);
 }
-
-// The main window's labels and hints re-texted by name before the walk.
-const char* const kPrincipalLabels[] = {
-    "LAptoSel",     "DataInicialLabel", "DataFinalLabel", "MapLivreLabel", "LTemaBH",
-    "LPCoresBH",    "LPosicaoBH",       "LDadosBH",       "LDadosPizza",   "LTemaPizza",
-    "LPCoresPizza", "LFormaPizza",      "LDistLegPizza"};
-const char* const kPrincipalHints[] = {"SButExportBH", "SButExportPizza", "Imag1",
-                                       "Imag2",        "Imag3",           "Imag4",
-                                       "Imag5",        "ImageLogo",       "ScrollApts"};
 
 // Month and day names as the forms write them, Portuguese.
 const char* const kMeses[12] = {"janeiro",  "fevereiro", "março",    "abril",
@@ -187,7 +177,7 @@ public:
     void label(QLabel* l) {
         font(l);
         retext(l, QStringLiteral("text"), l->text(), [l](const QString& t) { l->setText(t); });
-        if (isNamedPicture(l->objectName())) toolTip(l);
+        if (isHintedPicture(l)) toolTip(l);
     }
 
     void button(QAbstractButton* b) {
@@ -289,11 +279,10 @@ bool isDataValues(const QObject* object) {
 }
 
 bool isDataContainer(const QObject* object) {
-    static const QStringList names = {QStringLiteral("ScrollApts"), QStringLiteral("PanelName"),
-                                      QStringLiteral("BuscApart"), QStringLiteral("MapaGrid"),
-                                      QStringLiteral("ChartGridBH")};
-    return object && (isDataValues(object) ||
-                      (!object->objectName().isEmpty() && names.contains(object->objectName())));
+    if (!object) return false;
+    if (isDataValues(object)) return true;
+    MainWindowLink* main = mainWindowLink();
+    return main && main->holdsData(object);
 }
 
 bool hasLetter(const QString& text) {
@@ -321,8 +310,7 @@ QObject* findNamed(QObject* root, const QString& name) {
     return root->findChild<QObject*>(name);
 }
 
-QAction* actionNamed(QObject* root, const QString& name) {
-    QObject* o = findNamed(root, name);
+QAction* asAction(QObject* o) {
     if (auto* a = qobject_cast<QAction*>(o)) return a;
     if (auto* m = qobject_cast<QMenu*>(o)) return m->menuAction();
     return nullptr;
@@ -392,20 +380,17 @@ void CompWinLang::CapturaTextosJanela(QWidget* Janela) {
             const QString caption =
                 titulo == QLatin1String("Quarvel") ? titulo : QStringLiteral("Quarvel - ") + titulo;
             Janela->setWindowTitle(caption);
-            // Status bar panel 1 (the hint line) starts with the caption.
-            if (auto* bar = Janela->findChild<QStatusBar*>()) {
-                if (auto* panel = bar->findChild<QLabel*>(QStringLiteral("StatusBarDicas")))
-                    panel->setText(caption);
-            }
-            for (const char* name : kPrincipalLabels)
-                if (auto* l = qobject_cast<QLabel*>(
-                        qv::ui::winlang::findNamed(Janela, QString::fromLatin1(name))))
+            // The status bar's hint line starts with the caption.
+            using Named = qv::ui::MainWindowLink::Named;
+            if (auto* panel = qobject_cast<QLabel*>(qv::ui::mainWindowNamed(Named::HintPanel)))
+                panel->setText(caption);
+            qv::ui::MainWindowLink* main = qv::ui::mainWindowLink();
+            for (QObject* o : main ? main->retextedLabels() : QList<QObject*>())
+                if (auto* l = qobject_cast<QLabel*>(o))
                     cap.retext(l, QStringLiteral("text"), l->text(),
                                [l](const QString& t) { l->setText(t); });
-            for (const char* name : kPrincipalHints)
-                if (auto* w = qobject_cast<QWidget*>(
-                        qv::ui::winlang::findNamed(Janela, QString::fromLatin1(name))))
-                    cap.toolTip(w);
+            for (QObject* o : main ? main->retextedHints() : QList<QObject*>())
+                if (auto* w = qobject_cast<QWidget*>(o)) cap.toolTip(w);
         } else {
             cap.retext(Janela, QStringLiteral("windowTitle"), Janela->windowTitle(),
                        [Janela](const QString& t) { Janela->setWindowTitle(t); });

@@ -54,6 +54,6 @@ bool isMonospace(const QFont& font);
 // The first object of that name in the tree under root (root itself included); an action found
 // for a menu's name is its menu action.
 QObject* findNamed(QObject* root, const QString& name);
-QAction* actionNamed(QObject* root, const QString& name);
+QAction* asAction(QObject* object);  // an action, or a menu's action
 
 }  // namespace qv::ui::winlang

@@ -21,6 +21,7 @@
 #include "platform/widgets/DbEdit.h"
 #include "platform/widgets/DbImage.h"
 #include "platform/widgets/EditorFactory.h"
+#include "platform/widgets/StandardIcons.h"
 #include "platform/widgets/WidgetTexts.h"
 #include "ui/CompSettings.h"
 #include "ui/CompUi.h"
@@ -506,7 +507,7 @@ void CompRecords::BuscHospInitDialog(QDialog* Dialog) {
     QToolButton* ib = dlg->indicatorButton();
     ib->setFixedWidth(22);
     ib->setCursor(Qt::PointingHandCursor);
-    ib->setIcon(dlg->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    ib->setIcon(qv::widgets::standardIcon(QStyle::SP_FileDialogContentsView, dlg));
     ib->setProperty("imageIndex", 22);
     ib->setToolTip(lang(QStringLiteral("Para exportar ou filtrar a tabela, Clique aqui!")));
     ib->setEnabled(qv::part<CompUi>().AcaoDisponivel(QStringLiteral("BotaoGrid")));
@@ -711,7 +712,7 @@ void CompRecords::EditRegEntrInitDialog(QDialog* Form) {
         action->setToolTip(base ? lang(QStringLiteral("Buscar endereço no site dos correios"))
                                 : QString());
         action->setProperty("buttonWidth", base ? 21 : 0);
-        action->setEnabled(base && bool(qv::part<CompRegisters>().PegaCEPHook));
+        action->setEnabled(false);  // the postal-code lookup is not built yet
     }
     int h = form->height() + 21;
     int w = form->width();
@@ -855,9 +856,9 @@ void CompRecords::EditRegBarAfterCreateControl(QDialog* Form, qv::db::Field* cur
 void CompRecords::CalculaTamanhoJanela(QWidget* Form) {
     QWidget* main = qv::ui::mainWindow();
     if (!Form || !main) return;
-    // The main menu's item RedimensionarTelas (it follows Config/ResizeForms, "0": on).
-    const auto* item = main->findChild<QAction*>(QStringLiteral("RedimensionarTelas"));
-    const bool checked = item ? item->isChecked()
+    // The main menu's item (it follows Config/ResizeForms, "0": on).
+    const std::optional<bool> item = qv::ui::mainWindowLink()->resizesWindows();
+    const bool checked = item ? *item
                               : qv::part<CompSettings>().RegIniCtrl.readInteger(
                                     QStringLiteral("Config"), QStringLiteral("ResizeForms")) == 0;
     if (!checked || main->width() <= 798) return;
@@ -963,16 +964,16 @@ void CompRecords::AddLentControl(const QString& name, QWidget* control,
 QWidget* CompRecords::LentControl(const QString& name) {
     if (!d->lentMade && qobject_cast<QApplication*>(QCoreApplication::instance())) {
         d->lentMade = true;
-        // The postal-code edits DBEdit3 to DBEdit13, each with its lookup button.
+        // The postal-code edits DBEdit3 to DBEdit13, each with its lookup button (the lookup is
+        // not built yet: the button stays disabled).
         for (int number = 3; number <= 13; ++number) {
             auto* edit = new qv::widgets::DbEdit;
             const QString n = QStringLiteral("DBEdit%1").arg(number);
-            QAction* button = edit->addAction(edit->style()->standardIcon(QStyle::SP_BrowserReload),
-                                              QLineEdit::TrailingPosition);
+            QAction* button =
+                edit->addAction(qv::widgets::standardIcon(QStyle::SP_BrowserReload, edit),
+                                QLineEdit::TrailingPosition);
             button->setObjectName(n + QStringLiteral("Button"));
             button->setEnabled(false);
-            QObject::connect(button, &QAction::triggered, edit,
-                             [edit] { qv::part<CompRegisters>().DBEdit3ButtonClick(edit); });
             AddLentControl(n, edit, {});
         }
         auto* logo = new qv::widgets::DbImage;

@@ -22,6 +22,7 @@
 #include "platform/widgets/DbImage.h"
 #include "platform/widgets/DbMemo.h"
 #include "platform/widgets/EditorFactory.h"
+#include "platform/widgets/StandardIcons.h"
 #include "platform/widgets/WindowFit.h"
 #include "ui/CompUi.h"
 #include "ui/Traduz.h"
@@ -132,7 +133,7 @@ void TwwRecordViewForm::build() {
             auto* b = new QPushButton(m_navigator);
             b->setObjectName(QString::fromLatin1(n.name));
             b->setText(lang(QString::fromUtf8(n.caption)));
-            b->setIcon(style()->standardIcon(n.icon));
+            b->setIcon(qv::widgets::standardIcon(n.icon, this));
             b->setProperty("imageIndex", n.image);
             b->setAutoDefault(false);
             b->setMinimumWidth(30);

@@ -46,29 +46,6 @@ void refazPainel() {
     qv::part<DMData>().FechaAbre(qv::part<DMData>().QryTBRecep);
 }
 
-// The postal-code edits: the edit's number, its dataset and the fields it fills.
-struct PostalEdit {
-    int n;
-    const char* dataset;
-    const char* uf;
-    const char* cidade;
-    const char* bairro;
-    const char* rua;
-};
-const PostalEdit kPostal[] = {
-    {3, "CadEmp", "EMP_ESTADO", "EMP_CIDADE", "EMP_BAIRRO", "EMP_ENDERECO"},
-    {4, "TBHosp", "HOS_ESTADO", "HOS_CIDADE", "HOS_BAIRRO", "HOS_ENDERECO"},
-    {5, "TBHosp", "HOS_ESTADOEMPR", "HOS_CIDADEEMPR", "HOS_BAIRROEMPR", "HOS_ENDERECOEMPR"},
-    {6, "TBCli", "UF", "CIDADE", "BAIRRO", "ENDERECO"},
-    {7, "TBCli", "UF_EMPR", "CIDA_EMPR", "BAIRRO_EMPR", "END_EMPR"},
-    {8, "TBCli", "COBR_UF", "COBR_CIDAD", "COBR_BAIRR", "COBR_ENDER"},
-    {9, "TBFornec", "UF", "CIDADE", "BAIRRO", "ENDERECO"},
-    {10, "TBVended", "UF", "CIDADE", "BAIRRO", "ENDERECO"},
-    {11, "TBTransp", "UF", "CIDADE", "BAIRRO", "ENDERECO"},
-    {12, "TBCobr", "EstadoSacado", "CidadeSacado", "BairroSacado", "EnderecoSacado"},
-    {13, "TBContCobr", "UFCedente", "CidadeCedente", "BairroCedente", "EnderecoCedente"},
-};
-
 }  // namespace
 
 // ------------------------------------------------------------------------------------------
@@ -335,23 +312,7 @@ void CompRegisters::BuscPacoteUserButton1Click() {
 }
 
 // ------------------------------------------------------------------------------------------
-// postal-code buttons and pictures
-
-void CompRegisters::DBEdit3ButtonClick(QWidget* Sender) {
-    if (!Sender || !PegaCEPHook) return;
-    for (const PostalEdit& p : kPostal) {
-        if (Sender->objectName() != QStringLiteral("DBEdit%1").arg(p.n)) continue;
-        qv::db::Dataset* ds = qv::part<DMData>().Datasets.find(u8(p.dataset));
-        if (!ds || !ds->active()) return;
-        auto* edit = qobject_cast<qv::widgets::DbEdit*>(Sender);
-        const QString cep = edit ? edit->text() : QString();
-        comando([&] {
-            PegaCEPHook(Sender, cep, true, &ds->field(u8(p.uf)), &ds->field(u8(p.cidade)),
-                        &ds->field(u8(p.bairro)), &ds->field(u8(p.rua)));
-        });
-        return;
-    }
-}
+// pictures
 
 void CompRegisters::DBImageLogoClick() {
     comando([] {

@@ -69,15 +69,7 @@ public:
     void LookupComboPraca1UserButton1Click();
     void LookupComboBanco1UserButton1Click();
 
-    // ---- postal-code buttons, pictures
-    // The button of the postal-code edits DBEdit3 to DBEdit13: looks the code up through PegaCEP.
-    void DBEdit3ButtonClick(QWidget* Sender);
-    // TComponentes.PegaCEP (postal-code lookup of the utilities), installed by its owner: the
-    // edit, the code, overwrite, then the state, city, district and street fields. While it is not
-    // installed the postal-code buttons stay disabled.
-    std::function<void(QWidget*, const QString&, bool, qv::db::Field*, qv::db::Field*,
-                       qv::db::Field*, qv::db::Field*)>
-        PegaCEPHook;
+    // ---- pictures
     void DBImageLogoClick();
     void DBImageFotoClick();
 

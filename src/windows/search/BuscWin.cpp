@@ -25,6 +25,7 @@
 #include "platform/db/SqlDatasets.h"
 #include "platform/models/DbGrid.h"
 #include "platform/system/Clock.h"
+#include "platform/widgets/StandardIcons.h"
 #include "ui/CompUi.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
@@ -206,7 +207,7 @@ void TBuscWin::build() {
     Edit->setToolTip(lang("Entre com os caracteres para a pesquisa incremental"));
     PesqLabel->setBuddy(Edit);
     ButP = button(lang("&Procurar"), "ButP", lang("Procura pelo registro na tabela"), this);
-    ButP->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    ButP->setIcon(qv::widgets::standardIcon(QStyle::SP_FileDialogContentsView, this));
     auto* linha = new QHBoxLayout;
     linha->addWidget(Edit, 1);
     linha->addWidget(ButP);
@@ -242,7 +243,7 @@ void TBuscWin::build() {
     IButton->setAutoRaise(true);
     IButton->setFixedWidth(22);
     IButton->setCursor(Qt::PointingHandCursor);
-    IButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    IButton->setIcon(qv::widgets::standardIcon(QStyle::SP_FileDialogContentsView, this));
     IButton->setToolTip(lang("Para exportar ou filtrar a tabela, Clique aqui!"));
     IButton->setEnabled(qv::part<CompUi>().AcaoDisponivel(u8("BotaoGrid")));
     connect(IButton, &QToolButton::clicked, this,
@@ -424,8 +425,8 @@ void TBuscWin::buildBottomPanel(QWidget* panel) {
             fechamento ? lang("&Editar") : lang("C&adastro"), "UserButton1",
             fechamento ? lang("Exibe opções de edição") : lang("Exibe opções de cadastro"), panel);
         UserButton2 = button(s.Relatorio, "UserButton2", lang("Exibe opções de relatórios"), panel);
-        UserButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-        UserButton2->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+        UserButton1->setIcon(qv::widgets::standardIcon(QStyle::SP_FileDialogDetailedView, this));
+        UserButton2->setIcon(qv::widgets::standardIcon(QStyle::SP_FileIcon, this));
         botoes->addWidget(UserButton1);
         botoes->addWidget(UserButton2);
         connect(UserButton1, &QPushButton::clicked, this, &TBuscWin::BuscWinUserButton1Click);
@@ -433,7 +434,7 @@ void TBuscWin::buildBottomPanel(QWidget* panel) {
         if (cobranca) {
             ValuesButton =
                 button(QString(), "ValuesButton", lang("Exibe os valores da cobrança"), panel);
-            ValuesButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+            ValuesButton->setIcon(qv::widgets::standardIcon(QStyle::SP_FileDialogInfoView, this));
             botoes->addWidget(ValuesButton);
             connect(ValuesButton, &QPushButton::clicked, this, &TBuscWin::BuscWinValuesClick);
         }

@@ -78,8 +78,9 @@ public:
     // chosen in the search window.
     void LookupComboHosp1ButtonClick(const QString& combo);
 
-    // The targets the user buttons run by name, installed by later parts (CompUi::RegistraAcao);
-    // the buttons bound to them are enabled only while they exist.
+    // The targets the user buttons run by name, registered by the parts that own them
+    // (CompUi::RegistraAcao; those nobody registers yet: ui/ActionsNotBuilt.h); the buttons bound
+    // to them are enabled only while they exist.
     // (Held apart, as the parts that install them have members of the same names.)
     struct Alvos {
         static const QString BuscHospUserButton2Click, BuscFechEntrUserButton1Click,

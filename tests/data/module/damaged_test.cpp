@@ -35,13 +35,10 @@ const QString kOutra = QStringLiteral("B0B0B0B0");  // the other workstation
 class Danificado : public DmTest {
 protected:
     std::shared_ptr<std::atomic<qint64>> fake = std::make_shared<std::atomic<qint64>>(0);
-    int backupFlows = 0;
 
     void SetUp() override {
         Clock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(10, 0)));
         comp.SetRedeTempo([t = fake] { return t->load(); }, true);
-        // The backup flow exists, so the repair options are asked for.
-        comp.SelBackUpOPCHook = [this](bool) { ++backupFlows; };
     }
     void TearDown() override { comp.ParaRede(); }
 
@@ -103,28 +100,30 @@ TEST_F(Danificado, EachKindOfFileIsToldForWhatItIsAndLeftAsItWas) {
         const char* what;
         std::function<void()> make;
         QString told;
-        QList<int> disabled;  // options shown but not offered: 1 the repair, 2 another database
+        // Options shown but not offered: 0 the backup and 2 another database (not built yet), 1
+        // the repair. With none to offer nothing is asked.
+        QList<int> disabled;
     } cases[] = {
-        {"zero bytes, station file present", [&] { writeBytes(abs(), {}); }, told_empty, {1, 2}},
+        {"zero bytes, station file present", [&] { writeBytes(abs(), {}); }, told_empty, {0, 1, 2}},
         {"zero bytes, no station file",
          [&] {
              writeBytes(abs(), {});
              QFile::remove(iniPath());
          },
          told_empty,
-         {1, 2}},
-        {"one damaged page", [&] { damageLastPage(); }, told_damaged, {2}},
+         {0, 1, 2}},
+        {"one damaged page", [&] { damageLastPage(); }, told_damaged, {0, 2}},
         {"half of it cut off",
          [&] { writeBytes(abs(), bytesOf(abs()).left(bytesOf(abs()).size() / 2)); },
          told_damaged,
-         {2}},
+         {0, 2}},
         {"another key",
          [&] {
              QFile::remove(abs());
              makeDatabase(abs(), kOtherRawKey);
          },
          told_unreadable,
-         {1, 2}},
+         {0, 1, 2}},
         {"a plain SQLite file",
          [&] {
              QFile::remove(abs());
@@ -136,7 +135,7 @@ TEST_F(Danificado, EachKindOfFileIsToldForWhatItIsAndLeftAsItWas) {
              ASSERT_TRUE(bytesOf(abs()).startsWith("SQLite format 3"));
          },
          told_unreadable,
-         {1, 2}},
+         {0, 1, 2}},
         {"random bytes",
          [&] {
              QByteArray d(8192, '\0');
@@ -144,7 +143,7 @@ TEST_F(Danificado, EachKindOfFileIsToldForWhatItIsAndLeftAsItWas) {
              writeBytes(abs(), d);
          },
          told_unreadable,
-         {1, 2}},
+         {0, 1, 2}},
     };
     goodDatabase();
     const QByteArray good = bytesOf(abs());
@@ -153,25 +152,29 @@ TEST_F(Danificado, EachKindOfFileIsToldForWhatItIsAndLeftAsItWas) {
         writeBytes(abs(), good);
         c.make();
         const QByteArray before = sha256(abs());
+        const bool asked = c.disabled.size() < 3;
         dialogs().clearShown();
         dialogs().answerMessage(mrOk);
-        dialogs().answerMessage(mrYes);  // "Deseja visualizar opções de reparo?"
-        dialogs().answerChoice(QStringLiteral("DecryptErrorOPC"),
-                               std::nullopt);  // and none is taken
+        if (asked) {
+            dialogs().answerMessage(mrYes);  // "Deseja visualizar opções de reparo?"
+            dialogs().answerChoice(QStringLiteral("DecryptErrorOPC"),
+                                   std::nullopt);  // and none is taken
+        }
 
         open();
 
         const QStringList shown = dialogs().messagesShown();
-        ASSERT_EQ(shown.size(), 2);
+        ASSERT_EQ(shown.size(), asked ? 2 : 1);
         EXPECT_EQ(shown[0], c.told);
-        EXPECT_EQ(shown[1], QStringLiteral("Deseja visualizar opções de reparo?"));
         const auto choices = dialogs().shownOfKind(QStringLiteral("choice"));
-        ASSERT_EQ(choices.size(), 1u);
-        EXPECT_EQ(choices[0].disabled, c.disabled);
+        ASSERT_EQ(choices.size(), asked ? 1u : 0u);
+        if (asked) {
+            EXPECT_EQ(shown[1], QStringLiteral("Deseja visualizar opções de reparo?"));
+            EXPECT_EQ(choices[0].disabled, c.disabled);
+        }
         EXPECT_EQ(dialogs().pendingAnswers(), 0);
         EXPECT_EQ(sha256(abs()), before);
         EXPECT_EQ(filesBesideTheDatabase(), QStringList{QStringLiteral("Quarvel.ABS")});
-        EXPECT_EQ(backupFlows, 0);
         comp.ParaRede();
         dm.IBD.close();
         if (!QFileInfo::exists(iniPath()))
@@ -179,10 +182,9 @@ TEST_F(Danificado, EachKindOfFileIsToldForWhatItIsAndLeftAsItWas) {
     }
 }
 
-// Without any option to offer (no backup flow, no other database, nothing to repair) the user is
-// told and not asked.
+// Without any option to offer (nothing to repair; the backup and another database are not built
+// yet) the user is told and not asked.
 TEST_F(Danificado, NothingIsAskedWhenNoOptionCanBeTaken) {
-    comp.SelBackUpOPCHook = nullptr;
     goodDatabase();
     writeBytes(abs(), {});
     dialogs().answerMessage(mrOk);

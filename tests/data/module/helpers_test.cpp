@@ -210,10 +210,7 @@ TEST_F(DmTest, ProcessDataSetShowsTheLoopAndClosesAtTheEnd) {
 
     // The translation table never opens nor closes the dialog.
     qv::db::MemTable regLang(QStringLiteral("RegLang"));
-    QStringList captions;
-    dm.RegLangCaptionHook = [&](const QString& c) { captions << c; };
     dm.ProcessDataSet(&regLang, 2, true, 10);
     EXPECT_FALSE(DialogProgress::isOpen());
-    EXPECT_TRUE(captions.isEmpty());
     EXPECT_EQ(dialogs().shownOfKind(QStringLiteral("progress")).size(), 3u);
 }

@@ -151,30 +151,14 @@ TEST_F(DmTest, IniWithoutIdGetsOnlyTheId) {
 
 TEST_F(DmTest, IniNamingAMissingFileAsksAndCreatesNothing) {
     const QString gone = qvtest::tempPath(QStringLiteral("rede/Quarvel.ABS"));
-    const QString chosen = qvtest::tempPath(QStringLiteral("escolhido.ABS"));
-    makeDatabase(chosen);
     writeIni(QStringLiteral("[SERVIDOR]\r\nServidor=%1\r\nID=0A1B2C3D\r\n").arg(gone));
 
-    struct Case {
-        int answer;
-        bool hook;
-        bool connected;
-    };
-    for (const Case& c :
-         {Case{mrNo, true, false}, Case{mrYes, false, false}, Case{mrYes, true, true}}) {
-        SCOPED_TRACE(c.answer == mrYes
-                         ? (c.hook ? "Yes, a file is chosen" : "Yes, nothing to choose with")
-                         : "No");
+    // Choosing another file is not built yet: either answer leaves the station file as it is.
+    for (const int answer : {mrNo, mrYes}) {
+        SCOPED_TRACE(answer == mrYes ? "Yes" : "No");
         dm.ArqABS.clear();
-        int hookCalls = 0;
-        comp.SelBDOPCHook = c.hook ? std::function<void(bool)>([&](bool onRun) {
-            ++hookCalls;
-            EXPECT_TRUE(onRun);
-            dm.ArqABS = chosen;
-        })
-                                   : std::function<void(bool)>();
         dialogs().clearShown();
-        dialogs().answerMessage(c.answer);
+        dialogs().answerMessage(answer);
 
         dm.AbreBancoDados();
 
@@ -183,8 +167,7 @@ TEST_F(DmTest, IniNamingAMissingFileAsksAndCreatesNothing) {
         EXPECT_TRUE(shown.front().startsWith(QStringLiteral("Atenção, o banco de dados '") + gone +
                                              QLatin1Char('\'')));
         EXPECT_TRUE(shown.front().endsWith(QStringLiteral("Deseja configurar o acesso?")));
-        EXPECT_EQ(hookCalls, c.answer == mrYes && c.hook ? 1 : 0);
-        EXPECT_EQ(dm.IBD.connected(), c.connected);
+        EXPECT_FALSE(dm.IBD.connected());
         EXPECT_FALSE(QFileInfo::exists(gone));
         EXPECT_FALSE(QFileInfo::exists(QFileInfo(gone).path()));
         dm.IBD.close();
@@ -222,38 +205,21 @@ TEST_F(DmTest, AWrongKeyGoesToTheReadFailureAndNeverTouchesTheFile) {
     comp.RegIniCtrl.writeString(QStringLiteral("Config"), QStringLiteral("DBKey"),
                                 keySetting(kOtherRawKey));
 
-    // Such a file is not damaged: the repair is never offered. Without any other option nothing
-    // is asked; with the backup flow installed it is offered, and it runs without the gate.
-    for (const bool backupFlow : {false, true}) {
-        SCOPED_TRACE(backupFlow ? "backup flow installed" : "no option to offer");
-        QList<bool> flows;
-        comp.SelBackUpOPCHook = backupFlow
-                                    ? std::function<void(bool)>([&](bool gate) { flows << gate; })
-                                    : std::function<void(bool)>();
-        dialogs().clearShown();
-        dialogs().answerMessage(mrOk);
-        if (backupFlow) {
-            dialogs().answerMessage(mrYes);
-            dialogs().answerChoice(QStringLiteral("DecryptErrorOPC"), 0);
-        }
-        dm.DataModuleCreate();
+    // Such a file is not damaged: the repair is never offered, and with the other options not
+    // built yet nothing is asked.
+    dialogs().clearShown();
+    dialogs().answerMessage(mrOk);
+    dm.DataModuleCreate();
 
-        EXPECT_FALSE(dm.IBD.connected());
-        const QStringList shown = dialogs().messagesShown();
-        ASSERT_EQ(shown.size(), backupFlow ? 2 : 1);
-        EXPECT_TRUE(
-            shown[0].startsWith(QStringLiteral("Ocorreu uma falha na leitura do banco de dados")));
-        if (backupFlow) {
-            EXPECT_EQ(shown[1], QStringLiteral("Deseja visualizar opções de reparo?"));
-            const auto choice = dialogs().shownOfKind(QStringLiteral("choice"));
-            ASSERT_EQ(choice.size(), 1u);
-            EXPECT_EQ(choice[0].disabled, (QList<int>{1, 2}));
-        }
-        EXPECT_EQ(flows, backupFlow ? QList<bool>{false} : QList<bool>{});
-        EXPECT_EQ(bytesOf(abs()), before);
-        EXPECT_FALSE(QFileInfo::exists(abs() + QStringLiteral(".bak")));
-        EXPECT_EQ(dialogs().pendingAnswers(), 0);
-    }
+    EXPECT_FALSE(dm.IBD.connected());
+    const QStringList shown = dialogs().messagesShown();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(
+        shown[0].startsWith(QStringLiteral("Ocorreu uma falha na leitura do banco de dados")));
+    EXPECT_TRUE(dialogs().shownOfKind(QStringLiteral("choice")).empty());
+    EXPECT_EQ(bytesOf(abs()), before);
+    EXPECT_FALSE(QFileInfo::exists(abs() + QStringLiteral(".bak")));
+    EXPECT_EQ(dialogs().pendingAnswers(), 0);
 }
 
 // A file that opens but cannot be written is told at start, not at the first save, and the

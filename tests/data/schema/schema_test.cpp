@@ -888,7 +888,7 @@ QSet<QString> expectedTables() {
 
 }  // namespace
 
-TEST_F(SchemaTest, NewFileHasEveryTableAsDescribed) {
+TEST_F(SchemaTest, NewFileHasEveryTableOfTheSchema) {
     createNewFile();
     addUpgradeTables();
 

@@ -281,6 +281,7 @@ TEST(Translation, FixedTextsPassThroughTheTranslationDataDoesNot) {
     l.report.pipeline = u("DBRows");
     Element memo = text(ElementKind::Memo, "MMNota", 0, 6, 60, 5);
     memo.text = u("DOCUMENTO SEM VALOR FISCAL");
+    memo.font.family = qvtest::fixtureFont();  // measured the same on any machine: one line
     l.report.bands.push_back(band(BandKind::Detail, 12,
                                   {label("LBTotal", 0, 0, 40, 5, "Total a Pagar"),
                                    data("DBTexto", "DBRows", "Texto", 50, 0, 40, 5), memo}));

@@ -27,6 +27,7 @@ Document pagesWith(const QStringList& texts, double width = 210, double height =
         p.height = height;
         Primitive prim;
         prim.text = t;
+        prim.font.family = qvtest::fixtureFont();  // text a PDF reader finds on any machine
         prim.rect = QRectF(10, 10, 60, 6);
         p.items.push_back(prim);
         doc.pages.push_back(p);
@@ -111,8 +112,9 @@ TEST(Output, ThePdfHasTheLayoutsPaperAndItsTexts) {
         l.page.paperWidth = c.width;
         l.page.paperHeight = c.height;
         l.page.landscape = c.landscape;
-        l.report.bands.push_back(
-            band(BandKind::Title, 10, {label("LBCupom", 0, 0, 60, 5, "CUPOM NÃO FISCAL")}));
+        Element cupom = label("LBCupom", 0, 0, 60, 5, "CUPOM NÃO FISCAL");
+        cupom.font.family = qvtest::fixtureFont();  // text a PDF reader finds on any machine
+        l.report.bands.push_back(band(BandKind::Title, 10, {cupom}));
         PipelineSet none;
         const QString path = qvtest::tempPath(u("Report.pdf"));
         writePdf(render(l, none), path);

@@ -1,359 +1,30 @@
 #pragma once
 
-// The walk of the window-coverage tests: the real main window started in a language, every
-// window, dialog and message its commands reach, and the shared dialogs, each read as the window
-// capture reads it. A test derives from Cobertura and looks at what was read (Cobertura::c) or at
-// each window as it is read (Cobertura::lida).
-#include <QAbstractButton>
-#include <QApplication>
-#include <QComboBox>
-#include <QDialog>
+// The walk over every window with what the dictionary tests read on the way: every text of every
+// window (Coleta), the actions asked for by name, and each window handed to lida() as it is read.
 #include <QDir>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPushButton>
 #include <QSet>
-#include <QStatusBar>
-#include <QToolButton>
-#include <QUrl>
-#include <set>
-#include <utility>
 
-#include "../mainwindow/MainWindowFixture.h"
 #include "TextosVisiveis.h"
-#include "data/module/DmFixture.h"
-#include "platform/report/Output.h"
 #include "reports/CompReports.h"
-#include "shell/About.h"
-#include "shell/users/UserControl.h"
-#include "windows/records/RecordView.h"
+#include "shell/WindowWalk.h"
+#include "ui/ActionsNotBuilt.h"
+#include "ui/CompUi.h"
 
 namespace langtest {
 
-inline QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
+using walktest::kLogin;
+using walktest::kRegistros;
+using walktest::u8;
 
-// Records the test puts in the database, so that the windows that need one open; their names
-// are data.
-const QStringList kRegistros = {
-    u8("Luxo"),           u8("Casal"),    u8("101"),           u8("Maria Souza"),
-    u8("Carlos Pereira"), u8("Dinheiro"), u8("Banco do Vale"), u8("Cerveja"),
-    u8("Garrafa"),        u8("GF"),       u8("Varejo"),        u8("102")};
-// The initial login of the users component (also its name), its password and the one the first
-// login changes it to.
-const QString kLogin = QStringLiteral("gestor");
-const QString kNovaSenha = QStringLiteral("Adm!n2026");
-
-// Buttons that close the window they are on: not pressed while exploring it.
-const QStringList kFecham = {QStringLiteral("OKBtn"),        QStringLiteral("CancelBtn"),
-                             QStringLiteral("BtnOK"),        QStringLiteral("BtnCancelar"),
-                             QStringLiteral("BtnFechar"),    QStringLiteral("DoubleTableFecharBtn"),
-                             QStringLiteral("PreviewClose"), QStringLiteral("ButO"),
-                             QStringLiteral("ButX")};
-// Buttons that open the system's own print dialog (the platform's texts): not pressed.
-const QStringList kSistema = {QStringLiteral("PreviewPrint")};
-// Questions of a command answered Yes in every run of it, to reach the windows behind them.
-const std::vector<std::pair<QString, QString>> kSim = {
-    {QStringLiteral("EditorRelatorios"), QStringLiteral("EditRelatAviso")}};
-
-// Commands not run: they end the program or the session, or change the language under test.
-const QStringList kNaoExecutados = {QStringLiteral("Sair"), QStringLiteral("EfetLogoff"),
-                                    QStringLiteral("CaptButRestClick")};
-
-// The windows the program can open today; the walk must reach every one of them.
-const QStringList kJanelas = {
-    // registers, their lookups and searches
-    "EditGrpProdReg", "EditPracaReg", "EditCFOPReg", "EditSitTribReg", "BuscFormPagto",
-    "EditFormPagtoReg", "BuscPrazo", "EditPrazoReg", "EditHistReg", "EditObsReg", "EditBancosReg",
-    "EditOpBancReg", "EditTipMoedReg", "EditPlanContReg", "EditTipAtivReg", "EditCtrCustReg",
-    "EditRegVended", "EditRegFornec", "EditRegTransp", "EditRegCtaCorr", "EditConvReg",
-    "EditCategReg", "EditApartReg", "TDoubleTableForm", "EditRegPacote", "EditRegEmp",
-    "EditRegHosp", "EditRegHospEmp", "EditRegCli", "EditRegCliEmp", "LookupComboCateg1",
-    "LookupComboCateg2", "LookupComboBanco1", "LookupComboTipAtiv1", "LookupComboTipAtiv2",
-    "LookupComboVendedPref1", "LookupComboPraca1", "SearchDialog",
-    // the search windows and their simple variants
-    "TBuscWin", "BuscHosp", "DateTimeDialog", "BuscFech",
-    // products, price lists, units and stock
-    "EditRegProd", "BuscMerc", "EditMercReg", "EditPrecVendReg", "BuscMercSitTrib",
-    "EditMercSitTribReg", "BuscMercForn", "EditMercFornReg", "BuscMercComposic", "EditMercComposic",
-    "BuscMercGrntVend", "EditMercGrntVend", "BuscGrntCompr", "EditMercGrntCompr", "BuscStoqProd",
-    "EditMercStoqProd", "BuscTblPreco", "EditTblPreco", "BuscPrecoTbl", "EditPrecoTbl",
-    "BuscUnidMed", "EditRegUnidMed", "BuscEstoque", "LookupComboUnid1", "LookupComboSitTrib1",
-    "LookupComboFornec1", "LookupComboGrpProd1", "LookupComboCtrCust1", "LookupComboProd2",
-    "LookupComboProd3", "LookupComboCli2",
-    // users
-    "UCLoginDialog", "UCTrocaSenhaDialog", "UCCadastroUsuarios", "UCUsuarioDialog", "UCDefineSenha",
-    "UCDireitos", "UCLogViewer", "UCMensagens", "UCNovaMensagem",
-    // about, settings and the shared dialogs
-    "TAboutForm", "TCoinSimbol", "Calculadora", "InputCombo", "InputEdit", "TDateTimeDialog",
-    "SelecionaDiaMes",
-    // reports: the preview, the layout designer (also the free one) and its query builder
-    "ReportPreview", "ReportDesigner", "QueryBuilder"};
-
-class Cobertura : public mwtest::MainWindowTest {
+class Cobertura : public walktest::WindowWalk {
 protected:
-    // Each test starts the program itself, in its language.
-    void SetUp() override {
-        mwtest::setting(QStringLiteral("DBKey"), dmtest::keySetting(dmtest::kRawKey));
-        mwtest::setting(QStringLiteral("NewLang"), QStringLiteral("106"));
-        qv::ui::setWindowProbe({[this] { return outras; }, [this] { return ativa; }});
-        anterior = qv::shell::SetAbreLinkHook([](const QUrl&) { return true; });
-        // A report saved as PDF is not opened.
-        opener = qv::report::setOpener(std::make_unique<NaoAbre>());
+    void le(QWidget* janela) override {
+        c.janela(janela);
+        lida(*janela);
     }
-
-    void TearDown() override {
-        qv::report::setOpener(std::move(opener));
-        qv::shell::SetAbreLinkHook(anterior);
-        MainWindowTest::TearDown();
-    }
-
-    // The program started in a language (empty: a clean machine, English) with user control on
-    // (the initial login, its password changed at the first login) and a few records, shown.
-    void inicia(const QString& lang) {
-        mwtest::setting(QStringLiteral("Lang"), lang);
-        mwtest::setting(QStringLiteral("IncPass"), QStringLiteral("1"));
-        auto& d = qvtest::dialogs();
-        d.allowUnanswered(true);  // messages take their escape answer, option lists Cancel
-        d.onEveryExec([this](QDialog& janela) { return abre(janela); });
-        MainWindowTest::inicia();
-        registros();
-        mostra();
-        c.mostrados(d.shown(), 0);
-    }
-
-    void registros() {
-        qv::db::Connection& conn = DM().IBD.connection();
-        const auto linha = [&](const char* tabela, QVariantMap valores) {
-            dmtest::insertRow(conn, QLatin1String(tabela), std::move(valores));
-        };
-        linha("CATEGORIA", {{QStringLiteral("CAT_CODCATEGORIA"), u8("000001")},
-                            {QStringLiteral("CAT_CATEGORIA"), kRegistros[0]}});
-        linha("PACOTES", {{QStringLiteral("PCT_CODCATEGORIA"), u8("000001")},
-                          {QStringLiteral("PCT_NOME"), kRegistros[1]},
-                          {QStringLiteral("PCT_ATEPESSOAS"), 2}});
-        linha("APARTAMENTO", {{QStringLiteral("APA_CODAPARTAMENTO"), u8("000001")},
-                              {QStringLiteral("APA_APARTAMENTO"), kRegistros[2]},
-                              {QStringLiteral("APA_CODCATEGORIA"), u8("000001")},
-                              {QStringLiteral("APA_SITUACAO"), u8("LIVRE")},
-                              {QStringLiteral("APA_SHOWORDER"), 1}});
-        linha("HOSPEDE", {{QStringLiteral("HOS_CODHOSPEDE"), u8("000001")},
-                          {QStringLiteral("HOS_HOSPEDE"), kRegistros[3]}});
-        linha("ACADCLIE",
-              {{QStringLiteral("CODIGO"), u8("000001")}, {QStringLiteral("NOME"), kRegistros[4]}});
-        linha("ACADFPGT",
-              {{QStringLiteral("CODIGO"), u8("000001")}, {QStringLiteral("NOME"), kRegistros[5]}});
-        linha("ACADBANC",
-              {{QStringLiteral("CODIGO"), u8("000001")}, {QStringLiteral("NOME"), kRegistros[6]}});
-        linha("PRODUTO", {{QStringLiteral("PRO_CODPRODUTO"), u8("000001")},
-                          {QStringLiteral("PRO_PRODUTO"), kRegistros[7]},
-                          {QStringLiteral("PRO_PRECOCUSTO"), 0},
-                          {QStringLiteral("PRO_PRECOVENDA"), 0}});
-        linha("ACADPROD", {{QStringLiteral("CODIGO"), u8("0000000000001")},
-                           {QStringLiteral("CODPRODUTO"), u8("000001")},
-                           {QStringLiteral("NOME"), kRegistros[7]}});
-        linha("UNIDMED", {{QStringLiteral("DESCRICAO"), kRegistros[8]},
-                          {QStringLiteral("SIGLA"), kRegistros[9]}});
-        linha("TBLPRECO",
-              {{QStringLiteral("CODIGO"), u8("01")}, {QStringLiteral("NOME"), kRegistros[10]}});
-        // An occupied room, first on the board, with a stay and a line of each kind: the stay
-        // reports open their windows.
-        linha("APARTAMENTO", {{QStringLiteral("APA_CODAPARTAMENTO"), u8("000002")},
-                              {QStringLiteral("APA_APARTAMENTO"), kRegistros[11]},
-                              {QStringLiteral("APA_CODCATEGORIA"), u8("000001")},
-                              {QStringLiteral("APA_SITUACAO"), u8("OCUPADO")},
-                              {QStringLiteral("APA_CODENTRADA"), u8("000001")},
-                              {QStringLiteral("APA_SHOWORDER"), 0}});
-        linha("ENTRAHOSPEDE", {{QStringLiteral("ENT_CODENTRADA"), u8("000001")},
-                               {QStringLiteral("ENT_CODAPARTAMENTO"), u8("000002")},
-                               {QStringLiteral("ENT_CODHOSPEDE"), u8("000001")},
-                               {QStringLiteral("ENT_CODFPAGTO"), u8("000001")},
-                               {QStringLiteral("ENT_DATAENTRADA"), u8("2026-03-05")},
-                               {QStringLiteral("ENT_HORAENTRADA"), u8("10:00:00")},
-                               {QStringLiteral("ENT_TIPOCALCULO"), 0}});
-        linha("BAR", {{QStringLiteral("BAR_CONTROLE"), 1},
-                      {QStringLiteral("BAR_CODENTRADA"), u8("000001")},
-                      {QStringLiteral("BAR_CODPRODUTO"), u8("000001")},
-                      {QStringLiteral("BAR_DATA"), u8("2026-03-05")},
-                      {QStringLiteral("BAR_QUANTIDADE"), 2}});
-        linha("LIGACAO", {{QStringLiteral("LIG_CONTROLE"), 1},
-                          {QStringLiteral("LIG_CODENTRADA"), u8("000001")}});
-        linha("ACREDESC", {{QStringLiteral("CODENTRADA"), u8("000001")},
-                           {QStringLiteral("VALOR"), 10},
-                           {QStringLiteral("TIPO"), 1}});
-        for (int pago : {0, 1})
-            linha("PAGPEND", {{QStringLiteral("CODENTRADA"), u8("000001")},
-                              {QStringLiteral("VALOR"), 5},
-                              {QStringLiteral("PAGO"), pago}});
-    }
-
-    // Every window the program opens comes here: its texts are read, then (once in each run of
-    // a command) the buttons that open further windows are pressed. It closes with Cancel.
-    int abre(QDialog& janela) {
-        c.janela(&janela);
-        lida(janela);
-        vistas.insert(janela.objectName());
-        const QString nome = janela.objectName();
-        if (nome == QLatin1String("UCLoginDialog")) {
-            janela.findChild<QLineEdit*>(QStringLiteral("EditLogin"))->setText(kLogin);
-            janela.findChild<QLineEdit*>(QStringLiteral("EditSenha"))->setText(senha);
-            return QDialog::Accepted;
-        }
-        if (nome == QLatin1String("InputCombo") && novaLingua >= 0) {
-            // The language dialog: the language the test switches to.
-            auto* combo = janela.findChild<QComboBox*>(QStringLiteral("ComboBoxLang2"));
-            if (!combo) return QDialog::Rejected;
-            combo->setCurrentIndex(std::exchange(novaLingua, -1));
-            return QDialog::Accepted;
-        }
-        if (nome == QLatin1String("UCTrocaSenhaDialog") && senha == kLogin) {
-            if (auto* atual = janela.findChild<QLineEdit*>(QStringLiteral("EditSenhaAtual")))
-                atual->setText(senha);
-            senha = kNovaSenha;
-            janela.findChild<QLineEdit*>(QStringLiteral("EditNovaSenha"))->setText(senha);
-            janela.findChild<QLineEdit*>(QStringLiteral("EditConfirma"))->setText(senha);
-            return QDialog::Accepted;
-        }
-        explora(janela);
-        // The period of the closings' simple search leads on to their list.
-        return nome == QLatin1String("DateTimeDialog") ? QDialog::Accepted : QDialog::Rejected;
-    }
-
-    void explora(QWidget& janela) {
-        if (!exploradas.insert(janela.objectName()).second) return;
-        if (auto* registro = qobject_cast<qv::records::TwwRecordViewForm*>(&janela)) {
-            // The lookups of its fields and its search; the navigator opens no window.
-            for (QToolButton* b : registro->findChildren<QToolButton*>())
-                if (b->isEnabled()) b->click();
-            registro->navigate(qv::records::Nav::Search);
-            // The guest and client windows' search window.
-            if (QPushButton* procurar = registro->navButton(qv::records::Nav::Custom);
-                procurar && procurar->isEnabled())
-                registro->navigate(qv::records::Nav::Custom);
-            return;
-        }
-        // The program's own push and tool buttons (the parts of Qt's widgets, such as a
-        // calendar's month button, are named "qt_..." or not at all), except those that close
-        // the window.
-        for (QAbstractButton* b : janela.findChildren<QAbstractButton*>()) {
-            const QString nome = b->objectName();
-            auto* tool = qobject_cast<QToolButton*>(b);
-            const bool botao = qobject_cast<QPushButton*>(b) || (tool && !tool->menu());
-            if (botao && !nome.isEmpty() && !nome.startsWith(QLatin1String("qt_")) &&
-                !kFecham.contains(nome) && !kSistema.contains(nome) && b->isEnabled() &&
-                !Coleta::escondido(b))
-                b->click();
-        }
-    }
-
-    // Runs a command once for every way through the option lists it shows (at most four deep).
-    void executa(QObject* comando) {
-        auto& d = qvtest::dialogs();
-        std::vector<int> caminho;  // the choice made in each option list
-        for (int vez = 0; vez < 100; ++vez) {
-            exploradas.clear();
-            for (int escolha : caminho) d.answerChoice(escolha);
-            for (const auto& [nome, pergunta] : kSim)
-                if (comando->objectName() == nome) d.answerMessage(pergunta, mrYes);
-            const std::size_t antes = d.shown().size();
-            if (auto* a = qobject_cast<QAction*>(comando))
-                a->trigger();
-            else
-                static_cast<QAbstractButton*>(comando)->click();
-            janelasAbertas();
-            c.mostrados(d.shown(), antes);
-            std::vector<int> opcoes;
-            for (std::size_t i = antes; i < d.shown().size(); ++i)
-                if (d.shown()[i].kind == QLatin1String("choice"))
-                    opcoes.push_back(int(d.shown()[i].items.size()));
-            if (opcoes.size() > caminho.size() && caminho.size() < 4) {
-                caminho.push_back(0);
-                continue;
-            }
-            while (!caminho.empty() && caminho.back() + 1 >= opcoes[caminho.size() - 1])
-                caminho.pop_back();
-            if (caminho.empty()) return;
-            ++caminho.back();
-        }
-        ADD_FAILURE() << "too many ways through " << comando->objectName().toStdString();
-    }
-
-    // Windows a command left open beside the main window (the users' mail) are read and closed.
-    void janelasAbertas() {
-        for (QWidget* j : QApplication::topLevelWidgets()) {
-            if (j == w || !j->isVisible() || qobject_cast<QMenu*>(j)) continue;
-            c.janela(j);
-            lida(*j);
-            vistas.insert(j->objectName());
-            explora(*j);
-            j->close();
-        }
-    }
-
-    // The shared dialogs, each once: every option list (most of their commands come later), the
-    // message kinds with every button and a countdown, the notices, the input, date, currency,
-    // format and calculator windows.
-    void dialogosCompartilhados() {
-        TComponentes& comp = Componentes();
-        auto& d = qvtest::dialogs();
-        const std::size_t antes = d.shown().size();
-        exploradas.clear();
-        for (const QString& key : comp.ListGroupBox.keys()) comp.GroupBoxDialog({.key = key});
-        const QString texto = comp.CadastraLang(QStringLiteral("Confirme"));
-        for (int kind = mtWarning; kind <= mtCustom; ++kind)
-            MessageDlgTraduz(texto, kind, 0x0FFF, 5);
-        comp.MessageBoxTimer(
-            {.message = texto, .buttons = 0x0FFF, .seconds = 3, .showProgressBar = true});
-        comp.MsgNotRelat();
-        comp.MsgNotList();
-        comp.MsgNotOcup();
-        comp.MsgNotItem();
-        comp.MsgNotPreench();
-        comp.MsgConcluido();
-        comp.MSGNotFileExists(QStringLiteral("Quarvel"));
-        comp.PeriodoNomes();
-        QString valor;
-        comp.InputEdit({.caption = comp.CadastraLang(QStringLiteral("Idioma"))}, valor);
-        comp.InputEdit({.editMask = QStringLiteral("00000-000;0;_")}, valor);
-        comp.InputCombo({.caption = texto, .items = {texto}});
-        comp.SelecionaData({.first = true});
-        comp.SelecionaData({.first = false, .withTime = true});
-        comp.SelecionaDiaMes(true);
-        comp.CoinSimbolDateFormatWin(true);
-        comp.CoinSimbolDateFormatWin(false);
-        comp.MenuUtilCalc();
-        // The search windows of closings and billing records, and the simple lookups the
-        // settings choose instead of the search windows.
-        TDM& dm = DM();
-        const QString relatorios = comp.CadastraLang(QStringLiteral("&Relatórios"));
-        comp.NewBuscWin({.Tabela = &dm.QryTBFechEntr,
-                         .Tipo = QStringLiteral("Fechamento"),
-                         .Relatorio = relatorios,
-                         .DataChecked = true,
-                         .SitIndex = 1});
-        comp.NewBuscWin({.Tabela = &dm.TBCobr,
-                         .Tipo = QStringLiteral("Cobranca"),
-                         .Relatorio = comp.CadastraLang(QStringLiteral("&Emissão"))});
-        for (const char* chave : {"SearchHosp", "SearchFech"})
-            comp.WriteSetting(QStringLiteral("Config"), QLatin1String(chave), 1);
-        comp.NewBuscWin(
-            {.Tabela = &dm.TBHosp, .Tipo = QStringLiteral("Cliente"), .Relatorio = relatorios});
-        comp.NewBuscWin({.Tabela = &dm.QryTBFechEntr,
-                         .Tipo = QStringLiteral("Fechamento"),
-                         .Relatorio = relatorios});
-        for (const char* chave : {"SearchHosp", "SearchFech"})
-            comp.WriteSetting(QStringLiteral("Config"), QLatin1String(chave), 0);
-        d.answerMessage(mrYes);  // the skins: yes, and the second way
-        d.answerChoice(1);
-        comp.ConfigSkin();
-        QStatusBar barra;  // the hint line's own texts (the status bar shows data, it is not read)
-        comp.SetBarraDicas(&barra);
-        comp.ApplicationEventsShowHint(QString());
-        c.mostrados(d.shown(), antes);
-    }
+    void leMenu(QWidget* menu, const QString& onde) override { c.menu(menu, onde); }
+    void leMostrados(std::size_t desde) override { c.mostrados(qvtest::dialogs().shown(), desde); }
 
     // Phrases passed to the translation call (and the message dialogs' lookup, rescued here)
     // that the carried dictionary does not hold: in collect mode each one became a row.
@@ -368,31 +39,6 @@ protected:
             if (!levados.contains(r.text[std::size_t(qv::ui::kLangPt)]))
                 out += QStringLiteral("  \"%1\"\n").arg(r.text[std::size_t(qv::ui::kLangPt)]);
         return out;
-    }
-
-    // The main window (each floating button panel shown in turn, and the room board's pop-up
-    // menu), every command it offers now, then the shared dialogs.
-    void percorre() {
-        const std::pair<QPushButton*, QFrame*> paineis[] = {{w->BitBtn2, w->PanelQuartos},
-                                                            {w->BitBtn7, w->PanelLigacoes},
-                                                            {w->BitBtn16, w->PanelMov}};
-        for (const auto& [dono, painel] : paineis) {
-            painel->show();
-            c.janela(w);
-            lida(*w);
-            painel->hide();
-        }
-        c.menu(w->MainPopupMenu, QStringLiteral("MainPopupMenu"));
-        for (const auto& cmd : qv::shell::TabelaComandos()) {
-            if (!cmd.acao || kNaoExecutados.contains(QLatin1String(cmd.acao))) continue;
-            QObject* o = w->Item(QLatin1String(cmd.componente));
-            if (!o) o = w->Controle(QLatin1String(cmd.componente));
-            auto* a = qobject_cast<QAction*>(o);
-            auto* b = qobject_cast<QAbstractButton*>(o);
-            if ((a && a->isEnabled() && a->isVisible()) || (b && b->isEnabled() && b->isVisible()))
-                executa(o);
-        }
-        dialogosCompartilhados();
     }
 
     // The program started with the saved language `config` (it must come up in `lingua`), then
@@ -423,11 +69,20 @@ protected:
         if (!faltam.isEmpty()) ADD_FAILURE() << falha << ":\n" << faltam.toStdString();
     }
 
-    QStringList naoVistas() const {
-        QStringList out;
-        for (const QString& j : kJanelas)
-            if (!vistas.count(j)) out << j;
-        return out;
+    // The actions asked for by name during the walk: none on the list of those not built yet is
+    // registered, and every one asked for that nobody registered is on that list.
+    static void confereAcoes() {
+        const CompUi& ui = qv::part<CompUi>();
+        const QStringList& naoFeitas = qv::ui::actionsNotBuilt();
+        for (const QString& nome : naoFeitas)
+            EXPECT_FALSE(ui.AcaoDisponivel(nome))
+                << qPrintable(nome) << " is registered: take it off the list of those not built";
+        QStringList fora;
+        for (const QString& nome : qv::ui::actionsAskedFor())
+            if (!ui.AcaoDisponivel(nome) && !naoFeitas.contains(nome)) fora << nome;
+        EXPECT_EQ(fora.join(QLatin1Char(' ')).toStdString(), "")
+            << "asked for by name, registered by nobody and not on the list of those not built";
+        EXPECT_FALSE(qv::ui::actionsAskedFor().isEmpty());
     }
 
     // The names that are data in the texts: the records, the guest's first name (the board's
@@ -447,16 +102,6 @@ protected:
     virtual void lida(QWidget&) {}
 
     Coleta c;
-    std::set<QString> exploradas;  // in this run of a command
-    std::set<QString> vistas;      // every window opened
-    QString senha = kLogin;
-    int novaLingua = -1;  // chosen in the next language dialog; -1: that dialog is cancelled
-    std::function<bool(const QUrl&)> anterior;
-    // The opener of finished files: nothing is opened.
-    struct NaoAbre : qv::report::Opener {
-        bool open(const QString&) override { return true; }
-    };
-    std::unique_ptr<qv::report::Opener> opener;
 };
 
 }  // namespace langtest

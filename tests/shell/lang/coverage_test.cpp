@@ -11,13 +11,14 @@
 namespace {
 
 using langtest::Cobertura;
-using langtest::u8;
+using walktest::u8;
 
 }  // namespace
 
 TEST_F(Cobertura, OnACleanMachineEveryTextOfEveryWindowIsEnglish) {
     percorreEm(QString(), qv::ui::kLangEn,
                "Texts without an English row (still Portuguese or unknown)");
+    confereAcoes();
 }
 
 TEST_F(Cobertura, InPortugueseNoTextIsLeftInEnglish) {

@@ -13,7 +13,7 @@ using mwtest::MainWindowTest;
 
 namespace {
 
-// The buttons LigaDesligaBotoes(false) disables, as the description lists them.
+// Buttons that LigaDesligaBotoes(false) must disable (BotoesDesligados holds each of them).
 const QStringList kDesligados = {
     QStringLiteral("BitBtn1"),  QStringLiteral("BitBtn2"),  QStringLiteral("BitBtn16"),
     QStringLiteral("BitBtn3"),  QStringLiteral("BitBtn17"), QStringLiteral("BitBtn5"),
@@ -23,8 +23,8 @@ const QStringList kDesligados = {
     QStringLiteral("BitBtn4"),  QStringLiteral("BitBtn13"), QStringLiteral("BitBtn20"),
     QStringLiteral("BitBtn26"), QStringLiteral("BitBtn28")};
 
-// Main-menu item -> the buttons and pop-up items that copy its right, as the description lists
-// them.
+// Main-menu item -> the buttons and pop-up items that must copy its right (TabelaDireitos holds
+// each of these copies).
 const std::vector<std::pair<const char*, QStringList>> kDireitos = {
     {"Hospede1", {"BitBtn1"}},
     {"Apartamento1", {"BitBtn2"}},
@@ -54,6 +54,28 @@ const std::vector<std::pair<const char*, QStringList>> kDireitos = {
     {"MAdiantamentos", {"Adiantamentos", "BtnAdiantamentos"}},
     {"MAtualizarInf", {"AtualizarInformacoes"}},
 };
+
+// The table's buttons switched off, after checking that it holds every one listed above.
+QStringList desligadosDaTabela() {
+    QStringList out;
+    for (const char* nome : qv::shell::BotoesDesligados()) out << QLatin1String(nome);
+    for (const QString& nome : kDesligados)
+        EXPECT_TRUE(out.contains(nome)) << qPrintable(nome) << " is not switched off";
+    return out;
+}
+
+// The table's copies of the rights by main-menu item; checks that it holds every copy listed
+// above.
+std::map<QString, QStringList> direitosDaTabela() {
+    std::map<QString, QStringList> out;
+    for (const qv::shell::TCopiaDireito& c : qv::shell::TabelaDireitos())
+        for (const char* item : c.itens) out[QLatin1String(item)] << QLatin1String(c.controle);
+    for (const auto& [item, controles] : kDireitos)
+        for (const QString& controle : controles)
+            EXPECT_TRUE(out[QLatin1String(item)].contains(controle))
+                << qPrintable(controle) << " does not copy " << item;
+    return out;
+}
 
 bool dispara(QObject* o) {
     if (auto* a = qobject_cast<QAction*>(o)) {
@@ -138,7 +160,7 @@ TEST_F(Commands, EachCommandRunsItsBoundNameAndTheRegistersAreAmongTheCommands) 
     }
 }
 
-TEST_F(Commands, MenuHeadersAndCaptionsAreTheDescribedOnes) {
+TEST_F(Commands, MenuHeadersAndCaptionsAreTheProgramsOwn) {
     mostra();
     QStringList topo, textos;
     for (QAction* a : w->MainMenu->actions()) {
@@ -207,25 +229,15 @@ TEST_F(Commands, CommandsWhoseActionsDoNotExistYetAreDisabledAndTheOthersRun) {
           "Idioma", "Logotipo", "AjustedePreos1", "Sair1", "Normal", "BuscHospSimpl", "Estoque",
           "Manuteno1", "N8ListasdePreos1", "UnidadesMedida", "MCheckIn", "MCheckOut", "CheckIn"})
         EXPECT_TRUE(item(nome)->isEnabled()) << nome;
-    for (const char* nome :
-         {"EmissaoDeCobrancas", "EmissaoCobrancas", "ListagemdeHospede1", "BackUp", "MapaHosp",
-          "SGOcupacao", "CheckinMultiplo", "MovimentaodeProdutos"})
+    for (const char* nome : {"EmissaoDeCobrancas", "EmissaoCobrancas", "ListagemdeHospede1",
+                             "BackUp", "MapaHosp", "SGOcupacao", "CheckinMultiplo",
+                             "ReservaMultipla", "CheckoutMultiplo", "MovimentaodeProdutos"})
         EXPECT_FALSE(item(nome)->isEnabled()) << nome;
     for (const char* nome : {"BitBtn4", "BitBtn5", "BitBtn20", "BitBtn26"})
         EXPECT_FALSE(controle(nome)->isEnabled()) << nome;
     for (const char* nome : {"BitBtn1", "BitBtn2", "BitBtn12", "BitBtn28", "BitBtn19", "CaptBut2",
                              "BtnEstoque", "BtnProdutos", "BitBtn6", "BitBtn9"})
         EXPECT_TRUE(controle(nome)->isEnabled()) << nome;
-
-    // The multi-room window arrives: its three items come alive and forward their operation.
-    QStringList operacoes;
-    w->MultApartHook = [&](const QString& op) { operacoes << op; };
-    w->AtualizaComandos();
-    for (const char* nome : {"CheckinMultiplo", "ReservaMultipla", "CheckoutMultiplo"}) {
-        ASSERT_TRUE(item(nome)->isEnabled()) << nome;
-        item(nome)->trigger();
-    }
-    EXPECT_EQ(operacoes, QStringList({"Checkin", "Reserva", "Checkout"}));
 
     // An item whose action comes later is bound by name: running it does nothing while it is
     // missing.
@@ -236,6 +248,7 @@ TEST_F(Commands, CommandsWhoseActionsDoNotExistYetAreDisabledAndTheOthersRun) {
 
 TEST_F(Commands,
        ButtonsOffDisablesExactlyTheListedButtonsAndThePageControlAndOnReappliesTheRights) {
+    const QStringList desligados = desligadosDaTabela();
     mostra();
     gravaTodos();
     w->LigaDesligaBotoes(true);
@@ -244,14 +257,14 @@ TEST_F(Commands,
     for (QWidget* c : todos) antes[c] = c->isEnabled();
     std::map<QAction*, bool> itensAntes;
     for (QAction* a : w->findChildren<QAction*>()) itensAntes[a] = a->isEnabled();
-    for (const QString& nome : kDesligados)
+    for (const QString& nome : desligados)
         ASSERT_TRUE(w->Controle(nome)->isEnabled()) << qPrintable(nome);
 
     w->LigaDesligaBotoes(false);
     EXPECT_FALSE(w->Notebook->isEnabled());
     for (QWidget* c : todos) {
         if (c == w->Notebook || w->Notebook->isAncestorOf(c)) continue;
-        const bool listado = kDesligados.contains(c->objectName());
+        const bool listado = desligados.contains(c->objectName());
         EXPECT_EQ(c->isEnabled(), listado ? false : antes[c]) << qPrintable(c->objectName());
     }
     for (const auto& [a, estava] : itensAntes)
@@ -262,7 +275,7 @@ TEST_F(Commands,
     w->AplicaDireito(QStringLiteral("MCheckIn"), false);
     w->LigaDesligaBotoes(true);
     EXPECT_TRUE(w->Notebook->isEnabled());
-    for (const QString& nome : kDesligados)
+    for (const QString& nome : desligados)
         EXPECT_EQ(w->Controle(nome)->isEnabled(),
                   nome != QLatin1String("BitBtn1") && nome != QLatin1String("BitBtn6"))
             << qPrintable(nome);
@@ -282,6 +295,7 @@ TEST_F(Commands,
 TEST_F(Commands, EachRightGoesExactlyToTheButtonsAndPopupItemsThatCopyIt) {
     mostra();
     gravaTodos();
+    direitosDaTabela();
     QStringList copiam;
     for (const auto& [itemNome, controles] : kDireitos) copiam << controles;
     for (const auto& [itemNome, controles] : kDireitos) {

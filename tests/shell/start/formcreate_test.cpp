@@ -65,19 +65,12 @@ TEST_F(FormCreate, AFirstStartRecordsTheProgramFolderAndKeepsAnEarlierOne) {
     EXPECT_EQ(stored("SoftPath"), QStringLiteral("/opt/quarvel/"));
 }
 
-TEST_F(FormCreate, RunsTheStepsOtherPartsProvide) {
-    int lang = 0, shortcut = 0, downloads = 0;
+TEST_F(FormCreate, RunsTheLanguageStartUpEachTime) {
+    int lang = 0;
     comp.InicializaLangHook = [&] { ++lang; };
-    comp.CriarAtalhoDeskTopHook = [&] {
-        ++shortcut;
-        comp.RegIniCtrl.writeString(kConfig, QStringLiteral("CriaIcon"), QString::fromUtf8("Não"));
-    };
-    comp.ExcluirDownloadsHook = [&] { ++downloads; };
     comp.FormCreate();
     comp.FormCreate();
     EXPECT_EQ(lang, 2);
-    EXPECT_EQ(shortcut, 1);  // only while CriaIcon is empty
-    EXPECT_EQ(downloads, 2);
 }
 
 TEST_F(FormCreate, TheSkinIsLoadedOnlyForExactlyAtivoAndAnExistingFile) {

@@ -187,7 +187,7 @@ const QStringList kDataValues = {
     u8("João da Silva"),           QStringLiteral("Maria Souza"), QStringLiteral("Carlos Pereira"),
     QStringLiteral("Pedro Alves"), QStringLiteral("Ana Lima"),    QStringLiteral("Suite Azul")};
 
-// The main window's parts the language code reaches by name.
+// The main window's parts the language code works with.
 struct FakeMainWindow {
     qvtest::MainWindowStandIn w;
     QAction* emissao;
@@ -233,6 +233,13 @@ struct FakeMainWindow {
         w.setCentralWidget(central);
         usuario = new QLabel(QStringLiteral("Usuário: joaquim"), w.statusBar());
         w.statusBar()->addWidget(usuario);
+        using Named = qv::ui::MainWindowLink::Named;
+        w.parts = {{Named::RefreshButton, bitBtn19},
+                   {Named::LanguageButton, captButLang},
+                   {Named::LanguageRestoreButton, captButRest},
+                   {Named::BillingMenu, cobrancas},
+                   {Named::BillingButton, bitBtn20},
+                   {Named::BillingIssueItem, emissao}};
         w.show();
     }
 };
