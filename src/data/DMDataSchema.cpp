@@ -38,30 +38,45 @@ bool hasIndex(qv::db::Connection& c, const QString& name) {
 
 // The names' search keys. A file without the key column (or with the older index on UUPPER of
 // the name, which other tools cannot evaluate) gets the column filled and the index dropped in
-// one transaction; keys that no longer follow their names (rows written by another tool) are
-// written again; this connection keeps them with every write of a row from now on.
+// one transaction. A trigger stored in the file, built on the engine's own SQL so that any tool
+// runs it, empties the key of a name another tool changes; a row another tool inserts has none:
+// the keys found empty, through the key's index, are written at start. This connection keeps them
+// with every write of a row from now on.
 void searchKeys(qv::db::Connection& c) {
     for (const quarvel::schema::SearchKeyDef& d : quarvel::schema::searchKeyDefs()) {
         if (!c.tableExists(d.table) || !hasColumn(c, d.table, d.column)) continue;
         const QString t = quoteIdent(d.table), col = quoteIdent(d.column),
                       key = quoteIdent(d.keyColumn);
-        const QString fill =
-            QStringLiteral("UPDATE %1 SET %2 = QV_SEARCHKEY(%3) WHERE %2 IS NOT QV_SEARCHKEY(%3)")
-                .arg(t, key, col);
+        const QString stale = QStringLiteral("qv_stale_%1_%2").arg(d.table, d.keyColumn);
+        const QString marksStale =
+            QStringLiteral(
+                "CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE OF %2 ON %3 WHEN "
+                "NEW.%4 IS OLD.%4 BEGIN UPDATE %3 SET %4 = NULL WHERE rowid = "
+                "NEW.rowid; END")
+                .arg(quoteIdent(stale), col, t, key);
+        const bool marked = !c.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = "
+                                                     "'trigger' AND name = ? COLLATE NOCASE"),
+                                      {stale})
+                                 .isNull();
         try {
-            if (!hasColumn(c, d.table, d.keyColumn) || hasIndex(c, d.oldIndex)) {
+            if (!hasColumn(c, d.table, d.keyColumn) || hasIndex(c, d.oldIndex) || !marked) {
                 qv::db::Transaction conversion(c);
                 c.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteIdent(d.oldIndex)));
                 if (!hasColumn(c, d.table, d.keyColumn))
                     c.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 VARCHAR(160)").arg(t, key));
-                c.exec(fill);
+                c.exec(marksStale);
+                c.exec(QStringLiteral(
+                           "UPDATE %1 SET %2 = QV_SEARCHKEY(%3) WHERE %2 IS NOT QV_SEARCHKEY(%3)")
+                           .arg(t, key, col));
                 conversion.commit();
-            } else if (!c.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NOT QV_SEARCHKEY(%3)"
-                                                " LIMIT 1")
+            } else if (!c.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NULL AND %3 IS NOT "
+                                                "NULL LIMIT 1")
                                      .arg(t, key, col))
                             .isNull()) {
                 qv::db::Transaction follow(c);
-                c.exec(fill);
+                c.exec(QStringLiteral("UPDATE %1 SET %2 = QV_SEARCHKEY(%3) WHERE %2 IS NULL AND "
+                                      "%3 IS NOT NULL")
+                           .arg(t, key, col));
                 follow.commit();
             }
         } catch (const std::exception& e) {
