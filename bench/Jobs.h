@@ -46,6 +46,9 @@ void startJobs(Runner& run, const DataShape& shape);
 // rules on one file with their notice poll on, for `seconds`; what failed, was told or was lost.
 void stationJobs(const DataShape& shape, int stations, int seconds);
 // One such workstation (the process the job starts); prints its line and returns its exit code.
+// A worker process's data module created on its folder's file: 0 once connected, else the exit
+// code the worker returns (the reason printed).
+int startWorker(TDM& dm, const char* who, int n);
 int stationWorker(int station, const QString& folder, int seconds, int rooms, int stations);
 
 // Front desks, each a process of this program, doing mixed desk work on a few shared rooms for

@@ -100,13 +100,7 @@ int raceWorker(int desk, const QString& folder, int seconds, int rooms) {
     host.allowUnanswered(true);
     TComponentes comp;
     TDM dm;
-    try {
-        dm.DataModuleCreate();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "desk %d did not start: %s\n", desk, e.what());
-        return 3;
-    }
-    if (!dm.IBD.connected()) return 2;
+    if (const int failed = startWorker(dm, "desk", desk)) return failed;
     dm.CtrlUserActive = true;
     comp.UserLoginHook = [] { return u8("bench"); };
     comp.UserNameHook = [] { return u8("Bench"); };

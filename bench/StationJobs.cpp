@@ -50,6 +50,16 @@ double percentile(std::vector<double> v, double p) {
 
 }  // namespace
 
+int startWorker(TDM& dm, const char* who, int n) {
+    try {
+        dm.DataModuleCreate();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s %d did not start: %s\n", who, n, e.what());
+        return 3;
+    }
+    return dm.IBD.connected() ? 0 : 2;
+}
+
 int stationWorker(int station, const QString& folder, int seconds, int rooms, int stations) {
     activateFolder(folder, stationId(station));
     auto& host = static_cast<qv::dlg::ScriptedDialogHost&>(qv::dlg::host());
@@ -57,13 +67,7 @@ int stationWorker(int station, const QString& folder, int seconds, int rooms, in
 
     TComponentes comp;
     TDM dm;
-    try {
-        dm.DataModuleCreate();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "station %d did not start: %s\n", station, e.what());
-        return 3;
-    }
-    if (!dm.IBD.connected()) return 2;
+    if (const int failed = startWorker(dm, "station", station)) return failed;
     qv::part<CompNetwork>().SetAvisaRede(true);
 
     dm.TBHosp.close();

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
@@ -330,20 +329,8 @@ TEST_F(Documents, WhatIsWrittenInTheDataFolderIsTheOwnersOnly) {
     qv::report::saveLayout(qv::reports::compiledLayout(u8("RBNotCobr")), personal());
     ASSERT_TRUE(QFileInfo::exists(personal()));
 
-    QStringList wrong;
-    QDirIterator it(data, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
     int files = 0;
-    const auto check = [&](const QString& path) {
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISLNK(st.st_mode)) return;
-        const mode_t mode = st.st_mode & 0777;
-        if (S_ISDIR(st.st_mode) ? mode != 0700 : (mode & 077) != 0)
-            wrong << path + u8(" ") + QString::number(mode, 8);
-        files += !S_ISDIR(st.st_mode);
-    };
-    check(data);
-    while (it.hasNext()) check(it.next());
+    const QStringList wrong = qvtest::notPrivate(data, &files);
     ::umask(before);
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u8("\n")).toStdString();
     EXPECT_GE(files, 5);

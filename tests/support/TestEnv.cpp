@@ -1,6 +1,10 @@
 #include "support/TestEnv.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFontDatabase>
 #include <QTemporaryDir>
 #include <memory>
@@ -38,6 +42,25 @@ QString fixtureFont() {
         return families.isEmpty() ? QString() : families.first();
     }();
     return family;
+}
+
+QStringList notPrivate(const QString& folder, int* files) {
+    QStringList wrong;
+    int count = 0;
+    const auto check = [&](const QString& path) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISLNK(st.st_mode)) return;
+        const mode_t mode = st.st_mode & 0777;
+        if (S_ISDIR(st.st_mode) ? mode != 0700 : (mode & 077) != 0)
+            wrong << path + QLatin1Char(' ') + QString::number(mode, 8);
+        count += !S_ISDIR(st.st_mode);
+    };
+    check(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) check(it.next());
+    if (files) *files = count;
+    return wrong;
 }
 
 qv::dlg::ScriptedDialogHost& dialogs() {

@@ -17,6 +17,9 @@ QString fixture(const QString& name);   // a committed file under tests/fixtures
 // The family of the font committed under tests/fixtures/fonts (a monospace face), registered
 // once: tests that measure or extract text use it, whatever fonts the machine has.
 QString fixtureFont();
+// The folder and what it holds that is not its owner's only (folders 0700, files no rights for
+// others), one "path mode" per line; `files` counts the files looked at.
+QStringList notPrivate(const QString& folder, int* files = nullptr);
 qv::dlg::ScriptedDialogHost& dialogs();  // the scripted host of this test
 
 void beginTest();

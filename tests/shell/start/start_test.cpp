@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -211,20 +210,8 @@ TEST(Start, TheDataFolderIsTightenedAtStart) {
     }
     TStart s;
     ASSERT_EQ(qv::start::RunStart(s), StartResult::MainWindow);
-    QStringList wrong;
     int files = 0;
-    const auto check = [&](const QString& path) {
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISLNK(st.st_mode)) return;
-        const mode_t mode = st.st_mode & 0777;
-        if (S_ISDIR(st.st_mode) ? mode != 0700 : (mode & 077) != 0)
-            wrong << path + QLatin1Char(' ') + QString::number(mode, 8);
-        files += !S_ISDIR(st.st_mode);
-    };
-    check(data);
-    QDirIterator it(data, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) check(it.next());
+    const QStringList wrong = qvtest::notPrivate(data, &files);
     ::umask(before);
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
     EXPECT_GE(files, 4);  // the layout, the database, the station file, the backup
