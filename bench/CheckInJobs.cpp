@@ -15,6 +15,18 @@
 
 namespace bench {
 
+void asBenchUser(TDM& dm, TComponentes& comp, qv::db::Connection& c) {
+    dm.CtrlUserActive = true;
+    comp.UserLoginHook = [] { return QStringLiteral("bench"); };
+    comp.UserNameHook = [] { return QStringLiteral("Bench"); };
+    comp.UserLogHook = [&c](const QString& text, int level) {
+        c.exec(QStringLiteral("INSERT INTO UCTabLog (APPLICATIONID, IDUSER, MSG, DATA, NIVEL)"
+                              " VALUES ('Quarvel', 1, ?, ?, ?)"),
+               {text.left(250), qv::sys::Clock::now().toString(QStringLiteral("yyyyMMddhhmmss")),
+                level});
+    };
+}
+
 void checkInJobs(Context& ctx) {
     Runner& run = ctx.runner;
     TDM& dm = ctx.dm;
@@ -41,15 +53,7 @@ void checkInJobs(Context& ctx) {
     const qint64 pacote = c.lastInsertRowId();
     c.exec(
         QStringLiteral("INSERT OR IGNORE INTO ACADFPGT (CODIGO, NOME) VALUES ('BENCH1', 'Bench')"));
-    dm.CtrlUserActive = true;
-    comp.UserLoginHook = [] { return QStringLiteral("bench"); };
-    comp.UserNameHook = [] { return QStringLiteral("Bench"); };
-    comp.UserLogHook = [&c](const QString& text, int level) {
-        c.exec(QStringLiteral("INSERT INTO UCTabLog (APPLICATIONID, IDUSER, MSG, DATA, NIVEL)"
-                              " VALUES ('Quarvel', 1, ?, ?, ?)"),
-               {text.left(250), qv::sys::Clock::now().toString(QStringLiteral("yyyyMMddhhmmss")),
-                level});
-    };
+    asBenchUser(dm, comp, c);
 
     const QDateTime now = qv::sys::Clock::now();
     const QString today = now.date().toString(Qt::ISODate);

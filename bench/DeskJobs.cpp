@@ -193,16 +193,8 @@ void deskJobs(Context& ctx) {
     c.exec(
         QStringLiteral("CREATE TABLE IF NOT EXISTS UCTabLog (APPLICATIONID VARCHAR(250),"
                        " IDUSER INTEGER, MSG VARCHAR(250), DATA VARCHAR(14), NIVEL INTEGER)"));
-    dm.CtrlUserActive = true;
+    asBenchUser(dm, comp, c);
     comp.MenuItemEnabledHook = [](const QString&) { return true; };
-    comp.UserLoginHook = [] { return QStringLiteral("bench"); };
-    comp.UserNameHook = [] { return QStringLiteral("Bench"); };
-    comp.UserLogHook = [&c](const QString& text, int level) {
-        c.exec(QStringLiteral("INSERT INTO UCTabLog (APPLICATIONID, IDUSER, MSG, DATA, NIVEL)"
-                              " VALUES ('Quarvel', 1, ?, ?, ?)"),
-               {text.left(250), qv::sys::Clock::now().toString(QStringLiteral("yyyyMMddhhmmss")),
-                level});
-    };
     scripted().allowUnanswered(true);
     CompFrontDesk& desk = qv::part<CompFrontDesk>();
 

@@ -7,6 +7,7 @@
 #include "DataFiles.h"
 
 class QAbstractItemModel;
+class TComponentes;
 class TDM;
 namespace qv::db {
 class Connection;
@@ -46,6 +47,8 @@ void startJobs(Runner& run, const DataShape& shape);
 // rules on one file with their notice poll on, for `seconds`; what failed, was told or was lost.
 void stationJobs(const DataShape& shape, int stations, int seconds);
 // One such workstation (the process the job starts); prints its line and returns its exit code.
+// The program's logged-in user for a job, writing the log the gate writes (table UCTabLog).
+void asBenchUser(TDM& dm, TComponentes& comp, qv::db::Connection& c);
 // A worker process's data module created on its folder's file: 0 once connected, else the exit
 // code the worker returns (the reason printed).
 int startWorker(TDM& dm, const char* who, int n);
