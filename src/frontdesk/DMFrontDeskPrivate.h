@@ -27,6 +27,9 @@ struct DMFrontDesk::Private {
     QString typedRateFor;
     // A record being put back after a failed commit keeps its key.
     bool restoring = false;
+    // The last validation refused the stay's room as occupied or its guest as clashing with a
+    // reservation (and cleared the field): that one message is the whole answer to the save.
+    bool refused = false;
     // The stay record as the save wrote it, to put back when the commit fails.
     struct Snapshot {
         bool insert = false;

@@ -1,6 +1,7 @@
 // The record rules of the open stay (TDM.TBEntr): validation, save, abandon and delete, the
 // pickers, the room and reservation state, the provisional keys of records not saved yet.
 #include <QRandomGenerator>
+#include <utility>
 
 #include "data/DMData.h"
 #include "data/registers/DMRegisters.h"
@@ -103,6 +104,7 @@ void rekeyStay(qv::db::Connection& c, const QString& from, const QString& to) {
 
 void DMFrontDesk::DsTBEntrUpdateData() {
     Dataset& e = entr();
+    m_d->refused = false;
     if (!e.isEditing()) return;
     const bool novo = e.state() == qv::db::DataSetState::Insert;
 
@@ -126,6 +128,7 @@ void DMFrontDesk::DsTBEntrUpdateData() {
     } else if (situacao == rooms::kOcupado && !holder.isEmpty() &&
                (novo || holder != text(e, kCodEntrada))) {
         if (told(occupiedMessage(holder, room))) quietSet(StayTwin::Entrada, kCodApart, QVariant());
+        m_d->refused = text(e, kCodApart).isEmpty();
     }
 
     // 2. The guest.
@@ -134,8 +137,9 @@ void DMFrontDesk::DsTBEntrUpdateData() {
     if (!found(hospede, text(e, kCodHosp)))
         if (told(lang(QStringLiteral("Por favor, selecione um hóspede.")))) SelHospEntr();
 
-    // 3. The package, one of the room's category (while the packages are open).
-    if (dm().TBPacotes.active()) {
+    // 3. The package, one of the room's category (while the packages are open; not asked for
+    // when the room was just refused).
+    if (dm().TBPacotes.active() && !m_d->refused) {
         const bool inCategory =
             !text(e, kCodPacote).isEmpty() &&
             countRows(QStringLiteral("SELECT 1 FROM PACOTES, APARTAMENTO WHERE PCT_CODPACOTE = ?"
@@ -180,6 +184,7 @@ void DMFrontDesk::DsTBEntrUpdateData() {
             lang(QStringLiteral(" no período de ")) + momentText(b.start) +
             lang(QStringLiteral(" até ")) + momentText(b.end) + QStringLiteral("!");
         if (told(msg)) quietSet(StayTwin::Entrada, kCodHosp, QVariant());
+        m_d->refused = text(e, kCodHosp).isEmpty();
     }
 }
 
@@ -189,6 +194,9 @@ void DMFrontDesk::DsTBEntrUpdateData() {
 void DMFrontDesk::TBEntrBeforePost() {
     Dataset& e = entr();
     DsTBEntrUpdateData();
+    // A room refused as occupied or a guest as clashing with a reservation: its message was the
+    // answer, nothing more is said.
+    if (std::exchange(m_d->refused, false)) qv::db::abort();
     // A field a check cleared: the required check stops the save, before anything is written.
     for (const QString& required : {kCodApart, kCodHosp, kCodFPagto})
         if (text(e, required).isEmpty()) return;

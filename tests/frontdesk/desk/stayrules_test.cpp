@@ -86,16 +86,13 @@ TEST_F(Estadia, ANewStayMeetingAnotherGuestsReservation) {
                 {"ENT_HORAENTRADA", c.t1},
                 {"ENT_PREVISAO", c.d2},
                 {"ENT_HORAPREVISAO", c.t2}});
-        if (c.refused) {
-            dialogs().answerMessage(mrOk);
-            dialogs().answerMessage(mrOk);
-        }
+        if (c.refused) dialogs().answerMessage(mrOk);
         EXPECT_EQ(save(e), !c.refused);
         EXPECT_EQ(stays(), c.refused ? 0 : 1);
         if (c.refused) {
-            ASSERT_EQ(messages().size(), 2);
+            // The clash is the whole answer: no required-field message follows.
+            ASSERT_EQ(messages().size(), 1);
             EXPECT_EQ(messages()[0], clash);
-            EXPECT_TRUE(requiredMessage(messages()[1])) << messages()[1].toStdString();
             EXPECT_EQ(roomState("000001"), u8("LIVRE/"));
             EXPECT_FALSE(dm.IBD.inTransaction());
         } else {
@@ -380,7 +377,8 @@ TEST_F(Estadia, ADeletedStayLeavesNothingForTheNextOfItsCode) {
 }
 
 // Each failed check tells the user and runs its picker; a picker closed without a choice leaves
-// the field empty, and the save stops at the required field with nothing written.
+// the field empty, and the save stops at the required field with nothing written. An occupied
+// room's message is the whole answer: the save stops without another word.
 TEST_F(Estadia, AFailedCheckAsksThenTheEmptiedFieldStopsTheSave) {
     const struct {
         const char* name;
@@ -388,17 +386,18 @@ TEST_F(Estadia, AFailedCheckAsksThenTheEmptiedFieldStopsTheSave) {
         QVariant value;
         const char* message;
         const char* picker;  // its window, closed without a choice; none: no picker
+        bool required;       // the required field's message follows
     } cases[] = {
         {"unknown room", "ENT_CODAPARTAMENTO", u8("000077"), "Por favor, selecione um apartamento.",
-         "BuscApart"},
+         "BuscApart", true},
         {"occupied room", "ENT_CODAPARTAMENTO", u8("000002"),
          "O apartamento selecionado está ocupado por Bruno, e sua data de saída está prevista "
          "para 07/04/2026. Por favor, selecione um apartamento vazio.",
-         nullptr},
+         nullptr, false},
         {"unknown guest", "ENT_CODHOSPEDE", u8("000077"), "Por favor, selecione um hóspede.",
-         "TBuscWin"},
+         "TBuscWin", true},
         {"unknown payment method", "ENT_CODFPAGTO", u8("000077"),
-         "Por favor, selecione uma forma de pagamento.", "BuscFormPagto"},
+         "Por favor, selecione uma forma de pagamento.", "BuscFormPagto", true},
     };
     dm.TBFPagto.open();
     for (const auto& c : cases) {
@@ -410,11 +409,11 @@ TEST_F(Estadia, AFailedCheckAsksThenTheEmptiedFieldStopsTheSave) {
         set(e, {{c.field, c.value}});
         dialogs().answerMessage(mrOk);
         if (c.picker) dialogs().answerExec(u8(c.picker), QDialog::Rejected);
-        dialogs().answerMessage(mrOk);
+        if (c.required) dialogs().answerMessage(mrOk);
         EXPECT_FALSE(save(e));
-        ASSERT_EQ(messages().size(), 2);
+        ASSERT_EQ(messages().size(), c.required ? 2 : 1);
         EXPECT_EQ(messages()[0], u8(c.message));
-        EXPECT_TRUE(requiredMessage(messages()[1])) << messages()[1].toStdString();
+        if (c.required) EXPECT_TRUE(requiredMessage(messages()[1])) << messages()[1].toStdString();
         EXPECT_TRUE(e.field(u8(c.field)).isNull());
         EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")), 1);
         EXPECT_EQ(dialogs().pendingAnswers(), 0);

@@ -250,7 +250,7 @@ TEST_F(Refusals, EveryCommandAgainstWhatTheOtherDeskDid) {
             interfere(m);
             if (m == Meanwhile::Nothing) return int(QDialog::Accepted);
             before = fingerprint();
-            // The refusal, then the window's own checks of the room it cleared.
+            // One refusal is the whole answer: no checks of the room it cleared follow.
             dialogs().allowUnanswered(true);
             d.done(QDialog::Accepted);
             dialogs().allowUnanswered(false);
@@ -268,7 +268,7 @@ TEST_F(Refusals, EveryCommandAgainstWhatTheOtherDeskDid) {
                       .toInt(),
                   1);
         if (m == Meanwhile::TookOver) {
-            ASSERT_GE(messages().size(), 2);
+            ASSERT_EQ(messages().size(), 2) << messages().join(u8("\n")).toStdString();
             EXPECT_TRUE(messages()[1].startsWith(u8("O apartamento selecionado está ocupado")) ||
                         messages()[1] == u8("Esta reserva foi utilizada ou cancelada em outra "
                                             "estação de trabalho."))
