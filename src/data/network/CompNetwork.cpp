@@ -2,6 +2,7 @@
 
 #include "ui/WindowProbe.h"
 
+#include <unistd.h>
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
@@ -250,8 +251,10 @@ bool copiaBytes(const QString& from, QFile& to, const std::function<bool()>& par
         const QByteArray slice = in.read(kSlice);
         if (slice.isEmpty() && in.error() != QFileDevice::NoError) return false;
         if (to.write(slice) != slice.size()) return false;
+        // Written out slice by slice: a commit's sync elsewhere never waits for the whole copy.
+        if (!to.flush() || ::fdatasync(to.handle()) != 0) return false;
     }
-    return to.flush();
+    return true;
 }
 
 // The start-up check of the file without holding it: its bytes are copied with no lock taken and
