@@ -149,16 +149,24 @@ void addHistory(qv::db::Connection& c, const DataShape& shape) {
         QStringLiteral("INSERT OR IGNORE INTO PRODUTO (PRO_CODPRODUTO, PRO_PRODUTO,"
                        " PRO_PRECOCUSTO, PRO_PRECOVENDA) VALUES ('000001', 'Água mineral', 2,"
                        " 4.5)"));
+    // A package, so that every reservation shows in the list (it joins the packages).
+    c.exec(
+        QStringLiteral("INSERT INTO PACOTES (PCT_CODCATEGORIA, PCT_NOME, PCT_VALORDIARIA1,"
+                       " PCT_ATEPESSOAS, PCT_VALORDIARIA2) VALUES ('000001', 'Bench', 120, 2,"
+                       " 160)"));
+    const qint64 pacote = c.lastInsertRowId();
+    c.exec(QStringLiteral("UPDATE RESERVAS SET RES_CODPACOTE = ? WHERE RES_CODPACOTE IS NULL"),
+           {pacote});
     qv::db::Statement res(
         c, QStringLiteral("INSERT INTO RESERVAS (RES_CODRESERVA, RES_CODAPARTAMENTO,"
                           " RES_CODHOSPEDE, RES_DATAENTRADA, RES_DATASAIDA, RES_CODFPAGTO, Ativa,"
-                          " Usada) VALUES (?, ?, ?, ?, ?, '000001', 0, 1)"));
+                          " Usada, RES_CODPACOTE) VALUES (?, ?, ?, ?, ?, '000001', 0, 1, ?)"));
     const QDate past = QDate::currentDate().addYears(-9);
     for (int i = 0; i < shape.closedStays; ++i) {
         res.reset();
         const QDate in = past.addDays(i % 3000);
         res.bindAll({code6(1000 + i), code6(1 + i % shape.rooms), code6(1 + i % shape.guests),
-                     in.toString(Qt::ISODate), in.addDays(2).toString(Qt::ISODate)});
+                     in.toString(Qt::ISODate), in.addDays(2).toString(Qt::ISODate), pacote});
         res.step();
     }
     qv::db::Statement bar(
@@ -247,11 +255,12 @@ void deskJobs(Context& ctx) {
         {QStringLiteral("reservations list painted"),
          busyRoom,
          [&] { desk.ReservasExecute(); },
-         QStringLiteral("SELECT * FROM RESERVAS, APARTAMENTO, CATEGORIA, PACOTES, HOSPEDE"
+         // The first page: the newest reservations by their key's index, then their rows.
+         QStringLiteral("SELECT * FROM (SELECT * FROM RESERVAS ORDER BY RES_CODRESERVA DESC"
+                        " LIMIT 40) R, APARTAMENTO, CATEGORIA, PACOTES, HOSPEDE"
                         " WHERE PCT_CODPACOTE = RES_CODPACOTE AND RES_CODHOSPEDE = HOS_CODHOSPEDE"
                         " AND RES_CODAPARTAMENTO = APA_CODAPARTAMENTO"
-                        " AND APA_CODCATEGORIA = CAT_CODCATEGORIA ORDER BY RES_CODRESERVA DESC"
-                        " LIMIT 40"),
+                        " AND APA_CODCATEGORIA = CAT_CODCATEGORIA ORDER BY RES_CODRESERVA DESC"),
          {}},
     };
     for (const WindowJob& job : jobs) {
