@@ -30,6 +30,7 @@
 #include "platform/db/Connection.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Clock.h"
+#include "shell/Start.h"
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
 
@@ -350,6 +351,30 @@ void deskJobs(Context& ctx) {
         std::printf("    the file check took %.0f ms on a %.0f MB file\n", checkMs, fileMb);
     }
     comp.MenuItemEnabledHook = nullptr;
+}
+
+// The program's memory at rest after its start (main window shown, the board built, notices
+// on) on a file of this shape against an empty file's.
+void idleJobs(Runner& run, const DataShape& shape) {
+    DataFolder hotel, empty;
+    makeDataFile(hotel, shape);
+    makeDataFile(empty, DataShape{0, 0, 0});
+    auto atRest = [](const DataFolder& folder) {
+        const qint64 before = heapInUse();
+        auto running = startProgram(folder);
+        for (int i = 0; i < 20; ++i) QApplication::processEvents();
+        const qint64 held = heapInUse() - before;
+        running.reset();
+        QApplication::processEvents();
+        return double(held) / (1 << 20);
+    };
+    double hotelMb = 0, emptyMb = 0;
+    Result r = run.run(QStringLiteral("memory at rest after start (MB)"), shape.label(),
+                       Side{{}, {}, {}, [&](int) { return hotelMb = atRest(hotel); }},
+                       Side{{}, {}, {}, [&](int) { return emptyMb = atRest(empty); }},
+                       QStringLiteral("heap held with the main window up; floor: an empty file's"));
+    run.setNote(r,
+                QStringLiteral("grows %1 MB from an empty file").arg(hotelMb - emptyMb, 0, 'f', 1));
 }
 
 }  // namespace bench

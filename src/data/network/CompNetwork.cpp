@@ -257,28 +257,38 @@ bool copiaBytes(const QString& from, QFile& to, const std::function<bool()>& par
     return true;
 }
 
+constexpr int kCopyTries = 3;
+
 // The start-up check of the file without holding it: its bytes are copied with no lock taken and
 // the copy, attached to the poll's connection (same key), is checked, so another workstation's
 // commit never waits for the check. Damage in the file is in the bytes copied (a page a commit
-// rewrote meanwhile is whole again); a copy torn by such a commit may look damaged where the
-// file is not, so a copy found damaged is confirmed on the file itself: the only check that holds
-// the file, and only then.
+// rewrote meanwhile is whole again); a copy a commit tore (the file's data_version moved while it
+// was copied) may look damaged where the file is not, and is made again. A copy found damaged
+// with no commit during it (or torn every time) is confirmed on the file itself: the only check
+// that holds the file, and only then.
 std::optional<bool> verificaArquivo(qv::db::Connection& c, const std::function<bool()>& parar) {
     QTemporaryFile copia(qv::sys::Paths::dataDir() + QStringLiteral("/filecheck-XXXXXX"));
     if (!copia.open()) return quickCheck(c, QStringLiteral("main"));
+    const QString versao = QStringLiteral("PRAGMA data_version");
     try {
-        if (!copiaBytes(c.path(), copia, parar)) return std::nullopt;
-        std::optional<bool> achado;
-        try {
-            c.exec(QStringLiteral("ATTACH DATABASE ? AS qv_copia"), {copia.fileName()});
-            achado = quickCheck(c, QStringLiteral("qv_copia"), true);
-            c.exec(QStringLiteral("DETACH DATABASE qv_copia"));
-        } catch (const DbError& e) {
-            if (e.kind() != ErrorKind::Corrupt && e.kind() != ErrorKind::WrongKey) throw;
-            achado = true;  // a copy the key does not read
+        for (int tentativa = 1;; ++tentativa) {
+            const QVariant antes = c.scalar(versao);
+            if (!copiaBytes(c.path(), copia, parar)) return std::nullopt;
+            std::optional<bool> achado;
+            try {
+                c.exec(QStringLiteral("ATTACH DATABASE ? AS qv_copia"), {copia.fileName()});
+                achado = quickCheck(c, QStringLiteral("qv_copia"), true);
+                c.exec(QStringLiteral("DETACH DATABASE qv_copia"));
+            } catch (const DbError& e) {
+                if (e.kind() != ErrorKind::Corrupt && e.kind() != ErrorKind::WrongKey) throw;
+                achado = true;  // a copy the key does not read
+            }
+            if (!achado || !*achado) return achado;
+            if (parar()) return std::nullopt;
+            const bool rasgada = c.scalar(versao) != antes;
+            if (!rasgada || tentativa >= kCopyTries)
+                return quickCheck(c, QStringLiteral("main"));  // confirmed on the file itself
         }
-        if (achado && *achado) return quickCheck(c, QStringLiteral("main"));
-        return achado;
     } catch (const std::exception& e) {
         qWarning("The check of the database file: %s", e.what());
     }
