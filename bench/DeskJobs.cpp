@@ -329,6 +329,7 @@ void deskJobs(Context& ctx) {
                          [&checked](bool) { checked = true; });
         const double fileMb = double(QFileInfo(ctx.file).size()) / (1 << 20);
         double checkMs = 0;
+        int during = 1;  // commits made while the check ran
         run.run(QStringLiteral("other desk's commit during a start"), size,
                 Side{{},
                      {},
@@ -339,15 +340,26 @@ void deskJobs(Context& ctx) {
                          all.start();
                          net.SetAvisaRede(true);
                          double slowest = 0;
+                         int n = 0;
                          while (!checked && all.elapsed() < 20000) {
                              slowest = std::max(slowest, commit());
+                             ++n;
                              QApplication::processEvents();
                          }
+                         during = std::max(1, n);
                          checkMs = double(all.elapsed());
                          return slowest;
                      }},
-                Side{[&](int) { commit(); }},
-                QStringLiteral("slowest commit while the check ran; floor: a commit alone"));
+                Side{{},
+                     {},
+                     {},
+                     [&](int) {
+                         double slowest = 0;
+                         for (int k = 0; k < during; ++k) slowest = std::max(slowest, commit());
+                         return slowest;
+                     }},
+                QStringLiteral("slowest commit while the check ran; floor: the slowest of as many"
+                               " commits with no check"));
         std::printf("    the file check took %.0f ms on a %.0f MB file\n", checkMs, fileMb);
     }
     comp.MenuItemEnabledHook = nullptr;
