@@ -30,6 +30,7 @@
 #include "platform/db/Connection.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Clock.h"
+#include "shell/Start.h"
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
 
@@ -149,16 +150,24 @@ void addHistory(qv::db::Connection& c, const DataShape& shape) {
         QStringLiteral("INSERT OR IGNORE INTO PRODUTO (PRO_CODPRODUTO, PRO_PRODUTO,"
                        " PRO_PRECOCUSTO, PRO_PRECOVENDA) VALUES ('000001', 'Água mineral', 2,"
                        " 4.5)"));
+    // A package, so that every reservation shows in the list (it joins the packages).
+    c.exec(
+        QStringLiteral("INSERT INTO PACOTES (PCT_CODCATEGORIA, PCT_NOME, PCT_VALORDIARIA1,"
+                       " PCT_ATEPESSOAS, PCT_VALORDIARIA2) VALUES ('000001', 'Bench', 120, 2,"
+                       " 160)"));
+    const qint64 pacote = c.lastInsertRowId();
+    c.exec(QStringLiteral("UPDATE RESERVAS SET RES_CODPACOTE = ? WHERE RES_CODPACOTE IS NULL"),
+           {pacote});
     qv::db::Statement res(
         c, QStringLiteral("INSERT INTO RESERVAS (RES_CODRESERVA, RES_CODAPARTAMENTO,"
                           " RES_CODHOSPEDE, RES_DATAENTRADA, RES_DATASAIDA, RES_CODFPAGTO, Ativa,"
-                          " Usada) VALUES (?, ?, ?, ?, ?, '000001', 0, 1)"));
+                          " Usada, RES_CODPACOTE) VALUES (?, ?, ?, ?, ?, '000001', 0, 1, ?)"));
     const QDate past = QDate::currentDate().addYears(-9);
     for (int i = 0; i < shape.closedStays; ++i) {
         res.reset();
         const QDate in = past.addDays(i % 3000);
         res.bindAll({code6(1000 + i), code6(1 + i % shape.rooms), code6(1 + i % shape.guests),
-                     in.toString(Qt::ISODate), in.addDays(2).toString(Qt::ISODate)});
+                     in.toString(Qt::ISODate), in.addDays(2).toString(Qt::ISODate), pacote});
         res.step();
     }
     qv::db::Statement bar(
@@ -239,11 +248,12 @@ void deskJobs(Context& ctx) {
         {QStringLiteral("reservations list painted"),
          busyRoom,
          [&] { desk.ReservasExecute(); },
-         QStringLiteral("SELECT * FROM RESERVAS, APARTAMENTO, CATEGORIA, PACOTES, HOSPEDE"
+         // The first page: the newest reservations by their key's index, then their rows.
+         QStringLiteral("SELECT * FROM (SELECT * FROM RESERVAS ORDER BY RES_CODRESERVA DESC"
+                        " LIMIT 40) R, APARTAMENTO, CATEGORIA, PACOTES, HOSPEDE"
                         " WHERE PCT_CODPACOTE = RES_CODPACOTE AND RES_CODHOSPEDE = HOS_CODHOSPEDE"
                         " AND RES_CODAPARTAMENTO = APA_CODAPARTAMENTO"
-                        " AND APA_CODCATEGORIA = CAT_CODCATEGORIA ORDER BY RES_CODRESERVA DESC"
-                        " LIMIT 40"),
+                        " AND APA_CODCATEGORIA = CAT_CODCATEGORIA ORDER BY RES_CODRESERVA DESC"),
          {}},
     };
     for (const WindowJob& job : jobs) {
@@ -311,6 +321,7 @@ void deskJobs(Context& ctx) {
                          [&checked](bool) { checked = true; });
         const double fileMb = double(QFileInfo(ctx.file).size()) / (1 << 20);
         double checkMs = 0;
+        int during = 1;  // commits made while the check ran
         run.run(QStringLiteral("other desk's commit during a start"), size,
                 Side{{},
                      {},
@@ -321,18 +332,53 @@ void deskJobs(Context& ctx) {
                          all.start();
                          net.SetAvisaRede(true);
                          double slowest = 0;
+                         int n = 0;
                          while (!checked && all.elapsed() < 20000) {
                              slowest = std::max(slowest, commit());
+                             ++n;
                              QApplication::processEvents();
                          }
+                         during = std::max(1, n);
                          checkMs = double(all.elapsed());
                          return slowest;
                      }},
-                Side{[&](int) { commit(); }},
-                QStringLiteral("slowest commit while the check ran; floor: a commit alone"));
+                Side{{},
+                     {},
+                     {},
+                     [&](int) {
+                         double slowest = 0;
+                         for (int k = 0; k < during; ++k) slowest = std::max(slowest, commit());
+                         return slowest;
+                     }},
+                QStringLiteral("slowest commit while the check ran; floor: the slowest of as many"
+                               " commits with no check"));
         std::printf("    the file check took %.0f ms on a %.0f MB file\n", checkMs, fileMb);
     }
     comp.MenuItemEnabledHook = nullptr;
+}
+
+// The program's memory at rest after its start (main window shown, the board built, notices
+// on) on a file of this shape against an empty file's.
+void idleJobs(Runner& run, const DataShape& shape) {
+    DataFolder hotel, empty;
+    makeDataFile(hotel, shape);
+    makeDataFile(empty, DataShape{0, 0, 0});
+    auto atRest = [](const DataFolder& folder) {
+        const qint64 before = heapInUse();
+        auto running = startProgram(folder);
+        for (int i = 0; i < 20; ++i) QApplication::processEvents();
+        const qint64 held = heapInUse() - before;
+        running.reset();
+        QApplication::processEvents();
+        return double(held) / (1 << 20);
+    };
+    double hotelMb = 0, emptyMb = 0;
+    Result r = run.run(QStringLiteral("memory at rest after start (MB)"), shape.label(),
+                       Side{{}, {}, {}, [&](int) { return hotelMb = atRest(hotel); }},
+                       Side{{}, {}, {}, [&](int) { return emptyMb = atRest(empty); }},
+                       QStringLiteral("heap held with the main window up; floor: an empty file's"));
+    run.setNote(r,
+                QStringLiteral("grows %1 MB from an empty file").arg(hotelMb - emptyMb, 0, 'f', 1));
 }
 
 }  // namespace bench

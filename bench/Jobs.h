@@ -34,6 +34,8 @@ void checkInJobs(Context& ctx);
 // The desk's windows from the command until painted (check-in, check-out, consumption lines, the
 // reservations list) against their widget floors, and another desk's commit during a start.
 void deskJobs(Context& ctx);
+// The program's heap at rest after start on a file of this shape against an empty file's.
+void idleJobs(Runner& run, const DataShape& shape);
 // The room board on the running program: rebuilds with nothing and one room changed, the full
 // recompute, a tick of the board's clock.
 void boardJobs(Runner& run, const DataShape& shape);

@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
     args.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs per job."),
                     QStringLiteral("n"), QStringLiteral("21")});
     args.addOption({QStringLiteral("jobs"),
-                    QStringLiteral("Job families, comma-separated: guests, desk, board, start, "
-                                   "checkin, stations."),
+                    QStringLiteral("Job families, comma-separated: guests, desk, idle, board, "
+                                   "start, checkin, stations."),
                     QStringLiteral("list"), QStringLiteral("guests,board,start,checkin,stations")});
     args.addOption({QStringLiteral("guests"),
                     QStringLiteral("Guest counts of the guest jobs, comma-separated."),
@@ -128,6 +128,9 @@ int main(int argc, char** argv) {
             for (int rows : numbers(args.value(QStringLiteral("desk"))))
                 onDataFile(runner, {rows, args.value(QStringLiteral("rooms")).toInt(), rows},
                            bench::deskJobs);
+        if (jobs.contains(QStringLiteral("idle")))
+            for (int rows : numbers(args.value(QStringLiteral("desk"))))
+                bench::idleJobs(runner, {rows, args.value(QStringLiteral("rooms")).toInt(), rows});
         if (jobs.contains(QStringLiteral("board")))
             for (int rooms : numbers(args.value(QStringLiteral("board-rooms"))))
                 bench::boardJobs(runner, bench::DataShape{boardGuests, rooms, stays});

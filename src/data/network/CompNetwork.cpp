@@ -2,6 +2,7 @@
 
 #include "ui/WindowProbe.h"
 
+#include <unistd.h>
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
@@ -223,14 +224,16 @@ namespace {
 // passed, nothing when the check could not finish (stopped, locked). With `unreadable`, a file
 // the key does not read counts as damaged (a copy of a file that this key reads).
 std::optional<bool> quickCheck(qv::db::Connection& c, const QString& schema,
-                               bool unreadable = false) {
+                               bool unreadable = false, QString* finding = nullptr) {
     try {
         const QString r = c.scalar(QStringLiteral("PRAGMA %1.quick_check").arg(schema)).toString();
         if (r != QLatin1String("ok"))
             qWarning("The database file failed its check: %s", qPrintable(r));
+        if (finding) *finding = r;
         return r != QLatin1String("ok");
     } catch (const DbError& e) {
         qWarning("The check of the database file: %s", qPrintable(e.message()));
+        if (finding) *finding = e.message();
         if (e.kind() == ErrorKind::Corrupt || (unreadable && e.kind() == ErrorKind::WrongKey))
             return true;
     } catch (const std::exception& e) {
@@ -250,32 +253,51 @@ bool copiaBytes(const QString& from, QFile& to, const std::function<bool()>& par
         const QByteArray slice = in.read(kSlice);
         if (slice.isEmpty() && in.error() != QFileDevice::NoError) return false;
         if (to.write(slice) != slice.size()) return false;
+        // Written out slice by slice: a commit's sync elsewhere never waits for the whole copy.
+        if (!to.flush() || ::fdatasync(to.handle()) != 0) return false;
     }
-    return to.flush();
+    return true;
 }
+
+constexpr int kCopyTries = 3;
 
 // The start-up check of the file without holding it: its bytes are copied with no lock taken and
 // the copy, attached to the poll's connection (same key), is checked, so another workstation's
 // commit never waits for the check. Damage in the file is in the bytes copied (a page a commit
-// rewrote meanwhile is whole again); a copy torn by such a commit may look damaged where the
-// file is not, so a copy found damaged is confirmed on the file itself: the only check that holds
-// the file, and only then.
+// rewrote meanwhile is whole again); a copy a commit tore (the file's data_version moved while it
+// was copied) may look damaged where the file is not, and is made again. A copy found damaged
+// with no commit during it, or two torn copies that fail alike (damage stays where it is; tears
+// fall where the commits write), are confirmed on the file itself: the only check that holds
+// the file, and only then. Copies torn every time, each its own way, leave the file unchecked
+// this start (a damaged page still fails the statement that reads it).
 std::optional<bool> verificaArquivo(qv::db::Connection& c, const std::function<bool()>& parar) {
     QTemporaryFile copia(qv::sys::Paths::dataDir() + QStringLiteral("/filecheck-XXXXXX"));
     if (!copia.open()) return quickCheck(c, QStringLiteral("main"));
+    const QString versao = QStringLiteral("PRAGMA data_version");
+    QString antes;  // what the last torn copy's check found
     try {
-        if (!copiaBytes(c.path(), copia, parar)) return std::nullopt;
-        std::optional<bool> achado;
-        try {
-            c.exec(QStringLiteral("ATTACH DATABASE ? AS qv_copia"), {copia.fileName()});
-            achado = quickCheck(c, QStringLiteral("qv_copia"), true);
-            c.exec(QStringLiteral("DETACH DATABASE qv_copia"));
-        } catch (const DbError& e) {
-            if (e.kind() != ErrorKind::Corrupt && e.kind() != ErrorKind::WrongKey) throw;
-            achado = true;  // a copy the key does not read
+        for (int tentativa = 1; tentativa <= kCopyTries; ++tentativa) {
+            const QVariant versaoAntes = c.scalar(versao);
+            if (!copiaBytes(c.path(), copia, parar)) return std::nullopt;
+            std::optional<bool> achado;
+            QString achou;
+            try {
+                c.exec(QStringLiteral("ATTACH DATABASE ? AS qv_copia"), {copia.fileName()});
+                achado = quickCheck(c, QStringLiteral("qv_copia"), true, &achou);
+                c.exec(QStringLiteral("DETACH DATABASE qv_copia"));
+            } catch (const DbError& e) {
+                if (e.kind() != ErrorKind::Corrupt && e.kind() != ErrorKind::WrongKey) throw;
+                achado = true;  // a copy the key does not read
+                achou = e.message();
+            }
+            if (!achado || !*achado) return achado;
+            if (parar()) return std::nullopt;
+            const bool rasgada = c.scalar(versao) != versaoAntes;
+            if (!rasgada || achou == antes)
+                return quickCheck(c, QStringLiteral("main"));  // confirmed on the file itself
+            antes = achou;
         }
-        if (achado && *achado) return quickCheck(c, QStringLiteral("main"));
-        return achado;
+        qWarning("The check of the database file: every copy was torn by commits; not checked");
     } catch (const std::exception& e) {
         qWarning("The check of the database file: %s", e.what());
     }

@@ -6,6 +6,7 @@
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QToolButton>
 #include <functional>
@@ -184,6 +185,21 @@ void CompFrontDesk::checkOut(const BoardRoom& b) {
     PagPendTotal.clear();
     PagAdiantTotal.clear();
     bool saved = false;
+    // The closing reads its stay alone (by the code's index), never the history before it; the
+    // table's own filter comes back once the window is done.
+    const bool ownFilter = !f.active();
+    const QString filterBefore = f.filter();
+    const QVariantMap paramsBefore = f.filterParams();
+    const bool filteredBefore = f.filtered();
+    if (ownFilter) {
+        f.setFilter(QStringLiteral("ENT_CODENTRADA = :stay"), {{QStringLiteral("stay"), b.stay}});
+        f.setFiltered(true);
+    }
+    const auto restoreFilter = qScopeGuard([&] {
+        if (!ownFilter || f.active()) return;
+        f.setFilter(filterBefore, paramsBefore);
+        f.setFiltered(filteredBefore);
+    });
     {
         qv::db::OpenScope open(
             {&data.TBFPagto, &data.TBHosp, &data.QryCateg, &data.TBCateg, &data.TBLig,
