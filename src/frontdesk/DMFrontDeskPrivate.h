@@ -40,10 +40,6 @@ struct DMFrontDesk::Private {
 
 namespace qv::frontdesk::internal {
 
-// The category of a room and its package with that code (none when the category has no such
-// package).
-std::pair<QString, std::optional<StayPackage>> packageOf(const QString& room, const QVariant& code);
-
 inline int index(StayTwin twin) {
     return int(twin);
 }

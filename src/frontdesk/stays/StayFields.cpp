@@ -7,6 +7,7 @@
 #include "frontdesk/CompFrontDesk.h"
 #include "frontdesk/DMFrontDesk.h"
 #include "frontdesk/DMFrontDeskPrivate.h"
+#include "frontdesk/stays/StayLedger.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/format/Format.h"
@@ -89,8 +90,9 @@ PackageRow packageRow(const Dataset& ds, StayTwin twin) {
     const Field* room = ds.findField(prefixed(twin, "CODAPARTAMENTO"));
     const Field* code = ds.findField(prefixed(twin, "CODPACOTE"));
     if (!room || room->isNull()) return {};
-    const auto [category, package] = qv::frontdesk::internal::packageOf(
-        room->asString(), code && !code->isNull() ? QVariant(code->asLargeInt()) : QVariant());
+    const auto [category, package] = qv::frontdesk::ledger::packageOf(
+        qv::part<DMData>().IBD.connection(), room->asString(),
+        code && !code->isNull() ? QVariant(code->asLargeInt()) : QVariant());
     return {category, package};
 }
 
@@ -108,30 +110,6 @@ void assign(Field& f, const QVariant& value) {
 }
 
 }  // namespace
-
-std::pair<QString, std::optional<StayPackage>> qv::frontdesk::internal::packageOf(
-    const QString& room, const QVariant& code) {
-    qv::db::Statement st(
-        qv::part<DMData>().IBD.connection(),
-        QStringLiteral("SELECT A.APA_CODCATEGORIA, P.PCT_CODPACOTE, P.PCT_VALORDIARIA1,"
-                       " P.PCT_ATEPESSOAS, P.PCT_VALORDIARIA2, P.PCT_HORADIARIA, P.PCT_VALOREXTRA,"
-                       " P.PCT_COBRVLREXTRA FROM APARTAMENTO A LEFT JOIN PACOTES P"
-                       " ON P.PCT_CODCATEGORIA = A.APA_CODCATEGORIA AND P.PCT_CODPACOTE = ?"
-                       " WHERE A.APA_CODAPARTAMENTO = ?"));
-    st.bind(1, code);
-    st.bind(2, room);
-    if (!st.step()) return {};
-    std::pair<QString, std::optional<StayPackage>> out;
-    out.first = st.value(0).toString();
-    if (!st.isNull(1))
-        out.second = StayPackage::read([&st](const QString& name) {
-            static const QStringList names = {
-                "APA_CODCATEGORIA", "PCT_CODPACOTE",  "PCT_VALORDIARIA1", "PCT_ATEPESSOAS",
-                "PCT_VALORDIARIA2", "PCT_HORADIARIA", "PCT_VALOREXTRA",   "PCT_COBRVLREXTRA"};
-            return st.value(int(names.indexOf(name)));
-        });
-    return out;
-}
 
 // ------------------------------------------------------------------------------------------
 // the passes

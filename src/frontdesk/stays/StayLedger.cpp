@@ -40,22 +40,28 @@ LineTotals lineTotals(db::Connection& c, const QString& stay) {
     return t;
 }
 
-std::optional<StayPackage> packageOf(db::Connection& c, const QString& room, const QVariant& code) {
-    if (code.isNull()) return std::nullopt;
-    db::Statement st(c, QStringLiteral("SELECT P.PCT_VALORDIARIA1, P.PCT_ATEPESSOAS,"
-                                       " P.PCT_VALORDIARIA2, P.PCT_HORADIARIA, P.PCT_VALOREXTRA,"
-                                       " P.PCT_COBRVLREXTRA FROM APARTAMENTO A JOIN PACOTES P"
+std::pair<QString, std::optional<StayPackage>> packageOf(db::Connection& c, const QString& room,
+                                                         const QVariant& code) {
+    db::Statement st(c, QStringLiteral("SELECT A.APA_CODCATEGORIA, P.PCT_CODPACOTE,"
+                                       " P.PCT_VALORDIARIA1, P.PCT_ATEPESSOAS, P.PCT_VALORDIARIA2,"
+                                       " P.PCT_HORADIARIA, P.PCT_VALOREXTRA, P.PCT_COBRVLREXTRA"
+                                       " FROM APARTAMENTO A LEFT JOIN PACOTES P"
                                        " ON P.PCT_CODCATEGORIA = A.APA_CODCATEGORIA"
                                        " AND P.PCT_CODPACOTE = ? WHERE A.APA_CODAPARTAMENTO = ?"));
     st.bind(1, code);
     st.bind(2, room);
-    if (!st.step()) return std::nullopt;
-    return StayPackage::read([&st](const QString& name) {
-        static const QStringList names = {"PCT_VALORDIARIA1", "PCT_ATEPESSOAS", "PCT_VALORDIARIA2",
-                                          "PCT_HORADIARIA",   "PCT_VALOREXTRA", "PCT_COBRVLREXTRA"};
-        const int i = int(names.indexOf(name));
-        return i < 0 ? QVariant() : st.value(i);
-    });
+    if (!st.step()) return {};
+    std::pair<QString, std::optional<StayPackage>> out;
+    out.first = st.value(0).toString();
+    if (!st.isNull(1))
+        out.second = StayPackage::read([&st](const QString& name) {
+            static const QStringList names = {
+                "APA_CODCATEGORIA", "PCT_CODPACOTE",  "PCT_VALORDIARIA1", "PCT_ATEPESSOAS",
+                "PCT_VALORDIARIA2", "PCT_HORADIARIA", "PCT_VALOREXTRA",   "PCT_COBRVLREXTRA"};
+            const int i = int(names.indexOf(name));
+            return i < 0 ? QVariant() : st.value(i);
+        });
+    return out;
 }
 
 std::optional<StayTotalsInput> readStay(db::Connection& c, const QString& stay, Instant now) {
@@ -76,7 +82,7 @@ std::optional<StayTotalsInput> readStay(db::Connection& c, const QString& stay, 
     const QString room = column(QStringLiteral("ENT_CODAPARTAMENTO")).toString();
     const QVariant code = column(QStringLiteral("ENT_CODPACOTE"));
     st.reset();
-    in.package = packageOf(c, room, code);
+    in.package = packageOf(c, room, code).second;
     return in;
 }
 

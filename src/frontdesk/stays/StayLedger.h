@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <optional>
+#include <utility>
 
 #include "frontdesk/stays/Instant.h"
 #include "frontdesk/stays/StayTotals.h"
@@ -26,9 +27,10 @@ struct LineTotals {
 };
 LineTotals lineTotals(db::Connection& c, const QString& stay);
 
-// The package a record names among the packages of its room's category; none when the record
-// names none or another category's.
-std::optional<StayPackage> packageOf(db::Connection& c, const QString& room, const QVariant& code);
+// The category of a room and the package a record names among that category's packages; no
+// package when the record names none or another category's (no category: no such room).
+std::pair<QString, std::optional<StayPackage>> packageOf(db::Connection& c, const QString& room,
+                                                         const QVariant& code);
 
 // The stay as stored, as the engine's input: an open stay as "entrada", a closed one as
 // "fechamento" with its daily rate kept as billed. None for a stay that does not exist.
