@@ -2,6 +2,7 @@
 // notices of texts cut to their columns.
 #include "data/DMData.h"
 
+#include "data/board/BoardRow.h"
 #include "data/schema/Schema.h"
 #include "platform/db/SearchKey.h"
 #include "ui/CompSystem.h"
@@ -142,24 +143,13 @@ void DMData::declareMemFields() {
         t("APA_SHOWORDER", DataType::Integer),
         s("ENT_CODHOSPEDE", 6),
         s("ENT_CODRESERVA", 6),
-        t("ImageDateVisible", DataType::Boolean),
-        t("ImageTimeVisible", DataType::Boolean),
-        t("ImageResVisible", DataType::Boolean),
-        t("ImageBlockVisible", DataType::Boolean),
-        t("ImageHospVisible", DataType::Boolean),
-        t("ImageHospsVisible", DataType::Boolean),
-        s("ImageHint", 650),
-        s("DBCategHint", 650),
-        s("HospedeHint", 650),
-        s("ImageDateHint", 650),
-        s("ImageTimeHint", 650),
-        s("ImageBlockHint", 650),
-        s("ImageHospHint", 650),
-        s("ImageHosps.Hint", 650),
-        s("ImageResHint", 650),
-        t("ImagePicture", DataType::Integer),
-        t("ImageBlockPicture", DataType::Integer),
     });
+    for (const qv::board::TileHint& h : qv::board::kTileHints)
+        if (h.visible) MQryTBRecep.addFieldDef(t(h.visible, DataType::Boolean));
+    for (const qv::board::TileHint& h : qv::board::kTileHints)
+        MQryTBRecep.addFieldDef(s(h.hint, 650));
+    MQryTBRecep.addFieldDef(t("ImagePicture", DataType::Integer));
+    MQryTBRecep.addFieldDef(t("ImageBlockPicture", DataType::Integer));
     MQryTBRecep.addIndex(QStringLiteral("Ordem"), QStringLiteral("APA_SHOWORDER"));
     MQryTBRecep.setIndexName(QStringLiteral("Ordem"));
 

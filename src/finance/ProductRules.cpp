@@ -10,6 +10,7 @@
 #include "finance/DMFinance.h"
 #include "finance/FinanceRules.h"
 #include "finance/products/ProductTwins.h"
+#include "finance/stock/ConsumptionDoors.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/OpenScope.h"
@@ -224,7 +225,8 @@ void DMFinance::SelProdDel(const QString& codProduto, const QString& codigo) {
         dm().ExcluirFechRelacSQL(QStringLiteral("ESTQPROD"), QStringLiteral("PRODUTO"), false, c0);
         dm().ExcluirFechRelacSQL(QStringLiteral("MVTOPROD"), QStringLiteral("PRODUTO"), false, c0);
     }
-    for (const QString& estadia : estadias) qv::stock::storeBarTotal(c, estadia);
+    for (const QString& estadia : estadias)
+        qv::part<qv::finance::StayBarTotal>().StoreBarTotal(estadia);
 }
 
 void DMFinance::TBProdBeforeDelete() {

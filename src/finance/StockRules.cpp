@@ -153,7 +153,7 @@ void DMFinance::TBStoqProdBeforePost() {
     }
     qv::stock::applyMovement(c, antes, depois);
     const Field& bar = d.field(QStringLiteral("BAR_CONTROLE"));
-    if (!bar.isNull()) qv::stock::followLine(c, bar.asLargeInt(), depois.quantidade, false);
+    if (!bar.isNull()) qv::stock::lineFollowsExit(bar.asLargeInt(), depois.quantidade, false);
 }
 
 void DMFinance::TBStoqProdAfterPost() {
@@ -173,7 +173,7 @@ void DMFinance::TBStoqProdBeforeDelete() {
     m_barEdit.begin(qv::stock::BarEdit::Side::Stock, antes.produto, antes.quantidade);
     regras().IniciaRegra(d);
     qv::db::Connection& c = connection();
-    if (!bar.isNull()) qv::stock::followLine(c, bar.asLargeInt(), 0, true);
+    if (!bar.isNull()) qv::stock::lineFollowsExit(bar.asLargeInt(), 0, true);
     qv::stock::applyMovement(c, movimentoAtual(), std::nullopt);
 }
 

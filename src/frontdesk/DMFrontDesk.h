@@ -253,8 +253,11 @@ public:
     void TBBarBeforePost();
     void TBBarAfterPost();
     void TBBarBeforeDelete();
-    // The automatic exit of the current line follows it: "Inserir", "Atualizar" or "Excluir".
-    void OperEstoq(const QString& operacao);
+    // The audit line of a call saved or deleted.
+    void callAudit(const QString& stay, bool deleted);
+    // The automatic exit of the current line: written, moved with the line, or deleted.
+    enum class ExitOp { Inserir, Atualizar, Excluir };
+    void OperEstoq(ExitOp operacao);
     // The line of an automatic exit the stock window changed (quantity) or deleted, and its
     // stay's consumption total, inside the caller's transaction.
     void OperBar(qint64 barControle, double quantidade, bool excluir);

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include "data/StayColumns.h"
 #include "ui/CompSystem.h"
 
 namespace qv::board {
@@ -456,29 +457,11 @@ const QStringList& roomColumns() {
 }
 
 const QStringList& stayColumns() {
-    static const QStringList columns = {
-        "ENT_CODENTRADA",   "ENT_PREVISAO",     "ENT_HORAPREVISAO", "ENT_DATAENTRADA",
-        "ENT_HORAENTRADA",  "ENT_QTDADULTOS",   "ENT_QTDCRIANCAS",  "ENT_QTDPAGANTES",
-        "ENT_VALORDIARIA",  "ENT_QTDDIARIA",    "ENT_TOTALDIARIA",  "ENT_PORHORA",
-        "ENT_QTDHORAS",     "ENT_TOTALHORAS",   "ENT_PORMINUTO",    "ENT_QTDMINUTOS",
-        "ENT_TOTALMINUTOS", "ENT_TOTALLIGACAO", "ENT_TOTALBAR",     "ENT_SUBTOTAL",
-        "ENT_TOTALEXTRAS",  "ENT_PAGPEND",      "ENT_PAGADIANT",    "ENT_DESCACRESCGERAL",
-        "ENT_TOTALGERAL",   "ENT_PENDENCIAS",   "ENT_TOTALPAGO",
-    };
-    return columns;
+    return qv::stays::stayColumnNames();
 }
 
 const QStringList& reservationColumns() {
-    static const QStringList columns = {
-        "RES_CODRESERVA",  "RES_CODAPARTAMENTO", "RES_CODHOSPEDE",   "RES_DATAENTRADA",
-        "RES_HORAENTRADA", "RES_DATASAIDA",      "RES_HORAPREVISAO", "RES_QTDADULTOS",
-        "RES_QTDCRIANCAS", "RES_QTDPAGANTES",    "RES_VALORDIARIA",  "RES_QTDDIARIA",
-        "RES_TOTALDIARIA", "RES_PORHORA",        "RES_QTDHORAS",     "RES_TOTALHORAS",
-        "RES_PORMINUTO",   "RES_QTDMINUTOS",     "RES_TOTALMINUTOS", "RES_SUBTOTAL",
-        "RES_TOTALEXTRAS", "RES_PAGPEND",        "RES_PAGADIANT",    "RES_DESCACRESC",
-        "RES_TOTALGERAL",  "RES_PENDENCIAS",     "RES_ADIANTAMENTO",
-    };
-    return columns;
+    return qv::stays::reservationColumnNames();
 }
 
 const QStringList& nextReservationColumns() {

@@ -80,6 +80,33 @@ struct BoardRow {
     bool operator==(const BoardRow&) const = default;
 };
 
+// The parts of a tile that carry a hint, with the fields of TDM.MQryTBRecep that hold the hint and
+// whether the part shows: the one list the board's table, its rows and its tiles name them from.
+struct TileHint {
+    const char* part;     // the prefix of the tile part's name
+    const char* hint;     // the field of its hint
+    const char* visible;  // the field of whether it shows; null: always shown
+    QString BoardRow::*text;
+    bool BoardRow::*shown;  // null with visible
+};
+inline const TileHint kTileHints[] = {
+    {"Image", "ImageHint", nullptr, &BoardRow::ImageHint, nullptr},
+    {"DBCateg", "DBCategHint", nullptr, &BoardRow::DBCategHint, nullptr},
+    {"Hospede", "HospedeHint", nullptr, &BoardRow::HospedeHint, nullptr},
+    {"ImageDate", "ImageDateHint", "ImageDateVisible", &BoardRow::ImageDateHint,
+     &BoardRow::ImageDateVisible},
+    {"ImageTime", "ImageTimeHint", "ImageTimeVisible", &BoardRow::ImageTimeHint,
+     &BoardRow::ImageTimeVisible},
+    {"ImageBlock", "ImageBlockHint", "ImageBlockVisible", &BoardRow::ImageBlockHint,
+     &BoardRow::ImageBlockVisible},
+    {"ImageHosp", "ImageHospHint", "ImageHospVisible", &BoardRow::ImageHospHint,
+     &BoardRow::ImageHospVisible},
+    {"ImageHosps", "ImageHosps.Hint", "ImageHospsVisible", &BoardRow::ImageHospsHint,
+     &BoardRow::ImageHospsVisible},
+    {"ImageRes", "ImageResHint", "ImageResVisible", &BoardRow::ImageResHint,
+     &BoardRow::ImageResVisible},
+};
+
 // What the row of one room is computed from. Every reservation and stay record carries its
 // guest's name as HOS_HOSPEDE.
 struct BoardInput {

@@ -7,6 +7,7 @@
 #include <QVector>
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "data/DMData.h"
 #include "data/board/BoardEvents.h"
@@ -29,22 +30,18 @@ using qv::db::Statement;
 
 namespace {
 
-// The columns of the reception query a board snapshot keeps and compares.
-const char* const kRecepColumns[] = {
-    "APA_CODENTRADA",      "APA_CODAPARTAMENTO", "APA_APARTAMENTO",  "CAT_CODCATEGORIA",
-    "CAT_CATEGORIA",       "APA_SITUACAO",       "APA_MANUTENCAO",   "APA_SHOWORDER",
-    "ENT_CODRESERVA",      "ENT_CODHOSPEDE",     "ENT_QTDADULTOS",   "ENT_QTDCRIANCAS",
-    "ENT_QTDPAGANTES",     "ENT_DATAENTRADA",    "ENT_HORAENTRADA",  "ENT_PREVISAO",
-    "ENT_QTDDIARIA",       "ENT_VALORDIARIA",    "ENT_QTDNORMAL",    "ENT_VLRNORMAL",
-    "ENT_QTDEXTRA",        "ENT_VLREXTRA",       "ENT_SUBTOTAL",     "ENT_TOTALGERAL",
-    "ENT_DESCACRESC",      "ENT_TOTALBAR",       "ENT_TOTALLIGACAO", "ENT_TOTALDIARIA",
-    "ENT_DESCACRESCGERAL", "ENT_TOTALPAGO",      "ENT_CODFPAGTO",    "ENT_PENDENCIAS",
-    "ENT_HORAPREVISAO",    "ENT_PORHORA",        "ENT_PORMINUTO",    "ENT_QTDHORAS",
-    "ENT_QTDMINUTOS",      "ENT_TIPOCALCULO",    "ENT_TOTALHORAS",   "ENT_TOTALMINUTOS",
-    "ENT_TOTALEXTRAS",
-};
-constexpr int kRecepCount = int(std::size(kRecepColumns));
-constexpr int kCodigoColumn = 1;  // APA_CODAPARTAMENTO among kRecepColumns
+// The columns of the reception query a board snapshot keeps and compares: the room's and its
+// open stay's.
+const QStringList& recepColumns() {
+    static const QStringList columns = [] {
+        QStringList l = qv::board::roomColumns();
+        for (const QString& c : qv::board::stayColumns())
+            if (!l.contains(c)) l << c;
+        return l;
+    }();
+    return columns;
+}
+constexpr int kCodigoColumn = 1;  // APA_CODAPARTAMENTO among recepColumns()
 
 const QString kCodigo = QStringLiteral("APA_CODAPARTAMENTO");
 const LocateOptions kNoCase{true, false};
@@ -129,10 +126,9 @@ struct BoardFields {
     quint64 version = ~quint64(0);
     Field *APA_APARTAMENTO, *CAT_CATEGORIA, *APA_SITUACAO, *HospedeCaption, *CAT_CODCATEGORIA,
         *APA_CODAPARTAMENTO, *APA_MANUTENCAO, *APA_CODENTRADA, *APA_SHOWORDER, *ENT_CODHOSPEDE,
-        *ENT_CODRESERVA, *ImageDateVisible, *ImageTimeVisible, *ImageResVisible, *ImageBlockVisible,
-        *ImageHospVisible, *ImageHospsVisible, *ImageHint, *DBCategHint, *HospedeHint,
-        *ImageDateHint, *ImageTimeHint, *ImageBlockHint, *ImageHospHint, *ImageHospsHint,
-        *ImageResHint, *ImagePicture, *ImageBlockPicture;
+        *ENT_CODRESERVA, *ImagePicture, *ImageBlockPicture;
+    // Of each tile hint, in the order of qv::board::kTileHints: its text and whether it shows.
+    std::vector<std::pair<Field*, Field*>> hints;
 
     void of(Dataset& m) {
         if (version == m.fieldsVersion()) return;
@@ -148,23 +144,11 @@ struct BoardFields {
         APA_SHOWORDER = f("APA_SHOWORDER");
         ENT_CODHOSPEDE = f("ENT_CODHOSPEDE");
         ENT_CODRESERVA = f("ENT_CODRESERVA");
-        ImageDateVisible = f("ImageDateVisible");
-        ImageTimeVisible = f("ImageTimeVisible");
-        ImageResVisible = f("ImageResVisible");
-        ImageBlockVisible = f("ImageBlockVisible");
-        ImageHospVisible = f("ImageHospVisible");
-        ImageHospsVisible = f("ImageHospsVisible");
-        ImageHint = f("ImageHint");
-        DBCategHint = f("DBCategHint");
-        HospedeHint = f("HospedeHint");
-        ImageDateHint = f("ImageDateHint");
-        ImageTimeHint = f("ImageTimeHint");
-        ImageBlockHint = f("ImageBlockHint");
-        ImageHospHint = f("ImageHospHint");
-        ImageHospsHint = f("ImageHosps.Hint");
-        ImageResHint = f("ImageResHint");
         ImagePicture = f("ImagePicture");
         ImageBlockPicture = f("ImageBlockPicture");
+        hints.clear();
+        for (const qv::board::TileHint& h : qv::board::kTileHints)
+            hints.emplace_back(f(h.hint), h.visible ? f(h.visible) : nullptr);
         version = m.fieldsVersion();
     }
 };
@@ -187,21 +171,12 @@ qv::board::BoardRow readBoardRow(const BoardFields& f) {
     r.APA_SHOWORDER = f.APA_SHOWORDER->asInteger();
     r.ENT_CODHOSPEDE = f.ENT_CODHOSPEDE->asString();
     r.ENT_CODRESERVA = f.ENT_CODRESERVA->asString();
-    r.ImageDateVisible = f.ImageDateVisible->asBoolean();
-    r.ImageTimeVisible = f.ImageTimeVisible->asBoolean();
-    r.ImageResVisible = f.ImageResVisible->asBoolean();
-    r.ImageBlockVisible = f.ImageBlockVisible->asBoolean();
-    r.ImageHospVisible = f.ImageHospVisible->asBoolean();
-    r.ImageHospsVisible = f.ImageHospsVisible->asBoolean();
-    r.ImageHint = f.ImageHint->asString();
-    r.DBCategHint = f.DBCategHint->asString();
-    r.HospedeHint = f.HospedeHint->asString();
-    r.ImageDateHint = f.ImageDateHint->asString();
-    r.ImageTimeHint = f.ImageTimeHint->asString();
-    r.ImageBlockHint = f.ImageBlockHint->asString();
-    r.ImageHospHint = f.ImageHospHint->asString();
-    r.ImageHospsHint = f.ImageHospsHint->asString();
-    r.ImageResHint = f.ImageResHint->asString();
+    std::size_t i = 0;
+    for (const qv::board::TileHint& h : qv::board::kTileHints) {
+        const auto& [text, shown] = f.hints[i++];
+        r.*h.text = text->asString();
+        if (shown) r.*h.shown = shown->asBoolean();
+    }
     r.ImagePicture = optInt(f.ImagePicture);
     r.ImageBlockPicture = optInt(f.ImageBlockPicture);
     return r;
@@ -225,21 +200,12 @@ void writeBoardRow(const BoardFields& f, const qv::board::BoardRow& r) {
     f.APA_SHOWORDER->setAsInteger(r.APA_SHOWORDER);
     f.ENT_CODHOSPEDE->setAsString(r.ENT_CODHOSPEDE);
     f.ENT_CODRESERVA->setAsString(r.ENT_CODRESERVA);
-    f.ImageDateVisible->setAsBoolean(r.ImageDateVisible);
-    f.ImageTimeVisible->setAsBoolean(r.ImageTimeVisible);
-    f.ImageResVisible->setAsBoolean(r.ImageResVisible);
-    f.ImageBlockVisible->setAsBoolean(r.ImageBlockVisible);
-    f.ImageHospVisible->setAsBoolean(r.ImageHospVisible);
-    f.ImageHospsVisible->setAsBoolean(r.ImageHospsVisible);
-    f.ImageHint->setAsString(r.ImageHint);
-    f.DBCategHint->setAsString(r.DBCategHint);
-    f.HospedeHint->setAsString(r.HospedeHint);
-    f.ImageDateHint->setAsString(r.ImageDateHint);
-    f.ImageTimeHint->setAsString(r.ImageTimeHint);
-    f.ImageBlockHint->setAsString(r.ImageBlockHint);
-    f.ImageHospHint->setAsString(r.ImageHospHint);
-    f.ImageHospsHint->setAsString(r.ImageHospsHint);
-    f.ImageResHint->setAsString(r.ImageResHint);
+    std::size_t i = 0;
+    for (const qv::board::TileHint& h : qv::board::kTileHints) {
+        const auto& [text, shown] = f.hints[i++];
+        text->setAsString(r.*h.text);
+        if (shown) shown->setAsBoolean(r.*h.shown);
+    }
     opt(f.ImagePicture, r.ImagePicture);
     opt(f.ImageBlockPicture, r.ImageBlockPicture);
 }
@@ -680,11 +646,7 @@ namespace {
 
 // A room's row as the snapshot keeps it, as the record its board row is computed from.
 Record roomRecord(const QVector<QVariant>& values) {
-    static const auto columns = [] {
-        QStringList names;
-        for (const char* name : kRecepColumns) names << QLatin1String(name);
-        return std::make_shared<const qv::board::RecordColumns>(names);
-    }();
+    static const auto columns = std::make_shared<const qv::board::RecordColumns>(recepColumns());
     return Record(columns, values);
 }
 
@@ -898,9 +860,10 @@ void DMBoard::QryTBRecepAfterOpen() {
     // Board rows: a room is marked when it is new, gone or its query row differs in any of the
     // snapshot's columns.
     Dataset& qry = d.QryTBRecep;
-    const Field* snapshotFields[kRecepCount];
-    for (int k = 0; k < kRecepCount; ++k)
-        snapshotFields[k] = qry.findField(QLatin1String(kRecepColumns[k]));
+    const QStringList& snapshotColumns = recepColumns();
+    const int recepCount = int(snapshotColumns.size());
+    std::vector<const Field*> snapshotFields(std::size_t(recepCount), nullptr);
+    for (int k = 0; k < recepCount; ++k) snapshotFields[k] = qry.findField(snapshotColumns[k]);
     QHash<QString, int> queryRows;  // the query's row of each room, by upper-cased code
     const int queryCount = qry.recordCount();
     queryRows.reserve(queryCount);
@@ -914,12 +877,12 @@ void DMBoard::QryTBRecepAfterOpen() {
         queryRows.insert(key, row);
         auto it = q.TBRecepUp2.find(key);
         bool same = it != q.TBRecepUp2.end();
-        for (int k = 0; same && k < kRecepCount; ++k)
+        for (int k = 0; same && k < recepCount; ++k)
             same = sameValue(stored(row, k), it.value()[k]);
         if (same) continue;
         MarcaApartAtualiza(c);
-        QVector<QVariant> values(kRecepCount);
-        for (int k = 0; k < kRecepCount; ++k) values[k] = stored(row, k);
+        QVector<QVariant> values(recepCount);
+        for (int k = 0; k < recepCount; ++k) values[k] = stored(row, k);
         q.TBRecepUp2.insert(key, std::move(values));
     }
     // Rooms gone from the query: the snapshot holds every room of the query and these.

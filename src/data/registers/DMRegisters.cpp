@@ -101,35 +101,6 @@ namespace {
 using qv::registers::Rules;
 using namespace qv::registers;  // the rule flags
 
-// Front-desk tables whose save (and delete) line has the same shape; their other rules belong to
-// the front desk.
-struct FrontLine {
-    const char* dataset;
-    const char* key;
-    const char* afterPost;
-    const char* save;
-    const char* beforeDelete;  // null: none here
-    const char* del;
-};
-
-const FrontLine kFront[] = {
-    {"TBRes", "RES_CODRESERVA", "TBResAfterPost",
-     "Gravações foram efetuadas no ítem \"Reservas\" no menu \"Movimentação\" no código de "
-     "registro: ",
-     nullptr, nullptr},
-    {"TBLig", "LIG_CODENTRADA", "TBLigAfterPost",
-     "Gravações foram efetuadas no cadastro de \"Ligações Telefônicas\" no código de entrada: ",
-     "TBLigBeforeDelete",
-     "Exclusão efetuada no cadastro de \"Ligações Telefônicas\" no código de entrada: "},
-    {"TBBar", "BAR_CODENTRADA", "TBBarAfterPost",
-     "Gravações foram efetuadas no cadastro de \"Consumo\" no código de entrada: ", nullptr,
-     nullptr},
-    {"TBFechEntr", "ENT_CODENTRADA", "TBFechEntrAfterPost",
-     "Gravações foram efetuadas no \"Fechamento de Hospedagem\" no código de entrada: ",
-     "TBFechEntrBeforeDelete",
-     "Exclusão efetuada no \"Fechamento de Hospedagem\" no código de entrada: "},
-};
-
 // Tables whose save only commits (and notifies), through TBResAfterDelete.
 const char* const kCommitOnly[] = {"TBPrazo",     "TBCadProdSitTrib", "TBCadProdForn", "TBComposic",
                                    "TBGrntCompr", "TBPrecoTbl",       "TBRBEntr"};
@@ -330,23 +301,6 @@ void DMRegisters::bindAuxiliares() {
     for (const char* name : kCommitOnly) {
         Dataset& ds = dataset(name);
         ds.afterPost = TBResAfterDeleteHandler();
-        ds.afterDelete = TBResAfterDeleteHandler();
-    }
-
-    for (const FrontLine& f : kFront) {
-        Dataset& ds = dataset(f.dataset);
-        const FrontLine* line = &f;
-        ds.afterPost = afterRule(*this, [line](Dataset& d) {
-            if (qv::part<DMData>().CtrlUserActive)
-                auditLine(lang(u8(line->save)) + d.field(u8(line->key)).asString() + byUser(true));
-        });
-        if (f.beforeDelete)
-            ds.beforeDelete = beforeRule(*this, [this, line](Dataset& d) {
-                IniciaRegra(d);
-                if (qv::part<DMData>().CtrlUserActive)
-                    auditLine(lang(u8(line->del)) + d.field(u8(line->key)).asString() +
-                              byUser(true));
-            });
         ds.afterDelete = TBResAfterDeleteHandler();
     }
 }

@@ -175,28 +175,8 @@ void deleteExit(qv::db::Connection& c, qint64 barControle) {
     }
 }
 
-void followLine(qv::db::Connection& c, qint64 barControle, double quantidade, bool excluir) {
-    if (qv::hasPart<qv::finance::ConsumptionLink>()) {
-        qv::part<qv::finance::ConsumptionLink>().OperBar(barControle, quantidade, excluir);
-        return;
-    }
-    const QVariant stay = c.scalar(
-        QStringLiteral("SELECT BAR_CODENTRADA FROM BAR WHERE BAR_CONTROLE = ?"), {barControle});
-    if (stay.isNull()) return;
-    if (excluir)
-        c.exec(QStringLiteral("DELETE FROM BAR WHERE BAR_CONTROLE = ?"), {barControle});
-    else
-        c.exec(QStringLiteral("UPDATE BAR SET BAR_QUANTIDADE = ?,"
-                              " BAR_VALORTOTAL = COALESCE(BAR_VALORUNITARIO, 0) * ?"
-                              " WHERE BAR_CONTROLE = ?"),
-               {quantidade, quantidade, barControle});
-    storeBarTotal(c, stay.toString());
-}
-
-void storeBarTotal(qv::db::Connection& /*c*/, const QString& stay) {
-    // A stay's totals are the front desk's: stored through its totals engine, never here.
-    if (qv::hasPart<qv::finance::StayBarTotal>())
-        qv::part<qv::finance::StayBarTotal>().StoreBarTotal(stay);
+void lineFollowsExit(qint64 barControle, double quantidade, bool excluir) {
+    qv::part<qv::finance::ConsumptionLink>().OperBar(barControle, quantidade, excluir);
 }
 
 }  // namespace qv::stock

@@ -64,13 +64,11 @@ void updateExit(qv::db::Connection& c, const ConsumptionExit& e);
 // The exit of a deleted line goes, its quantity back in the stock.
 void deleteExit(qv::db::Connection& c, qint64 barControle);
 
-// ---- what a changed exit asks of its line (through the front desk's doors when installed)
+// ---- the other direction: a line follows its exit changed in the stock window
 
 // The line of an automatic exit follows the exit: deleted, or given the exit's quantity and the
-// matching value; its stay's consumption total is stored again.
-void followLine(qv::db::Connection& c, qint64 barControle, double quantidade, bool excluir);
-// An open stay's totals stored again from its lines, through the front desk's door (its totals
-// engine); a closed stay keeps its billed totals; nothing while no front desk is installed.
-void storeBarTotal(qv::db::Connection& c, const QString& stay);
+// matching value; its stay's totals are stored again. The front desk's consumption rules do it
+// (qv::finance::ConsumptionLink), inside the caller's transaction.
+void lineFollowsExit(qint64 barControle, double quantidade, bool excluir);
 
 }  // namespace qv::stock

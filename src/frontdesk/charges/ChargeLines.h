@@ -20,7 +20,9 @@ qint64 nextNumber(qv::db::Connection& c, LineKind kind);
 // The automatic exit follows a consumption line just written: a new line gets its exit; a
 // changed one moves its exit, and a line given another product loses its exit (the stock comes
 // back) and gets a new one. `before` is the line when its edit began.
-void followLine(qv::db::Connection& c, const qv::stock::ConsumptionExit& line,
-                const qv::stock::BarEdit& before, bool inserted);
+// (The other direction, a line following its exit changed in the stock window, is
+// qv::stock::lineFollowsExit.)
+void exitFollowsLine(qv::db::Connection& c, const qv::stock::ConsumptionExit& line,
+                     const qv::stock::BarEdit& before, bool inserted);
 
 }  // namespace qv::frontdesk::charges

@@ -93,9 +93,9 @@ qint64 qv::frontdesk::charges::nextNumber(qv::db::Connection& c, LineKind kind) 
                : DMData::takeCode(c, kBarControle, QStringLiteral("BAR")).toLongLong();
 }
 
-void qv::frontdesk::charges::followLine(qv::db::Connection& c,
-                                        const qv::stock::ConsumptionExit& line,
-                                        const BarEdit& before, bool inserted) {
+void qv::frontdesk::charges::exitFollowsLine(qv::db::Connection& c,
+                                             const qv::stock::ConsumptionExit& line,
+                                             const BarEdit& before, bool inserted) {
     if (!inserted && line.barProduto != before.product()) {
         qv::stock::deleteExit(c, line.barControle);
         inserted = true;
@@ -241,6 +241,15 @@ void DMFrontDesk::deletedLineTotals(Dataset& ds) {
 // ------------------------------------------------------------------------------------------
 // calls
 
+void DMFrontDesk::callAudit(const QString& stay, bool deleted) {
+    if (!dm().CtrlUserActive) return;
+    auditLine(lang(deleted ? QStringLiteral("Exclusão efetuada no cadastro de \"Ligações "
+                                            "Telefônicas\" no código de entrada: ")
+                           : QStringLiteral("Gravações foram efetuadas no cadastro de "
+                                            "\"Ligações Telefônicas\" no código de entrada: ")) +
+              stay + byUser(true));
+}
+
 void DMFrontDesk::TBLigNewRecord() {
     Dataset& l = dm().TBLig;
     const QDateTime now = qv::sys::Clock::now();
@@ -378,15 +387,21 @@ void DMFrontDesk::TBBarBeforePost() {
     m_charges->inserting = b.state() == DataSetState::Insert;
 }
 
-// After the line is written, inside its transaction: its exit.
+// After the line is written, inside its transaction: its exit, the stay's totals, the audit line.
 void DMFrontDesk::TBBarAfterPost() {
     BarEdit& edit = barEdit();
     if (!edit.fromStock()) {
-        charges::followLine(connection(), exitOf(dm().TBBar), edit, m_charges->inserting);
+        charges::exitFollowsLine(connection(), exitOf(dm().TBBar), edit, m_charges->inserting);
         edit.clear();
     }
     m_charges->inserting = false;
-    storeLineTotals(dm().TBBar.field(kBarEntrada).asString());
+    const QString stay = dm().TBBar.field(kBarEntrada).asString();
+    storeLineTotals(stay);
+    if (dm().CtrlUserActive)
+        auditLine(
+            lang(QStringLiteral(
+                "Gravações foram efetuadas no cadastro de \"Consumo\" no código de entrada: ")) +
+            stay + byUser(true));
 }
 
 void DMFrontDesk::TBBarBeforeDelete() {
@@ -394,23 +409,27 @@ void DMFrontDesk::TBBarBeforeDelete() {
     regras().IniciaRegra(b);
     checkStayAsRead(b, b.field(kBarEntrada).asString());
     m_charges->deletedStay = b.field(kBarEntrada).asString();
-    if (!barEdit().fromStock()) OperEstoq(QStringLiteral("Excluir"));
+    if (!barEdit().fromStock()) OperEstoq(ExitOp::Excluir);
     if (dm().CtrlUserActive)
         auditLine(lang(QStringLiteral(
                       "Exclusão efetuada no cadastro de \"Consumo\" no código de entrada: ")) +
                   b.field(kBarEntrada).asString() + byUser(true));
 }
 
-void DMFrontDesk::OperEstoq(const QString& operacao) {
-    const Dataset& b = dm().TBBar;
+void DMFrontDesk::OperEstoq(ExitOp operacao) {
     qv::db::Connection& c = connection();
-    const qv::stock::ConsumptionExit exit = exitOf(b);
-    if (operacao == QLatin1String("Excluir"))
-        qv::stock::deleteExit(c, exit.barControle);
-    else if (operacao == QLatin1String("Atualizar"))
-        qv::stock::updateExit(c, exit);
-    else if (operacao == QLatin1String("Inserir"))
-        qv::stock::writeExit(c, exit);
+    const qv::stock::ConsumptionExit exit = exitOf(dm().TBBar);
+    switch (operacao) {
+        case ExitOp::Inserir:
+            qv::stock::writeExit(c, exit);
+            return;
+        case ExitOp::Atualizar:
+            qv::stock::updateExit(c, exit);
+            return;
+        case ExitOp::Excluir:
+            qv::stock::deleteExit(c, exit.barControle);
+            return;
+    }
 }
 
 void DMFrontDesk::OperBar(qint64 barControle, double quantidade, bool excluir) {
@@ -593,28 +612,22 @@ void DMFrontDesk::BindChargeRules() {
     l.onNewRecord = [this](Dataset&) { TBLigNewRecord(); };
     l.beforePost = beforeRule(r, [this](Dataset&) { TBLigBeforePost(); });
     l.beforeCancel = [&r](Dataset& d) { r.DesfazRegra(d); };
-    // The stay's totals go with the call, before the register rule's audit line and commit.
-    l.afterPost = [this, &r, audited = l.afterPost](Dataset& d) {
-        try {
-            storeLineTotals(d.field(QStringLiteral("LIG_CODENTRADA")).asString());
-        } catch (...) {
-            r.DesfazRegra(d);
-            throw;
-        }
-        if (audited) audited(d);
-    };
-    l.beforeDelete = [this, &r, rule = l.beforeDelete](Dataset& d) {
-        // The register rule opens the transaction and writes the audit line.
-        if (rule)
-            rule(d);
-        else
-            r.IniciaRegra(d);
-        checkStayAsRead(d, d.field(QStringLiteral("LIG_CODENTRADA")).asString());
-        m_charges->deletedStay = d.field(QStringLiteral("LIG_CODENTRADA")).asString();
-    };
-    l.afterDelete = [this, committed = l.afterDelete](Dataset& d) {
+    // The stay's totals go with the call, then the audit line and the commit.
+    l.afterPost = afterRule(r, [this](Dataset& d) {
+        const QString stay = d.field(QStringLiteral("LIG_CODENTRADA")).asString();
+        storeLineTotals(stay);
+        callAudit(stay, false);
+    });
+    l.beforeDelete = beforeRule(r, [this, &r](Dataset& d) {
+        r.IniciaRegra(d);
+        const QString stay = d.field(QStringLiteral("LIG_CODENTRADA")).asString();
+        callAudit(stay, true);
+        checkStayAsRead(d, stay);
+        m_charges->deletedStay = stay;
+    });
+    l.afterDelete = [this, h = r.TBResAfterDeleteHandler()](Dataset& d) {
         deletedLineTotals(d);
-        if (committed) committed(d);
+        h(d);
     };
 
     // consumption
@@ -650,10 +663,12 @@ void DMFrontDesk::BindChargeRules() {
         TBBarBeforeCancel();
     };
     b.beforePost = beforeRule(r, [this](Dataset&) { TBBarBeforePost(); });
-    // The exit goes after the line, then the register rule's audit line and commit.
-    b.afterPost = [this, &r, &m, audited = b.afterPost](Dataset& d) {
+    // The exit goes after the line, then the stay's totals, the audit line and the commit: this
+    // binding alone commits the line.
+    b.afterPost = [this, &r, &m](Dataset& d) {
         try {
             TBBarAfterPost();
+            r.ConfirmaRegra(d);
         } catch (...) {
             if (!barEdit().fromStock()) barEdit().clear();
             r.DesfazRegra(d);
@@ -663,7 +678,6 @@ void DMFrontDesk::BindChargeRules() {
             }
             throw;
         }
-        if (audited) audited(d);
         if (m.TBProd.active() && !m.TBProd.isEditing()) m.TBProd.refresh();
         if (m.TBEntr.active() && !m.TBEntr.isEditing()) m.TBEntr.refresh();
     };

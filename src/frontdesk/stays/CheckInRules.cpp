@@ -1,6 +1,7 @@
 // The data side of check-in and check-out: a reservation taken over by a new stay, the closing's
 // save and the totals of an abandoned closing stored into the open stay.
 #include "data/DMData.h"
+#include "data/StayColumns.h"
 #include "data/network/DMNetwork.h"
 #include "data/registers/DMRegisters.h"
 #include "data/registers/RegisterRules.h"
@@ -23,26 +24,6 @@ using qv::frontdesk::internal::Quiet;
 using qv::frontdesk::internal::text;
 using qv::frontdesk::internal::told;
 
-namespace {
-
-// The stay's fields and the reservation's they take, in this order.
-constexpr std::pair<const char*, const char*> kTakeOver[] = {
-    {"ENT_TIPOCALCULO", "RES_TIPOCALCULO"},       {"ENT_CODFPAGTO", "RES_CODFPAGTO"},
-    {"ENT_CODRESERVA", "RES_CODRESERVA"},         {"ENT_CODPACOTE", "RES_CODPACOTE"},
-    {"ENT_CODHOSPEDE", "RES_CODHOSPEDE"},         {"ENT_DATAENTRADA", "RES_DATAENTRADA"},
-    {"ENT_HORAENTRADA", "RES_HORAENTRADA"},       {"ENT_PREVISAO", "RES_DATASAIDA"},
-    {"ENT_HORAPREVISAO", "RES_HORAPREVISAO"},     {"ENT_QTDADULTOS", "RES_QTDADULTOS"},
-    {"ENT_QTDCRIANCAS", "RES_QTDCRIANCAS"},       {"ENT_QTDPAGANTES", "RES_QTDPAGANTES"},
-    {"ENT_VALORDIARIA", "RES_VALORDIARIA"},       {"ENT_QTDDIARIA", "RES_QTDDIARIA"},
-    {"ENT_TOTALDIARIA", "RES_TOTALDIARIA"},       {"ENT_SUBTOTAL", "RES_SUBTOTAL"},
-    {"ENT_DESCACRESCGERAL", "RES_DESCACRESC"},    {"ENT_TOTALGERAL", "RES_TOTALGERAL"},
-    {"ENT_PENDENCIAS", "RES_PENDENCIAS"},         {"ENT_TOTALPAGO", "RES_ADIANTAMENTO"},
-    {"ENT_FORMAPAGAMENTO", "RES_FORMAPAGAMENTO"}, {"ENT_PAGPEND", "RES_PAGPEND"},
-    {"ENT_PAGADIANT", "RES_PAGADIANT"},
-};
-
-}  // namespace
-
 void DMFrontDesk::takeOverReservation(const QString& reserva) {
     Dataset& e = dm().TBEntr;
     if (!e.active() || e.state() != qv::db::DataSetState::Insert || reserva.isEmpty()) return;
@@ -50,8 +31,14 @@ void DMFrontDesk::takeOverReservation(const QString& reserva) {
     if (key.isEmpty()) return;
     qv::db::Connection& c = dm().IBD.connection();
 
+    // The stay's columns marked taken over, from the reservation's of the same figure.
+    QList<const qv::stays::StayColumn*> taken;
     QStringList columns;
-    for (const auto& [stay, res] : kTakeOver) columns << QLatin1String(res);
+    for (const qv::stays::StayColumn& c : qv::stays::kStayColumns)
+        if (c.takenOver) {
+            taken << &c;
+            columns << QLatin1String(c.reservation);
+        }
     QVariantList values;
     {
         qv::db::Statement st(c, QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
@@ -62,9 +49,8 @@ void DMFrontDesk::takeOverReservation(const QString& reserva) {
     }
     {
         const Quiet quiet(d(), StayTwin::Entrada);
-        int i = 0;
-        for (const auto& [stay, res] : kTakeOver)
-            quietSet(StayTwin::Entrada, QLatin1String(stay), values[i++]);
+        for (int i = 0; i < taken.size(); ++i)
+            quietSet(StayTwin::Entrada, QLatin1String(taken[i]->stay), values[i]);
     }
     recomputeTotals(StayTwin::Entrada);
 
@@ -207,6 +193,21 @@ void DMFrontDesk::bindClosingRules() {
                       QStringLiteral("PCT_CODPACOTE"), QStringLiteral("PCT_NOME")});
     for (const char* exit : {"ENT_DATASAIDA", "ENT_HORASAIDA"})
         f.defineField(QLatin1String(exit)).setRequired(true);
-    f.beforePost = qv::rules::beforeRule(qv::part<DMRegisters>(),
-                                         [this](Dataset&) { TBFechEntrBeforePost(); });
+    DMRegisters& regras = qv::part<DMRegisters>();
+    f.beforePost = qv::rules::beforeRule(regras, [this](Dataset&) { TBFechEntrBeforePost(); });
+    // The check-out's commit: the audit line, the notices and the closing in one commit.
+    f.afterPost = qv::rules::afterRule(regras, [](Dataset& ds) {
+        if (!dm().CtrlUserActive) return;
+        qv::rules::auditLine(lang(QStringLiteral("Gravações foram efetuadas no \"Fechamento de "
+                                                 "Hospedagem\" no código de entrada: ")) +
+                             text(ds, QStringLiteral("ENT_CODENTRADA")) + qv::rules::byUser(true));
+    });
+    f.beforeDelete = qv::rules::beforeRule(regras, [&regras](Dataset& ds) {
+        regras.IniciaRegra(ds);
+        if (!dm().CtrlUserActive) return;
+        qv::rules::auditLine(lang(QStringLiteral("Exclusão efetuada no \"Fechamento de "
+                                                 "Hospedagem\" no código de entrada: ")) +
+                             text(ds, QStringLiteral("ENT_CODENTRADA")) + qv::rules::byUser(true));
+    });
+    f.afterDelete = regras.TBResAfterDeleteHandler();
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "data/StayColumns.h"
 #include "platform/format/Format.h"
 
 namespace qv::frontdesk {
@@ -18,50 +19,45 @@ enum class Kind { Date, Time, Count, Amount };
 struct Column {
     StayField field;
     Kind kind;
-    const char* entrada;
-    const char* fechamento;
-    const char* reserva;
+    const char* stay;  // the open stay's column; the others are its twins in qv::stays
 };
 
 // In the order of StayField.
 constexpr Column kColumns[] = {
-    {StayField::CodPacote, Kind::Count, "ENT_CODPACOTE", "ENT_CODPACOTE", "RES_CODPACOTE"},
-    {StayField::TipoCalculo, Kind::Count, "ENT_TIPOCALCULO", "ENT_TIPOCALCULO", "RES_TIPOCALCULO"},
-    {StayField::DataEntrada, Kind::Date, "ENT_DATAENTRADA", "ENT_DATAENTRADA", "RES_DATAENTRADA"},
-    {StayField::HoraEntrada, Kind::Time, "ENT_HORAENTRADA", "ENT_HORAENTRADA", "RES_HORAENTRADA"},
-    {StayField::DataFim, Kind::Date, "ENT_PREVISAO", "ENT_DATASAIDA", "RES_DATASAIDA"},
-    {StayField::HoraFim, Kind::Time, "ENT_HORAPREVISAO", "ENT_HORASAIDA", "RES_HORAPREVISAO"},
-    {StayField::QtdAdultos, Kind::Count, "ENT_QTDADULTOS", "ENT_QTDADULTOS", "RES_QTDADULTOS"},
-    {StayField::QtdCriancas, Kind::Count, "ENT_QTDCRIANCAS", "ENT_QTDCRIANCAS", "RES_QTDCRIANCAS"},
-    {StayField::QtdPagantes, Kind::Count, "ENT_QTDPAGANTES", "ENT_QTDPAGANTES", "RES_QTDPAGANTES"},
-    {StayField::FormaPagamento, Kind::Count, "ENT_FORMAPAGAMENTO", "ENT_FORMAPAGAMENTO",
-     "RES_FORMAPAGAMENTO"},
-    {StayField::QtdNormal, Kind::Count, "ENT_QTDNORMAL", "ENT_QTDNORMAL", "RES_QTDNORMAL"},
-    {StayField::VlrNormal, Kind::Amount, "ENT_VLRNORMAL", "ENT_VLRNORMAL", "RES_VLRNORMAL"},
-    {StayField::QtdExtra, Kind::Amount, "ENT_QTDEXTRA", "ENT_QTDEXTRA", "RES_QTDEXTRA"},
-    {StayField::VlrExtra, Kind::Amount, "ENT_VLREXTRA", "ENT_VLREXTRA", "RES_VLREXTRA"},
-    {StayField::TotalExtras, Kind::Amount, "ENT_TOTALEXTRAS", "ENT_TOTALEXTRAS", "RES_TOTALEXTRAS"},
-    {StayField::ValorDiaria, Kind::Amount, "ENT_VALORDIARIA", "ENT_VALORDIARIA", "RES_VALORDIARIA"},
-    {StayField::QtdDiaria, Kind::Count, "ENT_QTDDIARIA", "ENT_QTDDIARIA", "RES_QTDDIARIA"},
-    {StayField::TotalDiaria, Kind::Amount, "ENT_TOTALDIARIA", "ENT_TOTALDIARIA", "RES_TOTALDIARIA"},
-    {StayField::PorHora, Kind::Amount, "ENT_PORHORA", "ENT_PORHORA", "RES_PORHORA"},
-    {StayField::QtdHoras, Kind::Count, "ENT_QTDHORAS", "ENT_QTDHORAS", "RES_QTDHORAS"},
-    {StayField::TotalHoras, Kind::Amount, "ENT_TOTALHORAS", "ENT_TOTALHORAS", "RES_TOTALHORAS"},
-    {StayField::PorMinuto, Kind::Amount, "ENT_PORMINUTO", "ENT_PORMINUTO", "RES_PORMINUTO"},
-    {StayField::QtdMinutos, Kind::Count, "ENT_QTDMINUTOS", "ENT_QTDMINUTOS", "RES_QTDMINUTOS"},
-    {StayField::TotalMinutos, Kind::Amount, "ENT_TOTALMINUTOS", "ENT_TOTALMINUTOS",
-     "RES_TOTALMINUTOS"},
-    {StayField::SubTotal, Kind::Amount, "ENT_SUBTOTAL", "ENT_SUBTOTAL", "RES_SUBTOTAL"},
-    {StayField::TotalLigacao, Kind::Amount, "ENT_TOTALLIGACAO", "ENT_TOTALLIGACAO", ""},
-    {StayField::TotalBar, Kind::Amount, "ENT_TOTALBAR", "ENT_TOTALBAR", ""},
-    {StayField::DescAcrescGeral, Kind::Amount, "ENT_DESCACRESCGERAL", "ENT_DESCACRESCGERAL",
-     "RES_DESCACRESC"},
-    {StayField::DescAcresc, Kind::Amount, "ENT_DESCACRESC", "ENT_DESCACRESC", ""},
-    {StayField::PagPend, Kind::Amount, "ENT_PAGPEND", "ENT_PAGPEND", "RES_PAGPEND"},
-    {StayField::PagAdiant, Kind::Amount, "ENT_PAGADIANT", "ENT_PAGADIANT", "RES_PAGADIANT"},
-    {StayField::TotalGeral, Kind::Amount, "ENT_TOTALGERAL", "ENT_TOTALGERAL", "RES_TOTALGERAL"},
-    {StayField::TotalPago, Kind::Amount, "ENT_TOTALPAGO", "ENT_TOTALPAGO", "RES_ADIANTAMENTO"},
-    {StayField::Pendencias, Kind::Amount, "ENT_PENDENCIAS", "ENT_PENDENCIAS", "RES_PENDENCIAS"},
+    {StayField::CodPacote, Kind::Count, "ENT_CODPACOTE"},
+    {StayField::TipoCalculo, Kind::Count, "ENT_TIPOCALCULO"},
+    {StayField::DataEntrada, Kind::Date, "ENT_DATAENTRADA"},
+    {StayField::HoraEntrada, Kind::Time, "ENT_HORAENTRADA"},
+    {StayField::DataFim, Kind::Date, "ENT_PREVISAO"},
+    {StayField::HoraFim, Kind::Time, "ENT_HORAPREVISAO"},
+    {StayField::QtdAdultos, Kind::Count, "ENT_QTDADULTOS"},
+    {StayField::QtdCriancas, Kind::Count, "ENT_QTDCRIANCAS"},
+    {StayField::QtdPagantes, Kind::Count, "ENT_QTDPAGANTES"},
+    {StayField::FormaPagamento, Kind::Count, "ENT_FORMAPAGAMENTO"},
+    {StayField::QtdNormal, Kind::Count, "ENT_QTDNORMAL"},
+    {StayField::VlrNormal, Kind::Amount, "ENT_VLRNORMAL"},
+    {StayField::QtdExtra, Kind::Amount, "ENT_QTDEXTRA"},
+    {StayField::VlrExtra, Kind::Amount, "ENT_VLREXTRA"},
+    {StayField::TotalExtras, Kind::Amount, "ENT_TOTALEXTRAS"},
+    {StayField::ValorDiaria, Kind::Amount, "ENT_VALORDIARIA"},
+    {StayField::QtdDiaria, Kind::Count, "ENT_QTDDIARIA"},
+    {StayField::TotalDiaria, Kind::Amount, "ENT_TOTALDIARIA"},
+    {StayField::PorHora, Kind::Amount, "ENT_PORHORA"},
+    {StayField::QtdHoras, Kind::Count, "ENT_QTDHORAS"},
+    {StayField::TotalHoras, Kind::Amount, "ENT_TOTALHORAS"},
+    {StayField::PorMinuto, Kind::Amount, "ENT_PORMINUTO"},
+    {StayField::QtdMinutos, Kind::Count, "ENT_QTDMINUTOS"},
+    {StayField::TotalMinutos, Kind::Amount, "ENT_TOTALMINUTOS"},
+    {StayField::SubTotal, Kind::Amount, "ENT_SUBTOTAL"},
+    {StayField::TotalLigacao, Kind::Amount, "ENT_TOTALLIGACAO"},
+    {StayField::TotalBar, Kind::Amount, "ENT_TOTALBAR"},
+    {StayField::DescAcrescGeral, Kind::Amount, "ENT_DESCACRESCGERAL"},
+    {StayField::DescAcresc, Kind::Amount, "ENT_DESCACRESC"},
+    {StayField::PagPend, Kind::Amount, "ENT_PAGPEND"},
+    {StayField::PagAdiant, Kind::Amount, "ENT_PAGADIANT"},
+    {StayField::TotalGeral, Kind::Amount, "ENT_TOTALGERAL"},
+    {StayField::TotalPago, Kind::Amount, "ENT_TOTALPAGO"},
+    {StayField::Pendencias, Kind::Amount, "ENT_PENDENCIAS"},
 };
 constexpr bool inFieldOrder() {
     for (std::size_t i = 0; i < std::size(kColumns); ++i)
@@ -69,6 +65,12 @@ constexpr bool inFieldOrder() {
     return std::size(kColumns) == std::size_t(kStayFieldCount);
 }
 static_assert(inFieldOrder());
+constexpr bool inStayColumns() {
+    for (const Column& c : kColumns)
+        if (stays::findStayColumn(c.stay) == std::end(stays::kStayColumns)) return false;
+    return true;
+}
+static_assert(inStayColumns());
 
 const Column& columnOf(StayField f) {
     return kColumns[std::size_t(f)];
@@ -136,14 +138,14 @@ void normalise(StayRecord& r, const StayTotalsInput& in) {
 }  // namespace
 
 QString stayColumn(StayTwin twin, StayField field) {
-    const Column& c = columnOf(field);
+    const stays::StayColumn& c = *stays::findStayColumn(columnOf(field).stay);
     switch (twin) {
         case StayTwin::Entrada:
-            return QLatin1String(c.entrada);
+            return QLatin1String(c.stay);
         case StayTwin::Fechamento:
-            return QLatin1String(c.fechamento);
+            return QLatin1String(c.closing);
         case StayTwin::Reserva:
-            return QLatin1String(c.reserva);
+            return QLatin1String(c.reservation);
     }
     return {};
 }

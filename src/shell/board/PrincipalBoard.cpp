@@ -30,6 +30,7 @@
 #include <unordered_map>
 
 #include "data/board/BoardEvents.h"
+#include "data/board/BoardRow.h"
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
 
@@ -93,19 +94,14 @@ public:
     }
 };
 
-// The small icons: prefix, visible flag, hint field, custom holder.
+// The small icons: prefix, custom holder (their hints and whether they show: kTileHints).
 struct IconDef {
     const char* prefix;
-    const char* visible;
-    const char* hint;
     const char* holder;
 };
 const IconDef kIcons[] = {
-    {"ImageRes", "ImageResVisible", "ImageResHint", "ImgRes"},
-    {"ImageDate", "ImageDateVisible", "ImageDateHint", "ImgData"},
-    {"ImageTime", "ImageTimeVisible", "ImageTimeHint", "ImgTime"},
-    {"ImageHosps", "ImageHospsVisible", "ImageHosps.Hint", "ImgHosps"},
-    {"ImageHosp", "ImageHospVisible", "ImageHospHint", "ImgHosp"},
+    {"ImageRes", "ImgRes"},     {"ImageDate", "ImgData"}, {"ImageTime", "ImgTime"},
+    {"ImageHosps", "ImgHosps"}, {"ImageHosp", "ImgHosp"},
 };
 
 QString roomHolder(int picture) {
@@ -561,16 +557,14 @@ void PrincipalBoard::preencheTile(const TileFields& f, QFrame* frame, int row, b
     auto child = [&](const char* prefix) { return tile->part(prefix); };
 
     if (QLabel* l = child("DBApart")) l->setText(value("APA_APARTAMENTO").toString());
-    if (QLabel* l = child("DBCateg")) {
-        l->setText(value("CAT_CATEGORIA").toString());
-        l->setToolTip(value("DBCategHint").toString());
-    }
-    if (QLabel* l = child("Hospede")) {
-        l->setText(value("HospedeCaption").toString());
-        l->setToolTip(value("HospedeHint").toString());
-    }
+    for (const qv::board::TileHint& h : qv::board::kTileHints)
+        if (QLabel* l = child(h.part)) {
+            l->setToolTip(value(h.hint).toString());
+            if (h.visible) l->setVisible(value(h.visible).toBool());
+        }
+    if (QLabel* l = child("DBCateg")) l->setText(value("CAT_CATEGORIA").toString());
+    if (QLabel* l = child("Hospede")) l->setText(value("HospedeCaption").toString());
     if (QLabel* l = child("Image")) {
-        l->setToolTip(value("ImageHint").toString());
         const QVariant pic = value("ImagePicture");
         if (!pic.isNull()) {
             const int n = pic.toInt();
@@ -579,8 +573,6 @@ void PrincipalBoard::preencheTile(const TileFields& f, QFrame* frame, int row, b
         }
     }
     if (QLabel* l = child("ImageBlock")) {
-        l->setVisible(value("ImageBlockVisible").toBool());
-        l->setToolTip(value("ImageBlockHint").toString());
         const QVariant pic = value("ImageBlockPicture");
         if (!pic.isNull()) {
             const int n = pic.toInt();
@@ -591,8 +583,6 @@ void PrincipalBoard::preencheTile(const TileFields& f, QFrame* frame, int row, b
     for (const IconDef& i : kIcons) {
         QLabel* l = child(i.prefix);
         if (!l) continue;
-        l->setVisible(value(i.visible).toBool());
-        l->setToolTip(value(i.hint).toString());
         if (reload) carregaImagem(l, QLatin1String(i.prefix), QLatin1String(i.holder));
     }
 }

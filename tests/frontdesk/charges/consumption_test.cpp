@@ -4,6 +4,7 @@
 #include <memory>
 #include <random>
 
+#include "data/registers/DMRegisters.h"
 #include "finance/DMFinance.h"
 #include "finance/FinanceFixture.h"
 #include "finance/LedgerCheck.h"
@@ -128,6 +129,39 @@ TEST_F(Consumo, ALineCarriesItsExit) {
     EXPECT_DOUBLE_EQ(saldo("0000000000002"), 20);
     EXPECT_DOUBLE_EQ(estoqueAtual("000002"), 20);
     EXPECT_FALSE(dm.IBD.inTransaction());
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+// A line's save commits through the front desk's own binding: the registers' rules bound again
+// after it (the data module's binding order turned round) leave the line, its exit, its stay's
+// totals, its audit line and its commit whole; a call's save too.
+TEST_F(Consumo, ALineCommitsThroughItsOwnBindingWhateverBindsAfter) {
+    qv::part<DMRegisters>().BindRegisterRules();
+    ASSERT_TRUE(newLine("000001", 2));
+    EXPECT_FALSE(dm.IBD.inTransaction());
+    EXPECT_EQ(exits(1), QStringList{u8("0000000000001/Saida/Automática/2")});
+    EXPECT_DOUBLE_EQ(stayValue("ENT_TOTALBAR"), 9);
+    EXPECT_TRUE(log.contains(u8("1:Gravações foram efetuadas no cadastro de \"Consumo\" no "
+                                "código de entrada: 000001") +
+                             suffix()));
+
+    Dataset& l = dm.TBLig;
+    l.open();
+    l.append();
+    l.field(u8("LIG_MINFALADO")).setAsFloat(4);
+    l.field(u8("LIG_MINVALOR")).setAsFloat(1.5);
+    ASSERT_TRUE(save(l));
+    EXPECT_FALSE(dm.IBD.inTransaction());
+    EXPECT_DOUBLE_EQ(stayValue("ENT_TOTALLIGACAO"), 6);
+    EXPECT_TRUE(log.contains(u8("1:Gravações foram efetuadas no cadastro de \"Ligações "
+                                "Telefônicas\" no código de entrada: 000001") +
+                             suffix()));
+    l.remove();
+    EXPECT_FALSE(dm.IBD.inTransaction());
+    EXPECT_DOUBLE_EQ(stayValue("ENT_TOTALLIGACAO"), 0);
+    EXPECT_TRUE(log.contains(u8("1:Exclusão efetuada no cadastro de \"Ligações Telefônicas\" no "
+                                "código de entrada: 000001") +
+                             suffix()));
     EXPECT_TRUE(messages().isEmpty());
 }
 
@@ -390,8 +424,8 @@ TEST_F(Consumo, TwoWorkstationsNumberTheirLinesAndCallsApart) {
                            "BAR_DATA, BAR_QUANTIDADE, BAR_VALORUNITARIO, BAR_VALORTOTAL) VALUES "
                            "(?, '000001', '000001', '2026-04-05', ?, 4.5, ?)"),
                         {linha, q, q * 4.5});
-                charges::followLine(*c, {linha, u8("000001"), QDate(2026, 4, 5), q},
-                                    qv::stock::BarEdit(), true);
+                charges::exitFollowsLine(*c, {linha, u8("000001"), QDate(2026, 4, 5), q},
+                                         qv::stock::BarEdit(), true);
                 const qint64 ligacao = charges::nextNumber(*c, LineKind::Ligacoes);
                 c->exec(u8("INSERT INTO LIGACAO (LIG_CONTROLE, LIG_CODENTRADA, LIG_MINFALADO,"
                            " LIG_MINVALOR, LIG_TOTAL) VALUES (?, '000001', 1, 1, 1)"),
