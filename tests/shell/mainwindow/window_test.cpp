@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -17,6 +18,7 @@
 #include "MainWindowFixture.h"
 #include "shell/main_window/AjustaGrid.h"
 #include "shell/main_window/FormShells.h"
+#include "support/TestEnv.h"
 #include "ui/MainWindowLink.h"
 
 using mwtest::MainWindowTest;
@@ -350,6 +352,12 @@ TEST_F(Window, TheRealProbeCountsTheWindowsOpenOverTheMainWindow) {
 // client size it was designed for, with every button of the bars whole inside it and its caption
 // readable, the refresh button showing too.
 TEST_F(Window, ItResizesToTheDesignedClientOfAnEightHundredBySixHundredScreen) {
+    // The captions are measured in the tests' own font, whatever fonts the machine has.
+    const QFont before = QApplication::font();
+    QFont fixture(qvtest::fixtureFont());
+    fixture.setPointSizeF(before.pointSizeF());
+    QApplication::setFont(fixture);
+    const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
     mostra();
     w->SetAtualizaInfApartVisivel(true);
     w->resize(790, 538 + w->MainMenu->height());
