@@ -62,11 +62,16 @@ void searchKeys(qv::db::Connection& c) {
             if (!hasColumn(c, d.table, d.keyColumn) || hasIndex(c, d.oldIndex) || !marked) {
                 qv::db::Transaction conversion(c);
                 c.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteIdent(d.oldIndex)));
-                if (!hasColumn(c, d.table, d.keyColumn))
+                const bool added = !hasColumn(c, d.table, d.keyColumn);
+                if (added)
                     c.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 VARCHAR(160)").arg(t, key));
                 c.exec(marksStale);
-                c.exec(QStringLiteral(
-                           "UPDATE %1 SET %2 = QV_SEARCHKEY(%3) WHERE %2 IS NOT QV_SEARCHKEY(%3)")
+                // A column just added is empty: every named row takes its key, each computed once.
+                c.exec((added
+                            ? QStringLiteral("UPDATE %1 SET %2 = QV_SEARCHKEY(%3) WHERE %3 IS NOT "
+                                             "NULL")
+                            : QStringLiteral("UPDATE %1 SET %2 = QV_SEARCHKEY(%3) WHERE %2 IS NOT "
+                                             "QV_SEARCHKEY(%3)"))
                            .arg(t, key, col));
                 conversion.commit();
             } else if (!c.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NULL AND %3 IS NOT "

@@ -184,6 +184,10 @@ QList<IndexDef> indexDefs() {
     return {
         plain("QV_HOSPEDE_BUSCA", "HOSPEDE", {QStringLiteral("HOS_BUSCA")}),
         plain("QV_ACADCLIE_BUSCA", "ACADCLIE", {QStringLiteral("NOME_BUSCA")}),
+        // The search windows' country and state tabs are read from these alone, never from
+        // every guest's whole row.
+        plain("QV_HOSPEDE_PAIS", "HOSPEDE", {QStringLiteral("HOS_PAIS")}),
+        plain("QV_HOSPEDE_ESTADO", "HOSPEDE", {QStringLiteral("HOS_ESTADO")}),
         numericCode("QV_HOSPEDE_CODIGO", "HOSPEDE", "HOS_CODHOSPEDE"),
         plain(kGuestNameByCodeIndex, "HOSPEDE",
               {QStringLiteral("HOS_CODHOSPEDE"), QStringLiteral("HOS_HOSPEDE")}),

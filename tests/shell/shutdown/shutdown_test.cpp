@@ -15,6 +15,7 @@
 #include "platform/system/Paths.h"
 #include "shell/Shutdown.h"
 #include "shell/mainwindow/MainWindowFixture.h"
+#include "ui/LangTable.h"
 
 using mwtest::MainWindowTest;
 
@@ -299,10 +300,17 @@ public:
     }
 };
 
-}  // namespace
+// The close with no folder for the archives, in the language the program started in: the exit
+// question, the language question where it is asked and the failed backup's message are told in
+// it before the end, the last while the close watchdog runs.
+struct BackupFalho {
+    const char* sair;
+    const char* idioma;  // the language question; null: not asked
+    const char* antes;   // the message before the folder's name
+    const char* depois;
+};
 
-TEST_F(Shutdown, AFailedExitBackupIsToldBeforeTheEndWhileTheCloseWatchdogRuns) {
-    mostra();
+void confereBackupFalho(THOTELJanelaMenuPrincipal* w, int& encerrado, const BackupFalho& caso) {
     // A phrase met for the first time leaves the dictionary unsaved: the close asks to save it.
     Componentes().CadastraLang(QStringLiteral("Frase que o dicionário ainda não tem"));
     // A file stands where the folder of the archives should be: no archive can be written.
@@ -321,18 +329,46 @@ TEST_F(Shutdown, AFailedExitBackupIsToldBeforeTheEndWhileTheCloseWatchdogRuns) {
         toldBeforeTheEnd = host.messagesShown();
     };
     host.answerMessage(mrYes);
-    host.answerMessage(mrNo);
+    if (caso.idioma) host.answerMessage(mrNo);
     host.answerMessage(mrOk);
     w->close();
-    const QString told =
-        QStringLiteral("A cópia de segurança automática do banco de dados não foi gravada em '") +
-        backups +
-        QStringLiteral("', verifique o espaço livre no disco e a permissão de gravação da pasta.");
-    EXPECT_EQ(toldBeforeTheEnd, (QStringList{kSair, kIdioma, told}));
-    EXPECT_EQ(host.watched, (std::vector<bool>{false, false, true}));
+    const QString told = QString::fromUtf8(caso.antes) + QLatin1Char('\'') + backups +
+                         QLatin1Char('\'') + QString::fromUtf8(caso.depois);
+    QStringList expected{QString::fromUtf8(caso.sair)};
+    std::vector<bool> watched{false};
+    if (caso.idioma) {
+        expected << QString::fromUtf8(caso.idioma);
+        watched.push_back(false);
+    }
+    expected << told;
+    watched.push_back(true);
+    EXPECT_EQ(toldBeforeTheEnd, expected);
+    EXPECT_EQ(host.watched, watched);
     EXPECT_EQ(encerrado, 1);
     EXPECT_EQ(host.pendingAnswers(), 0);
     qv::dlg::setHost(std::move(previous));
+}
+
+}  // namespace
+
+TEST_F(Shutdown, AFailedExitBackupIsToldBeforeTheEndWhileTheCloseWatchdogRuns) {
+    mostra();
+    confereBackupFalho(w, encerrado,
+                       {"Deseja realmente sair do programa 'Quarvel'?",
+                        "Deseja gravar as configurações de idioma?",
+                        "A cópia de segurança automática do banco de dados não foi gravada em ",
+                        ", verifique o espaço livre no disco e a permissão de gravação da pasta."});
+}
+
+TEST_F(Shutdown, AFailedExitBackupIsToldInEnglishWhenEnglishIsApplied) {
+    mwtest::setting(QStringLiteral("Lang"), QString());
+    inicia();
+    ASSERT_EQ(Componentes().LangPadrao, qv::ui::kLangEn);
+    mostra();
+    confereBackupFalho(w, encerrado,
+                       {"Do you really want to exit the program 'Quarvel'?", nullptr,
+                        "The automatic backup of the database was not written to ",
+                        ", check the free disk space and the write permission of the folder."});
 }
 
 // ---------------------------------------------------------------- the close, as a process

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -9,7 +10,10 @@
 #include <QIcon>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "platform/archive/Zip.h"
@@ -216,4 +220,77 @@ TEST(Start, TheDataFolderIsTightenedAtStart) {
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
     EXPECT_GE(files, 4);  // the layout, the database, the station file, the backup
     EXPECT_TRUE(qvtest::dialogs().messagesShown().isEmpty());
+}
+
+// ---------------------------------------------------------------- a folder that cannot be
+// tightened
+
+// The start of a workstation on the data folder and settings the parent names, which prints what
+// the start told and ends (run by TheFilesItCannotTightenAreToldOnce).
+TEST(DISABLED_StartChild, Run) {
+    qv::sys::Paths::setDataDir(qEnvironmentVariable("QV_START_DATA"));
+    qv::sys::Paths::setSettingsFile(qEnvironmentVariable("QV_START_SETTINGS"));
+    qvtest::dialogs().allowUnanswered(true);
+    {
+        TStart s;
+        ASSERT_EQ(qv::start::RunStart(s), StartResult::MainWindow);
+        for (const QString& m : qvtest::dialogs().messagesShown())
+            std::printf("told: %s\n", qPrintable(m));
+        std::fflush(stdout);
+    }
+    std::_Exit(0);
+}
+
+// Files of another user in the data folder, which no owner of the folder can narrow (the start
+// runs in a user namespace of its own where that user is nobody it may act for): the start goes
+// on and tells it once, naming a folder that holds one, however many there are.
+TEST(Start, TheFilesItCannotTightenAreToldOnce) {
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+        GTEST_SKIP() << "needs root to give a file to another user, and unshare";
+    useRawKey();
+    const QString data = qvtest::dataDir();
+    QStringList alheios;
+    for (const char* dir : {"/Docs", "/Outros"}) {
+        ASSERT_TRUE(QDir(data).mkpath(data + QLatin1String(dir)));
+        const QString f = data + QLatin1String(dir) + QStringLiteral("/alheio.dft");
+        {
+            QFile file(f);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0644), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(f).constData(), 12345, 12345), 0);
+        alheios << f;
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QV_START_DATA"), data);
+    env.insert(QStringLiteral("QV_START_SETTINGS"), qv::sys::Paths::settingsFile());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("unshare"),
+            {QStringLiteral("-r"), QCoreApplication::applicationFilePath(),
+             QStringLiteral("--gtest_filter=DISABLED_StartChild.Run"),
+             QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    ASSERT_EQ(p.exitCode(), 0) << qPrintable(out) << p.readAllStandardError().constData();
+    QStringList told;
+    for (const QString& line : out.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("told: "))) told << line.mid(6);
+    ASSERT_EQ(told.size(), 1) << qPrintable(told.join(QLatin1Char('\n')));
+    // In English, the language of a machine with no saved choice.
+    EXPECT_TRUE(told.front().contains(QStringLiteral("could not be restricted to your user")))
+        << qPrintable(told.front());
+    EXPECT_TRUE(told.front().contains(data + QStringLiteral("/Docs")) ||
+                told.front().contains(data + QStringLiteral("/Outros")))
+        << qPrintable(told.front());
+    for (const QString& f : alheios) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(f).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u) << "another user's file is left as it was";
+    }
+    // What the start could narrow, it did: the folder is its owner's only.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(data).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }

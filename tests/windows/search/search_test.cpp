@@ -734,3 +734,17 @@ TEST_F(Busca, TheLetterTabUsesTheNameIndex) {
     while (st.step()) plan += st.value(3).toString() + u8("\n");
     EXPECT_TRUE(plan.contains(u8("QV_HOSPEDE_BUSCA"))) << plan.toStdString();
 }
+
+// The window's country and state tabs are read from an index each, not from the guests' rows.
+TEST_F(Busca, TheTabListsAreReadFromTheirIndexes) {
+    qv::search::Criteria guests;
+    guests.kind = qv::search::Kind::Guests;
+    for (const auto& [q, index] :
+         {std::pair{qv::search::countryList(), "COVERING INDEX QV_HOSPEDE_PAIS"},
+          std::pair{qv::search::stateList(guests), "COVERING INDEX QV_HOSPEDE_ESTADO"}}) {
+        qv::db::Statement st(conn(), u8("EXPLAIN QUERY PLAN ") + q.text);
+        QString plan;
+        while (st.step()) plan += st.value(3).toString() + u8("\n");
+        EXPECT_TRUE(plan.contains(QLatin1String(index))) << plan.toStdString();
+    }
+}
