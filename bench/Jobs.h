@@ -44,6 +44,9 @@ void boardJobs(Runner& run, const DataShape& shape);
 void numberingJobs(Runner& run, const QList<int>& sizes);
 // Start-up to the main window on a hotel's file against an empty database's.
 void startJobs(Runner& run, const DataShape& shape);
+// The start that converts an older file's guests to search key columns, against the start of
+// the same file once converted.
+void keyConversionJobs(Runner& run, const DataShape& shape);
 
 // Workstations, each a process of this program, saving guests and rooms through the register
 // rules on one file with their notice poll on, for `seconds`; what failed, was told or was lost.

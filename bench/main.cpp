@@ -1,6 +1,7 @@
 // quarvel_bench: the program's data layer against the bare engine on the same encrypted files.
 // Usage: quarvel_bench [--runs N]
-//                      [--jobs guests,desk,board,start,checkin,numbering,linecost,desks,stations]
+//                      [--jobs
+//                      guests,desk,board,start,keys,checkin,numbering,linecost,desks,stations]
 //                      [--guests 1000,10000,100000] [--desk 1000,10000,100000] [--rooms 200]
 //                      [--stays 50000] [--lines 1000,10000,100000] [--desks 6,10]
 //                      [--board-rooms 200,1000] [--stations 6] [--seconds 90]
@@ -136,6 +137,10 @@ int main(int argc, char** argv) {
                 bench::boardJobs(runner, bench::DataShape{boardGuests, rooms, stays});
         if (jobs.contains(QStringLiteral("start")))
             bench::startJobs(
+                runner,
+                bench::DataShape{boardGuests, args.value(QStringLiteral("rooms")).toInt(), stays});
+        if (jobs.contains(QStringLiteral("keys")))
+            bench::keyConversionJobs(
                 runner,
                 bench::DataShape{boardGuests, args.value(QStringLiteral("rooms")).toInt(), stays});
         if (jobs.contains(QStringLiteral("linecost")))
