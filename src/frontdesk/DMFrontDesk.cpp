@@ -11,7 +11,6 @@ using qv::frontdesk::StayTwin;
 DMFrontDesk::DMFrontDesk() : Part(this), m_d(new Private) {}
 
 DMFrontDesk::~DMFrontDesk() {
-    dropCharges(m_charges);
     delete m_d;
 }
 

@@ -10,7 +10,7 @@
 // other way to do either.
 namespace qv::finance {
 
-// The consumption rules (DMFrontDesk::OperBar, reached through qv::stock::lineFollowsExit): the
+// The consumption rules (DeskCharges::OperBar, reached through qv::stock::lineFollowsExit): the
 // line whose BAR_CONTROLE is an automatic exit's follows
 // that exit when the stock window changes or deletes it: deleted, or given the exit's quantity
 // (unrounded) with its value, and its stay's consumption total stored again. Runs inside the
@@ -24,7 +24,7 @@ protected:
     virtual ~ConsumptionLink() = default;
 };
 
-// The stay's totals (DMFrontDesk::StoreBarTotal): an open stay's totals stored again from its
+// The stay's totals (DeskCharges::StoreBarTotal): an open stay's totals stored again from its
 // lines through the totals engine, inside the caller's transaction; a closed stay keeps its
 // billed totals. The products' rules call it for the stays whose lines a deleted product took.
 class StayBarTotal : public qv::Part<StayBarTotal> {

@@ -109,42 +109,50 @@ void qv::frontdesk::charges::exitFollowsLine(qv::db::Connection& c,
 // The stock side's doors, installed while the front desk exists.
 class ChargeDoors : public qv::finance::ConsumptionLink, public qv::finance::StayBarTotal {
 public:
-    explicit ChargeDoors(DMFrontDesk& desk) : m_desk(desk) {}
+    explicit ChargeDoors(DeskCharges& desk) : m_desk(desk) {}
     void OperBar(qint64 barControle, double quantidade, bool excluir) override {
         m_desk.OperBar(barControle, quantidade, excluir);
     }
     void StoreBarTotal(const QString& stay) override { m_desk.StoreBarTotal(stay); }
 
 private:
-    DMFrontDesk& m_desk;
+    DeskCharges& m_desk;
 };
 
-struct DMFrontDesk::Charges {
+struct DeskCharges::Charges {
     std::optional<bool> advances;
     bool inserting = false;  // the line being posted is new
     QString deletedStay;     // the stay of the line being deleted
     std::unique_ptr<ChargeDoors> doors;
 };
 
-void DMFrontDesk::dropCharges(Charges* c) {
-    delete c;
+DeskCharges::~DeskCharges() {
+    delete m_charges;
 }
 
-BarEdit& DMFrontDesk::barEdit() {
+DMFrontDesk& DeskCharges::desk() {
+    return static_cast<DMFrontDesk&>(*this);
+}
+
+const DMFrontDesk& DeskCharges::desk() const {
+    return static_cast<const DMFrontDesk&>(*this);
+}
+
+BarEdit& DeskCharges::barEdit() {
     return qv::part<DMFinance>().barEdit();
 }
 
-QString DMFrontDesk::chargeStay() const {
-    const QString ctx = RetornaTipoCheck();
+QString DeskCharges::chargeStay() const {
+    const QString ctx = desk().RetornaTipoCheck();
     if (ctx == QLatin1String("fechamento"))
         return dm().TBFechEntr.field(QStringLiteral("ENT_CODENTRADA")).asString();
-    if (ctx == QLatin1String("entrada")) return linkCode(StayTwin::Entrada);
+    if (ctx == QLatin1String("entrada")) return desk().linkCode(StayTwin::Entrada);
     if (dm().TBEntr.active() || dm().TBFechEntr.active()) return {};
-    const auto room = boardRoom();
+    const auto room = desk().boardRoom();
     return room ? room->stay : QString();
 }
 
-QString DMFrontDesk::stayChangedMessage(ledger::StayState now) {
+QString DeskCharges::stayChangedMessage(ledger::StayState now) {
     switch (now) {
         case ledger::StayState::Closed:
             return lang(QStringLiteral("Esta hospedagem foi encerrada em outra estação."));
@@ -158,8 +166,8 @@ QString DMFrontDesk::stayChangedMessage(ledger::StayState now) {
     return {};
 }
 
-std::optional<DMFrontDesk::StayAsRead> DMFrontDesk::stayAsRead() const {
-    const QString ctx = RetornaTipoCheck();
+std::optional<DeskCharges::StayAsRead> DeskCharges::stayAsRead() const {
+    const QString ctx = desk().RetornaTipoCheck();
     const auto old = [](const Dataset& ds, const char* column) {
         return ds.field(QLatin1String(column)).oldValue();
     };
@@ -176,12 +184,12 @@ std::optional<DMFrontDesk::StayAsRead> DMFrontDesk::stayAsRead() const {
                           old(e, "ENT_CODAPARTAMENTO").toString()};
     }
     if (!ctx.isEmpty()) return std::nullopt;
-    const auto room = boardRoom();
+    const auto room = desk().boardRoom();
     if (!room || room->stay.isEmpty()) return std::nullopt;
     return StayAsRead{room->stay, true, room->room};
 }
 
-void DMFrontDesk::checkStayAsRead(Dataset& ds, const QString& stay) {
+void DeskCharges::checkStayAsRead(Dataset& ds, const QString& stay) {
     if (!savedStay(stay)) return;
     const std::optional<StayAsRead> read = stayAsRead();
     // A line of another stay than the window's: only that it still exists open or closed.
@@ -199,7 +207,7 @@ void DMFrontDesk::checkStayAsRead(Dataset& ds, const QString& stay) {
     qv::db::abort();
 }
 
-void DMFrontDesk::storeLineTotals(const QString& stay) {
+void DeskCharges::storeLineTotals(const QString& stay) {
     if (!savedStay(stay)) return;
     const QDateTime now = qv::sys::Clock::now();
     const auto out = ledger::storeStayTotals(
@@ -207,7 +215,7 @@ void DMFrontDesk::storeLineTotals(const QString& stay) {
     if (!out || out->changed.isEmpty()) return;
     // This workstation's own windows on the stay take what was stored.
     for (const StayTwin twin : {StayTwin::Entrada, StayTwin::Fechamento}) {
-        Dataset& ds = dataset(twin);
+        Dataset& ds = desk().dataset(twin);
         if (!ds.active() || ds.isEmpty() || ds.state() == DataSetState::Insert ||
             ds.field(QStringLiteral("ENT_CODENTRADA")).oldValue().toString() != stay)
             continue;
@@ -216,15 +224,15 @@ void DMFrontDesk::storeLineTotals(const QString& stay) {
                                     : StayTwin::Fechamento;
         const bool editing = ds.isEditing();
         {
-            const internal::Quiet quiet(d(), twin);
+            const internal::Quiet quiet(desk().d(), twin);
             for (const StayField f : out->changed)
                 ds.adoptStored(stayColumn(stored, f), out->record.variant(f));
         }
-        if (editing) recomputeTotals(twin);
+        if (editing) desk().recomputeTotals(twin);
     }
 }
 
-void DMFrontDesk::deletedLineTotals(Dataset& ds) {
+void DeskCharges::deletedLineTotals(Dataset& ds) {
     const QString stay = std::exchange(m_charges->deletedStay, QString());
     try {
         storeLineTotals(stay);
@@ -241,7 +249,7 @@ void DMFrontDesk::deletedLineTotals(Dataset& ds) {
 // ------------------------------------------------------------------------------------------
 // calls
 
-void DMFrontDesk::callAudit(const QString& stay, bool deleted) {
+void DeskCharges::callAudit(const QString& stay, bool deleted) {
     if (!dm().CtrlUserActive) return;
     auditLine(lang(deleted ? QStringLiteral("Exclusão efetuada no cadastro de \"Ligações "
                                             "Telefônicas\" no código de entrada: ")
@@ -250,14 +258,14 @@ void DMFrontDesk::callAudit(const QString& stay, bool deleted) {
               stay + byUser(true));
 }
 
-void DMFrontDesk::TBLigNewRecord() {
+void DeskCharges::TBLigNewRecord() {
     Dataset& l = dm().TBLig;
     const QDateTime now = qv::sys::Clock::now();
     l.field(QStringLiteral("LIG_DATALIGACAO")).setAsDate(now.date());
     l.field(QStringLiteral("LIG_HORALIGACAO")).setAsTime(now.time());
 }
 
-void DMFrontDesk::TBLigLIG_MINFALADOChange() {
+void DeskCharges::TBLigLIG_MINFALADOChange() {
     Dataset& l = dm().TBLig;
     const Field& minutos = l.field(QStringLiteral("LIG_MINFALADO"));
     const Field& valor = l.field(QStringLiteral("LIG_MINVALOR"));
@@ -266,7 +274,7 @@ void DMFrontDesk::TBLigLIG_MINFALADOChange() {
                     (minutos.isNull() ? 0.0 : minutos.asFloat()));
 }
 
-void DMFrontDesk::DsTBLigUpdateData() {
+void DeskCharges::DsTBLigUpdateData() {
     Dataset& l = dm().TBLig;
     if (!l.isEditing()) return;
     Field& minutos = l.field(QStringLiteral("LIG_MINFALADO"));
@@ -283,7 +291,7 @@ void DMFrontDesk::DsTBLigUpdateData() {
     }
 }
 
-void DMFrontDesk::TBLigBeforePost() {
+void DeskCharges::TBLigBeforePost() {
     Dataset& l = dm().TBLig;
     DsTBLigUpdateData();
     regras().IniciaRegra(l);
@@ -300,13 +308,13 @@ void DMFrontDesk::TBLigBeforePost() {
 // ------------------------------------------------------------------------------------------
 // consumption
 
-void DMFrontDesk::TBBarBAR_CODPRODUTOChange() {
+void DeskCharges::TBBarBAR_CODPRODUTOChange() {
     Dataset& b = dm().TBBar;
     const QString product = b.field(kBarProduto).asString();
     if (const auto price = salePrice(product)) b.field(kBarUnitario).setAsFloat(*price);
 }
 
-void DMFrontDesk::TBBarBAR_QUANTIDADEChange() {
+void DeskCharges::TBBarBAR_QUANTIDADEChange() {
     Dataset& b = dm().TBBar;
     if (empty(b.field(kBarProduto))) return;
     const Field& q = b.field(kBarQuantidade);
@@ -316,7 +324,7 @@ void DMFrontDesk::TBBarBAR_QUANTIDADEChange() {
                                   (q.isNull() ? 0.0 : q.asFloat()));
 }
 
-void DMFrontDesk::TBBarCalcFields(Dataset& ds) {
+void DeskCharges::TBBarCalcFields(Dataset& ds) {
     if (!ds.isEditing()) return;
     const QString product = ds.field(kBarProduto).asString();
     if (product.isEmpty()) return;
@@ -329,7 +337,7 @@ void DMFrontDesk::TBBarCalcFields(Dataset& ds) {
         .setAsFloat(now.forecast(product, stock.toDouble(), q.isNull() ? 0.0 : q.asFloat()));
 }
 
-void DMFrontDesk::DsTBBarUpdateData() {
+void DeskCharges::DsTBBarUpdateData() {
     Dataset& b = dm().TBBar;
     const QString product = b.field(kBarProduto).asString();
     if (!product.isEmpty() &&
@@ -339,7 +347,7 @@ void DMFrontDesk::DsTBBarUpdateData() {
     if (!SelProdEntr()) qv::db::abort();
 }
 
-bool DMFrontDesk::SelProdEntr() {
+bool DeskCharges::SelProdEntr() {
     Dataset& b = dm().TBBar;
     Dataset& produtos = dm().TBProd;
     qv::db::OpenScope scope({&produtos}, qv::db::OpenScope::Mode::Restore);
@@ -353,18 +361,18 @@ bool DMFrontDesk::SelProdEntr() {
     return false;
 }
 
-void DMFrontDesk::TBBarBeforeEdit() {
+void DeskCharges::TBBarBeforeEdit() {
     Dataset& b = dm().TBBar;
     if (barEdit().fromStock()) return;
     barEdit().begin(BarEdit::Side::Line, b.field(kBarProduto).asString(),
                     b.field(kBarQuantidade).asFloat());
 }
 
-void DMFrontDesk::TBBarBeforeCancel() {
+void DeskCharges::TBBarBeforeCancel() {
     if (!barEdit().fromStock()) barEdit().clear();
 }
 
-void DMFrontDesk::TBBarBeforePost() {
+void DeskCharges::TBBarBeforePost() {
     Dataset& b = dm().TBBar;
     DsTBBarUpdateData();
     Field& data = b.field(QStringLiteral("BAR_DATA"));
@@ -388,7 +396,7 @@ void DMFrontDesk::TBBarBeforePost() {
 }
 
 // After the line is written, inside its transaction: its exit, the stay's totals, the audit line.
-void DMFrontDesk::TBBarAfterPost() {
+void DeskCharges::TBBarAfterPost() {
     BarEdit& edit = barEdit();
     if (!edit.fromStock()) {
         charges::exitFollowsLine(connection(), exitOf(dm().TBBar), edit, m_charges->inserting);
@@ -404,7 +412,7 @@ void DMFrontDesk::TBBarAfterPost() {
             stay + byUser(true));
 }
 
-void DMFrontDesk::TBBarBeforeDelete() {
+void DeskCharges::TBBarBeforeDelete() {
     Dataset& b = dm().TBBar;
     regras().IniciaRegra(b);
     checkStayAsRead(b, b.field(kBarEntrada).asString());
@@ -416,7 +424,7 @@ void DMFrontDesk::TBBarBeforeDelete() {
                   b.field(kBarEntrada).asString() + byUser(true));
 }
 
-void DMFrontDesk::OperEstoq(ExitOp operacao) {
+void DeskCharges::OperEstoq(ExitOp operacao) {
     qv::db::Connection& c = connection();
     const qv::stock::ConsumptionExit exit = exitOf(dm().TBBar);
     switch (operacao) {
@@ -432,7 +440,7 @@ void DMFrontDesk::OperEstoq(ExitOp operacao) {
     }
 }
 
-void DMFrontDesk::OperBar(qint64 barControle, double quantidade, bool excluir) {
+void DeskCharges::OperBar(qint64 barControle, double quantidade, bool excluir) {
     qv::db::Connection& c = connection();
     qv::db::Statement st(c, QStringLiteral("SELECT BAR_CODENTRADA, BAR_CODPRODUTO, BAR_QUANTIDADE,"
                                            " COALESCE(BAR_VALORUNITARIO, 0) FROM BAR"
@@ -461,7 +469,7 @@ void DMFrontDesk::OperBar(qint64 barControle, double quantidade, bool excluir) {
     if (b.active() && !b.isEditing()) b.refresh();
 }
 
-void DMFrontDesk::StoreBarTotal(const QString& stay) {
+void DeskCharges::StoreBarTotal(const QString& stay) {
     // From the stock side a closed stay keeps its billed totals.
     if (ledger::stayState(connection(), stay) == ledger::StayState::Closed) return;
     storeLineTotals(stay);
@@ -472,30 +480,30 @@ void DMFrontDesk::StoreBarTotal(const QString& stay) {
 // ------------------------------------------------------------------------------------------
 // surcharges, discounts, pending items and advances
 
-void DMFrontDesk::setPagPendList(std::optional<bool> advances) {
+void DeskCharges::setPagPendList(std::optional<bool> advances) {
     m_charges->advances = advances;
 }
 
-std::optional<bool> DMFrontDesk::pagPendList() const {
+std::optional<bool> DeskCharges::pagPendList() const {
     return m_charges->advances;
 }
 
-void DMFrontDesk::lineOwner(Dataset& ds) {
-    const auto twin = twinOfContext();
+void DeskCharges::lineOwner(Dataset& ds) {
+    const auto twin = desk().twinOfContext();
     if (!twin) return;
     const QString code = *twin == StayTwin::Fechamento
                              ? dm().TBFechEntr.field(QStringLiteral("ENT_CODENTRADA")).asString()
-                             : linkCode(*twin);
+                             : desk().linkCode(*twin);
     if (code.isEmpty()) return;
     ds.field(*twin == StayTwin::Reserva ? QStringLiteral("CODRESERVA")
                                         : QStringLiteral("CODENTRADA"))
         .setAsString(code);
 }
 
-void DMFrontDesk::lineAudit(Dataset& ds, bool deleted) {
+void DeskCharges::lineAudit(Dataset& ds, bool deleted) {
     if (!dm().CtrlUserActive) return;
     const QString entrada = ds.field(QStringLiteral("CODENTRADA")).asString();
-    QString ctx = RetornaTipoCheck();
+    QString ctx = desk().RetornaTipoCheck();
     if (ctx.isEmpty())
         ctx = entrada.isEmpty() ? QStringLiteral("reserva") : QStringLiteral("entrada");
     const QString name = &ds == &dm().TBAcreDesc ? QStringLiteral("Acréscimos e Descontos")
@@ -510,11 +518,11 @@ void DMFrontDesk::lineAudit(Dataset& ds, bool deleted) {
     auditLine(lang(first) + code + byUser(true));
 }
 
-void DMFrontDesk::TBAcreDescNewRecord() {
+void DeskCharges::TBAcreDescNewRecord() {
     dm().TBAcreDesc.field(QStringLiteral("DATAHORA")).setAsDateTime(qv::sys::Clock::now());
 }
 
-void DMFrontDesk::TBAcreDescBeforePost() {
+void DeskCharges::TBAcreDescBeforePost() {
     Dataset& a = dm().TBAcreDesc;
     Field& valor = a.field(QStringLiteral("VALOR"));
     if (notPositive(valor)) valor.clear();
@@ -523,13 +531,13 @@ void DMFrontDesk::TBAcreDescBeforePost() {
     checkStayAsRead(a, a.field(QStringLiteral("CODENTRADA")).asString());
 }
 
-void DMFrontDesk::TBPagPendNewRecord() {
+void DeskCharges::TBPagPendNewRecord() {
     Dataset& p = dm().TBPagPend;
     p.field(QStringLiteral("DATAHORA")).setAsDateTime(qv::sys::Clock::now());
     p.field(QStringLiteral("PAGO")).setAsBoolean(m_charges->advances.value_or(false));
 }
 
-void DMFrontDesk::DsTBPagPendUpdateData() {
+void DeskCharges::DsTBPagPendUpdateData() {
     Dataset& p = dm().TBPagPend;
     if (!p.isEditing()) return;
     const Field& pago = p.field(QStringLiteral("PAGO"));
@@ -542,7 +550,7 @@ void DMFrontDesk::DsTBPagPendUpdateData() {
     SelFPagtoPagPend();
 }
 
-bool DMFrontDesk::SelFPagtoPagPend() {
+bool DeskCharges::SelFPagtoPagPend() {
     Dataset& p = dm().TBPagPend;
     Dataset& metodos = dm().TBFPagto;
     qv::db::OpenScope scope({&metodos}, qv::db::OpenScope::Mode::Restore);
@@ -556,7 +564,7 @@ bool DMFrontDesk::SelFPagtoPagPend() {
     return chosen;
 }
 
-void DMFrontDesk::TBPagPendBeforePost() {
+void DeskCharges::TBPagPendBeforePost() {
     Dataset& p = dm().TBPagPend;
     DsTBPagPendUpdateData();
     Field& valor = p.field(QStringLiteral("VALOR"));
@@ -576,7 +584,7 @@ void DMFrontDesk::TBPagPendBeforePost() {
     checkStayAsRead(p, p.field(QStringLiteral("CODENTRADA")).asString());
 }
 
-void DMFrontDesk::TBPagPendCalcFields(Dataset& ds) {
+void DeskCharges::TBPagPendCalcFields(Dataset& ds) {
     ds.field(QStringLiteral("Registro"))
         .setAsString(ds.field(QStringLiteral("CODCOBR")).isNull()
                          ? lang(QStringLiteral("Comum"))
@@ -586,7 +594,7 @@ void DMFrontDesk::TBPagPendCalcFields(Dataset& ds) {
 // ------------------------------------------------------------------------------------------
 // binding
 
-void DMFrontDesk::BindChargeRules() {
+void DeskCharges::BindChargeRules() {
     if (!m_charges) m_charges = new Charges;
     m_charges->doors = std::make_unique<ChargeDoors>(*this);
     DMData& m = dm();
