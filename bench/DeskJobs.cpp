@@ -1,8 +1,9 @@
-// The front desk at hotel scale (years of history: guests, closed stays, past reservations and
-// consumption lines): the check-in and check-out windows, the consumption lines window and the
-// reservations list, each timed from its command until the window is painted, against a floor of
-// the same kinds and numbers of widgets filled from a raw read of the same rows and painted; and
-// another desk's commit while a desk starts (its file check running).
+// The front desk at hotel scale (years of history: guests, closed stays, past reservations,
+// consumption lines and calls): the check-in and check-out windows, the consumption and calls
+// lines windows, the occupation window and the reservations list, each timed from its command
+// until the window is painted, against a floor of the same kinds and numbers of widgets filled
+// from a raw read of the same rows and painted; and another desk's commit while a desk starts
+// (its file check running).
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -184,6 +185,20 @@ void addHistory(qv::db::Connection& c, const DataShape& shape) {
                      today});
         bar.step();
     }
+    // The calls the same way: one per closed stay, twenty on the open one.
+    qv::db::Statement lig(
+        c, QStringLiteral("INSERT INTO LIGACAO (LIG_CONTROLE, LIG_CODENTRADA, LIG_DATALIGACAO,"
+                          " LIG_HORALIGACAO, LIG_NUMCHAMADO, LIG_MINFALADO, LIG_MINVALOR,"
+                          " LIG_TOTAL) VALUES (?, ?, ?, '10:00:00', '5551234', 3, 0.5, 1.5)"));
+    for (int i = 0; i < shape.closedStays + 20; ++i) {
+        lig.reset();
+        const bool open = i >= shape.closedStays;
+        lig.bindAll({i + 1,
+                     open ? code6(qint64(shape.closedStays) + 1)
+                          : code6(1 + i % std::max(1, shape.closedStays)),
+                     today});
+        lig.step();
+    }
     t.commit();
 }
 
@@ -245,6 +260,20 @@ void deskJobs(Context& ctx) {
          QStringLiteral("SELECT * FROM BAR, PRODUTO WHERE BAR_CODENTRADA = ?"
                         " AND PRO_CODPRODUTO = BAR_CODPRODUTO LIMIT 40"),
          {busyStay}},
+        {QStringLiteral("calls lines window painted"),
+         busyRoom,
+         [&] { desk.LigacoesExecute(); },
+         QStringLiteral("SELECT * FROM LIGACAO WHERE LIG_CODENTRADA = ? LIMIT 40"),
+         {busyStay}},
+        {QStringLiteral("occupation window painted"),
+         busyRoom,
+         [&] { desk.OcupacaoExecute(); },
+         // The rooms with their categories and their open stays, as the board holds them.
+         QStringLiteral("SELECT APA_APARTAMENTO, CAT_CATEGORIA, APA_SITUACAO FROM APARTAMENTO"
+                        " LEFT JOIN ENTRAHOSPEDE ON ENT_CODENTRADA = APA_CODENTRADA, CATEGORIA"
+                        " WHERE CAT_CODCATEGORIA = APA_CODCATEGORIA"
+                        " ORDER BY APA_SHOWORDER, APA_APARTAMENTO LIMIT 40"),
+         {}},
         {QStringLiteral("reservations list painted"),
          busyRoom,
          [&] { desk.ReservasExecute(); },

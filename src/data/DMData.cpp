@@ -79,6 +79,8 @@ void DMData::setDesignSql() {
         "RES_CODPACOTE"
         " AND RES_CODHOSPEDE = HOS_CODHOSPEDE AND RES_CODAPARTAMENTO = APA_CODAPARTAMENTO"
         " AND APA_CODCATEGORIA = CAT_CODCATEGORIA ORDER BY RES_CODRESERVA DESC"));
+    // The list opens on its newest page and reads on as it scrolls.
+    QryRes.setPageOrder(QStringLiteral("RESERVAS"), QStringLiteral("RES_CODRESERVA"), true);
     QryEntr.setSql(QStringLiteral(
         "SELECT (ENT_PAGADIANT * -1) AS PAGADIANT, * FROM ENTRAHOSPEDE, HOSPEDE, APARTAMENTO"));
     QryTBFechEntr.setSql(QStringLiteral(

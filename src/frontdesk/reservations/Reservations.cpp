@@ -95,13 +95,15 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         const auto* model = qobject_cast<const qv::models::DatasetModel*>(index.model());
         if (!model) return;
-        const int codeColumn = model->columnOf(QStringLiteral("RES_CODRESERVA"));
-        const QString code =
-            codeColumn < 0 ? QString() : model->index(index.row(), codeColumn).data().toString();
-        Dataset& q = dm().QryRes;
+        // The row's own record, read with the rows the grid shows.
+        const Dataset* q = model->dataSet();
+        const qv::db::Bookmark bm = model->bookmarkAt(index.row());
+        const int row = !q || bm == qv::db::kNoBookmark    ? -1
+                        : q->bookmarkAt(index.row()) == bm ? index.row()
+                                                           : q->rowOf(bm);
         const auto flag = [&](const char* column, bool empty) {
-            const QVariant v =
-                q.lookup(QStringLiteral("RES_CODRESERVA"), {code}, QLatin1String(column));
+            const qv::db::Field* f = q ? q->findField(QLatin1String(column)) : nullptr;
+            const QVariant v = row < 0 || !f ? QVariant() : q->valueAt(row, *f);
             return v.isNull() ? empty : v.toBool();
         };
         option->backgroundBrush =

@@ -331,6 +331,7 @@ void Dataset::forgetRows() {
     m_lastFetched = 0;
     m_more = false;
     m_onDemand = false;
+    m_rowidOrder = true;
     ++m_rowsVersion;
 }
 
@@ -439,7 +440,7 @@ void Dataset::evictAround(int keep) {
 
 int Dataset::indexOfRowid(qint64 rowid) {
     if (rowid == 0) return -1;
-    if (m_onDemand && m_present.contains(rowid)) {
+    if (m_onDemand && m_rowidOrder && m_present.contains(rowid)) {
         // Rows read on demand come in rowid order (a record added here may stand out of it).
         auto it = std::lower_bound(m_rows.begin(), m_rows.end(), rowid,
                                    [](const Row& r, qint64 id) { return r.rowid < id; });
@@ -448,7 +449,7 @@ int Dataset::indexOfRowid(qint64 rowid) {
     if (!m_onDemand || m_present.contains(rowid))
         for (size_t i = 0; i < m_rows.size(); ++i)
             if (m_rows[i].rowid == rowid) return int(i);
-    if (!m_more || rowid <= m_lastFetched) return -1;
+    if (!m_more || (m_rowidOrder && rowid <= m_lastFetched)) return -1;
     const size_t from = m_rows.size();
     fetchRows(0, true, rowid);
     for (size_t i = from; i < m_rows.size(); ++i)
@@ -557,6 +558,7 @@ void Dataset::reloadRows(bool keepPosition) {
     m_lastFetched = 0;
     m_more = false;
     m_onDemand = false;
+    m_rowidOrder = true;
     std::vector<ColumnDef> cols;
     std::vector<Row> rows;
     internalOpen(cols, rows);

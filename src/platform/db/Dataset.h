@@ -210,14 +210,17 @@ protected:
     virtual void internalInsert(Row& row) = 0;  // writes; may update rowid and values
     virtual void internalUpdate(Row& row, const Row& original) = 0;
     virtual void internalDelete(const Row& row) = 0;
-    // Reading on demand (rows ordered by rowid). internalOpen tells through setMoreRows whether
-    // the source holds more than it returned.
-    void setMoreRows(bool more) {
+    // Reading on demand. internalOpen tells through setMoreRows whether the source holds more
+    // than it returned, and whether its rows come in rowid order or in an order of its own.
+    void setMoreRows(bool more, bool rowidOrder = true) {
         m_more = more;
         m_onDemand = true;
+        m_rowidOrder = rowidOrder;
     }
-    // Appends rows with rowid > after (and <= upTo when upTo > 0), at most limit (0: all), in
-    // rowid order; keysOnly reads the rowids alone. Returns false when no row is left after them.
+    // Appends the rows that follow the last one read (rowid > after in rowid order; in its own
+    // order the source keeps its place itself), up to and with the row of rowid upTo when
+    // upTo > 0, at most limit (0: all); keysOnly reads the rowids alone. Returns false when no
+    // row is left after them.
     virtual bool internalFetch(std::vector<Row>& /*rows*/, qint64 /*after*/, qint64 /*upTo*/,
                                int /*limit*/, bool /*keysOnly*/) {
         return false;
@@ -301,6 +304,7 @@ private:
     // Rows on demand.
     bool m_onDemand = false;               // the source reads its rows on demand
     bool m_more = false;                   // the source holds rows after the last one read
+    bool m_rowidOrder = true;              // rows on demand come in rowid order
     qint64 m_lastFetched = 0;              // rowid of the last row read from the source
     QHash<qint64, Bookmark> m_bookmarkOf;  // every record met since open, by rowid
     QHash<Bookmark, qint64> m_rowidOf;

@@ -171,11 +171,13 @@ void SqlDataset::splitFilter(const QString& filter, QString& where, QString& ord
     }
 }
 
-void SqlDataset::bindParams(Statement& st, const QVariantList& positional) const {
+void SqlDataset::bindParams(Statement& st, const QVariantList& positional,
+                            const QVariantMap& extra) const {
     QVariantMap params = selectParams();
     if (filtered())
         for (auto it = filterParams().cbegin(); it != filterParams().cend(); ++it)
             params.insert(it.key(), it.value());
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it) params.insert(it.key(), it.value());
     int next = 0;  // the next positional value
     for (int i = 1; i <= st.parameterCount(); ++i) {
         QString name = st.parameterName(i);
@@ -262,17 +264,29 @@ void SqlDataset::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>&
     Connection& c = conn();
     m_pageTable = onDemandTable();
     m_pageWhere.clear();
-    if (!m_pageTable.isEmpty() && filtered()) {
-        QString order;
-        splitFilter(filter(), m_pageWhere, order);
+    const PageOrder order = m_pageTable.isEmpty() ? pageOrder() : PageOrder();
+    m_keyed = !order.innerSql.isEmpty();
+    m_keyInner = order.innerSql;
+    m_keyIdent = m_keyed ? ident(order.column) : QString();
+    m_keyDesc = order.descending;
+    m_keyNotNull = false;
+    m_keyDataCol = -1;
+    m_atStart = true;
+    m_atKey.clear();
+    m_atRowid = 0;
+    if ((!m_pageTable.isEmpty() || m_keyed) && filtered()) {
+        QString filterOrder;
+        splitFilter(filter(), m_pageWhere, filterOrder);
     }
-    // A table read on demand: its first window, in rowid order.
-    const QString sql = m_pageTable.isEmpty() ? selectSql() : pageSql(false, false, kFirstWindow);
+    // Read on demand: the first window, in rowid order or in the query's own.
+    const QString sql = m_keyed                 ? keyedSql(false, false, false, false, kFirstWindow)
+                        : m_pageTable.isEmpty() ? selectSql()
+                                                : pageSql(false, false, kFirstWindow);
     Statement st(c, sql, Statement::Reuse::Yes);
-    if (m_pageTable.isEmpty())
-        bindParams(st);
-    else
+    if (!m_pageTable.isEmpty())
         bindParams(st, {qint64(0)});
+    else
+        bindParams(st);
 
     // A reused statement learns of a schema change at its first step: the columns are read after.
     const bool any = st.step();
@@ -284,6 +298,23 @@ void SqlDataset::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>&
         while (st.step()) rows.push_back(readRow(st, n));
     }
     if (!m_pageTable.isEmpty()) setMoreRows(int(rows.size()) >= kFirstWindow);
+    if (m_keyed) {
+        for (size_t k = 0; k < columns.size(); ++k)
+            if (columns[k].name.compare(order.column, Qt::CaseInsensitive) == 0) {
+                m_keyDataCol = int(k);
+                m_keyNotNull = columns[k].notNull;
+                break;
+            }
+        if (m_keyDataCol < 0 || m_rowidCol < 0)
+            throw DbError(ErrorKind::Sql, QStringLiteral("%1: no column %2 or rowid to read by")
+                                              .arg(objectName(), order.column));
+        if (!rows.empty()) {
+            m_atStart = false;
+            m_atKey = rows.back().values[m_keyDataCol];
+            m_atRowid = rows.back().rowid;
+        }
+        setMoreRows(int(rows.size()) >= kFirstWindow, false);
+    }
     // Expressions have no declared type: take it from the first value found.
     for (size_t k = 0; k < columns.size(); ++k) {
         if (columns[k].type != DataType::Unknown) continue;
@@ -331,8 +362,106 @@ QString SqlDataset::pageSql(bool keysOnly, bool upTo, int limit) const {
     return sql;
 }
 
+QString SqlDataset::afterKeyCond(const QString& k, const QString& r) const {
+    // Nulls come first in ascending order and last in descending order.
+    const QString& K = m_keyIdent;
+    const QString R = kRowid;
+    const bool kNull = isNull(m_atKey);
+    if (m_keyDesc) {
+        if (kNull) return QStringLiteral("(%1 IS NULL AND %2 < %3)").arg(K, R, r);
+        if (m_keyNotNull) return QStringLiteral("(%1, %2) < (%3, %4)").arg(K, R, k, r);
+        return QStringLiteral("((%1, %2) < (%3, %4) OR %1 IS NULL)").arg(K, R, k, r);
+    }
+    if (kNull) return QStringLiteral("((%1 IS NULL AND %2 > %3) OR %1 IS NOT NULL)").arg(K, R, r);
+    return QStringLiteral("(%1, %2) > (%3, %4)").arg(K, R, k, r);
+}
+
+QString SqlDataset::keyedSql(bool keysOnly, bool after, bool upTo, bool upToNull, int limit) const {
+    const QString& K = m_keyIdent;
+    const QString R = kRowid;
+    QString sql = keysOnly ? QStringLiteral("SELECT %1, %2").arg(R, K) : QStringLiteral("SELECT *");
+    sql += QStringLiteral(" FROM (") + m_keyInner + QLatin1Char(')');
+    QStringList conds;
+    if (!m_pageWhere.isEmpty()) conds << QLatin1Char('(') + m_pageWhere + QLatin1Char(')');
+    if (after) conds << afterKeyCond(QStringLiteral(":__qv_k"), QStringLiteral(":__qv_r"));
+    if (upTo) {
+        // At or before the row asked for.
+        const QString uk = QStringLiteral(":__qv_uk"), ur = QStringLiteral(":__qv_ur");
+        if (m_keyDesc)
+            conds << (upToNull ? QStringLiteral("(%1 IS NOT NULL OR %2 >= %3)").arg(K, R, ur)
+                               : QStringLiteral("(%1, %2) >= (%3, %4)").arg(K, R, uk, ur));
+        else
+            conds
+                << (upToNull
+                        ? QStringLiteral("(%1 IS NULL AND %2 <= %3)").arg(K, R, ur)
+                        : QStringLiteral("((%1, %2) <= (%3, %4) OR %1 IS NULL)").arg(K, R, uk, ur));
+    }
+    if (!conds.isEmpty()) sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+    const QString dir = m_keyDesc ? QStringLiteral(" DESC") : QString();
+    sql += QStringLiteral(" ORDER BY ") + K + dir + QStringLiteral(", ") + R + dir;
+    if (limit > 0) sql += QStringLiteral(" LIMIT ") + QString::number(limit);
+    return sql;
+}
+
+bool SqlDataset::keyedFetch(std::vector<Row>& rows, qint64 upTo, int limit, bool keysOnly) {
+    QVariantMap extra;
+    const bool after = !m_atStart;
+    if (after) {
+        extra.insert(QStringLiteral("__qv_k"), m_atKey);
+        extra.insert(QStringLiteral("__qv_r"), m_atRowid);
+    }
+    QVariant upToKey;
+    if (upTo > 0) {
+        // The row's key, and whether it lies after the last row read.
+        Statement at(
+            conn(),
+            QStringLiteral("SELECT %1, %2 FROM (%3) WHERE %4 = :__qv_x")
+                .arg(m_keyIdent,
+                     after ? afterKeyCond(QStringLiteral(":__qv_k"), QStringLiteral(":__qv_r"))
+                           : QStringLiteral("1"),
+                     m_keyInner, kRowid),
+            Statement::Reuse::Yes);
+        QVariantMap atParams = extra;
+        atParams.insert(QStringLiteral("__qv_x"), upTo);
+        bindParams(at, {}, atParams);
+        if (!at.step() || at.value(1).toLongLong() != 1) return true;  // gone, or read already
+        upToKey = at.value(0);
+        extra.insert(QStringLiteral("__qv_uk"), upToKey);
+        extra.insert(QStringLiteral("__qv_ur"), upTo);
+    }
+    Statement st(conn(), keyedSql(keysOnly, after, upTo > 0, isNull(upToKey), limit),
+                 Statement::Reuse::Yes);
+    bindParams(st, {}, extra);
+    const int n = dataColumnCount();
+    int got = 0;
+    while (st.step()) {
+        ++got;
+        if (keysOnly) {
+            Row r;
+            r.rowid = st.value(0).toLongLong();
+            r.loaded = false;
+            m_atKey = st.value(1);
+            m_atRowid = r.rowid;
+            rows.push_back(std::move(r));
+        } else {
+            rows.push_back(readRow(st, n));
+            m_atKey = rows.back().values[m_keyDataCol];
+            m_atRowid = rows.back().rowid;
+        }
+        m_atStart = false;
+    }
+    if (upTo > 0) {
+        // Every row up to the one asked for is read.
+        m_atKey = upToKey;
+        m_atRowid = upTo;
+        m_atStart = false;
+    }
+    return limit > 0 ? got >= limit : upTo > 0;
+}
+
 bool SqlDataset::internalFetch(std::vector<Row>& rows, qint64 after, qint64 upTo, int limit,
                                bool keysOnly) {
+    if (m_keyed) return keyedFetch(rows, upTo, limit, keysOnly);
     if (m_pageTable.isEmpty()) return false;
     Statement st(conn(), pageSql(keysOnly, upTo > 0, limit), Statement::Reuse::Yes);
     if (upTo > 0)
@@ -357,18 +486,26 @@ bool SqlDataset::internalFetch(std::vector<Row>& rows, qint64 after, qint64 upTo
 
 void SqlDataset::internalLoad(std::vector<Row*>& rows, std::vector<bool>& found) {
     found.assign(rows.size(), false);
-    if (m_pageTable.isEmpty() || rows.empty()) return;
+    if ((m_pageTable.isEmpty() && !m_keyed) || rows.empty()) return;
     QStringList marks;
-    for (size_t i = 0; i < rows.size(); ++i) marks << QStringLiteral("?");
-    Statement st(conn(),
-                 QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE rowid IN (%3)")
-                     .arg(kRowid, ident(m_pageTable), marks.join(QLatin1Char(','))),
-                 Statement::Reuse::Yes);
-    QHash<qint64, size_t> at;
+    QVariantMap ids;
     for (size_t i = 0; i < rows.size(); ++i) {
-        st.bind(int(i) + 1, rows[i]->rowid);
-        at.insert(rows[i]->rowid, i);
+        const QString name = QStringLiteral("__qv_i%1").arg(i);
+        marks << QLatin1Char(':') + name;
+        ids.insert(name, rows[i]->rowid);
     }
+    const QString sql = m_keyed
+                            ? QStringLiteral("SELECT * FROM (%1) WHERE %2 IN (%3)")
+                                  .arg(m_keyInner, kRowid, marks.join(QLatin1Char(',')))
+                            : QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE rowid IN (%3)")
+                                  .arg(kRowid, ident(m_pageTable), marks.join(QLatin1Char(',')));
+    Statement st(conn(), sql, Statement::Reuse::Yes);
+    QHash<qint64, size_t> at;
+    for (size_t i = 0; i < rows.size(); ++i) at.insert(rows[i]->rowid, i);
+    if (m_keyed)
+        bindParams(st, {}, ids);
+    else
+        for (size_t i = 0; i < rows.size(); ++i) st.bind(int(i) + 1, rows[i]->rowid);
     const int n = dataColumnCount();
     while (st.step()) {
         Row r = readRow(st, n);
@@ -380,16 +517,22 @@ void SqlDataset::internalLoad(std::vector<Row*>& rows, std::vector<bool>& found)
 }
 
 qint64 SqlDataset::internalFindRowid(const std::vector<KeyMatch>& keys, LocateOptions options) {
-    if (m_pageTable.isEmpty() || keys.empty()) return 0;
+    if ((m_pageTable.isEmpty() && !m_keyed) || keys.empty()) return 0;
     QStringList conds;
-    QVariantList values;
+    QVariantMap values;
+    const auto mark = [&values](const QVariant& v) {
+        const QString name = QStringLiteral("__qv_v%1").arg(values.size());
+        values.insert(name, v);
+        return QLatin1Char(':') + name;
+    };
     for (const KeyMatch& k : keys) {
         const Field* f = k.field;
         if (!f || f->fieldKind() != FieldKind::Data) return 0;
-        if (!f->originTable().isEmpty() &&
+        // A query read in its own order searches its result's columns.
+        if (!m_keyed && !f->originTable().isEmpty() &&
             f->originTable().compare(m_pageTable, Qt::CaseInsensitive) != 0)
             return 0;
-        const QString col = ident(f->originColumn());
+        const QString col = ident(m_keyed ? f->fieldName() : f->originColumn());
         const DataType t = f->dataType();
         const QVariant& w = k.value;
         if (isNull(w)) {
@@ -399,8 +542,10 @@ qint64 SqlDataset::internalFindRowid(const std::vector<KeyMatch>& keys, LocateOp
         if (t == DataType::String || t == DataType::Memo) {
             if (w.typeId() != QMetaType::QString || w.toString().isEmpty()) return 0;
             // In any case: the column's search key where it has one, else UUPPER of it.
-            QString key = options.caseInsensitive ? searchKeyColumn(m_pageTable, f->originColumn())
-                                                  : QString();
+            QString key =
+                options.caseInsensitive
+                    ? searchKeyColumn(m_keyed ? f->originTable() : m_pageTable, f->originColumn())
+                    : QString();
             if (!key.isEmpty() && !findField(key)) key.clear();  // a file not converted yet
             const QString text = !key.isEmpty()            ? searchKey(w.toString())
                                  : options.caseInsensitive ? w.toString().toUpper()
@@ -410,11 +555,11 @@ qint64 SqlDataset::internalFindRowid(const std::vector<KeyMatch>& keys, LocateOp
                                                            : col;
             if (options.partialKey) {
                 // A prefix is a range: an index on the column (or on its key) serves it.
-                conds << expr + QStringLiteral(" >= ? AND ") + expr + QStringLiteral(" < ?");
-                values << text << text + QString::fromUcs4(U"\U0010FFFF", 1);
+                conds << expr + QStringLiteral(" >= ") + mark(text) + QStringLiteral(" AND ") +
+                             expr + QStringLiteral(" < ") +
+                             mark(text + QString::fromUcs4(U"\U0010FFFF", 1));
             } else {
-                conds << expr + QStringLiteral(" = ?");
-                values << text;
+                conds << expr + QStringLiteral(" = ") + mark(text);
             }
             continue;
         }
@@ -426,14 +571,22 @@ qint64 SqlDataset::internalFindRowid(const std::vector<KeyMatch>& keys, LocateOp
             !(wt == QMetaType::LongLong || wt == QMetaType::Int || wt == QMetaType::Double ||
               wt == QMetaType::ULongLong || wt == QMetaType::UInt))
             return 0;
-        conds << col + QStringLiteral(" = ?");
-        values << w;
+        conds << col + QStringLiteral(" = ") + mark(w);
     }
-    QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE ").arg(ident(m_pageTable));
+    QString sql = m_keyed ? QStringLiteral("SELECT %1 FROM (%2) WHERE ").arg(kRowid, m_keyInner)
+                          : QStringLiteral("SELECT rowid FROM %1 WHERE ").arg(ident(m_pageTable));
     if (!m_pageWhere.isEmpty()) sql += QLatin1Char('(') + m_pageWhere + QStringLiteral(") AND ");
-    sql += conds.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY rowid LIMIT 1");
+    sql += conds.join(QStringLiteral(" AND "));
+    if (m_keyed) {
+        // The first match in the rows' own order.
+        const QString dir = m_keyDesc ? QStringLiteral(" DESC") : QString();
+        sql += QStringLiteral(" ORDER BY ") + m_keyIdent + dir + QStringLiteral(", ") + kRowid +
+               dir + QStringLiteral(" LIMIT 1");
+    } else {
+        sql += QStringLiteral(" ORDER BY rowid LIMIT 1");
+    }
     Statement st(conn(), sql);
-    bindParams(st, values);
+    bindParams(st, {}, values);
     return st.step() && !isNull(st.value(0)) ? st.value(0).toLongLong() : -1;
 }
 
@@ -635,6 +788,43 @@ void Query::setSql(const QString& sql) {
     close();
     m_sql = sql;
     m_params.clear();
+    m_pageOrder = {};
+}
+
+void Query::setPageOrder(const QString& table, const QString& keyColumn, bool descending) {
+    close();
+    m_pageOrder = {};
+    // The text without its final ORDER BY, with the table's rowid first.
+    static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s+(?!DISTINCT\\b|ALL\\b)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression orderBy(QStringLiteral("\\bORDER\\s+BY\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto head = select.match(m_sql);
+    if (!head.hasMatch()) return;
+    QString body = m_sql.mid(head.capturedEnd());
+    qsizetype cut = -1;
+    for (auto it = orderBy.globalMatch(body); it.hasNext();) cut = it.next().capturedStart();
+    if (cut >= 0) {
+        const QString tail = body.mid(cut);
+        if (tail.contains(QLatin1Char('(')) || tail.contains(QLatin1Char(')'))) return;
+        body.truncate(cut);
+    }
+    m_pageOrder.table = table;
+    m_pageOrder.column = keyColumn;
+    m_pageOrder.descending = descending;
+    m_pageOrder.innerSql =
+        QStringLiteral("SELECT %1.rowid AS %2, ").arg(ident(table), kRowid) + body.trimmed();
+}
+
+SqlDataset::PageOrder Query::pageOrder() const {
+    if (m_pageOrder.innerSql.isEmpty()) return {};
+    if (filtered()) {
+        // A filter with an order of its own reads every row.
+        QString where, order;
+        splitFilter(filter(), where, order);
+        if (!order.isEmpty()) return {};
+    }
+    return m_pageOrder;
 }
 
 void Query::setParam(const QString& name, const QVariant& value) {

@@ -32,6 +32,15 @@ protected:
     virtual bool sharedRows() const { return true; }
     // The table a dataset reads on demand (in rowid order); empty: it reads every row at open.
     virtual QString onDemandTable() const { return {}; }
+    // A query read on demand in an order of its own: each row stands for one row of `table`,
+    // whose rowid it carries, and the rows come by the result column `column` (an index on the
+    // table serves it), the rowid breaking ties. innerSql is the query without its ORDER BY,
+    // the rowid its first column. Empty: not read so.
+    struct PageOrder {
+        QString table, column, innerSql;
+        bool descending = false;
+    };
+    virtual PageOrder pageOrder() const { return {}; }
     static constexpr int kFirstWindow = 100;  // rows read at open by a dataset on demand
 
     void internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>& rows) override;
@@ -51,10 +60,16 @@ protected:
 private:
     // Binds the query's values and the filter's (named) values; a "?" without a name takes the
     // next of positional, in order.
-    void bindParams(Statement& st, const QVariantList& positional = {}) const;
+    void bindParams(Statement& st, const QVariantList& positional = {},
+                    const QVariantMap& extra = {}) const;
     void describeColumns(Statement& st, std::vector<ColumnDef>& columns);
     Row readRow(const Statement& st, int columnCount) const;
     QString pageSql(bool keysOnly, bool upTo, int limit) const;
+    // Reading in the query's own order: the rows after the last one read (after), up to a row
+    // (upTo: with the key's value null or not), or those of listed rowids.
+    QString keyedSql(bool keysOnly, bool after, bool upTo, bool upToNull, int limit) const;
+    QString afterKeyCond(const QString& k, const QString& r) const;
+    bool keyedFetch(std::vector<Row>& rows, qint64 upTo, int limit, bool keysOnly);
     qint64 findRowid(const Row& original);
     void reread(Row& row, qint64 rowid);
     QString m_target;
@@ -66,6 +81,15 @@ private:
     int m_rowidCol = -1;                  // position of the hidden rowid column
     std::vector<int> m_sourceCols;        // statement column of each data column
     QString m_pageTable, m_pageWhere;     // reading on demand: the table and the filter's condition
+    // Reading on demand in the query's own order: its inner text, the key column (quoted), its
+    // place among the data columns, and the key and rowid of the last row read.
+    bool m_keyed = false;
+    QString m_keyInner, m_keyIdent;
+    bool m_keyDesc = false, m_keyNotNull = false;
+    int m_keyDataCol = -1;
+    bool m_atStart = true;
+    QVariant m_atKey;
+    qint64 m_atRowid = 0;
     // The last statement shape described, with the connection, file and schema version it was
     // described under.
     QString m_shapeSql, m_shapePath;
@@ -116,6 +140,10 @@ public:
     // Runs the text (several statements separated by ";" are run in turn); returns rows changed.
     int execSql();
     void setRequestLive(bool live) { m_live = live; }
+    // Rows read a page at a time in the order of a key column of the result: every row stands
+    // for one row of `table` and the SQL text ends with ORDER BY that column. A filter with an
+    // order of its own reads every row. Kept until the SQL text changes.
+    void setPageOrder(const QString& table, const QString& keyColumn, bool descending);
     bool requestLive() const { return m_live; }
     Database& database() const { return *m_db; }
     // Column names of the result of the current text, without reading rows.
@@ -127,10 +155,12 @@ protected:
     QString selectSql() const override;
     QVariantMap selectParams() const override { return m_params; }
     QString writeTable(const std::vector<ColumnDef>& columns) const override;
+    PageOrder pageOrder() const override;
 
 private:
     Database* m_db;
     QString m_sql;
+    PageOrder m_pageOrder;
     QVariantMap m_params;
     bool m_live = true;
     int m_rowsAffected = 0;

@@ -178,6 +178,41 @@ TEST_F(Acoes, TheReservationsListItsOrderColoursAndCadastro) {
     EXPECT_FALSE(dm.TBRes.active());
 }
 
+// A list longer than its first page opens on the newest reservations only; scrolled to its end
+// it shows every reservation once, newest first, each row coloured by its own state.
+TEST_F(Acoes, TheReservationsListOpensOnItsFirstPageAndScrolledShowsEveryRow) {
+    constexpr int kMany = 130;  // more than the first page
+    QStringList all;
+    for (int n = 1; n <= kMany; ++n) {
+        const QString code = QString::number(n).rightJustified(6, QLatin1Char('0'));
+        booked(code.toUtf8().constData(), "000001", "000001", QDate(2026, 5, 1), QTime(14, 0),
+               QDate(2026, 5, 2), QTime(12, 0));
+        all.prepend(code);
+    }
+    conn().exec(u8("UPDATE RESERVAS SET Ativa = 0 WHERE CAST(RES_CODRESERVA AS INTEGER) % 3 = 0"));
+    board();
+    bool listou = false;
+    dialogs().onExec(u8("BuscRes"), [&](QDialog& d) {
+        listou = true;
+        qv::models::DatasetModel* m =
+            qobject_cast<qv::records::TwwLookupDlg*>(&d)->grid()->datasetModel();
+        EXPECT_TRUE(dm.QryRes.hasMore());
+        EXPECT_LT(m->rowCount(), kMany);
+        EXPECT_EQ(codes(d, "RES_CODRESERVA"), all);  // scrolled to the end
+        for (const int row : {0, 1, kMany - 3, kMany - 1}) {
+            const bool ativa = all[row].toInt() % 3 != 0;
+            EXPECT_EQ(background(d, row),
+                      ativa ? QColor(0x00, 0xEC, 0x00) : QColor(0xFF, 0x9B, 0x9B))
+                << "row " << row;
+        }
+        EXPECT_TRUE(dm.QryRes.locate(u8("RES_CODRESERVA"), u8("000002")));
+        EXPECT_EQ(dm.QryRes.recNo(), kMany - 1);
+        return int(QDialog::Rejected);
+    });
+    front().ReservasExecute();
+    EXPECT_TRUE(listou);
+}
+
 // The companions of a reservation being created: the main guest is not added, a companion added
 // twice is one row under the provisional key, and its audit lines name the code the reservation
 // will receive; "&Excluir" removes it, and on an empty list says so. Abandoning the reservation

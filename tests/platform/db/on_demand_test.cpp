@@ -304,3 +304,82 @@ TEST_F(OnDemandTest, ValuesLeftBehindAreReadAgainWhenTheCursorComesBack) {
     t.first();
     EXPECT_EQ(t.field(QStringLiteral("HOS_CODHOSPEDE")).asString(), code(1));
 }
+
+// A join read a page at a time in the order of a key of its own (with ties and empty keys), as a
+// list that opens on its first page: scrolled, walked or searched, it holds the rows the whole
+// query holds, in the same order.
+TEST_F(OnDemandTest, AQueryInItsOwnOrderReadsEveryRowOncePageByPage) {
+    Connection& c = db.connection();
+    c.execScript(QStringLiteral(
+        "INSERT INTO PACOTES (PCT_NOME, PCT_CODCATEGORIA) VALUES ('P1', '1'), ('P2', '2'),"
+        " ('P3', '3');"
+        "UPDATE HOSPEDE SET HOS_OBS = CASE WHEN rowid % 11 = 0 THEN '9'"
+        " ELSE CAST(1 + rowid % 3 AS TEXT) END,"
+        " HOS_DATANASCIMENTO = CASE WHEN rowid % 5 = 0 THEN NULL"
+        " ELSE date('2000-01-01', '+' || (rowid % 17) || ' days') END;"));
+    const QString join =
+        QStringLiteral("SELECT * FROM HOSPEDE, PACOTES WHERE PCT_CODCATEGORIA = HOS_OBS ORDER BY ");
+    struct Case {
+        const char* key;
+        bool descending;
+        bool vipOnly;
+    };
+    for (const Case& k :
+         {Case{"HOS_DATANASCIMENTO", true, false}, Case{"HOS_DATANASCIMENTO", false, false},
+          Case{"HOS_CODHOSPEDE", true, false}, Case{"HOS_DATANASCIMENTO", true, true}}) {
+        const QString key = QLatin1String(k.key);
+        const QString dir = k.descending ? QStringLiteral(" DESC") : QString();
+        SCOPED_TRACE(qPrintable(key + dir + (k.vipOnly ? " VIP" : "")));
+        const auto prepare = [&](Query& q, const QString& sql) {
+            q.setSql(sql);
+            if (k.vipOnly) {
+                q.setFilter(QStringLiteral("HOS_VIP = :vip"), {{QStringLiteral("vip"), 1}});
+                q.setFiltered(true);
+            }
+        };
+        // The whole query in the same order, the rowid breaking ties.
+        Query whole(db, QStringLiteral("Whole"));
+        prepare(whole, join + key + dir + QStringLiteral(", HOSPEDE.rowid") + dir);
+        whole.open();
+        const QStringList expected = walk(whole);
+        ASSERT_GT(expected.size(), 100);
+
+        Query paged(db, QStringLiteral("Paged"));
+        prepare(paged, join + key + dir);
+        paged.setPageOrder(QStringLiteral("HOSPEDE"), key, k.descending);
+        paged.open();
+        EXPECT_TRUE(paged.hasMore());
+        EXPECT_LT(paged.loadedCount(), expected.size());
+        // Scrolled as a grid scrolls, to the end.
+        while (paged.hasMore()) ASSERT_GT(paged.fetchMore(40), 0);
+        const Field& codeField = paged.field(QStringLiteral("HOS_CODHOSPEDE"));
+        QStringList scrolled;
+        for (int r = 0; r < paged.loadedCount(); ++r)
+            scrolled << paged.valueAt(r, codeField).toString();
+        EXPECT_EQ(scrolled, expected);
+        EXPECT_EQ(paged.field(QStringLiteral("PCT_NOME")).asString(),
+                  whole
+                      .lookup(QStringLiteral("HOS_CODHOSPEDE"), {expected.front()},
+                              QStringLiteral("PCT_NOME"))
+                      .toString());
+
+        // Opened again: walked with next(), and found past the first page.
+        paged.close();
+        paged.open();
+        EXPECT_EQ(walk(paged), expected);
+        paged.close();
+        paged.open();
+        const int at = int(expected.size()) - 7;
+        EXPECT_EQ(paged
+                      .lookup(QStringLiteral("HOS_CODHOSPEDE"), {expected[at]},
+                              QStringLiteral("HOS_CODHOSPEDE"))
+                      .toString(),
+                  expected[at]);
+        EXPECT_TRUE(paged.locate(QStringLiteral("HOS_CODHOSPEDE"), expected[at]));
+        EXPECT_EQ(paged.recNo(), at + 1);
+        EXPECT_FALSE(paged.locate(QStringLiteral("HOS_CODHOSPEDE"), code(11)));  // no package
+        EXPECT_EQ(paged.recordCount(), expected.size());
+        paged.first();
+        EXPECT_EQ(walk(paged), expected);
+    }
+}
