@@ -98,6 +98,11 @@ QString bankNossoNumero(const Account& a, const QString& recordNumber) {
     }
 }
 
+bool numberFits(int bank, const QString& recordNumber) {
+    const int width = bank == 237 ? 11 : bank == 341 ? 8 : bank == 1 ? 10 : bank == 104 ? 15 : 0;
+    return width > 0 && fits(onlyDigits(recordNumber), width);
+}
+
 QString nossoNumeroDigit(const Account& a, const QString& recordNumber) {
     const QString nn = bankNossoNumero(a, recordNumber);
     switch (a.bank) {

@@ -95,6 +95,9 @@ QString bankCodeWithDigit(int bank);
 // The nosso número in the bank's field (without digit): 11 (237), 8 (341), 17 (001: convênio +
 // complement), 17 (104: "14" + 15).
 QString bankNossoNumero(const Account& account, const QString& recordNumber);
+// Whether the record's number (its digits, leading zeros aside) fits the bank's field: 11 digits
+// (237), 8 (341), 10 (001), 15 (104).
+bool numberFits(int bank, const QString& recordNumber);
 // The bank's digit of the nosso número ("P" possible for 237; empty for 001).
 QString nossoNumeroDigit(const Account& account, const QString& recordNumber);
 // The free field of 25 digits, or empty when the bank/wallet is not supported or a field does not

@@ -25,17 +25,26 @@ QString intToStrZero(qint64 value, int length) {
 }
 
 QString bankText(const QString& text) {
-    // Decomposed form: the base letter first, its marks after it (dropped below).
-    const QString d = text.normalized(QString::NormalizationForm_D);
-    QString out;
-    out.reserve(d.size());
-    for (QChar c : d) {
-        const ushort u = c.unicode();
-        if (c.category() == QChar::Mark_NonSpacing) continue;
-        if (u >= 0x20 && u < 0x7F)
-            out.append(c.toUpper());
-        else
-            out.append(QLatin1Char(' '));
+    // Latin-1 letters with marks map straight to their base letter; anything else outside
+    // printable ASCII goes through the decomposed form (base letter, then marks dropped).
+    static constexpr char kLatin1[] =
+        "AAAAAAACEEEEIIII"   // U+00C0..U+00CF
+        "DNOOOOO OUUUUY  "   // U+00D0..U+00DF
+        "AAAAAAACEEEEIIII"   // U+00E0..U+00EF
+        "DNOOOOO OUUUUY Y";  // U+00F0..U+00FF
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* o = out.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u >= 0x20 && u < 0x7F) {
+            o[i] = QChar(u >= 'a' && u <= 'z' ? char16_t(u - 32) : u);
+        } else if (u >= 0xC0 && u <= 0xFF) {
+            o[i] = QLatin1Char(kLatin1[u - 0xC0]);
+        } else {
+            const QString d = text.mid(i, 1).normalized(QString::NormalizationForm_D);
+            const char16_t base = d.isEmpty() ? 0 : d.at(0).unicode();
+            o[i] = (base >= 0x20 && base < 0x7F) ? QChar(base).toUpper() : QLatin1Char(' ');
+        }
     }
     return out;
 }

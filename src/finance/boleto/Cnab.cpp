@@ -1,7 +1,9 @@
 #include "finance/boleto/Cnab.h"
 
 #include <QHash>
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace qv::boleto {
 namespace {
@@ -326,29 +328,38 @@ void render(QByteArray& out, const F* fields, int count, int length, const Value
     char* line = out.data() + start;
     for (int i = 0; i < count; ++i) {
         const F& f = fields[i];
-        QString text;
-        switch (f.key) {
-            case Lit:
-                text = QString::fromLatin1(f.literal);
-                break;
-            case Blank:
-                text = QString();
-                break;
-            case Zeros:
-                text = QString();
-                break;
-            default:
-                text = v[std::size_t(f.key)];
-                break;
-        }
         char* at = line + f.pos - 1;
+        if (f.key == Blank || f.key == Zeros) {
+            std::memset(at, f.kind == '9' ? '0' : ' ', size_t(f.len));
+            continue;
+        }
+        if (f.key == Lit) {
+            const int n = int(std::strlen(f.literal));
+            if (f.kind == '9') {
+                const int fill = std::max(0, f.len - n);
+                std::memset(at, '0', size_t(fill));
+                std::memcpy(at + fill, f.literal + std::max(0, n - f.len), size_t(f.len - fill));
+            } else {
+                const int used = std::min(n, f.len);
+                std::memcpy(at, f.literal, size_t(used));
+                std::memset(at + used, ' ', size_t(f.len - used));
+            }
+            continue;
+        }
+        const QString& text = v[std::size_t(f.key)];
         if (f.kind == '9') {
-            const QString d = onlyDigits(text);
-            const qsizetype fill = f.len - d.size();
-            for (int k = 0; k < f.len; ++k) at[k] = k < fill ? '0' : char(d.at(k - fill).unicode());
+            // The digits of the value, right-aligned: its last `len` digits when longer.
+            int k = f.len;
+            for (qsizetype j = text.size() - 1; j >= 0 && k > 0; --j) {
+                const char16_t c = text.at(j).unicode();
+                if (c >= '0' && c <= '9') at[--k] = char(c);
+            }
+            std::memset(at, '0', size_t(k));
         } else {
             const QString t = bankText(text);
-            for (int k = 0; k < f.len; ++k) at[k] = k < t.size() ? char(t.at(k).unicode()) : ' ';
+            const int used = int(std::min<qsizetype>(t.size(), f.len));
+            for (int k = 0; k < used; ++k) at[k] = char(t.at(k).unicode());
+            std::memset(at + used, ' ', size_t(f.len - used));
         }
     }
     out.append("\r\n", 2);
@@ -494,10 +505,13 @@ void titleValues(Values& v, const Account& a, const Title& t) {
     v[DebitBank] = debit ? intToStrZero(a.bank, 3) : QString();
 }
 
-// A title the bank's fields can carry, else the refusal.
+// A title the bank's fields can carry, else the refusal (the checks of a slip, without building
+// its barcode).
 QString titleRefusal(const Account& a, const Title& t) {
-    QString error;
-    if (!makeSlip(a, t, &error)) return error;
+    if (t.value <= 0) return QString::fromUtf8(kValueNotPositive);
+    if (t.value > kMaxBarcodeValue) return QString::fromUtf8(kValueTooHigh);
+    if (dueFactor(t.dueDate) == 0) return QString::fromUtf8(kDueOutOfRange);
+    if (!numberFits(a.bank, t.nossoNumero)) return QString::fromUtf8(kNumberTooLong);
     return {};
 }
 
