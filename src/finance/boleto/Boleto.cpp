@@ -35,6 +35,8 @@ QString walletDigits(const Account& a, int length) {
     return padLeft(a.wallet.trimmed(), length);
 }
 
+QString freeFieldOfSupported(const Account& a, const QString& recordNumber);
+
 }  // namespace
 
 bool supported(const Account& a) {
@@ -127,6 +129,13 @@ QString nossoNumeroDigit(const Account& a, const QString& recordNumber) {
 
 QString freeField(const Account& a, const QString& recordNumber) {
     if (!supported(a)) return {};
+    return freeFieldOfSupported(a, recordNumber);
+}
+
+namespace {
+
+// The free field of an account already known to be supported.
+QString freeFieldOfSupported(const Account& a, const QString& recordNumber) {
     const QString n = onlyDigits(recordNumber);
     const QString agency = padLeft(onlyDigits(a.agency), 4);
     QString f;
@@ -163,6 +172,8 @@ QString freeField(const Account& a, const QString& recordNumber) {
     return f.size() == 25 ? f : QString();
 }
 
+}  // namespace
+
 QString barcode(int bank, int factor, Cents value, const QString& free25) {
     const QString body = intToStrZero(bank, 3) + QLatin1Char('9') + intToStrZero(factor, 4) +
                          intToStrZero(value, 10) + free25;
@@ -196,7 +207,7 @@ std::optional<Slip> makeSlip(const Account& a, const Title& t, QString* error) {
     if (t.value > kMaxBarcodeValue) return refuse(kValueTooHigh);
     const int factor = dueFactor(t.dueDate);
     if (factor == 0) return refuse(kDueOutOfRange);
-    const QString free = freeField(a, t.nossoNumero);
+    const QString free = freeFieldOfSupported(a, t.nossoNumero);
     if (free.isEmpty()) return refuse(kNumberTooLong);
 
     Slip s;
