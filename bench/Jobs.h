@@ -68,6 +68,9 @@ int raceWorker(int desk, const QString& folder, int seconds, int rooms);
 // bare row inserted and committed.
 void lineCostJobs(Context& ctx);
 
+// The boleto engine: slips and remittances of `titles` titles against writing the same bytes.
+void boletoJobs(Runner& run, int titles);
+
 // A data file of this shape in the folder, made by the program's data module.
 void makeDataFile(const DataFolder& folder, const DataShape& shape);
 // The program started on the folder's file up to its main window shown.

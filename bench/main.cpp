@@ -1,7 +1,7 @@
 // quarvel_bench: the program's data layer against the bare engine on the same encrypted files.
 // Usage: quarvel_bench [--runs N]
-//                      [--jobs
-//                      guests,desk,board,start,keys,checkin,numbering,linecost,desks,stations]
+//                      [--jobs guests,desk,board,start,keys,checkin,numbering,linecost,desks,
+//                             stations,boleto] [--titles 10000]
 //                      [--guests 1000,10000,100000] [--desk 1000,10000,100000] [--rooms 200]
 //                      [--stays 50000] [--lines 1000,10000,100000] [--desks 6,10]
 //                      [--board-rooms 200,1000] [--stations 6] [--seconds 90]
@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
                     QStringLiteral("Job families, comma-separated: guests, desk, idle, board, "
                                    "start, checkin, stations."),
                     QStringLiteral("list"), QStringLiteral("guests,board,start,checkin,stations")});
+    args.addOption({QStringLiteral("titles"), QStringLiteral("Titles of the boleto jobs."),
+                    QStringLiteral("n"), QStringLiteral("10000")});
     args.addOption({QStringLiteral("guests"),
                     QStringLiteral("Guest counts of the guest jobs, comma-separated."),
                     QStringLiteral("list"), QStringLiteral("1000,10000,100000")});
@@ -150,6 +152,8 @@ int main(int argc, char** argv) {
                 bench::raceJobs(desks, args.value(QStringLiteral("seconds")).toInt());
         if (jobs.contains(QStringLiteral("numbering")))
             bench::numberingJobs(runner, numbers(args.value(QStringLiteral("lines"))));
+        if (jobs.contains(QStringLiteral("boleto")))
+            bench::boletoJobs(runner, args.value(QStringLiteral("titles")).toInt());
         if (jobs.contains(QStringLiteral("stations")))
             bench::stationJobs(
                 bench::DataShape{boardGuests, args.value(QStringLiteral("rooms")).toInt(), 0},
