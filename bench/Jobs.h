@@ -65,6 +65,10 @@ int raceWorker(int desk, const QString& folder, int seconds, int rooms);
 // bare row inserted and committed.
 void lineCostJobs(Context& ctx);
 
+// The availability report's busy-room step against one bare SELECT of every booking's room, start
+// and end; the guest card with an unbroken 4,000-character remark against one of words.
+void reportJobs(Context& ctx);
+
 // A data file of this shape in the folder, made by the program's data module.
 void makeDataFile(const DataFolder& folder, const DataShape& shape);
 // The program started on the folder's file up to its main window shown.
