@@ -13,6 +13,7 @@
 #include "platform/format/Extensos.h"
 #include "platform/report/LayoutFile.h"
 #include "platform/report/PreviewDialog.h"
+#include "platform/report/Renderer.h"
 #include "ui/CompSettings.h"
 
 using namespace reptest;
@@ -567,4 +568,21 @@ TEST(Extensos, AmountsInWords) {
     };
     for (const auto& [valor, texto] : casos)
         EXPECT_EQ(qv::fmt::ValorPorExtenso(valor), QString::fromUtf8(texto)) << valor;
+}
+
+// A word longer than its box is broken into pieces that each fit and together give the word
+// back, in one language or another (a character outside the basic plane is never cut in two).
+TEST(Wrap, ALongWordIsBrokenIntoPiecesThatFit) {
+    qv::report::FontSpec font;
+    for (const QString& word :
+         {QString(4000, QLatin1Char('W')), QString::fromUtf8("北京").repeated(300),
+          QString::fromUcs4(U"\U0001F600", 1).repeated(200)}) {
+        const QStringList lines = qv::report::wrapText(u8("Obs: ") + word, font, 60);
+        ASSERT_GT(lines.size(), 2);
+        EXPECT_EQ(lines.mid(1).join(QString()), word);
+        for (const QString& l : lines) {
+            EXPECT_LE(qv::report::textWidthMm(l, font), 60.5) << l.size();
+            EXPECT_FALSE(l.back().isHighSurrogate());
+        }
+    }
 }
