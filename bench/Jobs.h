@@ -71,6 +71,10 @@ void lineCostJobs(Context& ctx);
 // The boleto engine: slips and remittances of `titles` titles against writing the same bytes.
 void boletoJobs(Runner& run, int titles);
 
+// The availability report's busy-room step against one bare SELECT of every booking's room, start
+// and end; the guest card with an unbroken 4,000-character remark against one of words.
+void reportJobs(Context& ctx);
+
 // A data file of this shape in the folder, made by the program's data module.
 void makeDataFile(const DataFolder& folder, const DataShape& shape);
 // The program started on the folder's file up to its main window shown.

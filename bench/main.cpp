@@ -1,7 +1,7 @@
 // quarvel_bench: the program's data layer against the bare engine on the same encrypted files.
 // Usage: quarvel_bench [--runs N]
-//                      [--jobs guests,desk,board,start,keys,checkin,numbering,linecost,desks,
-//                             stations,boleto] [--titles 10000]
+//                      [--jobs guests,desk,board,start,keys,checkin,numbering,linecost,reports,
+//                             desks,stations,boleto] [--titles 10000]
 //                      [--guests 1000,10000,100000] [--desk 1000,10000,100000] [--rooms 200]
 //                      [--stays 50000] [--lines 1000,10000,100000] [--desks 6,10]
 //                      [--board-rooms 200,1000] [--stations 6] [--seconds 90]
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
                     QStringLiteral("n"), QStringLiteral("21")});
     args.addOption({QStringLiteral("jobs"),
                     QStringLiteral("Job families, comma-separated: guests, desk, idle, board, "
-                                   "start, checkin, stations."),
+                                   "start, checkin, reports, stations."),
                     QStringLiteral("list"), QStringLiteral("guests,board,start,checkin,stations")});
     args.addOption({QStringLiteral("titles"), QStringLiteral("Titles of the boleto jobs."),
                     QStringLiteral("n"), QStringLiteral("10000")});
@@ -145,6 +145,8 @@ int main(int argc, char** argv) {
             bench::keyConversionJobs(
                 runner,
                 bench::DataShape{boardGuests, args.value(QStringLiteral("rooms")).toInt(), stays});
+        if (jobs.contains(QStringLiteral("reports")))
+            onDataFile(runner, {1000, 300, 50000}, bench::reportJobs);
         if (jobs.contains(QStringLiteral("linecost")))
             onDataFile(runner, {200, 0, 0}, bench::lineCostJobs);
         if (jobs.contains(QStringLiteral("desks")))

@@ -50,6 +50,8 @@ CompReports::CompReports() : Part(this), d(std::make_unique<State>()) {
     // The period asked before the closings' simple lookup.
     if (qv::hasPart<CompSearch>())
         qv::part<CompSearch>().DialogoPeriodo = [this] { return DateTimeDialog(); };
+    // The lists the lookups' and search windows' buttons run by name.
+    RegistraListas();
 }
 
 CompReports::~CompReports() = default;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDateTime>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <QWidget>
@@ -101,6 +103,54 @@ public:
     int RegSelect = 0;                                  // the row of a job being printed
     std::unique_ptr<qv::report::PrintJob> DevicePrint;  // the job of several bills
 
+    // ---- the hotel's lists (each: gate, option list, query, empty -> notice, print)
+    // Reception: daily control, occupied rooms, the day's and the shift's movement, availability.
+    void MenuRelatCtrlDiarioOPCExecute();
+    void MenuRelatApartOcupOPCExecute();
+    void MenuRelatMovDiaOPCExecute();
+    void MenuRelatMovTurnoOPCExecute();
+    // The departures of [inicio, fim] (a shift: to the minute; a day period: by dates) with the
+    // option of PrintMovDiaOPC, the calls and consumption total and the rooms occupied now.
+    void RelatMovimento(bool turno, const QDateTime& inicio, const QDateTime& fim, int opcao);
+    void MenuRelatApartDispoOPCExecute();
+    // The rooms busy in a period to the minute (the front desk's rule, installed by the shell).
+    std::function<QSet<QString>(const QDateTime&, const QDateTime&)> QuartosOcupados;
+    // Guests: the list (modo 7 to 10: birthdays of GBDItem3/GBDItem4; any other: the list
+    // options), birthdays, the guest lookup's reports, the search windows, history and labels.
+    void MenuRelatHospOPCExecute(int modo = -1);
+    void MenuRelatAniverOPCExecute();
+    void BuscHospUserButton2Click();
+    void SelFichHistHospExecute();
+    void MenuRelatEtiqExecute();
+    void MenuRelatHistHospOPCExecute();
+    void MenuRelatEtiqCliExecute();
+    // Registers and stock.
+    void MenuRelatApartOPCExecute();
+    void MenuRelatCategOPCExecute();
+    void MenuRelatProdOPCExecute();
+    void MenuRelatMovProdOPCExecute();
+    void BuscMercUserButton2Click();
+    void MenuRelatLigOPCExecute();
+    void MenuRelatBarOPCExecute();
+    // Reservations: the list and the card of the reservation current in the reservations window.
+    void MenuRelatResOPCExecute();
+    void FichResExecute(int modo);
+    // The amount in words while the currency is the real; empty otherwise.
+    static QString ValorExtensoMoeda(double valor);
+
+    // ---- band computations of the lists (attached by the report form)
+    static void CtrlDiarioInicio(qv::report::BandContext& ctx);
+    static void ppDetailBand1BeforePrint(qv::report::BandContext& ctx);
+    static void CtrlDiarioFormaPagto(qv::report::BandContext& ctx);
+    static void ppDetailBand6BeforePrint(qv::report::BandContext& ctx);
+    static void ppDetailBand20BeforePrint(qv::report::BandContext& ctx);
+    static void ppDetailBand29BeforePrint(qv::report::BandContext& ctx);
+    static void ppDetailBand13BeforePrint(qv::report::BandContext& ctx);
+    static void RBListProdBeforePrint(qv::report::BandContext& ctx);
+    static void ParametrosTexto(qv::report::BandContext& ctx);
+    static void ppDetailBand79BeforePrint(qv::report::BandContext& ctx);
+    static void ppDetailBand80BeforePrint(qv::report::BandContext& ctx);
+
     // ---- period
     // "Intervalo de Tempo": the period record MDateTime (open) edited; true on OK.
     bool DateTimeDialog();
@@ -128,6 +178,9 @@ private:
     bool NotaDaEstadia(int i);
     void Notas(const std::function<bool()>& sql, qv::db::Dataset& data, const QString& designer,
                int printIndex);
+    // The lists' common end: hotel record, skins off, print or design, skins on.
+    void ImprimeLista(const QString& designer, bool preview);
+    void RegistraListas();
     struct State;
     std::unique_ptr<State> d;
 };

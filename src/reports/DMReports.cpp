@@ -19,30 +19,7 @@ DMData& dm() {
     return qv::part<DMData>();
 }
 
-// Reads in one transaction of its own (unless one is open): every statement sees the database
-// as it was at the first read.
-class LeituraUnica {
-public:
-    explicit LeituraUnica(qv::db::Connection& conn) : m_conn(conn) {
-        if (!conn.inTransaction()) {
-            conn.exec(QStringLiteral("BEGIN DEFERRED"));
-            m_own = true;
-        }
-    }
-    ~LeituraUnica() {
-        if (!m_own) return;
-        try {
-            m_conn.rollback();  // nothing was written: ending it releases the read lock
-        } catch (...) {
-        }
-    }
-    LeituraUnica(const LeituraUnica&) = delete;
-    LeituraUnica& operator=(const LeituraUnica&) = delete;
-
-private:
-    qv::db::Connection& m_conn;
-    bool m_own = false;
-};
+using LeituraUnica = DMReports::Leitura;
 
 // The tables of the dictionary, in order, and the joins between them.
 const char* const kTabelas[] = {"PACOTES",   "EMPRESA", "HOSPEDE",      "APARTAMENTO", "RESERVAS",
@@ -96,7 +73,31 @@ DMReports::DMReports()
       PersTabela(dm().IBD, QStringLiteral("PersTabela"), QStringLiteral("EMPRESA")),
       PersCopia(QStringLiteral("PersCopia")),
       FiltroTabela(dm().IBD, QStringLiteral("FiltroTabela"), QStringLiteral("EMPRESA")),
-      FiltroCopia(QStringLiteral("FiltroCopia")) {
+      FiltroCopia(QStringLiteral("FiltroCopia")),
+      RelApart(dm().IBD, QStringLiteral("RelApart")),
+      RelCateg(dm().IBD, QStringLiteral("RelCateg")),
+      RelHist(dm().IBD, QStringLiteral("RelHist")),
+      RelRes(dm().IBD, QStringLiteral("RelRes")),
+      RelMvToProd(dm().IBD, QStringLiteral("RelMvToProd")) {
+    for (qv::db::Query* q : {&RelApart, &RelCateg, &RelHist, &RelRes, &RelMvToProd})
+        q->setRequestLive(false);
+    // What they hold until a list asks its own rows (the designer's data, a print of the file).
+    RelApart.setSql(
+        QStringLiteral("SELECT * FROM APARTAMENTO, CATEGORIA WHERE APA_CODCATEGORIA = "
+                       "CAT_CODCATEGORIA ORDER BY APA_APARTAMENTO"));
+    RelCateg.setSql(QStringLiteral("SELECT * FROM CATEGORIA ORDER BY CAT_CATEGORIA"));
+    RelHist.setSql(QStringLiteral(
+        "SELECT * FROM ENTRAHOSPEDE, HOSPEDE, APARTAMENTO, CATEGORIA WHERE ENT_CODAPARTAMENTO = "
+        "APA_CODAPARTAMENTO AND ENT_CODHOSPEDE = HOS_CODHOSPEDE AND APA_CODCATEGORIA = "
+        "CAT_CODCATEGORIA AND ENT_HORASAIDA IS NOT NULL ORDER BY ENT_CODENTRADA"));
+    RelRes.setSql(QStringLiteral(
+        "SELECT * FROM RESERVAS, APARTAMENTO, CATEGORIA, PACOTES, HOSPEDE WHERE PCT_CODPACOTE = "
+        "RES_CODPACOTE AND RES_CODHOSPEDE = HOS_CODHOSPEDE AND RES_CODAPARTAMENTO = "
+        "APA_CODAPARTAMENTO AND APA_CODCATEGORIA = CAT_CODCATEGORIA ORDER BY RES_CODRESERVA DESC"));
+    RelMvToProd.setSql(QStringLiteral(
+        "SELECT M.*, A.NOME AS NomProd, A.SALDO_INI AS EstoqInicial, A.SALDO_ATU AS EstoqAtual "
+        "FROM MVTOPROD M LEFT JOIN ACADPROD A ON A.CODIGO = M.PRODUTO ORDER BY A.NOME, "
+        "M.PRODUTO"));
     RelEmpresa.setSql(QStringLiteral("SELECT * FROM EMPRESA"));
     RelEmpresa.setRequestLive(false);
     RelPacotes.setReadOnly(true);
@@ -104,6 +105,9 @@ DMReports::DMReports()
     PersTabela.setReadOnly(true);
     FiltroTabela.setReadOnly(true);
     DMData& d = dm();
+    // The availability list's rooms carry the package and the expected exit of their stay.
+    d.MQryApart.addFieldDef({QStringLiteral("ENT_CODPACOTE"), DataType::String, 6, false});
+    d.MQryApart.addFieldDef({QStringLiteral("SAIDA"), DataType::String, 16, false});
 
     // Until a note opens them, the note queries read no row (their stay is not bound).
     static const QRegularExpression parametro(QStringLiteral(":\\d"));
@@ -249,10 +253,36 @@ bool DMReports::FichHospSQL() {
                 {hospede, hospede});
 }
 
+DMReports::Leitura::Leitura() {
+    DMData& d = dm();
+    if (!d.IBD.connected()) return;
+    qv::db::Connection& conn = d.IBD.connection();
+    if (!conn.inTransaction()) {
+        conn.exec(QStringLiteral("BEGIN DEFERRED"));
+        m_own = true;
+    }
+}
+
+DMReports::Leitura::~Leitura() {
+    if (!m_own) return;
+    try {
+        dm().IBD.connection().rollback();  // nothing was written: ending it releases the lock
+    } catch (...) {
+    }
+}
+
+bool DMReports::AbreRelatorio(qv::db::Query& query, const QString& sql,
+                              const QVariantList& params) {
+    if (!dm().ProcessaSQL(query, sql, false, params)) return false;
+    while (query.hasMore() && query.fetchMore(4096) > 0) {
+    }
+    return true;
+}
+
 bool DMReports::ProcessaNotSQL() {
     DMData& d = dm();
     if (!d.IBD.connected()) return false;
-    LeituraUnica leitura(d.IBD.connection());
+    LeituraUnica leitura;
     bool ok = NotCobrSQL();
     ok = NotBarSQL() && ok;
     ok = NotLigSQL() && ok;

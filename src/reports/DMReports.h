@@ -26,6 +26,29 @@ public:
     qv::db::MemTable PersCopia;  // ... and a copy of the rows when it is a query
     qv::db::Table FiltroTabela;  // the same for the record list of "Filtrar registros"
     qv::db::MemTable FiltroCopia;
+    // The lists of the registers, the history, the reservations and the stock movement read
+    // their own queries: the windows and pickers that show TDM's keep their rows and filters.
+    qv::db::Query RelApart;     // DBListApart
+    qv::db::Query RelCateg;     // DBListCateg
+    qv::db::Query RelHist;      // DBHistHosp
+    qv::db::Query RelRes;       // DBRes
+    qv::db::Query RelMvToProd;  // DBMvToProd, with the product's NomProd, EstoqInicial, EstoqAtual
+
+    // Reads in one transaction of its own (unless one is open): every statement sees the
+    // database as it was at the first read.
+    class Leitura {
+    public:
+        Leitura();
+        ~Leitura();
+        Leitura(const Leitura&) = delete;
+        Leitura& operator=(const Leitura&) = delete;
+
+    private:
+        bool m_own = false;
+    };
+    // Opens sql on a query of a report and reads every row now (inside a Leitura, every row
+    // of that moment); false when it could not be opened.
+    bool AbreRelatorio(qv::db::Query& query, const QString& sql, const QVariantList& params = {});
 
     // ---- the stay of the notes
     // TDM.Codigo from the first that applies: the closed stay selected in the closings list

@@ -113,6 +113,70 @@ void TListReport::anexaCalculos() {
                      presentes(QLatin1String(report), roomLabels));
     Calculos.add(QStringLiteral("RBCupom"), QStringLiteral("SubCupBar/detail"),
                  &CompReports::ppDetailBand43BeforePrint, {QStringLiteral("LBRBCupUN")});
+
+    // The lists: the texts an action sets (periods, titles, totals) ...
+    const std::pair<const char*, QStringList> textos[] = {
+        {"RBCtrlDiarioV", {QStringLiteral("RBPeriodV"), QStringLiteral("RBDatAntV")}},
+        {"RBCtrlDiarioH", {QStringLiteral("RBPeriodH"), QStringLiteral("RBDatAntH")}},
+        {"RBMovDia", {QStringLiteral("RBPeriodo"), QStringLiteral("RBTotProdServ")}},
+        {"RBListApartDispo", {QStringLiteral("TituloRBListApartDispo")}},
+        {"RBListRes", {QStringLiteral("RBPeriodRes")}},
+        {"RBHistHosp", {QStringLiteral("RBPeriodHistHosp")}},
+    };
+    for (const auto& [report, names] : textos)
+        Calculos.add(QLatin1String(report), QStringLiteral("report"), &CompReports::ParametrosTexto,
+                     presentes(QLatin1String(report), names));
+    // ... and the rows of the daily control and its payment sums,
+    for (const char* v : {"V", "H"}) {
+        const QString doc = QStringLiteral("RBCtrlDiario") + QLatin1String(v);
+        const QString s = QLatin1String(v);
+        Calculos.add(
+            doc, QStringLiteral("detail"), &CompReports::ppDetailBand1BeforePrint,
+            presentes(doc, {QStringLiteral("RBExtPagto") + s, QStringLiteral("LBCtrlDiario") + s,
+                            QStringLiteral("LBCtrlDiario") + s + QStringLiteral("PagAdiant"),
+                            QStringLiteral("LBCtrlDiario") + s + QStringLiteral("PagPend")}));
+        const QString sub = QStringLiteral("SubFPagto") + s;
+        const QString ant = sub + QStringLiteral("/SubFPagtoAnt") + s;
+        QStringList somas;
+        for (int n = 1; n <= 8; ++n)
+            somas << QStringLiteral("DBCalcFPagto%1").arg(n) << QStringLiteral("ValorExt%1").arg(n);
+        for (const QString& path :
+             {sub + QStringLiteral("/detail"), sub + QStringLiteral("/summary"),
+              ant + QStringLiteral("/detail"), ant + QStringLiteral("/summary")})
+            Calculos.add(doc, path, &CompReports::CtrlDiarioFormaPagto, presentes(doc, somas));
+    }
+    // the movement's departures and occupied rooms,
+    Calculos.add(
+        QStringLiteral("RBMovDia"), QStringLiteral("detail"),
+        &CompReports::ppDetailBand6BeforePrint,
+        presentes(QStringLiteral("RBMovDia"),
+                  {QStringLiteral("RBExtMovDia"), QStringLiteral("LBMovDia"),
+                   QStringLiteral("LBMovDiaPagAdiant"), QStringLiteral("LBMovDiaPagPend")}));
+    Calculos.add(QStringLiteral("RBMovDia"), QStringLiteral("SubMovApartOcup/detail"),
+                 &CompReports::ppDetailBand20BeforePrint,
+                 presentes(QStringLiteral("RBMovDia"), {QStringLiteral("LBMovDiaOcupPagAdiant"),
+                                                        QStringLiteral("LBMovDiaOcupPagPend")}));
+    // the status of an available room, the people of a reservation, the stock columns,
+    Calculos.add(
+        QStringLiteral("RBListApartDispo"), QStringLiteral("detail"),
+        &CompReports::ppDetailBand29BeforePrint,
+        presentes(QStringLiteral("RBListApartDispo"), {QStringLiteral("EstatusRBListApartDispo")}));
+    Calculos.add(QStringLiteral("RBListRes"), QStringLiteral("detail"),
+                 &CompReports::ppDetailBand13BeforePrint,
+                 presentes(QStringLiteral("RBListRes"), {QStringLiteral("LBListResPessoas")}));
+    Calculos.add(
+        QStringLiteral("RBListProd"), QStringLiteral("report"), &CompReports::RBListProdBeforePrint,
+        presentes(QStringLiteral("RBListProd"),
+                  {QStringLiteral("RBListProdEstTit"), QStringLiteral("RBListProdEstVal")}));
+    // the receipt's and the booklet's texts.
+    Calculos.add(QStringLiteral("RBPagtoRecibo"), QStringLiteral("detail"),
+                 &CompReports::ppDetailBand79BeforePrint,
+                 presentes(QStringLiteral("RBPagtoRecibo"),
+                           {QStringLiteral("MPagtoRecibEmpDados"),
+                            QStringLiteral("LPagtoRecibMatric"), QStringLiteral("MPagtoRecib")}));
+    Calculos.add(QStringLiteral("RBPagtoCarne"), QStringLiteral("detail"),
+                 &CompReports::ppDetailBand80BeforePrint,
+                 presentes(QStringLiteral("RBPagtoCarne"), {QStringLiteral("LPagtoCarneCli")}));
 }
 
 void TListReport::CustomDisplayFormats() {
@@ -154,16 +218,16 @@ void TListReport::Pipelines(const QString& report, qv::report::PipelineSet& out)
     DMReports& r = qv::part<DMReports>();
     const std::pair<const char*, qv::db::Dataset*> pipes[] = {
         {"DBEmpresa", &r.RelEmpresa},
-        {"DBHistHosp", &d.QryTBFechEntr},
+        {"DBHistHosp", &r.RelHist},
         {"DBFichHosp", &d.QryHosp},
-        {"DBRes", &d.QryRes},
+        {"DBRes", &r.RelRes},
         {"DBCtrlDiario", &d.QryEntr},
         {"DBMovApartOcup", &d.QryEntr},
         {"DBFPagto", &r.RelFPagto},
-        {"DBListCateg", &d.QryCateg},
+        {"DBListCateg", &r.RelCateg},
         {"DBListPacote", &r.RelPacotes},
         {"DBListProd", &d.QryProd},
-        {"DBListApart", &d.QryApart},
+        {"DBListApart", &r.RelApart},
         {"DBMovDia", &d.QryMovDia},
         {"DBListHosp", &d.QryListHosp},
         {"DBNotCobr", &d.QryNotCobr},
@@ -172,7 +236,7 @@ void TListReport::Pipelines(const QString& report, qv::report::PipelineSet& out)
         {"DBAcreDesc", &d.QryAcreDesc},
         {"DBPagPend", &d.QryPagPend},
         {"DBPagAdiant", &d.QryPagAdiant},
-        {"DBMvToProd", &d.TBMvToProd},
+        {"DBMvToProd", &r.RelMvToProd},
         {"DBEtiqCli", &d.Etiq},
         {"MDBListApart", &d.MQryApart},
         {"DBPagto", &d.TBPagto},
@@ -183,6 +247,11 @@ void TListReport::Pipelines(const QString& report, qv::report::PipelineSet& out)
         if (qv::report::Pipeline* p = out.find(QStringLiteral("DBListPacote")))
             p->setMaster(QStringLiteral("DBListCateg"), {QStringLiteral("PCT_CODCATEGORIA")},
                          {QStringLiteral("CAT_CODCATEGORIA")});
+    // The package of the stay of each room listed available.
+    if (report == QLatin1String("RBListApartDispo"))
+        if (qv::report::Pipeline* p = out.find(QStringLiteral("DBListPacote")))
+            p->setMaster(QStringLiteral("MDBListApart"), {QStringLiteral("PCT_CODPACOTE")},
+                         {QStringLiteral("ENT_CODPACOTE")});
 }
 
 qv::report::RenderOptions TListReport::RenderOptionsOf(const QString& report) const {

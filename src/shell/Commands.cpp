@@ -482,6 +482,27 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
         } religa{j};
         Componentes().MenuRelatGeralRecepOPCExecute();
     });
+    // The hotel's lists.
+    const std::pair<const char*, void (CompReports::*)()> listas[] = {
+        {"MenuRelatCtrlDiarioOPC", &CompReports::MenuRelatCtrlDiarioOPCExecute},
+        {"MenuRelatApartOcupOPC", &CompReports::MenuRelatApartOcupOPCExecute},
+        {"MenuRelatMovDiaOPC", &CompReports::MenuRelatMovDiaOPCExecute},
+        {"MenuRelatMovTurnoOPC", &CompReports::MenuRelatMovTurnoOPCExecute},
+        {"MenuRelatApartDispoOPC", &CompReports::MenuRelatApartDispoOPCExecute},
+        {"MenuRelatAniverOPC", &CompReports::MenuRelatAniverOPCExecute},
+        {"SelFichHistHosp", &CompReports::SelFichHistHospExecute},
+        {"MenuRelatEtiq", &CompReports::MenuRelatEtiqExecute},
+        {"MenuRelatProdOPC", &CompReports::MenuRelatProdOPCExecute},
+        {"MenuRelatMovProdOPC", &CompReports::MenuRelatMovProdOPCExecute},
+        {"MenuRelatCategOPC", &CompReports::MenuRelatCategOPCExecute},
+        {"MenuRelatApartOPC", &CompReports::MenuRelatApartOPCExecute},
+        {"MenuRelatResOPC", &CompReports::MenuRelatResOPCExecute},
+    };
+    for (const auto& [nome, acao] : listas)
+        a.Define(QLatin1String(nome), [acao](QObject*) { (Componentes().*acao)(); });
+    // From the menu the guest list is always in list mode.
+    a.Define(QStringLiteral("MenuRelatHospOPC"),
+             [](QObject*) { Componentes().MenuRelatHospOPCExecute(-1); });
 
     // Utilities, configuration and help that exist now.
     a.Define(QStringLiteral("Sair"), [j](QObject*) { j->close(); });

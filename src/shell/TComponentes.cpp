@@ -2,6 +2,9 @@
 
 #include <QtGlobal>
 
+#include "data/DMData.h"
+#include "frontdesk/stays/Clash.h"
+
 namespace {
 TComponentes* g_comp = nullptr;
 }
@@ -11,6 +14,16 @@ TComponentes::TComponentes(QObject* parent) : QObject(parent) {
     g_comp = this;
     setObjectName(QStringLiteral("Componentes"));
     InicializaLangHook = [this] { InicializaLang(); };
+    // The availability report counts a room busy by the front desk's rule, and its card offers
+    // the front desk's reservations list.
+    QuartosOcupados = [](const QDateTime& from, const QDateTime& to) {
+        const auto instant = [](const QDateTime& t) {
+            return qv::frontdesk::Instant{t.date().toJulianDay(), t.time().msecsSinceStartOfDay()};
+        };
+        return qv::frontdesk::clash::busyRooms(qv::part<DMData>().IBD.connection(), instant(from),
+                                               instant(to));
+    };
+    RegistraAcao(QStringLiteral("Reservas"), [this] { ReservasExecute(); });
 }
 
 TComponentes::~TComponentes() {

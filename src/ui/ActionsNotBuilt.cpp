@@ -25,18 +25,9 @@ const QStringList& actionsNotBuilt() {
         QStringLiteral("ExportTable"),
         QStringLiteral("FiltrarTable"),
         QStringLiteral("FilterRegRelatEdit"),
-        // reports of the registers, the guests, the stock, the charges and the reservations
-        QStringLiteral("MenuRelatApartOPC"),
-        QStringLiteral("MenuRelatBarOPC"),
-        QStringLiteral("MenuRelatCategOPC"),
-        QStringLiteral("MenuRelatEtiqCli"),
-        QStringLiteral("MenuRelatHistHospOPC"),
-        QStringLiteral("MenuRelatLigOPC"),
-        QStringLiteral("MenuRelatMovProdOPC"),
-        QStringLiteral("MenuRelatProdOPC"),
-        QStringLiteral("MenuRelatResOPC"),
         // billing and mail
         QStringLiteral("AbreCobrancasEntrada"),
+        QStringLiteral("AbreControleCobrancas"),
         QStringLiteral("BuscCobrUserButton2Click"),
         QStringLiteral("EditaCobrancaBuscWin"),
         QStringLiteral("EditRegEntrCobr"),
@@ -44,10 +35,7 @@ const QStringList& actionsNotBuilt() {
         QStringLiteral("EmailHospedesSelecionados"),
         QStringLiteral("EmitCobr"),
         QStringLiteral("PopupMenuCobr"),
-        // the second buttons of the guests' search window and the products' lookup, the skins'
-        // download
-        QStringLiteral("BuscHospUserButton2Click"),
-        QStringLiteral("BuscMercUserButton2Click"),
+        // the skins' download
         QStringLiteral("BaixarSkins"),
     };
     return names;

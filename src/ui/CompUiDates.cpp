@@ -168,10 +168,11 @@ public:
         limitDay();
     }
 
-    // The day follows the month: at most its number of days in the current year.
+    // The day follows the month: at most its number of days in a leap year, since a birthday
+    // of 29 February is asked in any year.
     void limitDay() {
         if (!SpinEditMesDia) return;
-        const int days = daysInMonth(ComboBoxMesDia->currentIndex() + 1, m_year);
+        const int days = daysInMonth(ComboBoxMesDia->currentIndex() + 1, 2000);
         SpinEditMesDia->setMaximum(days);  // a larger value is lowered with it
     }
 

@@ -474,6 +474,7 @@ TEST_F(Stay, EditableOptionsOpenTheDesignerOfTheirDocument) {
 
 // Options whose commands come later are not offered and keep their places; the others are.
 TEST_F(Stay, OptionsOfLaterCommandsAreNotOffered) {
+    comp.RegistraAcao(u8("MenuRelatHistHospOPC"), {});  // as before the history was built
     Totais t;
     stay("000001", "000001", "000001", t);
     board("000001");

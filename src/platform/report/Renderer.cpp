@@ -91,13 +91,27 @@ QStringList wrapText(const QString& text, const FontSpec& font, double width) {
                 if (!line.isEmpty()) lines << line;
                 line.clear();
             }
-            // A word wider than the line is broken where it must.
-            while (fm.horizontalAdvance(word) > limit && word.size() > 1) {
-                int n = word.size() - 1;
-                while (n > 1 && fm.horizontalAdvance(word.left(n)) > limit) --n;
-                lines << word.left(n);
-                word = word.mid(n);
+            // A word wider than the line is broken where it must: each piece grows a character
+            // at a time from its start, so the cost follows the word's length.
+            int from = 0;
+            for (;;) {
+                int n = 0;
+                double w = 0;
+                while (from + n < word.size()) {
+                    const int step =
+                        word[from + n].isHighSurrogate() && from + n + 1 < word.size() ? 2 : 1;
+                    const double cw = fm.horizontalAdvance(word.mid(from + n, step));
+                    if (n > 0 && w + cw > limit) break;
+                    w += cw;
+                    n += step;
+                }
+                if (from + n >= word.size()) break;  // the rest fits
+                // The piece measured whole (shaping may differ from the sum of its characters).
+                while (n > 1 && fm.horizontalAdvance(word.mid(from, n)) > limit) --n;
+                lines << word.mid(from, n);
+                from += n;
             }
+            word = word.mid(from);
             line = word;
         }
         lines << line;

@@ -224,14 +224,33 @@ TEST_F(Commands, CommandsWhoseActionsDoNotExistYetAreDisabledAndTheOthersRun) {
         EXPECT_EQ(ativo(o), w->Acoes.Disponivel(QLatin1String(c.acao)));
     }
     // What exists now, and what comes later.
-    for (const char* nome :
-         {"Calculadora1", "Sobre", "Hospede1", "N8Bancos1", "Apartamento1", "SimboloMonetario",
-          "Idioma", "Logotipo", "AjustedePreos1", "Sair1", "Normal", "BuscHospSimpl", "Estoque",
-          "Manuteno1", "N8ListasdePreos1", "UnidadesMedida", "MCheckIn", "MCheckOut", "CheckIn"})
+    for (const char* nome : {"Calculadora1",
+                             "Sobre",
+                             "Hospede1",
+                             "N8Bancos1",
+                             "Apartamento1",
+                             "SimboloMonetario",
+                             "Idioma",
+                             "Logotipo",
+                             "AjustedePreos1",
+                             "Sair1",
+                             "Normal",
+                             "BuscHospSimpl",
+                             "Estoque",
+                             "Manuteno1",
+                             "N8ListasdePreos1",
+                             "UnidadesMedida",
+                             "MCheckIn",
+                             "MCheckOut",
+                             "CheckIn",
+                             "ListagemdeHospede1",
+                             "MovimentaodeProdutos",
+                             "ControleDiriodoHotel1",
+                             "DisponibilidadeHospedagem"})
         EXPECT_TRUE(item(nome)->isEnabled()) << nome;
-    for (const char* nome : {"EmissaoDeCobrancas", "EmissaoCobrancas", "ListagemdeHospede1",
-                             "BackUp", "MapaHosp", "SGOcupacao", "CheckinMultiplo",
-                             "ReservaMultipla", "CheckoutMultiplo", "MovimentaodeProdutos"})
+    for (const char* nome :
+         {"EmissaoDeCobrancas", "EmissaoCobrancas", "BackUp", "MapaHosp", "SGOcupacao",
+          "CheckinMultiplo", "ReservaMultipla", "CheckoutMultiplo"})
         EXPECT_FALSE(item(nome)->isEnabled()) << nome;
     for (const char* nome : {"BitBtn4", "BitBtn5", "BitBtn20", "BitBtn26"})
         EXPECT_FALSE(controle(nome)->isEnabled()) << nome;

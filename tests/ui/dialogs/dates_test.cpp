@@ -85,7 +85,8 @@ TEST_F(Dates, SingleDateWithTime) {
     EXPECT_FALSE(comp.SelecionaData({}).isValid());
 }
 
-// The day follows the month (February of a leap year: 29) and the month names are the program's.
+// The day follows the month (February: 29, a birthday of any year) and the month names are the
+// program's.
 TEST_F(Dates, BirthdayDayAndMonth) {
     qv::sys::Clock::setFixed(QDateTime(QDate(2024, 1, 31), QTime(9, 0)));
     QStringList months;
@@ -111,7 +112,7 @@ TEST_F(Dates, BirthdayDayAndMonth) {
 
     qv::sys::Clock::setFixed(QDateTime(QDate(2025, 1, 31), QTime(9, 0)));
     EXPECT_TRUE(comp.SelecionaDiaMes(true));
-    EXPECT_EQ(comp.GBDItem3, 28);  // 2025 is no leap year
+    EXPECT_EQ(comp.GBDItem3, 29);  // a birthday of 29 February, asked in a year without one
 
     // Month only: the day stays as it was; a closed dialog changes nothing.
     qvtest::dialogs().onExec(QStringLiteral("SelecionaDiaMes"), [](QDialog& d) {
@@ -120,7 +121,7 @@ TEST_F(Dates, BirthdayDayAndMonth) {
         return int(QDialog::Accepted);
     });
     EXPECT_TRUE(comp.SelecionaDiaMes(false));
-    EXPECT_EQ(comp.GBDItem3, 28);
+    EXPECT_EQ(comp.GBDItem3, 29);
     EXPECT_EQ(comp.GBDItem4, 12);
     qvtest::dialogs().answerExec(QStringLiteral("SelecionaDiaMes"), QDialog::Rejected);
     EXPECT_FALSE(comp.SelecionaDiaMes(true));

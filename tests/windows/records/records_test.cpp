@@ -163,7 +163,7 @@ TEST_F(Janelas, LookupWindowSearchesOnTheFirstColumnAndRestoresOnCancel) {
         EXPECT_EQ(dlg.userButton(1)->text(), u8("&Cadastro"));
         EXPECT_EQ(dlg.userButton(1)->toolTip(), u8("Exibe opções de cadastro"));
         EXPECT_EQ(dlg.userButton(2)->toolTip(), u8("Exibe opções de relatórios"));
-        EXPECT_FALSE(dlg.userButton(2)->isEnabled());  // the category list report is not installed
+        EXPECT_TRUE(dlg.userButton(2)->isEnabled());  // the category list report
         EXPECT_EQ(dlg.okButton()->toolTip(), u8("Conclui o procedimento e fecha a janela"));
         QToolButton* ib = dlg.indicatorButton();
         EXPECT_EQ(ib->objectName(), u8("wwDBGrid1IButton"));

@@ -602,7 +602,9 @@ TEST_F(Busca, AltKeysAndTheClosedWindowWhileTabsLoad) {
 
 // The user buttons whose targets come later stay disabled; installed, they run by name.
 TEST_F(Busca, UserButtonsRunTheirTargetsByName) {
-    // The guests' report options are not there yet; the closings' edit and reports are.
+    // The guests' report options taken away, as before they were built; the closings' edit and
+    // reports are there.
+    comp.RegistraAcao(CompSearch::Alvos::BuscHospUserButton2Click, {});
     ASSERT_FALSE(comp.AcaoDisponivel(CompSearch::Alvos::BuscHospUserButton2Click));
     ASSERT_TRUE(comp.AcaoDisponivel(CompSearch::Alvos::BuscFechEntrUserButton1Click));
     ASSERT_TRUE(comp.AcaoDisponivel(CompSearch::Alvos::BuscFechEntrUserButton2Click));
