@@ -8,6 +8,7 @@
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
 #include "shell/users/UserControl.h"
+#include "ui/OperationGate.h"
 
 namespace qv::shell {
 namespace {
@@ -488,6 +489,10 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
     a.Define(QStringLiteral("MenuUtilCalc"), [](QObject*) { Componentes().MenuUtilCalc(); });
     a.Define(QStringLiteral("ConfigSkin"), [](QObject*) { Componentes().ConfigSkin(); });
     a.Define(QStringLiteral("MenuUtilLogo"), [j](QObject* sender) { j->BitBtn28Click(sender); });
+    // The backup follows the right on its menu item (the exit question offers it only then).
+    a.DefineSe(
+        QStringLiteral("MenuUtilBackUp"), [](QObject*) { Componentes().MenuUtilBackUpExecute(); },
+        [] { return qv::part<qv::ui::OperationGate>().MenuItemEnabled(QStringLiteral("BackUp")); });
     a.Define(QStringLiteral("MenuAjudaSobre"), [](QObject*) { MenuAjudaSobre(); });
     a.Define(QStringLiteral("ConteudoAjuda"), [](QObject*) { ConteudoAjuda(); });
 
