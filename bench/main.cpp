@@ -46,9 +46,12 @@ int main(int argc, char** argv) {
     args.addHelpOption();
     args.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs per job."),
                     QStringLiteral("n"), QStringLiteral("21")});
+    args.addOption({QStringLiteral("backup-mb"),
+                    QStringLiteral("Size the file is grown to for the backup job (MB)."),
+                    QStringLiteral("n"), QStringLiteral("200")});
     args.addOption({QStringLiteral("jobs"),
                     QStringLiteral("Job families, comma-separated: guests, desk, idle, board, "
-                                   "start, checkin, stations."),
+                                   "start, checkin, stations, backup, export."),
                     QStringLiteral("list"), QStringLiteral("guests,board,start,checkin,stations")});
     args.addOption({QStringLiteral("guests"),
                     QStringLiteral("Guest counts of the guest jobs, comma-separated."),
@@ -138,6 +141,12 @@ int main(int argc, char** argv) {
             bench::startJobs(
                 runner,
                 bench::DataShape{boardGuests, args.value(QStringLiteral("rooms")).toInt(), stays});
+        if (jobs.contains(QStringLiteral("backup")))
+            onDataFile(runner, {1000, 20, 0}, [&](bench::Context& ctx) {
+                bench::backupJobs(ctx, args.value(QStringLiteral("backup-mb")).toInt());
+            });
+        if (jobs.contains(QStringLiteral("export")))
+            onDataFile(runner, {100000, 20, 0}, bench::exportJobs);
         if (jobs.contains(QStringLiteral("linecost")))
             onDataFile(runner, {200, 0, 0}, bench::lineCostJobs);
         if (jobs.contains(QStringLiteral("desks")))

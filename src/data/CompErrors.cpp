@@ -262,9 +262,10 @@ void CompErrors::OpcoesReparo(bool reparavel) {
     const bool backup = qv::hasPart<qv::data::DatabaseBackup>();
     reparavel = reparavel && qv::hasPart<DMData>();
     if (!reparavel && !backup) return;
-    QList<int> indisponiveis{2};
+    QList<int> indisponiveis;
     if (!backup) indisponiveis << 0;
     if (!reparavel) indisponiveis << 1;
+    indisponiveis << 2;
     if (MessageDlgTraduz(lang(QStringLiteral("Deseja visualizar opções de reparo?")),
                          mtConfirmation, mbYesNo) != mrYes)
         return;

@@ -9,6 +9,7 @@
 #include "shell/TDM.h"
 #include "shell/users/UserControl.h"
 #include "ui/OperationGate.h"
+#include "windows/export/ImportExport.h"
 
 namespace qv::shell {
 namespace {
@@ -493,6 +494,7 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
     a.DefineSe(
         QStringLiteral("MenuUtilBackUp"), [](QObject*) { Componentes().MenuUtilBackUpExecute(); },
         [] { return qv::part<qv::ui::OperationGate>().MenuItemEnabled(QStringLiteral("BackUp")); });
+    a.Define(QStringLiteral("ImportExpot"), [](QObject*) { qv::gridexport::ImportExpotExecute(); });
     a.Define(QStringLiteral("MenuAjudaSobre"), [](QObject*) { MenuAjudaSobre(); });
     a.Define(QStringLiteral("ConteudoAjuda"), [](QObject*) { ConteudoAjuda(); });
 

@@ -112,7 +112,7 @@ int CompUtilities::QtdFilesFolder(const QString& folder, const QString& mask) {
     dir.setFilter(QDir::Files | QDir::NoSymLinks);  // hidden files are not counted
     int count = 0;
     for (const QFileInfo& fi : dir.entryInfoList())
-        if (fi.isWritable()) ++count;
+        if (fi.permissions() & QFile::WriteOwner) ++count;
     return count;
 }
 

@@ -1,5 +1,6 @@
 #include "utilities/BuscFiles.h"
 
+#include <unistd.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -51,6 +52,13 @@ QString bancoAberto() {
     if (!qv::hasPart<DMData>()) return {};
     const DMData& dm = qv::part<DMData>();
     return dm.IBD.connected() ? dm.IBD.fileName() : QString();
+}
+
+// Not writable by this user; for a file of one's own, its owner's write right is what counts
+// (the superuser may write anything).
+bool somenteLeitura(const QFileInfo& fi) {
+    if (fi.ownerId() == ::geteuid()) return !(fi.permissions() & QFile::WriteOwner);
+    return !fi.isWritable();
 }
 
 bool mesmoArquivo(const QString& a, const QString& b) {
@@ -187,6 +195,8 @@ TBuscFiles::TBuscFiles(const QString& modo, const QString& mask, const QString& 
     BtnProcFCancela->setToolTip(lang(QStringLiteral("Cancela a procura por arquivos")));
     BtnProcFCancela->setFixedSize(155, 25);
     BtnProcFCancela->setEnabled(false);
+    connect(BtnProcFInicia, &QPushButton::clicked, this, [this] { BtnProcFIniciaClick(); });
+    connect(BtnProcFCancela, &QPushButton::clicked, this, [this] { BtnProcFCancelaClick(); });
     g->addWidget(BtnProcFInicia, 0, 5);
     g->addWidget(BtnProcFCancela, 1, 5);
     Animacao = new QProgressBar(PanelProcF1);
@@ -437,7 +447,8 @@ void TBuscFiles::ListaArquivosPasta(const QString& folder) {
     const QString aberto = bancoAberto();
     for (const QFileInfo& fi : dir.entryInfoList()) {
         QString atributo;
-        if (!fi.isWritable())
+        const bool leitura = somenteLeitura(fi);
+        if (leitura)
             atributo = lang(QStringLiteral("Somente leitura"));
         else if (fi.fileName().startsWith(QLatin1Char('.')))
             atributo = lang(QStringLiteral("Arquivo oculto"));
@@ -445,7 +456,7 @@ void TBuscFiles::ListaArquivosPasta(const QString& folder) {
             atributo = lang(QStringLiteral("Arquivo comum"));
         QString situacao;
         QColor cor(255, 255, 249);
-        if (!fi.isWritable()) {
+        if (leitura) {
             situacao = lang(QStringLiteral("Inativo"));
             cor = QColor(255, 230, 231);
         } else if (mesmoArquivo(fi.absoluteFilePath(), aberto)) {

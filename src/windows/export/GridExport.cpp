@@ -150,7 +150,7 @@ bool exportaAvancado(qv::db::Dataset& ds, const QList<qv::db::Bookmark>& rows, F
     return ok;
 }
 
-bool dialogoExportacao(qv::db::Dataset& ds, const QList<qv::db::Bookmark>& rows) {
+bool escolheExportacao(Format& format, QString& path) {
     static const struct {
         Format format;
         const char* nome;
@@ -199,14 +199,18 @@ bool dialogoExportacao(qv::db::Dataset& ds, const QList<qv::db::Bookmark>& rows)
     if (qv::dlg::host().exec(dlg) != QDialog::Accepted) return false;
 
     const int escolha = std::clamp(formato->currentIndex(), 0, 5);
-    QString path = arquivo->text().trimmed();
+    path = arquivo->text().trimmed();
     if (path.isEmpty()) return false;
-    const QString ext = exporting::extensionOf(formatos[escolha].format);
-    if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + ext;
+    format = formatos[escolha].format;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + exporting::extensionOf(format);
     settings.WriteSetting(QStringLiteral("Config"), QStringLiteral("ExportFormato"), escolha);
     settings.WriteSetting(QStringLiteral("Config"), QStringLiteral("ExportArquivo"), path);
-    QString error;
-    if (!exportaAvancado(ds, rows, formatos[escolha].format, path, &error)) {
+    return true;
+}
+
+bool informaExportacao(bool ok, const QString& path, const QString& error) {
+    if (!ok) {
         MessageDlgTraduz(
             error.contains(lang(QStringLiteral(" linhas, a exportação não foi efetuada.")))
                 ? error
@@ -220,6 +224,13 @@ bool dialogoExportacao(qv::db::Dataset& ds, const QList<qv::db::Bookmark>& rows)
                          mtConfirmation, mbYesNo) == mrYes)
         qv::report::opener().open(path);
     return true;
+}
+
+bool dialogoExportacao(qv::db::Dataset& ds, const QList<qv::db::Bookmark>& rows) {
+    Format format;
+    QString path, error;
+    if (!escolheExportacao(format, path)) return false;
+    return informaExportacao(exportaAvancado(ds, rows, format, path, &error), path, error);
 }
 
 bool ExportaGrade(qv::models::DbGrid* grid) {

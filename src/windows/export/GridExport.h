@@ -39,7 +39,12 @@ qv::exporting::Kind tipoDe(const qv::db::Field& f);
 // The advanced export of the dataset's rows (bookmarks in that order; empty: all).
 bool exportaAvancado(qv::db::Dataset& ds, const QList<qv::db::Bookmark>& rows,
                      qv::exporting::Format format, const QString& path, QString* error);
-// The advanced export dialog ("ExportDialog"): format and file, kept in the settings.
+// The advanced export dialog ("ExportDialog"): format and file, kept in the settings; false when
+// cancelled.
+bool escolheExportacao(qv::exporting::Format& format, QString& path);
+// The end of an export: the failure told, or the question whether to open the file.
+bool informaExportacao(bool ok, const QString& path, const QString& error);
+// The advanced export of a dataset through the dialog.
 bool dialogoExportacao(qv::db::Dataset& ds, const QList<qv::db::Bookmark>& rows);
 
 // The filter of a value typed for a field: "a or b", "a and b", "null", "%" inside, matching at

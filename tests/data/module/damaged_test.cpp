@@ -184,12 +184,15 @@ TEST_F(Danificado, EachKindOfFileIsToldForWhatItIsAndLeftAsItWas) {
 
 // Without any option to offer (nothing to repair; the backup and another database are not built
 // yet) the user is told and not asked.
-TEST_F(Danificado, NothingIsAskedWhenNoOptionCanBeTaken) {
+// An empty file cannot be repaired, but a backup can still be restored over it: the options are
+// offered; declined, nothing changes.
+TEST_F(Danificado, AnEmptyFileStillOffersTheBackupAndDeclinedChangesNothing) {
     goodDatabase();
     writeBytes(abs(), {});
     dialogs().answerMessage(mrOk);
+    dialogs().answerMessage(mrNo);  // "Deseja visualizar opções de reparo?"
     open();
-    EXPECT_EQ(dialogs().messagesShown().size(), 1);
+    EXPECT_EQ(dialogs().messagesShown().size(), 2);
     EXPECT_TRUE(dialogs().shownOfKind(QStringLiteral("choice")).empty());
     EXPECT_FALSE(dm.IBD.connected());
     EXPECT_EQ(bytesOf(abs()).size(), 0);
