@@ -8,7 +8,6 @@
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
 #include "shell/users/UserControl.h"
-#include "ui/OperationGate.h"
 #include "windows/export/ImportExport.h"
 
 namespace qv::shell {
@@ -493,7 +492,7 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
     // The backup follows the right on its menu item (the exit question offers it only then).
     a.DefineSe(
         QStringLiteral("MenuUtilBackUp"), [](QObject*) { Componentes().MenuUtilBackUpExecute(); },
-        [] { return qv::part<qv::ui::OperationGate>().MenuItemEnabled(QStringLiteral("BackUp")); });
+        [j] { return !j->SemDireito(QStringLiteral("BackUp")); });
     a.Define(QStringLiteral("ImportExpot"), [](QObject*) { qv::gridexport::ImportExpotExecute(); });
     a.Define(QStringLiteral("MenuAjudaSobre"), [](QObject*) { MenuAjudaSobre(); });
     a.Define(QStringLiteral("ConteudoAjuda"), [](QObject*) { ConteudoAjuda(); });

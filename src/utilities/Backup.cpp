@@ -461,7 +461,19 @@ bool CompUtilities::RestauraBackUp(const QString& archive) {
             return refuse(naoGerado(target));
         }
     }
-    if (!QFile::rename(novo, target) || !sound(target, why)) {
+    // The file put in place is the one just checked: opening it again with the key and reading
+    // its schema is enough to know the rename gave it whole.
+    auto opens = [&options](const QString& file) {
+        try {
+            auto c = qv::db::Connection::open(file, options);
+            return c->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = "
+                                            "'table' AND upper(name) = 'VERSAO'"))
+                       .toInt() == 1;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    if (!QFile::rename(novo, target) || !opens(target)) {
         QFile::remove(target);
         if (tinha) QFile::rename(bak, target);
         options.key.fill('\0');

@@ -225,18 +225,19 @@ TEST_F(Commands, CommandsWhoseActionsDoNotExistYetAreDisabledAndTheOthersRun) {
     }
     // What exists now, and what comes later.
     for (const char* nome :
-         {"Calculadora1", "Sobre", "Hospede1", "N8Bancos1", "Apartamento1", "SimboloMonetario",
-          "Idioma", "Logotipo", "AjustedePreos1", "Sair1", "Normal", "BuscHospSimpl", "Estoque",
-          "Manuteno1", "N8ListasdePreos1", "UnidadesMedida", "MCheckIn", "MCheckOut", "CheckIn"})
+         {"Calculadora1",     "Sobre",         "Hospede1",  "N8Bancos1",      "Apartamento1",
+          "SimboloMonetario", "Idioma",        "Logotipo",  "AjustedePreos1", "Sair1",
+          "Normal",           "BuscHospSimpl", "Estoque",   "Manuteno1",      "N8ListasdePreos1",
+          "UnidadesMedida",   "MCheckIn",      "MCheckOut", "CheckIn",        "BackUp"})
         EXPECT_TRUE(item(nome)->isEnabled()) << nome;
-    for (const char* nome : {"EmissaoDeCobrancas", "EmissaoCobrancas", "ListagemdeHospede1",
-                             "BackUp", "MapaHosp", "SGOcupacao", "CheckinMultiplo",
-                             "ReservaMultipla", "CheckoutMultiplo", "MovimentaodeProdutos"})
+    for (const char* nome :
+         {"EmissaoDeCobrancas", "EmissaoCobrancas", "ListagemdeHospede1", "MapaHosp", "SGOcupacao",
+          "CheckinMultiplo", "ReservaMultipla", "CheckoutMultiplo", "MovimentaodeProdutos"})
         EXPECT_FALSE(item(nome)->isEnabled()) << nome;
-    for (const char* nome : {"BitBtn4", "BitBtn5", "BitBtn20", "BitBtn26"})
+    for (const char* nome : {"BitBtn4", "BitBtn20", "BitBtn26"})
         EXPECT_FALSE(controle(nome)->isEnabled()) << nome;
     for (const char* nome : {"BitBtn1", "BitBtn2", "BitBtn12", "BitBtn28", "BitBtn19", "CaptBut2",
-                             "BtnEstoque", "BtnProdutos", "BitBtn6", "BitBtn9"})
+                             "BtnEstoque", "BtnProdutos", "BitBtn6", "BitBtn9", "BitBtn5"})
         EXPECT_TRUE(controle(nome)->isEnabled()) << nome;
 
     // An item whose action comes later is bound by name: running it does nothing while it is

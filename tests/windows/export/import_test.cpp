@@ -62,6 +62,10 @@ TEST_F(Importacao, RowsGoInThroughTheTablesRulesAndTheRefusedOnesAreLogged) {
     EXPECT_EQ(value(u8("SELECT CIDADE FROM ACADCLIE WHERE CODIGO = '000002'")).toString(),
               u8("São Paulo"));
     const QString logText = QString::fromUtf8(readFile(qv::gridexport::arquivoLogImportacao()));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(qv::gridexport::arquivoLogImportacao()).constData(), &st),
+              0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     const QStringList lines = logText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
     for (const QString& l : lines) EXPECT_TRUE(l.startsWith(u8("Linha 3: "))) << qPrintable(l);
