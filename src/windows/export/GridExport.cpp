@@ -325,7 +325,10 @@ void FiltrarTable(qv::models::DbGrid* grid) {
     auto* form = new QFormLayout(campos);
     QList<QPair<qv::db::Field*, QLineEdit*>> editores;
     for (qv::db::Field* f : ds->fields()) {
-        if (f->fieldKind() != qv::db::FieldKind::Data || !f->visible()) continue;
+        // The fields given a readable caption, as the export takes them.
+        if (f->fieldKind() != qv::db::FieldKind::Data || !f->visible() ||
+            f->displayLabel() == f->fieldName())
+            continue;
         auto* edit = new QLineEdit(campos);
         edit->setObjectName(f->fieldName());
         form->addRow(lang(f->displayLabel()), edit);

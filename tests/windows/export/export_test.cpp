@@ -28,6 +28,13 @@ using qv::models::DbGrid;
 
 namespace {
 
+// The system's Python, where the distribution's spreadsheet readers are installed.
+QString systemPython() {
+    return QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
+               ? QStringLiteral("/usr/bin/python3")
+               : QStringLiteral("python3");
+}
+
 const QByteArray kKey = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
 QByteArray readFile(const QString& path) {
@@ -203,7 +210,7 @@ TEST_F(GridExportTest, TheAdvancedExportWritesTheMarkedRowsInTheOrderTheyWereMar
 
     auto python = [](const QString& script, const QString& file) -> std::optional<QString> {
         QProcess p;
-        p.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, file});
+        p.start(systemPython(), {QStringLiteral("-c"), script, file});
         if (!p.waitForFinished(30000) || p.exitCode() != 0) return std::nullopt;
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     };
@@ -212,14 +219,18 @@ TEST_F(GridExportTest, TheAdvancedExportWritesTheMarkedRowsInTheOrderTheyWereMar
                        "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
                        "print('|'.join(str(c.value) for r in ws.iter_rows() for c in r))"),
         base + QStringLiteral(".xlsx"));
-    if (xlsx) EXPECT_EQ(*xlsx, QStringLiteral("Hóspede|Diária|Caio|1234.5|Ana|10|Bia|20"));
+    if (xlsx) {
+        EXPECT_EQ(*xlsx, QStringLiteral("Hóspede|Diária|Caio|1234.5|Ana|10|Bia|20"));
+    }
     const auto xls = python(
         QStringLiteral("import sys\ntry:\n import xlrd\nexcept ImportError:\n sys.exit(3)\n"
                        "s=xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
                        "print('|'.join(str(s.cell_value(r,c)) for r in range(s.nrows) for c in "
                        "range(s.ncols)))"),
         base + QStringLiteral(".xls"));
-    if (xls) EXPECT_EQ(*xls, QStringLiteral("Hóspede|Diária|Caio|1234.5|Ana|10.0|Bia|20.0"));
+    if (xls) {
+        EXPECT_EQ(*xls, QStringLiteral("Hóspede|Diária|Caio|1234.5|Ana|10.0|Bia|20.0"));
+    }
     QProcess pdf;
     pdf.start(QStringLiteral("pdftotext"),
               {QStringLiteral("-layout"), base + QStringLiteral(".pdf"), QStringLiteral("-")});

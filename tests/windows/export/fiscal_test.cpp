@@ -12,6 +12,13 @@ using namespace regtest;
 
 namespace {
 
+// The system's Python, where the distribution's spreadsheet readers are installed.
+QString systemPython() {
+    return QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
+               ? QStringLiteral("/usr/bin/python3")
+               : QStringLiteral("python3");
+}
+
 class Fiscal : public Regras {
 protected:
     QString folder = qvtest::tempPath(QStringLiteral("T"));
@@ -56,13 +63,15 @@ TEST_F(Fiscal, MarkedGuestsBecomeTheClientsSheetOfTheirFolder) {
     EXPECT_TRUE(rows[1][16].isEmpty());  // Complemento
 
     QProcess py;
-    py.start(u8("python3"),
+    py.start(systemPython(),
              {u8("-c"),
               u8("import sys\ntry:\n import xlrd\nexcept ImportError:\n sys.exit(3)\n"
                  "s=xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\nprint(s.nrows)"),
               folder + u8("/MarketUP/Clientes.xls")});
     ASSERT_TRUE(py.waitForFinished(30000));
-    if (py.exitCode() == 0) EXPECT_EQ(py.readAllStandardOutput().trimmed(), QByteArray("4"));
+    if (py.exitCode() == 0) {
+        EXPECT_EQ(py.readAllStandardOutput().trimmed(), QByteArray("4"));
+    }
 
     // A second export starts from an empty sheet; a guest without its client is left out.
     conn().exec(u8("DELETE FROM ACADCLIE WHERE CODIGO = '000002'"));
