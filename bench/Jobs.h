@@ -42,6 +42,11 @@ void boardJobs(Runner& run, const DataShape& shape);
 // The number of a new consumption line with its insert and commit, at each count of past lines,
 // against a bare one-row insert and commit; then the growth from the first count to the last.
 void numberingJobs(Runner& run, const QList<int>& sizes);
+// The backup of the file grown to `megabytes` (written, opened again and checked) against copying
+// and deflating it, and its restore against inflating it.
+void backupJobs(Context& ctx, int megabytes);
+// 60,000 guests to .xls and 100,000 to CSV against writing the same cells through the same writer.
+void exportJobs(Context& ctx);
 // Start-up to the main window on a hotel's file against an empty database's.
 void startJobs(Runner& run, const DataShape& shape);
 // The start that converts an older file's guests to search key columns, against the start of

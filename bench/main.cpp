@@ -1,7 +1,7 @@
 // quarvel_bench: the program's data layer against the bare engine on the same encrypted files.
 // Usage: quarvel_bench [--runs N]
 //                      [--jobs guests,desk,board,start,keys,checkin,numbering,linecost,reports,
-//                             desks,stations,boleto] [--titles 10000]
+//                             desks,stations,boleto,backup,export] [--titles 10000] [--backup-mb 200]
 //                      [--guests 1000,10000,100000] [--desk 1000,10000,100000] [--rooms 200]
 //                      [--stays 50000] [--lines 1000,10000,100000] [--desks 6,10]
 //                      [--board-rooms 200,1000] [--stations 6] [--seconds 90]
@@ -47,9 +47,12 @@ int main(int argc, char** argv) {
     args.addHelpOption();
     args.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs per job."),
                     QStringLiteral("n"), QStringLiteral("21")});
+    args.addOption({QStringLiteral("backup-mb"),
+                    QStringLiteral("Size the file is grown to for the backup job (MB)."),
+                    QStringLiteral("n"), QStringLiteral("200")});
     args.addOption({QStringLiteral("jobs"),
                     QStringLiteral("Job families, comma-separated: guests, desk, idle, board, "
-                                   "start, checkin, reports, stations."),
+                                   "start, checkin, reports, stations, backup, export, boleto."),
                     QStringLiteral("list"), QStringLiteral("guests,board,start,checkin,stations")});
     args.addOption({QStringLiteral("titles"), QStringLiteral("Titles of the boleto jobs."),
                     QStringLiteral("n"), QStringLiteral("10000")});
@@ -147,6 +150,12 @@ int main(int argc, char** argv) {
                 bench::DataShape{boardGuests, args.value(QStringLiteral("rooms")).toInt(), stays});
         if (jobs.contains(QStringLiteral("reports")))
             onDataFile(runner, {1000, 300, 50000}, bench::reportJobs);
+        if (jobs.contains(QStringLiteral("backup")))
+            onDataFile(runner, {1000, 20, 0}, [&](bench::Context& ctx) {
+                bench::backupJobs(ctx, args.value(QStringLiteral("backup-mb")).toInt());
+            });
+        if (jobs.contains(QStringLiteral("export")))
+            onDataFile(runner, {100000, 20, 0}, bench::exportJobs);
         if (jobs.contains(QStringLiteral("linecost")))
             onDataFile(runner, {200, 0, 0}, bench::lineCostJobs);
         if (jobs.contains(QStringLiteral("desks")))

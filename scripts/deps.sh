@@ -9,7 +9,7 @@ packages=(
   libsqlcipher-dev libcurl4-openssl-dev libssl-dev libzip-dev zlib1g-dev
   libfreexl-dev libgsf-1-dev
   libgtest-dev libgmock-dev
-  fonts-liberation2 poppler-utils sqlcipher sqlite3
+  fonts-liberation2 poppler-utils sqlcipher sqlite3 python3-openpyxl python3-xlrd
 )
 
 missing=()

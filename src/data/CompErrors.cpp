@@ -1,11 +1,14 @@
 #include "data/CompErrors.h"
 
+#include "data/DatabaseBackup.h"
+
 #include <QCoreApplication>
 #include <QObject>
 #include <QRegularExpression>
 
 #include "data/CompData.h"
 #include "data/DMData.h"
+#include "data/DatabaseBackup.h"
 #include "data/network/CompNetwork.h"
 #include "platform/db/DbError.h"
 #include "platform/report/LayoutFile.h"
@@ -254,16 +257,26 @@ void CompErrors::BancoDanificado(const QString& arquivo, bool reparavel) {
 
 void CompErrors::OpcoesReparo(bool reparavel) {
     CompUi& comp = qv::part<CompUi>();
-    // The backup (0) and the choice of another file (2) are not built yet.
-    if (!reparavel || !qv::hasPart<DMData>()) return;
-    const QList<int> indisponiveis{0, 2};
+    // The backup choice (0) while the backup is installed, the repair (1) for a file that can be
+    // repaired; the choice of another file (2) is not built yet.
+    const bool backup = qv::hasPart<qv::data::DatabaseBackup>();
+    reparavel = reparavel && qv::hasPart<DMData>();
+    if (!reparavel && !backup) return;
+    QList<int> indisponiveis;
+    if (!backup) indisponiveis << 0;
+    if (!reparavel) indisponiveis << 1;
+    indisponiveis << 2;
     if (MessageDlgTraduz(lang(QStringLiteral("Deseja visualizar opções de reparo?")),
                          mtConfirmation, mbYesNo) != mrYes)
         return;
     // The choice is kept in GBDItem2.
     const bool escolheu = comp.GroupBoxDialog({.key = QStringLiteral("DecryptErrorOPC"),
                                                .slot = 2,
-                                               .initialIndex = 0,
+                                               .initialIndex = backup ? 0 : 1,
                                                .disabled = indisponiveis});
-    if (escolheu && comp.GBDItem2 == 1) qv::part<DMData>().RepairDatabase();
+    if (!escolheu) return;
+    if (comp.GBDItem2 == 0 && backup)
+        qv::part<qv::data::DatabaseBackup>().SelBackUpOPC(false);
+    else if (comp.GBDItem2 == 1 && reparavel)
+        qv::part<DMData>().RepairDatabase();
 }

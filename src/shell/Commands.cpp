@@ -8,6 +8,7 @@
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
 #include "shell/users/UserControl.h"
+#include "windows/export/ImportExport.h"
 
 namespace qv::shell {
 namespace {
@@ -509,6 +510,11 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
     a.Define(QStringLiteral("MenuUtilCalc"), [](QObject*) { Componentes().MenuUtilCalc(); });
     a.Define(QStringLiteral("ConfigSkin"), [](QObject*) { Componentes().ConfigSkin(); });
     a.Define(QStringLiteral("MenuUtilLogo"), [j](QObject* sender) { j->BitBtn28Click(sender); });
+    // The backup follows the right on its menu item (the exit question offers it only then).
+    a.DefineSe(
+        QStringLiteral("MenuUtilBackUp"), [](QObject*) { Componentes().MenuUtilBackUpExecute(); },
+        [j] { return !j->SemDireito(QStringLiteral("BackUp")); });
+    a.Define(QStringLiteral("ImportExpot"), [](QObject*) { qv::gridexport::ImportExpotExecute(); });
     a.Define(QStringLiteral("MenuAjudaSobre"), [](QObject*) { MenuAjudaSobre(); });
     a.Define(QStringLiteral("ConteudoAjuda"), [](QObject*) { ConteudoAjuda(); });
 

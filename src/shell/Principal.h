@@ -137,6 +137,8 @@ public:
     QList<QAction*> ItensDaAcao(const QString& acao) const;  // the menu items bound to a command
     // The right of the logged-in user on a main-menu item (or pop-up item).
     bool Direito(const QString& item) const;
+    // The user does not hold the right of the item (whatever its command's state).
+    bool SemDireito(const QString& item) const { return m_semDireito.contains(item); }
     // Grants or withdraws a right; without it the item is disabled and hidden, with it the item
     // is enabled while its command is available (and shown again when the right had hidden it).
     void AplicaDireito(const QString& item, bool temDireito);

@@ -19,12 +19,6 @@ Asked& asked() {
 
 const QStringList& actionsNotBuilt() {
     static const QStringList names = {
-        // grids, filters and exports of the lookup, search and register windows
-        QStringLiteral("BotaoGrid"),
-        QStringLiteral("ExportaGrade"),
-        QStringLiteral("ExportTable"),
-        QStringLiteral("FiltrarTable"),
-        QStringLiteral("FilterRegRelatEdit"),
         // billing and mail
         QStringLiteral("AbreCobrancasEntrada"),
         QStringLiteral("AbreControleCobrancas"),

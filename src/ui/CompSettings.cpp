@@ -40,6 +40,9 @@ std::vector<TSettingKey> buildKeys() {
     add(kConfig, "Email", K::Text, none,
         "administrator e-mail typed when user control is switched on; handed to the initial login "
         "at the next start and cleared");
+    add(kConfig, "ExportArquivo", K::Text, none, "file of the last advanced export of a table");
+    add(kConfig, "ExportFormato", K::Integer, 0,
+        "format of the last advanced export: 0 CSV, 1 HTML, 2 XML, 3 XLSX, 4 XLS, 5 PDF");
     add(kConfig, "IncPass", K::Text, none,
         "logoff mode: \"0\" login at every operation, \"1\" login at start only, empty no user "
         "control; "

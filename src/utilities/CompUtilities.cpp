@@ -21,17 +21,6 @@ using qv::ui::lang;
 
 namespace {
 
-// The database file to copy: the one named on the data module, else the one last opened on this
-// machine, else the default file of the data folder.
-QString backupSource() {
-    if (qv::hasPart<DMData>() && !qv::part<DMData>().ArqABS.isEmpty())
-        return qv::part<DMData>().ArqABS;
-    const QString dbPath = qv::part<CompSettings>().ConfigText(QStringLiteral("DBPath"));
-    if (!dbPath.isEmpty() && QFileInfo(dbPath).isFile()) return dbPath;
-    return qv::part<CompSystem>().AplicationDataPath() + CompSystem::DatabaseName +
-           QStringLiteral(".ABS");
-}
-
 // Removes a file when the scope ends, whatever happened.
 struct RemoveOnExit {
     QString path;
@@ -51,13 +40,11 @@ bool CompUtilities::SaveBackUp() {
         qWarning("SaveBackUp: %s", qPrintable(why));
         return false;
     };
-    auto full = [](int error) { return error == ENOSPC || error == EFBIG; };
-
     const QString folder = qv::part<CompSystem>().AplicationDataPath() + QStringLiteral("Backups/");
     if (!qv::sys::Paths::makePrivateDir(folder))
         return fail(FalhaBackup::Pasta, QStringLiteral("cannot create the folder %1").arg(folder));
 
-    const QString source = backupSource();
+    const QString source = ArquivoBancoDados();
     if (!QFileInfo(source).isFile())
         return fail(FalhaBackup::Banco,
                     QStringLiteral("the database file %1 does not exist").arg(source));
@@ -66,6 +53,24 @@ bool CompUtilities::SaveBackUp() {
     const int weekday = qv::sys::Clock::today().dayOfWeek() % 7 + 1;
     const QString archive = folder + QStringLiteral("QuarvelBackUp") + QString::number(weekday) +
                             QStringLiteral(".zip");
+    QString error;
+    const FalhaBackup falha = CompactaBanco(source, archive, error);
+    if (falha != FalhaBackup::Nenhuma) return fail(falha, error);
+    return true;
+}
+
+CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
+                                                        const QString& archive, QString& error) {
+    auto full = [](int code) { return code == ENOSPC || code == EFBIG; };
+    auto fail = [&error](FalhaBackup falha, const QString& why) {
+        error = why;
+        return falha;
+    };
+    ZipForgeOverallProgress(0, FaseZip::Inicio);
+    struct Fim {
+        CompUtilities* c;
+        ~Fim() { c->ZipForgeOverallProgress(100, FaseZip::Fim); }
+    } fim{this};
 
     auto tempFile = [](const char* what) {
         return QDir(qv::sys::Paths::tempDir())
@@ -111,9 +116,10 @@ bool CompUtilities::SaveBackUp() {
         return fail(falha,
                     QStringLiteral("cannot copy %1: %2").arg(source, QString::fromUtf8(e.what())));
     }
+    ZipForgeOverallProgress(50, FaseZip::Processo);
 
     // What the archive holds must open with the key and pass the integrity check before it
-    // takes the place of the weekday's previous archive.
+    // takes the place of an older archive of that name.
     const QString entry = QFileInfo(source).fileName();
     bool checkFailed = false;
     auto verify = [&](const QString& written) -> QString {
@@ -142,7 +148,7 @@ bool CompUtilities::SaveBackUp() {
                     : checkFailed           ? FalhaBackup::Verificacao
                                             : FalhaBackup::Gravacao,
                     zip.errorString());
-    return true;
+    return FalhaBackup::Nenhuma;
 }
 
 QString CompUtilities::SaveBackUpMensagem() const {
@@ -156,7 +162,7 @@ QString CompUtilities::SaveBackUpMensagem() const {
         case FalhaBackup::Banco:
             return lang(QStringLiteral(
                        "A cópia de segurança automática não foi feita, o banco de dados ")) +
-                   QLatin1Char('\'') + backupSource() + QLatin1Char('\'') +
+                   QLatin1Char('\'') + ArquivoBancoDados() + QLatin1Char('\'') +
                    lang(QStringLiteral(" não pôde ser lido."));
         case FalhaBackup::Disco:
             return lang(QStringLiteral(

@@ -7,6 +7,8 @@
 
 class QImage;
 class QLabel;
+class TBuscFiles;
+class QWidget;
 
 namespace qv::db {
 class Dataset;
@@ -43,6 +45,66 @@ public:
     // SaveBackUp, and a failure told to the user. A database that cannot be read is told only
     // with avisaBancoIlegivel (at start the opening of the database tells it).
     bool SaveBackUpComAviso(bool avisaBancoIlegivel) override;
+
+    // ---- backup and restore
+    // Adds the files of baseFolder matching mask (or the one file a full path names) to the
+    // archive (baseFolder + archive when it names no folder), entries under their bare names,
+    // replacing entries of the same name; or extracts its entries matching mask into baseFolder.
+    // Extracting "*.ABS" from an archive that holds none says so; an archive that is no zip says
+    // it is invalid; a file that cannot be written says why. Entries whose names hold a folder
+    // or ".." are never extracted. False when nothing was done.
+    bool CompactarArquivos(const QString& baseFolder, const QString& archive, const QString& mask,
+                           bool extract);
+    // The plain files of folder matching mask (no hidden ones, no folders, none read-only).
+    static int QtdFilesFolder(const QString& folder, const QString& mask);
+    // The backup and restore flow; fromMenu passes the gate and counts the workstations, closes
+    // the database around the operation and opens it again.
+    void SelBackUpOPC(bool fromMenu) override;
+    // The menu entry: the main buttons off, the rooms page, the flow from the menu.
+    void MenuUtilBackUpExecute();
+    // A manual backup into a file chosen in the save dialog, checked like the automatic one.
+    bool BackUpExecute();
+    // A restore from a file chosen in the open dialog.
+    void RestBackUpExecute();
+    // Confirms and restores one archive. The archive must hold exactly one database entry with
+    // a bare name, which must open with the key and pass the integrity check before anything is
+    // touched; refused while another program holds the database open. The old file stays as
+    // ".bak" until the new one opens, and is put back when it does not. True when restored.
+    bool RestauraBackUp(const QString& archive);
+    // "Existe(m) n usuário(s) na rede ..." for the last count of workstations.
+    void ExceptUserConnectExecute();
+    // The archive's progress on the cursor and the main window's status bar.
+    enum class FaseZip { Inicio, Processo, Fim };
+    void ZipForgeOverallProgress(double percent, FaseZip fase);
+    // The search window in use while it is open (closed after a restore).
+    TBuscFiles* BuscFiles = nullptr;
+    // The save and open dialogs' answers come through the dialog host.
+    QString UltimoBackUpMensagem;  // the last failure told by a manual backup or a restore
+
+    // ---- files
+    // The database file: the one named on the data module, else Config/DBPath when that file
+    // exists, else the default file of the data folder.
+    QString ArquivoBancoDados() const;
+    // Copies a file: written to a temporary file in the target's folder (made when missing),
+    // flushed to the disk and renamed over the target, so a failure leaves any old target as it
+    // was. The copy is its owner's only (0600). The main window's progress bar follows it.
+    bool CopiaArquivo(const QString& origem, const QString& destino);
+    // The folders a station file may lie in, each once and in this order: the folder of
+    // Config/DBPath, Config/SoftPath, the program's folder, the data folder.
+    QStringList PastasInstalacao() const;
+    // Deletes the file of that bare name from each of those folders where it is a file.
+    void ExcluiArquivoPastas(const QString& nome);
+    // Deletes a folder with everything in it (symbolic links are removed, never followed);
+    // with pergunta the user confirms first. The root, the home folder and a folder above the
+    // data folder are refused. False when the folder still exists.
+    bool ExcluiPasta(QWidget* owner, const QString& pasta, bool pergunta);
+    // Makes sure a database file is chosen: for a missing file the "does not exist" message and
+    // the choice of a database (when one is offered); the result is Config/DBPath read again.
+    QString VerificaBancoDados(const QString& caminho);
+
+    // The database copied, zipped under its bare name into archive and checked (opened with the
+    // key, integrity check) before it replaces any older archive of that name.
+    FalhaBackup CompactaBanco(const QString& source, const QString& archive, QString& error);
 
     // ---- pictures
     TOpenPictureDialog AbrirFotoDialog;

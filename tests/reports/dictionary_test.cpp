@@ -237,5 +237,5 @@ TEST_F(Dictionary, TheFreeDesignerListsTheRecordsOfADataSet) {
     });
     comp.EditRelatExecute();
     EXPECT_EQ(nomes, (QStringList{u8("Maria Souza"), u8("Carlos Pereira")}));
-    EXPECT_FALSE(filtrar) << "the filter dialog is not installed";
+    EXPECT_TRUE(filtrar) << "the filter dialog is installed";
 }

@@ -192,6 +192,7 @@ void DatasetModel::dropLostMarks() {
     const QSet<Bookmark> present(m_rows.cbegin(), m_rows.cend());
     const qsizetype before = m_marks.size();
     m_marks.intersect(present);
+    m_markOrder.removeIf([this](Bookmark bm) { return !m_marks.contains(bm); });
     if (m_marks.size() != before) Q_EMIT marksChanged();
 }
 
@@ -381,10 +382,13 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
 void DatasetModel::setMarked(int row, bool marked) {
     const Bookmark bm = bookmarkAt(row);
     if (bm == kNoBookmark || m_marks.contains(bm) == marked) return;
-    if (marked)
+    if (marked) {
         m_marks.insert(bm);
-    else
+        m_markOrder << bm;
+    } else {
         m_marks.remove(bm);
+        m_markOrder.removeOne(bm);
+    }
     const QModelIndex a = index(row, 0), b = index(row, std::max(0, int(m_columns.size()) - 1));
     if (!m_columns.isEmpty()) Q_EMIT dataChanged(a, b, {MarkedRole});
     Q_EMIT marksChanged();
@@ -402,6 +406,10 @@ QList<Bookmark> DatasetModel::markedBookmarks() const {
     return out;
 }
 
+QList<Bookmark> DatasetModel::markedInOrder() const {
+    return m_markOrder;
+}
+
 QList<int> DatasetModel::markedRows() const {
     QList<int> out;
     for (int i = 0; i < m_rows.size(); ++i)
@@ -412,6 +420,7 @@ QList<int> DatasetModel::markedRows() const {
 void DatasetModel::clearMarks() {
     if (m_marks.isEmpty()) return;
     m_marks.clear();
+    m_markOrder.clear();
     if (!m_rows.isEmpty() && !m_columns.isEmpty())
         Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, int(m_columns.size()) - 1),
                            {MarkedRole});
@@ -426,6 +435,10 @@ void DatasetModel::markAll() {
     for (Bookmark bm : m_rows)
         if (bm != kNoBookmark) all.insert(bm);
     if (all == m_marks) return;
+    // Every record marked at once: the order of the rows.
+    m_markOrder.clear();
+    for (Bookmark bm : m_rows)
+        if (bm != kNoBookmark) m_markOrder << bm;
     m_marks = all;
     if (!m_rows.isEmpty() && !m_columns.isEmpty())
         Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, int(m_columns.size()) - 1),

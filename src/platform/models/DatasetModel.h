@@ -66,6 +66,7 @@ public:
     void setMarked(int row, bool marked);
     bool isMarked(int row) const;
     QList<db::Bookmark> markedBookmarks() const;  // in row order
+    QList<db::Bookmark> markedInOrder() const;    // in the order they were marked
     QList<int> markedRows() const;
     int markedCount() const { return int(m_marks.size()); }
     void clearMarks();
@@ -98,6 +99,7 @@ private:
     mutable quint64 m_fieldsVersion = 0;
     bool m_appending = false;  // telling of a reset or of rows read on demand
     QSet<db::Bookmark> m_marks;
+    QList<db::Bookmark> m_markOrder;  // the same marks, in the order they were set
     int m_lastCurrent = -1;
 };
 

@@ -56,7 +56,4 @@ TWinReCobr::TWinReCobr(QWidget* parent)
 TWinMultApart::TWinMultApart(QWidget* parent)
     : TFormShell(QStringLiteral("TWinMultApart"), QSize(782, 545), true, parent) {}
 
-TBuscFiles::TBuscFiles(QWidget* parent)
-    : TFormShell(QStringLiteral("TBuscFiles"), QSize(772, 473), true, parent) {}
-
 }  // namespace qv::shell

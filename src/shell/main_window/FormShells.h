@@ -54,11 +54,4 @@ public:
     explicit TWinMultApart(QWidget* parent = nullptr);
 };
 
-// The file search window (772 by 473, system menu and maximise button).
-class TBuscFiles : public TFormShell {
-    Q_OBJECT
-public:
-    explicit TBuscFiles(QWidget* parent = nullptr);
-};
-
 }  // namespace qv::shell

@@ -27,6 +27,7 @@
 #include "ui/CompUi.h"
 #include "ui/MainWindowLink.h"
 #include "ui/Translate.h"
+#include "windows/export/GridExport.h"
 #include "windows/records/LookupDialog.h"
 #include "windows/records/RecordEditors.h"
 #include "windows/records/RecordView.h"
@@ -402,6 +403,8 @@ CompRecords::CompRecords()
     : qv::Part<CompRecords>(this), d(std::make_unique<CompRecordsPrivate>()) {
     // The editors' own messages speak the program's language.
     qv::widgets::setTranslator([](const QString& text) { return lang(text); });
+    // The export and filter of the grid in use.
+    qv::gridexport::instalaAcoes();
 }
 
 CompRecords::~CompRecords() {

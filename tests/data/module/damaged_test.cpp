@@ -100,30 +100,30 @@ TEST_F(Danificado, EachKindOfFileIsToldForWhatItIsAndLeftAsItWas) {
         const char* what;
         std::function<void()> make;
         QString told;
-        // Options shown but not offered: 0 the backup and 2 another database (not built yet), 1
-        // the repair. With none to offer nothing is asked.
+        // Options shown but not offered: 2 another database (not built yet), 1 the repair. The
+        // backup (0) is always offered.
         QList<int> disabled;
     } cases[] = {
-        {"zero bytes, station file present", [&] { writeBytes(abs(), {}); }, told_empty, {0, 1, 2}},
+        {"zero bytes, station file present", [&] { writeBytes(abs(), {}); }, told_empty, {1, 2}},
         {"zero bytes, no station file",
          [&] {
              writeBytes(abs(), {});
              QFile::remove(iniPath());
          },
          told_empty,
-         {0, 1, 2}},
-        {"one damaged page", [&] { damageLastPage(); }, told_damaged, {0, 2}},
+         {1, 2}},
+        {"one damaged page", [&] { damageLastPage(); }, told_damaged, {2}},
         {"half of it cut off",
          [&] { writeBytes(abs(), bytesOf(abs()).left(bytesOf(abs()).size() / 2)); },
          told_damaged,
-         {0, 2}},
+         {2}},
         {"another key",
          [&] {
              QFile::remove(abs());
              makeDatabase(abs(), kOtherRawKey);
          },
          told_unreadable,
-         {0, 1, 2}},
+         {1, 2}},
         {"a plain SQLite file",
          [&] {
              QFile::remove(abs());
@@ -135,7 +135,7 @@ TEST_F(Danificado, EachKindOfFileIsToldForWhatItIsAndLeftAsItWas) {
              ASSERT_TRUE(bytesOf(abs()).startsWith("SQLite format 3"));
          },
          told_unreadable,
-         {0, 1, 2}},
+         {1, 2}},
         {"random bytes",
          [&] {
              QByteArray d(8192, '\0');
@@ -143,7 +143,7 @@ TEST_F(Danificado, EachKindOfFileIsToldForWhatItIsAndLeftAsItWas) {
              writeBytes(abs(), d);
          },
          told_unreadable,
-         {0, 1, 2}},
+         {1, 2}},
     };
     goodDatabase();
     const QByteArray good = bytesOf(abs());
@@ -184,12 +184,15 @@ TEST_F(Danificado, EachKindOfFileIsToldForWhatItIsAndLeftAsItWas) {
 
 // Without any option to offer (nothing to repair; the backup and another database are not built
 // yet) the user is told and not asked.
-TEST_F(Danificado, NothingIsAskedWhenNoOptionCanBeTaken) {
+// An empty file cannot be repaired, but a backup can still be restored over it: the options are
+// offered; declined, nothing changes.
+TEST_F(Danificado, AnEmptyFileStillOffersTheBackupAndDeclinedChangesNothing) {
     goodDatabase();
     writeBytes(abs(), {});
     dialogs().answerMessage(mrOk);
+    dialogs().answerMessage(mrNo);  // "Deseja visualizar opções de reparo?"
     open();
-    EXPECT_EQ(dialogs().messagesShown().size(), 1);
+    EXPECT_EQ(dialogs().messagesShown().size(), 2);
     EXPECT_TRUE(dialogs().shownOfKind(QStringLiteral("choice")).empty());
     EXPECT_FALSE(dm.IBD.connected());
     EXPECT_EQ(bytesOf(abs()).size(), 0);

@@ -205,15 +205,16 @@ TEST_F(DmTest, AWrongKeyGoesToTheReadFailureAndNeverTouchesTheFile) {
     comp.RegIniCtrl.writeString(QStringLiteral("Config"), QStringLiteral("DBKey"),
                                 keySetting(kOtherRawKey));
 
-    // Such a file is not damaged: the repair is never offered, and with the other options not
-    // built yet nothing is asked.
+    // Such a file is not damaged: the repair is never offered; the backup is, and declined
+    // nothing changes.
     dialogs().clearShown();
     dialogs().answerMessage(mrOk);
+    dialogs().answerMessage(mrNo);  // "Deseja visualizar opções de reparo?"
     dm.DataModuleCreate();
 
     EXPECT_FALSE(dm.IBD.connected());
     const QStringList shown = dialogs().messagesShown();
-    ASSERT_EQ(shown.size(), 1);
+    ASSERT_EQ(shown.size(), 2);
     EXPECT_TRUE(
         shown[0].startsWith(QStringLiteral("Ocorreu uma falha na leitura do banco de dados")));
     EXPECT_TRUE(dialogs().shownOfKind(QStringLiteral("choice")).empty());

@@ -347,7 +347,7 @@ TEST_F(Linhas, TheSurchargeListExportsOrFilters) {
     const auto& escolha = dialogs().shown().back();
     EXPECT_EQ(escolha.kind, u8("choice"));
     EXPECT_EQ(escolha.items, (QStringList{u8("Exportar Tabela"), u8("Filtrar Tabela")}));
-    EXPECT_EQ(escolha.disabled, QList<int>{1});
+    EXPECT_EQ(escolha.disabled, QList<int>{});  // the filter is installed
     EXPECT_EQ(ran, QStringList{u8("ExportTable")});
     comp.RegistraAcao(u8("ExportTable"), nullptr);
 }

@@ -331,6 +331,41 @@ TEST_F(ModelTest, MarksFollowTheirRecordsAcrossRefreshAndGoWithThem) {
     EXPECT_EQ(model->markedCount(), 0);
 }
 
+TEST_F(ModelTest, MarksKeepTheOrderTheyWereSetIn) {
+    for (const char* n : {"Bia", "Davi", "Fabio"})
+        addGuest(QString::fromLatin1(n).left(3).toUpper().rightJustified(6, QLatin1Char('0')),
+                 QString::fromLatin1(n));
+    t->setIndexFieldNames(QStringLiteral("HOS_HOSPEDE"));
+    t->open();
+    const auto names = [&](const QList<Bookmark>& marks) {
+        QStringList out;
+        for (Bookmark bm : marks) out << cell(model->rowOf(bm), QStringLiteral("HOS_HOSPEDE"));
+        return out;
+    };
+    model->setMarked(2, true);
+    model->setMarked(0, true);
+    model->setMarked(1, true);
+    EXPECT_EQ(
+        names(model->markedInOrder()),
+        (QStringList{QStringLiteral("Fabio"), QStringLiteral("Bia"), QStringLiteral("Davi")}));
+    EXPECT_EQ(
+        names(model->markedBookmarks()),
+        (QStringList{QStringLiteral("Bia"), QStringLiteral("Davi"), QStringLiteral("Fabio")}));
+    // Unmarked and marked again: last.
+    model->setMarked(2, false);
+    model->setMarked(2, true);
+    EXPECT_EQ(
+        names(model->markedInOrder()),
+        (QStringList{QStringLiteral("Bia"), QStringLiteral("Davi"), QStringLiteral("Fabio")}));
+    // A record that goes takes its place in the order with it.
+    ASSERT_TRUE(t->locate(QStringLiteral("HOS_HOSPEDE"), QStringLiteral("Davi")));
+    t->remove();
+    EXPECT_EQ(names(model->markedInOrder()),
+              (QStringList{QStringLiteral("Bia"), QStringLiteral("Fabio")}));
+    model->clearMarks();
+    EXPECT_TRUE(model->markedInOrder().isEmpty());
+}
+
 // ---------------------------------------------------------------- grid
 
 class GridTest : public ModelTest {

@@ -10,6 +10,7 @@
 #include "shell/WindowWalk.h"
 #include "ui/ActionsNotBuilt.h"
 #include "ui/CompUi.h"
+#include "windows/export/GridExport.h"
 
 namespace langtest {
 
@@ -95,7 +96,17 @@ protected:
                             QStringLiteral("Quarvel"), qv::shell::SiteFabricante(),
                             qv::shell::EmailSuporte(), qv::shell::AutorPrograma(),
                             // where a report exported to a PDF file is
-                            QDir::toNativeSeparators(qv::part<CompReports>().ArquivoPDF())});
+                            QDir::toNativeSeparators(qv::part<CompReports>().ArquivoPDF())} +
+                arquivosDeDados());
+    }
+
+    // The files the backup list and the grid's quick export name.
+    static QStringList arquivosDeDados() {
+        QStringList out{QDir::toNativeSeparators(qvtest::dataDir() + QStringLiteral("/Backups/"))};
+        for (int i = 1; i <= 7; ++i) out << QStringLiteral("QuarvelBackUp%1.zip").arg(i);
+        for (int i = 0; i < 4; ++i)
+            out << QDir::toNativeSeparators(qv::gridexport::arquivoRapido(i));
+        return out;
     }
 
     // Each window just read, as the walk finds it (the main window once for each of its panels).

@@ -77,10 +77,15 @@ TEST_F(Closing, ClosingByHandAsksFirstAndNoKeepsTheProgram) {
     qvtest::dialogs().clearShown();
     Componentes().LangNaoGravado = true;
     qvtest::dialogs().answerMessage(mrYes);
+    qvtest::dialogs().answerMessage(mrNo);  // the backup offered while the user holds its right
     qvtest::dialogs().answerMessage(mrNo);
     static_cast<QPushButton*>(controle("BitBtn12"))->click();  // "&Sair"
-    EXPECT_EQ(qvtest::dialogs().messagesShown(),
-              QStringList({kSair, QString::fromUtf8("Deseja gravar as configurações de idioma?")}));
+    const QStringList shown = qvtest::dialogs().messagesShown();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0], kSair);
+    EXPECT_TRUE(shown[1].startsWith(
+        QString::fromUtf8("Deseja fazer uma cópia de segurança do banco de dados do programa ")));
+    EXPECT_EQ(shown[2], QString::fromUtf8("Deseja gravar as configurações de idioma?"));
     EXPECT_TRUE(fechada());
     EXPECT_TRUE(w->FecharAgora);
 }

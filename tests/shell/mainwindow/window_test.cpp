@@ -328,7 +328,6 @@ TEST_F(Window, FormShellsHaveTheirDesignedSizeAndReportEachFitting) {
     EXPECT_EQ(recobr.size(), QSize(270, 123));
     EXPECT_EQ(recobr.minimumSize(), recobr.maximumSize()) << "a single border: fixed";
     EXPECT_FALSE(recobr.windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(qv::shell::TBuscFiles().size(), QSize(772, 473));
 }
 
 TEST_F(Window, TheRealProbeCountsTheWindowsOpenOverTheMainWindow) {

@@ -255,6 +255,8 @@ TEST_F(Shutdown, NoToTheExitQuestionKeepsTheWindowAndStartsNoWatchdog) {
 
 TEST_F(Shutdown, YesWindsDownInOrderRemovesThisWorkstationAndWritesTheBackup) {
     mostra();
+    // The offer of a backup at the close is another test's (close_test): not offered here.
+    w->AplicaDireito(QStringLiteral("BackUp"), false);
     // A phrase met for the first time leaves the dictionary unsaved: the close asks to save it.
     Componentes().CadastraLang(QStringLiteral("Frase que o dicionário ainda não tem"));
     semeiaRede(DM().IBD.connection());
@@ -311,6 +313,8 @@ struct BackupFalho {
 };
 
 void confereBackupFalho(THOTELJanelaMenuPrincipal* w, int& encerrado, const BackupFalho& caso) {
+    // The offer of a backup at the close is another test's (close_test): not offered here.
+    w->AplicaDireito(QStringLiteral("BackUp"), false);
     // A phrase met for the first time leaves the dictionary unsaved: the close asks to save it.
     Componentes().CadastraLang(QStringLiteral("Frase que o dicionário ainda não tem"));
     // A file stands where the folder of the archives should be: no archive can be written.

@@ -47,6 +47,8 @@ TEST_F(SettingsKeys, TheTableHoldsEveryKeyWithItsDefault) {
                                 "DBPath",
                                 "DateFormat",
                                 "Email",
+                                "ExportArquivo",
+                                "ExportFormato",
                                 "IncPass",
                                 "IncPermiss",
                                 "InitialLogin",

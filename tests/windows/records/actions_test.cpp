@@ -225,7 +225,7 @@ TEST_F(Acoes, PackagesWindowListsTheHighlightedCategorysPackages) {
     category("000002", "Simples");
     insert("PACOTES", {{u8("PCT_CODCATEGORIA"), u8("000002")}, {u8("PCT_NOME"), u8("Diária")}});
     QString firstCaption, secondCaption;
-    bool cadEnabled = false, expEnabled = true;
+    bool cadEnabled = false, expEnabled = false;
     dialogs().onExec(u8("EditRegPacote"), [](QDialog& d) {
         button(d, "nbInsert")->click();
         type(d, "PCT_NOME", u8("Fim de semana"));
@@ -246,7 +246,7 @@ TEST_F(Acoes, PackagesWindowListsTheHighlightedCategorysPackages) {
     EXPECT_EQ(firstCaption, u8("Lista dos pacotes de preços:"));
     EXPECT_EQ(secondCaption, u8("Lista dos pacotes de preços da categoria 'Simples':"));
     EXPECT_TRUE(cadEnabled);
-    EXPECT_FALSE(expEnabled);  // the grid export comes with the utilities
+    EXPECT_TRUE(expEnabled);  // a category with packages: its list can be exported
     EXPECT_EQ(value(u8("SELECT PCT_CODCATEGORIA FROM PACOTES WHERE PCT_NOME = 'Fim de semana'"))
                   .toString(),
               u8("000002"));

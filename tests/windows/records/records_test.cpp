@@ -168,7 +168,7 @@ TEST_F(Janelas, LookupWindowSearchesOnTheFirstColumnAndRestoresOnCancel) {
         QToolButton* ib = dlg.indicatorButton();
         EXPECT_EQ(ib->objectName(), u8("wwDBGrid1IButton"));
         EXPECT_EQ(ib->toolTip(), u8("Para exportar ou filtrar a tabela, Clique aqui!"));
-        EXPECT_FALSE(ib->isEnabled());
+        EXPECT_TRUE(ib->isEnabled());  // the grid's export and filter
         EXPECT_EQ(dm.QryCateg.field(u8("CAT_CATEGORIA")).displayLabel(), u8("Categoria"));
         return int(QDialog::Rejected);
     });

@@ -1,0 +1,149 @@
+// The backup and restore of a large file and the exports of many guests, each against the least
+// the same library must do for the same bytes.
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <cstdio>
+
+#include "Jobs.h"
+#include "data/CompData.h"
+#include "data/DMData.h"
+#include "platform/archive/Zip.h"
+#include "platform/db/Connection.h"
+#include "platform/dialogs/DialogHost.h"
+#include "platform/export/TableWriter.h"
+#include "platform/xls/Xls.h"
+#include "shell/TComponentes.h"
+#include "shell/TDM.h"
+#include "windows/export/ImportExport.h"
+
+namespace bench {
+
+namespace {
+
+// Rows of mixed text until the file holds about `megabytes`.
+void grow(qv::db::Connection& c, int megabytes) {
+    c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS BENCH_FILLER (ID INTEGER, TEXTO TEXT)"));
+    auto* rng = QRandomGenerator::global();
+    const QString words[] = {QStringLiteral("hóspede"),     QStringLiteral("diária"),
+                             QStringLiteral("apartamento"), QStringLiteral("consumo"),
+                             QStringLiteral("reserva"),     QStringLiteral("fechamento")};
+    c.begin();
+    qv::db::Statement st(c, QStringLiteral("INSERT INTO BENCH_FILLER VALUES (?, ?)"));
+    const qint64 rows = qint64(megabytes) * 1024 * 1024 / 1100;
+    for (qint64 i = 0; i < rows; ++i) {
+        QString t;
+        while (t.size() < 1000) t += words[rng->bounded(6)] + QString::number(rng->bounded(100000));
+        st.bind(1, i);
+        st.bind(2, t);
+        st.step();
+        st.reset();
+    }
+    c.commit();
+}
+
+}  // namespace
+
+void backupJobs(Context& ctx, int megabytes) {
+    DMData& dm = ctx.dm;
+    const QString file = ctx.file;
+    grow(dm.IBD.connection(), megabytes);
+    const QString size = QStringLiteral("%1 MB").arg(QFileInfo(file).size() / (1024 * 1024));
+    CompUtilities& u = qv::part<CompUtilities>();
+    const QString tmp = QFileInfo(file).absolutePath() + QStringLiteral("/floor");
+    QDir().mkpath(tmp);
+    const qint64 before = heapInUse();
+    Result r = ctx.runner.run(
+        QStringLiteral("backup (archive written, opened again, checked)"), size,
+        [&](int) {
+            if (!u.SaveBackUp()) throw std::runtime_error(u.SaveBackUpError.toStdString());
+        },
+        [&](int) {
+            // The floor: the file copied, and the same bytes deflated by the same library.
+            const QString copy = tmp + QStringLiteral("/copy.ABS");
+            QFile::remove(copy);
+            QFile::copy(file, copy);
+            qv::archive::ZipWriter zip(tmp + QStringLiteral("/floor.zip"));
+            zip.addFile(QStringLiteral("Quarvel.ABS"), copy);
+            if (!zip.commit()) throw std::runtime_error("floor zip failed");
+        });
+    ctx.runner.setNote(
+        r, QStringLiteral("heap growth %1 MB").arg((heapInUse() - before) / 1048576.0, 0, 'f', 1));
+
+    // The restore of that archive, over the closed file.
+    const QString archive = QDir(QFileInfo(file).absolutePath())
+                                .filePath(QStringLiteral("Backups/QuarvelBackUp%1.zip")
+                                              .arg(QDate::currentDate().dayOfWeek() % 7 + 1));
+    qv::part<CompData>().FechaBD();
+    auto previous = qv::dlg::setHost(std::make_unique<qv::dlg::ScriptedDialogHost>());
+    auto* host = static_cast<qv::dlg::ScriptedDialogHost*>(&qv::dlg::host());
+    const qint64 before2 = heapInUse();
+    Result r2 = ctx.runner.run(
+        QStringLiteral("restore (checked, put in place, opened again)"), size,
+        Side{[&](int) {
+                 if (!u.RestauraBackUp(archive))
+                     throw std::runtime_error(u.UltimoBackUpMensagem.toStdString());
+             },
+             [&](int) { host->answerMessage(qv::dlg::Yes); }},
+        Side{[&](int) {
+            qv::archive::ZipReader reader(archive);
+            if (!reader.extract(reader.entryNames().front(), tmp + QStringLiteral("/inflated.ABS")))
+                throw std::runtime_error("floor extract failed");
+        }});
+    ctx.runner.setNote(
+        r2,
+        QStringLiteral("heap growth %1 MB").arg((heapInUse() - before2) / 1048576.0, 0, 'f', 1));
+    qv::dlg::setHost(std::move(previous));
+    dm.ArqABS.clear();
+    dm.ConfigDB();
+}
+
+void exportJobs(Context& ctx) {
+    qv::db::Connection& c = ctx.dm.IBD.connection();
+    const QString tmp = QFileInfo(ctx.file).absolutePath() + QStringLiteral("/exports");
+    QDir().mkpath(tmp);
+    const struct {
+        qv::exporting::Format format;
+        int rows;
+        const char* name;
+    } jobs[] = {{qv::exporting::Format::Xls, 60000, "xls"},
+                {qv::exporting::Format::Csv, 100000, "csv"}};
+    for (const auto& j : jobs) {
+        const QString sql = QStringLiteral("SELECT * FROM HOSPEDE LIMIT %1").arg(j.rows);
+        const QString path = tmp + QStringLiteral("/guests.") + QLatin1String(j.name);
+        // The floor's cells, read once before it is timed.
+        QList<qv::exporting::Column> columns;
+        std::vector<QVariantList> cells;
+        {
+            qv::db::Statement st(c, sql);
+            for (int i = 0; i < st.columnCount(); ++i)
+                columns << qv::exporting::Column{st.columnName(i), qv::exporting::Kind::Text};
+            while (st.step()) {
+                QVariantList row;
+                for (int i = 0; i < columns.size(); ++i) row << st.value(i);
+                cells.push_back(row);
+            }
+        }
+        const qint64 before = heapInUse();
+        qint64 peak = 0;
+        Result r = ctx.runner.run(
+            QStringLiteral("export of guests to %1").arg(QLatin1String(j.name)),
+            QStringLiteral("%1 rows").arg(cells.size()),
+            [&](int) {
+                QString error;
+                int n = 0;
+                if (!qv::gridexport::exportaSql(c, sql, j.format, path, &n, &error))
+                    throw std::runtime_error(error.toStdString());
+                peak = std::max(peak, heapInUse() - before);
+            },
+            [&](int) {
+                auto w = qv::exporting::TableWriter::create(
+                    j.format, path + QStringLiteral(".floor"), columns);
+                for (const QVariantList& row : cells) w->row(row);
+                if (!w->finish()) throw std::runtime_error(w->error().toStdString());
+            });
+        ctx.runner.setNote(r, QStringLiteral("heap growth %1 MB").arg(peak / 1048576.0, 0, 'f', 1));
+    }
+}
+
+}  // namespace bench

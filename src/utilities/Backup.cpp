@@ -1,0 +1,495 @@
+// The backup and restore flow of the operations form: archives made and restored on request.
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "data/CompData.h"
+#include "data/DMData.h"
+#include "data/network/CompNetwork.h"
+#include "platform/archive/Zip.h"
+#include "platform/db/Connection.h"
+#include "platform/dialogs/DialogHost.h"
+#include "platform/format/Format.h"
+#include "platform/system/DeskLock.h"
+#include "platform/system/Paths.h"
+#include "ui/CompSettings.h"
+#include "ui/CompSystem.h"
+#include "ui/CompUi.h"
+#include "ui/MainWindowLink.h"
+#include "ui/OperationGate.h"
+#include "ui/Traduz.h"
+#include "ui/Translate.h"
+#include "utilities/BuscFiles.h"
+#include "utilities/CompUtilities.h"
+
+using qv::ui::lang;
+
+namespace {
+
+QString quoted(const QString& text) {
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+// A name inside an archive that extracts into its folder and nowhere else.
+bool bareName(const QString& name) {
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1Char('\\')) && name != QLatin1String(".") &&
+           name != QLatin1String("..") && !name.contains(QLatin1Char(':'));
+}
+
+bool matches(const QString& mask, const QString& name) {
+    const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QRegularExpression::wildcardToRegularExpression(
+            mask, QRegularExpression::UnanchoredWildcardConversion)),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(name).hasMatch();
+}
+
+void noValidDatabase(const QString& archive) {
+    MessageDlgTraduz(lang(QStringLiteral("O arquivo de backup ")) +
+                         quoted(QFileInfo(archive).fileName()) +
+                         lang(QStringLiteral(" não contém um banco de dados válido ou este backup "
+                                             "não foi gerado por este programa, a restauração não "
+                                             "poderá ser efetuada!")),
+                     mtInformation, mbOKOnly);
+}
+
+void invalidArchive(const QString& archive) {
+    MessageDlgTraduz(lang(QStringLiteral("O arquivo ")) + quoted(QFileInfo(archive).fileName()) +
+                         lang(QStringLiteral(" é inválido ou está corrompido!")),
+                     mtInformation, mbOKOnly);
+}
+
+// Removes a file when the scope ends, whatever happened.
+struct Discard {
+    QString path;
+    ~Discard() {
+        if (!path.isEmpty() && QFileInfo::exists(path)) QFile::remove(path);
+    }
+};
+
+}  // namespace
+
+// "O arquivo 'x' não pôde ser gerado no diretório 'y', as causas possíveis são: ..."
+static QString naoGerado(const QString& file) {
+    const QFileInfo fi(file);
+    const QString nome = quoted(fi.fileName());
+    return lang(QStringLiteral("O arquivo ")) + nome +
+           lang(QStringLiteral(" não pôde ser gerado no diretório ")) +
+           quoted(QDir::toNativeSeparators(fi.absolutePath())) +
+           lang(QStringLiteral(", as causas possíveis são:")) + QStringLiteral("\n\n") +
+           lang(QStringLiteral(
+               "1: O seu login de usuário atual neste sistema operacional pode não permitir "
+               "alterações, você precisa fornecer privilégios e permissões administrativas à este "
+               "programa.")) +
+           QStringLiteral("\n\n") + lang(QStringLiteral("2: O arquivo ")) + nome +
+           lang(QStringLiteral(" pode estar em uso no momento, tente fechá-lo na lista de "
+                               "processos em execução do seu sistema operacional.")) +
+           QStringLiteral("\n\n") +
+           lang(QStringLiteral("3: O disco pode estar cheio ou protegido contra gravação."));
+}
+
+void CompUtilities::ZipForgeOverallProgress(double percent, FaseZip fase) {
+    if (fase == FaseZip::Processo) return;
+    if (qApp && qobject_cast<QApplication*>(qApp)) {
+        if (fase == FaseZip::Inicio)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    }
+    if (qv::ui::MainWindowLink* link = qv::ui::mainWindowLink()) {
+        link->showProgress(0);
+        link->showProgress(fase == FaseZip::Fim ? 0 : int(percent + 0.5));
+    }
+}
+
+int CompUtilities::QtdFilesFolder(const QString& folder, const QString& mask) {
+    QDir dir(folder);
+    dir.setNameFilters({mask});
+    dir.setFilter(QDir::Files | QDir::NoSymLinks);  // hidden files are not counted
+    int count = 0;
+    for (const QFileInfo& fi : dir.entryInfoList())
+        if (fi.permissions() & QFile::WriteOwner) ++count;
+    return count;
+}
+
+bool CompUtilities::CompactarArquivos(const QString& baseFolder, const QString& archiveName,
+                                      const QString& mask, bool extract) {
+    const QString archive = archiveName.contains(QLatin1Char('/'))
+                                ? archiveName
+                                : QDir(baseFolder).filePath(archiveName);
+    ZipForgeOverallProgress(0, FaseZip::Inicio);
+    struct Fim {
+        CompUtilities* c;
+        ~Fim() { c->ZipForgeOverallProgress(100, FaseZip::Fim); }
+    } fim{this};
+
+    if (extract) {
+        qv::archive::ZipReader reader(archive);
+        if (!reader.isOpen()) {
+            if (reader.isInvalidArchive()) invalidArchive(archive);
+            return false;
+        }
+        QStringList wanted;
+        for (const QString& name : reader.entryNames())
+            if (matches(mask, name) && bareName(name)) wanted << name;
+        if (mask.compare(QLatin1String("*.ABS"), Qt::CaseInsensitive) == 0 && wanted.isEmpty()) {
+            noValidDatabase(archive);
+            return false;
+        }
+        bool all = true;
+        for (const QString& name : wanted) {
+            const QString target = QDir(baseFolder).filePath(name);
+            if (!reader.extract(name, target)) {
+                if (reader.errorString().contains(QLatin1String("CRC"), Qt::CaseInsensitive) ||
+                    reader.isInvalidArchive())
+                    invalidArchive(archive);
+                all = false;
+                break;
+            }
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        return all && !wanted.isEmpty();
+    }
+
+    // Adding: the files matching the mask (or the one file it names), by their bare names, into
+    // the archive with its other entries kept.
+    QStringList files;
+    if (QFileInfo(mask).isAbsolute()) {
+        if (QFileInfo(mask).isFile()) files << mask;
+    } else {
+        QDir dir(baseFolder);
+        dir.setNameFilters({mask});
+        dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo& fi : dir.entryInfoList()) files << fi.absoluteFilePath();
+    }
+    if (files.isEmpty()) return false;
+    qv::archive::ZipWriter writer(archive);
+    writer.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QStringList names;
+    for (const QString& f : files) names << QFileInfo(f).fileName();
+    if (QFileInfo(archive).isFile()) {
+        qv::archive::ZipReader old(archive);
+        if (!old.isOpen()) {
+            if (old.isInvalidArchive()) invalidArchive(archive);
+            return false;
+        }
+        for (const QString& name : old.entryNames()) {
+            if (names.contains(name)) continue;
+            const auto data = old.read(name);
+            if (!data || !writer.addData(name, *data)) {
+                invalidArchive(archive);
+                return false;
+            }
+        }
+    }
+    for (const QString& f : files) writer.addFile(QFileInfo(f).fileName(), f);
+    if (!writer.commit()) {
+        MessageDlgTraduz(naoGerado(archive), mtInformation, mbOKOnly);
+        return false;
+    }
+    return true;
+}
+
+void CompUtilities::ExceptUserConnectExecute() {
+    const int outras = std::max(qv::part<CompNetwork>().DBConnectionsCount() - 1, 1);
+    MessageDlgTraduz(
+        lang(QStringLiteral("Existe(m) ")) + QString::number(outras) +
+            lang(QStringLiteral(" usuário(s) na rede usando este banco de dados no momento, feche "
+                                "o programa ")) +
+            quoted(lang(QStringLiteral("Quarvel"))) +
+            lang(QStringLiteral(" em todos os outros computadores da rede para poder efetuar "
+                                "procedimentos de \"BackUp\" ou \"Atualização\"!")),
+        mtInformation, mbOKOnly);
+}
+
+void CompUtilities::MenuUtilBackUpExecute() {
+    qv::ui::MainWindowLink* link = qv::ui::mainWindowLink();
+    if (link) link->switchMainButtons(false);
+    struct Religa {
+        qv::ui::MainWindowLink* link;
+        ~Religa() {
+            if (link) link->switchMainButtons(true);
+        }
+    } religa{link};
+    SelBackUpOPC(true);
+}
+
+void CompUtilities::SelBackUpOPC(bool fromMenu) {
+    qv::ui::OperationGate& gate = qv::part<qv::ui::OperationGate>();
+    if (fromMenu) {
+        if (!gate.TestLogoff()) return;
+        if (!gate.MenuItemEnabled(QStringLiteral("BackUp"))) {
+            gate.UserNotAut();
+            return;
+        }
+    }
+    int count = 1;
+    const bool comBanco = fromMenu && qv::hasPart<DMData>();
+    if (comBanco) {
+        gate.UserLog(lang(QStringLiteral("Acessou o ítem \"BackUp\" no menu \"Utilitários\" o "
+                                         "usuário: ")) +
+                         gate.UserLogin() + lang(QStringLiteral(" nome: ")) + gate.UserName(),
+                     0);
+        count = qv::part<CompNetwork>().GetDBConnectionsCount();
+    }
+    if (count != 1) {
+        ExceptUserConnectExecute();
+        return;
+    }
+    CompUi& ui = qv::part<CompUi>();
+    if (!ui.GroupBoxDialog({.key = QStringLiteral("BackUpOPC"), .slot = 1, .initialIndex = 0}))
+        return;
+    const int escolha = ui.GBDItem1;
+    if (comBanco) qv::part<CompData>().FechaBD();
+    if (escolha == 0) {
+        BackUpExecute();
+    } else if (escolha == 1) {
+        const QString backups =
+            qv::part<CompSystem>().AplicationDataPath() + QStringLiteral("Backups");
+        if (CompSystem::IsFolderEmpty(backups))
+            RestBackUpExecute();
+        else
+            NewBuscWinProcF(QStringLiteral("Backup"), QStringLiteral("QuarvelBackup*.zip"),
+                            lang(QStringLiteral("Arquivo de Backup")), false, false);
+    }
+    if (comBanco) {
+        // The database opens again, restored or not, and the notices go on.
+        DMData& dm = qv::part<DMData>();
+        dm.ConfigDB();
+        if (dm.IBD.connected()) qv::part<CompNetwork>().SetAvisaRede(true);
+    }
+}
+
+bool CompUtilities::BackUpExecute() {
+    qv::dlg::FileRequest r;
+    r.mode = qv::dlg::FileRequest::Mode::Save;
+    r.objectName = QStringLiteral("CriarBackUpDialog");
+    r.caption = lang(QStringLiteral("Salvar BackUp como..."));
+    r.fileName = QStringLiteral("QuarvelBackUp.zip");
+    r.filter = lang(QStringLiteral("Arquivo de BackUp")) + QStringLiteral(" (*.zip)");
+    r.defaultSuffix = QStringLiteral("zip");
+    const QStringList chosen = qv::dlg::host().chooseFiles(r);
+    if (chosen.isEmpty()) return false;
+    QString archive = chosen.front();
+    if (QFileInfo(archive).suffix().isEmpty()) archive += QStringLiteral(".zip");
+    const QString source = ArquivoBancoDados();
+    QString error;
+    UltimoBackUpMensagem.clear();
+    FalhaBackup falha = FalhaBackup::Banco;
+    if (QFileInfo(source).isFile()) falha = CompactaBanco(source, archive, error);
+    if (falha == FalhaBackup::Nenhuma) return true;
+    qWarning("BackUp: %s", qPrintable(error));
+    UltimoBackUpMensagem =
+        falha == FalhaBackup::Banco
+            ? lang(QStringLiteral("O banco de dados ")) + quoted(source) +
+                  lang(QStringLiteral(" não pôde ser lido, o BackUp não foi efetuado."))
+            : naoGerado(archive);
+    MessageDlgTraduz(UltimoBackUpMensagem, mtInformation, mbOKOnly);
+    return false;
+}
+
+void CompUtilities::RestBackUpExecute() {
+    qv::dlg::FileRequest r;
+    r.mode = qv::dlg::FileRequest::Mode::Open;
+    r.objectName = QStringLiteral("RestBackUpDialog");
+    r.caption = lang(QStringLiteral("Restaurar BackUp do arquivo..."));
+    r.fileName = QStringLiteral("QuarvelBackUp.zip");
+    r.filter = lang(QStringLiteral("Arquivo de BackUp")) + QStringLiteral(" (*.zip)");
+    r.defaultSuffix = QStringLiteral("zip");
+    const QStringList chosen = qv::dlg::host().chooseFiles(r);
+    if (!chosen.isEmpty()) RestauraBackUp(chosen.front());
+}
+
+bool CompUtilities::RestauraBackUp(const QString& archive) {
+    UltimoBackUpMensagem.clear();
+    if (!QFileInfo(archive).isFile()) {
+        qv::part<CompUi>().MSGNotFileExists(archive);
+        return false;
+    }
+    const CompSettings& settings = qv::part<CompSettings>();
+    QString pattern =
+        qv::hasPart<DMData>() ? settings.ConfigText(QStringLiteral("DateFormat")) : QString();
+    if (pattern.isEmpty()) pattern = QStringLiteral("dd/MM/yyyy");
+    const QDateTime when = QFileInfo(archive).lastModified().toLocalTime();
+    const QString quando = qv::fmt::formatDateTime(QStringLiteral("hh:mm"), when) +
+                           lang(QStringLiteral(" de ")) +
+                           qv::fmt::formatDateTime(pattern, when.date());
+    if (MessageDlgTraduz(lang(QStringLiteral("Atenção, ao restaurar este BackUp perderá todos os "
+                                             "dados registrados após às ")) +
+                             quando + lang(QStringLiteral(", deseja continuar?")),
+                         mtConfirmation, mbYesNo) != mrYes)
+        return false;
+
+    // The file the restore replaces.
+    const QString dbPath = settings.ConfigText(QStringLiteral("DBPath"));
+    const QString target = !dbPath.isEmpty() && QFileInfo(dbPath).isFile()
+                               ? dbPath
+                               : qv::part<CompSystem>().AplicationDataPath() +
+                                     CompSystem::DatabaseName + QStringLiteral(".ABS");
+    const QString folder = QFileInfo(target).absolutePath();
+
+    ZipForgeOverallProgress(0, FaseZip::Inicio);
+    struct Fim {
+        CompUtilities* c;
+        ~Fim() { c->ZipForgeOverallProgress(100, FaseZip::Fim); }
+    } fim{this};
+    auto refuse = [this](const QString& text) {
+        UltimoBackUpMensagem = text;
+        MessageDlgTraduz(text, mtInformation, mbOKOnly);
+        return false;
+    };
+
+    // 1. The archive: exactly one database entry, with a bare name.
+    qv::archive::ZipReader reader(archive);
+    if (!reader.isOpen()) {
+        if (reader.isInvalidArchive()) {
+            invalidArchive(archive);
+            UltimoBackUpMensagem = QStringLiteral("invalid");
+            return false;
+        }
+        return refuse(lang(QStringLiteral("O arquivo ")) + quoted(QFileInfo(archive).fileName()) +
+                      lang(QStringLiteral(" não pôde ser lido, a restauração não foi efetuada.")));
+    }
+    QStringList bancos;
+    bool perigoso = false;
+    for (const QString& name : reader.entryNames()) {
+        const QString last = name.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
+        if (!matches(QStringLiteral("*.ABS"), last)) continue;
+        if (!bareName(name)) perigoso = true;
+        bancos << name;
+    }
+    if (bancos.size() != 1 || perigoso) {
+        noValidDatabase(archive);
+        UltimoBackUpMensagem = QStringLiteral("no database");
+        return false;
+    }
+
+    // 2. Extracted beside the target (one file system: the rename is atomic), damaged entries
+    // refused, then opened with the key and checked.
+    if (!qv::sys::Paths::makePrivateDir(folder)) return refuse(naoGerado(target));
+    const QString novo =
+        QDir(folder).filePath(QStringLiteral(".%1.restore").arg(QFileInfo(target).fileName()));
+    Discard descarta{novo};
+    if (!reader.extract(bancos.front(), novo)) {
+        const bool damaged =
+            reader.errorString().contains(QLatin1String("CRC"), Qt::CaseInsensitive) ||
+            reader.errorString().contains(QLatin1String("inconsist"), Qt::CaseInsensitive) ||
+            reader.errorString().contains(QLatin1String("EOF"), Qt::CaseInsensitive);
+        qWarning("RestauraBackUp: %s", qPrintable(reader.errorString()));
+        if (damaged) {
+            invalidArchive(archive);
+            UltimoBackUpMensagem = QStringLiteral("invalid");
+            return false;
+        }
+        return refuse(naoGerado(target));
+    }
+    QFile::setPermissions(novo, QFileInfo::exists(target) ? QFileInfo(target).permissions()
+                                                          : QFile::ReadOwner | QFile::WriteOwner);
+
+    QByteArray key;
+    bool raw = false;
+    DMData::ReadDatabaseKey(key, raw);
+    qv::db::OpenOptions options;
+    options.key = key;
+    options.rawKey = raw;
+    options.attachMemory = false;
+    key.fill('\0');
+    auto sound = [&options](const QString& file, QString& why) {
+        try {
+            auto c = qv::db::Connection::open(file, options);
+            const QString check = c->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+            if (check != QLatin1String("ok")) {
+                why = check;
+                return false;
+            }
+            if (c->scalar(
+                     QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                                    "upper(name) = 'VERSAO'"))
+                    .toInt() != 1) {
+                why = QStringLiteral("no VERSAO table");
+                return false;
+            }
+            return true;
+        } catch (const std::exception& e) {
+            why = QString::fromUtf8(e.what());
+            return false;
+        }
+    };
+    const QString naoRestaurado =
+        lang(QStringLiteral("O banco de dados do arquivo de backup ")) +
+        quoted(QFileInfo(archive).fileName()) +
+        lang(QStringLiteral(" não pôde ser aberto ou está danificado, a restauração não foi "
+                            "efetuada!"));
+    QString why;
+    if (!sound(novo, why)) {
+        qWarning("RestauraBackUp: %s", qPrintable(why));
+        options.key.fill('\0');
+        return refuse(naoRestaurado);
+    }
+
+    // 3. Alone on the file: no other program holds its lock and no other workstation is counted.
+    qv::sys::DeskLock lock;
+    int outras = 0;
+    const bool sozinho = !QFileInfo::exists(target) || lock.tryExclusive(target);
+    if (sozinho && QFileInfo::exists(target) && qv::hasPart<DMData>())
+        outras = qv::part<DMData>().OutrasEstacoes(target);
+    if (!sozinho || outras > 0) {
+        options.key.fill('\0');
+        MessageDlgTraduz(
+            lang(QStringLiteral("Existe(m) ")) + QString::number(std::max(outras, 1)) +
+                lang(QStringLiteral(" usuário(s) na rede usando este banco de dados no momento, "
+                                    "feche o programa ")) +
+                quoted(lang(QStringLiteral("Quarvel"))) +
+                lang(QStringLiteral(" em todos os outros computadores da rede para poder efetuar "
+                                    "procedimentos de \"BackUp\" ou \"Atualização\"!")),
+            mtInformation, mbOKOnly);
+        UltimoBackUpMensagem = QStringLiteral("in use");
+        return false;
+    }
+
+    // 4. The old file put aside, the new one in place, opened again; the old one back on failure.
+    const QString bak = target + QStringLiteral(".bak");
+    const bool tinha = QFileInfo::exists(target);
+    if (tinha) {
+        QFile::remove(bak);
+        if (!QFile::rename(target, bak)) {
+            options.key.fill('\0');
+            return refuse(naoGerado(target));
+        }
+    }
+    // The file put in place is the one just checked: opening it again with the key and reading
+    // its schema is enough to know the rename gave it whole.
+    auto opens = [&options](const QString& file) {
+        try {
+            auto c = qv::db::Connection::open(file, options);
+            return c->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = "
+                                            "'table' AND upper(name) = 'VERSAO'"))
+                       .toInt() == 1;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    if (!QFile::rename(novo, target) || !opens(target)) {
+        QFile::remove(target);
+        if (tinha) QFile::rename(bak, target);
+        options.key.fill('\0');
+        return refuse(naoRestaurado);
+    }
+    options.key.fill('\0');
+    if (tinha) QFile::remove(bak);
+    lock.release();
+
+    // 5. What the next opening needs: the rights set up again, the file named, no station INI.
+    qv::part<CompSettings>().WriteSetting(QStringLiteral("Config"), QStringLiteral("IncPermiss"),
+                                          QStringLiteral("54"));
+    qv::part<CompSettings>().WriteSetting(QStringLiteral("Config"), QStringLiteral("DBPath"),
+                                          target);
+    if (qv::hasPart<DMData>()) qv::part<DMData>().ArqABS.clear();
+    ExcluiArquivoPastas(CompSystem::DatabaseName + QStringLiteral(".Ini"));
+    if (BuscFiles) BuscFiles->fechar();
+    return true;
+}

@@ -1,0 +1,126 @@
+// File helpers of the operations form: the database file, copies, station files and folders.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "data/DMData.h"
+#include "platform/system/Paths.h"
+#include "ui/CompSettings.h"
+#include "ui/CompSystem.h"
+#include "ui/CompUi.h"
+#include "ui/MainWindowLink.h"
+#include "ui/Traduz.h"
+#include "ui/Translate.h"
+#include "utilities/CompUtilities.h"
+
+using qv::ui::lang;
+
+QString CompUtilities::ArquivoBancoDados() const {
+    if (qv::hasPart<DMData>() && !qv::part<DMData>().ArqABS.isEmpty())
+        return qv::part<DMData>().ArqABS;
+    const QString dbPath = qv::part<CompSettings>().ConfigText(QStringLiteral("DBPath"));
+    if (!dbPath.isEmpty() && QFileInfo(dbPath).isFile()) return dbPath;
+    return qv::part<CompSystem>().AplicationDataPath() + CompSystem::DatabaseName +
+           QStringLiteral(".ABS");
+}
+
+bool CompUtilities::CopiaArquivo(const QString& origem, const QString& destino) {
+    QFile in(origem);
+    if (!QFileInfo(origem).isFile() || !in.open(QIODevice::ReadOnly)) return false;
+    const QString pasta = QFileInfo(destino).absolutePath();
+    if (!qv::sys::Paths::makePrivateDir(pasta)) return false;
+
+    // QSaveFile: a temporary file beside the target, renamed over it on commit.
+    QSaveFile out(destino);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    qv::ui::MainWindowLink* link = qv::ui::mainWindowLink();
+    const qint64 total = std::max<qint64>(in.size(), 1);
+    qint64 copied = 0;
+    int shown = -1;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0) {
+            out.cancelWriting();
+            break;
+        }
+        if (n == 0) break;
+        if (out.write(buffer.constData(), n) != n) {
+            out.cancelWriting();
+            break;
+        }
+        copied += n;
+        const int percent = int(copied * 100 / total);
+        if (link && percent != shown) link->showProgress(shown = percent);
+    }
+    bool ok = false;
+    if (copied == in.size() && out.flush()) {
+        ::fsync(out.handle());
+        ok = out.commit();
+    } else {
+        out.cancelWriting();
+    }
+    if (link) link->showProgress(0);
+    return ok;
+}
+
+QStringList CompUtilities::PastasInstalacao() const {
+    const CompSettings& s = qv::part<CompSettings>();
+    const QString dbPath = s.ConfigText(QStringLiteral("DBPath"));
+    const QStringList candidatas{dbPath.isEmpty() ? QString() : QFileInfo(dbPath).absolutePath(),
+                                 s.ConfigText(QStringLiteral("SoftPath")), qv::sys::Paths::exeDir(),
+                                 qv::part<CompSystem>().AplicationDataPath()};
+    QStringList pastas;
+    for (const QString& c : candidatas) {
+        if (c.isEmpty() || !QFileInfo(c).isDir()) continue;
+        const QString limpa = QDir::cleanPath(QFileInfo(c).absoluteFilePath());
+        if (!pastas.contains(limpa)) pastas << limpa;
+    }
+    return pastas;
+}
+
+void CompUtilities::ExcluiArquivoPastas(const QString& nome) {
+    // A bare name only: nothing outside the four folders is ever reached.
+    if (nome.isEmpty() || nome.contains(QLatin1Char('/')) || nome.contains(QLatin1Char('\\')) ||
+        nome == QLatin1String(".") || nome == QLatin1String(".."))
+        return;
+    for (const QString& pasta : PastasInstalacao()) {
+        const QFileInfo fi(QDir(pasta).filePath(nome));
+        if (fi.isFile() || fi.isSymLink()) QFile::remove(fi.absoluteFilePath());
+    }
+}
+
+bool CompUtilities::ExcluiPasta(QWidget* owner, const QString& pasta, bool pergunta) {
+    (void)owner;
+    const QFileInfo fi(pasta);
+    if (!fi.exists() && !fi.isSymLink()) return true;
+    if (fi.isSymLink()) return QFile::remove(fi.absoluteFilePath());
+    if (!fi.isDir()) return false;
+    const QString alvo = QDir::cleanPath(fi.canonicalFilePath());
+    const QString dados =
+        QDir::cleanPath(QFileInfo(qv::part<CompSystem>().AplicationDataPath()).canonicalFilePath());
+    const bool acimaDosDados =
+        alvo == dados || dados.startsWith(alvo + QLatin1Char('/')) || alvo == QLatin1String("/");
+    if (alvo.isEmpty() || acimaDosDados || alvo == QDir::cleanPath(QDir::homePath())) return false;
+    if (pergunta &&
+        MessageDlgTraduz(lang(QStringLiteral("Deseja excluir a pasta ")) + QLatin1Char('\'') +
+                             QDir::toNativeSeparators(alvo) + QLatin1Char('\'') +
+                             lang(QStringLiteral(" com todo o seu conteúdo?")),
+                         mtConfirmation, mbYesNo) != mrYes)
+        return false;
+    QDir(alvo).removeRecursively();
+    return !QFileInfo::exists(alvo);
+}
+
+QString CompUtilities::VerificaBancoDados(const QString& caminho) {
+    if (!caminho.isEmpty() && QFileInfo(caminho).isFile()) return caminho;
+    CompUi& ui = qv::part<CompUi>();
+    ui.MSGNotFileExists(caminho);
+    if (ui.AcaoDisponivel(QStringLiteral("SelBDOPC"))) ui.ExecutaAcao(QStringLiteral("SelBDOPC"));
+    return qv::part<CompSettings>().ConfigText(QStringLiteral("DBPath"));
+}

@@ -1,0 +1,436 @@
+#include "windows/export/ImportExport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "data/DMData.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/dialogs/CollectingHost.h"
+#include "platform/dialogs/DialogHost.h"
+#include "platform/xls/Xls.h"
+#include "ui/CompSystem.h"
+#include "ui/CompUi.h"
+#include "ui/MainWindowLink.h"
+#include "ui/OperationGate.h"
+#include "ui/Traduz.h"
+#include "ui/Translate.h"
+#include "windows/export/GridExport.h"
+
+using qv::ui::lang;
+
+namespace qv::gridexport {
+
+using exporting::Format;
+using exporting::Kind;
+
+namespace {
+
+Kind kindOfDecl(const QString& decl) {
+    const QString t = decl.toUpper();
+    if (t.contains(QLatin1String("INT"))) return Kind::Integer;
+    if (t.contains(QLatin1String("FLOAT")) || t.contains(QLatin1String("DOUBLE")) ||
+        t.contains(QLatin1String("NUMERIC")) || t.contains(QLatin1String("DECIMAL")) ||
+        t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("CURRENCY")))
+        return Kind::Float;
+    if (t.contains(QLatin1String("DATETIME")) || t.contains(QLatin1String("TIMESTAMP")))
+        return Kind::DateTime;
+    if (t.contains(QLatin1String("DATE"))) return Kind::Date;
+    if (t.contains(QLatin1String("TIME"))) return Kind::Time;
+    if (t.contains(QLatin1String("LOGICAL")) || t.contains(QLatin1String("BOOL")))
+        return Kind::Boolean;
+    return Kind::Text;
+}
+
+QString decode(const QByteArray& bytes, const QString& encoding) {
+    if (encoding == QLatin1String("ISO-8859-1")) return QString::fromLatin1(bytes);
+    if (encoding == QLatin1String("Windows-1252")) {
+        static const char16_t high[32] = {
+            0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+            0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+        QString out;
+        out.reserve(bytes.size());
+        for (char c : bytes) {
+            const auto b = static_cast<unsigned char>(c);
+            out += b >= 0x80 && b < 0xA0 ? QChar(high[b - 0x80]) : QChar(b);
+        }
+        return out;
+    }
+    QString s = QString::fromUtf8(bytes);
+    if (s.startsWith(QChar(0xFEFF))) s.remove(0, 1);
+    return s;
+}
+
+// Delimited text: quoted fields may hold the separator, doubled quotes and line breaks.
+QList<QStringList> parseDelimited(const QString& text, QChar sep) {
+    QList<QStringList> rows;
+    QStringList row;
+    QString cell;
+    bool quoted = false, any = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+                    cell += c;
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                cell += c;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('"') && cell.isEmpty()) {
+            quoted = any = true;
+        } else if (c == sep) {
+            row << cell;
+            cell.clear();
+            any = true;
+        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            if (any || !cell.isEmpty()) {
+                row << cell;
+                rows << row;
+            }
+            row.clear();
+            cell.clear();
+            any = false;
+        } else {
+            cell += c;
+            any = true;
+        }
+    }
+    if (any || !cell.isEmpty()) {
+        row << cell;
+        rows << row;
+    }
+    return rows;
+}
+
+}  // namespace
+
+bool exportaSql(qv::db::Connection& conn, const QString& sql, Format format, const QString& path,
+                int* rows, QString* error) {
+    try {
+        qv::db::Statement st(conn, sql);
+        QList<exporting::Column> columns;
+        for (int i = 0; i < st.columnCount(); ++i)
+            columns << exporting::Column{st.columnName(i), kindOfDecl(st.columnDeclType(i))};
+        const int limite = exporting::TableWriter::rowLimit(format);
+        auto writer = exporting::TableWriter::create(format, path, columns);
+        int n = 0;
+        while (st.step()) {
+            if (limite > 0 && n + 2 > limite) {
+                if (error)
+                    *error =
+                        lang(QStringLiteral("Uma planilha deste formato comporta no máximo ")) +
+                        QString::number(limite) +
+                        lang(QStringLiteral(" linhas, a exportação não foi efetuada."));
+                return false;
+            }
+            QVariantList values;
+            values.reserve(columns.size());
+            for (int i = 0; i < columns.size(); ++i) values << st.value(i);
+            if (!writer->row(values)) break;
+            ++n;
+        }
+        if (rows) *rows = n;
+        if (!writer->finish()) {
+            if (error) *error = writer->error();
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        if (error) *error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+bool leImportacao(const ImportSource& source, QList<QStringList>& rows, QString* error) {
+    rows.clear();
+    if (QFileInfo(source.path).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0) {
+        QString why;
+        const auto book = qv::xls::readWorkbook(source.path, &why);
+        if (!book || book->empty()) {
+            if (error) *error = why;
+            return false;
+        }
+        const qv::xls::SheetData& sheet = book->front();
+        for (int r = 0; r < sheet.rows; ++r) {
+            QStringList row;
+            for (int c = 0; c < sheet.columns; ++c) {
+                const qv::xls::Cell& cell = sheet.cell(r, c);
+                switch (cell.type) {
+                    case qv::xls::Cell::Type::Text:
+                        row << cell.text;
+                        break;
+                    case qv::xls::Cell::Type::Number:
+                        row << qv::fmt::formatFloat(QStringLiteral("0.##########"), cell.number);
+                        break;
+                    case qv::xls::Cell::Type::Boolean:
+                        row << (cell.boolean ? QStringLiteral("True") : QStringLiteral("False"));
+                        break;
+                    default:
+                        row << QString();
+                }
+            }
+            rows << row;
+        }
+        return true;
+    }
+    QFile f(source.path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    rows = parseDelimited(decode(f.readAll(), source.encoding), source.separator);
+    return true;
+}
+
+QString arquivoLogImportacao() {
+    return qv::part<CompSystem>().AplicationDataPath() + QStringLiteral("Erro.log");
+}
+
+int importa(qv::db::Dataset& table, const QList<QStringList>& rows, bool header,
+            const QStringList& mapping, QStringList& log) {
+    int inserted = 0;
+    const bool wasOpen = table.active();
+    if (!wasOpen) table.open();
+    {
+        qv::dlg::CollectingScope collect;
+        for (int i = header ? 1 : 0; i < rows.size(); ++i) {
+            const int numero = i + 1 - (header ? 1 : 0);  // the row's number among the data
+            const QStringList& row = rows[i];
+            QString failure;
+            try {
+                table.append();
+                for (int c = 0; c < mapping.size() && c < row.size(); ++c) {
+                    if (mapping[c].isEmpty()) continue;
+                    const QString value = row[c].trimmed();
+                    if (value.compare(QLatin1String("Null"), Qt::CaseInsensitive) == 0 ||
+                        value.isEmpty())
+                        continue;
+                    table.field(mapping[c]).setAsString(value);
+                }
+                table.post();
+                ++inserted;
+            } catch (const qv::db::Abort&) {
+                failure = lang(QStringLiteral("registro recusado"));
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
+            }
+            if (table.state() != qv::db::DataSetState::Browse) {
+                try {
+                    table.cancel();
+                } catch (const std::exception&) {
+                }
+            }
+            QStringList said = collect.take();
+            if (!failure.isEmpty() && said.isEmpty()) said << failure;
+            for (const QString& s : said)
+                log << lang(QStringLiteral("Linha ")) + QString::number(numero) +
+                           QStringLiteral(": ") +
+                           QString(s).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        }
+    }
+    if (!wasOpen) table.close();
+    QSaveFile out(arquivoLogImportacao());
+    if (out.open(QIODevice::WriteOnly)) {
+        out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        out.write((log.join(QLatin1Char('\n')) + (log.isEmpty() ? QString() : QStringLiteral("\n")))
+                      .toUtf8());
+        out.commit();
+    }
+    return inserted;
+}
+
+bool assistenteImportacao(qv::db::Dataset& table) {
+    // The fields are known once the table is open.
+    if (!table.active()) table.open();
+    QDialog dlg(qv::ui::mainWindow());
+    dlg.setObjectName(QStringLiteral("ImportDialog"));
+    dlg.setWindowTitle(lang(QStringLiteral("Importar Dados")));
+    auto* form = new QFormLayout;
+    auto* arquivo = new QLineEdit(&dlg);
+    arquivo->setObjectName(QStringLiteral("Arquivo"));
+    auto* procura = new QPushButton(lang(QStringLiteral("&Procurar...")), &dlg);
+    auto* linha = new QHBoxLayout;
+    linha->addWidget(arquivo, 1);
+    linha->addWidget(procura);
+    auto* codificacao = new QComboBox(&dlg);
+    codificacao->setObjectName(QStringLiteral("Codificacao"));
+    codificacao->addItems(
+        {QStringLiteral("UTF-8"), QStringLiteral("Windows-1252"), QStringLiteral("ISO-8859-1")});
+    auto* separador = new QComboBox(&dlg);
+    separador->setObjectName(QStringLiteral("Separador"));
+    separador->addItems({QStringLiteral(";"), QStringLiteral(","),
+                         lang(QStringLiteral("Tabulação")), QStringLiteral("|")});
+    auto* titulos =
+        new QCheckBox(lang(QStringLiteral("A primeira &linha contém os títulos")), &dlg);
+    titulos->setObjectName(QStringLiteral("Titulos"));
+    titulos->setChecked(true);
+    form->addRow(lang(QStringLiteral("&Arquivo:")), linha);
+    form->addRow(lang(QStringLiteral("C&odificação:")), codificacao);
+    form->addRow(lang(QStringLiteral("&Separador:")), separador);
+    form->addRow(titulos);
+    // The mapping: one row per column of the file, its field chosen; and the preview.
+    auto* mapa = new QTableWidget(&dlg);
+    mapa->setObjectName(QStringLiteral("Mapeamento"));
+    mapa->setColumnCount(2);
+    mapa->setHorizontalHeaderLabels(
+        {lang(QStringLiteral("Coluna")), lang(QStringLiteral("Campo"))});
+    mapa->horizontalHeader()->setStretchLastSection(true);
+    auto* previa = new QTableWidget(&dlg);
+    previa->setObjectName(QStringLiteral("Previa"));
+    QStringList campos{QString()};
+    for (qv::db::Field* f : table.fields())
+        if (f->fieldKind() == qv::db::FieldKind::Data) campos << f->fieldName();
+    QList<QStringList> rows;
+    auto fonte = [&] {
+        ImportSource s;
+        s.path = arquivo->text();
+        s.encoding = codificacao->currentText();
+        static const QChar seps[] = {QLatin1Char(';'), QLatin1Char(','), QLatin1Char('\t'),
+                                     QLatin1Char('|')};
+        s.separator = seps[std::clamp(separador->currentIndex(), 0, 3)];
+        s.header = titulos->isChecked();
+        return s;
+    };
+    auto atualiza = [&] {
+        rows.clear();
+        if (!arquivo->text().isEmpty()) leImportacao(fonte(), rows, nullptr);
+        int colunas = 0;
+        for (const QStringList& r : rows) colunas = std::max(colunas, int(r.size()));
+        mapa->setRowCount(colunas);
+        for (int c = 0; c < colunas; ++c) {
+            const QString titulo =
+                titulos->isChecked() && !rows.isEmpty() ? rows[0].value(c) : QString::number(c + 1);
+            mapa->setItem(c, 0, new QTableWidgetItem(titulo));
+            auto* combo = new QComboBox(mapa);
+            combo->addItems(campos);
+            // A title that names a field, or its label, maps to it.
+            for (qv::db::Field* f : table.fields())
+                if (titulo.compare(f->fieldName(), Qt::CaseInsensitive) == 0 ||
+                    titulo.compare(f->displayLabel(), Qt::CaseInsensitive) == 0)
+                    combo->setCurrentText(f->fieldName());
+            mapa->setCellWidget(c, 1, combo);
+        }
+        const int amostra = std::min<int>(int(rows.size()), 11);
+        previa->setColumnCount(colunas);
+        previa->setRowCount(amostra);
+        for (int r = 0; r < amostra; ++r)
+            for (int c = 0; c < colunas; ++c)
+                previa->setItem(r, c, new QTableWidgetItem(rows[r].value(c)));
+    };
+    QObject::connect(procura, &QPushButton::clicked, &dlg, [&] {
+        qv::dlg::FileRequest r;
+        r.objectName = QStringLiteral("ImportDialogArquivo");
+        r.caption = lang(QStringLiteral("Importar Dados"));
+        r.filter = QStringLiteral("CSV/TXT/XLS (*.csv *.txt *.xls)");
+        const QStringList f = qv::dlg::host().chooseFiles(r);
+        if (!f.isEmpty()) arquivo->setText(f.front());
+    });
+    QObject::connect(arquivo, &QLineEdit::textChanged, &dlg, atualiza);
+    QObject::connect(codificacao, &QComboBox::currentIndexChanged, &dlg, atualiza);
+    QObject::connect(separador, &QComboBox::currentIndexChanged, &dlg, atualiza);
+    QObject::connect(titulos, &QCheckBox::toggled, &dlg, atualiza);
+    auto* botoes = new QDialogButtonBox(&dlg);
+    botoes->addButton(lang(QStringLiteral("&Importar")), QDialogButtonBox::AcceptRole);
+    botoes->addButton(lang(QStringLiteral("&Cancelar")), QDialogButtonBox::RejectRole);
+    QObject::connect(botoes, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(botoes, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    auto* v = new QVBoxLayout(&dlg);
+    v->addLayout(form);
+    v->addWidget(mapa, 1);
+    v->addWidget(previa, 1);
+    v->addWidget(botoes);
+    if (qv::dlg::host().exec(dlg) != QDialog::Accepted) return false;
+
+    QString why;
+    if (!leImportacao(fonte(), rows, &why)) {
+        MessageDlgTraduz(lang(QStringLiteral("O arquivo ")) + QLatin1Char('\'') + arquivo->text() +
+                             QLatin1Char('\'') +
+                             lang(QStringLiteral(" não pôde ser lido, a importação não foi "
+                                                 "efetuada.")),
+                         mtInformation, mbOKOnly);
+        return false;
+    }
+    QStringList mapping;
+    for (int c = 0; c < mapa->rowCount(); ++c) {
+        auto* combo = qobject_cast<QComboBox*>(mapa->cellWidget(c, 1));
+        mapping << (combo ? combo->currentText() : QString());
+    }
+    QStringList log;
+    const int total = std::max<int>(0, int(rows.size()) - (titulos->isChecked() ? 1 : 0));
+    const int inseridos = importa(table, rows, titulos->isChecked(), mapping, log);
+    MessageDlgTraduz(QString::number(inseridos) + lang(QStringLiteral(" de ")) +
+                         QString::number(total) +
+                         lang(QStringLiteral(" registro(s) importado(s); as recusas estão no "
+                                             "arquivo ")) +
+                         arquivoLogImportacao(),
+                     mtInformation, mbOKOnly);
+    return inseridos > 0;
+}
+
+void ImportExpotExecute() {
+    qv::ui::OperationGate& gate = qv::part<qv::ui::OperationGate>();
+    if (!gate.PassaGate(QStringLiteral("ImportarExportarDados"),
+                        QStringLiteral("Acessou o ítem \"Importar/Exportar Dados\" no menu "
+                                       "\"Utilitários\" o usuário: ")))
+        return;
+    if (MessageDlgTraduz(
+            lang(QStringLiteral("Atenção, este recurso permite compartilhar dados entre o "
+                                "programa ")) +
+                QLatin1Char('\'') + lang(QStringLiteral("Quarvel")) + QLatin1Char('\'') +
+                lang(QStringLiteral(" e outros aplicativos e deve ser utilizado somente por "
+                                    "usuários avançados, deseja continuar?")),
+            mtConfirmation, mbYesNo) != mrYes)
+        return;
+    CompUi& ui = qv::part<CompUi>();
+    if (!ui.GroupBoxDialog({.key = QStringLiteral("ImportExportListOPC"), .slot = 1})) return;
+    const int tabela = ui.GBDItem1;
+    if (!ui.GroupBoxDialog({.key = QStringLiteral("ImportExportOPC"), .slot = 2})) return;
+    DMData& dm = qv::part<DMData>();
+    qv::db::Table* alvos[] = {&dm.TBHosp, &dm.TBCateg, &dm.TBApart, &dm.TBProd,
+                              &dm.TBBar,  &dm.TBLig,   &dm.TBRes,   &dm.TBEntr};
+    qv::db::Query* consultas[] = {&dm.ExportHosp, &dm.ExportCateg, &dm.ExportApart, &dm.ExportProd,
+                                  &dm.ExportBar,  &dm.ExportLig,   &dm.ExportRes,   &dm.ExportEntr};
+    if (tabela < 0 || tabela > 7) return;
+    if (ui.GBDItem2 == 0) {
+        assistenteImportacao(*alvos[tabela]);
+        return;
+    }
+    const QString sql = consultas[tabela]->sql();
+    if (dm.IBD.connection()
+            .scalar(QStringLiteral("SELECT EXISTS (") + sql + QStringLiteral(")"))
+            .toInt() == 0) {
+        MessageDlgTraduz(lang(QStringLiteral("A tabela selecionada esta vazia!")), mtInformation,
+                         mbOKOnly);
+        return;
+    }
+    Format format;
+    QString path, error;
+    if (!escolheExportacao(format, path)) return;
+    int rows = 0;
+    informaExportacao(exportaSql(dm.IBD.connection(), sql, format, path, &rows, &error), path,
+                      error);
+}
+
+}  // namespace qv::gridexport
