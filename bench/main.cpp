@@ -2,9 +2,9 @@
 // Usage: quarvel_bench [--runs N]
 //                      [--jobs guests,desk,board,start,keys,checkin,numbering,linecost,reports,
 //                             desks,stations,boleto,backup,export] [--titles 10000]
-//                      [--backup-mb 200] [--guests 1000,10000,100000] [--desk 1000,10000,100000] [--rooms 200]
+//                      [--guests 1000,10000,100000] [--desk 1000,10000,100000] [--rooms 200]
 //                      [--stays 50000] [--lines 1000,10000,100000] [--desks 6,10]
-//                      [--board-rooms 200,1000] [--stations 6] [--seconds 90]
+//                      [--board-rooms 200,1000] [--stations 6] [--seconds 90] [--backup-mb 200]
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
