@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include "data/Banks.h"
 #include "data/DMDataPrivate.h"
 #include "data/Numbering.h"
 #include "data/schema/Schema.h"
@@ -95,44 +96,6 @@ void searchKeys(qv::db::Connection& c) {
         c.exec(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER UPDATE ON main.%2")
                    .arg(quoteIdent(trigger + QStringLiteral("_u")), t) +
                body);
-    }
-}
-
-// The index text CONTACOBR.BCIndex keeps for a bank number (the table of TDM.IndiceBanco).
-int indiceBanco(int banco) {
-    switch (banco) {
-        case 1:
-            return 1;
-        case 4:
-            return 13;
-        case 21:
-            return 11;
-        case 33:
-            return 2;
-        case 41:
-            return 10;
-        case 70:
-            return 14;
-        case 85:
-            return 19;
-        case 104:
-            return 3;
-        case 237:
-            return 5;
-        case 341:
-            return 6;
-        case 389:
-            return 7;
-        case 399:
-            return 12;
-        case 422:
-            return 17;
-        case 748:
-            return 8;
-        case 756:
-            return 9;
-        default:
-            return 0;
     }
 }
 
@@ -288,7 +251,8 @@ void DMData::AdicionaBCIndex() {
     {
         qv::db::Statement st(c, QStringLiteral("SELECT ChaveContaCorrente, Banco FROM CONTACOBR"));
         while (st.step())
-            rows.append({st.value(0), indiceBanco(st.value(1).toString().trimmed().toInt())});
+            rows.append(
+                {st.value(0), qv::banks::IndiceBanco(st.value(1).toString().trimmed().toInt())});
     }
     for (const auto& [chave, indice] : rows)
         c.exec(QStringLiteral("UPDATE CONTACOBR SET BCIndex = ? WHERE ChaveContaCorrente = ?"),
