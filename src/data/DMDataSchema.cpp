@@ -136,6 +136,7 @@ void DMData::ConfigDBExecute() {
                 // A file of this version made before an index, the search keys or the counters
                 // were added.
                 searchKeys(c);
+                AdicionaNossoNumeroPagamentos();
                 CriaIndices();
                 CriaNumeracao();
             }
@@ -170,6 +171,7 @@ void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
     if (missing("UCTabUsersLogged")) CriaUCTabUsersLogged();
     if (missing("UNIDMED")) CriaUnidMed();
     AdicionaBCIndex();
+    AdicionaNossoNumeroPagamentos();
     searchKeys(IBD.connection());
     CriaIndices();
     CriaNumeracao();
@@ -257,6 +259,29 @@ void DMData::AdicionaBCIndex() {
     for (const auto& [chave, indice] : rows)
         c.exec(QStringLiteral("UPDATE CONTACOBR SET BCIndex = ? WHERE ChaveContaCorrente = ?"),
                {indice, chave});
+}
+
+void DMData::AdicionaNossoNumeroPagamentos() {
+    qv::db::Connection& c = IBD.connection();
+    if (!c.tableExists(QStringLiteral("PAGAMENTOS")) ||
+        hasColumn(c, QStringLiteral("PAGAMENTOS"), QStringLiteral("NossoNumero")))
+        return;
+    // Like the counters: a file that cannot take the column now opens all the same.
+    try {
+        qv::db::Transaction t(c);
+        c.exec(QStringLiteral("ALTER TABLE PAGAMENTOS ADD COLUMN NossoNumero VARCHAR(20)"));
+        if (c.tableExists(QStringLiteral("COBRANCAS")))
+            c.exec(QStringLiteral(
+                "UPDATE PAGAMENTOS SET NossoNumero = (SELECT B.NossoNumero FROM COBRANCAS B"
+                " WHERE B.ChaveBoleto = PAGAMENTOS.ChaveCobr) WHERE Chave IN (SELECT P.Chave FROM"
+                " PAGAMENTOS P WHERE P.ChaveCobr IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "
+                "PAGAMENTOS Q"
+                " WHERE Q.ChaveCobr = P.ChaveCobr AND (Q.DataVenc < P.DataVenc OR (Q.DataVenc ="
+                " P.DataVenc AND Q.Chave < P.Chave))))"));
+        t.commit();
+    } catch (const std::exception& e) {
+        logFailure(QStringLiteral("AdicionaNossoNumeroPagamentos"), e, QString());
+    }
 }
 
 void DMData::ReconciliaHospedesClientes() {
