@@ -42,6 +42,9 @@ void boardJobs(Runner& run, const DataShape& shape);
 // The number of a new consumption line with its insert and commit, at each count of past lines,
 // against a bare one-row insert and commit; then the growth from the first count to the last.
 void numberingJobs(Runner& run, const QList<int>& sizes);
+// Billing on 100,000 records with 300,000 payment rows: recurring charges for 1,000 monthly
+// clients and a record of three instalments, each against the same rows inserted bare.
+void billingJobs(Runner& run);
 // Start-up to the main window on a hotel's file against an empty database's.
 void startJobs(Runner& run, const DataShape& shape);
 

@@ -130,12 +130,11 @@ QString rangeMessage(const QString& inicio, const QString& fim) {
 bool numberTaken(Connection& c, qint64 account, const QString& number, qint64 self) {
     return c
         .scalar(u("SELECT EXISTS (SELECT 1 FROM COBRANCAS WHERE ChaveContaCorrente = ?"
-                  " AND CAST(NossoNumero AS INTEGER) = CAST(? AS INTEGER) AND ChaveBoleto <> ?)"
+                  " AND NossoNumero = ? AND ChaveBoleto <> ?)"
                   " OR EXISTS (SELECT 1 FROM PAGAMENTOS P JOIN COBRANCAS B"
-                  " ON B.ChaveBoleto = P.ChaveCobr WHERE B.ChaveContaCorrente = ?"
-                  " AND CAST(P.NossoNumero AS INTEGER) = CAST(? AS INTEGER)"
-                  " AND P.ChaveCobr <> ?)"),
-                {account, number, self, account, number, self})
+                  " ON B.ChaveBoleto = P.ChaveCobr WHERE P.NossoNumero = ?"
+                  " AND B.ChaveContaCorrente = ? AND P.ChaveCobr <> ?)"),
+                {account, number, self, number, account, self})
         .toBool();
 }
 
@@ -527,7 +526,7 @@ namespace {
 // The record, its PAGPEND lines, and its rows deleted or detached; inside the caller's
 // transaction.
 void removeRecord(Connection& c, qint64 key, bool deleteRows) {
-    c.exec(u("DELETE FROM PAGPEND WHERE CODCOBR = ? OR CODCOBR = ?"), {QString::number(key), key});
+    c.exec(u("DELETE FROM PAGPEND WHERE CODCOBR = ?"), {key});
     if (deleteRows)
         c.exec(u("DELETE FROM PAGAMENTOS WHERE ChaveCobr = ?"), {key});
     else
