@@ -38,7 +38,6 @@ const QStringList& actionsNotBuilt() {
         // billing and mail
         QStringLiteral("AbreCobrancasEntrada"),
         QStringLiteral("BuscCobrUserButton2Click"),
-        QStringLiteral("EditaCobrancaBuscWin"),
         QStringLiteral("EditRegEntrCobr"),
         QStringLiteral("EditRegEntrCobrCBXDLL"),
         QStringLiteral("EmailHospedesSelecionados"),

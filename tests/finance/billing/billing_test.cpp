@@ -4,7 +4,14 @@
 #include "finance/billing/BillingLedger.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/models/DbGrid.h"
 #include "support/OtherDesk.h"
+#include "windows/search/BuscWin.h"
+#include "windows/search/ValuesDialog.h"
+
+#include <QAbstractItemModel>
+#include <QDoubleSpinBox>
+#include <QPushButton>
 
 using namespace qv::billing;
 using regtest::u8;
@@ -551,4 +558,98 @@ TEST_F(Billing, PaymentRowsSaveWithTheirDateRule) {
     EXPECT_FALSE(silent.saved);
     EXPECT_TRUE(silent.refusal.message.isEmpty());
     EXPECT_FALSE(setRowsPaid(conn(), {asRead(row[u8("Chave")].toLongLong())}, {}, kToday).saved);
+}
+
+// The billing list's values button: the record in focus edited in the values dialog and saved
+// through the billing writes (payment spread over the rows, today as its date); a record another
+// write changed while the dialog was open is refused with a message.
+TEST_F(Billing, TheListsValuesSaveThroughTheBillingWrites) {
+    const qint64 acc = account();
+    QVariantMap r = record(acc, 300.0, 3);
+    const BillingOutcome o = save(r);
+    ASSERT_TRUE(o.saved);
+    dm.TBCobr.open();
+    QList<QColor> cores;
+    const auto openValues = [&](std::function<void(qv::search::ValuesDialog&)> fill, int answer) {
+        dialogs().onExec(u8("EditaValoresCobranca"), [fill, answer](QDialog& d) {
+            fill(static_cast<qv::search::ValuesDialog&>(d));
+            return answer;
+        });
+        dialogs().onExec(u8("TBuscWin"), [&cores](QDialog& d) {
+            auto& w = static_cast<qv::search::TBuscWin&>(d);
+            QAbstractItemModel* m = w.NJGrid->model();
+            cores << m->data(m->index(0, 0), Qt::BackgroundRole).value<QColor>();
+            EXPECT_TRUE(w.ValuesButton->isEnabled());
+            w.ValuesButton->click();
+            return int(QDialog::Rejected);
+        });
+        comp.NewBuscWin({.Tabela = &dm.TBCobr,
+                         .Tipo = u8("Cobranca"),
+                         .Relatorio = u8("&Emissão"),
+                         .DataEnabled = false,
+                         .PesJur = 1,
+                         .WinNum = comp.WinAtivo + 1});
+    };
+    openValues([](qv::search::ValuesDialog& d) { d.pago->setValue(150.0); }, QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(stored(o.key)[u8("ValorPago")].toDouble(), 150.0);
+    EXPECT_EQ(dateOf(stored(o.key)[u8("DataPagamento")]), kToday);
+    EXPECT_EQ(rows(o.key), (QStringList{u8("100.00/100.00/2024-01-31/00042/g"),
+                                        u8("100.00/50.00/2024-02-29/00043/g"),
+                                        u8("100.00/0.00/2024-03-31/00044/g")}));
+    // Cancel changes nothing.
+    openValues([](qv::search::ValuesDialog& d) { d.pago->setValue(0); }, QDialog::Rejected);
+    EXPECT_DOUBLE_EQ(stored(o.key)[u8("ValorPago")].toDouble(), 150.0);
+    // Another write while the dialog is open: refused, said, nothing written.
+    dialogs().answerMessage(mrOk);
+    openValues(
+        [&](qv::search::ValuesDialog& d) {
+            conn().exec(u8("UPDATE COBRANCAS SET ValorPago = 10 WHERE ChaveBoleto = ?"), {o.key});
+            d.pago->setValue(300.0);
+        },
+        QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(stored(o.key)[u8("ValorPago")].toDouble(), 10.0);
+    // The rows' colours as each window showed them: nothing paid, then partly paid.
+    ASSERT_EQ(cores.size(), 3);
+    EXPECT_EQ(cores[0], QColor(0xE3, 0xC9, 0xB9));
+    EXPECT_EQ(cores[1], QColor(0xFF, 0xFF, 0xB3));
+    ASSERT_FALSE(dialogs().messagesShown().isEmpty());
+    EXPECT_TRUE(dialogs().messagesShown().last().contains(u8("outra estação")));
+    EXPECT_FALSE(conn().inTransaction());
+}
+
+TEST(BillingValues, PaymentDateRule) {
+    using qv::search::CobrancaValores;
+    struct Case {
+        qint64 cobrado, pago;
+        QDate pagamento;
+        bool row;
+        qint64 cobradoDepois;
+        QDate pagamentoDepois;
+    };
+    const QDate antes(2024, 1, 5);
+    const Case cases[] = {{100, 0, antes, false, 100, {}},     {100, 50, {}, false, 100, kToday},
+                          {100, 50, antes, false, 100, antes}, {0, 15000, {}, true, 15000, kToday},
+                          {0, 15000, {}, false, 0, kToday},    {0, 0, {}, true, 0, {}}};
+    for (const Case& c : cases) {
+        CobrancaValores v{kToday, c.cobrado, kToday, c.pago, c.pagamento, {}};
+        qv::search::applyPaymentDateRule(v, kToday, c.row);
+        EXPECT_EQ(v.cobrado, c.cobradoDepois) << c.pago;
+        EXPECT_EQ(v.pagamento, c.pagamentoDepois) << c.pago;
+    }
+}
+
+TEST(BillingValues, ListColours) {
+    using qv::search::billingColour;
+    const QColor verde(0xC0, 0xDC, 0xC0), amarelo(0xFF, 0xFF, 0xB3), salmao(0xE3, 0xC9, 0xB9),
+        azul(0xA6, 0xCA, 0xF0);
+    struct Case {
+        QVariant valor, pago;
+        bool marked;
+        QColor cor;
+    };
+    const Case cases[] = {{100.0, 100.0, false, verde},  {100.0, 40.0, false, amarelo},
+                          {100.0, 0.0, false, salmao},   {100.0, QVariant(), false, salmao},
+                          {100.0, 99.999, false, verde}, {100.0, 40.0, true, azul}};
+    for (const Case& c : cases)
+        EXPECT_EQ(billingColour(c.valor, c.pago, c.marked), c.cor) << c.pago.toDouble();
 }
