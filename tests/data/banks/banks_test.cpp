@@ -37,7 +37,8 @@ TEST(Banks, CodesAndPrintedNames) {
     EXPECT_EQ(bankName(85), QString::fromUtf8("Cooperativa Central de Crédito Urbano - CECRED"));
     EXPECT_EQ(bankName(5), QString());
     ASSERT_EQ(ListBancos().size(), 52);
-    for (const QString& t : ListBancos()) EXPECT_EQ(t.mid(3, 3), QStringLiteral(" - ")) << qPrintable(t);
+    for (const QString& t : ListBancos())
+        EXPECT_EQ(t.mid(3, 3), QStringLiteral(" - ")) << qPrintable(t);
 }
 
 TEST(Banks, WalletChoices) {
