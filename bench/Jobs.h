@@ -47,6 +47,9 @@ void numberingJobs(Runner& run, const QList<int>& sizes);
 void backupJobs(Context& ctx, int megabytes);
 // 60,000 guests to .xls and 100,000 to CSV against writing the same cells through the same writer.
 void exportJobs(Context& ctx);
+// Billing on 100,000 records with 300,000 payment rows: recurring charges for 1,000 monthly
+// clients and a record of three instalments, each against the same rows inserted bare.
+void billingJobs(Runner& run);
 // Start-up to the main window on a hotel's file against an empty database's.
 void startJobs(Runner& run, const DataShape& shape);
 // The start that converts an older file's guests to search key columns, against the start of

@@ -1,7 +1,7 @@
 // quarvel_bench: the program's data layer against the bare engine on the same encrypted files.
 // Usage: quarvel_bench [--runs N]
 //                      [--jobs guests,desk,board,start,keys,checkin,numbering,linecost,reports,
-//                             desks,stations,boleto,backup,export] [--titles 10000]
+//                             desks,stations,boleto,backup,export,billing] [--titles 10000]
 //                      [--guests 1000,10000,100000] [--desk 1000,10000,100000] [--rooms 200]
 //                      [--stays 50000] [--lines 1000,10000,100000] [--desks 6,10]
 //                      [--board-rooms 200,1000] [--stations 6] [--seconds 90] [--backup-mb 200]
@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
                     QStringLiteral("n"), QStringLiteral("200")});
     args.addOption({QStringLiteral("jobs"),
                     QStringLiteral("Job families, comma-separated: guests, desk, idle, board, "
-                                   "start, checkin, reports, stations, backup, export, boleto."),
+                                   "start, checkin, reports, stations, backup, export, boleto, "
+                                   "billing."),
                     QStringLiteral("list"), QStringLiteral("guests,board,start,checkin,stations")});
     args.addOption({QStringLiteral("titles"), QStringLiteral("Titles of the boleto jobs."),
                     QStringLiteral("n"), QStringLiteral("10000")});
@@ -161,6 +162,7 @@ int main(int argc, char** argv) {
         if (jobs.contains(QStringLiteral("desks")))
             for (int desks : numbers(args.value(QStringLiteral("desks"))))
                 bench::raceJobs(desks, args.value(QStringLiteral("seconds")).toInt());
+        if (jobs.contains(QStringLiteral("billing"))) bench::billingJobs(runner);
         if (jobs.contains(QStringLiteral("numbering")))
             bench::numberingJobs(runner, numbers(args.value(QStringLiteral("lines"))));
         if (jobs.contains(QStringLiteral("boleto")))

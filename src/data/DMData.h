@@ -370,6 +370,9 @@ private:
     void CriaUnidMed();
     void CriaUCTabUsersLogged();
     void AdicionaBCIndex();
+    // PAGAMENTOS.NossoNumero: each instalment's own number; a record's first row takes the
+    // record's.
+    void AdicionaNossoNumeroPagamentos();
     void ReconciliaHospedesClientes();
     void LimpaRedeUsers();
     void CriaTabelasMemoria();

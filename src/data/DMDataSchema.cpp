@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include "data/Banks.h"
 #include "data/DMDataPrivate.h"
 #include "data/Numbering.h"
 #include "data/schema/Schema.h"
@@ -103,44 +104,6 @@ void searchKeys(qv::db::Connection& c) {
     }
 }
 
-// The index text CONTACOBR.BCIndex keeps for a bank number (the table of TDM.IndiceBanco).
-int indiceBanco(int banco) {
-    switch (banco) {
-        case 1:
-            return 1;
-        case 4:
-            return 13;
-        case 21:
-            return 11;
-        case 33:
-            return 2;
-        case 41:
-            return 10;
-        case 70:
-            return 14;
-        case 85:
-            return 19;
-        case 104:
-            return 3;
-        case 237:
-            return 5;
-        case 341:
-            return 6;
-        case 389:
-            return 7;
-        case 399:
-            return 12;
-        case 422:
-            return 17;
-        case 748:
-            return 8;
-        case 756:
-            return 9;
-        default:
-            return 0;
-    }
-}
-
 }  // namespace
 
 void DMData::ConfigDB() {
@@ -178,6 +141,7 @@ void DMData::ConfigDBExecute() {
                 // A file of this version made before an index, the search keys or the counters
                 // were added.
                 searchKeys(c);
+                AdicionaNossoNumeroPagamentos();
                 CriaIndices();
                 CriaNumeracao();
             }
@@ -212,6 +176,7 @@ void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
     if (missing("UCTabUsersLogged")) CriaUCTabUsersLogged();
     if (missing("UNIDMED")) CriaUnidMed();
     AdicionaBCIndex();
+    AdicionaNossoNumeroPagamentos();
     searchKeys(IBD.connection());
     CriaIndices();
     CriaNumeracao();
@@ -293,11 +258,35 @@ void DMData::AdicionaBCIndex() {
     {
         qv::db::Statement st(c, QStringLiteral("SELECT ChaveContaCorrente, Banco FROM CONTACOBR"));
         while (st.step())
-            rows.append({st.value(0), indiceBanco(st.value(1).toString().trimmed().toInt())});
+            rows.append(
+                {st.value(0), qv::banks::IndiceBanco(st.value(1).toString().trimmed().toInt())});
     }
     for (const auto& [chave, indice] : rows)
         c.exec(QStringLiteral("UPDATE CONTACOBR SET BCIndex = ? WHERE ChaveContaCorrente = ?"),
                {indice, chave});
+}
+
+void DMData::AdicionaNossoNumeroPagamentos() {
+    qv::db::Connection& c = IBD.connection();
+    if (!c.tableExists(QStringLiteral("PAGAMENTOS")) ||
+        hasColumn(c, QStringLiteral("PAGAMENTOS"), QStringLiteral("NossoNumero")))
+        return;
+    // Like the counters: a file that cannot take the column now opens all the same.
+    try {
+        qv::db::Transaction t(c);
+        c.exec(QStringLiteral("ALTER TABLE PAGAMENTOS ADD COLUMN NossoNumero VARCHAR(20)"));
+        if (c.tableExists(QStringLiteral("COBRANCAS")))
+            c.exec(QStringLiteral(
+                "UPDATE PAGAMENTOS SET NossoNumero = (SELECT B.NossoNumero FROM COBRANCAS B"
+                " WHERE B.ChaveBoleto = PAGAMENTOS.ChaveCobr) WHERE Chave IN (SELECT P.Chave FROM"
+                " PAGAMENTOS P WHERE P.ChaveCobr IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "
+                "PAGAMENTOS Q"
+                " WHERE Q.ChaveCobr = P.ChaveCobr AND (Q.DataVenc < P.DataVenc OR (Q.DataVenc ="
+                " P.DataVenc AND Q.Chave < P.Chave))))"));
+        t.commit();
+    } catch (const std::exception& e) {
+        logFailure(QStringLiteral("AdicionaNossoNumeroPagamentos"), e, QString());
+    }
 }
 
 void DMData::ReconciliaHospedesClientes() {

@@ -6,12 +6,16 @@
 #include "platform/system/Part.h"
 
 class QWidget;
+namespace qv::db {
+class Dataset;
+}
 
 // Members of the operations form that belong to billing and stock: the actions of the products,
 // the price lists, the units and the stock, and the buttons of their lookup and record windows.
 // Every command passes the operation gate first. The tables a window shows are held open for it
 // (shared holds), so that a table another open window still uses is never closed under it.
-// Defined by job: ProductActions.cpp (products, price lists, units) and StockActions.cpp.
+// Defined by job: ProductActions.cpp (products, price lists, units), StockActions.cpp and
+// BillingActions.cpp.
 class CompFinance : public qv::Part<CompFinance> {
 public:
     CompFinance();
@@ -61,7 +65,14 @@ public:
     void BuscEstoqueUserButton1Click();
     void BuscStoqProdUserButton1Click();
 
+    // ---- billing (BillingActions.cpp)
+    // The values of the billing record in focus in the active billing search window, saved
+    // through the billing writes; true when saved.
+    bool EditaCobrancaBuscWin();
+    bool editaValoresCobranca(qint64 key, qv::db::Dataset* shown);
+
 private:
+    void registraCobranca();
     void ligaBotoes();
     // The controls of the operations form lent to the product windows (made on first use).
     void emprestaControles();

@@ -72,6 +72,7 @@ std::optional<double> qv::products::custoMedio(double custo1, double custo2, dou
 
 CompFinance::CompFinance() : Part(this) {
     ligaBotoes();
+    registraCobranca();
 }
 
 CompFinance::~CompFinance() = default;

@@ -23,7 +23,6 @@ const QStringList& actionsNotBuilt() {
         QStringLiteral("AbreCobrancasEntrada"),
         QStringLiteral("AbreControleCobrancas"),
         QStringLiteral("BuscCobrUserButton2Click"),
-        QStringLiteral("EditaCobrancaBuscWin"),
         QStringLiteral("EditRegEntrCobr"),
         QStringLiteral("EditRegEntrCobrCBXDLL"),
         QStringLiteral("EmailHospedesSelecionados"),

@@ -26,6 +26,7 @@
 #include <functional>
 
 #include "data/registers/DMRegisters.h"
+#include "finance/billing/BillingLedger.h"
 #include "frontdesk/CompFrontDesk.h"
 #include "frontdesk/DMFrontDesk.h"
 #include "platform/db/Dataset.h"
@@ -163,8 +164,45 @@ struct Station {
     }
 };
 
+// Billing writes of another desk: "cobranca <account> <count>" saves that many one-instalment
+// records on the account, one per step; "pagar <row>" marks a payment row paid.
+int runBilling(Station& s, const QStringList& cmd) {
+    qv::db::Connection& c = s.dm.IBD.connection();
+    const QDate today = qv::sys::Clock::now().date();
+    if (cmd.value(0) == QLatin1String("cobranca")) {
+        const int count = cmd.value(2, u8("1")).toInt();
+        for (int n = 1; n <= count; ++n) {
+            QVariantMap r{{u8("ChaveContaCorrente"), cmd.value(1).toLongLong()},
+                          {u8("NomeSacado"), u8("Outra Estação")},
+                          {u8("BOL_CODCLIENTE"), u8("000001")},
+                          {u8("CNPJCPFSacado"), u8("529.982.247-25")},
+                          {u8("EnderecoSacado"), u8("Rua B")},
+                          {u8("BairroSacado"), u8("Centro")},
+                          {u8("CidadeSacado"), u8("Olinda")},
+                          {u8("EstadoSacado"), u8("PE")},
+                          {u8("CEPSacado"), u8("53.000-000")},
+                          {u8("ValorBoleto"), 10.0}};
+            const qv::billing::BillingOutcome o =
+                qv::billing::saveBillingRecord(c, r, {today, true, 0, {}});
+            say(QStringLiteral("step %1 %2")
+                    .arg(n)
+                    .arg(o.saved ? r.value(u8("NossoNumero")).toString() : o.refusal.message));
+        }
+        return 0;
+    }
+    const qint64 key = cmd.value(1).toLongLong();
+    const QVariant cobr = c.scalar(u8("SELECT ValorCobr FROM PAGAMENTOS WHERE Chave = ?"), {key});
+    const QVariant pago = c.scalar(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {key});
+    const qv::billing::BillingOutcome o = qv::billing::setRowsPaid(
+        c, {{key, qv::billing::toCents(cobr), qv::billing::toCents(pago)}}, u8("000001"), today);
+    if (!o.saved) say(u8("message\t") + o.refusal.message);
+    return 0;
+}
+
 int run(Station& s, const QStringList& cmd) {
     const QString what = cmd.value(0);
+    if (what == QLatin1String("cobranca") || what == QLatin1String("pagar"))
+        return runBilling(s, cmd);
     const bool line = what == QLatin1String("line");
     const QString room = cmd.value(line ? 2 : 1);
     if (room.isEmpty()) return 2;

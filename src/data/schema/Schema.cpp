@@ -226,6 +226,13 @@ QList<IndexDef> indexDefs() {
         plain("QV_ACADPROD_CODPRODUTO", "ACADPROD", {QStringLiteral("CODPRODUTO")}),
         plain("QV_ESTQPROD_BAR", "ESTQPROD", {QStringLiteral("BAR_CONTROLE")}),
         plain("QV_BAR_PRODUTO", "BAR", {QStringLiteral("BAR_CODPRODUTO")}),
+        // Billing: a record's rows, a group's rows, the numbers issued on an account.
+        plain("QV_PAGAMENTOS_COBRANCA", "PAGAMENTOS", {QStringLiteral("ChaveCobr")}),
+        plain("QV_PAGAMENTOS_RECORRENCIA", "PAGAMENTOS", {QStringLiteral("CodRecor")}),
+        plain("QV_PAGAMENTOS_NOSSONUMERO", "PAGAMENTOS", {QStringLiteral("NossoNumero")}),
+        plain("QV_PAGPEND_COBRANCA", "PAGPEND", {QStringLiteral("CODCOBR")}),
+        plain("QV_COBRANCAS_CONTA_NUMERO", "COBRANCAS",
+              {QStringLiteral("ChaveContaCorrente"), QStringLiteral("NossoNumero")}),
     };
 }
 

@@ -263,7 +263,10 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole)
         return isNumeric(f->dataType()) ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
                                         : QVariant();
-    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::CheckStateRole) return {};
+    const bool background = role == Qt::BackgroundRole && m_rowBackground;
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::CheckStateRole &&
+        !background)
+        return {};
     if (role == Qt::CheckStateRole && !showsCheckBox(*f)) return {};
 
     // The row as the dataset has it now; the new record is the dataset's current buffer.
@@ -273,6 +276,14 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     } else {
         row = ds->bookmarkAt(index.row()) == bm ? index.row() : ds->rowOf(bm);
         if (row < 0) return {};
+    }
+    if (background) {
+        if (row < 0) return {};
+        try {
+            return m_rowBackground(*ds, row, m_marks.contains(bm));
+        } catch (const std::exception&) {
+            return {};
+        }
     }
     try {
         if (role == Qt::DisplayRole) return row < 0 ? f->displayText() : ds->displayTextAt(row, *f);

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 #include "platform/db/DataSource.h"
 
@@ -69,6 +70,10 @@ public:
     QList<db::Bookmark> markedInOrder() const;    // in the order they were marked
     QList<int> markedRows() const;
     int markedCount() const { return int(m_marks.size()); }
+    // The background of a row by its values (the dataset, its row, the row marked); an invalid
+    // answer leaves the view's own.
+    using RowBackground = std::function<QVariant(const db::Dataset&, int row, bool marked)>;
+    void setRowBackground(RowBackground fn) { m_rowBackground = std::move(fn); }
     void clearMarks();
     void markAll();
 
@@ -100,6 +105,7 @@ private:
     bool m_appending = false;  // telling of a reset or of rows read on demand
     QSet<db::Bookmark> m_marks;
     QList<db::Bookmark> m_markOrder;  // the same marks, in the order they were set
+    RowBackground m_rowBackground;
     int m_lastCurrent = -1;
 };
 

@@ -19,6 +19,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
+#include <cmath>
 
 #include "data/CompErrors.h"
 #include "data/DMData.h"
@@ -281,6 +282,9 @@ void TBuscWin::build() {
             BuscWinUserButton1Click();
     });
     if (s.kind == Kind::Billing) {
+        model->setRowBackground([model](const qv::db::Dataset& ds, int row, bool marked) {
+            return QVariant(billingRowColour(ds, row, marked && model->markedCount() > 1));
+        });
         NJGrid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(NJGrid, &QWidget::customContextMenuRequested, this, [] {
             CompUi& ui = qv::part<CompUi>();
@@ -1092,6 +1096,24 @@ void TBuscWin::closeEvent(QCloseEvent* event) {
         return;
     }
     QDialog::closeEvent(event);
+}
+
+QColor billingColour(const QVariant& valorBoleto, const QVariant& valorPago, bool markedAmongMany) {
+    if (markedAmongMany) return QColor(0xA6, 0xCA, 0xF0);
+    const auto cents = [](const QVariant& v) {
+        return v.isNull() ? qint64(0) : qint64(std::llround(v.toDouble() * 100.0));
+    };
+    const qint64 pago = cents(valorPago);
+    if (!valorPago.isNull() && cents(valorBoleto) <= pago) return QColor(0xC0, 0xDC, 0xC0);
+    if (pago > 0) return QColor(0xFF, 0xFF, 0xB3);
+    return QColor(0xE3, 0xC9, 0xB9);
+}
+
+QColor billingRowColour(const qv::db::Dataset& ds, int row, bool markedAmongMany) {
+    const qv::db::Field* valor = ds.findField(QStringLiteral("ValorBoleto"));
+    const qv::db::Field* pago = ds.findField(QStringLiteral("ValorPago"));
+    if (!valor || !pago) return {};
+    return billingColour(ds.valueAt(row, *valor), ds.valueAt(row, *pago), markedAmongMany);
 }
 
 }  // namespace qv::search

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 #include <QHash>
 #include <QList>
@@ -57,6 +58,12 @@ struct BuscWinSetup {
 //
 // The grid shows the caller's dataset itself, filtered (filter mode), or the window's own query
 // (query mode, when a tab, an order or a situation is chosen).
+// The background of a billing record's row: light green paid in full, light yellow partly paid,
+// light salmon nothing paid (null counts as nothing), light blue for a row marked among several;
+// amounts compared at cents.
+QColor billingColour(const QVariant& valorBoleto, const QVariant& valorPago, bool markedAmongMany);
+QColor billingRowColour(const qv::db::Dataset& ds, int row, bool markedAmongMany);
+
 class TBuscWin : public QDialog {
     Q_OBJECT
 public:

@@ -1,0 +1,154 @@
+// Billing on a file of 100,000 billing records and 300,000 payment rows: recurring charges for
+// 1,000 monthly clients against the same rows inserted bare in one transaction, and a record of
+// three instalments saved (number, range and uniqueness checks, rows, the account's last number)
+// against its four rows inserted bare.
+#include <QDate>
+#include <cstdio>
+
+#include "Jobs.h"
+#include "finance/billing/BillingLedger.h"
+#include "platform/db/Connection.h"
+#include "shell/TComponentes.h"
+#include "shell/TDM.h"
+
+namespace bench {
+
+namespace {
+
+constexpr int kRecords = 100000;
+constexpr int kClients = 1000;
+constexpr int kIssues = 12;
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// One account and `kRecords` records of three instalments each.
+qint64 history(qv::db::Connection& c) {
+    qv::db::Transaction t(c);
+    c.exec(u("INSERT INTO CONTACOBR (Banco, AgenciaCedente, ContaCorrenteCedente, CodigoCedente,"
+             " NomeCedente, CNPJCPFCedente, InicioNossoNumero, FimNossoNumero, ProximoNossoNumero,"
+             " IdentificacaoCedenteBolet, Emissor) VALUES ('33', '01234', '000012345', '000077',"
+             " 'Hotel', '11.222.333/0001-81', '00001', '99999999', ?, 'Hotel', 3)"),
+           {QString::number(kRecords * 3)});
+    const qint64 acc = c.lastInsertRowId();
+    qv::db::Statement rec(
+        c, u("INSERT INTO COBRANCAS (ChaveBoleto, ChaveContaCorrente, NomeSacado, CNPJCPFSacado,"
+             " EnderecoSacado, BairroSacado, CidadeSacado, EstadoSacado, CEPSacado, DataVencimento,"
+             " ValorBoleto, NossoNumero, ValorPago, NumRegCobr, Periodo, BOL_CODCLIENTE, DataDoc)"
+             " VALUES (?, ?, 'Cliente', '529.982.247-25', 'Rua', 'Centro', 'Recife', 'PE',"
+             " '50.000-000', ?, 300, ?, 0, 3, '3', ?, ?)"));
+    qv::db::Statement row(
+        c, u("INSERT INTO PAGAMENTOS (CodCli, NomeCli, ValorCobr, ValorPago, DataCobr, DataVenc,"
+             " CodRecor, ChaveCobr, NossoNumero) VALUES (?, 'Cliente', 100, 0, ?, ?, ?, ?, ?)"));
+    const QDate first(2015, 1, 10);
+    qint64 chave = 0;
+    for (int n = 1; n <= kRecords; ++n) {
+        const QDate due = first.addDays(n / 30);
+        rec.bindAll({n, acc, due, qv::billing::padNumber(3LL * n - 2), code6(1 + n % 5000), due});
+        rec.step();
+        rec.reset();
+        const qint64 group = chave + 1;
+        for (int i = 0; i < 3; ++i) {
+            row.bindAll({code6(1 + n % 5000), due, due.addMonths(i), group, n,
+                         qv::billing::padNumber(3LL * n - 2 + i)});
+            row.step();
+            row.reset();
+            ++chave;
+        }
+    }
+    t.commit();
+    return acc;
+}
+
+}  // namespace
+
+void billingJobs(Runner& run) {
+    DataFolder folder;
+    makeDataFile(folder, DataShape{100, 20, 0});
+    folder.activate();
+    TComponentes comp;
+    TDM dm;
+    dm.DataModuleCreate();
+    if (!dm.IBD.connected()) throw std::runtime_error("the data module did not open its file");
+    qv::db::Connection& c = dm.IBD.connection();
+    const qint64 acc = history(c);
+    auto bare = bareConnection(folder.file());
+    const QDate today = QDate::currentDate();
+    const qint64 top = c.scalar(u("SELECT MAX(Chave) FROM PAGAMENTOS")).toLongLong();
+    const auto dropNew = [&](int) {
+        c.exec(u("DELETE FROM PAGAMENTOS WHERE Chave > ?"), {top});
+        c.exec(u("DELETE FROM COBRANCAS WHERE ChaveBoleto > ?"), {kRecords});
+    };
+
+    QList<qv::billing::RecurringTarget> clients;
+    for (int i = 1; i <= kClients; ++i) clients.append({code6(i), u("Cliente mensal"), 0});
+    const qv::billing::RecurringSpec spec{today, 15000, today.addDays(2), 3, kIssues};
+    run.run(u("recurring charges, monthly x12"), QStringLiteral("%1 clients").arg(kClients),
+            Side{[&](int) {
+                     if (!qv::billing::runRecurring(c, spec, clients).saved)
+                         throw std::runtime_error("the recurring run was refused");
+                 },
+                 {},
+                 dropNew},
+            Side{[&](int) {
+                     qv::db::Transaction t(*bare);
+                     qv::db::Statement ins(*bare,
+                                           u("INSERT INTO PAGAMENTOS (CodCli, NomeCli, DataCobr,"
+                                             " ValorCobr, DataVenc, ValorPago, CodRecor)"
+                                             " VALUES (?, ?, ?, ?, ?, 0, ?)"));
+                     for (int k = 0; k < kClients; ++k)
+                         for (int i = 1; i <= kIssues; ++i) {
+                             ins.bindAll({clients[k].codCli, clients[k].nomeCli, spec.registro,
+                                          150.0, qv::billing::dueDate(spec.vencimento, 3, i),
+                                          top + 1 + k * kIssues});
+                             ins.step();
+                             ins.reset();
+                         }
+                     t.commit();
+                 },
+                 {},
+                 dropNew});
+
+    run.run(u("billing record, 3 instalments"), QStringLiteral("%1 records").arg(kRecords),
+            Side{[&](int) {
+                     QVariantMap r{{u("ChaveContaCorrente"), acc},
+                                   {u("NomeSacado"), u("Cliente")},
+                                   {u("BOL_CODCLIENTE"), u("000001")},
+                                   {u("CNPJCPFSacado"), u("529.982.247-25")},
+                                   {u("EnderecoSacado"), u("Rua")},
+                                   {u("BairroSacado"), u("Centro")},
+                                   {u("CidadeSacado"), u("Recife")},
+                                   {u("EstadoSacado"), u("PE")},
+                                   {u("CEPSacado"), u("50.000-000")},
+                                   {u("ValorBoleto"), 300.0},
+                                   {u("NumRegCobr"), 3},
+                                   {u("Periodo"), u("3")}};
+                     if (!qv::billing::saveBillingRecord(c, r, {today, true, 0, {}}).saved)
+                         throw std::runtime_error("the billing record was refused");
+                 },
+                 {},
+                 {}},
+            Side{[&](int i) {
+                     qv::db::Transaction t(*bare);
+                     bare->exec(u("INSERT INTO COBRANCAS (ChaveContaCorrente, NomeSacado,"
+                                  " CNPJCPFSacado, EnderecoSacado, BairroSacado, CidadeSacado,"
+                                  " EstadoSacado, CEPSacado, DataVencimento, ValorBoleto,"
+                                  " NossoNumero, ValorPago, NumRegCobr, Periodo) VALUES (?, 'C',"
+                                  " 'x', 'R', 'B', 'C', 'PE', 'x', ?, 300, ?, 0, 3, '3')"),
+                                {acc, today, u("B%1").arg(i)});
+                     const qint64 key = bare->lastInsertRowId();
+                     for (int k = 0; k < 3; ++k)
+                         bare->exec(u("INSERT INTO PAGAMENTOS (CodCli, ValorCobr, ValorPago,"
+                                      " DataVenc, ChaveCobr) VALUES ('000001', 100, 0, ?, ?)"),
+                                    {today.addMonths(k), key});
+                     t.commit();
+                 },
+                 {},
+                 {}});
+    bare.reset();
+    dm.DataModuleDestroy();
+    std::fflush(stdout);
+}
+
+}  // namespace bench

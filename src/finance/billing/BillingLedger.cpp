@@ -1,0 +1,832 @@
+#include "finance/billing/BillingLedger.h"
+
+#include <QSet>
+#include <cmath>
+
+#include "data/Banks.h"
+#include "platform/db/Connection.h"
+#include "ui/Translate.h"
+
+using qv::db::Connection;
+using qv::db::Statement;
+using qv::ui::lang;
+
+namespace qv::billing {
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+bool blank(const QVariant& v) {
+    return v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+QString padded(const QVariant& v, int width) {
+    const QString s = v.toString().trimmed();
+    return s.isEmpty() ? s : s.rightJustified(width, u'0');
+}
+
+BillingOutcome refused(const QString& message, const QString& field = {}) {
+    BillingOutcome o;
+    o.refusal = {message, field};
+    return o;
+}
+
+QVariantMap readRow(Connection& c, const QString& sql, const QVariantList& params) {
+    Statement st(c, sql);
+    st.bindAll(params);
+    QVariantMap row;
+    if (!st.step()) return row;
+    for (int i = 0; i < st.columnCount(); ++i) row.insert(st.columnName(i), st.value(i));
+    return row;
+}
+
+QList<QVariantMap> readRows(Connection& c, const QString& sql, const QVariantList& params) {
+    Statement st(c, sql);
+    st.bindAll(params);
+    QList<QVariantMap> rows;
+    while (st.step()) {
+        QVariantMap row;
+        for (int i = 0; i < st.columnCount(); ++i) row.insert(st.columnName(i), st.value(i));
+        rows.append(row);
+    }
+    return rows;
+}
+
+QVariant dateValue(const QDate& d) {
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+// INSERT or UPDATE of the given columns of a table, values bound.
+qint64 insertRow(Connection& c, const QString& table, const QVariantMap& values) {
+    QStringList cols, marks;
+    QVariantList params;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        cols << it.key();
+        marks << u("?");
+        params << it.value();
+    }
+    c.exec(u("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(u(", ")), marks.join(u(", "))),
+           params);
+    return c.lastInsertRowId();
+}
+
+void updateRow(Connection& c, const QString& table, const QString& keyCol, qint64 key,
+               const QVariantMap& values) {
+    QStringList sets;
+    QVariantList params;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        sets << it.key() + u(" = ?");
+        params << it.value();
+    }
+    params << key;
+    c.exec(u("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, sets.join(u(", ")), keyCol), params);
+}
+
+QStringList columnsOf(Connection& c, const QString& table) {
+    QStringList out;
+    for (const auto& col : c.columns(table)) out << col.name;
+    return out;
+}
+
+// The stored columns a billing record's window state is compared on.
+const QStringList& comparedColumns() {
+    static const QStringList cols = {u("ChaveContaCorrente"), u("NossoNumero"),  u("ValorBoleto"),
+                                     u("ValorPago"),          u("NumRegCobr"),   u("Periodo"),
+                                     u("DataVencimento"),     u("DataPagamento")};
+    return cols;
+}
+
+bool sameValue(const QString& col, const QVariant& a, const QVariant& b) {
+    if (col.startsWith(u("Valor"))) return toCents(a) == toCents(b);
+    if (col.startsWith(u("Data"))) return dateOf(a) == dateOf(b);
+    if (col == u("NumRegCobr") || col == u("ChaveContaCorrente"))
+        return a.toLongLong() == b.toLongLong() && blank(a) == blank(b);
+    return a.toString().trimmed() == b.toString().trimmed();
+}
+
+QString changedElsewhere() {
+    return lang(
+        u("Esta cobrança foi alterada em outra estação de trabalho. Feche a janela e "
+          "abra-a novamente para ver os valores atuais."));
+}
+QString deletedElsewhere() {
+    return lang(u("Esta cobrança foi excluída em outra estação de trabalho!"));
+}
+QString rowChangedElsewhere() {
+    return lang(
+        u("Um registro de pagamento foi alterado ou excluído em outra estação de "
+          "trabalho. Confira a lista e repita a operação."));
+}
+
+QString rangeMessage(const QString& inicio, const QString& fim) {
+    return lang(u("O número inserido no campo \"Nosso Número\" não pode ser menor que ")) +
+           u("\"") + inicio + u("\"") + lang(u(", nem maior que ")) + u("\"") + fim + u("\"!");
+}
+
+// Is any of the numbers used on the account by another record or its rows?
+bool numberTaken(Connection& c, qint64 account, const QString& number, qint64 self) {
+    return c
+        .scalar(u("SELECT EXISTS (SELECT 1 FROM COBRANCAS WHERE ChaveContaCorrente = ?"
+                  " AND NossoNumero = ? AND ChaveBoleto <> ?)"
+                  " OR EXISTS (SELECT 1 FROM PAGAMENTOS P JOIN COBRANCAS B"
+                  " ON B.ChaveBoleto = P.ChaveCobr WHERE P.NossoNumero = ?"
+                  " AND B.ChaveContaCorrente = ? AND P.ChaveCobr <> ?)"),
+                {account, number, self, number, account, self})
+        .toBool();
+}
+
+// A record's paid cents spread over its rows in due-date order.
+QList<qint64> spreadPaid(qint64 paid, const QList<qint64>& values) {
+    QList<qint64> out;
+    for (qint64 v : values) {
+        const qint64 p = std::min(paid, v);
+        out << std::max<qint64>(p, 0);
+        paid -= out.last();
+    }
+    if (paid > 0 && !out.isEmpty()) out.last() += paid;  // overpaid: on the last row
+    return out;
+}
+
+}  // namespace
+
+// ---- pure helpers ----
+
+qint64 toCents(const QVariant& amount) {
+    if (blank(amount)) return 0;
+    bool ok = false;
+    const double d = amount.toDouble(&ok);
+    if (!ok) {
+        const double alt = amount.toString().replace(u',', u'.').toDouble(&ok);
+        return ok ? qint64(std::llround(alt * 100.0)) : 0;
+    }
+    return qint64(std::llround(d * 100.0));
+}
+
+double fromCents(qint64 cents) {
+    return double(cents) / 100.0;
+}
+
+QList<qint64> splitCents(qint64 total, int n) {
+    QList<qint64> out;
+    if (n <= 0) return out;
+    const qint64 each = total / n;
+    for (int i = 0; i < n; ++i) out << each;
+    out.last() += total - each * n;
+    return out;
+}
+
+QDate dueDate(const QDate& first, int periodo, int i) {
+    const int n = i - 1;
+    switch (periodo) {
+        case 1:
+            return first.addDays(7LL * n);
+        case 2:
+            return first.addDays(15LL * n);
+        case 3:
+            return first.addMonths(n);
+        case 4:
+            return first.addMonths(2 * n);
+        case 5:
+            return first.addMonths(3 * n);
+        case 6:
+            return first.addMonths(6 * n);
+        case 7:
+            return first.addMonths(12 * n);
+        default:
+            return first;
+    }
+}
+
+QDate dateOf(const QVariant& v) {
+    if (blank(v)) return {};
+    QDate d;
+    if (v.typeId() == QMetaType::QDate)
+        d = v.toDate();
+    else if (v.typeId() == QMetaType::QDateTime)
+        d = v.toDateTime().date();
+    else
+        d = QDate::fromString(v.toString().left(10), Qt::ISODate);
+    if (d == QDate(1899, 12, 30)) return {};
+    return d;
+}
+
+QString padNumber(qint64 n) {
+    return QString::number(n).rightJustified(5, u'0');
+}
+
+PayState payState(const QVariant& valor, const QVariant& pago) {
+    const qint64 p = toCents(pago);
+    if (!pago.isNull() && toCents(valor) <= p) return PayState::Paid;
+    return p > 0 ? PayState::Partial : PayState::Unpaid;
+}
+
+// ---- accounts ----
+
+void normaliseAccount(QVariantMap& a) {
+    const bool manual = !a.value(u("Emissor")).isNull();
+    if (manual && !a.value(u("BCIndex")).isNull())
+        a[u("Banco")] = QString::number(qv::banks::GetNumBanco(a.value(u("BCIndex")).toInt()));
+    const struct {
+        const char* col;
+        int width;
+    } pads[] = {{"ContaCorrenteCedente", 9}, {"AgenciaCedente", 5}, {"CodigoCedente", 6},
+                {"InicioNossoNumero", 5},    {"FimNossoNumero", 5}, {"ProximoNossoNumero", 5}};
+    for (const auto& p : pads) {
+        const QString col = u(p.col);
+        if (!blank(a.value(col))) a[col] = padded(a.value(col), p.width);
+    }
+    if (manual && !blank(a.value(u("Banco"))))
+        a[u("TipoCobranca")] = qv::banks::GetTipoCobranca(a.value(u("BCIndex"), -1).toInt(),
+                                                          a.value(u("Banco")).toString().toInt());
+}
+
+QString cnpjCpfMessage(bool pessoaFisica, const QString& number) {
+    if (pessoaFisica)
+        return qv::banks::validCpf(number) ? QString() : lang(u("O CPF digitado é inválido!"));
+    return qv::banks::validCnpj(number) ? QString() : lang(u("O CNPJ digitado é inválido!"));
+}
+
+// ---- billing records ----
+
+BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingContext& ctx) {
+    const QString kNum = u("NossoNumero");
+    const qint64 self = rec.value(u("ChaveBoleto")).toLongLong();
+    const bool isNew = self <= 0;
+
+    // Defaults, outside the transaction: they rest on nothing stored.
+    if (blank(rec.value(u("Periodo")))) rec[u("Periodo")] = u("0");
+    if (rec.value(u("NumRegCobr")).isNull()) rec[u("NumRegCobr")] = 1;
+    const int n = rec.value(u("NumRegCobr")).toInt();
+    if (n <= 0) {
+        rec[u("NumRegCobr")] = QVariant();
+        return refused(lang(u("O campo \"Parcelas\" deve ser maior que zero!")), u("NumRegCobr"));
+    }
+    if (!dateOf(rec.value(u("DataVencimento"))).isValid()) rec[u("DataVencimento")] = ctx.today;
+    if (rec.value(u("ValorPago")).isNull()) rec[u("ValorPago")] = 0.0;
+    if (toCents(rec.value(u("ValorBoleto"))) <= 0) {
+        rec[u("ValorBoleto")] = QVariant();
+        return refused(lang(u("O campo \"Valor Total\" deve ser maior que zero!")),
+                       u("ValorBoleto"));
+    }
+
+    qv::db::Transaction t(c);
+    QVariantMap stored;
+    if (!isNew) {
+        stored = readRow(c, u("SELECT * FROM COBRANCAS WHERE ChaveBoleto = ?"), {self});
+        if (stored.isEmpty()) return refused(deletedElsewhere());
+        for (const QString& col : comparedColumns())
+            if (ctx.asRead.contains(col) &&
+                !sameValue(col, ctx.asRead.value(col), stored.value(col)))
+                return refused(changedElsewhere());
+    }
+    // The kind of a record is set at its creation and never changes.
+    if (isNew) {
+        if (ctx.manual) {
+            if (!dateOf(rec.value(u("DataDoc"))).isValid()) rec[u("DataDoc")] = ctx.today;
+        } else {
+            rec[u("DataDoc")] = QVariant();
+        }
+    } else if (stored.value(u("DataDoc")).isNull()) {
+        rec[u("DataDoc")] = QVariant();
+    } else if (!dateOf(rec.value(u("DataDoc"))).isValid()) {
+        rec[u("DataDoc")] = stored.value(u("DataDoc"));
+    }
+
+    const qint64 account = rec.value(u("ChaveContaCorrente")).toLongLong();
+    const QVariantMap acc =
+        readRow(c, u("SELECT * FROM CONTACOBR WHERE ChaveContaCorrente = ?"), {account});
+    if (acc.isEmpty()) return refused(lang(u("Por favor, selecione uma conta corrente.")));
+    const qint64 inicio = acc.value(u("InicioNossoNumero")).toString().toLongLong();
+    const qint64 fim = acc.value(u("FimNossoNumero")).toString().toLongLong();
+    const qint64 proximo = acc.value(u("ProximoNossoNumero")).toString().toLongLong();
+    const QString inicioTxt = padded(acc.value(u("InicioNossoNumero")), 5);
+    const QString fimTxt = padded(acc.value(u("FimNossoNumero")), 5);
+
+    // The rows as stored, in due-date order.
+    QList<QVariantMap> rows;
+    if (!isNew)
+        rows =
+            readRows(c,
+                     u("SELECT Chave, ValorPago, DataPagto, NossoNumero, CodRecor FROM PAGAMENTOS"
+                       " WHERE ChaveCobr = ? ORDER BY DataVenc, Chave"),
+                     {self});
+
+    // The numbers of the instalments: the record's own for the first, then the next free ones.
+    QStringList numbers;
+    qint64 highest = proximo;
+    if (blank(rec.value(kNum))) {
+        if (!isNew) {
+            rec[kNum] = QVariant();
+            return refused(rangeMessage(inicioTxt, fimTxt), kNum);
+        }
+        const qint64 first = proximo + 1;
+        if (first + n - 1 > fim) {
+            return refused(
+                lang(u("O limite de emissão de boletos definido no campo \"Final da "
+                       "Numeração\" dessa conta foi alcançado!")));
+        }
+        for (int i = 0; i < n; ++i) numbers << padNumber(first + i);
+    } else {
+        bool ok = false;
+        const qint64 first = rec.value(kNum).toString().trimmed().toLongLong(&ok);
+        if (!ok || first < inicio || first > fim || (isNew && first + n - 1 > fim)) {
+            rec[kNum] = QVariant();
+            return refused(rangeMessage(inicioTxt, fimTxt), kNum);
+        }
+        numbers << padNumber(first);
+        for (int i = 1; i < n; ++i) {
+            if (isNew) {
+                numbers << padNumber(first + i);
+            } else if (i < rows.size() && !blank(rows[i].value(kNum))) {
+                numbers << padded(rows[i].value(kNum), 5);
+            } else {
+                numbers << QString();  // taken below, after the account's last
+            }
+        }
+    }
+    qint64 next = std::max(proximo, numbers.isEmpty() ? 0 : numbers.first().toLongLong());
+    for (QString& num : numbers) {
+        if (num.isEmpty()) {
+            num = padNumber(++next);
+            if (num.toLongLong() > fim)
+                return refused(
+                    lang(u("O limite de emissão de boletos definido no campo \"Final "
+                           "da Numeração\" dessa conta foi alcançado!")));
+        }
+        highest = std::max(highest, num.toLongLong());
+    }
+    QSet<QString> seen;
+    for (const QString& num : numbers) {
+        if (seen.contains(num) || numberTaken(c, account, num, self)) {
+            rec[kNum] = QVariant();
+            return refused(lang(u("O número inserido no campo \"Nosso Número\" está registrado em "
+                                  "outra cobrança!")),
+                           kNum);
+        }
+        seen.insert(num);
+    }
+
+    // The payment: an edit that leaves it alone leaves the rows' payments alone.
+    const bool paymentEdited =
+        isNew || toCents(rec.value(u("ValorPago"))) != toCents(stored.value(u("ValorPago"))) ||
+        dateOf(rec.value(u("DataPagamento"))) != dateOf(stored.value(u("DataPagamento")));
+
+    // The record.
+    const QStringList cols = columnsOf(c, u("COBRANCAS"));
+    QVariantMap values;
+    for (auto it = rec.begin(); it != rec.end(); ++it)
+        if (it.key() != u("ChaveBoleto") && cols.contains(it.key(), Qt::CaseInsensitive))
+            values.insert(it.key(), it.value());
+    values[kNum] = numbers.first();
+    qint64 key = self;
+    if (isNew)
+        key = insertRow(c, u("COBRANCAS"), values);
+    else
+        updateRow(c, u("COBRANCAS"), u("ChaveBoleto"), key, values);
+
+    // The rows.
+    const QList<qint64> parts = splitCents(toCents(rec.value(u("ValorBoleto"))), n);
+    const QDate first = dateOf(rec.value(u("DataVencimento")));
+    const int periodo = rec.value(u("Periodo")).toString().toInt();
+    const QList<qint64> paid = spreadPaid(toCents(rec.value(u("ValorPago"))), parts);
+    const QDate paidOn = dateOf(rec.value(u("DataPagamento")));
+    const QDate dataCobr =
+        dateOf(rec.value(u("DataDoc"))).isValid() ? dateOf(rec.value(u("DataDoc"))) : ctx.today;
+
+    auto payment = [&](int i, QVariantMap& v) {
+        v[u("ValorPago")] = fromCents(paid[i]);
+        v[u("DataPagto")] =
+            paid[i] > 0 ? dateValue(paidOn.isValid() ? paidOn : ctx.today) : QVariant();
+    };
+
+    QVariant group;  // CodRecor of the record's rows
+    int existing = 0;
+    if (isNew && ctx.paymentRow > 0) {
+        const QVariantMap source =
+            readRow(c, u("SELECT Chave, CodRecor, ChaveCobr FROM PAGAMENTOS WHERE Chave = ?"),
+                    {ctx.paymentRow});
+        if (source.isEmpty() || !source.value(u("ChaveCobr")).isNull())
+            return refused(rowChangedElsewhere());
+        rows = {source};
+        if (n > 1 && source.value(u("CodRecor")).isNull() &&
+            !c.scalar(u("SELECT EXISTS (SELECT 1 FROM PAGAMENTOS WHERE CodRecor = ?)"),
+                      {ctx.paymentRow})
+                 .toBool())
+            group = ctx.paymentRow;
+    } else if (!isNew) {
+        for (const QVariantMap& r : rows)
+            if (!r.value(u("CodRecor")).isNull()) group = r.value(u("CodRecor"));
+    }
+    existing = int(rows.size());
+
+    for (int i = 0; i < n; ++i) {
+        QVariantMap v;
+        v[u("ValorCobr")] = fromCents(parts[i]);
+        v[u("DataVenc")] = dueDate(first, periodo, i + 1);
+        v[u("NossoNumero")] = numbers[i];
+        v[u("ChaveCobr")] = key;
+        if (paymentEdited) payment(i, v);
+        if (i < existing) {
+            if (isNew) {  // the payment row the record is issued from
+                if (!group.isNull()) v[u("CodRecor")] = group;
+            }
+            updateRow(c, u("PAGAMENTOS"), u("Chave"), rows[i].value(u("Chave")).toLongLong(), v);
+            continue;
+        }
+        v[u("CodCli")] = rec.value(u("BOL_CODCLIENTE")).toString();
+        v[u("NomeCli")] = rec.value(u("NomeSacado"));
+        v[u("DataCobr")] = dataCobr;
+        v[u("CodEntrada")] = rec.value(u("BOL_CODENTRADA"));
+        v[u("CodReserva")] = rec.value(u("BOL_CODRESERVA"));
+        if (!paymentEdited) {
+            v[u("ValorPago")] = 0.0;
+            v[u("DataPagto")] = QVariant();
+        }
+        if (!group.isNull()) v[u("CodRecor")] = group;
+        const qint64 chave = insertRow(c, u("PAGAMENTOS"), v);
+        if (group.isNull() && n > 1) {
+            // A new group: the key of its first row, unless some row already uses that code.
+            const qint64 firstKey = existing > 0 ? rows[0].value(u("Chave")).toLongLong() : chave;
+            const bool used =
+                c.scalar(u("SELECT EXISTS (SELECT 1 FROM PAGAMENTOS WHERE CodRecor = ?)"),
+                         {firstKey})
+                    .toBool();
+            group = used ? c.scalar(u("SELECT MAX(MAX(COALESCE(CodRecor, 0)), MAX(Chave)) + 1"
+                                      " FROM PAGAMENTOS"))
+                         : QVariant(firstKey);
+            c.exec(u("UPDATE PAGAMENTOS SET CodRecor = ? WHERE ChaveCobr = ?"), {group, key});
+            if (existing > 0 && isNew)
+                c.exec(u("UPDATE PAGAMENTOS SET CodRecor = ? WHERE Chave = ?"),
+                       {group, rows[0].value(u("Chave"))});
+        }
+    }
+    BillingOutcome out;
+    // Fewer instalments: surplus unpaid rows go, paid ones stay.
+    if (!isNew && existing > n) {
+        int kept = 0;
+        for (int i = n; i < existing; ++i) {
+            if (toCents(rows[i].value(u("ValorPago"))) > 0) {
+                ++kept;
+                continue;
+            }
+            c.exec(u("DELETE FROM PAGAMENTOS WHERE Chave = ?"), {rows[i].value(u("Chave"))});
+        }
+        if (kept > 0)
+            out.notices << lang(u("Parcelas já pagas foram mantidas no controle de pagamentos: ")) +
+                               QString::number(kept);
+    }
+    if (!paymentEdited) syncRecordFromRows(c, key);
+
+    // The account's last number: the highest ever issued.
+    if (highest != proximo)
+        c.exec(u("UPDATE CONTACOBR SET ProximoNossoNumero = ? WHERE ChaveContaCorrente = ?"),
+               {padNumber(highest), account});
+    t.commit();
+    rec[kNum] = numbers.first();
+    rec[u("ChaveBoleto")] = key;
+    out.saved = true;
+    out.key = key;
+    return out;
+}
+
+QStringList DeletePlan::questions() const {
+    QStringList q;
+    if (linkedStay)
+        q << lang(
+            u("Esta cobrança está associada à um registro de hospedagem! Tem certeza que "
+              "deseja excluí-la?"));
+    if (linkedReservation)
+        q << lang(
+            u("Esta cobrança está associada à um registro de reserva de hospedagem! Tem "
+              "certeza que deseja excluí-la?"));
+    if (paymentRows > 0)
+        q << lang(u("Esta cobrança bancária está associada à ")) + QString::number(paymentRows) +
+                 lang(u(" registro(s) do controle de pagamentos, deseja excluí-lo(s) também?"));
+    return q;
+}
+
+DeletePlan planDelete(Connection& c, qint64 key) {
+    DeletePlan p;
+    const QVariantMap r = readRow(
+        c, u("SELECT BOL_CODENTRADA, BOL_CODRESERVA FROM COBRANCAS WHERE ChaveBoleto = ?"), {key});
+    if (r.isEmpty()) return p;
+    p.exists = true;
+    p.linkedStay = !blank(r.value(u("BOL_CODENTRADA")));
+    p.linkedReservation = !blank(r.value(u("BOL_CODRESERVA")));
+    p.paymentRows =
+        c.scalar(u("SELECT COUNT(*) FROM PAGAMENTOS WHERE ChaveCobr = ?"), {key}).toInt();
+    return p;
+}
+
+namespace {
+
+// The record, its PAGPEND lines, and its rows deleted or detached; inside the caller's
+// transaction.
+void removeRecord(Connection& c, qint64 key, bool deleteRows) {
+    c.exec(u("DELETE FROM PAGPEND WHERE CODCOBR = ?"), {key});
+    if (deleteRows)
+        c.exec(u("DELETE FROM PAGAMENTOS WHERE ChaveCobr = ?"), {key});
+    else
+        c.exec(u("UPDATE PAGAMENTOS SET ChaveCobr = NULL WHERE ChaveCobr = ?"), {key});
+    c.exec(u("DELETE FROM COBRANCAS WHERE ChaveBoleto = ?"), {key});
+}
+
+// A group left with one row is a group no more.
+void dissolveSingleGroups(Connection& c, const QSet<qint64>& groups) {
+    for (qint64 g : groups)
+        c.exec(u("UPDATE PAGAMENTOS SET CodRecor = NULL WHERE CodRecor = ?"
+                 " AND (SELECT COUNT(*) FROM PAGAMENTOS WHERE CodRecor = ?) = 1"),
+               {g, g});
+}
+
+}  // namespace
+
+BillingOutcome deleteBillingRecord(Connection& c, qint64 key, const DeletePlan& plan,
+                                   const DeleteAnswers& answers) {
+    if (!answers.confirmed) return {};
+    qv::db::Transaction t(c);
+    const DeletePlan now = planDelete(c, key);
+    if (!now.exists) return refused(deletedElsewhere());
+    if (now.linkedStay != plan.linkedStay || now.linkedReservation != plan.linkedReservation ||
+        now.paymentRows != plan.paymentRows)
+        return refused(changedElsewhere());
+    QSet<qint64> groups;
+    for (const QVariantMap& r :
+         readRows(c,
+                  u("SELECT DISTINCT CodRecor FROM PAGAMENTOS WHERE ChaveCobr = ?"
+                    " AND CodRecor IS NOT NULL"),
+                  {key}))
+        groups.insert(r.value(u("CodRecor")).toLongLong());
+    removeRecord(c, key, answers.deleteRows);
+    dissolveSingleGroups(c, groups);
+    t.commit();
+    BillingOutcome o;
+    o.saved = true;
+    o.key = key;
+    return o;
+}
+
+void syncRecordFromRows(Connection& c, qint64 chaveCobr) {
+    if (chaveCobr <= 0) return;
+    const QVariantMap sums =
+        readRow(c,
+                u("SELECT COUNT(*) AS n, SUM(CAST(ROUND(COALESCE(ValorPago, 0) * 100) AS INTEGER))"
+                  " AS pago, MAX(CASE WHEN COALESCE(ValorPago, 0) > 0 THEN DataPagto END) AS data"
+                  " FROM PAGAMENTOS WHERE ChaveCobr = ?"),
+                {chaveCobr});
+    if (sums.value(u("n")).toInt() == 0) return;
+    c.exec(u("UPDATE COBRANCAS SET ValorPago = ?, DataPagamento = ? WHERE ChaveBoleto = ?"),
+           {fromCents(sums.value(u("pago")).toLongLong()), dateValue(dateOf(sums.value(u("data")))),
+            chaveCobr});
+}
+
+BillingOutcome markRecord(Connection& c, qint64 key, PaidState state,
+                          const QVariant& valorPagoAsRead, const QDate& today) {
+    qv::db::Transaction t(c);
+    const QVariantMap r =
+        readRow(c,
+                u("SELECT ValorBoleto, ValorPago, DataPagamento, NumRegCobr FROM COBRANCAS"
+                  " WHERE ChaveBoleto = ?"),
+                {key});
+    if (r.isEmpty()) return refused(deletedElsewhere());
+    if (toCents(r.value(u("ValorPago"))) != toCents(valorPagoAsRead))
+        return refused(changedElsewhere());
+    const qint64 pago = state == PaidState::Paid ? toCents(r.value(u("ValorBoleto"))) : 0;
+    QDate data = dateOf(r.value(u("DataPagamento")));
+    if (pago <= 0)
+        data = {};
+    else if (!data.isValid())
+        data = today;
+    c.exec(u("UPDATE COBRANCAS SET ValorPago = ?, DataPagamento = ? WHERE ChaveBoleto = ?"),
+           {fromCents(pago), dateValue(data), key});
+    const QList<QVariantMap> rows =
+        readRows(c,
+                 u("SELECT Chave, ValorCobr FROM PAGAMENTOS WHERE ChaveCobr = ?"
+                   " ORDER BY DataVenc, Chave"),
+                 {key});
+    QList<qint64> values;
+    for (const QVariantMap& row : rows) values << toCents(row.value(u("ValorCobr")));
+    const QList<qint64> paid = spreadPaid(pago, values);
+    for (int i = 0; i < rows.size(); ++i)
+        c.exec(u("UPDATE PAGAMENTOS SET ValorPago = ?, DataPagto = ? WHERE Chave = ?"),
+               {fromCents(paid[i]), paid[i] > 0 ? dateValue(data) : QVariant(),
+                rows[i].value(u("Chave"))});
+    t.commit();
+    BillingOutcome o;
+    o.saved = true;
+    o.key = key;
+    return o;
+}
+
+// ---- payment rows ----
+
+namespace {
+
+// The rows as they are now, checked against what the window read; empty when one changed.
+bool rowsAsRead(Connection& c, const QList<RowAsRead>& rows, QSet<qint64>* records) {
+    for (const RowAsRead& r : rows) {
+        const QVariantMap now =
+            readRow(c, u("SELECT ValorCobr, ValorPago, ChaveCobr FROM PAGAMENTOS WHERE Chave = ?"),
+                    {r.key});
+        if (now.isEmpty() || toCents(now.value(u("ValorCobr"))) != r.valorCobr ||
+            toCents(now.value(u("ValorPago"))) != r.valorPago)
+            return false;
+        if (records && !now.value(u("ChaveCobr")).isNull())
+            records->insert(now.value(u("ChaveCobr")).toLongLong());
+    }
+    return true;
+}
+
+}  // namespace
+
+BillingOutcome setRowsPaid(Connection& c, const QList<RowAsRead>& rows, const QString& codFPagto,
+                           const QDate& today) {
+    if (codFPagto.trimmed().isEmpty())
+        return refused(lang(u("É necessário selecionar a forma de pagamento!")));
+    qv::db::Transaction t(c);
+    QSet<qint64> records;
+    if (!rowsAsRead(c, rows, &records)) return refused(rowChangedElsewhere());
+    for (const RowAsRead& r : rows)
+        c.exec(u("UPDATE PAGAMENTOS SET ValorPago = ValorCobr, CodFPagto = ?,"
+                 " DataPagto = CASE WHEN ValorCobr > 0 THEN COALESCE(DataPagto, ?) END"
+                 " WHERE Chave = ?"),
+               {codFPagto, today, r.key});
+    for (qint64 k : records) syncRecordFromRows(c, k);
+    t.commit();
+    BillingOutcome o;
+    o.saved = true;
+    return o;
+}
+
+BillingOutcome setRowsPending(Connection& c, const QList<RowAsRead>& rows) {
+    qv::db::Transaction t(c);
+    QSet<qint64> records;
+    if (!rowsAsRead(c, rows, &records)) return refused(rowChangedElsewhere());
+    for (const RowAsRead& r : rows)
+        c.exec(u("UPDATE PAGAMENTOS SET ValorPago = 0, DataPagto = NULL, CodFPagto = NULL"
+                 " WHERE Chave = ?"),
+               {r.key});
+    for (qint64 k : records) syncRecordFromRows(c, k);
+    t.commit();
+    BillingOutcome o;
+    o.saved = true;
+    return o;
+}
+
+BillingOutcome savePaymentRow(Connection& c, QVariantMap& row, const QVariantMap& asRead,
+                              const QDate& today) {
+    if (toCents(row.value(u("ValorPago"))) <= 0)
+        row[u("DataPagto")] = QVariant();
+    else if (!dateOf(row.value(u("DataPagto"))).isValid())
+        row[u("DataPagto")] = today;
+    if (blank(row.value(u("CodCli")))) return {};
+    if (toCents(row.value(u("ValorCobr"))) <= 0)
+        return refused(lang(u("É necessário inserir um valor maior que zero!")), u("ValorCobr"));
+    const qint64 key = row.value(u("Chave")).toLongLong();
+    qv::db::Transaction t(c);
+    QVariantMap values;
+    const QStringList cols = columnsOf(c, u("PAGAMENTOS"));
+    for (auto it = row.begin(); it != row.end(); ++it)
+        if (it.key() != u("Chave") && cols.contains(it.key(), Qt::CaseInsensitive))
+            values.insert(it.key(), it.value());
+    qint64 chaveCobr = row.value(u("ChaveCobr")).toLongLong();
+    qint64 saved = key;
+    if (key > 0) {
+        const QVariantMap now = readRow(c, u("SELECT * FROM PAGAMENTOS WHERE Chave = ?"), {key});
+        if (now.isEmpty()) return refused(rowChangedElsewhere());
+        for (const char* col : {"ValorCobr", "ValorPago", "DataVenc", "DataPagto", "CodCli"}) {
+            const QString name = u(col);
+            if (!asRead.contains(name)) continue;
+            const bool same = name.startsWith(u("Valor"))
+                                  ? toCents(asRead.value(name)) == toCents(now.value(name))
+                              : name.startsWith(u("Data"))
+                                  ? dateOf(asRead.value(name)) == dateOf(now.value(name))
+                                  : asRead.value(name).toString() == now.value(name).toString();
+            if (!same) return refused(rowChangedElsewhere());
+        }
+        chaveCobr = now.value(u("ChaveCobr")).toLongLong();
+        values.remove(u("ChaveCobr"));  // a row's record is not changed here
+        updateRow(c, u("PAGAMENTOS"), u("Chave"), key, values);
+    } else {
+        saved = insertRow(c, u("PAGAMENTOS"), values);
+    }
+    syncRecordFromRows(c, chaveCobr);
+    t.commit();
+    row[u("Chave")] = saved;
+    BillingOutcome o;
+    o.saved = true;
+    o.key = saved;
+    return o;
+}
+
+BillingOutcome deletePaymentRow(Connection& c, const RowAsRead& row, bool withRecord) {
+    qv::db::Transaction t(c);
+    const QVariantMap now = readRow(
+        c, u("SELECT ValorCobr, ValorPago, ChaveCobr, CodRecor FROM PAGAMENTOS WHERE Chave = ?"),
+        {row.key});
+    if (now.isEmpty() || toCents(now.value(u("ValorCobr"))) != row.valorCobr ||
+        toCents(now.value(u("ValorPago"))) != row.valorPago)
+        return refused(rowChangedElsewhere());
+    const qint64 chaveCobr = now.value(u("ChaveCobr")).toLongLong();
+    QSet<qint64> groups;
+    if (!now.value(u("CodRecor")).isNull()) groups.insert(now.value(u("CodRecor")).toLongLong());
+    c.exec(u("DELETE FROM PAGAMENTOS WHERE Chave = ?"), {row.key});
+    if (chaveCobr > 0) {
+        if (withRecord)
+            removeRecord(c, chaveCobr, false);
+        else
+            syncRecordFromRows(c, chaveCobr);
+    }
+    dissolveSingleGroups(c, groups);
+    t.commit();
+    BillingOutcome o;
+    o.saved = true;
+    return o;
+}
+
+BillingOutcome deletePaymentRows(Connection& c, const QList<RowAsRead>& rows) {
+    qv::db::Transaction t(c);
+    QSet<qint64> records;
+    if (!rowsAsRead(c, rows, &records)) return refused(rowChangedElsewhere());
+    for (const RowAsRead& r : rows) c.exec(u("DELETE FROM PAGAMENTOS WHERE Chave = ?"), {r.key});
+    for (qint64 k : records) removeRecord(c, k, false);
+    t.commit();
+    BillingOutcome o;
+    o.saved = true;
+    return o;
+}
+
+// ---- recurring charges ----
+
+RecurringSpec proposeRecurring(const QVariantMap& row, const QDate& today) {
+    RecurringSpec s;
+    if (row.isEmpty()) {
+        s.registro = today;
+        s.vencimento = today.addDays(2);
+        return s;
+    }
+    s.registro = dateOf(row.value(u("DataCobr"))).addMonths(1);
+    s.valor = toCents(row.value(u("ValorCobr")));
+    const QDate venc = dateOf(row.value(u("DataVenc")));
+    s.vencimento = venc.isValid() && !(s.registro > venc) ? venc : s.registro.addDays(2);
+    return s;
+}
+
+QDate registroForPeriod(const QDate& dataCobr, int periodo) {
+    return periodo == 0 ? dataCobr : dueDate(dataCobr, periodo, 2);
+}
+
+BillingOutcome runRecurring(Connection& c, const RecurringSpec& spec,
+                            const QList<RecurringTarget>& targets) {
+    if (spec.valor <= 0)
+        return refused(lang(u("É necessário inserir um valor maior que zero!")), u("ValorCobr"));
+    const int n = std::max(1, spec.emissoes);
+    qv::db::Transaction t(c);
+    Statement ins(c, u("INSERT INTO PAGAMENTOS (CodCli, NomeCli, DataCobr, ValorCobr, DataVenc,"
+                       " ValorPago, CodRecor) VALUES (?, ?, ?, ?, ?, 0, ?)"));
+    for (const RecurringTarget& target : targets) {
+        QVariant code;
+        if (target.sourceRow > 0) {
+            const QVariantMap src = readRow(
+                c, u("SELECT Chave, CodRecor FROM PAGAMENTOS WHERE Chave = ?"), {target.sourceRow});
+            if (src.isEmpty()) return refused(rowChangedElsewhere());
+            if (src.value(u("CodRecor")).isNull() &&
+                !c.scalar(u("SELECT EXISTS (SELECT 1 FROM PAGAMENTOS WHERE CodRecor = ?)"),
+                          {target.sourceRow})
+                     .toBool()) {
+                code = target.sourceRow;
+                c.exec(u("UPDATE PAGAMENTOS SET CodRecor = ? WHERE Chave = ?"),
+                       {code, target.sourceRow});
+            }
+        }
+        qint64 firstKey = 0;
+        for (int i = 1; i <= n; ++i) {
+            ins.reset();
+            ins.bindAll({target.codCli, target.nomeCli, spec.registro, fromCents(spec.valor),
+                         dueDate(spec.vencimento, spec.periodo, i), code});
+            while (ins.step()) {
+            }
+            if (i == 1) firstKey = c.lastInsertRowId();
+            if (i == 1 && code.isNull()) {
+                // A new group: the key of its first row, unless a row already uses that code.
+                const bool used =
+                    c.scalar(u("SELECT EXISTS (SELECT 1 FROM PAGAMENTOS WHERE CodRecor = ?)"),
+                             {firstKey})
+                        .toBool();
+                code = used ? c.scalar(u("SELECT MAX(MAX(COALESCE(CodRecor, 0)), MAX(Chave)) + 1"
+                                         " FROM PAGAMENTOS"))
+                            : QVariant(firstKey);
+                c.exec(u("UPDATE PAGAMENTOS SET CodRecor = ? WHERE Chave = ?"), {code, firstKey});
+            }
+        }
+    }
+    t.commit();
+    BillingOutcome o;
+    o.saved = true;
+    return o;
+}
+
+}  // namespace qv::billing

@@ -1,0 +1,155 @@
+#pragma once
+
+// The writes of billing: accounts, billing records with their payment rows (PAGAMENTOS), the
+// payment states and the recurring charges. Each write is one transaction (BEGIN IMMEDIATE, a
+// savepoint inside an open one) that reads again, inside it, what its decision rests on and
+// refuses, writing nothing, with a message when that changed. Amounts are integer cents here;
+// the tables keep them as numbers of reais. No dialog is shown: the caller shows the messages.
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace qv::db {
+class Connection;
+}
+
+namespace qv::billing {
+
+// ---- pure helpers ----
+
+qint64 toCents(const QVariant& amount);  // null or blank: 0
+double fromCents(qint64 cents);
+// n instalments of a total: equal cents, the remainder on the last.
+QList<qint64> splitCents(qint64 total, int n);
+// The due date of instalment i (1-based) from the first due date by period code "0".."7".
+QDate dueDate(const QDate& first, int periodo, int i);
+// A stored date (text "yyyy-MM-dd...", QDate or QDateTime); invalid for null, blank or the zero
+// date 30/12/1899.
+QDate dateOf(const QVariant& v);
+// A number of the account's range as the five digits it is stored with.
+QString padNumber(qint64 n);
+
+// The payment state of a row or record by its amount and what was paid of it, at cents: paid in
+// full, partly paid, nothing paid (null counts as nothing). The lists colour rows by it.
+enum class PayState { Paid, Partial, Unpaid };
+PayState payState(const QVariant& valor, const QVariant& pago);
+
+// ---- accounts ----
+
+// The before-post normalising of an account row (CONTACOBR columns): Banco from BCIndex for an
+// account of the manual engine (Emissor set), the codes zero-padded, TipoCobranca from the bank.
+void normaliseAccount(QVariantMap& account);
+// The CPF/CNPJ check of the account window: empty when valid, else "O CPF digitado é inválido!"
+// or "O CNPJ digitado é inválido!" (translated).
+QString cnpjCpfMessage(bool pessoaFisica, const QString& number);
+
+// ---- billing records ----
+
+struct Refusal {
+    QString message;     // translated; empty when the refusal is silent
+    QString clearField;  // the field the window clears (NossoNumero, ValorBoleto, NumRegCobr)
+};
+
+struct BillingContext {
+    QDate today;
+    bool manual = false;    // a new record's engine: true sets DataDoc (the manual engine's)
+    qint64 paymentRow = 0;  // a new record issued from this payment row (0: none)
+    QVariantMap asRead;     // an edit: the stored row as the window read it
+};
+
+struct BillingOutcome {
+    bool saved = false;
+    qint64 key = 0;
+    Refusal refusal;
+    QStringList notices;  // said besides a save (paid rows kept)
+};
+
+// Saves a new (no ChaveBoleto) or edited billing record with its payment rows and the account's
+// last number. `record` holds COBRANCAS columns; on a save it takes the defaults, the number and
+// the key; on a refusal the cleared field is cleared in it too.
+BillingOutcome saveBillingRecord(qv::db::Connection& c, QVariantMap& record,
+                                 const BillingContext& ctx);
+
+// What a delete must ask, read before any transaction.
+struct DeletePlan {
+    bool exists = false;
+    bool linkedStay = false;
+    bool linkedReservation = false;
+    int paymentRows = 0;
+    QStringList questions() const;  // translated, in the order they are asked
+};
+DeletePlan planDelete(qv::db::Connection& c, qint64 key);
+
+struct DeleteAnswers {
+    bool confirmed = true;    // the link questions answered Yes
+    bool deleteRows = false;  // the payment rows question answered Yes (else detached)
+};
+// Deletes a billing record: its PAGPEND lines, its payment rows deleted or detached. Refuses
+// when the record changed against the plan (gone, rows added or taken) since it was asked.
+BillingOutcome deleteBillingRecord(qv::db::Connection& c, qint64 key, const DeletePlan& plan,
+                                   const DeleteAnswers& answers);
+
+// The billing list's "Pago" and "Pendente": the record's paid amount and date, spread over its
+// rows by due date. `valorPagoAsRead` is the record's ValorPago as the list showed it.
+enum class PaidState { Paid, Pending };
+BillingOutcome markRecord(qv::db::Connection& c, qint64 key, PaidState state,
+                          const QVariant& valorPagoAsRead, const QDate& today);
+
+// ---- payment rows ----
+
+struct RowAsRead {
+    qint64 key = 0;
+    qint64 valorCobr = 0;  // cents
+    qint64 valorPago = 0;  // cents
+};
+
+// Marks rows paid (ValorPago := ValorCobr, the method, today when no date) or pending (nothing
+// paid, no date, no method); every billing record of a row takes the sum of its rows.
+BillingOutcome setRowsPaid(qv::db::Connection& c, const QList<RowAsRead>& rows,
+                           const QString& codFPagto, const QDate& today);
+BillingOutcome setRowsPending(qv::db::Connection& c, const QList<RowAsRead>& rows);
+
+// Saves one payment row (PAGAMENTOS columns; no Chave: a new row): nothing paid clears the
+// payment date, something paid without a date takes today; a row without a client is refused
+// silently. `asRead` is the stored row as the window read it (an edit).
+BillingOutcome savePaymentRow(qv::db::Connection& c, QVariantMap& row, const QVariantMap& asRead,
+                              const QDate& today);
+
+// Deletes one payment row: with `withRecord` its billing record too (its other rows detached);
+// a group left with one row is a group no more.
+BillingOutcome deletePaymentRow(qv::db::Connection& c, const RowAsRead& row, bool withRecord);
+// Deletes several rows and every billing record they belong to (their other rows detached).
+BillingOutcome deletePaymentRows(qv::db::Connection& c, const QList<RowAsRead>& rows);
+
+// Keeps a billing record's ValorPago and DataPagamento equal to its rows' sum and latest date.
+void syncRecordFromRows(qv::db::Connection& c, qint64 chaveCobr);
+
+// ---- recurring charges ----
+
+struct RecurringSpec {
+    QDate registro;
+    qint64 valor = 0;  // cents
+    QDate vencimento;
+    int periodo = 3;
+    int emissoes = 1;
+};
+struct RecurringTarget {
+    QString codCli;
+    QString nomeCli;
+    qint64 sourceRow = 0;  // the row made recurring (0: a new charge)
+};
+// The dialog's first values for the row made recurring (or, with no row, a new charge today).
+RecurringSpec proposeRecurring(const QVariantMap& row, const QDate& today);
+// The registration date a period choice gives: the row's DataCobr plus one step (none for "0").
+QDate registroForPeriod(const QDate& dataCobr, int periodo);
+// Inserts the issues of every target, each target's under a group of its own: the row made
+// recurring lends its Chave when it had no group and no row uses that code, else the new
+// group's code is the key of its first row. Refuses a value not above zero.
+BillingOutcome runRecurring(qv::db::Connection& c, const RecurringSpec& spec,
+                            const QList<RecurringTarget>& targets);
+
+}  // namespace qv::billing

@@ -1,0 +1,129 @@
+#include "windows/search/ValuesDialog.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <cmath>
+
+#include "platform/db/Field.h"
+#include "platform/dialogs/DialogHost.h"
+#include "ui/Translate.h"
+
+using qv::ui::lang;
+
+namespace qv::search {
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// A date editor whose lowest date stands for "no date".
+QDateEdit* dateEditor(const QDate& d, QWidget* parent) {
+    auto* e = new QDateEdit(parent);
+    e->setCalendarPopup(true);
+    e->setMinimumDate(QDate(1899, 12, 30));
+    e->setMaximumDate(QDate(2100, 12, 31));
+    e->setSpecialValueText(u(" "));
+    e->setDate(d.isValid() ? d : e->minimumDate());
+    return e;
+}
+
+QDate dateOf(const QDateEdit* e) {
+    return e->date() == e->minimumDate() ? QDate() : e->date();
+}
+
+QDoubleSpinBox* amountEditor(qint64 cents, QWidget* parent) {
+    auto* e = new QDoubleSpinBox(parent);
+    e->setDecimals(2);
+    e->setRange(0, qv::db::kMoneyLimit);
+    e->setGroupSeparatorShown(true);
+    e->setValue(double(cents) / 100.0);
+    e->setToolTip(lang(u("Para efetuar cálculos, Clique aqui!")));
+    return e;
+}
+
+qint64 centsOf(const QDoubleSpinBox* e) {
+    return qint64(std::llround(e->value() * 100.0));
+}
+
+}  // namespace
+
+void applyPaymentDateRule(CobrancaValores& v, const QDate& today, bool paymentRow) {
+    if (v.pago > 0 && !v.pagamento.isValid()) v.pagamento = today;
+    if (v.pago <= 0) v.pagamento = {};
+    if (paymentRow && v.cobrado == 0 && v.pago > 0) v.cobrado = v.pago;
+}
+
+ValuesDialog::ValuesDialog(const CobrancaValores& v,
+                           const QList<std::pair<QString, QString>>& metodos, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(u("EditaValoresCobranca"));
+    setWindowTitle(lang(u("Cobrança")));
+    auto* g = new QGridLayout(this);
+    const auto label = [&](const char* text, int col) {
+        auto* l = new QLabel(lang(u(text)), this);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        g->addWidget(l, 0, col);
+    };
+    label("Registro", 0);
+    label("Valor cobrado", 1);
+    label("Vencimento", 2);
+    label("Valor pago", 3);
+    label("Pagamento", 4);
+    registro = dateEditor(v.registro, this);
+    cobrado = amountEditor(v.cobrado, this);
+    vencimento = dateEditor(v.vencimento, this);
+    pago = amountEditor(v.pago, this);
+    pagamento = dateEditor(v.pagamento, this);
+    g->addWidget(registro, 1, 0);
+    g->addWidget(cobrado, 1, 1);
+    g->addWidget(vencimento, 1, 2);
+    g->addWidget(pago, 1, 3);
+    g->addWidget(pagamento, 1, 4);
+    if (!metodos.isEmpty()) {
+        label("Forma de Pagamento", 5);
+        metodo = new QComboBox(this);
+        metodo->addItem(QString(), QString());
+        for (const auto& [code, name] : metodos) metodo->addItem(name, code);
+        metodo->setCurrentIndex(std::max(0, metodo->findData(v.metodo)));
+        g->addWidget(metodo, 1, 5);
+    }
+    auto* ok = new QPushButton(lang(u("&OK")), this);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(lang(u("&Cancelar")), this);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    g->addLayout(buttons, 2, 0, 1, g->columnCount());
+}
+
+CobrancaValores ValuesDialog::values() const {
+    CobrancaValores v;
+    v.registro = dateOf(registro);
+    v.cobrado = centsOf(cobrado);
+    v.vencimento = dateOf(vencimento);
+    v.pago = centsOf(pago);
+    v.pagamento = dateOf(pagamento);
+    if (metodo) v.metodo = metodo->currentData().toString();
+    return v;
+}
+
+std::optional<CobrancaValores> ValuesDialog::edit(
+    const CobrancaValores& v, const QList<std::pair<QString, QString>>& metodos) {
+    ValuesDialog d(v, metodos);
+    if (qv::dlg::host().exec(d) != QDialog::Accepted) return std::nullopt;
+    return d.values();
+}
+
+}  // namespace qv::search

@@ -1,0 +1,655 @@
+#include <gtest/gtest.h>
+
+#include "data/registers/RegFixture.h"
+#include "finance/billing/BillingLedger.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/models/DbGrid.h"
+#include "support/OtherDesk.h"
+#include "windows/search/BuscWin.h"
+#include "windows/search/ValuesDialog.h"
+
+#include <QAbstractItemModel>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+
+using namespace qv::billing;
+using regtest::u8;
+
+namespace {
+
+const QDate kToday(2024, 3, 10);
+
+qvtest::OtherDeskOptions otherDesk(const QString& file) {
+    qvtest::OtherDeskOptions o;
+    o.file = file;
+    o.rawKey = dmtest::kRawKey;
+    return o;
+}
+
+class Billing : public regtest::Regras {
+protected:
+    // An account of the manual engine with its range and last number; its key.
+    qint64 account(const char* inicio = "00001", const char* fim = "00100",
+                   const char* ultimo = "00041") {
+        insert("CONTACOBR", {{u8("Banco"), u8("33")},
+                             {u8("AgenciaCedente"), u8("01234")},
+                             {u8("ContaCorrenteCedente"), u8("000012345")},
+                             {u8("CodigoCedente"), u8("000077")},
+                             {u8("NomeCedente"), u8("Hotel")},
+                             {u8("CNPJCPFCedente"), u8("11.222.333/0001-81")},
+                             {u8("InicioNossoNumero"), u8(inicio)},
+                             {u8("FimNossoNumero"), u8(fim)},
+                             {u8("ProximoNossoNumero"), u8(ultimo)},
+                             {u8("IdentificacaoCedenteBolet"), u8("Hotel")},
+                             {u8("Emissor"), 3}});
+        return conn().lastInsertRowId();
+    }
+    QVariantMap record(qint64 acc, double valor, int parcelas = 1, const char* numero = "") {
+        return {{u8("ChaveContaCorrente"), acc},
+                {u8("NomeSacado"), u8("Joana D'Ávila")},
+                {u8("BOL_CODCLIENTE"), u8("000001")},
+                {u8("CNPJCPFSacado"), u8("529.982.247-25")},
+                {u8("EnderecoSacado"), u8("Rua A")},
+                {u8("BairroSacado"), u8("Centro")},
+                {u8("CidadeSacado"), u8("Recife")},
+                {u8("EstadoSacado"), u8("PE")},
+                {u8("CEPSacado"), u8("50.000-000")},
+                {u8("DataVencimento"), QDate(2024, 1, 31)},
+                {u8("ValorBoleto"), valor},
+                {u8("NumRegCobr"), parcelas},
+                {u8("Periodo"), u8("3")},
+                {u8("NossoNumero"), u8(numero)}};
+    }
+    BillingOutcome save(QVariantMap& r, qint64 fromRow = 0) {
+        return saveBillingRecord(conn(), r, {kToday, true, fromRow, {}});
+    }
+    // The stored record as a window reads it.
+    QVariantMap stored(qint64 key) {
+        qv::db::Statement st(conn(), u8("SELECT * FROM COBRANCAS WHERE ChaveBoleto = ?"));
+        st.bind(1, key);
+        QVariantMap m;
+        if (st.step())
+            for (int i = 0; i < st.columnCount(); ++i) m.insert(st.columnName(i), st.value(i));
+        return m;
+    }
+    BillingOutcome edit(QVariantMap& r) {
+        const QVariantMap read = stored(r.value(u8("ChaveBoleto")).toLongLong());
+        return saveBillingRecord(conn(), r, {kToday, true, 0, read});
+    }
+    // "value/paid/due/number/group-is-first" of a record's rows, in due order.
+    QStringList rows(qint64 key) {
+        qv::db::Statement st(conn(),
+                             u8("SELECT ValorCobr, ValorPago, DataVenc, NossoNumero, CodRecor,"
+                                " (SELECT MIN(Chave) FROM PAGAMENTOS Q WHERE Q.ChaveCobr = ?)"
+                                " FROM PAGAMENTOS WHERE ChaveCobr = ? ORDER BY DataVenc, Chave"));
+        st.bindAll({key, key});
+        QStringList out;
+        while (st.step())
+            out << QStringLiteral("%1/%2/%3/%4/%5")
+                       .arg(st.value(0).toDouble(), 0, 'f', 2)
+                       .arg(st.value(1).toDouble(), 0, 'f', 2)
+                       .arg(st.value(2).toString(), st.value(3).toString())
+                       .arg(st.value(4).isNull()         ? u8("-")
+                            : st.value(4) == st.value(5) ? u8("g")
+                                                         : st.value(4).toString());
+        return out;
+    }
+    QString ultimo(qint64 acc) {
+        return value(u8("SELECT ProximoNossoNumero FROM CONTACOBR WHERE ChaveContaCorrente = ?"),
+                     {acc})
+            .toString();
+    }
+    qint64 n(const char* sql, const QVariantList& p = {}) { return count(u8(sql), p); }
+    qint64 payRow(const char* cli, double valor, QVariant codRecor = {}, QVariant chave = {}) {
+        QVariantMap v{{u8("CodCli"), u8(cli)},
+                      {u8("NomeCli"), u8(cli)},
+                      {u8("ValorCobr"), valor},
+                      {u8("ValorPago"), 0.0},
+                      {u8("DataCobr"), QDate(2024, 1, 10)},
+                      {u8("DataVenc"), QDate(2024, 1, 20)},
+                      {u8("CodRecor"), codRecor}};
+        if (chave.isValid()) v.insert(u8("Chave"), chave);
+        insert("PAGAMENTOS", v);
+        return conn().lastInsertRowId();
+    }
+    RowAsRead asRead(qint64 key) {
+        return {key, toCents(value(u8("SELECT ValorCobr FROM PAGAMENTOS WHERE Chave = ?"), {key})),
+                toCents(value(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {key}))};
+    }
+};
+
+}  // namespace
+
+TEST(BillingMoney, InstalmentsInCentsAndDueDates) {
+    EXPECT_EQ(splitCents(30000, 3), (QList<qint64>{10000, 10000, 10000}));
+    EXPECT_EQ(splitCents(10000, 3), (QList<qint64>{3333, 3333, 3334}));
+    EXPECT_EQ(splitCents(1, 2), (QList<qint64>{0, 1}));
+    EXPECT_EQ(toCents(0.1 + 0.2), 30);
+    EXPECT_EQ(toCents(u8("12,5")), 1250);
+    struct Case {
+        int periodo, i;
+        QDate due;
+    };
+    const QDate first(2024, 1, 31);
+    const Case cases[] = {{3, 2, {2024, 2, 29}}, {3, 3, {2024, 3, 31}}, {1, 2, {2024, 2, 7}},
+                          {2, 3, {2024, 3, 1}},  {0, 5, first},         {7, 2, {2025, 1, 31}},
+                          {9, 2, first}};
+    for (const Case& c : cases) EXPECT_EQ(dueDate(first, c.periodo, c.i), c.due) << c.periodo;
+    struct State {
+        QVariant valor, pago;
+        PayState s;
+    };
+    const State states[] = {{100.0, 100.0, PayState::Paid},  {100.0, 40.0, PayState::Partial},
+                            {100.0, 0.0, PayState::Unpaid},  {100.0, QVariant(), PayState::Unpaid},
+                            {100.0, 99.999, PayState::Paid}, {100.0, 150.0, PayState::Paid}};
+    for (const State& s : states) EXPECT_EQ(payState(s.valor, s.pago), s.s) << s.pago.toDouble();
+}
+
+TEST(BillingAccounts, NormalisedBeforePostAndNumbersChecked) {
+    QVariantMap a{{u8("BCIndex"), 2},
+                  {u8("Emissor"), 0},
+                  {u8("AgenciaCedente"), u8("1234")},
+                  {u8("CodigoCedente"), u8("77")},
+                  {u8("ContaCorrenteCedente"), u8("")},
+                  {u8("ProximoNossoNumero"), u8("41")}};
+    normaliseAccount(a);
+    EXPECT_EQ(a[u8("Banco")].toString(), u8("33"));
+    EXPECT_EQ(a[u8("AgenciaCedente")].toString(), u8("01234"));
+    EXPECT_EQ(a[u8("CodigoCedente")].toString(), u8("000077"));
+    EXPECT_EQ(a[u8("ContaCorrenteCedente")].toString(), u8(""));
+    EXPECT_EQ(a[u8("ProximoNossoNumero")].toString(), u8("00041"));
+    EXPECT_EQ(a[u8("TipoCobranca")].toString(), u8("cobSantander"));
+    // A position sharing its bank number keeps its own billing type.
+    QVariantMap sicob{{u8("BCIndex"), 4}, {u8("Emissor"), 0}};
+    normaliseAccount(sicob);
+    EXPECT_EQ(sicob[u8("Banco")].toString(), u8("104"));
+    EXPECT_EQ(sicob[u8("TipoCobranca")].toString(), u8("cobCaixaSicob"));
+    // An account of the other engine keeps the bank its component gave.
+    QVariantMap cbx{{u8("Banco"), u8("001")}, {u8("BCIndex"), 2}};
+    normaliseAccount(cbx);
+    EXPECT_EQ(cbx[u8("Banco")].toString(), u8("001"));
+    EXPECT_FALSE(cbx.contains(u8("TipoCobranca")));
+
+    struct Case {
+        bool fisica;
+        const char* number;
+        const char* message;
+    };
+    const Case cases[] = {{true, "529.982.247-25", ""},
+                          {true, "123.456.789-09", ""},
+                          {false, "11.222.333/0001-81", ""},
+                          {false, "12.ABC.345/01DE-35", ""},
+                          {true, "529.982.247-24", "O CPF digitado é inválido!"},
+                          {true, "111.111.111-11", "O CPF digitado é inválido!"},
+                          {false, "11.222.333/0001-80", "O CNPJ digitado é inválido!"},
+                          {false, "00.000.000/0000-00", "O CNPJ digitado é inválido!"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(cnpjCpfMessage(c.fisica, u8(c.number)), u8(c.message)) << c.number;
+}
+
+// 300,00 in three monthly instalments from 31/01: one row each, numbered on from the account's
+// last, one group keyed by the first row.
+TEST_F(Billing, ARecordWritesOneNumberedRowPerInstalment) {
+    const qint64 acc = account();
+    QVariantMap r = record(acc, 300.0, 3);
+    const BillingOutcome o = save(r);
+    ASSERT_TRUE(o.saved) << o.refusal.message.toStdString();
+    EXPECT_EQ(r[u8("NossoNumero")].toString(), u8("00042"));
+    EXPECT_EQ(rows(o.key), (QStringList{u8("100.00/0.00/2024-01-31/00042/g"),
+                                        u8("100.00/0.00/2024-02-29/00043/g"),
+                                        u8("100.00/0.00/2024-03-31/00044/g")}));
+    EXPECT_EQ(ultimo(acc), u8("00044"));
+    EXPECT_EQ(value(u8("SELECT NomeCli FROM PAGAMENTOS WHERE ChaveCobr = ? LIMIT 1"), {o.key}),
+              u8("Joana D'Ávila"));
+
+    QVariantMap odd = record(acc, 100.0, 3);
+    const BillingOutcome o2 = save(odd);
+    ASSERT_TRUE(o2.saved);
+    EXPECT_EQ(rows(o2.key),
+              (QStringList{u8("33.33/0.00/2024-01-31/00045/g"), u8("33.33/0.00/2024-02-29/00046/g"),
+                           u8("33.34/0.00/2024-03-31/00047/g")}));
+    // Groups never merge: each record's group is its own first row.
+    EXPECT_EQ(n("SELECT COUNT(DISTINCT CodRecor) FROM PAGAMENTOS"), 2);
+}
+
+TEST_F(Billing, NumbersStayInsideTheRangeAndUniquePerAccount) {
+    const QString range =
+        u8("O número inserido no campo \"Nosso Número\" não pode ser menor que \"00001\", nem "
+           "maior que \"00100\"!");
+    const QString taken =
+        u8("O número inserido no campo \"Nosso Número\" está registrado em outra cobrança!");
+    const QString limit = u8(
+        "O limite de emissão de boletos definido no campo \"Final da Numeração\" dessa conta foi "
+        "alcançado!");
+    const qint64 acc = account("00001", "00100", "00041");
+    const qint64 other = account("00001", "00100", "00001");
+    QVariantMap first = record(acc, 10.0, 1, "00050");
+    ASSERT_TRUE(save(first).saved);
+
+    struct Case {
+        const char* numero;
+        int parcelas;
+        bool otherAccount;
+        const char* expected;  // the number saved, or empty with `message`
+        QString message;
+    };
+    const Case cases[] = {
+        {"100", 1, false, "00100", {}},  {"00101", 1, false, "", range},
+        {"00000", 1, false, "", range},  {"00099", 3, false, "", range},
+        {"00050", 1, false, "", taken},  {"00049", 2, false, "", taken},
+        {"00050", 1, true, "00050", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.numero);
+        const qint64 before = n("SELECT COUNT(*) FROM COBRANCAS");
+        QVariantMap r = record(c.otherAccount ? other : acc, 10.0, c.parcelas, c.numero);
+        const BillingOutcome o = save(r);
+        EXPECT_EQ(o.saved, c.message.isEmpty());
+        EXPECT_EQ(o.refusal.message, c.message);
+        if (o.saved) {
+            EXPECT_EQ(r[u8("NossoNumero")].toString(), u8(c.expected));
+        } else {
+            EXPECT_EQ(o.refusal.clearField, u8("NossoNumero"));
+            EXPECT_TRUE(r[u8("NossoNumero")].isNull());
+            EXPECT_EQ(n("SELECT COUNT(*) FROM COBRANCAS"), before);
+        }
+    }
+    EXPECT_EQ(ultimo(acc), u8("00100"));
+    // Empty with the last number at the range's end: the limit, nothing saved.
+    QVariantMap full = record(acc, 10.0);
+    const qint64 before = n("SELECT COUNT(*) FROM PAGAMENTOS");
+    const BillingOutcome o = save(full);
+    EXPECT_FALSE(o.saved);
+    EXPECT_EQ(o.refusal.message, limit);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS"), before);
+    EXPECT_EQ(ultimo(acc), u8("00100"));
+    // A count of instalments below one is refused with its field.
+    QVariantMap zero = record(acc, 10.0, 0, "00010");
+    EXPECT_EQ(save(zero).refusal.clearField, u8("NumRegCobr"));
+    QVariantMap none = record(acc, 10.0, 1, "00011");
+    none[u8("NumRegCobr")] = QVariant();
+    ASSERT_TRUE(save(none).saved);
+    EXPECT_EQ(none[u8("NumRegCobr")].toInt(), 1);
+}
+
+// A record's payment spreads over its rows by due date; a row paid in payment control lifts the
+// record; an edit that leaves the payment alone leaves the rows' payments alone.
+TEST_F(Billing, PaymentsFlowOneWayEach) {
+    const qint64 acc = account();
+    QVariantMap r = record(acc, 300.0, 3);
+    r[u8("ValorPago")] = 100.0;
+    r[u8("DataPagamento")] = QDate(2024, 2, 1);
+    const BillingOutcome o = save(r);
+    ASSERT_TRUE(o.saved);
+    EXPECT_EQ(rows(o.key), (QStringList{u8("100.00/100.00/2024-01-31/00042/g"),
+                                        u8("100.00/0.00/2024-02-29/00043/g"),
+                                        u8("100.00/0.00/2024-03-31/00044/g")}));
+    const qint64 second =
+        value(u8("SELECT Chave FROM PAGAMENTOS WHERE ChaveCobr = ? AND DataVenc = '2024-02-29'"),
+              {o.key})
+            .toLongLong();
+    ASSERT_TRUE(setRowsPaid(conn(), {asRead(second)}, u8("000001"), kToday).saved);
+    EXPECT_DOUBLE_EQ(stored(o.key)[u8("ValorPago")].toDouble(), 200.0);
+    EXPECT_EQ(dateOf(stored(o.key)[u8("DataPagamento")]), kToday);
+
+    QVariantMap again = stored(o.key);
+    again[u8("Instrucao1")] = u8("Não receber após o vencimento");
+    ASSERT_TRUE(edit(again).saved);
+    EXPECT_DOUBLE_EQ(stored(o.key)[u8("ValorPago")].toDouble(), 200.0);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS WHERE ChaveCobr = ? AND ValorPago = 100", {o.key}),
+              2);
+
+    // The list's "Pago" on 100 with 40 paid keeps the date; "Pendente" clears it.
+    QVariantMap part = record(acc, 100.0);
+    part[u8("ValorPago")] = 40.0;
+    part[u8("DataPagamento")] = QDate(2024, 3, 1);
+    const BillingOutcome p = save(part);
+    ASSERT_TRUE(p.saved);
+    EXPECT_EQ(payState(100.0, stored(p.key)[u8("ValorPago")]), PayState::Partial);
+    ASSERT_TRUE(markRecord(conn(), p.key, PaidState::Paid, 40.0, kToday).saved);
+    EXPECT_DOUBLE_EQ(stored(p.key)[u8("ValorPago")].toDouble(), 100.0);
+    EXPECT_EQ(dateOf(stored(p.key)[u8("DataPagamento")]), QDate(2024, 3, 1));
+    EXPECT_EQ(rows(p.key), QStringList{u8("100.00/100.00/2024-01-31/00045/-")});
+    ASSERT_TRUE(markRecord(conn(), p.key, PaidState::Pending, 100.0, kToday).saved);
+    EXPECT_TRUE(stored(p.key)[u8("DataPagamento")].isNull());
+    EXPECT_EQ(rows(p.key), QStringList{u8("100.00/0.00/2024-01-31/00045/-")});
+    // The list showed 40 while another write paid it all: refused, nothing changed.
+    const BillingOutcome stale = markRecord(conn(), p.key, PaidState::Paid, 40.0, kToday);
+    EXPECT_FALSE(stale.saved);
+    EXPECT_FALSE(stale.refusal.message.isEmpty());
+}
+
+TEST_F(Billing, AnEditChangesTheInstalmentsKeepingPaidRows) {
+    const qint64 acc = account();
+    QVariantMap r = record(acc, 300.0, 3);
+    const BillingOutcome o = save(r);
+    ASSERT_TRUE(o.saved);
+    QVariantMap more = stored(o.key);
+    more[u8("NumRegCobr")] = 4;
+    more[u8("ValorBoleto")] = 400.0;
+    ASSERT_TRUE(edit(more).saved);
+    EXPECT_EQ(
+        rows(o.key),
+        (QStringList{u8("100.00/0.00/2024-01-31/00042/g"), u8("100.00/0.00/2024-02-29/00043/g"),
+                     u8("100.00/0.00/2024-03-31/00044/g"), u8("100.00/0.00/2024-04-30/00045/g")}));
+    EXPECT_EQ(ultimo(acc), u8("00045"));
+
+    const qint64 last =
+        value(u8("SELECT Chave FROM PAGAMENTOS WHERE ChaveCobr = ? AND DataVenc = '2024-04-30'"),
+              {o.key})
+            .toLongLong();
+    ASSERT_TRUE(setRowsPaid(conn(), {asRead(last)}, u8("000001"), kToday).saved);
+    QVariantMap fewer = stored(o.key);
+    fewer[u8("NumRegCobr")] = 2;
+    fewer[u8("ValorBoleto")] = 200.0;
+    const BillingOutcome f = edit(fewer);
+    ASSERT_TRUE(f.saved);
+    EXPECT_EQ(f.notices.size(), 1);
+    EXPECT_EQ(rows(o.key), (QStringList{u8("100.00/0.00/2024-01-31/00042/g"),
+                                        u8("100.00/0.00/2024-02-29/00043/g"),
+                                        u8("100.00/100.00/2024-04-30/00045/g")}));
+    // A delete never lowers the last number.
+    EXPECT_EQ(ultimo(acc), u8("00045"));
+    // A window that read the record before another write changed it is refused.
+    QVariantMap stale = stored(o.key);
+    const QVariantMap read = stale;
+    conn().exec(u8("UPDATE COBRANCAS SET ValorPago = 5 WHERE ChaveBoleto = ?"), {o.key});
+    stale[u8("Instrucao2")] = u8("x");
+    const BillingOutcome refused = saveBillingRecord(conn(), stale, {kToday, true, 0, read});
+    EXPECT_FALSE(refused.saved);
+    EXPECT_TRUE(
+        value(u8("SELECT Instrucao2 FROM COBRANCAS WHERE ChaveBoleto = ?"), {o.key}).isNull());
+}
+
+TEST_F(Billing, AFailedRowWritesNothing) {
+    const qint64 acc = account();
+    const qint64 rowsBefore = n("SELECT COUNT(*) FROM PAGAMENTOS");
+    conn().exec(
+        u8("CREATE TEMP TRIGGER falha BEFORE INSERT ON PAGAMENTOS"
+           " WHEN NEW.NossoNumero = '00044' BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+    QVariantMap r = record(acc, 300.0, 3);
+    EXPECT_THROW(save(r), qv::db::DbError);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM COBRANCAS"), 0);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS"), rowsBefore);
+    EXPECT_EQ(ultimo(acc), u8("00041"));
+    EXPECT_FALSE(r.contains(u8("ChaveBoleto")));
+    EXPECT_FALSE(conn().inTransaction());
+}
+
+TEST_F(Billing, DeletesAskOnceAndTakeTheLinksAlong) {
+    const qint64 acc = account();
+    QVariantMap r = record(acc, 300.0, 3);
+    r[u8("BOL_CODENTRADA")] = u8("000001");
+    const BillingOutcome o = save(r);
+    ASSERT_TRUE(o.saved);
+    insert("PAGPEND",
+           {{u8("CODENTRADA"), u8("000001")}, {u8("CODCOBR"), o.key}, {u8("VALOR"), 300.0}});
+    const DeletePlan plan = planDelete(conn(), o.key);
+    ASSERT_EQ(plan.questions().size(), 2);
+    EXPECT_TRUE(plan.questions()[1].contains(u8("associada à 3 registro(s)")));
+    // No: nothing changes.
+    EXPECT_FALSE(deleteBillingRecord(conn(), o.key, plan, {false, false}).saved);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM COBRANCAS"), 1);
+    // Yes, then No to the rows: the record and its pending lines go, the rows stay detached.
+    ASSERT_TRUE(deleteBillingRecord(conn(), o.key, plan, {true, false}).saved);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM COBRANCAS"), 0);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM PAGPEND"), 0);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS WHERE ChaveCobr IS NULL"), 3);
+
+    // Two rows of a three-instalment record deleted at once: the record goes, the third stays.
+    QVariantMap b = record(acc, 300.0, 3);
+    const BillingOutcome ob = save(b);
+    insert("PAGPEND",
+           {{u8("CODENTRADA"), u8("000002")}, {u8("CODCOBR"), ob.key}, {u8("VALOR"), 300.0}});
+    QList<RowAsRead> two;
+    {
+        qv::db::Statement st(conn(), u8("SELECT Chave FROM PAGAMENTOS WHERE ChaveCobr = ?"
+                                        " ORDER BY DataVenc LIMIT 2"));
+        st.bind(1, ob.key);
+        while (st.step()) two << asRead(st.value(0).toLongLong());
+    }
+    ASSERT_TRUE(deletePaymentRows(conn(), two).saved);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM COBRANCAS"), 0);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM PAGPEND"), 0);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS WHERE DataVenc = '2024-03-31'"
+                " AND ChaveCobr IS NULL"),
+              2);
+
+    // One row of a group of two deleted: the other is a group no more.
+    const qint64 g1 = payRow("000009", 50.0, 900);
+    payRow("000009", 50.0, 900);
+    ASSERT_TRUE(deletePaymentRow(conn(), asRead(g1), false).saved);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS WHERE CodRecor = 900"), 0);
+}
+
+// Another desk pays a row between this window's reading and its command: refused, nothing
+// written.
+TEST_F(Billing, ARowChangedAtAnotherDeskIsRefused) {
+    const qint64 row = payRow("000001", 80.0);
+    const RowAsRead read = asRead(row);
+    const qvtest::DeskRun outra =
+        qvtest::runOtherDesk(otherDesk(abs()), {u8("pagar"), QString::number(row)});
+    ASSERT_TRUE(outra.ran()) << outra.errors.toStdString() << outra.output.toStdString();
+    ASSERT_DOUBLE_EQ(
+        value(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {row}).toDouble(), 80.0);
+    const BillingOutcome o = setRowsPending(conn(), {read});
+    EXPECT_FALSE(o.saved);
+    EXPECT_FALSE(o.refusal.message.isEmpty());
+    EXPECT_DOUBLE_EQ(
+        value(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {row}).toDouble(), 80.0);
+    EXPECT_FALSE(deletePaymentRow(conn(), read, false).saved);
+    EXPECT_FALSE(
+        runRecurring(conn(), {kToday, 100, kToday, 3, 2}, {{u8("000001"), u8("A"), row + 1000}})
+            .saved);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS"), 1);
+    EXPECT_FALSE(conn().inTransaction());
+}
+
+// Two desks save records on one account at once: every number is issued once and the account's
+// last is the highest.
+TEST_F(Billing, TwoDesksNumberingOneAccountNeverShareANumber) {
+    const qint64 acc = account("00001", "99999", "00000");
+    qvtest::RunningDesk outra(otherDesk(abs()), {u8("cobranca"), QString::number(acc), u8("40")});
+    const bool started = outra.waitForProgress(1);
+    if (!started) outra.kill();
+    ASSERT_TRUE(started) << outra.output().toStdString();
+    for (int i = 0; i < 40; ++i) {
+        QVariantMap r = record(acc, 10.0);
+        ASSERT_TRUE(save(r).saved);
+    }
+    EXPECT_TRUE(outra.waitForProgress(39, 120000)) << outra.output().toStdString();
+    outra.kill();
+    EXPECT_EQ(n("SELECT COUNT(*) FROM COBRANCAS"), 80);
+    EXPECT_EQ(n("SELECT COUNT(*) - COUNT(DISTINCT NossoNumero) FROM COBRANCAS"), 0);
+    EXPECT_EQ(ultimo(acc), value(u8("SELECT MAX(NossoNumero) FROM COBRANCAS")).toString());
+    EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS P JOIN COBRANCAS B ON B.ChaveBoleto = P.ChaveCobr"
+                " WHERE P.NossoNumero = B.NossoNumero"),
+              80);
+}
+
+// The row made recurring lends its key to its group; new charges get groups of their own.
+TEST_F(Billing, RecurringChargesRepeatRowsUnderGroupsOfTheirOwn) {
+    const qint64 row = payRow("000001", 100.0, {}, 57);
+    ASSERT_EQ(row, 57);
+    QVariantMap read{{u8("DataCobr"), u8("2024-01-10")},
+                     {u8("DataVenc"), u8("2024-01-20")},
+                     {u8("ValorCobr"), 100.0}};
+    RecurringSpec spec = proposeRecurring(read, kToday);
+    EXPECT_EQ(spec.registro, QDate(2024, 2, 10));
+    EXPECT_EQ(spec.vencimento, QDate(2024, 2, 12));
+    EXPECT_EQ(spec.valor, 10000);
+    read[u8("DataVenc")] = u8("2024-02-20");
+    EXPECT_EQ(proposeRecurring(read, kToday).vencimento, QDate(2024, 2, 20));
+    EXPECT_EQ(registroForPeriod(QDate(2024, 1, 31), 3), QDate(2024, 2, 29));
+    EXPECT_EQ(registroForPeriod(QDate(2024, 1, 31), 0), QDate(2024, 1, 31));
+    const RecurringSpec fresh = proposeRecurring({}, kToday);
+    EXPECT_EQ(fresh.registro, kToday);
+    EXPECT_EQ(fresh.vencimento, QDate(2024, 3, 12));
+    EXPECT_EQ(fresh.valor, 0);
+
+    spec.periodo = 3;
+    spec.emissoes = 3;
+    ASSERT_TRUE(runRecurring(conn(), spec, {{u8("000001"), u8("000001"), row}}).saved);
+    QStringList made;
+    {
+        qv::db::Statement st(conn(), u8("SELECT DataCobr, DataVenc, CodRecor FROM PAGAMENTOS"
+                                        " ORDER BY Chave"));
+        while (st.step())
+            made << st.value(0).toString() + u8("/") + st.value(1).toString() + u8("/") +
+                        st.value(2).toString();
+    }
+    EXPECT_EQ(made, (QStringList{u8("2024-01-10/2024-01-20/57"), u8("2024-02-10/2024-02-12/57"),
+                                 u8("2024-02-10/2024-03-12/57"), u8("2024-02-10/2024-04-12/57")}));
+
+    // Three clients, two issues each: three new groups, none an existing one's.
+    ASSERT_TRUE(
+        runRecurring(
+            conn(), {kToday, 5000, QDate(2024, 3, 12), 3, 2},
+            {{u8("000002"), u8("B"), 0}, {u8("000003"), u8("C"), 0}, {u8("000004"), u8("D"), 0}})
+            .saved);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS WHERE CodCli <> '000001'"), 6);
+    EXPECT_EQ(n("SELECT COUNT(DISTINCT CodRecor) FROM PAGAMENTOS WHERE CodCli <> '000001'"), 3);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS WHERE CodCli <> '000001' AND CodRecor = 57"), 0);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM (SELECT CodRecor FROM PAGAMENTOS WHERE CodCli <> '000001'"
+                " GROUP BY CodRecor HAVING COUNT(DISTINCT CodCli) = 1 AND COUNT(*) = 2)"),
+              3);
+    // A row already in a group gets its issues under a new code; its own stays.
+    ASSERT_TRUE(
+        runRecurring(conn(), {kToday, 100, kToday, 0, 2}, {{u8("000001"), u8("A"), row}}).saved);
+    EXPECT_EQ(n("SELECT CodRecor FROM PAGAMENTOS WHERE Chave = 57"), 57);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS WHERE CodRecor = 57"), 4);
+    // Nothing to charge: refused, nothing inserted.
+    const qint64 before = n("SELECT COUNT(*) FROM PAGAMENTOS");
+    const BillingOutcome zero =
+        runRecurring(conn(), {kToday, 0, kToday, 3, 2}, {{u8("1"), u8("A")}});
+    EXPECT_EQ(zero.refusal.message, u8("É necessário inserir um valor maior que zero!"));
+    EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS"), before);
+}
+
+// A record issued from a payment row takes that row as its first instalment.
+TEST_F(Billing, ARecordFromAPaymentRowTakesItAsItsFirstInstalment) {
+    const qint64 acc = account();
+    const qint64 row = payRow("000001", 0.0);
+    QVariantMap r = record(acc, 200.0, 2);
+    const BillingOutcome o = save(r, row);
+    ASSERT_TRUE(o.saved) << o.refusal.message.toStdString();
+    EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS WHERE ChaveCobr = ?", {o.key}), 2);
+    EXPECT_EQ(n("SELECT ChaveCobr FROM PAGAMENTOS WHERE Chave = ?", {row}), o.key);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS WHERE CodRecor = ?", {row}), 2);
+}
+
+TEST_F(Billing, PaymentRowsSaveWithTheirDateRule) {
+    QVariantMap row{{u8("CodCli"), u8("000001")},
+                    {u8("NomeCli"), u8("A")},
+                    {u8("ValorCobr"), 150.0},
+                    {u8("ValorPago"), 0.0},
+                    {u8("DataPagto"), QDate(2024, 1, 1)}};
+    ASSERT_TRUE(savePaymentRow(conn(), row, {}, kToday).saved);
+    EXPECT_TRUE(row[u8("DataPagto")].isNull());
+    const QVariantMap read = row;
+    row[u8("ValorPago")] = 150.0;
+    ASSERT_TRUE(savePaymentRow(conn(), row, read, kToday).saved);
+    EXPECT_EQ(
+        dateOf(value(u8("SELECT DataPagto FROM PAGAMENTOS WHERE Chave = ?"), {row[u8("Chave")]})),
+        kToday);
+    QVariantMap noClient{{u8("ValorCobr"), 10.0}};
+    const BillingOutcome silent = savePaymentRow(conn(), noClient, {}, kToday);
+    EXPECT_FALSE(silent.saved);
+    EXPECT_TRUE(silent.refusal.message.isEmpty());
+    EXPECT_FALSE(setRowsPaid(conn(), {asRead(row[u8("Chave")].toLongLong())}, {}, kToday).saved);
+}
+
+// The billing list's values button: the record in focus edited in the values dialog and saved
+// through the billing writes (payment spread over the rows, today as its date); a record another
+// write changed while the dialog was open is refused with a message.
+TEST_F(Billing, TheListsValuesSaveThroughTheBillingWrites) {
+    const qint64 acc = account();
+    QVariantMap r = record(acc, 300.0, 3);
+    const BillingOutcome o = save(r);
+    ASSERT_TRUE(o.saved);
+    dm.TBCobr.open();
+    QList<QColor> cores;
+    const auto openValues = [&](std::function<void(qv::search::ValuesDialog&)> fill, int answer) {
+        dialogs().onExec(u8("EditaValoresCobranca"), [fill, answer](QDialog& d) {
+            fill(static_cast<qv::search::ValuesDialog&>(d));
+            return answer;
+        });
+        dialogs().onExec(u8("TBuscWin"), [&cores](QDialog& d) {
+            auto& w = static_cast<qv::search::TBuscWin&>(d);
+            QAbstractItemModel* m = w.NJGrid->model();
+            cores << m->data(m->index(0, 0), Qt::BackgroundRole).value<QColor>();
+            EXPECT_TRUE(w.ValuesButton->isEnabled());
+            w.ValuesButton->click();
+            return int(QDialog::Rejected);
+        });
+        comp.NewBuscWin({.Tabela = &dm.TBCobr,
+                         .Tipo = u8("Cobranca"),
+                         .Relatorio = u8("&Emissão"),
+                         .DataEnabled = false,
+                         .PesJur = 1,
+                         .WinNum = comp.WinAtivo + 1});
+    };
+    openValues([](qv::search::ValuesDialog& d) { d.pago->setValue(150.0); }, QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(stored(o.key)[u8("ValorPago")].toDouble(), 150.0);
+    EXPECT_EQ(dateOf(stored(o.key)[u8("DataPagamento")]), kToday);
+    EXPECT_EQ(rows(o.key), (QStringList{u8("100.00/100.00/2024-01-31/00042/g"),
+                                        u8("100.00/50.00/2024-02-29/00043/g"),
+                                        u8("100.00/0.00/2024-03-31/00044/g")}));
+    // Cancel changes nothing.
+    openValues([](qv::search::ValuesDialog& d) { d.pago->setValue(0); }, QDialog::Rejected);
+    EXPECT_DOUBLE_EQ(stored(o.key)[u8("ValorPago")].toDouble(), 150.0);
+    // Another write while the dialog is open: refused, said, nothing written.
+    dialogs().answerMessage(mrOk);
+    openValues(
+        [&](qv::search::ValuesDialog& d) {
+            conn().exec(u8("UPDATE COBRANCAS SET ValorPago = 10 WHERE ChaveBoleto = ?"), {o.key});
+            d.pago->setValue(300.0);
+        },
+        QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(stored(o.key)[u8("ValorPago")].toDouble(), 10.0);
+    // The rows' colours as each window showed them: nothing paid, then partly paid.
+    ASSERT_EQ(cores.size(), 3);
+    EXPECT_EQ(cores[0], QColor(0xE3, 0xC9, 0xB9));
+    EXPECT_EQ(cores[1], QColor(0xFF, 0xFF, 0xB3));
+    ASSERT_FALSE(dialogs().messagesShown().isEmpty());
+    EXPECT_TRUE(dialogs().messagesShown().last().contains(u8("outra estação")));
+    EXPECT_FALSE(conn().inTransaction());
+}
+
+TEST(BillingValues, PaymentDateRule) {
+    using qv::search::CobrancaValores;
+    struct Case {
+        qint64 cobrado, pago;
+        QDate pagamento;
+        bool row;
+        qint64 cobradoDepois;
+        QDate pagamentoDepois;
+    };
+    const QDate antes(2024, 1, 5);
+    const Case cases[] = {{100, 0, antes, false, 100, {}},     {100, 50, {}, false, 100, kToday},
+                          {100, 50, antes, false, 100, antes}, {0, 15000, {}, true, 15000, kToday},
+                          {0, 15000, {}, false, 0, kToday},    {0, 0, {}, true, 0, {}}};
+    for (const Case& c : cases) {
+        CobrancaValores v{kToday, c.cobrado, kToday, c.pago, c.pagamento, {}};
+        qv::search::applyPaymentDateRule(v, kToday, c.row);
+        EXPECT_EQ(v.cobrado, c.cobradoDepois) << c.pago;
+        EXPECT_EQ(v.pagamento, c.pagamentoDepois) << c.pago;
+    }
+}
+
+TEST(BillingValues, ListColours) {
+    using qv::search::billingColour;
+    const QColor verde(0xC0, 0xDC, 0xC0), amarelo(0xFF, 0xFF, 0xB3), salmao(0xE3, 0xC9, 0xB9),
+        azul(0xA6, 0xCA, 0xF0);
+    struct Case {
+        QVariant valor, pago;
+        bool marked;
+        QColor cor;
+    };
+    const Case cases[] = {{100.0, 100.0, false, verde},  {100.0, 40.0, false, amarelo},
+                          {100.0, 0.0, false, salmao},   {100.0, QVariant(), false, salmao},
+                          {100.0, 99.999, false, verde}, {100.0, 40.0, true, azul}};
+    for (const Case& c : cases)
+        EXPECT_EQ(billingColour(c.valor, c.pago, c.marked), c.cor) << c.pago.toDouble();
+}
