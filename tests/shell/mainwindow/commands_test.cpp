@@ -225,13 +225,14 @@ TEST_F(Commands, CommandsWhoseActionsDoNotExistYetAreDisabledAndTheOthersRun) {
     }
     // What exists now, and what comes later.
     for (const char* nome :
-         {"Calculadora1", "Sobre", "Hospede1", "N8Bancos1", "Apartamento1", "SimboloMonetario",
-          "Idioma", "Logotipo", "AjustedePreos1", "Sair1", "Normal", "BuscHospSimpl", "Estoque",
-          "Manuteno1", "N8ListasdePreos1", "UnidadesMedida", "MCheckIn", "MCheckOut", "CheckIn"})
+         {"Calculadora1",     "Sobre",           "Hospede1",  "N8Bancos1",      "Apartamento1",
+          "SimboloMonetario", "Idioma",          "Logotipo",  "AjustedePreos1", "Sair1",
+          "Normal",           "BuscHospSimpl",   "Estoque",   "Manuteno1",      "N8ListasdePreos1",
+          "UnidadesMedida",   "MCheckIn",        "MCheckOut", "CheckIn",        "CheckinMultiplo",
+          "ReservaMultipla",  "CheckoutMultiplo"})
         EXPECT_TRUE(item(nome)->isEnabled()) << nome;
     for (const char* nome : {"EmissaoDeCobrancas", "EmissaoCobrancas", "ListagemdeHospede1",
-                             "BackUp", "MapaHosp", "SGOcupacao", "CheckinMultiplo",
-                             "ReservaMultipla", "CheckoutMultiplo", "MovimentaodeProdutos"})
+                             "BackUp", "MapaHosp", "SGOcupacao", "MovimentaodeProdutos"})
         EXPECT_FALSE(item(nome)->isEnabled()) << nome;
     for (const char* nome : {"BitBtn4", "BitBtn5", "BitBtn20", "BitBtn26"})
         EXPECT_FALSE(controle(nome)->isEnabled()) << nome;
