@@ -1101,36 +1101,20 @@ void CompMultiRoom::validate(const QList<Bookmark>& marks) {
             if (m_mode != Mode::CheckOut && isSaved(m_mode, r)) continue;
             qv::db::Transaction row(c);
             try {
-                QString found;
-                const Situation s = checkSituation(c, m_mode, r, &found);
-                bool save = false;
-                if (m_mode == Mode::CheckOut) {
-                    save = s == Situation::Ocupado;
-                } else if (s == Situation::Reservado && m_mode == Mode::CheckIn) {
-                    if (r.reservation.isEmpty()) r.reservation = found;
-                    save = c.scalar(QStringLiteral("SELECT RES_CODHOSPEDE FROM RESERVAS"
-                                                   " WHERE RES_CODRESERVA = ?"),
-                                    {r.reservation})
-                               .toString()
-                               .trimmed() == r.guest;
-                } else {
-                    save = s != Situation::Ocupado && s != Situation::Reservado;
-                }
-                if (!save) {
-                    r.situation = s;
-                    w.done = true;  // the situation shown follows the file
-                    row.rollback();
-                    continue;
-                }
-                const Outcome o = saveRow(c, m_mode, r, now);
+                bool saved = false;
+                const Outcome o = validateRow(c, m_mode, r, now, saved);
                 if (!o.ok) {
                     row.rollback();
                     failures << q(w.guest) + QStringLiteral(" / ") + q(w.room) +
                                     QStringLiteral(": ") + o.message;
                     continue;
                 }
+                w.done = true;  // the situation shown follows the file
+                if (!saved) {
+                    row.rollback();
+                    continue;
+                }
                 row.commit();
-                w.done = true;
                 wrote = true;
             } catch (const std::exception& e) {
                 row.rollback();
@@ -1375,7 +1359,155 @@ void CompMultiRoom::WinMultApartCancelClick() {
 // printing
 
 void CompMultiRoom::WinMultApartPrintNotaClick() {
-    MessageDlgTraduz(
-        lang(QStringLiteral("Nenhum registro validado foi selecionado para impressão!")),
-        mtInformation, mbOKOnly);
+    DMData& data = dm();
+    Dataset& m = data.MMultEntr;
+    if (m.isEditing()) m.post();
+    qv::models::DatasetModel* model = grid()->datasetModel();
+    const Bookmark back = m.isEmpty() ? qv::db::kNoBookmark : m.bookmark();
+    QStringList stays, reservations;
+    QList<Bookmark> stayRows;
+    for (const Bookmark b : tickedOrCurrent()) {
+        if (!m.bookmarkValid(b)) continue;
+        const Row r = rowAt(b);
+        if (m_mode == Mode::Reservation) {
+            if (!r.reservation.isEmpty()) reservations << r.reservation;
+        } else if (!r.stay.isEmpty() &&
+                   (r.situation == Situation::Ocupado || r.situation == Situation::Validado ||
+                    r.situation == Situation::CheckoutConcluido)) {
+            stays << r.stay;
+            stayRows << b;
+        }
+    }
+    const auto restore = [&] {
+        if (back != qv::db::kNoBookmark && m.bookmarkValid(back)) m.gotoBookmark(back);
+    };
+    if (stays.isEmpty() && reservations.isEmpty()) {
+        restore();
+        MessageDlgTraduz(
+            lang(QStringLiteral("Nenhum registro validado foi selecionado para impressão!")),
+            mtInformation, mbOKOnly);
+        return;
+    }
+    QWidget* win = window();
+    win->setEnabled(false);
+    struct On {
+        QPointer<QWidget> w;
+        ~On() {
+            if (w) w->setEnabled(true);
+        }
+    } on{win};
+    CompUi& ui = qv::part<CompUi>();
+    CompReports& reports = qv::part<CompReports>();
+    ui.GBDItem1 = -1;
+    const QString access = accessLine(QStringLiteral("Imprimir Nota"));
+    // The bills: only the rows printed stay ticked.
+    const auto bill = [&] {
+        if (!gate().MenuItemEnabled(QStringLiteral("MRelatHosp"))) {
+            gate().UserNotAut();
+            return;
+        }
+        gate().UserLog(access, 0);
+        reports.NotHospCobrFechExecute();
+    };
+    // The movement of the rooms the stays still occupy.
+    const auto movement = [&](bool designer) {
+        if (!gate().MenuItemEnabled(QStringLiteral("ApartamentosOcupados1"))) {
+            gate().UserNotAut();
+            return;
+        }
+        gate().UserLog(access, 0);
+        QStringList marks;
+        QVariantList codes;
+        for (const QString& code : stays) {
+            marks << QStringLiteral("?");
+            codes << code;
+        }
+        Dataset& q = data.QryEntr;
+        const QString was = data.QryEntr.sql();
+        q.close();
+        data.QryEntr.setSql(
+            QStringLiteral(
+                "SELECT (ENT_PAGADIANT * -1) AS PAGADIANT, * FROM ENTRAHOSPEDE, HOSPEDE, "
+                "APARTAMENTO"
+                " WHERE ENT_CODAPARTAMENTO = APA_CODAPARTAMENTO AND ENT_CODHOSPEDE = HOS_CODHOSPEDE"
+                " AND APA_CODENTRADA = ENT_CODENTRADA AND ENT_CODENTRADA IN (") +
+            marks.join(QStringLiteral(", ")) +
+            QStringLiteral(") ORDER BY ENT_CODAPARTAMENTO, APA_APARTAMENTO"));
+        data.QryEntr.setParams(codes);
+        q.open();
+        if (q.isEmpty()) {
+            ui.MsgNotRelat();
+        } else {
+            qv::db::OpenScope open({&data.Empresa}, qv::db::OpenScope::Mode::Restore);
+            reports.LoadDoc(QStringLiteral("DesigMovApartOcup"), designer);
+        }
+        q.close();
+        data.QryEntr.setSql(was);
+    };
+    if (!stays.isEmpty()) {
+        model->clearMarks();
+        if (stays.size() > 1)
+            for (const Bookmark b : stayRows) model->setMarked(model->rowOf(b), true);
+        if (stays.size() == 1) {
+            m.gotoBookmark(stayRows.first());
+            if (ui.GroupBoxDialog({.key = QStringLiteral("PrintUniApart")})) {
+                const int c = ui.GBDItem1;
+                if (c == 0 || c == 1) bill();
+                if (c == 3 || c == 4) {
+                    ui.GBDItem1 = c + 2;
+                    bill();
+                }
+                if (c == 2 || c == 5) movement(c == 5);
+            }
+        } else if (ui.GroupBoxDialog({.key = QStringLiteral("PrintMultApart")})) {
+            const int c = ui.GBDItem1;
+            if (c == 0 && !ui.GroupBoxDialog({.key = QStringLiteral("PrintOPCNota"), .slot = 2})) {
+                restore();
+                return;
+            }
+            ui.GBDItem1 = c;
+            if (c == 0 || c == 1)
+                for (int i = 0; i < stayRows.size(); ++i) {
+                    m.gotoBookmark(stayRows[i]);
+                    reports.RegSelect = i;
+                    bill();
+                }
+            if (c == 2) movement(false);
+        }
+    }
+    if (!reservations.isEmpty()) {
+        if (!gate().MenuItemEnabled(QStringLiteral("relatriodeReservas1"))) {
+            gate().UserNotAut();
+        } else if (ui.GroupBoxDialog({.key = QStringLiteral("PrintOPC")})) {
+            const bool designer = ui.GBDItem1 == 1;
+            gate().UserLog(access, 0);
+            QStringList marks;
+            QVariantList codes;
+            for (const QString& code : reservations) {
+                marks << QStringLiteral("?");
+                codes << code;
+            }
+            qv::db::Query& q = data.QryRes;
+            const QString was = q.sql();
+            q.close();
+            q.setSql(QStringLiteral("SELECT * FROM RESERVAS, APARTAMENTO, CATEGORIA, HOSPEDE,"
+                                    " PACOTES WHERE RES_CODRESERVA IN (") +
+                     marks.join(QStringLiteral(", ")) +
+                     QStringLiteral(") AND HOS_CODHOSPEDE = RES_CODHOSPEDE AND"
+                                    " APA_CODAPARTAMENTO = RES_CODAPARTAMENTO AND"
+                                    " CAT_CODCATEGORIA = APA_CODCATEGORIA AND PCT_CODPACOTE ="
+                                    " RES_CODPACOTE ORDER BY RES_DATAENTRADA, RES_CODRESERVA"));
+            q.setParams(codes);
+            q.open();
+            if (q.isEmpty()) {
+                ui.MsgNotRelat();
+            } else {
+                qv::db::OpenScope open({&data.Empresa}, qv::db::OpenScope::Mode::Restore);
+                reports.LoadDoc(QStringLiteral("DesigRes"), designer);
+            }
+            q.close();
+            q.setSql(was);
+        }
+    }
+    restore();
 }

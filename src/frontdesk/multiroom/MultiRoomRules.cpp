@@ -446,6 +446,32 @@ Outcome saveRow(db::Connection& c, Mode mode, Row& row, Instant now, bool update
     return Outcome::refused({});
 }
 
+Outcome validateRow(db::Connection& c, Mode mode, Row& row, Instant now, bool& saved) {
+    saved = false;
+    QString found;
+    const Situation s = checkSituation(c, mode, row, &found);
+    bool save = false;
+    if (mode == Mode::CheckOut) {
+        save = s == Situation::Ocupado;
+    } else if (s == Situation::Reservado && mode == Mode::CheckIn) {
+        if (row.reservation.isEmpty()) row.reservation = found;
+        save = c.scalar(QStringLiteral("SELECT RES_CODHOSPEDE FROM RESERVAS"
+                                       " WHERE RES_CODRESERVA = ?"),
+                        {row.reservation})
+                   .toString()
+                   .trimmed() == row.guest;
+    } else {
+        save = s != Situation::Ocupado && s != Situation::Reservado;
+    }
+    if (!save) {
+        row.situation = s;
+        return Outcome::done();
+    }
+    const Outcome o = saveRow(c, mode, row, now);
+    saved = o.ok;
+    return o;
+}
+
 Outcome undoRow(db::Connection& c, Mode mode, Row& row, const QString& guestName,
                 const QString& roomName) {
     switch (mode) {

@@ -84,6 +84,12 @@ struct Outcome {
 // rewrites its expected exit and figures).
 Outcome saveRow(db::Connection& c, Mode mode, Row& row, Instant now, bool update = false);
 
+// "&Validar" on one row not saved yet: the situation read again, then the row saved when its room
+// allows it (a room reserved for the row's own guest is checked in from that reservation). A row
+// whose room does not allow it takes the situation found and writes nothing (`saved` false); a
+// refusal of the file comes back as an outcome not ok.
+Outcome validateRow(db::Connection& c, Mode mode, Row& row, Instant now, bool& saved);
+
 // Undoes a saved row: a check-in's stay cancelled (its room freed, its reservation available
 // again), a reservation deleted, a check-out reopened (its room occupied again). On success the
 // row drops what no longer exists.

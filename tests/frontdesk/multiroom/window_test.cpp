@@ -11,8 +11,10 @@
 #include "frontdesk/multiroom/MultiFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/models/DbGrid.h"
+#include "reports/Reports.h"
 #include "support/OtherDesk.h"
 #include "support/TestEnv.h"
+#include "ui/CompUi.h"
 #include "windows/forms/FormShell.h"
 #include "windows/records/LookupDialog.h"
 
@@ -238,6 +240,50 @@ TEST_F(Window, WithoutGuestsOrRightsTheWindowDoesNotOpen) {
     multi().MultApart(u8("Reserva"));
     EXPECT_EQ(messages(), QStringList{u8("Usuário não autorizado, acesso negado!")});
     EXPECT_TRUE(dialogs().shownOfKind(u8("exec")).empty());
+}
+
+TEST_F(Window, PrintingNeedsASavedRowAndAnEditableBillOpensItsDesigner) {
+    TListReport reports;
+    open("Checkin", [&] {
+        add("000001", {u8("000001")});
+        // An unsaved row ticked: nothing to print.
+        multi().grid()->datasetModel()->setMarked(0, true);
+        dialogs().answerMessage(mrOk);
+        click("WinMultApartPrintNota");
+        EXPECT_EQ(messages(), QStringList{u8("Nenhum registro validado foi selecionado para "
+                                             "impressão!")});
+        click("WinMultApartValid");
+        dialogs().clearShown();
+        // "Nota de Cobrança (Editável)": the bill in mode 5, the designer shown and closed.
+        dialogs().answerChoice(3);
+        dialogs().onEveryExec([](QDialog&) { return int(QDialog::Rejected); });
+        click("WinMultApartPrintNota");
+        EXPECT_EQ(qv::part<CompUi>().GBDItem1, 5);
+        EXPECT_TRUE(multi().window()->isEnabled());
+    });
+}
+
+TEST_F(Window, TheGridsAmountAndDateCellsKeepTheFieldsRanges) {
+    open("Reserva", [&] {
+        add("000001", {u8("000004")});
+        qv::models::DatasetModel* model = multi().grid()->datasetModel();
+        struct Case {
+            const char* field;
+            QVariant value;
+            bool told;
+        };
+        for (const Case& c :
+             {Case{"ENT_TOTALPAGO", 1e12, true}, Case{"ENT_TOTALGERAL", -1e12, true}}) {
+            SCOPED_TRACE(c.field);
+            const QVariant before = at(0, c.field);
+            if (c.told) dialogs().answerMessage(mrOk);
+            EXPECT_FALSE(model->setData(model->index(0, model->columnOf(u8(c.field))), c.value));
+            if (list().isEditing()) list().cancel();
+            EXPECT_EQ(at(0, c.field), before);
+            EXPECT_EQ(dialogs().pendingAnswers(), 0);
+        }
+        click("WinMultApartValid");
+    });
 }
 
 TEST_F(Window, RowColoursFollowModeSituationAndTicks) {
