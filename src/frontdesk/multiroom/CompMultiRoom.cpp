@@ -437,7 +437,7 @@ void CompMultiRoom::bindGrid() {
     for (const Col& c : cols) {
         qv::db::Field& f = m.field(QLatin1String(c.field));
         f.setVisible(true);
-        f.setDisplayLabel(QString::fromUtf8(c.title));
+        f.setDisplayLabel(lang(QString::fromUtf8(c.title)));
         f.setDisplayWidth(c.width);
         f.setReadOnly(c.readOnly);
         order << QLatin1String(c.field);
