@@ -364,7 +364,7 @@ void CompMultiRoom::build() {
     WinMultApartFormasPagto = new QPushButton(lang(QStringLiteral("Formas de &Pagamento")), bottom);
     WinMultApartFormasPagto->setObjectName(QStringLiteral("WinMultApartFormasPagto"));
     WinMultApartFormasPagto->setToolTip(lang(QStringLiteral("Cadastra formas de pagamento")));
-    WinMultApartFechar = new QPushButton(lang(QStringLiteral("&Fechar")), bottom);
+    WinMultApartFechar = new QPushButton(lang(QStringLiteral("Fec&har")), bottom);
     WinMultApartFechar->setObjectName(QStringLiteral("WinMultApartFechar"));
     WinMultApartFechar->setToolTip(lang(QStringLiteral("Fecha a janela e conclui o procedimento")));
     bl->addWidget(WinMultApartFormasPagto);
