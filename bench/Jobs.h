@@ -31,6 +31,8 @@ struct Context {
 void guestJobs(Context& ctx);
 // A check-in's save that takes over a reservation with two companions and two lines.
 void checkInJobs(Context& ctx);
+// "Validar Todos" of the multi-room window on 20 check-in rows against 20 bare check-ins.
+void multiRoomJobs(Context& ctx);
 // The desk's windows from the command until painted (check-in, check-out, consumption lines, the
 // reservations list) against their widget floors, and another desk's commit during a start.
 void deskJobs(Context& ctx);

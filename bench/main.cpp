@@ -1,7 +1,8 @@
 // quarvel_bench: the program's data layer against the bare engine on the same encrypted files.
 // Usage: quarvel_bench [--runs N]
-//                      [--jobs guests,desk,board,start,keys,checkin,numbering,linecost,reports,
-//                             desks,stations,boleto,backup,export,billing] [--titles 10000]
+//                      [--jobs guests,desk,board,start,keys,checkin,multiroom,numbering,linecost,
+//                             reports,desks,stations,boleto,backup,export,billing]
+//                      [--titles 10000] [--multiroom-stays 1000,100000]
 //                      [--guests 1000,10000,100000] [--desk 1000,10000,100000] [--rooms 200]
 //                      [--stays 50000] [--lines 1000,10000,100000] [--desks 6,10]
 //                      [--board-rooms 200,1000] [--stations 6] [--seconds 90] [--backup-mb 200]
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
                     QStringLiteral("n"), QStringLiteral("200")});
     args.addOption({QStringLiteral("jobs"),
                     QStringLiteral("Job families, comma-separated: guests, desk, idle, board, "
-                                   "start, checkin, reports, stations, backup, export, boleto, "
+                                   "start, checkin, multiroom, reports, stations, backup, export, boleto, "
                                    "billing."),
                     QStringLiteral("list"), QStringLiteral("guests,board,start,checkin,stations")});
     args.addOption({QStringLiteral("titles"), QStringLiteral("Titles of the boleto jobs."),
@@ -64,6 +65,9 @@ int main(int argc, char** argv) {
                     QStringLiteral("Rows of history (guests, stays, reservations, lines) of the"
                                    " desk jobs, comma-separated."),
                     QStringLiteral("list"), QStringLiteral("1000,10000,100000")});
+    args.addOption({QStringLiteral("multiroom-stays"),
+                    QStringLiteral("Past stays of the multi-room job's files, comma-separated."),
+                    QStringLiteral("list"), QStringLiteral("1000,100000")});
     args.addOption({QStringLiteral("rooms"),
                     QStringLiteral("Rooms of the guest jobs' and the start-up file."),
                     QStringLiteral("n"), QStringLiteral("200")});
@@ -131,6 +135,9 @@ int main(int argc, char** argv) {
         if (jobs.contains(QStringLiteral("checkin")))
             onDataFile(runner, {1000, args.value(QStringLiteral("rooms")).toInt(), stays},
                        bench::checkInJobs);
+        if (jobs.contains(QStringLiteral("multiroom")))
+            for (int past : numbers(args.value(QStringLiteral("multiroom-stays"))))
+                onDataFile(runner, {1000, 200, past}, bench::multiRoomJobs);
         if (jobs.contains(QStringLiteral("desk")))
             for (int rows : numbers(args.value(QStringLiteral("desk"))))
                 onDataFile(runner, {rows, args.value(QStringLiteral("rooms")).toInt(), rows},

@@ -599,7 +599,13 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
     a.Define(QStringLiteral("BitBtn20Click"), [j](QObject*) { j->BitBtn20Click(); },
              {QStringLiteral("EmitCobr"), QStringLiteral("EmitPag"), QStringLiteral("MsgTBRecep"),
               QStringLiteral("Hospedes")});
-    // The multi-room window is not built yet: its three names stay unbound.
+    // The multi-room window in its three modes.
+    a.Define(QStringLiteral("CheckinMultiploClick"),
+             [](QObject*) { Componentes().MultApart(QStringLiteral("Checkin")); });
+    a.Define(QStringLiteral("ReservaMultiplaClick"),
+             [](QObject*) { Componentes().MultApart(QStringLiteral("Reserva")); });
+    a.Define(QStringLiteral("CheckoutMultiploClick"),
+             [](QObject*) { Componentes().MultApart(QStringLiteral("Checkout")); });
 }
 
 }  // namespace qv::shell

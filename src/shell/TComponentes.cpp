@@ -44,6 +44,7 @@ TComponentes::~TComponentes() {
     qv::Part<CompUtilities>::retire();
     qv::Part<CompFinance>::retire();
     qv::Part<CompFrontDesk>::retire();
+    qv::Part<CompMultiRoom>::retire();
     qv::Part<CompReports>::retire();
     qv::Part<qv::data::DatabaseBackup>::retire();
     if (g_comp == this) g_comp = nullptr;

@@ -7,6 +7,7 @@
 #include "data/network/CompNetwork.h"
 #include "finance/CompFinance.h"
 #include "frontdesk/CompFrontDesk.h"
+#include "frontdesk/multiroom/CompMultiRoom.h"
 #include "reports/CompReports.h"
 #include "shell/CompInicialConfig.h"
 #include "shell/CompShell.h"
@@ -42,6 +43,7 @@ class TComponentes : public QObject,
                      public CompSettings,
                      public CompFileStore,
                      public CompFrontDesk,
+                     public CompMultiRoom,
                      public CompFinance,
                      public CompReports,
                      public CompUtilities {

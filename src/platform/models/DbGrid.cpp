@@ -15,9 +15,25 @@ public:
     explicit Delegate(DbGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
-        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        QWidget* w = m_grid->cellEditor ? m_grid->cellEditor(parent, index) : nullptr;
+        if (!w) w = QStyledItemDelegate::createEditor(parent, option, index);
         m_grid->m_cellEditor = w;
         return w;
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        if (m_grid->cellCommit && m_grid->cellCommit(editor, index)) return;
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (m_grid->cellEditorData && m_grid->cellEditorData(editor, index)) return;
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (m_grid->cellLook) m_grid->cellLook(*option, index);
     }
 
 private:

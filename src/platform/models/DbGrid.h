@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QPointer>
+#include <QStyleOptionViewItem>
 #include <QTableView>
+#include <functional>
 
 #include "platform/models/DatasetModel.h"
 
@@ -31,6 +33,13 @@ public:
     void fitColumns(int maxWidth = 360);
     // The leftmost column shown (logical index); -1 when none.
     int firstShownColumn() const;
+
+    // A window's own cells: their look (colours, font), their editors (null: the usual one), and
+    // the editor's value read and written (true: done; false: the usual way).
+    std::function<void(QStyleOptionViewItem&, const QModelIndex&)> cellLook;
+    std::function<QWidget*(QWidget* parent, const QModelIndex&)> cellEditor;
+    std::function<bool(QWidget* editor, const QModelIndex&)> cellEditorData;
+    std::function<bool(QWidget* editor, const QModelIndex&)> cellCommit;
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -1,59 +1,11 @@
 #include "shell/main_window/FormShells.h"
 
-#include <QResizeEvent>
-#include <QShowEvent>
-
-#include "shell/Principal.h"
-
 namespace qv::shell {
-
-TFormShell::TFormShell(const QString& nome, QSize cliente, bool maximizavel, QWidget* parent)
-    : QDialog(parent ? parent : MenuPrincipal()), m_projeto(cliente) {
-    setObjectName(nome);
-    Qt::WindowFlags janela =
-        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (maximizavel) janela |= Qt::WindowMaximizeButtonHint;
-    setWindowFlags(janela);
-    if (maximizavel) {
-        resize(cliente);
-        setMinimumSize(cliente);
-    } else {
-        setFixedSize(cliente);  // a single border: the size does not change
-    }
-}
-
-void TFormShell::ResizeKitExitResize(double, double) {}
-
-void TFormShell::ajusta() {
-    if (!m_mostrada) return;
-    ResizeKitExitResize(double(height()) / m_projeto.height(), double(width()) / m_projeto.width());
-}
-
-void TFormShell::showEvent(QShowEvent* event) {
-    if (!m_mostrada) {
-        // Centred on the main window.
-        if (QWidget* principal = MenuPrincipal()) {
-            const QRect area = principal->frameGeometry();
-            move(area.center() - rect().center());
-        }
-        m_mostrada = true;
-        ajusta();
-    }
-    QDialog::showEvent(event);
-}
-
-void TFormShell::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    ajusta();
-}
 
 TWinPagtos::TWinPagtos(QWidget* parent)
     : TFormShell(QStringLiteral("TWinPagtos"), QSize(782, 545), true, parent) {}
 
 TWinReCobr::TWinReCobr(QWidget* parent)
     : TFormShell(QStringLiteral("TWinReCobr"), QSize(270, 123), false, parent) {}
-
-TWinMultApart::TWinMultApart(QWidget* parent)
-    : TFormShell(QStringLiteral("TWinMultApart"), QSize(782, 545), true, parent) {}
 
 }  // namespace qv::shell

@@ -3,35 +3,12 @@
 #include <QDialog>
 #include <QSize>
 
-// The shells of the windows other subsystems build in code on an empty form: a window of a
-// designed client size, centred on the main window, whose screen fitting ends in
-// ResizeKitExitResize. The subsystem builds the controls on it and overrides the handler.
+#include "windows/forms/FormShell.h"
+
+// The shells of the windows the shell keeps (the frame itself is windows/forms/FormShell.h).
 namespace qv::shell {
 
-class TFormShell : public QDialog {
-    Q_OBJECT
-public:
-    // nome: the class name of the form (also its object name); cliente: the designed client
-    // area; maximizavel: a maximise button (the window can then grow; otherwise its size is fixed).
-    TFormShell(const QString& nome, QSize cliente, bool maximizavel, QWidget* parent = nullptr);
-
-    QSize TamanhoProjeto() const { return m_projeto; }
-
-    // After every fitting (the first show and each resize): the vertical and horizontal factors
-    // of the window against its designed size. The run-time windows rescale their grids here
-    // with THOTELJanelaMenuPrincipal::AjustaGridScala and the main window's AppYScale and
-    // AppXScale.
-    virtual void ResizeKitExitResize(double Y, double X);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void ajusta();
-    QSize m_projeto;
-    bool m_mostrada = false;
-};
+using qv::windows::TFormShell;
 
 // The payment control window (782 by 545, system menu and maximise button).
 class TWinPagtos : public TFormShell {
@@ -45,13 +22,6 @@ class TWinReCobr : public TFormShell {
     Q_OBJECT
 public:
     explicit TWinReCobr(QWidget* parent = nullptr);
-};
-
-// The multi-room window (the same frame as the payment control window).
-class TWinMultApart : public TFormShell {
-    Q_OBJECT
-public:
-    explicit TWinMultApart(QWidget* parent = nullptr);
 };
 
 }  // namespace qv::shell

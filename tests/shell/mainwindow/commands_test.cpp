@@ -247,11 +247,12 @@ TEST_F(Commands, CommandsWhoseActionsDoNotExistYetAreDisabledAndTheOthersRun) {
                              "MovimentaodeProdutos",
                              "ControleDiriodoHotel1",
                              "DisponibilidadeHospedagem",
-                             "BackUp"})
+                             "BackUp",
+                             "CheckinMultiplo",
+                             "ReservaMultipla",
+                             "CheckoutMultiplo"})
         EXPECT_TRUE(item(nome)->isEnabled()) << nome;
-    for (const char* nome :
-         {"EmissaoDeCobrancas", "EmissaoCobrancas", "MapaHosp", "SGOcupacao",
-          "CheckinMultiplo", "ReservaMultipla", "CheckoutMultiplo"})
+    for (const char* nome : {"EmissaoDeCobrancas", "EmissaoCobrancas", "MapaHosp", "SGOcupacao"})
         EXPECT_FALSE(item(nome)->isEnabled()) << nome;
     for (const char* nome : {"BitBtn4", "BitBtn20", "BitBtn26"})
         EXPECT_FALSE(controle(nome)->isEnabled()) << nome;

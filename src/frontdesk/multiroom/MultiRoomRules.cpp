@@ -1,0 +1,547 @@
+#include "frontdesk/multiroom/MultiRoomRules.h"
+
+#include <QStringList>
+#include <algorithm>
+
+#include "data/DMData.h"
+#include "frontdesk/DMFrontDesk.h"
+#include "frontdesk/stays/Clash.h"
+#include "frontdesk/stays/RoomState.h"
+#include "frontdesk/stays/StayLedger.h"
+#include "frontdesk/stays/StayTotals.h"
+#include "platform/db/Connection.h"
+#include "ui/Translate.h"
+
+using qv::ui::lang;
+
+namespace qv::frontdesk::multiroom {
+namespace {
+
+const char* const kSituationTexts[kSituations] = {
+    "Ocupado",  "Reservado",          "Disponível",        "Disponível em Manutenção",
+    "Validado", "Checkout Concluído", "Reserva Cancelada",
+};
+
+const char* const kCalcTypes[] = {"Diária Comum", "Dias Exatos (24 Hs)", "Por Horas",
+                                  "Por Minutos"};
+
+QVariant dateOf(const Instant& at) {
+    return isoDate(at.day);
+}
+QVariant timeOf(const Instant& at) {
+    return QTime::fromMSecsSinceStartOfDay(int(at.ms)).toString(QStringLiteral("HH:mm:ss"));
+}
+
+// The record the engine prices for a new check-in or reservation: one paying adult at the
+// package's first daily rate, no extras or charges.
+StayRecord newRecord(const Row& row) {
+    using enum StayField;
+    StayRecord r;
+    r.set(CodPacote,
+          row.package.isNull() ? std::nullopt : std::optional<double>(row.package.toDouble()));
+    r.set(TipoCalculo, row.type);
+    r.set(DataEntrada, double(row.entry.day));
+    r.set(HoraEntrada, double(row.entry.ms));
+    r.set(DataFim, double(row.exit.day));
+    r.set(HoraFim, double(row.exit.ms));
+    r.set(QtdAdultos, 1);
+    r.set(QtdCriancas, 0);
+    r.set(QtdPagantes, 1);
+    r.set(FormaPagamento, 3);
+    for (StayField f :
+         {TotalLigacao, TotalBar, DescAcrescGeral, DescAcresc, PagPend, PagAdiant, VlrExtra})
+        r.set(f, 0);
+    r.set(TotalPago, row.advance);
+    return r;
+}
+
+// The record's columns of the twin with their values, for an INSERT or an UPDATE.
+void columnsOf(StayTwin twin, const StayRecord& r, QStringList& cols, QVariantList& values) {
+    for (int i = 0; i < kStayFieldCount; ++i) {
+        const auto f = StayField(i);
+        const QString col = stayColumn(twin, f);
+        if (col.isEmpty()) continue;
+        QVariant v = r.variant(f);
+        // Dates and times as the files keep them: ISO text.
+        if (v.typeId() == QMetaType::QDate)
+            v = v.toDate().toString(Qt::ISODate);
+        else if (v.typeId() == QMetaType::QTime)
+            v = v.toTime().toString(QStringLiteral("HH:mm:ss"));
+        else if (v.isNull() && f != StayField::CodPacote)
+            v = 0;  // every figure filled: the NOT NULL columns among them
+        cols << col;
+        values << v;
+    }
+}
+
+void insertRow(db::Connection& c, const QString& table, const QStringList& cols,
+               const QVariantList& values) {
+    QStringList marks;
+    for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
+    c.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+               .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+           values);
+}
+
+void updateRow(db::Connection& c, const QString& table, const QString& key, const QString& code,
+               const QStringList& cols, QVariantList values) {
+    QStringList sets;
+    for (const QString& col : cols) sets << col + QStringLiteral(" = ?");
+    values << code;
+    c.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+               .arg(table, sets.join(QStringLiteral(", ")), key),
+           values);
+}
+
+QString situationMessage(Situation s) {
+    return lang(QStringLiteral("Este registro não pode ser gravado, pois a situação do quarto no "
+                               "período selecionado é: ")) +
+           QLatin1Char('\'') + lang(situationText(s)) + QLatin1Char('\'');
+}
+
+QString noPackage() {
+    return lang(
+        QStringLiteral("O registro não tem um pacote de preços da categoria do apartamento."));
+}
+
+bool isFree(Situation s) {
+    return s == Situation::Disponivel || s == Situation::DisponivelManutencao;
+}
+
+std::optional<StayPackage> packageFor(db::Connection& c, const Row& row) {
+    return ledger::packageOf(c, row.room, row.package).second;
+}
+
+// The reservation's guest while it is active and not used; empty otherwise.
+QString usableReservationGuest(db::Connection& c, const QString& reservation) {
+    return c
+        .scalar(QStringLiteral("SELECT RES_CODHOSPEDE FROM RESERVAS WHERE RES_CODRESERVA = ?"
+                               " AND COALESCE(Ativa, 1) = 1 AND COALESCE(Usada, 0) = 0"),
+                {reservation})
+        .toString()
+        .trimmed();
+}
+
+// ---- check-in
+
+Outcome checkInFromReservation(db::Connection& c, Row& row, Instant now) {
+    const QString res = row.reservation;
+    const QString code =
+        DMData::takeCode(c, QStringLiteral("ENT_CODENTRADA"), QStringLiteral("ENTRAHOSPEDE"));
+    if (!rooms::occupy(c, row.room, code))
+        return Outcome::refused(situationMessage(Situation::Ocupado));
+    if (!rooms::useReservation(c, res, code))
+        return Outcome::refused(situationMessage(Situation::Reservado));
+    // The reservation's own figures, as the single check-in takes them over.
+    c.exec(QStringLiteral(
+               "INSERT INTO ENTRAHOSPEDE (ENT_CODENTRADA, ENT_CODRESERVA, ENT_DATAENTRADA,"
+               " ENT_HORAENTRADA, ENT_PREVISAO, ENT_HORAPREVISAO, ENT_TOTALPAGO, ENT_TIPOCALCULO,"
+               " ENT_CODFPAGTO, ENT_CODAPARTAMENTO, ENT_CODHOSPEDE, ENT_CODPACOTE, ENT_QTDADULTOS,"
+               " ENT_QTDCRIANCAS, ENT_QTDPAGANTES, ENT_QTDEXTRA, ENT_VLREXTRA, ENT_DESCACRESC,"
+               " ENT_FORMAPAGAMENTO, ENT_QTDNORMAL, ENT_VLRNORMAL, ENT_VALORDIARIA, ENT_QTDDIARIA,"
+               " ENT_TOTALDIARIA, ENT_SUBTOTAL, ENT_PORHORA, ENT_QTDHORAS, ENT_TOTALHORAS,"
+               " ENT_PORMINUTO, ENT_QTDMINUTOS, ENT_TOTALMINUTOS, ENT_TOTALGERAL, ENT_PENDENCIAS,"
+               " ENT_TOTALEXTRAS, ENT_TOTALBAR, ENT_TOTALLIGACAO, ENT_DESCACRESCGERAL,"
+               " ENT_PAGPEND, ENT_PAGADIANT)"
+               " SELECT ?, RES_CODRESERVA, RES_DATAENTRADA, RES_HORAENTRADA, RES_DATASAIDA,"
+               " RES_HORAPREVISAO, COALESCE(RES_ADIANTAMENTO, 0), RES_TIPOCALCULO,"
+               " RES_CODFPAGTO, RES_CODAPARTAMENTO, RES_CODHOSPEDE, RES_CODPACOTE,"
+               " RES_QTDADULTOS, RES_QTDCRIANCAS, COALESCE(RES_QTDPAGANTES, 1),"
+               " COALESCE(RES_QTDEXTRA, 0), COALESCE(RES_VLREXTRA, 0), 0,"
+               " COALESCE(RES_FORMAPAGAMENTO, 3), RES_QTDNORMAL, COALESCE(RES_VLRNORMAL, 0),"
+               " COALESCE(RES_VALORDIARIA, 0), RES_QTDDIARIA, COALESCE(RES_TOTALDIARIA, 0),"
+               " COALESCE(RES_SUBTOTAL, 0), RES_PORHORA, RES_QTDHORAS, RES_TOTALHORAS,"
+               " RES_PORMINUTO, RES_QTDMINUTOS, RES_TOTALMINUTOS, COALESCE(RES_TOTALGERAL, 0),"
+               " COALESCE(RES_PENDENCIAS, 0), RES_TOTALEXTRAS, 0, 0,"
+               " COALESCE(RES_DESCACRESC, 0), RES_PAGPEND, RES_PAGADIANT"
+               " FROM RESERVAS WHERE RES_CODRESERVA = ?"),
+           {code, res});
+    // Companions and the reservation's own lines, once: the single check-in's copy rule.
+    const QVariantList p{code, res};
+    c.exec(QStringLiteral("UPDATE ACOMPANHANTES SET ACO_CODENTRADA = ? WHERE ACO_CODRESERVA = ?"
+                          " AND COALESCE(ACO_CODENTRADA, '') = ''"),
+           p);
+    c.exec(QStringLiteral("INSERT INTO ACREDESC (CODENTRADA, CODRESERVA, DESCRICAO, DATAHORA,"
+                          " VALOR, TIPO) SELECT ?, CODRESERVA, DESCRICAO, DATAHORA, VALOR, TIPO"
+                          " FROM ACREDESC WHERE CODRESERVA = ? AND COALESCE(CODENTRADA, '') = ''"),
+           p);
+    c.exec(QStringLiteral("INSERT INTO PAGPEND (CODENTRADA, CODRESERVA, CODCOBR, DESCRICAO, PAGO,"
+                          " CODFPAGTO, DATAHORA, VALOR) SELECT ?, CODRESERVA, CODCOBR, DESCRICAO,"
+                          " PAGO, CODFPAGTO, DATAHORA, VALOR FROM PAGPEND"
+                          " WHERE CODRESERVA = ? AND COALESCE(CODENTRADA, '') = ''"),
+           p);
+    // The stay's totals follow its lines.
+    ledger::storeStayTotals(c, code, now);
+    row.stay = code;
+    row.total = 0;
+    row.situation = Situation::Validado;
+    return Outcome::done();
+}
+
+Outcome checkIn(db::Connection& c, Row& row, Instant now) {
+    const bool update = !row.stay.isEmpty();
+    QString found;
+    const Situation s = checkSituation(c, Mode::CheckIn, row, &found);
+    if (!update && s == Situation::Reservado && !row.reservation.isEmpty() &&
+        usableReservationGuest(c, row.reservation) == row.guest)
+        return checkInFromReservation(c, row, now);
+    if (!isFree(s)) return Outcome::refused(situationMessage(s));
+    const auto pkg = packageFor(c, row);
+    if (!pkg) return Outcome::refused(noPackage());
+    if (!update) {
+        // A reservation the row once found and no longer stands in the way is not the row's.
+        row.reservation.clear();
+        const QString code =
+            DMData::takeCode(c, QStringLiteral("ENT_CODENTRADA"), QStringLiteral("ENTRAHOSPEDE"));
+        if (!rooms::occupy(c, row.room, code))
+            return Outcome::refused(situationMessage(Situation::Ocupado));
+        StayTotalsInput in;
+        in.twin = StayTwin::Entrada;
+        in.record = newRecord(row);
+        in.package = pkg;
+        in.now = now;
+        in.changed = StayField::CodPacote;
+        const StayTotals t = computeStayTotals(in);
+        QStringList cols{QStringLiteral("ENT_CODENTRADA"), QStringLiteral("ENT_CODAPARTAMENTO"),
+                         QStringLiteral("ENT_CODHOSPEDE"), QStringLiteral("ENT_CODFPAGTO")};
+        QVariantList values{code, row.room, row.guest, row.payMethod};
+        columnsOf(StayTwin::Entrada, t.record, cols, values);
+        insertRow(c, QStringLiteral("ENTRAHOSPEDE"), cols, values);
+        row.stay = code;
+        row.total = t.record.num(StayField::TotalGeral);
+        row.situation = Situation::Validado;
+        return Outcome::done();
+    }
+    // Saved again: only what the row holds, priced with the stay's own persons and charges.
+    const ledger::StayState state = ledger::stayState(c, row.stay);
+    if (state != ledger::StayState::Open)
+        return Outcome::refused(DMFrontDesk::stayChangedMessage(state));
+    auto in = ledger::readStay(c, row.stay, now);
+    if (!in) return Outcome::refused(DMFrontDesk::stayChangedMessage(ledger::StayState::Gone));
+    const QString oldRoom = c.scalar(QStringLiteral("SELECT ENT_CODAPARTAMENTO FROM ENTRAHOSPEDE"
+                                                    " WHERE ENT_CODENTRADA = ?"),
+                                     {row.stay})
+                                .toString()
+                                .trimmed();
+    if (oldRoom != row.room) {
+        if (!rooms::occupy(c, row.room, row.stay))
+            return Outcome::refused(situationMessage(Situation::Ocupado));
+        rooms::freeRoom(c, oldRoom, row.stay);
+    }
+    using enum StayField;
+    StayRecord& r = in->record;
+    r.set(CodPacote,
+          row.package.isNull() ? std::nullopt : std::optional<double>(row.package.toDouble()));
+    r.set(TipoCalculo, row.type);
+    r.set(DataEntrada, double(row.entry.day));
+    r.set(HoraEntrada, double(row.entry.ms));
+    r.set(DataFim, double(row.exit.day));
+    r.set(HoraFim, double(row.exit.ms));
+    r.set(TotalPago, row.advance);
+    ledger::setLineTotals(r, ledger::lineTotals(c, row.stay));
+    in->package = pkg;
+    in->changed = CodPacote;
+    const StayTotals t = computeStayTotals(*in);
+    QStringList cols{QStringLiteral("ENT_CODAPARTAMENTO"), QStringLiteral("ENT_CODHOSPEDE"),
+                     QStringLiteral("ENT_CODFPAGTO")};
+    QVariantList values{row.room, row.guest, row.payMethod};
+    columnsOf(StayTwin::Entrada, t.record, cols, values);
+    updateRow(c, QStringLiteral("ENTRAHOSPEDE"), QStringLiteral("ENT_CODENTRADA"), row.stay, cols,
+              values);
+    row.total = t.record.num(TotalGeral);
+    return Outcome::done();
+}
+
+// ---- reservation
+
+Outcome reserve(db::Connection& c, Row& row, Instant now) {
+    const bool update = !row.reservation.isEmpty();
+    const Situation s = checkSituation(c, Mode::Reservation, row);
+    if (!isFree(s)) return Outcome::refused(situationMessage(s));
+    const auto pkg = packageFor(c, row);
+    if (!pkg) return Outcome::refused(noPackage());
+    if (update && c.scalar(QStringLiteral("SELECT COUNT(*) FROM RESERVAS WHERE RES_CODRESERVA = ?"),
+                           {row.reservation})
+                          .toInt() == 0)
+        return Outcome::refused(lang(QStringLiteral(
+            "Esta reserva foi utilizada ou cancelada em outra estação de trabalho.")));
+    StayTotalsInput in;
+    in.twin = StayTwin::Reserva;
+    in.record = newRecord(row);
+    in.package = pkg;
+    in.now = now;
+    in.changed = StayField::CodPacote;
+    const StayTotals t = computeStayTotals(in);
+    QStringList cols{QStringLiteral("RES_CODAPARTAMENTO"), QStringLiteral("RES_CODHOSPEDE"),
+                     QStringLiteral("RES_CODFPAGTO")};
+    QVariantList values{row.room, row.guest, row.payMethod};
+    columnsOf(StayTwin::Reserva, t.record, cols, values);
+    if (update) {
+        updateRow(c, QStringLiteral("RESERVAS"), QStringLiteral("RES_CODRESERVA"), row.reservation,
+                  cols, values);
+    } else {
+        const QString code =
+            DMData::takeCode(c, QStringLiteral("RES_CODRESERVA"), QStringLiteral("RESERVAS"));
+        cols.prepend(QStringLiteral("RES_CODRESERVA"));
+        values.prepend(code);
+        insertRow(c, QStringLiteral("RESERVAS"), cols, values);
+        row.reservation = code;
+    }
+    row.total = t.record.num(StayField::TotalGeral);
+    if (row.situation != Situation::ReservaCancelada) row.situation = Situation::Validado;
+    return Outcome::done();
+}
+
+// ---- check-out
+
+// The stay priced with the row's period, package and type: a closing or, for a stay left open,
+// its expected exit.
+std::optional<StayTotals> priced(db::Connection& c, const Row& row, bool closing, Instant now) {
+    auto in = ledger::readStay(c, row.stay, now);
+    if (!in) return std::nullopt;
+    using enum StayField;
+    StayRecord& r = in->record;
+    if (closing && in->twin == StayTwin::Entrada) {
+        // The open stay read as its closing: the end is the exit being recorded.
+        in->twin = StayTwin::Fechamento;
+    }
+    if (!closing) in->twin = StayTwin::Entrada;
+    r.set(CodPacote, row.package.isNull() ? r.value(CodPacote)
+                                          : std::optional<double>(row.package.toDouble()));
+    r.set(TipoCalculo, row.type);
+    r.set(DataEntrada, double(row.entry.day));
+    r.set(HoraEntrada, double(row.entry.ms));
+    r.set(DataFim, double(row.exit.day));
+    r.set(HoraFim, double(row.exit.ms));
+    if (!closing) r.set(TotalPago, row.advance);
+    ledger::setLineTotals(r, ledger::lineTotals(c, row.stay));
+    in->package = ledger::packageOf(c, row.room, r.variant(CodPacote)).second;
+    in->dailyRateTyped = false;
+    in->changed = CodPacote;
+    StayTotals t = computeStayTotals(*in);
+    if (closing) {
+        t.record.set(TotalPago, std::max(0.0, t.record.num(TotalGeral)));
+        t.record.set(Pendencias, 0);
+    }
+    return t;
+}
+
+Outcome checkOut(db::Connection& c, Row& row, Instant now) {
+    const ledger::StayState state = ledger::stayState(c, row.stay);
+    const bool wasClosed = row.situation == Situation::CheckoutConcluido;
+    // A closing closes a stay still open in its room; a closed row is closed again only while
+    // its stay stays closed.
+    if (wasClosed ? state != ledger::StayState::Closed
+                  : state != ledger::StayState::Open ||
+                        ledger::stayState(c, row.stay, row.room) != ledger::StayState::Open)
+        return Outcome::refused(DMFrontDesk::stayChangedMessage(
+            state == ledger::StayState::Open ? ledger::StayState::Elsewhere : state));
+    auto t = priced(c, row, true, now);
+    if (!t) return Outcome::refused(DMFrontDesk::stayChangedMessage(ledger::StayState::Gone));
+    QStringList cols;
+    QVariantList values;
+    columnsOf(StayTwin::Fechamento, t->record, cols, values);
+    updateRow(c, QStringLiteral("ENTRAHOSPEDE"), QStringLiteral("ENT_CODENTRADA"), row.stay, cols,
+              values);
+    if (!wasClosed && !rooms::freeRoom(c, row.room, row.stay))
+        return Outcome::refused(DMFrontDesk::stayChangedMessage(ledger::StayState::Elsewhere));
+    row.total = t->record.num(StayField::SubTotal);
+    row.situation = Situation::CheckoutConcluido;
+    return Outcome::done();
+}
+
+// "&Gravar" on a check-out row whose stay is still open: its expected exit and figures.
+Outcome editOpenStay(db::Connection& c, Row& row, Instant now) {
+    const ledger::StayState state = ledger::stayState(c, row.stay);
+    if (state != ledger::StayState::Open)
+        return Outcome::refused(DMFrontDesk::stayChangedMessage(state));
+    auto t = priced(c, row, false, now);
+    if (!t) return Outcome::refused(DMFrontDesk::stayChangedMessage(ledger::StayState::Gone));
+    QStringList cols{QStringLiteral("ENT_CODHOSPEDE"), QStringLiteral("ENT_CODFPAGTO")};
+    QVariantList values{row.guest, row.payMethod};
+    columnsOf(StayTwin::Entrada, t->record, cols, values);
+    updateRow(c, QStringLiteral("ENTRAHOSPEDE"), QStringLiteral("ENT_CODENTRADA"), row.stay, cols,
+              values);
+    row.total = t->record.num(StayField::SubTotal);
+    return Outcome::done();
+}
+
+}  // namespace
+
+QString situationText(Situation s) {
+    const int i = int(s);
+    return i >= 0 && i < kSituations ? QString::fromUtf8(kSituationTexts[i]) : QString();
+}
+
+Situation situationOf(const QString& untranslated) {
+    for (int i = 0; i < kSituations; ++i)
+        if (untranslated == QString::fromUtf8(kSituationTexts[i])) return Situation(i);
+    return Situation::None;
+}
+
+QString calcTypeName(int type) {
+    return type >= 0 && type < 4 ? QString::fromUtf8(kCalcTypes[type]) : QString();
+}
+
+bool isSaved(Mode mode, const Row& row) {
+    return mode == Mode::Reservation ? !row.reservation.isEmpty() : !row.stay.isEmpty();
+}
+
+Situation checkSituation(db::Connection& c, Mode mode, const Row& row, QString* reservationFound) {
+    switch (mode) {
+        case Mode::CheckIn: {
+            // A saved row's own stay and reservation never count against it.
+            const QString ownStay = row.stay;
+            const QString ownRes = row.stay.isEmpty() ? QString() : row.reservation;
+            const auto res =
+                clash::overlappingReservations(c, row.room, row.entry, row.exit, ownRes);
+            const auto stays = clash::overlappingStays(c, row.room, row.entry, row.exit,
+                                                       clash::StayScope::Open, ownStay);
+            if (!res.isEmpty() && stays.isEmpty()) {
+                if (reservationFound) *reservationFound = res.first().code;
+                return Situation::Reservado;
+            }
+            if (!stays.isEmpty()) return Situation::Ocupado;
+            db::Statement st(c, QStringLiteral("SELECT APA_MANUTENCAO, APA_SITUACAO,"
+                                               " APA_CODENTRADA FROM APARTAMENTO"
+                                               " WHERE APA_CODAPARTAMENTO = ?"));
+            st.bind(1, row.room);
+            if (!st.step()) return Situation::Ocupado;  // no such room
+            const QString holder = st.value(2).toString().trimmed();
+            const bool occupied = st.value(1).toString().trimmed() == rooms::kOcupado;
+            if ((occupied || !holder.isEmpty()) && holder != ownStay) return Situation::Ocupado;
+            return st.value(0).toInt() == 1 ? Situation::DisponivelManutencao
+                                            : Situation::Disponivel;
+        }
+        case Mode::Reservation: {
+            const QString ownRes = row.reservation;
+            const auto stays = clash::clashingOpenStays(
+                clash::openStaysForReservation(c, row.room, row.exit.day, row.stay), row.entry);
+            if (!stays.isEmpty()) return Situation::Ocupado;
+            const auto res = clash::clashingExact(
+                clash::reservationsForReservation(c, row.room, ownRes, row.entry.day, row.exit.day),
+                row.entry, row.exit);
+            return res.isEmpty() ? Situation::Disponivel : Situation::Reservado;
+        }
+        case Mode::CheckOut: {
+            const ledger::StayState s = ledger::stayState(c, row.stay);
+            return s == ledger::StayState::Closed ? Situation::CheckoutConcluido
+                                                  : Situation::Ocupado;
+        }
+    }
+    return Situation::None;
+}
+
+Outcome saveRow(db::Connection& c, Mode mode, Row& row, Instant now, bool update) {
+    switch (mode) {
+        case Mode::CheckIn:
+            return checkIn(c, row, now);
+        case Mode::Reservation:
+            return reserve(c, row, now);
+        case Mode::CheckOut:
+            if (update && row.situation != Situation::CheckoutConcluido)
+                return editOpenStay(c, row, now);
+            return checkOut(c, row, now);
+    }
+    return Outcome::refused({});
+}
+
+Outcome validateRow(db::Connection& c, Mode mode, Row& row, Instant now, bool& saved) {
+    saved = false;
+    QString found;
+    const Situation s = checkSituation(c, mode, row, &found);
+    bool save = false;
+    if (mode == Mode::CheckOut) {
+        save = s == Situation::Ocupado;
+    } else if (s == Situation::Reservado && mode == Mode::CheckIn) {
+        if (row.reservation.isEmpty()) row.reservation = found;
+        save = c.scalar(QStringLiteral("SELECT RES_CODHOSPEDE FROM RESERVAS"
+                                       " WHERE RES_CODRESERVA = ?"),
+                        {row.reservation})
+                   .toString()
+                   .trimmed() == row.guest;
+    } else {
+        save = s != Situation::Ocupado && s != Situation::Reservado;
+    }
+    if (!save) {
+        row.situation = s;
+        return Outcome::done();
+    }
+    const Outcome o = saveRow(c, mode, row, now);
+    saved = o.ok;
+    return o;
+}
+
+Outcome undoRow(db::Connection& c, Mode mode, Row& row, const QString& guestName,
+                const QString& roomName) {
+    switch (mode) {
+        case Mode::CheckIn: {
+            const ledger::StayState state = ledger::stayState(c, row.stay);
+            if (state == ledger::StayState::Gone) {
+                row.stay.clear();
+                return Outcome::done();
+            }
+            if (state != ledger::StayState::Open)
+                return Outcome::refused(DMFrontDesk::stayChangedMessage(state));
+            qv::part<DMFrontDesk>().cancelStay(row.stay);
+            if (!row.reservation.isEmpty()) rooms::releaseReservation(c, row.reservation);
+            row.stay.clear();
+            return Outcome::done();
+        }
+        case Mode::Reservation: {
+            if (row.reservation.isEmpty()) return Outcome::done();
+            qv::part<DMData>().ExcluirFechRelacSQL(QStringLiteral("RESERVAS"),
+                                                   QStringLiteral("RES_CODRESERVA"), false,
+                                                   row.reservation);
+            c.exec(QStringLiteral("DELETE FROM RESERVAS WHERE RES_CODRESERVA = ?"),
+                   {row.reservation});
+            row.reservation.clear();
+            return Outcome::done();
+        }
+        case Mode::CheckOut: {
+            const ledger::StayState state = ledger::stayState(c, row.stay);
+            if (state == ledger::StayState::Gone)
+                return Outcome::refused(DMFrontDesk::stayChangedMessage(state));
+            if (state != ledger::StayState::Closed) return Outcome::done();  // open already
+            const QString holder = rooms::stayIn(c, row.room);
+            if (!holder.isEmpty() && holder != row.stay)
+                return Outcome::refused(
+                    lang(QStringLiteral("Não é possível desfazer o checkout de ")) +
+                    QLatin1Char('\'') + guestName + QLatin1Char('\'') +
+                    lang(QStringLiteral(", pois o apartamento ")) + QLatin1Char('\'') + roomName +
+                    QLatin1Char('\'') +
+                    lang(QStringLiteral(" está ocupado por outra hospedagem!")));
+            c.exec(QStringLiteral("UPDATE ENTRAHOSPEDE SET ENT_PREVISAO = ENT_DATASAIDA,"
+                                  " ENT_HORAPREVISAO = ENT_HORASAIDA, ENT_DATASAIDA = NULL,"
+                                  " ENT_HORASAIDA = NULL WHERE ENT_CODENTRADA = ?"),
+                   {row.stay});
+            if (!rooms::occupy(c, row.room, row.stay))
+                return Outcome::refused(
+                    lang(QStringLiteral("Não é possível desfazer o checkout de ")) +
+                    QLatin1Char('\'') + guestName + QLatin1Char('\'') +
+                    lang(QStringLiteral(", pois o apartamento ")) + QLatin1Char('\'') + roomName +
+                    QLatin1Char('\'') +
+                    lang(QStringLiteral(" está ocupado por outra hospedagem!")));
+            row.situation = Situation::Ocupado;
+            return Outcome::done();
+        }
+    }
+    return Outcome::refused({});
+}
+
+Outcome cancelReservation(db::Connection& c, Row& row) {
+    if (row.reservation.isEmpty()) return Outcome::refused({});
+    c.exec(QStringLiteral("UPDATE RESERVAS SET Ativa = 0 WHERE RES_CODRESERVA = ?"),
+           {row.reservation});
+    row.situation = Situation::ReservaCancelada;
+    return Outcome::done();
+}
+
+std::optional<Closing> closingOf(db::Connection& c, const Row& row, Instant now) {
+    const auto t = priced(c, row, true, now);
+    if (!t) return std::nullopt;
+    return Closing{t->record.num(StayField::SubTotal), t->record.num(StayField::TotalGeral),
+                   t->record.num(StayField::TotalPago), t->record.num(StayField::Pendencias)};
+}
+
+}  // namespace qv::frontdesk::multiroom

@@ -1,0 +1,58 @@
+#include "windows/forms/FormShell.h"
+
+#include <QResizeEvent>
+#include <QShowEvent>
+
+#include "ui/MainWindowLink.h"
+
+namespace qv::windows {
+
+TFormShell::TFormShell(const QString& nome, QSize cliente, bool maximizavel, QWidget* parent)
+    : QDialog(parent ? parent : qv::ui::mainWindow()), m_projeto(cliente) {
+    setObjectName(nome);
+    Qt::WindowFlags janela =
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (maximizavel) janela |= Qt::WindowMaximizeButtonHint;
+    setWindowFlags(janela);
+    if (maximizavel) {
+        resize(cliente);
+        setMinimumSize(cliente);
+    } else {
+        setFixedSize(cliente);  // a single border: the size does not change
+    }
+}
+
+void TFormShell::ResizeKitExitResize(double, double) {}
+
+void TFormShell::ajusta() {
+    if (!m_mostrada) return;
+    ResizeKitExitResize(double(height()) / m_projeto.height(), double(width()) / m_projeto.width());
+}
+
+void TFormShell::showEvent(QShowEvent* event) {
+    if (!m_mostrada) {
+        // Centred on the main window.
+        if (QWidget* principal = qv::ui::mainWindow()) {
+            const QRect area = principal->frameGeometry();
+            move(area.center() - rect().center());
+        }
+        m_mostrada = true;
+        ajusta();
+    }
+    QDialog::showEvent(event);
+}
+
+void TFormShell::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    ajusta();
+}
+
+TWinMultApart::TWinMultApart(QWidget* parent)
+    : TFormShell(QStringLiteral("TWinMultApart"), QSize(782, 545), true, parent) {}
+
+void TWinMultApart::done(int result) {
+    if (CloseQuery && !CloseQuery()) return;
+    QDialog::done(result);
+}
+
+}  // namespace qv::windows

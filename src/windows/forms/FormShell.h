@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDialog>
+#include <QSize>
+#include <functional>
+
+// The shells of the windows the subsystems build in code on an empty form: a window of a
+// designed client size, centred on the main window, whose screen fitting ends in
+// ResizeKitExitResize. The subsystem builds the controls on it and overrides the handler.
+namespace qv::windows {
+
+class TFormShell : public QDialog {
+    Q_OBJECT
+public:
+    // nome: the class name of the form (also its object name); cliente: the designed client
+    // area; maximizavel: a maximise button (the window can then grow; otherwise its size is fixed).
+    TFormShell(const QString& nome, QSize cliente, bool maximizavel, QWidget* parent = nullptr);
+
+    QSize TamanhoProjeto() const { return m_projeto; }
+
+    // After every fitting (the first show and each resize): the vertical and horizontal factors
+    // of the window against its designed size. The run-time windows rescale their grids here
+    // with THOTELJanelaMenuPrincipal::AjustaGridScala and the main window's AppYScale and
+    // AppXScale.
+    virtual void ResizeKitExitResize(double Y, double X);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ajusta();
+    QSize m_projeto;
+    bool m_mostrada = false;
+};
+
+// The multi-room window (782 by 545, system menu and maximise button).
+class TWinMultApart : public TFormShell {
+    Q_OBJECT
+public:
+    explicit TWinMultApart(QWidget* parent = nullptr);
+    // Asked before the window closes, however it closes; false keeps it open.
+    std::function<bool()> CloseQuery;
+    void done(int result) override;
+};
+
+}  // namespace qv::windows

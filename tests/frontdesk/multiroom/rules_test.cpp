@@ -1,0 +1,298 @@
+// The multi-room rules on a file: the situation of a row's room, and each save and undo.
+#include <gtest/gtest.h>
+
+#include "frontdesk/multiroom/MultiFixture.h"
+#include "platform/db/Connection.h"
+
+using namespace multitest;
+namespace mr = qv::frontdesk::multiroom;
+
+namespace {
+
+class Rules : public Multi {
+protected:
+    Instant now() const { return at(5, 4, 9, 0); }
+    mr::Outcome save(Mode mode, Row& r, bool update = false) {
+        qv::db::Transaction t(conn());
+        const mr::Outcome o = mr::saveRow(conn(), mode, r, now(), update);
+        if (o.ok) t.commit();
+        return o;
+    }
+    mr::Outcome undo(Mode mode, Row& r) {
+        qv::db::Transaction t(conn());
+        const mr::Outcome o = mr::undoRow(conn(), mode, r, u8("Ana"), u8("101"));
+        if (o.ok) t.commit();
+        return o;
+    }
+};
+
+TEST_F(Rules, ACheckInIsPricedByTheEngineForOnePayerAndOccupiesItsRoom) {
+    struct Case {
+        int type;
+        double total;
+        qint64 dailies, hours;
+    };
+    for (const Case c : {Case{0, 200, 2, 45}, Case{2, 187.65, 0, 45}}) {
+        SCOPED_TRACE(c.type);
+        Row r = row("000001", "000001", at(10, 3, 14, 0), at(12, 3, 11, 0), c.type, 50);
+        ASSERT_TRUE(save(Mode::CheckIn, r).ok);
+        EXPECT_EQ(r.situation, Situation::Validado);
+        EXPECT_NEAR(r.total, c.total, 0.005);
+        EXPECT_EQ(roomHolds("000001"), r.stay);
+        EXPECT_EQ(roomSituation("000001"), u8("OCUPADO"));
+        EXPECT_NEAR(stayValue(r.stay, "ENT_TOTALGERAL"), c.total, 0.005);
+        EXPECT_NEAR(stayValue(r.stay, "ENT_PENDENCIAS"), c.total - 50, 0.005);
+        EXPECT_NEAR(stayValue(r.stay, "ENT_TOTALPAGO"), 50, 0.005);
+        EXPECT_EQ(stayValue(r.stay, "ENT_QTDDIARIA"), c.dailies);
+        EXPECT_EQ(stayValue(r.stay, "ENT_QTDHORAS"), c.hours);
+        EXPECT_EQ(stayValue(r.stay, "ENT_QTDADULTOS"), 1);
+        EXPECT_EQ(stayValue(r.stay, "ENT_QTDCRIANCAS"), 0);
+        EXPECT_EQ(stayValue(r.stay, "ENT_QTDPAGANTES"), 1);
+        ASSERT_TRUE(undo(Mode::CheckIn, r).ok);
+        EXPECT_TRUE(roomHolds("000001").isEmpty());
+    }
+    // Codes are never given twice: the two stays had two codes.
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")), 0);
+}
+
+// A stay of 101 from 10/03 14:00 to 13/03 11:00 (3 dailies of 100) with its lines.
+class CheckOut : public Rules {
+protected:
+    void SetUp() override {
+        Rules::SetUp();
+        openStay("000001", "000001", "000001", at(10, 3, 14, 0), at(13, 3, 11, 0));
+    }
+    void lines(double advances) {
+        insert("LIGACAO", {{u8("LIG_CONTROLE"), 1},
+                           {u8("LIG_CODENTRADA"), u8("000001")},
+                           {u8("LIG_MINFALADO"), 10},
+                           {u8("LIG_MINVALOR"), 3},
+                           {u8("LIG_TOTAL"), 30}});
+        insert("ACREDESC", {{u8("CODENTRADA"), u8("000001")},
+                            {u8("DATAHORA"), u8("2026-03-11 10:00:00")},
+                            {u8("VALOR"), 10},
+                            {u8("TIPO"), 0}});
+        insert("PAGPEND", {{u8("CODENTRADA"), u8("000001")},
+                           {u8("DATAHORA"), u8("2026-03-11 10:00:00")},
+                           {u8("VALOR"), 5},
+                           {u8("PAGO"), 0}});
+        insert("PAGPEND", {{u8("CODENTRADA"), u8("000001")},
+                           {u8("DATAHORA"), u8("2026-03-11 10:00:00")},
+                           {u8("VALOR"), advances},
+                           {u8("PAGO"), 1}});
+        barLine(u8("000001"), 1, 20);
+    }
+    Row closing() {
+        Row r = row("000001", "000001", at(10, 3, 14, 0), at(13, 3, 11, 0));
+        r.stay = u8("000001");
+        r.situation = Situation::Ocupado;
+        return r;
+    }
+};
+
+TEST_F(CheckOut, ClosesWithItsLinesPaidInFullAndFreesTheRoom) {
+    struct Case {
+        double advances, grand, paid;
+    };
+    for (const Case c : {Case{40, 305, 305}, Case{365, -20, 0}}) {
+        SCOPED_TRACE(c.advances);
+        for (const char* table : {"LIGACAO", "ACREDESC", "PAGPEND", "BAR", "ESTQPROD"})
+            conn().exec(u8("DELETE FROM ") + u8(table));
+        lines(c.advances);
+        Row r = closing();
+        ASSERT_TRUE(save(Mode::CheckOut, r).ok);
+        EXPECT_EQ(r.situation, Situation::CheckoutConcluido);
+        EXPECT_NEAR(r.total, 350, 0.005);  // the row shows the charges
+        EXPECT_NEAR(stayValue(r.stay, "ENT_SUBTOTAL"), 350, 0.005);
+        EXPECT_NEAR(stayValue(r.stay, "ENT_TOTALGERAL"), c.grand, 0.005);
+        EXPECT_NEAR(stayValue(r.stay, "ENT_TOTALPAGO"), c.paid, 0.005);
+        EXPECT_NEAR(stayValue(r.stay, "ENT_PENDENCIAS"), 0, 0.005);
+        EXPECT_FALSE(column("ENTRAHOSPEDE", "ENT_CODENTRADA", r.stay, "ENT_HORASAIDA").isNull());
+        EXPECT_EQ(roomSituation("000001"), u8("LIVRE"));
+        // Undone: open again with the recorded exit as its expected exit, in its room.
+        ASSERT_TRUE(undo(Mode::CheckOut, r).ok);
+        EXPECT_EQ(r.situation, Situation::Ocupado);
+        EXPECT_TRUE(column("ENTRAHOSPEDE", "ENT_CODENTRADA", r.stay, "ENT_HORASAIDA").isNull());
+        EXPECT_EQ(column("ENTRAHOSPEDE", "ENT_CODENTRADA", r.stay, "ENT_PREVISAO").toString(),
+                  u8("2026-03-13"));
+        EXPECT_EQ(roomHolds("000001"), u8("000001"));
+        qv::frontdesk::ledger::storeStayTotals(conn(), u8("000001"), now());
+    }
+}
+
+TEST_F(CheckOut, AClosedStayIsNotClosedAgainNorReopenedOverAnotherStay) {
+    lines(40);
+    Row r = closing();
+    ASSERT_TRUE(save(Mode::CheckOut, r).ok);
+    EXPECT_EQ(mr::checkSituation(conn(), Mode::CheckOut, r), Situation::CheckoutConcluido);
+    // Another stay takes the room: the check-out cannot be undone over it.
+    openStay("000002", "000001", "000002", at(13, 3, 12, 0), at(14, 3, 12, 0));
+    const mr::Outcome o = undo(Mode::CheckOut, r);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.message, u8("Não é possível desfazer o checkout de 'Ana', pois o apartamento "
+                            "'101' está ocupado por outra hospedagem!"));
+    EXPECT_EQ(roomHolds("000001"), u8("000002"));
+    EXPECT_FALSE(column("ENTRAHOSPEDE", "ENT_CODENTRADA", u8("000001"), "ENT_HORASAIDA").isNull());
+}
+
+TEST_F(Rules, TheSituationOfARowFollowsTheRoomsBookingsInItsMode) {
+    // 101: reserved 10/03 14:00 - 12/03 12:00. 102: an open stay expected to end 12/03 11:00.
+    // 103: an open stay to 12/03 13:00 and a reservation from 14/03 14:00. 201: being cleaned.
+    reserved("000001", "000001", "000002", at(10, 3, 14, 0), at(12, 3, 12, 0));
+    openStay("000001", "000002", "000002", at(9, 3, 12, 0), at(12, 3, 11, 0));
+    openStay("000002", "000003", "000003", at(9, 3, 12, 0), at(12, 3, 13, 0));
+    reserved("000002", "000003", "000002", at(14, 3, 14, 0), at(15, 3, 12, 0));
+    conn().exec(
+        u8("UPDATE APARTAMENTO SET APA_MANUTENCAO = 1 WHERE APA_CODAPARTAMENTO = '000004'"));
+    struct Case {
+        Mode mode;
+        const char* room;
+        Instant from, to;
+        Situation expected;
+    };
+    const Case cases[] = {
+        // check-in: touching counts
+        {Mode::CheckIn, "000001", at(12, 3, 12, 0), at(13, 3, 12, 0), Situation::Reservado},
+        {Mode::CheckIn, "000001", at(12, 3, 12, 1), at(13, 3, 12, 0), Situation::Disponivel},
+        {Mode::CheckIn, "000002", at(12, 3, 11, 0), at(13, 3, 12, 0), Situation::Ocupado},
+        {Mode::CheckIn, "000004", at(12, 3, 11, 0), at(13, 3, 12, 0),
+         Situation::DisponivelManutencao},
+        {Mode::CheckIn, "000005", at(12, 3, 11, 0), at(13, 3, 12, 0), Situation::Disponivel},
+        // reservation: the exact rule and the open stays
+        {Mode::Reservation, "000001", at(12, 3, 12, 0), at(14, 3, 12, 0), Situation::Disponivel},
+        {Mode::Reservation, "000001", at(8, 3, 12, 0), at(10, 3, 14, 0), Situation::Reservado},
+        {Mode::Reservation, "000002", at(12, 3, 11, 0), at(13, 3, 12, 0), Situation::Ocupado},
+        {Mode::Reservation, "000002", at(12, 3, 11, 1), at(13, 3, 12, 0), Situation::Disponivel},
+        {Mode::Reservation, "000003", at(12, 3, 12, 0), at(13, 3, 12, 0), Situation::Ocupado},
+        {Mode::Reservation, "000004", at(12, 3, 11, 0), at(13, 3, 12, 0), Situation::Disponivel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.room) + " mode " + std::to_string(int(c.mode)) + " " +
+                     qv::frontdesk::isoMinute(c.from).toStdString());
+        QString found;
+        EXPECT_EQ(mr::checkSituation(conn(), c.mode, row(c.room, "000001", c.from, c.to), &found),
+                  c.expected);
+        if (c.expected == Situation::Reservado && c.mode == Mode::CheckIn) {
+            EXPECT_EQ(found, u8("000001"));
+        }
+    }
+    // A saved row's own stay never makes it occupied, nor its own reservation reserved.
+    Row own = row("000002", "000002", at(9, 3, 12, 0), at(12, 3, 11, 0));
+    own.stay = u8("000001");
+    EXPECT_EQ(mr::checkSituation(conn(), Mode::CheckIn, own), Situation::Disponivel);
+}
+
+TEST_F(Rules, TheSameGuestsReservationIsTakenOverOnceWithItsCompanionsAndLines) {
+    reserved("000001", "000001", "000001", at(10, 3, 14, 0), at(12, 3, 12, 0));
+    insert("ACOMPANHANTES",
+           {{u8("ACO_CODRESERVA"), u8("000001")}, {u8("ACO_CODHOSPEDE"), u8("000002")}});
+    insert("ACREDESC", {{u8("CODRESERVA"), u8("000001")},
+                        {u8("DATAHORA"), u8("2026-03-01 10:00:00")},
+                        {u8("DESCRICAO"), u8("Cortesia")},
+                        {u8("VALOR"), 15},
+                        {u8("TIPO"), 0}});
+    insert("PAGPEND", {{u8("CODRESERVA"), u8("000001")},
+                       {u8("DATAHORA"), u8("2026-03-01 10:00:00")},
+                       {u8("VALOR"), 60},
+                       {u8("PAGO"), 1}});
+    Row r = row("000001", "000001", at(12, 3, 12, 0), at(13, 3, 12, 0));
+    QString found;
+    ASSERT_EQ(mr::checkSituation(conn(), Mode::CheckIn, r, &found), Situation::Reservado);
+    r.reservation = found;
+    ASSERT_TRUE(save(Mode::CheckIn, r).ok);
+    EXPECT_EQ(r.situation, Situation::Validado);
+    EXPECT_EQ(r.total, 0);
+    EXPECT_EQ(rows(u8("SELECT Usada FROM RESERVAS WHERE RES_CODRESERVA = '000001'")), 1);
+    EXPECT_EQ(column("ACOMPANHANTES", "ACO_CODRESERVA", u8("000001"), "ACO_CODENTRADA").toString(),
+              r.stay);
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ACREDESC WHERE CODENTRADA = ? AND CODRESERVA ="
+                      " '000001' AND DESCRICAO = 'Cortesia'"),
+                   {r.stay}),
+              1);
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM PAGPEND WHERE CODENTRADA = ?"), {r.stay}), 1);
+    // The stay takes the reservation's period and its lines' totals.
+    EXPECT_EQ(column("ENTRAHOSPEDE", "ENT_CODENTRADA", r.stay, "ENT_PREVISAO").toString(),
+              u8("2026-03-12"));
+    EXPECT_NEAR(stayValue(r.stay, "ENT_PAGADIANT"), 60, 0.005);
+    EXPECT_NEAR(stayValue(r.stay, "ENT_DESCACRESCGERAL"), -15, 0.005);
+    EXPECT_EQ(roomHolds("000001"), r.stay);
+
+    // Undone: the stay goes, the room is free and the reservation can be used again.
+    ASSERT_TRUE(undo(Mode::CheckIn, r).ok);
+    EXPECT_TRUE(r.stay.isEmpty());
+    EXPECT_TRUE(roomHolds("000001").isEmpty());
+    EXPECT_EQ(rows(u8("SELECT Usada FROM RESERVAS WHERE RES_CODRESERVA = '000001'")), 0);
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")), 0);
+}
+
+TEST_F(Rules, ARoomReservedForAnotherGuestOrHeldIsNeverSaved) {
+    reserved("000001", "000001", "000002", at(10, 3, 14, 0), at(12, 3, 12, 0));
+    openStay("000001", "000002", "000002", at(9, 3, 12, 0), at(20, 3, 11, 0));
+    for (const char* roomCode : {"000001", "000002"}) {
+        SCOPED_TRACE(roomCode);
+        Row r = row(roomCode, "000001", at(11, 3, 12, 0), at(13, 3, 12, 0));
+        r.reservation = u8("000001");
+        const mr::Outcome o = save(Mode::CheckIn, r);
+        EXPECT_FALSE(o.ok);
+        EXPECT_TRUE(o.message.startsWith(u8("Este registro não pode ser gravado")));
+        EXPECT_TRUE(r.stay.isEmpty());
+    }
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")), 1);
+    EXPECT_EQ(rows(u8("SELECT Usada FROM RESERVAS WHERE RES_CODRESERVA = '000001'")), 0);
+}
+
+TEST_F(Rules, SavingACheckInAgainKeepsItsChargesAndMovesItsRoomGuarded) {
+    Row r = row("000001", "000001", at(10, 3, 14, 0), at(12, 3, 11, 0), 0, 50);
+    ASSERT_TRUE(save(Mode::CheckIn, r).ok);
+    // Consumption of 20 posted meanwhile.
+    barLine(r.stay, 1, 20);
+    qv::frontdesk::ledger::storeStayTotals(conn(), r.stay, now());
+    r.exit = at(13, 3, 11, 0);
+    r.situation = Situation::Validado;
+    ASSERT_TRUE(save(Mode::CheckIn, r, true).ok);
+    EXPECT_NEAR(stayValue(r.stay, "ENT_TOTALBAR"), 20, 0.005);
+    EXPECT_NEAR(stayValue(r.stay, "ENT_TOTALGERAL"), 320, 0.005);
+    // Moved to 102: occupied there, 101 freed.
+    r.room = u8("000002");
+    ASSERT_TRUE(save(Mode::CheckIn, r, true).ok);
+    EXPECT_EQ(roomHolds("000002"), r.stay);
+    EXPECT_TRUE(roomHolds("000001").isEmpty());
+    // Now reserved for someone else in its period: refused, nothing written.
+    reserved("000009", "000002", "000003", at(12, 3, 14, 0), at(15, 3, 12, 0));
+    r.exit = at(14, 3, 11, 0);
+    const mr::Outcome o = save(Mode::CheckIn, r, true);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.message, u8("Este registro não pode ser gravado, pois a situação do quarto no "
+                            "período selecionado é: 'Reservado'"));
+    EXPECT_EQ(column("ENTRAHOSPEDE", "ENT_CODENTRADA", r.stay, "ENT_PREVISAO").toString(),
+              u8("2026-03-13"));
+}
+
+TEST_F(Rules, AReservationIsMadeRewrittenCancelledAndDeleted) {
+    Row r = row("000004", "000001", at(10, 3, 14, 0), at(12, 3, 11, 0), 0, 30);
+    ASSERT_TRUE(save(Mode::Reservation, r).ok);
+    EXPECT_EQ(r.situation, Situation::Validado);
+    EXPECT_NEAR(r.total, 160, 0.005);
+    EXPECT_EQ(rows(u8("SELECT Ativa FROM RESERVAS WHERE RES_CODRESERVA = ?"), {r.reservation}), 1);
+    EXPECT_EQ(rows(u8("SELECT Usada FROM RESERVAS WHERE RES_CODRESERVA = ?"), {r.reservation}), 0);
+    EXPECT_TRUE(roomHolds("000004").isEmpty());
+    // A second row over the same period finds it.
+    Row other = row("000004", "000002", at(11, 3, 14, 0), at(13, 3, 11, 0));
+    EXPECT_EQ(mr::checkSituation(conn(), Mode::Reservation, other), Situation::Reservado);
+    EXPECT_FALSE(save(Mode::Reservation, other).ok);
+    // Rewritten; its own reservation does not stand in its way.
+    r.exit = at(13, 3, 11, 0);
+    ASSERT_TRUE(save(Mode::Reservation, r, true).ok);
+    EXPECT_NEAR(r.total, 240, 0.005);
+    {
+        qv::db::Transaction t(conn());
+        ASSERT_TRUE(mr::cancelReservation(conn(), r).ok);
+        t.commit();
+    }
+    EXPECT_EQ(r.situation, Situation::ReservaCancelada);
+    EXPECT_EQ(rows(u8("SELECT Ativa FROM RESERVAS WHERE RES_CODRESERVA = ?"), {r.reservation}), 0);
+    ASSERT_TRUE(undo(Mode::Reservation, r).ok);
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM RESERVAS")), 0);
+}
+
+}  // namespace

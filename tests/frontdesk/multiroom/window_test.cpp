@@ -1,0 +1,320 @@
+// The multi-room window opened offscreen in each mode: rows added through the guest and room
+// lookups, the commands clicked by name, the list and the file read back.
+#include <gtest/gtest.h>
+
+#include <QDateEdit>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QTimeEdit>
+
+#include "frontdesk/multiroom/MultiFixture.h"
+#include "platform/db/Connection.h"
+#include "platform/models/DbGrid.h"
+#include "reports/Reports.h"
+#include "support/OtherDesk.h"
+#include "support/TestEnv.h"
+#include "ui/CompUi.h"
+#include "windows/forms/FormShell.h"
+#include "windows/records/LookupDialog.h"
+
+using namespace multitest;
+
+namespace {
+
+class Window : public Multi {
+protected:
+    CompMultiRoom& multi() { return qv::part<CompMultiRoom>(); }
+    qv::db::Dataset& list() { return dm.MMultEntr; }
+
+    // Opens the window in a mode and runs `inside` while it is shown; closes it with OK.
+    void open(const char* mode, const std::function<void()>& inside) {
+        dialogs().onExec(u8("TWinMultApart"), [inside](QDialog&) {
+            inside();
+            return int(QDialog::Accepted);
+        });
+        multi().MultApart(u8(mode));
+    }
+    void click(const char* button) {
+        QPushButton* b = multi().window()->findChild<QPushButton*>(u8(button));
+        ASSERT_NE(b, nullptr) << button;
+        ASSERT_TRUE(b->isEnabled()) << button;
+        b->click();
+    }
+    bool enabled(const char* button) {
+        return multi().window()->findChild<QPushButton*>(u8(button))->isEnabled();
+    }
+    // "&Adicionar": the guest picked, the rooms ticked in the room lookup.
+    void add(const char* guestCode, const QStringList& roomCodes) {
+        dialogs().onExec(u8("BuscHosp"), [guestCode](QDialog& d) {
+            auto& dlg = static_cast<qv::records::TwwLookupDlg&>(d);
+            dlg.dataSet()->locate(u8("HOS_CODHOSPEDE"), u8(guestCode));
+            return int(QDialog::Accepted);
+        });
+        dialogs().onExec(u8("BuscApart"), [roomCodes](QDialog& d) {
+            auto& dlg = static_cast<qv::records::TwwLookupDlg&>(d);
+            qv::models::DatasetModel* model = dlg.grid()->datasetModel();
+            qv::db::Dataset* ds = dlg.dataSet();
+            for (int i = 0; i < model->rowCount(); ++i) {
+                const QString code =
+                    ds->valueAt(i, ds->field(u8("APA_CODAPARTAMENTO"))).toString().trimmed();
+                if (roomCodes.contains(code)) model->setMarked(i, true);
+            }
+            return int(QDialog::Accepted);
+        });
+        click("WinMultApartAdic");
+    }
+    // The list's rows, each as "room situation" in list order.
+    QStringList rowsShown() {
+        QStringList out;
+        qv::db::Dataset& m = list();
+        for (int i = 0; i < m.recordCount(); ++i)
+            out << m.valueAt(i, m.field(u8("ENT_CODAPARTAMENTO"))).toString() + u8(" ") +
+                       m.valueAt(i, m.field(u8("Situacao"))).toString();
+        return out;
+    }
+    QVariant at(int row, const char* field) { return list().valueAt(row, list().field(u8(field))); }
+    void pickers(Instant from, Instant to) {
+        multi().WinMultApartDTEntrada->setDate(QDate::fromJulianDay(from.day));
+        multi().WinMultApartDTHEntr->setTime(QTime::fromMSecsSinceStartOfDay(int(from.ms)));
+        multi().WinMultApartDTSaida->setDate(QDate::fromJulianDay(to.day));
+        multi().WinMultApartDTHSaida->setTime(QTime::fromMSecsSinceStartOfDay(int(to.ms)));
+    }
+};
+
+TEST_F(Window, RoomsTickedBecomeRowsSharingTheDefaultsAndAreSavedByValidarTodos) {
+    open("Checkin", [&] {
+        pickers(multitest::at(10, 3, 14, 0), multitest::at(12, 3, 11, 0));
+        multi().WinMultApartValPagto->setValue(50);
+        add("000001", {u8("000001"), u8("000002"), u8("000004")});
+        ASSERT_EQ(list().recordCount(), 3) << messages().join(u8("|")).toStdString();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(at(i, "ENT_CODHOSPEDE").toString(), u8("000001"));
+            EXPECT_EQ(at(i, "ENT_DATAENTRADA").toDate(), QDate(2026, 3, 10));
+            EXPECT_EQ(at(i, "ENT_HORAPREVISAO").toTime(), QTime(11, 0));
+            EXPECT_EQ(at(i, "ENT_TOTALPAGO").toDouble(), 50);
+            EXPECT_EQ(at(i, "ENT_CODFPAGTO").toString(), u8("000001"));
+            EXPECT_EQ(at(i, "Situacao").toString(), u8("Disponível"));
+            // Its own category's package.
+            EXPECT_EQ(at(i, "ENT_CODPACOTE").toLongLong(),
+                      at(i, "ENT_CODAPARTAMENTO").toString() == u8("000004") ? oitenta : cem);
+        }
+        EXPECT_FALSE(enabled("WinMultApartCancel"));
+        click("WinMultApartValidTodos");
+        EXPECT_EQ(rowsShown(), (QStringList{u8("000001 Validado"), u8("000002 Validado"),
+                                            u8("000004 Validado")}));
+        EXPECT_NEAR(at(0, "ENT_TOTALGERAL").toDouble(), 200, 0.005);
+        EXPECT_TRUE(enabled("WinMultApartCancel"));
+        EXPECT_FALSE(enabled("WinMultApartValid"));
+    });
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u8("|")).toStdString();
+    for (const char* r : {"000001", "000002", "000004"}) {
+        EXPECT_EQ(roomSituation(r), u8("OCUPADO")) << r;
+        EXPECT_FALSE(roomHolds(r).isEmpty()) << r;
+    }
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")), 3);
+    EXPECT_FALSE(list().active());
+}
+
+TEST_F(Window, ARoomTakenByAnotherDeskIsShownOccupiedAndTheOthersSave) {
+    open("Checkin", [&] {
+        add("000001", {u8("000001"), u8("000002")});
+        // Another workstation checks Bruno into 102 meanwhile.
+        qvtest::OtherDeskOptions o;
+        o.file = abs();
+        o.rawKey = dmtest::kRawKey;
+        const qvtest::DeskRun run =
+            qvtest::runOtherDesk(o, {u8("checkin"), u8("000002"), u8("000002")});
+        ASSERT_TRUE(run.ran()) << run.errors.toStdString() << run.output.toStdString();
+        const QString theirs = roomHolds("000002");
+        ASSERT_FALSE(theirs.isEmpty());
+        click("WinMultApartValidTodos");
+        EXPECT_EQ(rowsShown(), (QStringList{u8("000001 Validado"), u8("000002 Ocupado")}));
+        EXPECT_EQ(roomHolds("000002"), theirs);
+        EXPECT_TRUE(at(1, "ENT_CODENTRADA").toString().isEmpty());
+        dialogs().answerMessage(mrYes);  // one row not saved: closed all the same
+    });
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE WHERE ENT_CODHOSPEDE = '000001'")), 1);
+    EXPECT_EQ(messages(), (QStringList{u8("Há 1 registros não validados, deseja descarta-los e "
+                                          "fechar esta janela?")}));
+}
+
+TEST_F(Window, ARowTheFileRefusesIsNamedAndTheRestCommit) {
+    open("Checkin", [&] {
+        add("000002", {u8("000001"), u8("000002")});
+        dialogs().answerMessage(mrOk);  // the rows not saved
+        conn().exec(
+            u8("CREATE TEMP TRIGGER refuse102 BEFORE INSERT ON ENTRAHOSPEDE"
+               " WHEN NEW.ENT_CODAPARTAMENTO = '000002'"
+               " BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
+        click("WinMultApartValidTodos");
+        conn().exec(u8("DROP TRIGGER refuse102"));
+        EXPECT_EQ(rowsShown(), (QStringList{u8("000001 Validado"), u8("000002 Disponível")}));
+        dialogs().answerMessage(mrYes);
+    });
+    const QStringList shown = messages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].startsWith(u8("Os registros a seguir não foram gravados:")));
+    EXPECT_TRUE(shown[0].contains(u8("'Bruno' / '102'")));
+    EXPECT_TRUE(roomHolds("000002").isEmpty());
+    EXPECT_EQ(roomSituation("000002"), u8("LIVRE"));
+    EXPECT_FALSE(roomHolds("000001").isEmpty());
+}
+
+TEST_F(Window, ClosingWithUnsavedRowsAsksAndNoKeepsThem) {
+    open("Reserva", [&] {
+        add("000001", {u8("000004"), u8("000005")});
+        dialogs().answerMessage(mrNo);
+        multi().window()->done(QDialog::Accepted);
+        EXPECT_EQ(list().recordCount(), 2);
+        EXPECT_EQ(messages(), (QStringList{u8("Há 2 registros não validados, deseja "
+                                              "descarta-los e fechar esta janela?")}));
+        click("WinMultApartValidTodos");
+        EXPECT_EQ(rowsShown(), (QStringList{u8("000004 Validado"), u8("000005 Validado")}));
+    });
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM RESERVAS WHERE Ativa = 1 AND Usada = 0")), 2);
+    EXPECT_TRUE(roomHolds("000004").isEmpty());
+}
+
+TEST_F(Window, ExcluirAsksOnceAndUndoesOnlyWithTheRightToCancel) {
+    open("Checkin", [&] {
+        add("000001", {u8("000001")});
+        click("WinMultApartValid");
+        ASSERT_EQ(rowsShown(), QStringList{u8("000001 Validado")});
+        // Without the right: refused once, nothing undone.
+        semDireito << u8("MCancelar");
+        dialogs().answerMessage(mrOk);
+        click("WinMultApartExcluir");
+        EXPECT_EQ(messages(), QStringList{u8("Usuário não autorizado, acesso negado!")});
+        EXPECT_FALSE(roomHolds("000001").isEmpty());
+        EXPECT_EQ(list().recordCount(), 1);
+        semDireito.clear();
+        dialogs().clearShown();
+        // No: nothing happens; Yes: the stay goes and the row with it.
+        dialogs().answerMessage(mrNo);
+        click("WinMultApartExcluir");
+        EXPECT_EQ(list().recordCount(), 1);
+        dialogs().answerMessage(mrYes);
+        click("WinMultApartExcluir");
+        EXPECT_EQ(messages(), (QStringList(2, u8("Tem certeza que deseja excluir a hospedagem de "
+                                                 "'Ana' no apartamento '101'?"))));
+        EXPECT_EQ(list().recordCount(), 0);
+    });
+    EXPECT_TRUE(roomHolds("000001").isEmpty());
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")), 0);
+}
+
+TEST_F(Window, CheckOutClosesEachStayOnceAndLeavesARoomReletMeanwhile) {
+    openStay("000001", "000001", "000001", multitest::at(1, 4, 14, 0), multitest::at(6, 4, 12, 0));
+    openStay("000002", "000002", "000001", multitest::at(1, 4, 14, 0), multitest::at(6, 4, 12, 0));
+    open("Checkout", [&] {
+        add("000001", {u8("000001"), u8("000002")});
+        ASSERT_EQ(rowsShown(), (QStringList{u8("000001 Ocupado"), u8("000002 Ocupado")}));
+        click("WinMultApartValidTodos");
+        EXPECT_EQ(rowsShown(),
+                  (QStringList{u8("000001 Checkout Concluído"), u8("000002 Checkout Concluído")}));
+        // 101 let again by another connection; validating again leaves it alone.
+        openStay("000009", "000001", "000003", multitest::at(5, 4, 9, 0),
+                 multitest::at(7, 4, 12, 0));
+        const QString closedAt =
+            column("ENTRAHOSPEDE", "ENT_CODENTRADA", u8("000001"), "ENT_HORASAIDA").toString();
+        click("WinMultApartValidTodos");
+        EXPECT_EQ(roomHolds("000001"), u8("000009"));
+        EXPECT_EQ(
+            column("ENTRAHOSPEDE", "ENT_CODENTRADA", u8("000001"), "ENT_HORASAIDA").toString(),
+            closedAt);
+    });
+    EXPECT_TRUE(roomHolds("000002").isEmpty());
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE WHERE ENT_HORASAIDA IS NULL")), 1);
+}
+
+TEST_F(Window, WithoutGuestsOrRightsTheWindowDoesNotOpen) {
+    conn().exec(u8("DELETE FROM HOSPEDE"));
+    semDireito << u8("Hospede1");
+    dialogs().answerMessage(mrOk);
+    multi().MultApart(u8("Checkin"));
+    EXPECT_EQ(messages(), QStringList{u8("A lista esta vazia!")});
+    semDireito << u8("ReservaMultipla");
+    dialogs().clearShown();
+    dialogs().answerMessage(mrOk);
+    multi().MultApart(u8("Reserva"));
+    EXPECT_EQ(messages(), QStringList{u8("Usuário não autorizado, acesso negado!")});
+    EXPECT_TRUE(dialogs().shownOfKind(u8("exec")).empty());
+}
+
+TEST_F(Window, PrintingNeedsASavedRowAndAnEditableBillOpensItsDesigner) {
+    TListReport reports;
+    open("Checkin", [&] {
+        add("000001", {u8("000001")});
+        // An unsaved row ticked: nothing to print.
+        multi().grid()->datasetModel()->setMarked(0, true);
+        dialogs().answerMessage(mrOk);
+        click("WinMultApartPrintNota");
+        EXPECT_EQ(messages(), QStringList{u8("Nenhum registro validado foi selecionado para "
+                                             "impressão!")});
+        click("WinMultApartValid");
+        dialogs().clearShown();
+        // "Nota de Cobrança (Editável)": the bill in mode 5, the designer shown and closed.
+        dialogs().answerChoice(3);
+        dialogs().onEveryExec([](QDialog&) { return int(QDialog::Rejected); });
+        click("WinMultApartPrintNota");
+        EXPECT_EQ(qv::part<CompUi>().GBDItem1, 5);
+        EXPECT_TRUE(multi().window()->isEnabled());
+    });
+}
+
+TEST_F(Window, TheGridsAmountAndDateCellsKeepTheFieldsRanges) {
+    open("Reserva", [&] {
+        add("000001", {u8("000004")});
+        qv::models::DatasetModel* model = multi().grid()->datasetModel();
+        struct Case {
+            const char* field;
+            QVariant value;
+            bool told;
+        };
+        for (const Case& c :
+             {Case{"ENT_TOTALPAGO", 1e12, true}, Case{"ENT_TOTALGERAL", -1e12, true}}) {
+            SCOPED_TRACE(c.field);
+            const QVariant before = at(0, c.field);
+            if (c.told) dialogs().answerMessage(mrOk);
+            EXPECT_FALSE(model->setData(model->index(0, model->columnOf(u8(c.field))), c.value));
+            if (list().isEditing()) list().cancel();
+            EXPECT_EQ(at(0, c.field), before);
+            EXPECT_EQ(dialogs().pendingAnswers(), 0);
+        }
+        click("WinMultApartValid");
+    });
+}
+
+TEST_F(Window, RowColoursFollowModeSituationAndTicks) {
+    using L = CompMultiRoom;
+    struct Case {
+        Mode mode;
+        Situation s;
+        bool saved, ticked, any;
+        QColor bg;
+        QColor text;
+    };
+    const QColor white(Qt::white), black(Qt::black);
+    const Case cases[] = {
+        {Mode::CheckIn, Situation::Ocupado, false, false, false, QColor(0xFF, 0xAA, 0xAA), black},
+        {Mode::CheckIn, Situation::Reservado, false, false, false, QColor(0xFF, 0xC2, 0xA6), black},
+        {Mode::CheckIn, Situation::Validado, true, false, false, QColor(0xC4, 0xFF, 0xC4), black},
+        {Mode::Reservation, Situation::ReservaCancelada, false, false, false,
+         QColor(0xFF, 0x7C, 0x3E), black},
+        {Mode::CheckIn, Situation::DisponivelManutencao, false, false, false,
+         QColor(0xFF, 0xFF, 0xA8), black},
+        {Mode::CheckOut, Situation::CheckoutConcluido, true, false, false, QColor(0xC9, 0x94, 0x94),
+         white},
+        {Mode::CheckIn, Situation::Validado, true, true, true, QColor(0xA6, 0xCA, 0xF0), black},
+    };
+    for (const Case& c : cases) {
+        const L::CellLook look =
+            L::WinMultApartDBGridDrawDataCell(c.mode, c.s, c.saved, c.ticked, c.any, true);
+        EXPECT_EQ(look.background, c.bg) << int(c.mode) << " " << int(c.s);
+        EXPECT_EQ(look.text, c.text);
+        EXPECT_EQ(look.bold, c.any);
+    }
+}
+
+}  // namespace
