@@ -15,8 +15,9 @@ set_target_properties(qv_filestore_draw PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOU
 
 set(QV_FILESTORE_MANIFEST ${PROJECT_SOURCE_DIR}/resources/filestore/manifest.tsv)
 file(GLOB QV_FILESTORE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/filestore/*)
-# The default dictionary comes from the translation resources once they exist.
-file(GLOB QV_FILESTORE_DICTIONARY CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/lang/dictionary.tsv)
+# The default dictionary: Portuguese and English, and one file per other language.
+file(GLOB QV_FILESTORE_DICTIONARY CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/lang/dictionary.tsv
+     ${PROJECT_SOURCE_DIR}/resources/lang/tr/*.tsv)
 set(QV_FILESTORE_OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/generated/FileStoreData.cpp)
 
 add_custom_command(OUTPUT ${QV_FILESTORE_OUTPUT}

@@ -9,12 +9,14 @@
 #include <QLocale>
 #include <QSpinBox>
 #include <QTimeEdit>
+#include <vector>
 
 #include "platform/dialogs/DialogHost.h"
 #include "platform/format/Format.h"
 #include "platform/system/Clock.h"
 #include "ui/CompUi.h"
 #include "ui/DialogParts.h"
+#include "ui/LangTable.h"
 #include "ui/Translate.h"
 
 using qv::ui::lang;
@@ -22,11 +24,17 @@ using qv::ui::lang;
 namespace qv::ui {
 
 // The Qt locale whose month names are those of the program's format settings (the calendar
-// widgets take their names from a locale); Brazilian Portuguese when none matches.
+// widgets take their names from a locale): the interface language's, Brazilian Portuguese or
+// American English; Brazilian Portuguese when none matches.
 QLocale localeForFormats() {
     const QStringList& names = qv::fmt::current().longMonthNames;
-    for (const QLocale& l : {QLocale(QLocale::Portuguese, QLocale::Brazil),
-                             QLocale(QLocale::English, QLocale::UnitedStates)}) {
+    std::vector<QLocale> candidates;
+    if (qv::hasPart<CompUi>())
+        candidates.emplace_back(QString::fromLatin1(langInfo(qv::part<CompUi>().LangPadrao).code)
+                                    .replace(QLatin1Char('-'), QLatin1Char('_')));
+    candidates.emplace_back(QLocale::Portuguese, QLocale::Brazil);
+    candidates.emplace_back(QLocale::English, QLocale::UnitedStates);
+    for (const QLocale& l : candidates) {
         bool same = names.size() == 12;
         for (int m = 0; same && m < 12; ++m)
             same =

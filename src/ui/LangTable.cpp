@@ -79,6 +79,17 @@ const LangInfo& langInfo(int index) {
     return kLangs[index];
 }
 
+int langIndex(const QByteArray& code) {
+    for (int i = 0; i < kLangColumns; ++i)
+        if (code == kLangs[i].code) return i;
+    return -1;
+}
+
+bool langRightToLeft(int index) {
+    const QByteArray code = langInfo(index).code;
+    return code == "ar" || code == "fa";
+}
+
 QStringList langLabels() {
     QStringList out;
     for (const LangInfo& l : kLangs) out << QString::fromUtf8(l.label);
@@ -419,14 +430,27 @@ QByteArray escape(const QString& s) {
 }  // namespace
 
 std::vector<LangRow> parseDictionaryTsv(const QByteArray& utf8) {
+    // Column -> language; Portuguese and English unless a "#lang" line names the columns.
+    std::vector<int> columns{kLangPt, kLangEn};
     std::vector<LangRow> rows;
+    bool first = true;
     for (QByteArray line : utf8.split('\n')) {
         if (line.endsWith('\r')) line.chop(1);
+        if (first && line.startsWith("#lang\t")) {
+            columns.clear();
+            const QList<QByteArray> codes = line.split('\t');
+            for (qsizetype c = 1; c < codes.size(); ++c) columns.push_back(langIndex(codes[c]));
+            first = false;
+            continue;
+        }
+        first = false;
         if (line.isEmpty()) continue;
-        const qsizetype tab = line.indexOf('\t');
         LangRow row;
-        row.text[kLangPt] = unescape(tab < 0 ? line : line.left(tab)).left(kPhraseLength);
-        if (tab >= 0) row.text[kLangEn] = unescape(line.mid(tab + 1)).left(kPhraseLength);
+        const QList<QByteArray> cells = line.split('\t');
+        for (qsizetype c = 0; c < cells.size() && c < qsizetype(columns.size()); ++c)
+            if (columns[std::size_t(c)] >= 0)
+                row.text[std::size_t(columns[std::size_t(c)])] =
+                    unescape(cells[c]).left(kPhraseLength);
         if (row.text[kLangPt].isEmpty()) continue;
         row.Traduzido = !row.text[kLangEn].isEmpty();
         rows.push_back(std::move(row));

@@ -25,8 +25,10 @@ struct LangInfo {
     bool wide;              // a wide-character column in older dictionaries (all are Unicode here)
     bool hidden;            // kept in the table and file, never offered (fa)
 };
-const LangInfo& langInfo(int index);  // 0 to 44
-QStringList langLabels();             // the 45 display labels in index order
+const LangInfo& langInfo(int index);    // 0 to 44
+QStringList langLabels();               // the 45 display labels in index order
+int langIndex(const QByteArray& code);  // the index of a language code; -1 when unknown
+bool langRightToLeft(int index);        // a language written right to left (ar, fa)
 
 // A caption without its accelerator: "Reser&vas" gives "Reservas" and the letter 'v'; "&&" is a
 // plain "&" and stays as it is. The letter is null when the text has no accelerator.
@@ -112,7 +114,8 @@ std::optional<std::vector<LangRow>> readLangFile(const QString& path, QString* e
 bool writeLangFile(const QString& path, const LangTable& table, QString* error = nullptr);
 
 // The default dictionary in its text form: one phrase a line, Portuguese TAB English, with "\t",
-// "\n", "\r" and "\\" escaped. Rows with English are marked Traduzido.
+// "\n", "\r" and "\\" escaped; or, after a first line "#lang<TAB>pt<TAB>en<TAB>es...", one cell per
+// language named there (unknown codes are skipped). Rows with English are marked Traduzido.
 std::vector<LangRow> parseDictionaryTsv(const QByteArray& utf8);
 QByteArray dictionaryTsv(const LangTable& table);  // the same form from a table
 

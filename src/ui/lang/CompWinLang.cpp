@@ -126,6 +126,13 @@ void CompWinLangPrivate::setPlatformStrings(bool wanted) {
     platformInstalled = QCoreApplication::installTranslator(platform.get());
 }
 
+// Windows lay out right to left in a language written that way.
+void CompWinLangPrivate::setDirection(int lang) {
+    if (!QCoreApplication::instance()) return;
+    QGuiApplication::setLayoutDirection(qv::ui::langRightToLeft(lang) ? Qt::RightToLeft
+                                                                      : Qt::LeftToRight);
+}
+
 // ---------------------------------------------------------------- construction
 
 CompWinLang::CompWinLang() : Part(this), d(std::make_unique<CompWinLangPrivate>()) {
@@ -342,6 +349,7 @@ void CompWinLang::BtnLangAplicarClick() {
                                           QString::number(c.LangPadrao));
     c.ResgataCarregaLangListas(false);
     d->setPlatformStrings(c.LangPadrao == c.Langpt);
+    d->setDirection(c.LangPadrao);
 
     if (principal) {
         NotBrLang();
@@ -396,6 +404,7 @@ void CompWinLang::AssumeLangBase() {
     CompUi& c = qv::part<CompUi>();
     c.LangPadrao = c.Langpt;
     RecapturaTextos();
+    d->setDirection(c.LangPadrao);
 }
 
 // ---------------------------------------------------------------- the main window

@@ -45,6 +45,7 @@ struct CompWinLangPrivate {
 
     // Switches the Portuguese platform texts on or off (only a change is announced).
     void setPlatformStrings(bool on);
+    void setDirection(int lang);  // the application's layout direction for a language
 };
 
 namespace qv::ui::winlang {

@@ -25,7 +25,8 @@ struct Lingua {
     int lang;
     const char* nome;
 };
-const Lingua kLinguas[] = {{"", qv::ui::kLangEn, "English"}, {"28", qv::ui::kLangPt, "Portuguese"}};
+const Lingua kLinguas[] = {
+    {"", qv::ui::kLangEn, "English"}, {"28", qv::ui::kLangPt, "Portuguese"}, {"6", 6, "Spanish"}};
 
 // The letter an accelerator mark gives ("&&" is an ampersand); null when none.
 QChar mnemonic(const QString& t) {
@@ -118,12 +119,14 @@ protected:
         if (!choques.isEmpty()) conflitos.emplace(onde, choques);
     }
 
-    // Visible texts that are Portuguese phrases of the dictionary with another English.
+    // Visible texts that are Portuguese phrases of the dictionary with another text in the
+    // language shown.
     QString portugues() const {
         QSet<QString> pt, en;
+        const auto lang = std::size_t(Componentes().LangPadrao);
         for (const qv::ui::LangRow& r : Componentes().DicionarioPadrao()) {
             const QString p = without(r.text[std::size_t(qv::ui::kLangPt)]);
-            const QString e = without(r.text[std::size_t(qv::ui::kLangEn)]);
+            const QString e = without(r.text[lang]);
             if (!e.isEmpty()) en.insert(e);
             if (!p.isEmpty() && p != e) pt.insert(p);
         }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <csignal>
 
 #include "platform/dialogs/DialogHost.h"
@@ -272,6 +273,62 @@ TEST(LangDefaultDictionary, EveryPhraseOnceWithItsEnglish) {
     // The file store carries the same dictionary.
     TComponentes comp;
     EXPECT_EQ(int(comp.DicionarioPadrao().size()), int(rows.size()));
+}
+
+// The joined form names its columns in a first line; unknown codes are skipped and a row may be
+// shorter than the header.
+TEST(LangDefaultDictionary, TheJoinedFormFillsTheColumnsItsHeaderNames) {
+    const QByteArray tsv =
+        "#lang\tpt\ten\tes\txx\tar\n"
+        "Sair\tExit\tSalir\tzz\t\xd8\xae\xd8\xb1\xd9\x88\xd8\xac\n"
+        "H\xc3\xb3spedes\tGuests\n"
+        "\tnothing\tnada\n";
+    const auto rows = qv::ui::parseDictionaryTsv(tsv);
+    ASSERT_EQ(rows.size(), 2u);
+    const int es = qv::ui::langIndex("es"), ar = qv::ui::langIndex("ar");
+    EXPECT_EQ(rows[0].text[kLangPt], QStringLiteral("Sair"));
+    EXPECT_EQ(rows[0].text[kLangEn], QStringLiteral("Exit"));
+    EXPECT_EQ(rows[0].text[std::size_t(es)], QStringLiteral("Salir"));
+    EXPECT_EQ(rows[0].text[std::size_t(ar)], u8("خروج"));
+    EXPECT_TRUE(rows[0].Traduzido);
+    EXPECT_EQ(rows[1].text[kLangEn], QStringLiteral("Guests"));
+    EXPECT_TRUE(rows[1].text[std::size_t(es)].isEmpty());
+    for (int lang = 0; lang < qv::ui::kLangColumns; ++lang)
+        if (lang != kLangPt && lang != kLangEn && lang != es && lang != ar)
+            EXPECT_TRUE(rows[0].text[std::size_t(lang)].isEmpty()) << lang;
+}
+
+// Every translation the program carries keeps what its Portuguese has: the accelerator (0 or 1),
+// the blanks at each end, the placeholders, the line breaks; at most 300 characters.
+TEST(LangDefaultDictionary, EveryTranslationKeepsTheShapeOfItsPortuguese) {
+    static const QRegularExpression placeholder(QStringLiteral("%(?:\\d+|[sd])"));
+    const auto shape = [](const QString& s) {
+        QString bare = s;
+        bare.remove(QStringLiteral("&&"));
+        QStringList marks;
+        for (auto it = placeholder.globalMatch(s); it.hasNext();) marks << it.next().captured();
+        marks.sort();
+        qsizetype lead = 0, trail = 0;
+        while (lead < s.size() && s[lead] == QLatin1Char(' ')) ++lead;
+        while (trail < s.size() && s[s.size() - 1 - trail] == QLatin1Char(' ')) ++trail;
+        return QStringList{QString::number(bare.count(QLatin1Char('&'))), QString::number(lead),
+                           QString::number(trail), QString::number(s.count(QLatin1Char('\n'))),
+                           marks.join(QLatin1Char(','))};
+    };
+    TComponentes comp;
+    const auto rows = comp.DicionarioPadrao();
+    ASSERT_FALSE(rows.empty());
+    for (const LangRow& r : rows) {
+        const QStringList expected = shape(r.text[kLangPt]);
+        for (int lang = 0; lang < qv::ui::kLangColumns; ++lang) {
+            const QString& text = r.text[std::size_t(lang)];
+            if (lang == kLangPt || text.isEmpty()) continue;
+            EXPECT_EQ(shape(text), expected)
+                << qv::ui::langInfo(lang).code << ": " << r.text[kLangPt].toStdString() << " -> "
+                << text.toStdString();
+            EXPECT_LE(text.size(), qv::ui::kPhraseLength);
+        }
+    }
 }
 
 TEST_F(Lang, TraduzTextoCollectsUnknownPhrasesForTheRescue) {

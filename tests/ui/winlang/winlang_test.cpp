@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -534,6 +535,30 @@ TEST_F(WinLang, TheRestoreButtonShowsExactlyOutsideEnglish) {
     EXPECT_EQ(comp->ComboBoxLang2->currentIndex(), kLangEn);
     EXPECT_EQ(comp->LangPadrao, kLangEn);
     EXPECT_TRUE(m.captButRest->isHidden());
+}
+
+// Arabic lays the windows out right to left, at once and at the next start; any other language
+// left to right.
+TEST_F(WinLang, ArabicLaysTheWindowsOutRightToLeft) {
+    const int arabic = qv::ui::langIndex("ar");
+    ASSERT_GE(arabic, 0);
+    FakeMainWindow m;
+    comp->CapturaTextosPrincipal(&m.w);
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    auto& d = qvtest::dialogs();
+    for (int lang : {arabic, kLangPt, arabic, kLangEn, arabic}) {
+        d.answerMessage(mrOk);
+        aplica(lang);
+        EXPECT_EQ(QGuiApplication::layoutDirection(),
+                  lang == arabic ? Qt::RightToLeft : Qt::LeftToRight)
+            << lang;
+        EXPECT_EQ(m.w.layoutDirection(), QGuiApplication::layoutDirection()) << lang;
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    reinicia();
+    EXPECT_EQ(comp->LangPadrao, arabic);
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 // The dictionary version stamp: an older or missing stamp replaces the user's dictionary with
