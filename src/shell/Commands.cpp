@@ -8,6 +8,7 @@
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
 #include "shell/users/UserControl.h"
+#include "utilities/Updates.h"
 
 namespace qv::shell {
 namespace {
@@ -490,6 +491,9 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
     a.Define(QStringLiteral("MenuUtilLogo"), [j](QObject* sender) { j->BitBtn28Click(sender); });
     a.Define(QStringLiteral("MenuAjudaSobre"), [](QObject*) { MenuAjudaSobre(); });
     a.Define(QStringLiteral("ConteudoAjuda"), [](QObject*) { ConteudoAjuda(); });
+    a.Define(QStringLiteral("MenuAtualizarSistema"),
+             [](QObject*) { qv::utilities::MenuAtualizarSistemaExecute(); });
+    a.Define(QStringLiteral("Alertas"), [](QObject*) { qv::utilities::Alertas(); });
 
     // Users and rights.
     a.Define(QStringLiteral("ConfigLogoff"), [](QObject*) { Componentes().ConfigLogoffExecute(); });
