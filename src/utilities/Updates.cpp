@@ -230,10 +230,9 @@ void AtualizaSistema(const UpdateVerifier& verifier) {
 void MenuAtualizarSistemaExecute() {
     if (!qv::hasPart<qv::ui::OperationGate>()) return;
     qv::ui::OperationGate& gate = qv::part<qv::ui::OperationGate>();
-    const QString q = QStringLiteral("\"");
     if (!gate.PassaGate(QStringLiteral("AtualizarSistema"),
-                        qv::ui::u8("Acessou o ítem ") + q + qv::ui::u8("Atualizar Sistema") + q +
-                            qv::ui::u8(" no menu ") + q + qv::ui::u8("Ajuda") + q))
+                        qv::ui::u8("Acessou o ítem \"Atualizar Sistema\" no menu \"Ajuda\" o "
+                                   "usuário: ")))
         return;
     if (qv::hasPart<CompNetwork>() && qv::part<CompNetwork>().GetDBConnectionsCount() != 1) {
         CompUi& ui = qv::part<CompUi>();
