@@ -10,6 +10,7 @@ packages=(
   libfreexl-dev libgsf-1-dev
   libgtest-dev libgmock-dev
   fonts-liberation2 poppler-utils sqlcipher sqlite3 python3-openpyxl python3-xlrd
+  xdg-utils gstreamer1.0-plugins-good desktop-file-utils
 )
 
 missing=()

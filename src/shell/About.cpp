@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +19,8 @@
 #include "shell/Principal.h"
 #include "shell/TComponentes.h"
 #include "ui/Translate.h"
+#include "utilities/Help.h"
+#include "utilities/WebServices.h"
 
 using qv::ui::lang;
 
@@ -80,10 +81,10 @@ void link(QLabel* l, const QString& dica) {
 }  // namespace
 
 QString SiteFabricante() {
-    return QStringLiteral("https://www.quarvel.example");
+    return qv::utilities::SiteFabricante();
 }
 QString EmailSuporte() {
-    return QStringLiteral("suporte@quarvel.example");
+    return qv::utilities::EmailSuporte();
 }
 QString AutorPrograma() {
     return QStringLiteral("Equipe Quarvel");
@@ -94,7 +95,7 @@ QString TituloPrograma() {
     return QStringLiteral("Quarvel - ") + lang(nome);
 }
 QString PaginaAjuda() {
-    return SiteFabricante() + QStringLiteral("/ajuda");
+    return qv::utilities::PaginaAjuda();
 }
 
 // ---------------------------------------------------------------- the window
@@ -232,20 +233,14 @@ void MenuAjudaSobre() {
 }
 
 void ConteudoAjuda() {
-    TComponentes& c = Componentes();
-    const QString local = QCoreApplication::applicationDirPath() + QStringLiteral("/Quarvel.html");
-    if (c.LangPadrao == c.Langpt && QFileInfo::exists(local))
-        AbreLink(QUrl::fromLocalFile(local).toString());
-    else
-        AbreLink(PaginaAjuda());
+    qv::utilities::ConteudoAjudaExecute();
 }
 
-void AbreLink(const QString& endereco, bool /*encurta*/) {
-    const QUrl url = QUrl::fromUserInput(endereco);
+void AbreLink(const QString& endereco, bool encurta) {
     if (abreLinkHook())
-        abreLinkHook()(url);
+        abreLinkHook()(QUrl::fromUserInput(endereco));
     else
-        QDesktopServices::openUrl(url);
+        qv::utilities::AbreLink(endereco, encurta);
 }
 
 std::function<bool(const QUrl&)> SetAbreLinkHook(std::function<bool(const QUrl&)> hook) {

@@ -20,7 +20,8 @@ struct TSobreArgs {
     QString descricao;
 };
 
-// The maker's addresses and the author line the program passes to the About window.
+// The maker's addresses (settings; empty while not set) and the author line the program passes to
+// the About window.
 QString SiteFabricante();
 QString EmailSuporte();
 QString AutorPrograma();
@@ -57,12 +58,11 @@ private:
 void WinSobre(const TSobreArgs& args);
 // TComponentes.MenuAjudaSobre: the About window with the program's own texts.
 void MenuAjudaSobre();
-// TComponentes.ConteudoAjuda: the help beside the program when there is one and the program runs
-// in Portuguese, else the maker's help page.
+// TComponentes.ConteudoAjuda: the local help in Portuguese, else the web help when set, else the
+// local English help (qv::utilities::ConteudoAjudaExecute).
 void ConteudoAjuda();
-// TComponentes.AbreLink: opens an address in the default browser (or mail program, for
-// "mailto:"). Shortening is asked for by the badge; no shortening service is used, so the long
-// address is opened, as when the service fails.
+// TComponentes.AbreLink: the address shown in "Link de Acesso" (shortened when asked and a
+// shortener is set), then opened by the browser (or mail program, for "mailto:").
 void AbreLink(const QString& endereco, bool encurta = false);
 // Replaces how addresses are opened (tests); returns the previous opener. Empty: the desktop's.
 std::function<bool(const QUrl&)> SetAbreLinkHook(std::function<bool(const QUrl&)> hook);

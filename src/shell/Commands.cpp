@@ -8,6 +8,7 @@
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
 #include "shell/users/UserControl.h"
+#include "utilities/Updates.h"
 #include "windows/export/ImportExport.h"
 
 namespace qv::shell {
@@ -517,6 +518,9 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
     a.Define(QStringLiteral("ImportExpot"), [](QObject*) { qv::gridexport::ImportExpotExecute(); });
     a.Define(QStringLiteral("MenuAjudaSobre"), [](QObject*) { MenuAjudaSobre(); });
     a.Define(QStringLiteral("ConteudoAjuda"), [](QObject*) { ConteudoAjuda(); });
+    a.Define(QStringLiteral("MenuAtualizarSistema"),
+             [](QObject*) { qv::utilities::MenuAtualizarSistemaExecute(); });
+    a.Define(QStringLiteral("Alertas"), [](QObject*) { qv::utilities::Alertas(); });
 
     // Users and rights.
     a.Define(QStringLiteral("ConfigLogoff"), [](QObject*) { Componentes().ConfigLogoffExecute(); });

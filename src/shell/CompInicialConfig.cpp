@@ -19,6 +19,7 @@
 #include "shell/TDM.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
+#include "utilities/Help.h"
 
 using qv::ui::lang;
 
@@ -311,7 +312,7 @@ void CompInicialConfig::CriarAjuda() {
     TComponentes& c = Componentes();
     // The browser help is installed beside the program (a folder never written); only the help
     // files the store carries go to the data folder.
-    bool escrito = false;
+    bool escrito = qv::utilities::CriarAjuda();
     for (const int item : {kItemAjuda, kItemAjudaCont}) {
         if (item >= c.EstoqArqExtra.Count() || c.EstoqArqExtra.Item(item).FileSize <= 0) continue;
         escrito = c.EstoqArqExtra.SaveToFolder(item, c.AplicationDataPath()) || escrito;

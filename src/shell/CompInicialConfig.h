@@ -20,8 +20,8 @@ public:
     void ConfirmSelBD(const QString& Arquivo);
     // Records the executable's folder in Config/SoftPath.
     void MarcaPath();
-    // Writes the help files the file store carries into the data folder; "21" into
-    // Config/NewHelp once written. A store without help content writes nothing.
+    // Writes the help pages (qv::utilities::CriarAjuda) and the help files the file store carries
+    // into the data folder; "21" into Config/NewHelp once written.
     void CriarAjuda();
 
     // Versions a.b.c.d compared number by number: <0, 0, >0. Missing numbers count as 0.

@@ -79,6 +79,27 @@ std::vector<TSettingKey> buildKeys() {
     add(kConfig, "SearchFech", K::Integer, 0,
         "search window of closed stays: 0 standard, 1 simplified");
     add(kConfig, "SearchHosp", K::Integer, 0, "search window of guests: 0 standard, 1 simplified");
+    // The mail account and the web addresses: empty until set, and nothing is sent while empty.
+    add(kConfig, "SmtpHost", K::Text, none, "mail server of the program's own mailer; empty: off");
+    add(kConfig, "SmtpPorta", K::Integer, 465, "port of the mail server");
+    add(kConfig, "SmtpSeguranca", K::Integer, 0, "TLS of the mail server: 0 implicit, 1 STARTTLS");
+    add(kConfig, "SmtpUsuario", K::Text, none, "user name on the mail server");
+    add(kConfig, "SmtpSenha", K::Text, none,
+        "password on the mail server, sealed with AES-256-GCM under the key file mail.key");
+    add(kConfig, "SmtpRemetente", K::Text, none, "address the program's mail is sent from");
+    add(kConfig, "SmtpNomeRemetente", K::Text, none, "display name of that address");
+    add(kConfig, "CAArquivo", K::Text, none,
+        "PEM file of authorities trusted besides the system's, for mail and web");
+    add(kConfig, "EnderecoSite", K::Text, none, "the maker's web site; empty: no link");
+    add(kConfig, "EmailSuporte", K::Text, none,
+        "the maker's support address; empty: no support mail");
+    add(kConfig, "EnderecoCEP", K::Text, none,
+        "postal-code service (https address taking the query key cep); empty: no lookup");
+    add(kConfig, "EnderecoEncurtador", K::Text, none,
+        "address shortener (taking the query key url); empty: addresses are shown whole");
+    add(kConfig, "EnderecoAtualizacao", K::Text, none,
+        "https folder of the update manifest and package; empty: no update check");
+    add(kConfig, "EnderecoAjuda", K::Text, none, "the web help; empty: the local English help");
     add(kConfig, "Skin", K::Text, none, "\"Ativo\" when the skin (style sheet) is switched on");
     add(kConfig, "SkinPath", K::Text, none, "full path of the skin (style sheet) file");
     add(kConfig, "SoftPath", K::Text, none,

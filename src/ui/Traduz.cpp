@@ -10,6 +10,7 @@
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Part.h"
 #include "ui/CompUi.h"
+#include "ui/Mailer.h"
 #include "ui/MainWindowLink.h"
 #include "ui/Translate.h"
 
@@ -130,7 +131,7 @@ int MessageDlgTraduz(const MessageDlgArgs& a) {
 
 void ShowDialogProgress(bool cancelable, bool modal, bool sendMail, bool silent,
                         const QString& subject, const QString& body, const QString& attachment,
-                        const QString& credential, const QString& recipients, const QString& from) {
+                        const QString& recipients, const QString& from, const QString& fromName) {
     DialogProgressArgs a;
     a.cancelable = cancelable;
     a.modal = modal;
@@ -139,9 +140,9 @@ void ShowDialogProgress(bool cancelable, bool modal, bool sendMail, bool silent,
     a.subject = subject;
     a.body = body;
     a.attachment = attachment;
-    a.credential = credential;
     a.recipients = recipients;
     a.from = from;
+    a.fromName = fromName;
     ShowDialogProgress(a);
 }
 
@@ -163,7 +164,6 @@ void ShowDialogProgress(const DialogProgressArgs& a) {
     }
     s.canClose = cancelVisible;
     qv::ui::enableMainWindow(false);
-    const bool mail = a.sendMail && !a.credential.isEmpty();
     s.canceled = false;
     if (qv::ui::MainWindowLink* main = qv::ui::mainWindowLink()) {
         main->showBusy(true);
@@ -173,13 +173,19 @@ void ShowDialogProgress(const DialogProgressArgs& a) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         s.cursorSet = true;
     }
-    // Sending mail is not built yet: a mail asked for is logged as not sent and the window,
-    // which would close once it went, closes at once.
-    if (mail) {
-        qWarning(
-            "ShowDialogProgress: sending mail is not built yet; the message to %s was not sent",
-            qPrintable(a.recipients));
-        EventHandlers::CloseDialogProgress();
+    if (a.sendMail) {
+        qv::ui::MailQueue& q = qv::ui::mailQueue();
+        q.MailAssunto = a.subject;
+        q.MailCorpo = a.body;
+        q.MailPara = a.recipients;
+        q.MailDe = a.from;
+        q.MailNomeDe = a.fromName;
+        if (!a.attachment.isEmpty()) q.MailAnexos << a.attachment;
+        q.MailSilencioso = a.silent;
+        q.MailEnviado = false;
+        q.MailPendente = true;
+        // The first paint: the dialog is up and shown.
+        EventHandlers::DialogProgressFormPaint();
     }
 }
 
@@ -232,6 +238,7 @@ void CloseDialogProgress() {
         s.busyLightOn = false;
     }
     closeProgressWindow();
+    qv::ui::mailQueue().MailAnexos.clear();
 }
 }  // namespace EventHandlers
 

@@ -95,16 +95,18 @@ QString TraduzTexto(const QString& phrase);
 // window is disabled.
 void ShowDialogProgress(bool cancelable, bool modal, bool sendMail, bool silent,
                         const QString& subject = {}, const QString& body = {},
-                        const QString& attachment = {}, const QString& credential = {},
-                        const QString& recipients = {}, const QString& from = {});
+                        const QString& attachment = {}, const QString& recipients = {},
+                        const QString& from = {}, const QString& fromName = {});
 
-// The same with named arguments, so that no order can be mixed up.
+// The same with named arguments, so that no order can be mixed up. With sendMail the mail is
+// queued (ui/Mailer.h) and sent on the dialog's first paint, which then closes the dialog; from
+// is the user's address (the mail's Reply-To), fromName the user's name.
 struct DialogProgressArgs {
     bool cancelable = false;
     bool modal = false;
     bool sendMail = false;
     bool silent = false;
-    QString subject{}, body{}, attachment{}, credential{}, recipients{}, from{};
+    QString subject{}, body{}, attachment{}, recipients{}, from{}, fromName{};
 };
 void ShowDialogProgress(const DialogProgressArgs& args);
 
@@ -124,8 +126,12 @@ bool canceled();
 }  // namespace DialogProgress
 
 namespace EventHandlers {
-// Closes the progress dialog (safe when none is up) and sets the cancelled flag.
+// Closes the progress dialog (safe when none is up) and sets the cancelled flag; the queued
+// mail's attachments go with it.
 void CloseDialogProgress();
+// The dialog's paint: sends the queued mail once (a later paint does nothing), then closes the
+// dialog.
+void DialogProgressFormPaint();
 }  // namespace EventHandlers
 
 // Shows the progress dialog for the lifetime of the object and closes it however the scope is

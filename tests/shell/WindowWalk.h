@@ -26,6 +26,7 @@
 
 #include "data/module/DmFixture.h"
 #include "platform/report/Output.h"
+#include "platform/system/Launcher.h"
 #include "shell/About.h"
 #include "shell/mainwindow/MainWindowFixture.h"
 #include "shell/users/UserControl.h"
@@ -412,6 +413,8 @@ protected:
         bool open(const QString&) override { return true; }
     };
     std::unique_ptr<qv::report::Opener> opener;
+    // Nothing is handed to the desktop (the help, links, packages).
+    qv::sys::ScopedRecordingLauncher launcher;
 };
 
 }  // namespace walktest

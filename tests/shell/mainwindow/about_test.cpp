@@ -1,10 +1,14 @@
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QUrl>
 
 #include "MainWindowFixture.h"
+#include "platform/system/Launcher.h"
 #include "shell/About.h"
+#include "utilities/Help.h"
 
 using mwtest::MainWindowTest;
 
@@ -21,6 +25,8 @@ void clica(QWidget* w) {
 class About : public MainWindowTest {
 protected:
     void SetUp() override {
+        mwtest::setting(QStringLiteral("EnderecoSite"), QStringLiteral("https://quarvel.test"));
+        mwtest::setting(QStringLiteral("EmailSuporte"), QStringLiteral("suporte@quarvel.test"));
         MainWindowTest::SetUp();
         anterior = qv::shell::SetAbreLinkHook([this](const QUrl& url) {
             abertos << url.toString();
@@ -33,6 +39,7 @@ protected:
     }
     QStringList abertos;
     std::function<bool(const QUrl&)> anterior;
+    qv::sys::ScopedRecordingLauncher launcher;
 };
 
 TEST_F(About, TheMenuCommandShowsTheTitleTheVersionAndTheDescription) {
@@ -97,8 +104,44 @@ TEST_F(About, WithoutAddressesTheLinkLinesAreEmptyAndDoNothing) {
     EXPECT_TRUE(abertos.isEmpty());
 }
 
-TEST_F(About, TheHelpButtonOpensTheHelpPage) {
+// In Portuguese the local index; in another language the web help through "Link de Acesso",
+// or the local English index while no web help is set.
+TEST_F(About, TheHelpButtonOpensTheHelp) {
     mostra();
     static_cast<QAbstractButton*>(controle("CaptBut2"))->click();
-    EXPECT_EQ(abertos, QStringList{QUrl(qv::shell::PaginaAjuda()).toString()});
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(launcher.calls[0].kind, QStringLiteral("file"));
+    EXPECT_EQ(launcher.calls[0].target,
+              qv::utilities::pastaAjuda() + QStringLiteral("/pt/index.html"));
+    EXPECT_TRUE(QFileInfo::exists(launcher.calls[0].target));
+    EXPECT_TRUE(qvtest::notPrivate(qv::utilities::pastaAjuda()).isEmpty());
+
+    Componentes().LangPadrao = 18;
+    qv::utilities::ConteudoAjudaExecute();
+    ASSERT_EQ(launcher.calls.size(), 2u);
+    EXPECT_EQ(launcher.calls[1].target,
+              qv::utilities::pastaAjuda() + QStringLiteral("/en/index.html"));
+
+    Componentes().WriteSetting(QStringLiteral("Config"), QStringLiteral("EnderecoAjuda"),
+                               QStringLiteral("https://ajuda.quarvel.test"));
+    QString mostrado;
+    qvtest::dialogs().onExec(QStringLiteral("DialogoLink"), [&](QDialog& d) {
+        mostrado = d.findChild<QPlainTextEdit*>(QStringLiteral("Memo"))->toPlainText();
+        return int(QDialog::Accepted);
+    });
+    qv::utilities::ConteudoAjudaExecute();
+    EXPECT_EQ(mostrado, QStringLiteral("https://ajuda.quarvel.test/Langs/Quarvel/"));
+    ASSERT_EQ(launcher.calls.size(), 3u);
+    EXPECT_EQ(launcher.calls[2].target, mostrado);
+}
+
+TEST_F(About, TheShortcutMadeTwiceIsOneExecutableFile) {
+    const QString desktop = qvtest::tempPath(QStringLiteral("Desktop"));
+    ASSERT_TRUE(qv::utilities::CriarAtalhoDeskTop(desktop));
+    ASSERT_TRUE(qv::utilities::CriarAtalhoDeskTop(desktop));
+    EXPECT_EQ(QDir(desktop).entryList(QDir::Files), QStringList{QStringLiteral("quarvel.desktop")});
+    const QFileInfo f(desktop + QStringLiteral("/quarvel.desktop"));
+    EXPECT_TRUE(f.permissions() & QFileDevice::ExeOwner);
+    EXPECT_FALSE(f.permissions() & QFileDevice::WriteOther);
+    EXPECT_EQ(Componentes().ConfigText(QStringLiteral("CriaIcon")), QString::fromUtf8("Não"));
 }

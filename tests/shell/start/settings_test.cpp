@@ -70,7 +70,21 @@ TEST_F(SettingsKeys, TheTableHoldsEveryKeyWithItsDefault) {
                                 "SearchHosp",
                                 "Skin",
                                 "SkinPath",
-                                "SoftPath"};
+                                "SoftPath",
+                                "SmtpHost",
+                                "SmtpPorta",
+                                "SmtpSeguranca",
+                                "SmtpUsuario",
+                                "SmtpSenha",
+                                "SmtpRemetente",
+                                "SmtpNomeRemetente",
+                                "CAArquivo",
+                                "EnderecoSite",
+                                "EmailSuporte",
+                                "EnderecoCEP",
+                                "EnderecoEncurtador",
+                                "EnderecoAtualizacao",
+                                "EnderecoAjuda"};
     QStringList listed;
     for (const TSettingKey& k : CompSettings::SettingsKeys())
         if (k.section == kConfig) listed << k.key;

@@ -450,11 +450,13 @@ TEST_F(StartConfig, TheFirstShowOfTheMainWindowRunsItWithTheRunningVersion) {
 
     EXPECT_EQ(Componentes().DataFormato, QStringLiteral("yyyy-MM-dd"));
     EXPECT_EQ(numVers(), Componentes().GetVersion());
-    // The program carries no help files: none is written, and the counter stays.
+    // The help pages are written into the data folder (the store carries no older help files)
+    // and the counter says so.
     for (const char* ajuda : {"Quarvel.hlp", "Quarvel.cnt"})
         EXPECT_FALSE(QFileInfo::exists(qvtest::tempPath(QLatin1String(ajuda)))) << ajuda;
-    EXPECT_FALSE(
-        Componentes().RegIniCtrl.valueExists(QStringLiteral("Config"), QStringLiteral("NewHelp")));
+    for (const char* pagina : {"help/pt/index.html", "help/en/index.html"})
+        EXPECT_TRUE(QFileInfo::exists(qvtest::tempPath(QLatin1String(pagina)))) << pagina;
+    EXPECT_EQ(Componentes().ConfigText(QStringLiteral("NewHelp")), QStringLiteral("21"));
     EXPECT_TRUE(qvtest::dialogs().shown().empty());
     EXPECT_EQ(terminou, 0);
 }

@@ -82,7 +82,8 @@ TEST_F(Progress, ClosingWithNoDialogOnlySetsTheFlags) {
     EXPECT_TRUE(qvtest::dialogs().shown().empty());
 }
 
-// Sending mail is not built yet: a mail asked for closes the dialog at once.
+// A mail asked for is sent on the dialog's first paint, which closes the dialog; without a mail
+// account it fails, silently when asked (the mailer's own tests send through a stand-in server).
 TEST_F(Progress, AMailAskedForClosesTheDialog) {
     ShowDialogProgress({.cancelable = false,
                         .modal = true,
@@ -91,16 +92,9 @@ TEST_F(Progress, AMailAskedForClosesTheDialog) {
                         .subject = QStringLiteral("Assunto"),
                         .body = QStringLiteral("Corpo"),
                         .attachment = QStringLiteral("/tmp/a.pdf"),
-                        .credential = QStringLiteral("x"),
                         .recipients = QStringLiteral("a@b.c"),
                         .from = QStringLiteral("d@e.f")});
     EXPECT_FALSE(DialogProgress::isOpen());
     EXPECT_TRUE(main.isEnabled());
-
-    // Without a credential no mail is asked for: the dialog stays until it is closed.
-    ShowDialogProgress({.sendMail = true, .subject = QStringLiteral("Outro")});
-    EXPECT_TRUE(DialogProgress::isOpen());
-    EXPECT_FALSE(main.isEnabled());
-    EventHandlers::CloseDialogProgress();
-    EXPECT_TRUE(main.isEnabled());
+    EXPECT_TRUE(qvtest::dialogs().messagesShown().isEmpty());
 }

@@ -1,0 +1,280 @@
+#include "platform/net/SmtpClient.h"
+
+#include <curl/curl.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QUuid>
+#include <memory>
+
+namespace qv::net {
+namespace {
+
+QString oneLine(QString s) {
+    s.remove(QLatin1Char('\r'));
+    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return s.trimmed();
+}
+
+bool plainAtom(const QString& s) {
+    for (QChar c : s)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e || QStringLiteral("\"=?<>,;:\\").contains(c))
+            return false;
+    return true;
+}
+
+// What the debug callback sees, turned into events; outgoing lines are read only to know which
+// recipient a reply answers, and never passed on (they carry the AUTH exchange).
+struct Session {
+    WorkerRun* run = nullptr;
+    const SmtpEvents* events = nullptr;
+    bool greeted = false;
+    QString lastRecipient;  // the address of the last RCPT TO, until its reply
+    QByteArray inBuffer;
+    bool tlsUnavailable = false;
+};
+
+void reply(Session& s, const QString& line) {
+    bool ok = false;
+    const int code = line.left(3).toInt(&ok);
+    if (!ok) return;
+    if (!s.greeted) {
+        s.greeted = true;
+        if (s.events->connected) s.run->post(s.events->connected);
+    }
+    if (!s.lastRecipient.isEmpty() && (line.size() < 4 || line.at(3) != QLatin1Char('-'))) {
+        if (code >= 400 && s.events->refused) {
+            const QString address = s.lastRecipient;
+            const QString text = line.mid(4).trimmed();
+            auto refused = s.events->refused;
+            s.run->post([refused, address, code, text] { refused(address, code, text); });
+        }
+        s.lastRecipient.clear();
+    }
+    if (code == 334) return;  // an AUTH challenge
+    if (s.events->status) {
+        auto status = s.events->status;
+        s.run->post([status, line] { status(line); });
+    }
+}
+
+int debugCallback(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+    auto& s = *static_cast<Session*>(user);
+    if (type == CURLINFO_HEADER_IN) {
+        s.inBuffer.append(data, static_cast<qsizetype>(size));
+        qsizetype end;
+        while ((end = s.inBuffer.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(s.inBuffer.left(end)).trimmed();
+            s.inBuffer.remove(0, end + 1);
+            if (!line.isEmpty()) reply(s, line);
+        }
+    } else if (type == CURLINFO_HEADER_OUT) {
+        const QByteArray out(data, static_cast<qsizetype>(size));
+        if (out.startsWith("RCPT TO:")) {
+            QByteArray a = out.mid(8).trimmed();
+            if (a.startsWith('<')) a = a.mid(1);
+            const qsizetype close = a.indexOf('>');
+            if (close >= 0) a.truncate(close);
+            s.lastRecipient = QString::fromUtf8(a);
+        } else {
+            s.lastRecipient.clear();
+        }
+    }
+    return 0;
+}
+
+struct Progress {
+    WorkerRun* run;
+    const SmtpEvents* events;
+    curl_off_t last = -1;
+};
+
+int progressCallback(void* user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow) {
+    auto& p = *static_cast<Progress*>(user);
+    if (ulnow != p.last && p.events->progress) {
+        p.last = ulnow;
+        auto progress = p.events->progress;
+        const qint64 sent = ulnow, total = ultotal;
+        p.run->post([progress, sent, total] { progress(sent, total); });
+    }
+    return 0;
+}
+
+QByteArray crlf(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return t.toUtf8();
+}
+
+struct Slist {
+    curl_slist* list = nullptr;
+    ~Slist() { curl_slist_free_all(list); }
+    void add(const QByteArray& line) { list = curl_slist_append(list, line.constData()); }
+};
+
+}  // namespace
+
+QByteArray encodeHeaderText(const QString& text) {
+    const QString t = oneLine(text);
+    bool ascii = true;
+    for (QChar c : t)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e) ascii = false;
+    if (ascii && !t.contains(QLatin1String("=?"))) return t.toLatin1();
+    // Encoded words of at most 45 bytes of UTF-8 each (60 in base64), cut between characters.
+    QByteArray out;
+    QByteArray chunk;
+    auto flush = [&] {
+        if (chunk.isEmpty()) return;
+        if (!out.isEmpty()) out += ' ';
+        out += "=?UTF-8?B?" + chunk.toBase64() + "?=";
+        chunk.clear();
+    };
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        QString one(t.at(i));
+        if (t.at(i).isHighSurrogate() && i + 1 < t.size()) one += t.at(++i);
+        const QByteArray bytes = one.toUtf8();
+        if (chunk.size() + bytes.size() > 45) flush();
+        chunk += bytes;
+    }
+    flush();
+    return out;
+}
+
+QByteArray mailbox(const QString& name, const QString& address) {
+    const QByteArray addr =
+        "<" + oneLine(address).remove(QLatin1Char('<')).remove(QLatin1Char('>')).toUtf8() + ">";
+    const QString n = oneLine(name);
+    if (n.isEmpty()) return addr;
+    if (plainAtom(n)) return "\"" + n.toLatin1() + "\" " + addr;
+    return encodeHeaderText(n) + " " + addr;
+}
+
+QByteArray attachmentDisposition(const QString& fileName) {
+    const QString n = oneLine(fileName);
+    QByteArray plain;
+    for (QChar c : n)
+        plain += (c.unicode() >= 0x20 && c.unicode() < 0x7f && c != QLatin1Char('"') &&
+                  c != QLatin1Char('\\'))
+                     ? static_cast<char>(c.unicode())
+                     : '_';
+    return "attachment; filename=\"" + plain + "\"; filename*=UTF-8''" +
+           n.toUtf8().toPercentEncoding("!#$&+-.^_`|~");
+}
+
+SmtpResult sendMail(const SmtpAccount& account, const MailMessage& message,
+                    const SmtpEvents& events) {
+    SmtpResult result;
+    if (!account.isSet()) {
+        result.error = QStringLiteral("no mail account");
+        return result;
+    }
+    QStringList to;
+    for (const QString& a : message.to)
+        if (!oneLine(a).isEmpty()) to << oneLine(a);
+    if (to.isEmpty()) {
+        result.error = QStringLiteral("no recipient");
+        return result;
+    }
+    detail::globalInit();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    if (!curl) {
+        result.error = QStringLiteral("no mail client");
+        return result;
+    }
+    CURL* c = curl.get();
+    const bool implicit = account.security == SmtpAccount::Security::ImplicitTls;
+    QByteArray host = oneLine(account.host).toUtf8();
+    if (host.contains(':')) host = "[" + host + "]";
+    if (host.contains('/') || host.contains('@') || host.contains(' ')) {
+        result.error = QStringLiteral("invalid mail server");
+        return result;
+    }
+    const QByteArray url =
+        (implicit ? QByteArrayLiteral("smtps://") : QByteArrayLiteral("smtp://")) + host + ":" +
+        QByteArray::number(account.port);
+    const std::string caFile = account.limits.caFile.toStdString();
+    detail::applyLimits(c, account.limits, caFile);
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    if (!implicit) curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    const QByteArray user = account.user.toUtf8(), password = account.password.toUtf8();
+    if (!user.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    }
+    const QByteArray from = "<" + oneLine(account.address).toUtf8() + ">";
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
+    Slist rcpt;
+    for (const QString& a : to) rcpt.add("<" + a.toUtf8() + ">");
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.list);
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
+
+    Slist headers;
+    headers.add("Date: " + QLocale::c()
+                               .toString(QDateTime::currentDateTime(),
+                                         QStringLiteral("ddd, dd MMM yyyy HH:mm:ss t"))
+                               .toLatin1());
+    headers.add("From: " + mailbox(account.name, account.address));
+    headers.add("To: " + to.join(QStringLiteral(", ")).toUtf8());
+    if (!oneLine(message.replyTo).isEmpty())
+        headers.add("Reply-To: " + mailbox(message.replyToName, message.replyTo));
+    headers.add("Subject: " + encodeHeaderText(message.subject));
+    headers.add("Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + "@" +
+                oneLine(account.address).section(QLatin1Char('@'), 1).toUtf8() + ">");
+    headers.add("MIME-Version: 1.0");
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.list);
+
+    curl_mime* mime = curl_mime_init(c);
+    std::unique_ptr<curl_mime, decltype(&curl_mime_free)> mimeGuard(mime, &curl_mime_free);
+    const QByteArray body = crlf(message.body);
+    curl_mimepart* text = curl_mime_addpart(mime);
+    curl_mime_data(text, body.constData(), static_cast<size_t>(body.size()));
+    curl_mime_type(text, "text/plain; charset=UTF-8");
+    curl_mime_encoder(text, "quoted-printable");
+    std::vector<std::unique_ptr<Slist>> partHeaders;
+    for (const QString& path : message.attachments) {
+        QFile f(path);
+        if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) continue;
+        const QByteArray bytes = f.readAll();
+        curl_mimepart* part = curl_mime_addpart(mime);
+        curl_mime_data(part, bytes.constData(), static_cast<size_t>(bytes.size()));
+        curl_mime_type(part, "application/octet-stream");
+        curl_mime_encoder(part, "base64");
+        auto h = std::make_unique<Slist>();
+        h->add("Content-Disposition: " + attachmentDisposition(QFileInfo(path).fileName()));
+        curl_mime_headers(part, h->list, 0);
+        partHeaders.push_back(std::move(h));
+    }
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime);
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+
+    WorkerRun run;
+    Session session;
+    session.run = &run;
+    session.events = &events;
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &debugCallback);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &session);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    Progress progress{&run, &events};
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &progressCallback);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &progress);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+
+    CURLcode code = CURLE_OK;
+    run.run([&] { code = curl_easy_perform(c); });
+    if (session.greeted && events.disconnected) events.disconnected();
+    result.ok = code == CURLE_OK;
+    if (!result.ok) {
+        result.tlsUnavailable = code == CURLE_USE_SSL_FAILED || code == CURLE_SSL_CONNECT_ERROR;
+        result.error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+    }
+    return result;
+}
+
+}  // namespace qv::net

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/net/SmtpClient.h"
+
+// The program's own mailer: the account of the settings and the one-place queue the progress
+// dialog sends on its first paint.
+namespace qv::ui {
+
+// The mail account kept in the settings (Config: SmtpHost, SmtpPorta, SmtpSeguranca,
+// SmtpUsuario, SmtpSenha sealed, SmtpRemetente, SmtpNomeRemetente, CAArquivo). Empty until set.
+qv::net::SmtpAccount mailAccount();
+// Stores the account; the password is sealed (never kept in clear). An empty password keeps the
+// one stored.
+void setMailAccount(const qv::net::SmtpAccount& account);
+bool mailAccountSet();
+// The key file that seals the password: beside the settings file, 0600.
+QString mailKeyFile();
+
+// The queue of the progress dialog: at most one mail.
+struct MailQueue {
+    bool MailPendente = false;
+    bool MailSilencioso = false;
+    QString MailAssunto;
+    QString MailCorpo;
+    QStringList MailAnexos;  // emptied when the progress dialog closes
+    QString MailPara;        // one address or several separated by commas
+    QString MailDe;          // the address typed by the user: the mail's Reply-To
+    QString MailNomeDe;      // the name typed by the user
+    bool MailEnviado = false;
+};
+MailQueue& mailQueue();
+
+}  // namespace qv::ui
+
+// EnviaEmailSMTP: one mail through the account; envelope and From are the account, the typed
+// address goes into Reply-To. Status into the progress dialog; the result message unless the
+// queue is silent. True when the server took the mail.
+bool EnviaEmailSMTP(const QString& recipients, const QString& subject, const QString& body,
+                    const QString& replyTo, const QString& replyToName,
+                    const QStringList& attachments, const qv::net::SmtpAccount& account);

@@ -1,0 +1,82 @@
+#include "utilities/Help.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include "platform/system/Launcher.h"
+#include "platform/system/Part.h"
+#include "platform/system/Paths.h"
+#include "ui/CompSettings.h"
+#include "ui/CompUi.h"
+#include "ui/Translate.h"
+#include "utilities/HelpResources.h"
+#include "utilities/WebServices.h"
+
+namespace qv::utilities {
+namespace {
+
+bool writePrivate(const QString& path, const QByteArray& bytes, QFileDevice::Permissions mode) {
+    if (!qv::sys::Paths::makePrivateDir(QFileInfo(path).absolutePath())) return false;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(bytes);
+    if (!f.commit()) return false;
+    return QFile::setPermissions(path, mode);
+}
+
+constexpr auto kOwnerRw = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+}  // namespace
+
+QString pastaAjuda() {
+    return qv::sys::Paths::dataDir() + QStringLiteral("/help");
+}
+
+bool CriarAjuda() {
+    const bool pt = writePrivate(pastaAjuda() + QStringLiteral("/pt/index.html"),
+                                 resources::helpPortuguese(), kOwnerRw);
+    const bool en = writePrivate(pastaAjuda() + QStringLiteral("/en/index.html"),
+                                 resources::helpEnglish(), kOwnerRw);
+    return pt && en;
+}
+
+void ConteudoAjudaExecute() {
+    const bool base =
+        qv::hasPart<CompUi>() && qv::part<CompUi>().LangPadrao == qv::part<CompUi>().Langpt;
+    const QString web = PaginaAjuda();
+    if (!base && !web.isEmpty()) {
+        AbreLink(web + QStringLiteral("/Langs/Quarvel/"), true);
+        return;
+    }
+    const QString index =
+        pastaAjuda() + (base ? QStringLiteral("/pt/index.html") : QStringLiteral("/en/index.html"));
+    if (!QFileInfo::exists(index)) CriarAjuda();
+    qv::sys::launcher().openFile(index);
+}
+
+bool CriarAtalhoDeskTop(const QString& desktopFolder) {
+    QString folder = desktopFolder;
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder)) return false;
+    const QString exe = qv::sys::Paths::exeDir() + QLatin1Char('/') + qv::sys::Paths::exeName();
+    QString quoted = exe;
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    const QByteArray entry = "[Desktop Entry]\nType=Application\nName=Quarvel\nExec=\"" +
+                             quoted.toUtf8() + "\"\nPath=" + qv::sys::Paths::exeDir().toUtf8() +
+                             "\nIcon=quarvel\nTerminal=false\nCategories=Office;Finance;\n";
+    const bool ok =
+        writePrivate(folder + QStringLiteral("/quarvel.desktop"), entry,
+                     kOwnerRw | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                         QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    if (ok && qv::hasPart<CompSettings>())
+        qv::part<CompSettings>().WriteSetting(QStringLiteral("Config"), QStringLiteral("CriaIcon"),
+                                              qv::ui::u8("Não"));
+    return ok;
+}
+
+}  // namespace qv::utilities

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <vector>
+
+#include "support/net/TestTls.h"
+
+class QSslSocket;
+
+// Servers the network tests start on 127.0.0.1 at an ephemeral port; they run on the test's
+// thread and are served while the client waits in its event loop.
+namespace qvtest {
+
+// An SMTP server with implicit TLS (or plain text): EHLO, AUTH PLAIN/LOGIN, MAIL, RCPT, DATA.
+class SmtpStandIn : public QTcpServer {
+public:
+    struct Script {
+        bool tls = true;
+        TlsIdentity identity;
+        QString user = QStringLiteral("conta@hotel.test");
+        QString password;
+        QSet<QString> refused;  // RCPT answered 550
+        bool stall = false;     // greets, then never answers
+    };
+    struct Message {
+        QString from;
+        QStringList to;
+        QByteArray data;
+    };
+    explicit SmtpStandIn(Script script);
+    quint16 port() const { return serverPort(); }
+    std::vector<Message> messages;
+    QStringList received;  // every line the server read
+    int logins = 0;
+
+protected:
+    void incomingConnection(qintptr handle) override;
+
+private:
+    struct Conn;
+    void line(Conn& c, const QByteArray& l);
+    Script m_script;
+};
+
+// An HTTP(S) server with scripted routes by path (query not included).
+class HttpStandIn : public QTcpServer {
+public:
+    struct Route {
+        int status = 200;
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        qint64 stallAfter = -1;  // send this many body bytes, then hold the connection
+    };
+    struct Request {
+        QByteArray method;
+        QString path;
+        QString query;
+    };
+    HttpStandIn(bool tls, TlsIdentity identity = {});
+    quint16 port() const { return serverPort(); }
+    QString base() const;  // "https://127.0.0.1:port" (or http)
+    QMap<QString, Route> routes;
+    std::vector<Request> requests;
+
+protected:
+    void incomingConnection(qintptr handle) override;
+
+private:
+    void serve(QSslSocket* s, const QByteArray& head);
+    bool m_tls;
+    TlsIdentity m_identity;
+};
+
+}  // namespace qvtest

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "platform/dialogs/DialogHost.h"
+#include "platform/system/Paths.h"
+#include "shell/TComponentes.h"
+#include "support/MainWindowStandIn.h"
+#include "support/TestEnv.h"
+#include "support/net/StandIns.h"
+#include "ui/Mailer.h"
+
+using qvtest::SmtpStandIn;
+
+namespace {
+
+const QString kPassword = QStringLiteral("Xq7-senha-da-conta");
+const QString kFailure =
+    QStringLiteral("Não foi possível enviar a mensagem, ocorreu o seguinte problema: ");
+
+// A header of a received message, its encoded words decoded.
+QString header(const QByteArray& data, const QByteArray& name) {
+    for (const QByteArray& line : data.split('\n')) {
+        if (!line.toLower().startsWith(name.toLower() + ":")) continue;
+        QString value = QString::fromUtf8(line.mid(name.size() + 1).trimmed());
+        static const QRegularExpression word(QStringLiteral("=\\?UTF-8\\?B\\?([^?]*)\\?="));
+        QString out;
+        qsizetype at = 0;
+        bool afterWord = false;
+        for (auto m = word.globalMatch(value); m.hasNext();) {
+            const auto w = m.next();
+            const QString between = value.mid(at, w.capturedStart() - at);
+            if (!afterWord || !between.trimmed().isEmpty()) out += between;  // RFC 2047 6.2
+            afterWord = true;
+            out += QString::fromUtf8(QByteArray::fromBase64(w.captured(1).toLatin1()));
+            at = w.capturedEnd();
+        }
+        return out + value.mid(at);
+    }
+    return {};
+}
+
+class Mail : public ::testing::Test {
+protected:
+    void SetUp() override {
+        main.show();
+        qv::net::SmtpAccount a;
+        a.host = QStringLiteral("127.0.0.1");
+        a.port = server->port();
+        a.user = QStringLiteral("conta@hotel.test");
+        a.password = kPassword;
+        a.address = QStringLiteral("conta@hotel.test");
+        a.name = QStringLiteral("Hotel Teste");
+        a.limits.caFile = qvtest::writeCaFile(id, qvtest::dataDir());
+        qv::ui::setMailAccount(a);
+    }
+    void TearDown() override { EventHandlers::CloseDialogProgress(); }
+    void serve(SmtpStandIn::Script s) {
+        server = std::make_unique<SmtpStandIn>(std::move(s));
+        comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("SmtpPorta"), server->port());
+    }
+    SmtpStandIn::Script script() {
+        SmtpStandIn::Script s;
+        s.identity = id;
+        s.password = kPassword;
+        return s;
+    }
+    // Everything the run wrote (the data folder, the settings, what the dialogs showed) holds
+    // no password.
+    void expectNoPasswordWritten() {
+        for (const QString& root :
+             {qvtest::dataDir(), QFileInfo(qv::sys::Paths::settingsFile()).absolutePath()}) {
+            QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                QFile f(it.next());
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_FALSE(f.readAll().contains(kPassword.toUtf8()))
+                    << it.filePath().toStdString();
+            }
+        }
+        for (const auto& s : qvtest::dialogs().shown()) {
+            EXPECT_FALSE(s.text.contains(kPassword));
+            for (const QString& i : s.items) EXPECT_FALSE(i.contains(kPassword));
+        }
+    }
+
+    qvtest::TlsIdentity id = qvtest::makeTlsIdentity();
+    std::unique_ptr<SmtpStandIn> server = std::make_unique<SmtpStandIn>(script());
+    TComponentes comp;
+    qvtest::MainWindowStandIn main;
+};
+
+}  // namespace
+
+TEST_F(Mail, AQueuedMailGoesOnceFromTheAccountWithTheUserAsReplyTo) {
+    const QString existing = qvtest::tempPath(QStringLiteral("Relatório.pdf"));
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4 conteúdo");
+    f.close();
+    // A second mail queued before the paint adds its attachment to the same list.
+    qv::ui::mailQueue().MailAnexos << qvtest::tempPath(QStringLiteral("falta.pdf"));
+    qvtest::dialogs().answerMessage(mrOk);
+    ShowDialogProgress({.cancelable = false,
+                        .modal = true,
+                        .sendMail = true,
+                        .silent = false,
+                        .subject = QStringLiteral("Dúvidas/Sugestões"),
+                        .body = QStringLiteral("Primeira linha\nSegunda linha"),
+                        .attachment = existing,
+                        .recipients = QStringLiteral("a@t.test"),
+                        .from = QStringLiteral("hospede@casa.test"),
+                        .fromName = QStringLiteral("José")});
+    EXPECT_TRUE(qv::ui::mailQueue().MailEnviado);
+    EXPECT_EQ(qvtest::dialogs().messagesShown(),
+              QStringList{QStringLiteral("A mensagem foi enviada com sucesso!")});
+    EXPECT_FALSE(DialogProgress::isOpen());
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_TRUE(qv::ui::mailQueue().MailAnexos.isEmpty());
+
+    EventHandlers::DialogProgressFormPaint();  // a repaint
+    ASSERT_EQ(server->messages.size(), 1u);
+    const SmtpStandIn::Message& m = server->messages[0];
+    EXPECT_EQ(m.from, QStringLiteral("conta@hotel.test"));
+    EXPECT_EQ(m.to, QStringList{QStringLiteral("a@t.test")});
+    EXPECT_EQ(header(m.data, "Subject"), QStringLiteral("Dúvidas/Sugestões"));
+    EXPECT_EQ(header(m.data, "From"), QStringLiteral("\"Hotel Teste\" <conta@hotel.test>"));
+    EXPECT_EQ(header(m.data, "Reply-To"), QStringLiteral("José <hospede@casa.test>"));
+    EXPECT_EQ(m.data.count("Content-Disposition: attachment"), 1);
+    EXPECT_TRUE(m.data.contains("filename*=UTF-8''Relat%C3%B3rio.pdf"));
+    expectNoPasswordWritten();
+}
+
+// The failures the user is told of, and the refused recipient that does not stop the others.
+TEST_F(Mail, FailingServersAreToldInTheDialogAndTheMessage) {
+    struct Case {
+        const char* name;
+        std::function<void(SmtpStandIn::Script&)> script;
+        bool silent;
+        bool sent;
+        QString line;  // a text the dialog's label showed
+    };
+    const Case cases[] = {
+        {"one refused recipient", [](auto& s) { s.refused << QStringLiteral("bad@t.test"); }, false,
+         true,
+         QStringLiteral("Falha no endereço = bad@t.test Código = 550 Texto = 5.1.1 mailbox "
+                        "unavailable")},
+        {"login refused", [](auto& s) { s.password = QStringLiteral("outra"); }, false, false, {}},
+        {"plain text", [](auto& s) { s.tls = false; }, false, false,
+         QStringLiteral("Conexão segura indisponível, é impossível continuar!")},
+        {"untrusted certificate",
+         [](auto& s) { s.identity = qvtest::makeTlsIdentity(); },
+         false,
+         false,
+         {}},
+        {"silent failure", [](auto& s) { s.password = QStringLiteral("outra"); }, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::dialogs().clearShown();
+        SmtpStandIn::Script s = script();
+        c.script(s);
+        serve(s);
+        if (!c.silent) qvtest::dialogs().answerMessage(mrOk);
+        ShowDialogProgress({.modal = true,
+                            .sendMail = true,
+                            .silent = c.silent,
+                            .subject = QStringLiteral("Aviso"),
+                            .body = QStringLiteral("Corpo"),
+                            .recipients = QStringLiteral("bad@t.test, a@t.test"),
+                            .from = QStringLiteral("x@casa.test")});
+        EXPECT_EQ(qv::ui::mailQueue().MailEnviado, c.sent);
+        EXPECT_EQ(server->messages.size(), c.sent ? 1u : 0u);
+        const QStringList shown = qvtest::dialogs().messagesShown();
+        if (c.silent) {
+            EXPECT_TRUE(shown.isEmpty());
+        } else {
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_TRUE(c.sent ? shown[0] == QStringLiteral("A mensagem foi enviada com sucesso!")
+                               : shown[0].startsWith(kFailure))
+                << shown[0].toStdString();
+        }
+        if (!c.line.isEmpty()) {
+            const auto progress = qvtest::dialogs().shownOfKind(QStringLiteral("progress"));
+            ASSERT_FALSE(progress.empty());
+            EXPECT_TRUE(progress.back().items.contains(c.line))
+                << progress.back().items.join(QLatin1Char('|')).toStdString();
+        }
+        EXPECT_FALSE(DialogProgress::isOpen());
+    }
+    expectNoPasswordWritten();
+}
+
+TEST_F(Mail, NoAccountNoMailAndTheUserIsTold) {
+    comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("SmtpHost"), QString());
+    EXPECT_FALSE(qv::ui::mailAccountSet());
+    qvtest::dialogs().answerMessage(mrOk);
+    ShowDialogProgress({.modal = true,
+                        .sendMail = true,
+                        .subject = QStringLiteral("Aviso"),
+                        .recipients = QStringLiteral("a@t.test")});
+    EXPECT_FALSE(qv::ui::mailQueue().MailEnviado);
+    EXPECT_TRUE(server->messages.empty());
+    ASSERT_EQ(qvtest::dialogs().messagesShown().size(), 1);
+    EXPECT_TRUE(qvtest::dialogs().messagesShown()[0].startsWith(kFailure));
+    EXPECT_FALSE(DialogProgress::isOpen());
+}
