@@ -157,19 +157,7 @@ Outcome checkInFromReservation(db::Connection& c, Row& row, Instant now) {
                " FROM RESERVAS WHERE RES_CODRESERVA = ?"),
            {code, res});
     // Companions and the reservation's own lines, once: the single check-in's copy rule.
-    const QVariantList p{code, res};
-    c.exec(QStringLiteral("UPDATE ACOMPANHANTES SET ACO_CODENTRADA = ? WHERE ACO_CODRESERVA = ?"
-                          " AND COALESCE(ACO_CODENTRADA, '') = ''"),
-           p);
-    c.exec(QStringLiteral("INSERT INTO ACREDESC (CODENTRADA, CODRESERVA, DESCRICAO, DATAHORA,"
-                          " VALOR, TIPO) SELECT ?, CODRESERVA, DESCRICAO, DATAHORA, VALOR, TIPO"
-                          " FROM ACREDESC WHERE CODRESERVA = ? AND COALESCE(CODENTRADA, '') = ''"),
-           p);
-    c.exec(QStringLiteral("INSERT INTO PAGPEND (CODENTRADA, CODRESERVA, CODCOBR, DESCRICAO, PAGO,"
-                          " CODFPAGTO, DATAHORA, VALOR) SELECT ?, CODRESERVA, CODCOBR, DESCRICAO,"
-                          " PAGO, CODFPAGTO, DATAHORA, VALOR FROM PAGPEND"
-                          " WHERE CODRESERVA = ? AND COALESCE(CODENTRADA, '') = ''"),
-           p);
+    ledger::takeOverReservationLines(c, code, res);
     // The stay's totals follow its lines.
     ledger::storeStayTotals(c, code, now);
     row.stay = code;

@@ -57,23 +57,10 @@ void DMFrontDesk::takeOverReservation(const QString& reserva) {
     // Companions and the reservation's own lines under the stay's provisional key: the save
     // re-keys them, abandoning gives the companions back and deletes the copies.
     qv::db::Transaction t(c);
-    const QVariantList p{key, reserva};
     // Taken over again in the same window: each line is copied once.
     giveBackReservation(c, key, reserva);
     // Companions another workstation's window already took over stay with it.
-    c.exec(QStringLiteral("UPDATE ACOMPANHANTES SET ACO_CODENTRADA = ? WHERE ACO_CODRESERVA = ?"
-                          " AND COALESCE(ACO_CODENTRADA, '') = ''"),
-           p);
-    c.exec(
-        QStringLiteral("INSERT INTO ACREDESC (CODENTRADA, CODRESERVA, DESCRICAO, DATAHORA, VALOR,"
-                       " TIPO) SELECT ?, CODRESERVA, DESCRICAO, DATAHORA, VALOR, TIPO"
-                       " FROM ACREDESC WHERE CODRESERVA = ? AND COALESCE(CODENTRADA, '') = ''"),
-        p);
-    c.exec(QStringLiteral("INSERT INTO PAGPEND (CODENTRADA, CODRESERVA, CODCOBR, DESCRICAO, PAGO,"
-                          " CODFPAGTO, DATAHORA, VALOR) SELECT ?, CODRESERVA, CODCOBR, DESCRICAO,"
-                          " PAGO, CODFPAGTO, DATAHORA, VALOR FROM PAGPEND"
-                          " WHERE CODRESERVA = ? AND COALESCE(CODENTRADA, '') = ''"),
-           p);
+    ledger::takeOverReservationLines(c, key, reserva);
     t.commit();
     CalcEdit();  // the totals of the lines now linked to the stay
 }

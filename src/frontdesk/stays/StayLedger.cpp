@@ -143,4 +143,20 @@ StayState stayState(db::Connection& c, const QString& stay, const QString& room)
     return StayState::Open;
 }
 
+void takeOverReservationLines(db::Connection& c, const QString& stay, const QString& reservation) {
+    const QVariantList p{stay, reservation};
+    c.exec(QStringLiteral("UPDATE ACOMPANHANTES SET ACO_CODENTRADA = ? WHERE ACO_CODRESERVA = ?"
+                          " AND COALESCE(ACO_CODENTRADA, '') = ''"),
+           p);
+    c.exec(QStringLiteral("INSERT INTO ACREDESC (CODENTRADA, CODRESERVA, DESCRICAO, DATAHORA,"
+                          " VALOR, TIPO) SELECT ?, CODRESERVA, DESCRICAO, DATAHORA, VALOR, TIPO"
+                          " FROM ACREDESC WHERE CODRESERVA = ? AND COALESCE(CODENTRADA, '') = ''"),
+           p);
+    c.exec(QStringLiteral("INSERT INTO PAGPEND (CODENTRADA, CODRESERVA, CODCOBR, DESCRICAO, PAGO,"
+                          " CODFPAGTO, DATAHORA, VALOR) SELECT ?, CODRESERVA, CODCOBR, DESCRICAO,"
+                          " PAGO, CODFPAGTO, DATAHORA, VALOR FROM PAGPEND"
+                          " WHERE CODRESERVA = ? AND COALESCE(CODENTRADA, '') = ''"),
+           p);
+}
+
 }  // namespace qv::frontdesk::ledger

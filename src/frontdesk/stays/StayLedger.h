@@ -46,6 +46,10 @@ std::optional<StayTotals> totalsFromLines(db::Connection& c, const QString& stay
 // amount paid stays. Returns the totals stored (none for a stay that does not exist).
 std::optional<StayTotals> storeStayTotals(db::Connection& c, const QString& stay, Instant now);
 
+// A reservation's companions and its own surcharges and payments taken over by the stay made from
+// it: the companions not yet in a stay move, the lines not yet copied are copied once.
+void takeOverReservationLines(db::Connection& c, const QString& stay, const QString& reservation);
+
 // What a desk decision rests on, read again inside the writing transaction.
 enum class StayState {
     Open,       // open, and a room holds it
