@@ -24,9 +24,11 @@
 #include "platform/db/OpenScope.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/dialogs/DialogHost.h"
+#include "platform/format/Format.h"
 #include "platform/models/DbGrid.h"
 #include "platform/system/Clock.h"
 #include "reports/CompReports.h"
+#include "reports/Reports.h"
 #include "ui/CompUi.h"
 #include "ui/OperationGate.h"
 #include "ui/Traduz.h"
@@ -1503,6 +1505,12 @@ void CompMultiRoom::WinMultApartPrintNotaClick() {
                 ui.MsgNotRelat();
             } else {
                 qv::db::OpenScope open({&data.Empresa}, qv::db::OpenScope::Mode::Restore);
+                // The period line of the list: the interval last chosen.
+                qv::part<TListReport>().Parametros.insert(
+                    QStringLiteral("Textos:RBListRes"),
+                    QVariantMap{{QStringLiteral("RBPeriodRes"),
+                                 lang("Período de.: ") + qv::fmt::dateToStr(ui.DataFirst.date()) +
+                                     lang(" a ") + qv::fmt::dateToStr(ui.DataLast.date())}});
                 reports.LoadDoc(QStringLiteral("DesigRes"), designer);
             }
             q.close();
