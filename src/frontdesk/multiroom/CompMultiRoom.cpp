@@ -1235,30 +1235,16 @@ void CompMultiRoom::undo(bool remove) {
             if (saved.size() == 1) {
                 const Work& w = saved.first();
                 const char* verb = remove ? "excluir" : "cancelar";
-                QString head;
-                switch (m_mode) {
-                    case Mode::CheckIn:
-                        head = QStringLiteral("Tem certeza que deseja %1 a hospedagem de ")
-                                   .arg(QLatin1String(verb));
-                        question = lang(head) + q(w.guest) +
-                                   lang(QStringLiteral(" no apartamento ")) + q(w.room) +
-                                   QStringLiteral("?");
-                        break;
-                    case Mode::Reservation:
-                        head = QStringLiteral("Tem certeza que deseja %1 a reserva de ")
-                                   .arg(QLatin1String(verb));
-                        question = lang(head) + q(w.guest) +
-                                   lang(QStringLiteral(" para o apartamento ")) + q(w.room) +
-                                   QStringLiteral("?");
-                        break;
-                    case Mode::CheckOut:
-                        head = QStringLiteral("Tem certeza que deseja %1 o checkout de ")
-                                   .arg(QLatin1String(verb));
-                        question = lang(head) + q(w.guest) +
-                                   lang(QStringLiteral(" para o apartamento ")) + q(w.room) +
-                                   QStringLiteral("?");
-                        break;
-                }
+                // What is undone, and the room's preposition, by the window's mode.
+                const char* what = m_mode == Mode::CheckIn       ? "a hospedagem"
+                                   : m_mode == Mode::Reservation ? "a reserva"
+                                                                 : "o checkout";
+                const QString head = QStringLiteral("Tem certeza que deseja %1 %2 de ")
+                                         .arg(QLatin1String(verb), QLatin1String(what));
+                const QString room = m_mode == Mode::CheckIn
+                                         ? QStringLiteral(" no apartamento ")
+                                         : QStringLiteral(" para o apartamento ");
+                question = lang(head) + q(w.guest) + lang(room) + q(w.room) + QStringLiteral("?");
             } else if (remove || m_mode == Mode::CheckIn) {
                 question = lang(QStringLiteral("Atenção, se os ")) + QString::number(saved.size()) +
                            lang(QStringLiteral(" registros selecionados forem excluídos, não "

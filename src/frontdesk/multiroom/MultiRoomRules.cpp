@@ -55,6 +55,18 @@ StayRecord newRecord(const Row& row) {
     return r;
 }
 
+// The totals of a new check-in or reservation of the row under its package.
+StayTotals newTotals(const Row& row, const std::optional<StayPackage>& pkg, StayTwin twin,
+                     Instant now) {
+    StayTotalsInput in;
+    in.twin = twin;
+    in.record = newRecord(row);
+    in.package = pkg;
+    in.now = now;
+    in.changed = StayField::CodPacote;
+    return computeStayTotals(in);
+}
+
 // The record's columns of the twin with their values, for an INSERT or an UPDATE.
 void columnsOf(StayTwin twin, const StayRecord& r, QStringList& cols, QVariantList& values) {
     for (int i = 0; i < kStayFieldCount; ++i) {
@@ -183,13 +195,7 @@ Outcome checkIn(db::Connection& c, Row& row, Instant now) {
             DMData::takeCode(c, QStringLiteral("ENT_CODENTRADA"), QStringLiteral("ENTRAHOSPEDE"));
         if (!rooms::occupy(c, row.room, code))
             return Outcome::refused(situationMessage(Situation::Ocupado));
-        StayTotalsInput in;
-        in.twin = StayTwin::Entrada;
-        in.record = newRecord(row);
-        in.package = pkg;
-        in.now = now;
-        in.changed = StayField::CodPacote;
-        const StayTotals t = computeStayTotals(in);
+        const StayTotals t = newTotals(row, pkg, StayTwin::Entrada, now);
         QStringList cols{QStringLiteral("ENT_CODENTRADA"), QStringLiteral("ENT_CODAPARTAMENTO"),
                          QStringLiteral("ENT_CODHOSPEDE"), QStringLiteral("ENT_CODFPAGTO")};
         QVariantList values{code, row.room, row.guest, row.payMethod};
@@ -253,13 +259,7 @@ Outcome reserve(db::Connection& c, Row& row, Instant now) {
                           .toInt() == 0)
         return Outcome::refused(lang(QStringLiteral(
             "Esta reserva foi utilizada ou cancelada em outra estação de trabalho.")));
-    StayTotalsInput in;
-    in.twin = StayTwin::Reserva;
-    in.record = newRecord(row);
-    in.package = pkg;
-    in.now = now;
-    in.changed = StayField::CodPacote;
-    const StayTotals t = computeStayTotals(in);
+    const StayTotals t = newTotals(row, pkg, StayTwin::Reserva, now);
     QStringList cols{QStringLiteral("RES_CODAPARTAMENTO"), QStringLiteral("RES_CODHOSPEDE"),
                      QStringLiteral("RES_CODFPAGTO")};
     QVariantList values{row.room, row.guest, row.payMethod};
