@@ -83,10 +83,10 @@ void billingJobs(Runner& run) {
 
     QList<qv::billing::RecurringTarget> clients;
     for (int i = 1; i <= kClients; ++i) clients.append({code6(i), u("Cliente mensal"), 0});
-    const qv::billing::RecurringSpec spec{today, 15000, today.addDays(2), 3, kIssues};
+    const qv::billing::RecurringCharge recurring{today, 15000, today.addDays(2), 3, kIssues};
     run.run(u("recurring charges, monthly x12"), QStringLiteral("%1 clients").arg(kClients),
             Side{[&](int) {
-                     if (!qv::billing::runRecurring(c, spec, clients).saved)
+                     if (!qv::billing::runRecurring(c, recurring, clients).saved)
                          throw std::runtime_error("the recurring run was refused");
                  },
                  {},
@@ -99,8 +99,8 @@ void billingJobs(Runner& run) {
                                              " VALUES (?, ?, ?, ?, ?, 0, ?)"));
                      for (int k = 0; k < kClients; ++k)
                          for (int i = 1; i <= kIssues; ++i) {
-                             ins.bindAll({clients[k].codCli, clients[k].nomeCli, spec.registro,
-                                          150.0, qv::billing::dueDate(spec.vencimento, 3, i),
+                             ins.bindAll({clients[k].codCli, clients[k].nomeCli, recurring.registro,
+                                          150.0, qv::billing::dueDate(recurring.vencimento, 3, i),
                                           top + 1 + k * kIssues});
                              ins.step();
                              ins.reset();

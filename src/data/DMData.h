@@ -348,7 +348,7 @@ public:
     void QueueRepair();
     bool RepairQueued() const { return m_repairQueued; }
     // Rebuilds the file into a new keyed file (whole, or table by table when that fails), keeps
-    // the original as ".bak", swaps them and runs ConfigDB and the start-up configuration.
+    // the damaged file as ".bak", swaps them and runs ConfigDB and the start-up configuration.
     // A file that cannot be read with the key is left untouched. Refused, with a message and the
     // file untouched, while another workstation is counted in REDEUSERS: it would go on working
     // in the file put aside. True on success.

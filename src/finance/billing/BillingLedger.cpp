@@ -761,8 +761,8 @@ BillingOutcome deletePaymentRows(Connection& c, const QList<RowAsRead>& rows) {
 
 // ---- recurring charges ----
 
-RecurringSpec proposeRecurring(const QVariantMap& row, const QDate& today) {
-    RecurringSpec s;
+RecurringCharge proposeRecurring(const QVariantMap& row, const QDate& today) {
+    RecurringCharge s;
     if (row.isEmpty()) {
         s.registro = today;
         s.vencimento = today.addDays(2);
@@ -779,11 +779,11 @@ QDate registroForPeriod(const QDate& dataCobr, int periodo) {
     return periodo == 0 ? dataCobr : dueDate(dataCobr, periodo, 2);
 }
 
-BillingOutcome runRecurring(Connection& c, const RecurringSpec& spec,
+BillingOutcome runRecurring(Connection& c, const RecurringCharge& recurring,
                             const QList<RecurringTarget>& targets) {
-    if (spec.valor <= 0)
+    if (recurring.valor <= 0)
         return refused(lang(u("É necessário inserir um valor maior que zero!")), u("ValorCobr"));
-    const int n = std::max(1, spec.emissoes);
+    const int n = std::max(1, recurring.emissoes);
     qv::db::Transaction t(c);
     Statement ins(c, u("INSERT INTO PAGAMENTOS (CodCli, NomeCli, DataCobr, ValorCobr, DataVenc,"
                        " ValorPago, CodRecor) VALUES (?, ?, ?, ?, ?, 0, ?)"));
@@ -805,8 +805,9 @@ BillingOutcome runRecurring(Connection& c, const RecurringSpec& spec,
         qint64 firstKey = 0;
         for (int i = 1; i <= n; ++i) {
             ins.reset();
-            ins.bindAll({target.codCli, target.nomeCli, spec.registro, fromCents(spec.valor),
-                         dueDate(spec.vencimento, spec.periodo, i), code});
+            ins.bindAll({target.codCli, target.nomeCli, recurring.registro,
+                         fromCents(recurring.valor),
+                         dueDate(recurring.vencimento, recurring.periodo, i), code});
             while (ins.step()) {
             }
             if (i == 1) firstKey = c.lastInsertRowId();

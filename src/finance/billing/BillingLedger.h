@@ -130,7 +130,7 @@ void syncRecordFromRows(qv::db::Connection& c, qint64 chaveCobr);
 
 // ---- recurring charges ----
 
-struct RecurringSpec {
+struct RecurringCharge {
     QDate registro;
     qint64 valor = 0;  // cents
     QDate vencimento;
@@ -143,13 +143,13 @@ struct RecurringTarget {
     qint64 sourceRow = 0;  // the row made recurring (0: a new charge)
 };
 // The dialog's first values for the row made recurring (or, with no row, a new charge today).
-RecurringSpec proposeRecurring(const QVariantMap& row, const QDate& today);
+RecurringCharge proposeRecurring(const QVariantMap& row, const QDate& today);
 // The registration date a period choice gives: the row's DataCobr plus one step (none for "0").
 QDate registroForPeriod(const QDate& dataCobr, int periodo);
 // Inserts the issues of every target, each target's under a group of its own: the row made
 // recurring lends its Chave when it had no group and no row uses that code, else the new
 // group's code is the key of its first row. Refuses a value not above zero.
-BillingOutcome runRecurring(qv::db::Connection& c, const RecurringSpec& spec,
+BillingOutcome runRecurring(qv::db::Connection& c, const RecurringCharge& recurring,
                             const QList<RecurringTarget>& targets);
 
 }  // namespace qv::billing

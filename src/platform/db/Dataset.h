@@ -195,8 +195,8 @@ Q_SIGNALS:
     void rowsFetched(int first, int count);  // rows read on demand were appended
 
 protected:
-    // A record as read: its values are the original ones (an edit works on a copy). A row of a
-    // dataset that reads on demand may hold only its rowid until it is shown or asked for.
+    // A record as read: its values are those read from the file (an edit works on a copy). A row of
+    // a dataset that reads on demand may hold only its rowid until it is shown or asked for.
     struct Row {
         qint64 rowid = 0;
         Bookmark bookmark = kNoBookmark;

@@ -199,7 +199,7 @@ TEST_F(Danificado, AnEmptyFileStillOffersTheBackupAndDeclinedChangesNothing) {
 }
 
 // The repair is refused while another workstation is counted: the file stays as it was. Once the
-// other one is gone, the repair keeps the original beside the rebuilt file.
+// other one is gone, the repair keeps the damaged file beside the rebuilt one.
 TEST_F(Danificado, TheRepairWaitsUntilNoOtherWorkstationIsCounted) {
     goodDatabase(true);
     damageLastPage();

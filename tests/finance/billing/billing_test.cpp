@@ -475,22 +475,22 @@ TEST_F(Billing, RecurringChargesRepeatRowsUnderGroupsOfTheirOwn) {
     QVariantMap read{{u8("DataCobr"), u8("2024-01-10")},
                      {u8("DataVenc"), u8("2024-01-20")},
                      {u8("ValorCobr"), 100.0}};
-    RecurringSpec spec = proposeRecurring(read, kToday);
-    EXPECT_EQ(spec.registro, QDate(2024, 2, 10));
-    EXPECT_EQ(spec.vencimento, QDate(2024, 2, 12));
-    EXPECT_EQ(spec.valor, 10000);
+    RecurringCharge recurring = proposeRecurring(read, kToday);
+    EXPECT_EQ(recurring.registro, QDate(2024, 2, 10));
+    EXPECT_EQ(recurring.vencimento, QDate(2024, 2, 12));
+    EXPECT_EQ(recurring.valor, 10000);
     read[u8("DataVenc")] = u8("2024-02-20");
     EXPECT_EQ(proposeRecurring(read, kToday).vencimento, QDate(2024, 2, 20));
     EXPECT_EQ(registroForPeriod(QDate(2024, 1, 31), 3), QDate(2024, 2, 29));
     EXPECT_EQ(registroForPeriod(QDate(2024, 1, 31), 0), QDate(2024, 1, 31));
-    const RecurringSpec fresh = proposeRecurring({}, kToday);
+    const RecurringCharge fresh = proposeRecurring({}, kToday);
     EXPECT_EQ(fresh.registro, kToday);
     EXPECT_EQ(fresh.vencimento, QDate(2024, 3, 12));
     EXPECT_EQ(fresh.valor, 0);
 
-    spec.periodo = 3;
-    spec.emissoes = 3;
-    ASSERT_TRUE(runRecurring(conn(), spec, {{u8("000001"), u8("000001"), row}}).saved);
+    recurring.periodo = 3;
+    recurring.emissoes = 3;
+    ASSERT_TRUE(runRecurring(conn(), recurring, {{u8("000001"), u8("000001"), row}}).saved);
     QStringList made;
     {
         qv::db::Statement st(conn(), u8("SELECT DataCobr, DataVenc, CodRecor FROM PAGAMENTOS"
