@@ -1,4 +1,4 @@
-// The repair of a damaged database file: rebuilt into a new keyed file, the original kept.
+// The repair of a damaged database file: rebuilt into a new keyed file, the damaged one kept.
 #include "data/DMData.h"
 
 #include <QDateTime>
@@ -92,13 +92,13 @@ bool DMData::RepairDatabase() {
     QString error;
     try {
         rebuildInto(path, path + QStringLiteral(".repair"));
-        // The original is kept beside the new file.
+        // The damaged file is kept beside the new one.
         QString bak = path + QStringLiteral(".bak");
         if (QFileInfo::exists(bak))
             bak = path + QLatin1Char('.') +
                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
                   QStringLiteral(".bak");
-        // The repaired file is read and written by whoever could use the original.
+        // The repaired file is read and written by whoever could use the damaged one.
         QFile::setPermissions(path + QStringLiteral(".repair"), QFileInfo(path).permissions());
         if (!QFile::rename(path, bak)) {
             QFile::remove(path + QStringLiteral(".repair"));

@@ -58,6 +58,11 @@ QString q(const QString& s) {
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
+// A row's refusal in the list of rows not written: 'guest' / 'room': why.
+QString rowFailure(const QString& guest, const QString& room, const QString& why) {
+    return q(guest) + QStringLiteral(" / ") + q(room) + QStringLiteral(": ") + why;
+}
+
 QString text(const Dataset& ds, const char* column) {
     const qv::db::Field* f = ds.findField(QLatin1String(column));
     return f ? f->asString().trimmed() : QString();
@@ -1107,8 +1112,7 @@ void CompMultiRoom::validate(const QList<Bookmark>& marks) {
                 const Outcome o = validateRow(c, m_mode, r, now, saved);
                 if (!o.ok) {
                     row.rollback();
-                    failures << q(w.guest) + QStringLiteral(" / ") + q(w.room) +
-                                    QStringLiteral(": ") + o.message;
+                    failures << rowFailure(w.guest, w.room, o.message);
                     continue;
                 }
                 w.done = true;  // the situation shown follows the file
@@ -1120,8 +1124,7 @@ void CompMultiRoom::validate(const QList<Bookmark>& marks) {
                 wrote = true;
             } catch (const std::exception& e) {
                 row.rollback();
-                failures << q(w.guest) + QStringLiteral(" / ") + q(w.room) + QStringLiteral(": ") +
-                                QString::fromUtf8(e.what());
+                failures << rowFailure(w.guest, w.room, QString::fromUtf8(e.what()));
             }
         }
         if (wrote) {
@@ -1279,8 +1282,7 @@ void CompMultiRoom::undo(bool remove) {
                 wrote = true;
             } catch (const std::exception& e) {
                 row.rollback();
-                failures << q(w.guest) + QStringLiteral(" / ") + q(w.room) + QStringLiteral(": ") +
-                                QString::fromUtf8(e.what());
+                failures << rowFailure(w.guest, w.room, QString::fromUtf8(e.what()));
             }
         }
         if (wrote) {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <functional>
 
+#include "BackupFixture.h"
 #include "platform/archive/Zip.h"
 #include "platform/db/Connection.h"
 #include "platform/dialogs/DialogHost.h"
@@ -21,24 +22,10 @@ using qv::db::OpenOptions;
 
 namespace {
 
-const QByteArray kKey =
-    QByteArrayLiteral("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
-const QByteArray kOtherKey =
-    QByteArrayLiteral("ffeeddccbbaa99887766554433221100ffeeddccbbaa99887766554433221100");
-
-OpenOptions keyed(const QByteArray& key, bool create = false) {
-    OpenOptions o;
-    o.key = key;
-    o.rawKey = true;
-    o.create = create;
-    o.attachMemory = false;
-    return o;
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using backuptest::keyed;
+using backuptest::kKey;
+using backuptest::kOtherKey;
+using backuptest::readFile;
 
 QStringList snapshotsLeft() {
     return QDir(qv::sys::Paths::tempDir())
