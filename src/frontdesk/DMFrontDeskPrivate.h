@@ -1,6 +1,7 @@
 #pragma once
 
-// State of the data module's front-desk part (not for other code).
+// The editing state the data module's front-desk parts share (DeskContext::Private), and their
+// small helpers; not for other code.
 
 #include <QPair>
 #include <QString>
