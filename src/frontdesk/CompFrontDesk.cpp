@@ -1,5 +1,6 @@
-// The operations form's front-desk part: the command frame, cancellation, cleaning, the no-rooms
-// notice, the pickers and the amount edits.
+// The operations form's front desk: its parts put together, and the frame they stand on
+// (DeskFrame): the command frame, cancellation, cleaning, the no-rooms notice, the pickers and
+// the amount edits.
 #include "frontdesk/CompFrontDesk.h"
 #include "frontdesk/DeskParts.h"
 
@@ -119,12 +120,15 @@ CompFrontDesk::CompFrontDesk() : Part(this) {
 
 CompFrontDesk::~CompFrontDesk() = default;
 
+CompFrontDesk& DeskFrame::front() {
+    return static_cast<CompFrontDesk&>(*this);
+}
+
 // ------------------------------------------------------------------------------------------
 // the frame
 
-void CompFrontDesk::runDeskCommand(const QString& menuItem, const QString& accessSentence,
-                                   const std::function<void(const BoardRoom&)>& work,
-                                   bool buttonsOff) {
+void DeskFrame::runDeskCommand(const QString& menuItem, const QString& accessSentence,
+                               const std::function<void(const BoardRoom&)>& work, bool buttonsOff) {
     comando([&] {
         std::optional<MainButtonsOff> off;
         if (buttonsOff) off.emplace();
@@ -158,7 +162,7 @@ void CompFrontDesk::runDeskCommand(const QString& menuItem, const QString& acces
 // ------------------------------------------------------------------------------------------
 // actions
 
-void CompFrontDesk::CancelarExecute() {
+void DeskFrame::CancelarExecute() {
     runDeskCommand(
         QStringLiteral("MCancelar"),
         QStringLiteral("Acessou o botão \"Cancelar\" na \"Recepção\" o usuário: "),
@@ -188,7 +192,7 @@ void CompFrontDesk::CancelarExecute() {
         });
 }
 
-void CompFrontDesk::LimpezaExecute() {
+void DeskFrame::LimpezaExecute() {
     runDeskCommand(QStringLiteral("MLimpeza"), QString(), [](const BoardRoom& b) {
         qv::ui::OperationGate& g = gate();
         g.UserLog(
@@ -231,7 +235,7 @@ void CompFrontDesk::LimpezaExecute() {
     });
 }
 
-void CompFrontDesk::MsgTBRecepExecute() {
+void DeskFrame::MsgTBRecepExecute() {
     MessageDlgArgs a;
     a.msg = lang(QStringLiteral(
         "Atenção, antes de ter acesso aos recursos do programa, é necessário cadastrar os "
@@ -245,7 +249,7 @@ void CompFrontDesk::MsgTBRecepExecute() {
 // ------------------------------------------------------------------------------------------
 // pickers
 
-bool CompFrontDesk::DockPacoteExecute() {
+bool DeskFrame::DockPacoteExecute() {
     Dataset* record = nullptr;
     QString room;
     if (dm().TBEntr.active()) {
@@ -283,14 +287,14 @@ bool CompFrontDesk::DockPacoteExecute() {
     return true;
 }
 
-bool CompFrontDesk::DockFPgtoExecute() {
+bool DeskFrame::DockFPgtoExecute() {
     qv::db::OpenScope metodos({&dm().TBFPagto}, qv::db::OpenScope::Mode::Restore);
     if (!lookup("BuscFormPagto") || dm().TBFPagto.isEmpty()) return false;
     qv::part<CompRecords>().AssignLookUpCombo(QStringLiteral("TBFPagto"));
     return true;
 }
 
-bool CompFrontDesk::BuscaCliente(const QString& codigo, const QString& nome) {
+bool DeskFrame::BuscaCliente(const QString& codigo, const QString& nome) {
     CompSearch& busca = qv::part<CompSearch>();
     return busca.NewBuscWin({.Tabela = &dm().TBHosp,
                              .Codigo = codigo,
@@ -303,23 +307,23 @@ bool CompFrontDesk::BuscaCliente(const QString& codigo, const QString& nome) {
 // ------------------------------------------------------------------------------------------
 // amount edits
 
-AmountEdit* CompFrontDesk::EditValor(int number) const {
+AmountEdit* DeskFrame::EditValor(int number) const {
     const auto it = m_edits.find(number);
     return it == m_edits.end() ? nullptr : it->second.data();
 }
 
-bool CompFrontDesk::EditValorReadOnly(int number) const {
+bool DeskFrame::EditValorReadOnly(int number) const {
     const auto it = m_readOnly.find(number);
     return it == m_readOnly.end() || it->second;
 }
 
-void CompFrontDesk::SetEditValorReadOnly(int number, bool readOnly) {
+void DeskFrame::SetEditValorReadOnly(int number, bool readOnly) {
     if (!m_readOnly.count(number)) return;
     m_readOnly[number] = readOnly;
     if (AmountEdit* edit = EditValor(number)) edit->setLocked(readOnly);
 }
 
-bool CompFrontDesk::EditValor128KeyPress(AmountEdit& Sender, const QString& Key) {
+bool DeskFrame::EditValor128KeyPress(AmountEdit& Sender, const QString& Key) {
     const AmountEditDef* def = amountEdit(Sender.number());
     if (!def || !typedTotal(def->kind) || !EditValorReadOnly(def->number)) return false;
     if (Key.size() != 1 ||
@@ -329,7 +333,7 @@ bool CompFrontDesk::EditValor128KeyPress(AmountEdit& Sender, const QString& Key)
     return true;
 }
 
-bool CompFrontDesk::gateOf(LineKind kind) {
+bool DeskFrame::gateOf(LineKind kind) {
     switch (kind) {
         case LineKind::Consumo:
             return gate().PassaGate(
@@ -355,7 +359,7 @@ bool CompFrontDesk::gateOf(LineKind kind) {
         QStringLiteral("Acessou o botão \"Adiantamentos\" na \"Recepção\" o usuário: "));
 }
 
-void CompFrontDesk::AbreLancamentosRegistro(qv::db::DataSource* source, const QString& kind) {
+void DeskFrame::AbreLancamentosRegistro(qv::db::DataSource* source, const QString& kind) {
     Dataset* ds = source ? source->dataSet() : nullptr;
     if (!ds || !ds->active()) return;
     LineKind k = LineKind::Consumo;
@@ -387,29 +391,29 @@ void CompFrontDesk::AbreLancamentosRegistro(qv::db::DataSource* source, const QS
     const QString code = qv::db::quoteLiteral(codeOf(*ds));
     switch (k) {
         case LineKind::Consumo:
-            AbreLinhas(k);
+            front().AbreLinhas(k);
             desk().CalcBarProcess();
             break;
         case LineKind::Ligacoes:
-            AbreLinhas(k);
+            front().AbreLinhas(k);
             desk().CalcLigProcess();
             break;
         case LineKind::DescAcres:
-            AbreLinhas(k, link.arg(code));
+            front().AbreLinhas(k, link.arg(code));
             desk().CalcAcreDescProcess();
             break;
         case LineKind::Pendencias:
-            AbreLinhas(k, kPendingFilter + QStringLiteral(" AND ") + link.arg(code));
+            front().AbreLinhas(k, kPendingFilter + QStringLiteral(" AND ") + link.arg(code));
             desk().CalcPagPendProcess();
             break;
         case LineKind::Adiantamento:
-            AbreLinhas(k, kAdvanceFilter + QStringLiteral(" AND ") + link.arg(code));
+            front().AbreLinhas(k, kAdvanceFilter + QStringLiteral(" AND ") + link.arg(code));
             desk().CalcPagAdiantProcess();
             break;
     }
 }
 
-void CompFrontDesk::EditValorButtonClick(int number) {
+void DeskFrame::EditValorButtonClick(int number) {
     const AmountEditDef* def = amountEdit(number);
     if (!def) return;
     comando([this, def] {
@@ -425,7 +429,7 @@ void CompFrontDesk::EditValorButtonClick(int number) {
     });
 }
 
-void CompFrontDesk::closingButton(const AmountEditDef& def) {
+void DeskFrame::closingButton(const AmountEditDef& def) {
     Dataset& f = dm().TBFechEntr;
     if (!f.active() || f.isEmpty() || !gateOf(def.kind)) return;
     const QString code = f.field(QStringLiteral("ENT_CODENTRADA")).asString();
@@ -437,69 +441,69 @@ void CompFrontDesk::closingButton(const AmountEditDef& def) {
     };
     switch (def.kind) {
         case LineKind::Consumo:
-            AbreLinhas(def.kind);
+            front().AbreLinhas(def.kind);
             closingTotal(LineKind::Consumo, StayField::TotalBar);
             BarTotal = totalText(f, StayTwin::Fechamento, StayField::TotalBar);
             break;
         case LineKind::Ligacoes:
-            AbreLinhas(def.kind);
+            front().AbreLinhas(def.kind);
             closingTotal(LineKind::Ligacoes, StayField::TotalLigacao);
             LigTotal = totalText(f, StayTwin::Fechamento, StayField::TotalLigacao);
             break;
         case LineKind::DescAcres:
-            AbreLinhas(def.kind, link);
+            front().AbreLinhas(def.kind, link);
             desk().CalcAcreDescProcess();
             AcreDescTotal = totalText(f, StayTwin::Fechamento, StayField::DescAcrescGeral);
             break;
         case LineKind::Pendencias:
-            AbreLinhas(def.kind, kPendingFilter + QStringLiteral(" AND ") + link);
+            front().AbreLinhas(def.kind, kPendingFilter + QStringLiteral(" AND ") + link);
             desk().CalcPagPendProcess();
             PagPendTotal = totalText(f, StayTwin::Fechamento, StayField::PagPend);
             break;
         case LineKind::Adiantamento:
-            AbreLinhas(def.kind, kAdvanceFilter + QStringLiteral(" AND ") + link);
+            front().AbreLinhas(def.kind, kAdvanceFilter + QStringLiteral(" AND ") + link);
             desk().CalcPagAdiantProcess();
             PagAdiantTotal = totalText(f, StayTwin::Fechamento, StayField::PagAdiant);
             break;
     }
 }
 
-void CompFrontDesk::EditValor73ButtonClick() {
+void DeskFrame::EditValor73ButtonClick() {
     EditValorButtonClick(73);
 }
-void CompFrontDesk::EditValor76ButtonClick() {
+void DeskFrame::EditValor76ButtonClick() {
     EditValorButtonClick(76);
 }
-void CompFrontDesk::EditValor77ButtonClick() {
+void DeskFrame::EditValor77ButtonClick() {
     EditValorButtonClick(77);
 }
-void CompFrontDesk::EditValor130ButtonClick() {
+void DeskFrame::EditValor130ButtonClick() {
     EditValorButtonClick(130);
 }
-void CompFrontDesk::EditValor131ButtonClick() {
+void DeskFrame::EditValor131ButtonClick() {
     EditValorButtonClick(131);
 }
-void CompFrontDesk::EditValor85ButtonClick() {
+void DeskFrame::EditValor85ButtonClick() {
     EditValorButtonClick(85);
 }
-void CompFrontDesk::EditValor128ButtonClick() {
+void DeskFrame::EditValor128ButtonClick() {
     EditValorButtonClick(128);
 }
-void CompFrontDesk::EditValor129ButtonClick() {
+void DeskFrame::EditValor129ButtonClick() {
     EditValorButtonClick(129);
 }
-void CompFrontDesk::EditValor31ButtonClick() {
+void DeskFrame::EditValor31ButtonClick() {
     EditValorButtonClick(31);
 }
-void CompFrontDesk::EditValor32ButtonClick() {
+void DeskFrame::EditValor32ButtonClick() {
     EditValorButtonClick(32);
 }
-void CompFrontDesk::EditValor34ButtonClick() {
+void DeskFrame::EditValor34ButtonClick() {
     EditValorButtonClick(34);
 }
-void CompFrontDesk::EditValor132ButtonClick() {
+void DeskFrame::EditValor132ButtonClick() {
     EditValorButtonClick(132);
 }
-void CompFrontDesk::EditValor133ButtonClick() {
+void DeskFrame::EditValor133ButtonClick() {
     EditValorButtonClick(133);
 }

@@ -1,4 +1,4 @@
-// The data module's front-desk part: its binding, the editing context and the board's room.
+// The data module's front desk: its binding, the editing context and the board's room.
 #include "frontdesk/DMFrontDesk.h"
 
 #include "data/DMData.h"
@@ -8,15 +8,19 @@
 using qv::frontdesk::BoardRoom;
 using qv::frontdesk::StayTwin;
 
-DMFrontDesk::DMFrontDesk() : Part(this), m_d(new Private) {}
+DeskContext::DeskContext() : m_d(new Private) {}
 
-DMFrontDesk::~DMFrontDesk() {
+DeskContext::~DeskContext() {
     delete m_d;
 }
 
-DMFrontDesk::Private& DMFrontDesk::d() const {
+DeskContext::Private& DeskContext::d() const {
     return *m_d;
 }
+
+DMFrontDesk::DMFrontDesk() : Part(this) {}
+
+DMFrontDesk::~DMFrontDesk() = default;
 
 void DMFrontDesk::BindFrontDeskRules() {
     bindTotals();
@@ -35,7 +39,7 @@ void DMFrontDesk::BindFrontDeskRules() {
     qv::part<DMData>().AfterConfigDBHook = [this] { clearStaleKeys(); };
 }
 
-QString DMFrontDesk::RetornaTipoCheck() const {
+QString DeskContext::RetornaTipoCheck() const {
     const DMData& dm = qv::part<DMData>();
     const bool entrada = dm.TBEntr.active(), fechamento = dm.TBFechEntr.active();
     if (fechamento && !entrada) return QStringLiteral("fechamento");
@@ -44,7 +48,7 @@ QString DMFrontDesk::RetornaTipoCheck() const {
     return {};
 }
 
-std::optional<StayTwin> DMFrontDesk::twinOfContext() const {
+std::optional<StayTwin> DeskContext::twinOfContext() const {
     const QString ctx = RetornaTipoCheck();
     if (ctx == QLatin1String("entrada")) return StayTwin::Entrada;
     if (ctx == QLatin1String("fechamento")) return StayTwin::Fechamento;
@@ -52,7 +56,7 @@ std::optional<StayTwin> DMFrontDesk::twinOfContext() const {
     return std::nullopt;
 }
 
-qv::db::Dataset& DMFrontDesk::dataset(StayTwin twin) const {
+qv::db::Dataset& DeskContext::dataset(StayTwin twin) const {
     DMData& dm = qv::part<DMData>();
     switch (twin) {
         case StayTwin::Entrada:
@@ -65,7 +69,7 @@ qv::db::Dataset& DMFrontDesk::dataset(StayTwin twin) const {
     return dm.TBRes;
 }
 
-std::optional<BoardRoom> DMFrontDesk::boardRoom() const {
+std::optional<BoardRoom> DeskContext::boardRoom() const {
     const qv::db::Dataset& m = qv::part<DMData>().MQryTBRecep;
     if (!m.active() || m.isEmpty()) return std::nullopt;
     const auto text = [&m](const char* name) {

@@ -1,6 +1,7 @@
 #pragma once
 
-// State of the data module's front-desk part (not for other code).
+// The editing state the data module's front-desk parts share (DeskContext::Private), and their
+// small helpers; not for other code.
 
 #include <QPair>
 #include <QString>
@@ -16,7 +17,7 @@
 #include "platform/db/Dataset.h"
 #include "ui/Traduz.h"
 
-struct DMFrontDesk::Private {
+struct DeskContext::Private {
     // Per twin (StayTwin as index): write-backs under way, whose field changes run nothing.
     std::array<int, 3> writing{};
     // Per twin: the provisional key of the new record being edited.
@@ -57,7 +58,7 @@ inline bool told(const QString& msg) {
 // Runs the handlers of none of the twin's fields while alive.
 class Quiet {
 public:
-    Quiet(DMFrontDesk::Private& p, StayTwin twin) : m_n(p.writing[std::size_t(index(twin))]) {
+    Quiet(DeskContext::Private& p, StayTwin twin) : m_n(p.writing[std::size_t(index(twin))]) {
         ++m_n;
     }
     ~Quiet() { --m_n; }

@@ -68,7 +68,11 @@ void newLineWindow(Dataset& lines, const QString& dateField, const QString& wind
 
 }  // namespace
 
-void CompFrontDesk::bindChargeButtons() {
+CompFrontDesk& ChargeCommands::front() {
+    return static_cast<CompFrontDesk&>(*this);
+}
+
+void ChargeCommands::bindChargeButtons() {
     CompRecords& w = windows();
     const auto record = [&w](const char* lookup, const char* window) {
         const QString name = QLatin1String(window);
@@ -85,7 +89,7 @@ void CompFrontDesk::bindChargeButtons() {
     w.SetUserButton(QStringLiteral("BuscAcreDesc"), 2, [this] { BuscAcreDescUserButton2Click(); });
 }
 
-void CompFrontDesk::AbreLinhas(LineKind kind, const QString& filter) {
+void ChargeCommands::AbreLinhas(LineKind kind, const QString& filter) {
     DMData& m = dm();
     qv::db::OpenScope held(qv::db::OpenScope::Mode::Restore);
     std::optional<PagPendList> list;
@@ -131,7 +135,7 @@ void CompFrontDesk::AbreLinhas(LineKind kind, const QString& filter) {
     windows().ExecuteLookup(QLatin1String(lookup));
 }
 
-void CompFrontDesk::linesOfStay(const BoardRoom& room, LineKind kind) {
+void ChargeCommands::linesOfStay(const BoardRoom& room, LineKind kind) {
     if (room.situacao == rooms::kLivre || room.stay.isEmpty()) {
         qv::part<CompUi>().MsgNotOcup();
         return;
@@ -172,39 +176,41 @@ void CompFrontDesk::linesOfStay(const BoardRoom& room, LineKind kind) {
     }
 }
 
-void CompFrontDesk::LigacoesExecute() {
+void ChargeCommands::LigacoesExecute() {
     hideCallsPanel();
-    runDeskCommand(QStringLiteral("MLigacoes"),
-                   QStringLiteral("Acessou o botão \"Ligações\" na \"Recepção\" o usuário: "),
-                   [this](const BoardRoom& b) { linesOfStay(b, LineKind::Ligacoes); });
+    front().runDeskCommand(
+        QStringLiteral("MLigacoes"),
+        QStringLiteral("Acessou o botão \"Ligações\" na \"Recepção\" o usuário: "),
+        [this](const BoardRoom& b) { linesOfStay(b, LineKind::Ligacoes); });
 }
 
-void CompFrontDesk::ConsumoExecute() {
+void ChargeCommands::ConsumoExecute() {
     hideCallsPanel();
-    runDeskCommand(QStringLiteral("MConsumo"),
-                   QStringLiteral("Acessou o botão \"Consumo\" na \"Recepção\" o usuário: "),
-                   [this](const BoardRoom& b) { linesOfStay(b, LineKind::Consumo); });
+    front().runDeskCommand(
+        QStringLiteral("MConsumo"),
+        QStringLiteral("Acessou o botão \"Consumo\" na \"Recepção\" o usuário: "),
+        [this](const BoardRoom& b) { linesOfStay(b, LineKind::Consumo); });
 }
 
-void CompFrontDesk::DescAcresExecute() {
+void ChargeCommands::DescAcresExecute() {
     hideCallsPanel();
-    runDeskCommand(
+    front().runDeskCommand(
         QStringLiteral("MDescAcres"),
         QStringLiteral("Acessou o botão \"Descontos/Acréscimos\" na \"Recepção\" o usuário: "),
         [this](const BoardRoom& b) { linesOfStay(b, LineKind::DescAcres); });
 }
 
-void CompFrontDesk::PendenciasExecute() {
+void ChargeCommands::PendenciasExecute() {
     AbrePagPendAdiant(true);
 }
 
-void CompFrontDesk::AdiantamentoExecute() {
+void ChargeCommands::AdiantamentoExecute() {
     AbrePagPendAdiant(false);
 }
 
-void CompFrontDesk::AbrePagPendAdiant(bool pending) {
+void ChargeCommands::AbrePagPendAdiant(bool pending) {
     hideCallsPanel();
-    runDeskCommand(
+    front().runDeskCommand(
         pending ? QStringLiteral("MPendencias") : QStringLiteral("MAdiantamentos"),
         pending ? QStringLiteral("Acessou o botão \"Pendências\" na \"Recepção\" o usuário: ")
                 : QStringLiteral("Acessou o botão \"Adiantamentos\" na \"Recepção\" o usuário: "),
@@ -213,7 +219,7 @@ void CompFrontDesk::AbrePagPendAdiant(bool pending) {
         });
 }
 
-void CompFrontDesk::BuscAcreDescUserButton2Click() {
+void ChargeCommands::BuscAcreDescUserButton2Click() {
     CompUi& ui = qv::part<CompUi>();
     Dataset& lines = dm().TBAcreDesc;
     if (!lines.active() || lines.isEmpty()) {

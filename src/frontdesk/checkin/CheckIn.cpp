@@ -117,7 +117,7 @@ protected:
 
 }  // namespace
 
-void CompFrontDesk::registerCheckInWindows() {
+void CheckInCommands::registerCheckInWindows() {
     CompRecords& comp = records();
     comp.RegisterRecordView(stayWindow());
     comp.EditRegFechEntrInitDialogHook = [this](QDialog* form) { EditRegFechEntrInitDialog(form); };
@@ -127,19 +127,20 @@ void CompFrontDesk::registerCheckInWindows() {
                        [this] { BuscRecepEntrUserButton2Click(); });
     comp.SetLookupInit(QStringLiteral("BuscRecepEntr"),
                        [this](QDialog* dialog) { BuscRecepEntrInitDialog(dialog); });
-    registerCheckOutWindows(*this);
+    registerCheckOutWindows(front());
 }
 
 // ------------------------------------------------------------------------------------------
 // check-in
 
-void CompFrontDesk::EntradaExecute() {
-    runDeskCommand(QStringLiteral("MCheckIn"),
-                   QStringLiteral("Acessou o botão \"Check In\" na \"Recepção\" o usuário: "),
-                   [this](const BoardRoom& b) { checkIn(b); });
+void CheckInCommands::EntradaExecute() {
+    front().runDeskCommand(
+        QStringLiteral("MCheckIn"),
+        QStringLiteral("Acessou o botão \"Check In\" na \"Recepção\" o usuário: "),
+        [this](const BoardRoom& b) { checkIn(b); });
 }
 
-void CompFrontDesk::checkIn(const BoardRoom& b) {
+void CheckInCommands::checkIn(const BoardRoom& b) {
     DMData& data = dm();
     Dataset& e = data.TBEntr;
     qv::db::OpenScope open(
@@ -157,8 +158,8 @@ void CompFrontDesk::checkIn(const BoardRoom& b) {
         e.field(QStringLiteral("ENT_CODAPARTAMENTO")).setAsString(b.room);
         // These totals come from their lines.
         for (const int n : {130, 131, 73}) {
-            SetEditValorReadOnly(n, true);
-            if (AmountEdit* edit = EditValor(n)) desk().EditValorFontColor(edit);
+            front().SetEditValorReadOnly(n, true);
+            if (AmountEdit* edit = front().EditValor(n)) desk().EditValorFontColor(edit);
         }
         data.QryApart.locate(QStringLiteral("APA_CODAPARTAMENTO"), b.room);
         FiltraPacotesCategoria();
@@ -186,7 +187,7 @@ void CompFrontDesk::checkIn(const BoardRoom& b) {
     if (e.isEditing()) e.cancel();
 }
 
-void CompFrontDesk::offerReservation(const BoardRoom& b) {
+void CheckInCommands::offerReservation(const BoardRoom& b) {
     DMData& data = dm();
     Dataset& q = data.Qry1;
     qv::part<DMBoard>().ApartReservSQL();
@@ -217,13 +218,13 @@ void CompFrontDesk::offerReservation(const BoardRoom& b) {
     desk().takeOverReservation(reserva);
     // The copied totals stay those of their lines.
     for (const int n : {130, 131, 73}) {
-        SetEditValorReadOnly(n, true);
-        if (AmountEdit* edit = EditValor(n)) desk().EditValorFontColor(edit);
+        front().SetEditValorReadOnly(n, true);
+        if (AmountEdit* edit = front().EditValor(n)) desk().EditValorFontColor(edit);
     }
     (void)b;
 }
 
-void CompFrontDesk::FiltraPacotesCategoria() {
+void CheckInCommands::FiltraPacotesCategoria() {
     DMData& data = dm();
     const QString category = data.QryApart.active() && !data.QryApart.isEmpty()
                                  ? text(data.QryApart, "APA_CODCATEGORIA")
@@ -233,19 +234,19 @@ void CompFrontDesk::FiltraPacotesCategoria() {
     if (data.TBPacotes.filter() != filter) data.TBPacotes.setFilter(filter);
 }
 
-void CompFrontDesk::DockPacoteButtonClick() {
-    (void)DockPacoteExecute();
+void CheckInCommands::DockPacoteButtonClick() {
+    (void)front().DockPacoteExecute();
 }
 
-void CompFrontDesk::DockFPgtoButtonClick() {
-    (void)DockFPgtoExecute();
+void CheckInCommands::DockFPgtoButtonClick() {
+    (void)front().DockFPgtoExecute();
 }
 
 // ------------------------------------------------------------------------------------------
 // occupation
 
-void CompFrontDesk::OcupacaoExecute() {
-    runDeskCommand(
+void CheckInCommands::OcupacaoExecute() {
+    front().runDeskCommand(
         QStringLiteral("Ocupacao"),
         QStringLiteral("Acessou o ítem \"Recepção/Ocupação\" no menu "
                        "\"Movimentação\" o usuário: "),
@@ -267,7 +268,7 @@ void CompFrontDesk::OcupacaoExecute() {
         });
 }
 
-void CompFrontDesk::BuscRecepEntrInitDialog(QDialog* Dialog) {
+void CheckInCommands::BuscRecepEntrInitDialog(QDialog* Dialog) {
     auto* dlg = qobject_cast<TwwLookupDlg*>(Dialog);
     if (!dlg) return;
     qv::models::DbGrid* grid = dlg->grid();
@@ -287,15 +288,15 @@ void CompFrontDesk::BuscRecepEntrInitDialog(QDialog* Dialog) {
         }
 }
 
-void CompFrontDesk::BuscRecepEntrUserButton1Click() {
+void CheckInCommands::BuscRecepEntrUserButton1Click() {
     EntradaExecute();
 }
 
-void CompFrontDesk::BuscRecepEntrUserButton2Click() {
+void CheckInCommands::BuscRecepEntrUserButton2Click() {
     FechamentoExecute();
 }
 
-QColor CompFrontDesk::RecepDBGridDrawDataCell(const RecepRow& row) {
+QColor CheckInCommands::RecepDBGridDrawDataCell(const RecepRow& row) {
     if (row.situacao == rooms::kOcupado)
         return row.imageBlockPicture == 7 ? QColor(0xFF, 0x9B, 0x9B) : QColor(0xE3, 0xC9, 0xB9);
     QColor c = Qt::white;

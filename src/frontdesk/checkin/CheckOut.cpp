@@ -166,24 +166,29 @@ void dockPayment(TwwRecordViewForm* form, QWidget* anchor, const QString& field,
 // ------------------------------------------------------------------------------------------
 // check-out
 
-void CompFrontDesk::FechamentoExecute() {
-    runDeskCommand(QStringLiteral("MCheckOut"),
-                   QStringLiteral("Acessou o botão \"Fechamento\" na \"Recepção\" o usuário: "),
-                   [this](const BoardRoom& b) { checkOut(b); });
+CompFrontDesk& CheckInCommands::front() {
+    return static_cast<CompFrontDesk&>(*this);
 }
 
-void CompFrontDesk::checkOut(const BoardRoom& b) {
+void CheckInCommands::FechamentoExecute() {
+    front().runDeskCommand(
+        QStringLiteral("MCheckOut"),
+        QStringLiteral("Acessou o botão \"Fechamento\" na \"Recepção\" o usuário: "),
+        [this](const BoardRoom& b) { checkOut(b); });
+}
+
+void CheckInCommands::checkOut(const BoardRoom& b) {
     if (b.situacao != rooms::kOcupado || b.stay.isEmpty()) {
         qv::part<CompUi>().MsgNotOcup();
         return;
     }
     DMData& data = dm();
     Dataset& f = data.TBFechEntr;
-    BarTotal.clear();
-    LigTotal.clear();
-    AcreDescTotal.clear();
-    PagPendTotal.clear();
-    PagAdiantTotal.clear();
+    front().BarTotal.clear();
+    front().LigTotal.clear();
+    front().AcreDescTotal.clear();
+    front().PagPendTotal.clear();
+    front().PagAdiantTotal.clear();
     bool saved = false;
     // The closing reads its stay alone (by the code's index), never the history before it; the
     // table's own filter comes back once the window is done.
@@ -244,10 +249,10 @@ void CompFrontDesk::checkOut(const BoardRoom& b) {
         return;
     }
     // The lines changed from the window stay reflected in the open stay's totals.
-    desk().storeKeptTotals(b.stay, keptTotals(*this));
+    desk().storeKeptTotals(b.stay, keptTotals(front()));
 }
 
-void CompFrontDesk::LocalizaApartPacoteFech() {
+void CheckInCommands::LocalizaApartPacoteFech() {
     DMData& data = dm();
     Dataset& f = data.TBFechEntr;
     data.QryApart.locate(QStringLiteral("APA_CODAPARTAMENTO"), text(f, "ENT_CODAPARTAMENTO"));
@@ -258,7 +263,7 @@ void CompFrontDesk::LocalizaApartPacoteFech() {
     if (!f.isEditing()) f.edit();
 }
 
-bool CompFrontDesk::EditRegFechEntrCloseDialog(QDialog* Form) {
+bool CheckInCommands::EditRegFechEntrCloseDialog(QDialog* Form) {
     auto* form = qobject_cast<TwwRecordViewForm*>(Form);
     Dataset& f = dm().TBFechEntr;
     if (!f.active() || !f.isEditing()) return true;
@@ -279,7 +284,7 @@ bool CompFrontDesk::EditRegFechEntrCloseDialog(QDialog* Form) {
 // ------------------------------------------------------------------------------------------
 // docking
 
-void CompFrontDesk::EditRegFechEntrInitDialog(QDialog* Form) {
+void CheckInCommands::EditRegFechEntrInitDialog(QDialog* Form) {
     auto* form = qobject_cast<TwwRecordViewForm*>(Form);
     if (!form || !form->dataSource()) return;
     DMData& data = dm();
@@ -307,7 +312,7 @@ void CompFrontDesk::EditRegFechEntrInitDialog(QDialog* Form) {
         if (pago)
             dockPayment(form, pago,
                         reserva ? QStringLiteral("RES_CODFPAGTO") : QStringLiteral("ENT_CODFPAGTO"),
-                        "LabelFPagto", *this);
+                        "LabelFPagto", front());
         // Times typed as "!90:00:00>;1; ".
         for (const char* time : {"ENT_HORAENTRADA", "ENT_HORAPREVISAO", "ENT_HORASAIDA"})
             if (auto* edit = qobject_cast<QDateTimeEdit*>(form->editorFor(QLatin1String(time))))
@@ -318,7 +323,7 @@ void CompFrontDesk::EditRegFechEntrInitDialog(QDialog* Form) {
     }
     if (source == &data.DsTBPagPend) {
         if (QWidget* valor = form->editorFor(QStringLiteral("VALOR")))
-            dockPayment(form, valor, QStringLiteral("CODFPAGTO"), nullptr, *this);
+            dockPayment(form, valor, QStringLiteral("CODFPAGTO"), nullptr, front());
     }
     // The product windows get their unit's "+" from the shared initialisation; the
     // payment-method register gets nothing.

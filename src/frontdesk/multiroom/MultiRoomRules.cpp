@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "data/DMData.h"
+#include "data/StayColumns.h"
 #include "frontdesk/DMFrontDesk.h"
 #include "frontdesk/stays/Clash.h"
 #include "frontdesk/stays/RoomState.h"
@@ -24,13 +25,6 @@ const char* const kSituationTexts[kSituations] = {
 
 const char* const kCalcTypes[] = {"Diária Comum", "Dias Exatos (24 Hs)", "Por Horas",
                                   "Por Minutos"};
-
-QVariant dateOf(const Instant& at) {
-    return isoDate(at.day);
-}
-QVariant timeOf(const Instant& at) {
-    return QTime::fromMSecsSinceStartOfDay(int(at.ms)).toString(QStringLiteral("HH:mm:ss"));
-}
 
 // The record the engine prices for a new check-in or reservation: one paying adult at the
 // package's first daily rate, no extras or charges.
@@ -136,6 +130,44 @@ QString usableReservationGuest(db::Connection& c, const QString& reservation) {
 
 // ---- check-in
 
+// The stay a check-in makes of a reservation, as INSERT ... SELECT with the stay's code and the
+// reservation's bound: every column of the stay's list (data/StayColumns.h), the reservation's
+// where it has one, 0 where it has none. A figure the table requires that the reservation
+// leaves empty takes what a new stay holds: 1 payer, payment form 3, else 0.
+QString stayFromReservation(db::Connection& c) {
+    QStringList required;
+    {
+        db::Statement st(c, QStringLiteral("PRAGMA table_info(ENTRAHOSPEDE)"));
+        while (st.step()) {
+            const QString type = st.value(2).toString().toUpper();
+            if (st.value(3).toInt() == 1 &&
+                (type == QLatin1String("FLOAT") || type == QLatin1String("INTEGER")))
+                required << st.value(1).toString().toUpper();
+        }
+    }
+    QStringList columns, values;
+    for (const stays::StayColumn& col : stays::kStayColumns) {
+        const QString stay = QLatin1String(col.stay);
+        const QString from = QLatin1String(col.reservation);
+        columns << stay;
+        if (stay == QLatin1String("ENT_CODENTRADA"))
+            values << QStringLiteral("?");
+        else if (from.isEmpty())
+            values << QStringLiteral("0");
+        else if (required.contains(stay))
+            values << QStringLiteral("COALESCE(%1, %2)")
+                          .arg(from, stay == QLatin1String("ENT_QTDPAGANTES")      ? u"1"
+                                     : stay == QLatin1String("ENT_FORMAPAGAMENTO") ? u"3"
+                                                                                   : u"0");
+        else
+            values << from;
+    }
+    return QStringLiteral(
+               "INSERT INTO ENTRAHOSPEDE (%1) SELECT %2 FROM RESERVAS"
+               " WHERE RES_CODRESERVA = ?")
+        .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+}
+
 Outcome checkInFromReservation(db::Connection& c, Row& row, Instant now) {
     const QString res = row.reservation;
     const QString code =
@@ -145,29 +177,7 @@ Outcome checkInFromReservation(db::Connection& c, Row& row, Instant now) {
     if (!rooms::useReservation(c, res, code))
         return Outcome::refused(situationMessage(Situation::Reservado));
     // The reservation's own figures, as the single check-in takes them over.
-    c.exec(QStringLiteral(
-               "INSERT INTO ENTRAHOSPEDE (ENT_CODENTRADA, ENT_CODRESERVA, ENT_DATAENTRADA,"
-               " ENT_HORAENTRADA, ENT_PREVISAO, ENT_HORAPREVISAO, ENT_TOTALPAGO, ENT_TIPOCALCULO,"
-               " ENT_CODFPAGTO, ENT_CODAPARTAMENTO, ENT_CODHOSPEDE, ENT_CODPACOTE, ENT_QTDADULTOS,"
-               " ENT_QTDCRIANCAS, ENT_QTDPAGANTES, ENT_QTDEXTRA, ENT_VLREXTRA, ENT_DESCACRESC,"
-               " ENT_FORMAPAGAMENTO, ENT_QTDNORMAL, ENT_VLRNORMAL, ENT_VALORDIARIA, ENT_QTDDIARIA,"
-               " ENT_TOTALDIARIA, ENT_SUBTOTAL, ENT_PORHORA, ENT_QTDHORAS, ENT_TOTALHORAS,"
-               " ENT_PORMINUTO, ENT_QTDMINUTOS, ENT_TOTALMINUTOS, ENT_TOTALGERAL, ENT_PENDENCIAS,"
-               " ENT_TOTALEXTRAS, ENT_TOTALBAR, ENT_TOTALLIGACAO, ENT_DESCACRESCGERAL,"
-               " ENT_PAGPEND, ENT_PAGADIANT)"
-               " SELECT ?, RES_CODRESERVA, RES_DATAENTRADA, RES_HORAENTRADA, RES_DATASAIDA,"
-               " RES_HORAPREVISAO, COALESCE(RES_ADIANTAMENTO, 0), RES_TIPOCALCULO,"
-               " RES_CODFPAGTO, RES_CODAPARTAMENTO, RES_CODHOSPEDE, RES_CODPACOTE,"
-               " RES_QTDADULTOS, RES_QTDCRIANCAS, COALESCE(RES_QTDPAGANTES, 1),"
-               " COALESCE(RES_QTDEXTRA, 0), COALESCE(RES_VLREXTRA, 0), 0,"
-               " COALESCE(RES_FORMAPAGAMENTO, 3), RES_QTDNORMAL, COALESCE(RES_VLRNORMAL, 0),"
-               " COALESCE(RES_VALORDIARIA, 0), RES_QTDDIARIA, COALESCE(RES_TOTALDIARIA, 0),"
-               " COALESCE(RES_SUBTOTAL, 0), RES_PORHORA, RES_QTDHORAS, RES_TOTALHORAS,"
-               " RES_PORMINUTO, RES_QTDMINUTOS, RES_TOTALMINUTOS, COALESCE(RES_TOTALGERAL, 0),"
-               " COALESCE(RES_PENDENCIAS, 0), RES_TOTALEXTRAS, 0, 0,"
-               " COALESCE(RES_DESCACRESC, 0), RES_PAGPEND, RES_PAGADIANT"
-               " FROM RESERVAS WHERE RES_CODRESERVA = ?"),
-           {code, res});
+    c.exec(stayFromReservation(c), {code, res});
     // Companions and the reservation's own lines, once: the single check-in's copy rule.
     ledger::takeOverReservationLines(c, code, res);
     // The stay's totals follow its lines.

@@ -45,8 +45,8 @@ QString presentState(qv::db::Connection& c, const BoardRoom& b) {
 
 }  // namespace
 
-void CompFrontDesk::DisponibilidadeExecute() {
-    runDeskCommand(
+void ReservationCommands::DisponibilidadeExecute() {
+    front().runDeskCommand(
         QStringLiteral("MDisponibilidade"),
         QStringLiteral("Acessou o botão \"Verificar Disponibilidade\" na \"Recepção\" o usuário: "),
         [this](const BoardRoom& b) {

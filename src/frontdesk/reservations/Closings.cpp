@@ -60,33 +60,33 @@ bool searchClosings(const QString& codigo, int situacao) {
 
 }  // namespace
 
-void CompFrontDesk::HistFechExecute() {
-    runDeskCommand(
+void ReservationCommands::HistFechExecute() {
+    front().runDeskCommand(
         QStringLiteral("Fechamentos2"),
         QStringLiteral("Acessou o ítem \"Fechamentos\" no menu \"Movimentação\" o usuário: "),
         [this](const BoardRoom&) { AbreBuscaFechamentos(0); });
 }
 
-void CompFrontDesk::PendentesExecute() {
-    runDeskCommand(
+void ReservationCommands::PendentesExecute() {
+    front().runDeskCommand(
         QStringLiteral("Pendentes1"),
         QStringLiteral("Acessou o ítem \"Pendentes\" no menu "
                        "\"Movimentação/Pendências\" o usuário: "),
         [this](const BoardRoom&) { AbreBuscaFechamentos(1); }, false);
 }
 
-void CompFrontDesk::NoPendentesExecute() {
-    runDeskCommand(
+void ReservationCommands::NoPendentesExecute() {
+    front().runDeskCommand(
         QStringLiteral("NoPendentes1"),
         QStringLiteral("Acessou o ítem \"Não Pendentes\" no menu "
                        "\"Movimentação/Pendências\" o usuário: "),
         [this](const BoardRoom&) { AbreBuscaFechamentos(2); }, false);
 }
 
-void CompFrontDesk::AbreBuscaFechamentos(int situacao) {
+void ReservationCommands::AbreBuscaFechamentos(int situacao) {
     DMData& data = dm();
     if (!desk().boardRoom()) {
-        MsgTBRecepExecute();
+        front().MsgTBRecepExecute();
         return;
     }
     qv::db::OpenScope open(
@@ -101,7 +101,7 @@ void CompFrontDesk::AbreBuscaFechamentos(int situacao) {
     }
 }
 
-void CompFrontDesk::BuscFechEntrUserButton1Click() {
+void ReservationCommands::BuscFechEntrUserButton1Click() {
     DMData& data = dm();
     // The closing highlighted: the search window has put the closings query on it; the rows and
     // their marks are those of the window's grid.

@@ -96,8 +96,16 @@ QString companionCodes(const Dataset& a) {
 // ------------------------------------------------------------------------------------------
 // clash tests
 
-QStringList DMFrontDesk::reservationClashes(const QString& room, const QString& own,
-                                            const Instant& s, const Instant& e) const {
+DMFrontDesk& DeskReservations::desk() {
+    return static_cast<DMFrontDesk&>(*this);
+}
+
+const DMFrontDesk& DeskReservations::desk() const {
+    return static_cast<const DMFrontDesk&>(*this);
+}
+
+QStringList DeskReservations::reservationClashes(const QString& room, const QString& own,
+                                                 const Instant& s, const Instant& e) const {
     QStringList out;
     qv::db::Connection& c = connection();
     for (const clash::Booking& b :
@@ -121,7 +129,7 @@ QStringList DMFrontDesk::reservationClashes(const QString& room, const QString& 
 // ------------------------------------------------------------------------------------------
 // validation
 
-void DMFrontDesk::DsTbResUpdateData() {
+void DeskReservations::DsTbResUpdateData() {
     Dataset& r = res();
     if (!r.isEditing()) return;
 
@@ -130,7 +138,7 @@ void DMFrontDesk::DsTbResUpdateData() {
                    "SELECT APA_CODAPARTAMENTO FROM APARTAMENTO WHERE APA_CODAPARTAMENTO = ?"),
                text(r, kCodApart)) &&
         told(lang(QStringLiteral("Por favor, selecione um apartamento."))))
-        SelApartRes();
+        desk().SelApartRes();
 
     // 2. The guest.
     if (!found(QStringLiteral("SELECT HOS_CODHOSPEDE FROM HOSPEDE WHERE HOS_CODHOSPEDE = ?"),
@@ -170,7 +178,7 @@ void DMFrontDesk::DsTbResUpdateData() {
 // ------------------------------------------------------------------------------------------
 // save
 
-void DMFrontDesk::TBResBeforePost() {
+void DeskReservations::TBResBeforePost() {
     Dataset& r = res();
     DsTbResUpdateData();
     // A field a check cleared: the required check stops the save, before anything is written.
@@ -194,24 +202,24 @@ void DMFrontDesk::TBResBeforePost() {
     }
 
     if (r.field(QStringLiteral("RES_TIPOCALCULO")).isNull())
-        quietSet(StayTwin::Reserva, QStringLiteral("RES_TIPOCALCULO"), 0);
+        desk().quietSet(StayTwin::Reserva, QStringLiteral("RES_TIPOCALCULO"), 0);
     // Active and not used unless said otherwise.
     if (r.field(QStringLiteral("Ativa")).isNull())
-        quietSet(StayTwin::Reserva, QStringLiteral("Ativa"), true);
+        desk().quietSet(StayTwin::Reserva, QStringLiteral("Ativa"), true);
     if (r.field(QStringLiteral("Usada")).isNull())
-        quietSet(StayTwin::Reserva, QStringLiteral("Usada"), false);
+        desk().quietSet(StayTwin::Reserva, QStringLiteral("Usada"), false);
     QString code = text(r, kCodReserva);
     if (code.isEmpty()) {
         code = nextCode(kCodReserva, QStringLiteral("RESERVAS"));
-        quietSet(StayTwin::Reserva, kCodReserva, code);
+        desk().quietSet(StayTwin::Reserva, kCodReserva, code);
         const QString key = d().key[std::size_t(index(StayTwin::Reserva))];
         if (!key.isEmpty()) rekeyReservation(c, key, code);
     }
-    syncTypedTotals(StayTwin::Reserva, code);
-    recomputeTotals(StayTwin::Reserva);
+    desk().syncTypedTotals(StayTwin::Reserva, code);
+    desk().recomputeTotals(StayTwin::Reserva);
 }
 
-void DMFrontDesk::TBResAfterPost() {
+void DeskReservations::TBResAfterPost() {
     if (auditing(false))
         auditLine(lang(QStringLiteral("Gravações foram efetuadas no ítem \"Reservas\" no menu "
                                       "\"Movimentação\" no código de registro: ")) +
@@ -223,7 +231,7 @@ void DMFrontDesk::TBResAfterPost() {
 // ------------------------------------------------------------------------------------------
 // delete, scroll
 
-void DMFrontDesk::TBResBeforeDelete() {
+void DeskReservations::TBResBeforeDelete() {
     Dataset& r = res();
     qv::part<DMRegisters>().IniciaRegra(r);
     const QString code = text(r, kCodReserva);
@@ -237,7 +245,7 @@ void DMFrontDesk::TBResBeforeDelete() {
                   code + byUser(true));
 }
 
-void DMFrontDesk::TBResAfterScroll() {
+void DeskReservations::TBResAfterScroll() {
     Dataset& r = res();
     if (!r.active() || r.isEmpty() || r.isEditing()) return;
     qv::part<DMRegisters>().FiltrarPacote(text(r, kCodApart));
@@ -246,31 +254,31 @@ void DMFrontDesk::TBResAfterScroll() {
 // ------------------------------------------------------------------------------------------
 // pickers
 
-void DMFrontDesk::SelHospRes() {
+void DeskReservations::SelHospRes() {
     const bool chosen = qv::part<CompFrontDesk>().BuscaCliente(text(res(), kCodHosp));
     put(res(), kCodHosp,
         chosen ? dm().TBHosp.field(QStringLiteral("HOS_CODHOSPEDE")).asString() : QString());
 }
 
-void DMFrontDesk::SelPacoteRes() {
+void DeskReservations::SelPacoteRes() {
     if (!qv::part<CompFrontDesk>().DockPacoteExecute()) put(res(), kCodPacote, QVariant());
 }
 
-void DMFrontDesk::SelFPagtoRes() {
+void DeskReservations::SelFPagtoRes() {
     if (!qv::part<CompFrontDesk>().DockFPgtoExecute()) put(res(), kCodFPagto, QVariant());
 }
 
 // ------------------------------------------------------------------------------------------
 // companions
 
-void DMFrontDesk::TBAcompsAfterPost() {
+void DeskReservations::TBAcompsAfterPost() {
     if (auditing(false))
         auditLine(lang(QStringLiteral("Gravações foram efetuadas no cadastro de \"Acompanhantes\" "
                                       "com código de registro de entrada: ")) +
                   companionCodes(dm().TBAcomps));
 }
 
-void DMFrontDesk::TBAcompsBeforeDelete() {
+void DeskReservations::TBAcompsBeforeDelete() {
     qv::part<DMRegisters>().IniciaRegra(dm().TBAcomps);
     if (auditing(false))
         auditLine(lang(QStringLiteral("Foi excluído o cadastro de \"Acompanhantes\" com código de "
@@ -281,7 +289,7 @@ void DMFrontDesk::TBAcompsBeforeDelete() {
 // ------------------------------------------------------------------------------------------
 // closings
 
-void DMFrontDesk::SelEntrFech() {
+void DeskReservations::SelEntrFech() {
     DMData& data = dm();
     if (!data.TBFechEntr.active()) data.TBFechEntr.open();
     const QString code = data.TBFechEntr.isEmpty()
@@ -294,7 +302,7 @@ void DMFrontDesk::SelEntrFech() {
 // ------------------------------------------------------------------------------------------
 // binding
 
-void DMFrontDesk::bindReservationRules() {
+void DeskReservations::bindReservationRules() {
     DMData& data = dm();
     DMRegisters& regras = qv::part<DMRegisters>();
     // The list shows whether a reservation is active as "Sim" or "Não".

@@ -115,7 +115,11 @@ protected:
 
 }  // namespace
 
-void CompFrontDesk::registerReservationWindows() {
+CompFrontDesk& ReservationCommands::front() {
+    return static_cast<CompFrontDesk&>(*this);
+}
+
+void ReservationCommands::registerReservationWindows() {
     CompRecords& comp = records();
     // The guest combos of the check-out, check-in and reservation windows: their button and any
     // key but Esc run the guest picker.
@@ -149,12 +153,12 @@ void CompFrontDesk::registerReservationWindows() {
 // ------------------------------------------------------------------------------------------
 // reserve
 
-void CompFrontDesk::ReservarExecute() {
+void ReservationCommands::ReservarExecute() {
     reservar(std::nullopt);
 }
 
-void CompFrontDesk::reservar(const std::optional<std::pair<QDateTime, QDateTime>>& period) {
-    runDeskCommand(
+void ReservationCommands::reservar(const std::optional<std::pair<QDateTime, QDateTime>>& period) {
+    front().runDeskCommand(
         QStringLiteral("MReservar"), QStringLiteral("Acessou o botão \"Reservar\" o usuário: "),
         [this, &period](const BoardRoom& b) {
             DMData& data = dm();
@@ -195,8 +199,8 @@ void CompFrontDesk::reservar(const std::optional<std::pair<QDateTime, QDateTime>
                 regras.FiltrarPacote(b.room);
                 // These totals come from their lines.
                 for (const int n : {128, 129, 85}) {
-                    SetEditValorReadOnly(n, true);
-                    if (AmountEdit* edit = EditValor(n)) desk().EditValorFontColor(edit);
+                    front().SetEditValorReadOnly(n, true);
+                    if (AmountEdit* edit = front().EditValor(n)) desk().EditValorFontColor(edit);
                 }
             }
             records().RegisterRecordView(reservationWindow(fromList));
@@ -210,8 +214,8 @@ void CompFrontDesk::reservar(const std::optional<std::pair<QDateTime, QDateTime>
 // ------------------------------------------------------------------------------------------
 // the reservations list
 
-void CompFrontDesk::ReservasExecute() {
-    runDeskCommand(
+void ReservationCommands::ReservasExecute() {
+    front().runDeskCommand(
         QStringLiteral("Reservas1"),
         QStringLiteral("Acessou o ítem \"Reservas\" no menu \"Movimentação\" o usuário: "),
         [](const BoardRoom&) {
@@ -224,11 +228,11 @@ void CompFrontDesk::ReservasExecute() {
         });
 }
 
-void CompFrontDesk::BuscResUserButton1Click() {
+void ReservationCommands::BuscResUserButton1Click() {
     ReservarExecute();
 }
 
-QColor CompFrontDesk::ResDBGridDrawDataCell(bool ativa, bool usada) {
+QColor ReservationCommands::ResDBGridDrawDataCell(bool ativa, bool usada) {
     if (!ativa) return QColor(0xFF, 0x9B, 0x9B);
     if (!usada) return QColor(0x00, 0xEC, 0x00);
     return QColor(0xD5, 0xFF, 0xFF);
@@ -237,7 +241,7 @@ QColor CompFrontDesk::ResDBGridDrawDataCell(bool ativa, bool usada) {
 // ------------------------------------------------------------------------------------------
 // companions
 
-void CompFrontDesk::DockHospButtonClick(const QString& window) {
+void ReservationCommands::DockHospButtonClick(const QString& window) {
     DMData& data = dm();
     const auto guestName = [&data](const QString& code) {
         return data.IBD.connection()
@@ -271,7 +275,7 @@ void CompFrontDesk::DockHospButtonClick(const QString& window) {
     }
 }
 
-void CompFrontDesk::AbreBuscAcomp(const QString& filter, const QString& caption) {
+void ReservationCommands::AbreBuscAcomp(const QString& filter, const QString& caption) {
     Dataset& a = dm().TBAcomps;
     const bool wasOpen = a.active();
     a.setFilter(filter);
@@ -293,10 +297,10 @@ void CompFrontDesk::AbreBuscAcomp(const QString& filter, const QString& caption)
     records().ExecuteLookup(QStringLiteral("BuscAcomp"), caption);
 }
 
-void CompFrontDesk::BuscAcompUserButton1Click() {
+void ReservationCommands::BuscAcompUserButton1Click() {
     DMData& data = dm();
     Dataset& a = data.TBAcomps;
-    if (!BuscaCliente(QString())) return;
+    if (!front().BuscaCliente(QString())) return;
     const QString guest = text(data.TBHosp, "HOS_CODHOSPEDE");
     if (guest.isEmpty() || a.locate(QStringLiteral("ACO_CODHOSPEDE"), guest)) return;
     // The record's own main guest is no companion.
@@ -326,7 +330,7 @@ void CompFrontDesk::BuscAcompUserButton1Click() {
     }
 }
 
-void CompFrontDesk::BuscAcompUserButton2Click() {
+void ReservationCommands::BuscAcompUserButton2Click() {
     Dataset& a = dm().TBAcomps;
     if (!a.active() || a.isEmpty()) {
         qv::part<CompUi>().MsgNotList();
@@ -338,7 +342,7 @@ void CompFrontDesk::BuscAcompUserButton2Click() {
 // ------------------------------------------------------------------------------------------
 // guest pickers
 
-void CompFrontDesk::LookupComboHosp4ButtonClick(const QString& combo, const QString& typed) {
+void ReservationCommands::LookupComboHosp4ButtonClick(const QString& combo, const QString& typed) {
     DMData& data = dm();
     Dataset* record = nullptr;
     const char* column = "ENT_CODHOSPEDE";
@@ -354,7 +358,7 @@ void CompFrontDesk::LookupComboHosp4ButtonClick(const QString& combo, const QStr
     }
     if (record) {
         if (!record->active()) return;
-        if (!BuscaCliente(text(*record, column))) return;
+        if (!front().BuscaCliente(text(*record, column))) return;
         if (!record->isEditing()) record->edit();
         record->field(QLatin1String(column)).setAsString(text(data.TBHosp, "HOS_CODHOSPEDE"));
         return;
@@ -374,10 +378,10 @@ void CompFrontDesk::LookupComboHosp4ButtonClick(const QString& combo, const QStr
                                            " WHERE ENT_CODENTRADA = ?"),
                             {b->stay})
                     .toString();
-    if (BuscaCliente(start, typed)) NomeSacado = text(data.TBHosp, "HOS_HOSPEDE");
+    if (front().BuscaCliente(start, typed)) NomeSacado = text(data.TBHosp, "HOS_HOSPEDE");
 }
 
-bool CompFrontDesk::LookupComboHosp4KeyPress(const QString& combo, int key) {
+bool ReservationCommands::LookupComboHosp4KeyPress(const QString& combo, int key) {
     if (key == 27) return false;
     LookupComboHosp4ButtonClick(combo);
     return true;

@@ -22,10 +22,10 @@ double money(const QVariant& v) {
     return v.isNull() ? 0.0 : qv::fmt::roundTo(v.toDouble(), 4);
 }
 
-DMFrontDesk::LineSum read(const QString& sql, const QVariantList& params) {
+DeskStays::LineSum read(const QString& sql, const QVariantList& params) {
     qv::db::Statement st(qv::part<DMData>().IBD.connection(), sql);
     st.bindAll(params);
-    DMFrontDesk::LineSum s;
+    DeskStays::LineSum s;
     if (st.step()) {
         s.total = money(st.value(0));
         s.count = st.value(1).toLongLong();
@@ -55,11 +55,11 @@ QString contextOf(StayTwin twin) {
 
 }  // namespace
 
-double DMFrontDesk::AcreDescSum::net() const {
+double DeskStays::AcreDescSum::net() const {
     return qv::fmt::roundTo(acre.total - desc.total, 4);
 }
 
-DMFrontDesk::LineSum DMFrontDesk::lineSum(StayTwin twin, const QString& code, LineKind kind) const {
+DeskStays::LineSum DeskStays::lineSum(StayTwin twin, const QString& code, LineKind kind) const {
     switch (kind) {
         case LineKind::Consumo:
             return read(QStringLiteral("SELECT SUM(BAR_VALORTOTAL), COUNT(*) FROM BAR"
@@ -83,38 +83,38 @@ DMFrontDesk::LineSum DMFrontDesk::lineSum(StayTwin twin, const QString& code, Li
                 {code});
 }
 
-DMFrontDesk::AcreDescSum DMFrontDesk::acreDescSum(StayTwin twin, const QString& code) const {
+DeskStays::AcreDescSum DeskStays::acreDescSum(StayTwin twin, const QString& code) const {
     const QString sql =
         QStringLiteral("SELECT SUM(VALOR), COUNT(*) FROM ACREDESC WHERE ") + linkOf(twin);
     return {read(sql + QStringLiteral(" AND TIPO = 1"), {code}),
             read(sql + QStringLiteral(" AND TIPO = 0"), {code})};
 }
 
-std::optional<DMFrontDesk::LineSum> DMFrontDesk::CalcBar() {
+std::optional<DeskStays::LineSum> DeskStays::CalcBar() {
     const auto twin = twinOfContext();
     if (!twin || *twin == StayTwin::Reserva) return std::nullopt;
     return lineSum(*twin, linkCode(*twin), LineKind::Consumo);
 }
 
-std::optional<DMFrontDesk::LineSum> DMFrontDesk::CalcLig() {
+std::optional<DeskStays::LineSum> DeskStays::CalcLig() {
     const auto twin = twinOfContext();
     if (!twin || *twin == StayTwin::Reserva) return std::nullopt;
     return lineSum(*twin, linkCode(*twin), LineKind::Ligacoes);
 }
 
-std::optional<DMFrontDesk::AcreDescSum> DMFrontDesk::CalcAcreDesc() {
+std::optional<DeskStays::AcreDescSum> DeskStays::CalcAcreDesc() {
     const auto twin = twinOfContext();
     if (!twin) return std::nullopt;
     return acreDescSum(*twin, linkCode(*twin));
 }
 
-std::optional<DMFrontDesk::LineSum> DMFrontDesk::CalcPagPend() {
+std::optional<DeskStays::LineSum> DeskStays::CalcPagPend() {
     const auto twin = twinOfContext();
     if (!twin) return std::nullopt;
     return lineSum(*twin, linkCode(*twin), LineKind::Pendencias);
 }
 
-std::optional<DMFrontDesk::LineSum> DMFrontDesk::CalcPagAdiant() {
+std::optional<DeskStays::LineSum> DeskStays::CalcPagAdiant() {
     const auto twin = twinOfContext();
     if (!twin) return std::nullopt;
     return lineSum(*twin, linkCode(*twin), LineKind::Adiantamento);
@@ -123,7 +123,7 @@ std::optional<DMFrontDesk::LineSum> DMFrontDesk::CalcPagAdiant() {
 // ------------------------------------------------------------------------------------------
 // the totals written from the lines
 
-void DMFrontDesk::writeTotal(StayTwin twin, StayField field, double value, bool evenWhenEqual) {
+void DeskStays::writeTotal(StayTwin twin, StayField field, double value, bool evenWhenEqual) {
     Dataset& ds = dataset(twin);
     if (!ds.active() || (ds.isEmpty() && !ds.isEditing())) return;
     Field& f = ds.field(stayColumn(twin, field));
@@ -132,19 +132,19 @@ void DMFrontDesk::writeTotal(StayTwin twin, StayField field, double value, bool 
     f.setAsFloat(value);  // the totals follow
 }
 
-void DMFrontDesk::CalcBarProcess() {
+void DeskStays::CalcBarProcess() {
     if (RetornaTipoCheck() != QLatin1String("entrada")) return;
     writeTotal(StayTwin::Entrada, StayField::TotalBar,
                lineSum(StayTwin::Entrada, linkCode(StayTwin::Entrada), LineKind::Consumo).total);
 }
 
-void DMFrontDesk::CalcLigProcess() {
+void DeskStays::CalcLigProcess() {
     if (RetornaTipoCheck() != QLatin1String("entrada")) return;
     writeTotal(StayTwin::Entrada, StayField::TotalLigacao,
                lineSum(StayTwin::Entrada, linkCode(StayTwin::Entrada), LineKind::Ligacoes).total);
 }
 
-void DMFrontDesk::totalFromLines(LineKind kind) {
+void DeskStays::totalFromLines(LineKind kind) {
     const auto twin = twinOfContext();
     if (!twin) return;
     const QString code = linkCode(*twin);
@@ -165,22 +165,22 @@ void DMFrontDesk::totalFromLines(LineKind kind) {
     writeTotal(*twin, edit->field, total);
 }
 
-void DMFrontDesk::CalcAcreDescProcess() {
+void DeskStays::CalcAcreDescProcess() {
     totalFromLines(LineKind::DescAcres);
 }
 
-void DMFrontDesk::CalcPagPendProcess() {
+void DeskStays::CalcPagPendProcess() {
     totalFromLines(LineKind::Pendencias);
 }
 
-void DMFrontDesk::CalcPagAdiantProcess() {
+void DeskStays::CalcPagAdiantProcess() {
     totalFromLines(LineKind::Adiantamento);
 }
 
 // ------------------------------------------------------------------------------------------
 // the amount edits
 
-void DMFrontDesk::CalcEdit() {
+void DeskStays::CalcEdit() {
     const auto twin = twinOfContext();
     if (!twin) return;
     const QString ctx = contextOf(*twin);
@@ -214,7 +214,7 @@ void DMFrontDesk::CalcEdit() {
     recomputeTotals(*twin);
 }
 
-void DMFrontDesk::CalcEditMod(const QString& module, const QString& ctx, qint64 a, qint64 c) {
+void DeskStays::CalcEditMod(const QString& module, const QString& ctx, qint64 a, qint64 c) {
     StayTwin twin = StayTwin::Reserva;
     if (ctx == QLatin1String("entrada"))
         twin = StayTwin::Entrada;
@@ -237,7 +237,7 @@ void DMFrontDesk::CalcEditMod(const QString& module, const QString& ctx, qint64 
         qv::part<CompFrontDesk>().SetEditValorReadOnly(edit->number, readOnly);
 }
 
-void DMFrontDesk::EditValorFontColor(QWidget* edit) {
+void DeskStays::EditValorFontColor(QWidget* edit) {
     auto* line = qobject_cast<QLineEdit*>(edit);
     if (!line) return;
     QPalette p = line->palette();

@@ -114,7 +114,7 @@ void assign(Field& f, const QVariant& value) {
 // ------------------------------------------------------------------------------------------
 // the passes
 
-StayTotalsInput DMFrontDesk::totalsInput(StayTwin twin) const {
+StayTotalsInput DeskStays::totalsInput(StayTwin twin) const {
     const Dataset& ds = dataset(twin);
     StayTotalsInput in;
     in.twin = twin;
@@ -132,7 +132,7 @@ StayTotalsInput DMFrontDesk::totalsInput(StayTwin twin) const {
     return in;
 }
 
-void DMFrontDesk::recomputeTotals(StayTwin twin, std::optional<StayField> changed) {
+void DeskStays::recomputeTotals(StayTwin twin, std::optional<StayField> changed) {
     Dataset& ds = dataset(twin);
     if (!ds.active() || !ds.isEditing() || d().writing[std::size_t(index(twin))] > 0) return;
     // The packages offered are those of the room's category.
@@ -150,7 +150,7 @@ void DMFrontDesk::recomputeTotals(StayTwin twin, std::optional<StayField> change
     if (twin == StayTwin::Fechamento && !out.dailyRateTyped) d().typedRateFor.clear();
 }
 
-void DMFrontDesk::writeBack(StayTwin twin, const StayTotals& out) {
+void DeskStays::writeBack(StayTwin twin, const StayTotals& out) {
     Dataset& ds = dataset(twin);
     const Quiet quiet(d(), twin);
     for (StayField f : out.changed) {
@@ -160,12 +160,12 @@ void DMFrontDesk::writeBack(StayTwin twin, const StayTotals& out) {
     }
 }
 
-void DMFrontDesk::quietSet(StayTwin twin, const QString& column, const QVariant& value) {
+void DeskStays::quietSet(StayTwin twin, const QString& column, const QVariant& value) {
     const Quiet quiet(d(), twin);
     assign(dataset(twin).field(column), value);
 }
 
-void DMFrontDesk::totalsChanged(StayTwin twin, Field& sender) {
+void DeskStays::totalsChanged(StayTwin twin, Field& sender) {
     if (d().writing[std::size_t(index(twin))] > 0) return;
     Dataset& ds = dataset(twin);
     if (!ds.isEditing()) return;
@@ -177,30 +177,30 @@ void DMFrontDesk::totalsChanged(StayTwin twin, Field& sender) {
     recomputeTotals(twin, fieldOf(twin, sender.fieldName()));
 }
 
-void DMFrontDesk::TBEntrENT_TOTALGERALChange(Field& Sender) {
+void DeskStays::TBEntrENT_TOTALGERALChange(Field& Sender) {
     totalsChanged(StayTwin::Entrada, Sender);
 }
 
-void DMFrontDesk::TBFechEntrENT_TOTALGERALChange(Field& Sender) {
+void DeskStays::TBFechEntrENT_TOTALGERALChange(Field& Sender) {
     totalsChanged(StayTwin::Fechamento, Sender);
 }
 
-void DMFrontDesk::TBResRES_TOTALGERALChange(Field& Sender) {
+void DeskStays::TBResRES_TOTALGERALChange(Field& Sender) {
     totalsChanged(StayTwin::Reserva, Sender);
 }
 
-void DMFrontDesk::EntrProcessaDados() {
+void DeskStays::EntrProcessaDados() {
     recomputeTotals(StayTwin::Entrada);
 }
 
-void DMFrontDesk::ResProcessaDados() {
+void DeskStays::ResProcessaDados() {
     recomputeTotals(StayTwin::Reserva);
 }
 
 // ------------------------------------------------------------------------------------------
 // the amount due
 
-void DMFrontDesk::dueValidate(StayTwin twin, const QVariant& value) {
+void DeskStays::dueValidate(StayTwin twin, const QVariant& value) {
     if (d().writing[std::size_t(index(twin))] > 0 || !dataset(twin).isEditing()) return;
     const DueRange range = computeStayTotals(totalsInput(twin)).due;
     if (range.accepts(amount(value))) return;
@@ -212,28 +212,28 @@ void DMFrontDesk::dueValidate(StayTwin twin, const QVariant& value) {
     qv::db::abort();  // the field keeps its value
 }
 
-void DMFrontDesk::dueChanged(StayTwin twin, Field& sender) {
+void DeskStays::dueChanged(StayTwin twin, Field& sender) {
     if (d().writing[std::size_t(index(twin))] > 0 || !dataset(twin).isEditing()) return;
     const std::optional<StayTotals> out = applyDue(totalsInput(twin), amount(sender.value()));
     if (out) writeBack(twin, *out);
 }
 
-void DMFrontDesk::TBEntrENT_PENDENCIASChange(Field& Sender) {
+void DeskStays::TBEntrENT_PENDENCIASChange(Field& Sender) {
     dueChanged(StayTwin::Entrada, Sender);
 }
 
-void DMFrontDesk::TBFechEntrENT_PENDENCIASChange(Field& Sender) {
+void DeskStays::TBFechEntrENT_PENDENCIASChange(Field& Sender) {
     dueChanged(StayTwin::Fechamento, Sender);
 }
 
-void DMFrontDesk::TBResRES_PENDENCIASChange(Field& Sender) {
+void DeskStays::TBResRES_PENDENCIASChange(Field& Sender) {
     dueChanged(StayTwin::Reserva, Sender);
 }
 
 // ------------------------------------------------------------------------------------------
 // typed totals
 
-void DMFrontDesk::syncTypedTotals(StayTwin twin, const QString& code) {
+void DeskStays::syncTypedTotals(StayTwin twin, const QString& code) {
     Dataset& ds = dataset(twin);
     qv::db::Connection& c = qv::part<DMData>().IBD.connection();
     const bool reserva = twin == StayTwin::Reserva;
@@ -308,15 +308,15 @@ void DMFrontDesk::syncTypedTotals(StayTwin twin, const QString& code) {
 // ------------------------------------------------------------------------------------------
 // binding
 
-void DMFrontDesk::bindTotals() {
-    using Handler = void (DMFrontDesk::*)(Field&);
+void DeskStays::bindTotals() {
+    using Handler = void (DeskStays::*)(Field&);
     // By twin, in the order of StayTwin.
-    const Handler totals[] = {&DMFrontDesk::TBEntrENT_TOTALGERALChange,
-                              &DMFrontDesk::TBFechEntrENT_TOTALGERALChange,
-                              &DMFrontDesk::TBResRES_TOTALGERALChange};
-    const Handler dues[] = {&DMFrontDesk::TBEntrENT_PENDENCIASChange,
-                            &DMFrontDesk::TBFechEntrENT_PENDENCIASChange,
-                            &DMFrontDesk::TBResRES_PENDENCIASChange};
+    const Handler totals[] = {&DeskStays::TBEntrENT_TOTALGERALChange,
+                              &DeskStays::TBFechEntrENT_TOTALGERALChange,
+                              &DeskStays::TBResRES_TOTALGERALChange};
+    const Handler dues[] = {&DeskStays::TBEntrENT_PENDENCIASChange,
+                            &DeskStays::TBFechEntrENT_PENDENCIASChange,
+                            &DeskStays::TBResRES_PENDENCIASChange};
     for (const StayTwin twin : {StayTwin::Entrada, StayTwin::Fechamento, StayTwin::Reserva}) {
         Dataset& ds = dataset(twin);
         const Handler total = totals[index(twin)], due = dues[index(twin)];

@@ -102,9 +102,9 @@ void rekeyStay(qv::db::Connection& c, const QString& from, const QString& to) {
 // ------------------------------------------------------------------------------------------
 // validation
 
-void DMFrontDesk::DsTBEntrUpdateData() {
+void DeskStays::DsTBEntrUpdateData() {
     Dataset& e = entr();
-    m_d->refused = false;
+    d().refused = false;
     if (!e.isEditing()) return;
     const bool novo = e.state() == qv::db::DataSetState::Insert;
 
@@ -128,7 +128,7 @@ void DMFrontDesk::DsTBEntrUpdateData() {
     } else if (situacao == rooms::kOcupado && !holder.isEmpty() &&
                (novo || holder != text(e, kCodEntrada))) {
         if (told(occupiedMessage(holder, room))) quietSet(StayTwin::Entrada, kCodApart, QVariant());
-        m_d->refused = text(e, kCodApart).isEmpty();
+        d().refused = text(e, kCodApart).isEmpty();
     }
 
     // 2. The guest.
@@ -139,7 +139,7 @@ void DMFrontDesk::DsTBEntrUpdateData() {
 
     // 3. The package, one of the room's category (while the packages are open; not asked for
     // when the room was just refused).
-    if (dm().TBPacotes.active() && !m_d->refused) {
+    if (dm().TBPacotes.active() && !d().refused) {
         const bool inCategory =
             !text(e, kCodPacote).isEmpty() &&
             countRows(QStringLiteral("SELECT 1 FROM PACOTES, APARTAMENTO WHERE PCT_CODPACOTE = ?"
@@ -184,19 +184,19 @@ void DMFrontDesk::DsTBEntrUpdateData() {
             lang(QStringLiteral(" no período de ")) + momentText(b.start) +
             lang(QStringLiteral(" até ")) + momentText(b.end) + QStringLiteral("!");
         if (told(msg)) quietSet(StayTwin::Entrada, kCodHosp, QVariant());
-        m_d->refused = text(e, kCodHosp).isEmpty();
+        d().refused = text(e, kCodHosp).isEmpty();
     }
 }
 
 // ------------------------------------------------------------------------------------------
 // save
 
-void DMFrontDesk::TBEntrBeforePost() {
+void DeskStays::TBEntrBeforePost() {
     Dataset& e = entr();
     DsTBEntrUpdateData();
     // A room refused as occupied or a guest as clashing with a reservation: its message was the
     // answer, nothing more is said.
-    if (std::exchange(m_d->refused, false)) qv::db::abort();
+    if (std::exchange(d().refused, false)) qv::db::abort();
     // A field a check cleared: the required check stops the save, before anything is written.
     for (const QString& required : {kCodApart, kCodHosp, kCodFPagto})
         if (text(e, required).isEmpty()) return;
@@ -246,7 +246,7 @@ void DMFrontDesk::TBEntrBeforePost() {
             now = ledger::StayState::Elsewhere;
         if (now == ledger::StayState::Gone || (wasOpen && now != ledger::StayState::Open)) {
             regras.DesfazRegra(e);
-            told(stayChangedMessage(now));
+            told(DeskCharges::stayChangedMessage(now));
             qv::db::abort();
         }
     }
@@ -279,7 +279,7 @@ void DMFrontDesk::TBEntrBeforePost() {
             snap.values.append({f->fieldName(), f->value()});
 }
 
-void DMFrontDesk::TBEntrAfterPost() {
+void DeskStays::TBEntrAfterPost() {
     Dataset& e = entr();
     if (auditing(false))
         auditLine(
@@ -291,12 +291,12 @@ void DMFrontDesk::TBEntrAfterPost() {
     if (dm().QryApart.active()) dm().FechaAbre(dm().QryApart);
 }
 
-void DMFrontDesk::recordSaved() {
+void DeskStays::recordSaved() {
     d().key[std::size_t(index(StayTwin::Entrada))].clear();
     d().snapshot = {};
 }
 
-void DMFrontDesk::restoreInput() {
+void DeskStays::restoreInput() {
     Dataset& e = entr();
     const Private::Snapshot snap = d().snapshot;
     if (snap.values.isEmpty()) return;
@@ -325,7 +325,7 @@ void DMFrontDesk::restoreInput() {
 // ------------------------------------------------------------------------------------------
 // abandon, delete, scroll, new record
 
-void DMFrontDesk::TBEntrBeforeCancel() {
+void DeskStays::TBEntrBeforeCancel() {
     Dataset& e = entr();
     qv::part<DMRegisters>().DesfazRegra(e);
     const std::size_t i = std::size_t(index(StayTwin::Entrada));
@@ -334,7 +334,7 @@ void DMFrontDesk::TBEntrBeforeCancel() {
     d().key[i].clear();
 }
 
-void DMFrontDesk::TBResAfterCancel(Dataset& ds) {
+void DeskStays::TBResAfterCancel(Dataset& ds) {
     const StayTwin twin = &ds == &dm().TBRes ? StayTwin::Reserva : StayTwin::Entrada;
     const std::size_t i = std::size_t(index(twin));
     const QString key = d().abandoned[i];
@@ -346,7 +346,7 @@ void DMFrontDesk::TBResAfterCancel(Dataset& ds) {
     t.commit();
 }
 
-void DMFrontDesk::releaseKey(StayTwin twin, const QString& key) {
+void DeskStays::releaseKey(StayTwin twin, const QString& key) {
     qv::db::Connection& c = connection();
     const QVariantList p{key};
     if (twin == StayTwin::Reserva) {
@@ -366,7 +366,7 @@ void DMFrontDesk::releaseKey(StayTwin twin, const QString& key) {
     c.exec(QStringLiteral("DELETE FROM PAGPEND WHERE CODENTRADA = ?"), p);
 }
 
-void DMFrontDesk::TBEntrBeforeDelete() {
+void DeskStays::TBEntrBeforeDelete() {
     Dataset& e = entr();
     qv::part<DMRegisters>().IniciaRegra(e);
     const QString code = text(e, kCodEntrada);
@@ -379,13 +379,13 @@ void DMFrontDesk::TBEntrBeforeDelete() {
                   code + byUser(true));
 }
 
-void DMFrontDesk::TBEntrAfterScroll() {
+void DeskStays::TBEntrAfterScroll() {
     Dataset& e = entr();
     if (!e.active() || e.isEmpty() || e.isEditing()) return;
     qv::part<DMRegisters>().FiltrarPacote(text(e, kCodApart));
 }
 
-void DMFrontDesk::TBResNewRecord(Dataset& ds) {
+void DeskStays::TBResNewRecord(Dataset& ds) {
     Dataset& pacotes = dm().TBPacotes;
     const QString none = QStringLiteral("PCT_CODCATEGORIA = ''");
     if (pacotes.filter() != none) pacotes.setFilter(none);
@@ -400,7 +400,7 @@ void DMFrontDesk::TBResNewRecord(Dataset& ds) {
 // ------------------------------------------------------------------------------------------
 // provisional keys
 
-QString DMFrontDesk::newKey() const {
+QString DeskStays::newKey() const {
     static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     for (;;) {
         QString key = QStringLiteral("~");
@@ -417,7 +417,7 @@ QString DMFrontDesk::newKey() const {
     }
 }
 
-QString DMFrontDesk::linkCode(StayTwin twin) const {
+QString DeskStays::linkCode(StayTwin twin) const {
     const Dataset& ds = dataset(twin);
     if (!ds.active()) return {};
     const QString code =
@@ -427,7 +427,7 @@ QString DMFrontDesk::linkCode(StayTwin twin) const {
                                                       : QString();
 }
 
-void DMFrontDesk::clearStaleKeys() {
+void DeskStays::clearStaleKeys() {
     DMData& data = dm();
     if (!data.IBD.connected() || data.OutrasEstacoes(data.IBD.fileName()) > 0) return;
     try {
@@ -476,36 +476,36 @@ void put(Dataset& ds, const QString& column, const QString& value) {
 
 }  // namespace
 
-void DMFrontDesk::SelApartEntr() {
+void DeskStays::SelApartEntr() {
     put(entr(), kCodApart,
         pick(QStringLiteral("BuscApart"), dm().QryApart, QStringLiteral("APA_CODAPARTAMENTO")));
 }
 
-void DMFrontDesk::SelApartRes() {
+void DeskStays::SelApartRes() {
     put(dm().TBRes, QStringLiteral("RES_CODAPARTAMENTO"),
         pick(QStringLiteral("BuscApart"), dm().QryApart, QStringLiteral("APA_CODAPARTAMENTO")));
 }
 
-void DMFrontDesk::SelHospEntr() {
+void DeskStays::SelHospEntr() {
     CompFrontDesk& comp = qv::part<CompFrontDesk>();
     const bool chosen = comp.BuscaCliente(text(entr(), kCodHosp));
     put(entr(), kCodHosp,
         chosen ? dm().TBHosp.field(QStringLiteral("HOS_CODHOSPEDE")).asString() : QString());
 }
 
-void DMFrontDesk::SelPacoteEntr() {
+void DeskStays::SelPacoteEntr() {
     if (!qv::part<CompFrontDesk>().DockPacoteExecute()) put(entr(), kCodPacote, QString());
 }
 
-void DMFrontDesk::SelFPagtoEntr() {
+void DeskStays::SelFPagtoEntr() {
     if (!qv::part<CompFrontDesk>().DockFPgtoExecute()) put(entr(), kCodFPagto, QString());
 }
 
 // ------------------------------------------------------------------------------------------
 // room and reservation
 
-void DMFrontDesk::OcupaApartamento(const QString& reserva, const QString& entrada,
-                                   const QString& apartamento) {
+void DeskStays::OcupaApartamento(const QString& reserva, const QString& entrada,
+                                 const QString& apartamento) {
     qv::db::Connection& c = connection();
     if (!rooms::occupy(c, apartamento, entrada)) {
         const QString holder = rooms::stayIn(c, apartamento);
@@ -519,7 +519,7 @@ void DMFrontDesk::OcupaApartamento(const QString& reserva, const QString& entrad
     rooms::freeRoomsOf(c, entrada, apartamento);
 }
 
-void DMFrontDesk::LibApart() {
+void DeskStays::LibApart() {
     QString room, stay;
     if (const auto b = boardRoom(); b && qv::ui::mainWindowActive()) {
         room = b->room;
@@ -531,21 +531,21 @@ void DMFrontDesk::LibApart() {
     rooms::freeRoom(connection(), room, stay);
 }
 
-void DMFrontDesk::LibRes() {
+void DeskStays::LibRes() {
     const auto b = boardRoom();
     const QString reserva =
         b && qv::ui::mainWindowActive() ? b->reservation : text(entr(), kCodReserva);
     if (!reserva.isEmpty()) rooms::releaseReservation(connection(), reserva);
 }
 
-void DMFrontDesk::CancelEntr() {
+void DeskStays::CancelEntr() {
     const auto b = boardRoom();
     dm().Codigo = b && qv::ui::mainWindowActive() ? b->stay : text(entr(), kCodEntrada);
     if (dm().Codigo.isEmpty()) return;
     dm().ExcluirFechRelacSQL(QStringLiteral("ENTRAHOSPEDE"), kCodEntrada, true, dm().Codigo);
 }
 
-void DMFrontDesk::cancelStay(const QString& stay) {
+void DeskStays::cancelStay(const QString& stay) {
     if (stay.isEmpty()) return;
     dm().ExcluirFechRelacSQL(QStringLiteral("ENTRAHOSPEDE"), kCodEntrada, true, stay);
     rooms::freeRoomsOf(connection(), stay);
@@ -554,7 +554,7 @@ void DMFrontDesk::cancelStay(const QString& stay) {
 // ------------------------------------------------------------------------------------------
 // binding
 
-void DMFrontDesk::bindStayRules() {
+void DeskStays::bindStayRules() {
     DMData& data = dm();
     DMRegisters& regras = qv::part<DMRegisters>();
     Dataset& e = data.TBEntr;

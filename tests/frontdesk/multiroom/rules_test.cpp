@@ -1,6 +1,7 @@
 // The multi-room rules on a file: the situation of a row's room, and each save and undo.
 #include <gtest/gtest.h>
 
+#include "data/StayColumns.h"
 #include "frontdesk/multiroom/MultiFixture.h"
 #include "platform/db/Connection.h"
 
@@ -223,6 +224,40 @@ TEST_F(Rules, TheSameGuestsReservationIsTakenOverOnceWithItsCompanionsAndLines) 
     EXPECT_TRUE(roomHolds("000001").isEmpty());
     EXPECT_EQ(rows(u8("SELECT Usada FROM RESERVAS WHERE RES_CODRESERVA = '000001'")), 0);
     EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")), 0);
+}
+
+// Every column of the stay's list that a reservation holds reaches the stay the row makes of it:
+// the inputs as they were, the figures the engine prices equal for the same period and package.
+TEST_F(Rules, AStayTakenOverFromAReservationHoldsEveryColumnOfIt) {
+    Row r = row("000002", "000001", at(12, 3, 14, 0), at(14, 3, 12, 0), 0, 25);
+    ASSERT_TRUE(save(Mode::Reservation, r).ok);
+    // Inputs the multi-room rows leave at their defaults.
+    conn().exec(u8("UPDATE RESERVAS SET RES_QTDADULTOS = 2, RES_QTDCRIANCAS = 1,"
+                   " RES_FORMAPAGAMENTO = 2 WHERE RES_CODRESERVA = ?"),
+                {r.reservation});
+    Row in = row("000002", "000001", at(12, 3, 14, 0), at(14, 3, 12, 0));
+    QString found;
+    ASSERT_EQ(mr::checkSituation(conn(), Mode::CheckIn, in, &found), Situation::Reservado);
+    in.reservation = found;
+    ASSERT_TRUE(save(Mode::CheckIn, in).ok);
+    ASSERT_FALSE(in.stay.isEmpty());
+
+    int compared = 0;
+    for (const qv::stays::StayColumn& c : qv::stays::kStayColumns) {
+        if (!*c.reservation) continue;
+        const QVariant want = column("RESERVAS", "RES_CODRESERVA", r.reservation, c.reservation);
+        const QVariant got = column("ENTRAHOSPEDE", "ENT_CODENTRADA", in.stay, c.stay);
+        SCOPED_TRACE(c.stay);
+        EXPECT_EQ(got.isNull(), want.isNull());
+        bool numeric = false;
+        const double w = want.toDouble(&numeric);
+        if (numeric && want.typeId() != QMetaType::QString)
+            EXPECT_NEAR(got.toDouble(), w, 0.005);
+        else
+            EXPECT_EQ(got.toString(), want.toString());
+        ++compared;
+    }
+    EXPECT_EQ(compared, qv::stays::reservationColumnNames().size());
 }
 
 TEST_F(Rules, ARoomReservedForAnotherGuestOrHeldIsNeverSaved) {

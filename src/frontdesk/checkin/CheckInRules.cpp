@@ -24,10 +24,18 @@ using qv::frontdesk::internal::Quiet;
 using qv::frontdesk::internal::text;
 using qv::frontdesk::internal::told;
 
-void DMFrontDesk::takeOverReservation(const QString& reserva) {
+DMFrontDesk& DeskCheckInOut::desk() {
+    return static_cast<DMFrontDesk&>(*this);
+}
+
+const DMFrontDesk& DeskCheckInOut::desk() const {
+    return static_cast<const DMFrontDesk&>(*this);
+}
+
+void DeskCheckInOut::takeOverReservation(const QString& reserva) {
     Dataset& e = dm().TBEntr;
     if (!e.active() || e.state() != qv::db::DataSetState::Insert || reserva.isEmpty()) return;
-    const QString key = linkCode(StayTwin::Entrada);
+    const QString key = desk().linkCode(StayTwin::Entrada);
     if (key.isEmpty()) return;
     qv::db::Connection& c = dm().IBD.connection();
 
@@ -50,9 +58,9 @@ void DMFrontDesk::takeOverReservation(const QString& reserva) {
     {
         const Quiet quiet(d(), StayTwin::Entrada);
         for (int i = 0; i < taken.size(); ++i)
-            quietSet(StayTwin::Entrada, QLatin1String(taken[i]->stay), values[i]);
+            desk().quietSet(StayTwin::Entrada, QLatin1String(taken[i]->stay), values[i]);
     }
-    recomputeTotals(StayTwin::Entrada);
+    desk().recomputeTotals(StayTwin::Entrada);
 
     // Companions and the reservation's own lines under the stay's provisional key: the save
     // re-keys them, abandoning gives the companions back and deletes the copies.
@@ -62,13 +70,13 @@ void DMFrontDesk::takeOverReservation(const QString& reserva) {
     // Companions another workstation's window already took over stay with it.
     ledger::takeOverReservationLines(c, key, reserva);
     t.commit();
-    CalcEdit();  // the totals of the lines now linked to the stay
+    desk().CalcEdit();  // the totals of the lines now linked to the stay
 }
 
 // ------------------------------------------------------------------------------------------
 // the closing
 
-void DMFrontDesk::TBFechEntrBeforePost() {
+void DeskCheckInOut::TBFechEntrBeforePost() {
     Dataset& f = dm().TBFechEntr;
     // An empty exit: the required check stops the save before anything is written.
     if (f.field(QStringLiteral("ENT_DATASAIDA")).isNull() ||
@@ -94,23 +102,23 @@ void DMFrontDesk::TBFechEntrBeforePost() {
         checkOut ? f.field(QStringLiteral("ENT_CODAPARTAMENTO")).oldValue().toString() : QString());
     if (now == ledger::StayState::Gone || (checkOut && now != ledger::StayState::Open)) {
         regras.DesfazRegra(f);
-        told(stayChangedMessage(now));
+        told(DeskCharges::stayChangedMessage(now));
         qv::db::abort();
     }
     // The figures the lines drive are taken from the lines as they are now: a line another
     // workstation added since the window opened is billed, and a grand total that moved stops
     // the save with the new total shown.
     const double shown = f.field(QStringLiteral("ENT_TOTALGERAL")).asFloat();
-    syncTypedTotals(StayTwin::Fechamento, code);
+    desk().syncTypedTotals(StayTwin::Fechamento, code);
     // Consumption and calls whose lines moved since the window read the stay.
     const ledger::LineTotals lines = ledger::lineTotals(c, code);
     for (const auto& [field, sum] : {std::pair{StayField::TotalBar, lines.bar},
                                      std::pair{StayField::TotalLigacao, lines.calls}}) {
         const qv::db::Field& stored = f.field(stayColumn(StayTwin::Fechamento, field));
         if (!qv::fmt::sameCents(stored.oldValue().toDouble(), sum))
-            quietSet(StayTwin::Fechamento, stored.fieldName(), sum);
+            desk().quietSet(StayTwin::Fechamento, stored.fieldName(), sum);
     }
-    recomputeTotals(StayTwin::Fechamento);
+    desk().recomputeTotals(StayTwin::Fechamento);
     const double total = f.field(QStringLiteral("ENT_TOTALGERAL")).asFloat();
     if (checkOut && !qv::fmt::sameCents(total, shown)) {
         regras.DesfazRegra(f);
@@ -125,8 +133,8 @@ void DMFrontDesk::TBFechEntrBeforePost() {
     rooms::freeRoomsOf(c, code);
 }
 
-void DMFrontDesk::storeKeptTotals(const QString& stay,
-                                  const QVector<QPair<StayField, double>>& kept) {
+void DeskCheckInOut::storeKeptTotals(const QString& stay,
+                                     const QVector<QPair<StayField, double>>& kept) {
     if (stay.isEmpty() || kept.isEmpty()) return;
     // The totals the window recomputed are those of the lines: stored from the lines themselves,
     // never from a window's figures. A closed stay is left alone.
@@ -141,7 +149,7 @@ void DMFrontDesk::storeKeptTotals(const QString& stay,
     t.commit();
 }
 
-void DMFrontDesk::adoptStoredRow(StayTwin twin) {
+void DeskCheckInOut::adoptStoredRow(StayTwin twin) {
     Dataset& ds = dataset(twin);
     if (!ds.active() || ds.isEmpty() || ds.state() == qv::db::DataSetState::Insert) return;
     qv::db::Statement st(dm().IBD.connection(),
@@ -166,10 +174,10 @@ void DMFrontDesk::adoptStoredRow(StayTwin twin) {
         const Quiet quiet(d(), twin);
         for (const auto& [name, value] : changed) ds.adoptStored(name, value);
     }
-    recomputeTotals(twin);
+    desk().recomputeTotals(twin);
 }
 
-void DMFrontDesk::bindClosingRules() {
+void DeskCheckInOut::bindClosingRules() {
     DMData& data = dm();
     Dataset& f = data.TBFechEntr;
     f.addLookupField(QStringLiteral("Hospede"), qv::db::DataType::String, 40,
