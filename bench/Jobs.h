@@ -74,8 +74,8 @@ int stationWorker(int station, const QString& folder, int seconds, int rooms, in
 void raceJobs(int desks, int seconds);
 // One such desk (the process the job starts); prints its line and returns its exit code.
 int raceWorker(int desk, const QString& folder, int seconds, int rooms);
-// A consumption line saved with its stay's totals at 100 and 5,000 lines on the stay, against one
-// bare row inserted and committed.
+// A consumption line saved with its stay's totals at 100 and 5,000 lines on the stay, on a file
+// with a past line per closed stay, against one bare row inserted and committed.
 void lineCostJobs(Context& ctx);
 
 // The boleto engine: slips and remittances of `titles` titles against writing the same bytes.

@@ -315,6 +315,27 @@ void lineCostJobs(Context& ctx) {
     auto bare = bareConnection(ctx.file);
     deskHotel(c, 2, 1);
     const QString product = productCode(1);
+    // Years of history: a line with its automatic exit per past stay, numbered below the stay's.
+    {
+        qv::db::Transaction t(c);
+        qv::db::Statement line(c, u8("INSERT INTO BAR (BAR_CONTROLE, BAR_CODENTRADA,"
+                                     " BAR_CODPRODUTO, BAR_DATA, BAR_QUANTIDADE,"
+                                     " BAR_VALORUNITARIO, BAR_VALORTOTAL)"
+                                     " VALUES (?, ?, ?, '2020-01-01', 1, 4.5, 4.5)"));
+        qv::db::Statement exit(c, u8("INSERT INTO ESTQPROD (PRODUTO, CONTROLE, DATA, TIPO, ORIGEM,"
+                                     " QUANTIDADE, BAR_CONTROLE) VALUES (?, ?, '2020-01-01',"
+                                     " 'Saida', 'Automática', 1, ?)"));
+        const QString stock = QStringLiteral("99%1").arg(1, 11, 10, QLatin1Char('0'));
+        for (int n = 1; n <= ctx.shape.closedStays; ++n) {
+            line.reset();
+            line.bindAll({n, code6(1 + n / 4), product});
+            line.step();
+            exit.reset();
+            exit.bindAll({stock, n, n});
+            exit.step();
+        }
+        t.commit();
+    }
     c.exec(
         u8("INSERT INTO ENTRAHOSPEDE (ENT_CODENTRADA, ENT_CODAPARTAMENTO, ENT_CODHOSPEDE,"
            " ENT_DATAENTRADA, ENT_HORAENTRADA, ENT_PREVISAO, ENT_HORAPREVISAO, ENT_CODFPAGTO,"
@@ -351,7 +372,7 @@ void lineCostJobs(Context& ctx) {
         fillTo(lines);
         run.run(
             u8("consumption line saved with its stay's totals"),
-            QStringLiteral("%1 lines").arg(lines),
+            QStringLiteral("%1 lines, %2").arg(lines).arg(ctx.shape.label()),
             [&](int) {
                 dm.TBBar.append();
                 dm.TBBar.field(u8("BAR_CODPRODUTO")).setAsString(product);

@@ -19,6 +19,7 @@
 #include "data/CompErrors.h"
 #include "data/DMData.h"
 #include "data/network/DMNetwork.h"
+#include "data/network/FileCheck.h"
 #include "data/network/Notices.h"
 #include "data/network/RedeAvisos.h"
 #include "data/network/TXThread.h"
@@ -220,21 +221,19 @@ void CompNetwork::iniciaPoll() {
 
 namespace {
 
-// PRAGMA quick_check of a schema of the connection: true when the file is damaged, false when it
-// passed, nothing when the check could not finish (stopped, locked). With `unreadable`, a file
-// the key does not read counts as damaged (a copy of a file that this key reads).
-std::optional<bool> quickCheck(qv::db::Connection& c, const QString& schema,
-                               bool unreadable = false, QString* finding = nullptr) {
+// PRAGMA quick_check of a schema of the connection: true when damaged, false when it passed,
+// nothing when the check could not finish (stopped, locked). With `copy` the schema is the copy
+// of the file (a copy the key does not read counts as damaged), and a finding there is not yet the
+// file's: the file itself is checked before anything is said.
+std::optional<bool> quickCheck(qv::db::Connection& c, const QString& schema, bool copy = false) {
     try {
         const QString r = c.scalar(QStringLiteral("PRAGMA %1.quick_check").arg(schema)).toString();
-        if (r != QLatin1String("ok"))
+        if (r != QLatin1String("ok") && !copy)
             qWarning("The database file failed its check: %s", qPrintable(r));
-        if (finding) *finding = r;
         return r != QLatin1String("ok");
     } catch (const DbError& e) {
-        qWarning("The check of the database file: %s", qPrintable(e.message()));
-        if (finding) *finding = e.message();
-        if (e.kind() == ErrorKind::Corrupt || (unreadable && e.kind() == ErrorKind::WrongKey))
+        if (!copy) qWarning("The check of the database file: %s", qPrintable(e.message()));
+        if (e.kind() == ErrorKind::Corrupt || (copy && e.kind() == ErrorKind::WrongKey))
             return true;
     } catch (const std::exception& e) {
         qWarning("The check of the database file: %s", e.what());
@@ -242,69 +241,101 @@ std::optional<bool> quickCheck(qv::db::Connection& c, const QString& schema,
     return std::nullopt;
 }
 
-constexpr qint64 kSlice = 4 << 20;  // bytes copied at a time
+qint64 pieceBytes = 4 << 20;       // bytes copied at a time
+std::function<void()> afterPiece;  // tests: runs after each piece is written
 
-// Copies the file's bytes in slices, taking no lock. False when stopped or when it cannot.
+// Copies the file's bytes in pieces, taking no lock. False when stopped or when it cannot.
 bool copiaBytes(const QString& from, QFile& to, const std::function<bool()>& parar) {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly) || !to.resize(0) || !to.seek(0)) return false;
     while (!in.atEnd()) {
         if (parar()) return false;
-        const QByteArray slice = in.read(kSlice);
+        const QByteArray slice = in.read(pieceBytes);
         if (slice.isEmpty() && in.error() != QFileDevice::NoError) return false;
         if (to.write(slice) != slice.size()) return false;
-        // Written out slice by slice: a commit's sync elsewhere never waits for the whole copy.
+        // Written out piece by piece: a commit's sync elsewhere never waits for the whole copy.
         if (!to.flush() || ::fdatasync(to.handle()) != 0) return false;
+        if (afterPiece) afterPiece();
     }
     return true;
 }
 
-constexpr int kCopyTries = 3;
-
-// The start-up check of the file without holding it: its bytes are copied with no lock taken and
-// the copy, attached to the poll's connection (same key), is checked, so another workstation's
-// commit never waits for the check. Damage in the file is in the bytes copied (a page a commit
-// rewrote meanwhile is whole again); a copy a commit tore (the file's data_version moved while it
-// was copied) may look damaged where the file is not, and is made again. A copy found damaged
-// with no commit during it, or two torn copies that fail alike (damage stays where it is; tears
-// fall where the commits write), are confirmed on the file itself: the only check that holds
-// the file, and only then. Copies torn every time, each its own way, leave the file unchecked
-// this start (a damaged page still fails the statement that reads it).
-std::optional<bool> verificaArquivo(qv::db::Connection& c, const std::function<bool()>& parar) {
-    QTemporaryFile copia(qv::sys::Paths::dataDir() + QStringLiteral("/filecheck-XXXXXX"));
-    if (!copia.open()) return quickCheck(c, QStringLiteral("main"));
-    const QString versao = QStringLiteral("PRAGMA data_version");
-    QString antes;  // what the last torn copy's check found
+// Makes a copy torn by commits the file's exact image: under one read transaction (no
+// workstation writes the file meanwhile) the file is read again and every piece that differs
+// is written over. Only bytes are compared: the lock lasts one read of the file, not a check.
+bool assentaCopia(qv::db::Connection& c, QFile& copia, const std::function<bool()>& parar) {
+    c.exec(QStringLiteral("BEGIN"));
+    bool ok = false;
     try {
-        for (int tentativa = 1; tentativa <= kCopyTries; ++tentativa) {
-            const QVariant versaoAntes = c.scalar(versao);
-            if (!copiaBytes(c.path(), copia, parar)) return std::nullopt;
-            std::optional<bool> achado;
-            QString achou;
-            try {
-                c.exec(QStringLiteral("ATTACH DATABASE ? AS qv_copia"), {copia.fileName()});
-                achado = quickCheck(c, QStringLiteral("qv_copia"), true, &achou);
-                c.exec(QStringLiteral("DETACH DATABASE qv_copia"));
-            } catch (const DbError& e) {
-                if (e.kind() != ErrorKind::Corrupt && e.kind() != ErrorKind::WrongKey) throw;
-                achado = true;  // a copy the key does not read
-                achou = e.message();
+        (void)c.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));  // the read lock
+        QFile in(c.path());
+        ok = in.open(QIODevice::ReadOnly) && copia.resize(in.size());
+        for (qint64 at = 0; ok && at < in.size(); at += pieceBytes) {
+            if (parar() || !in.seek(at) || !copia.seek(at)) {
+                ok = false;
+                break;
             }
-            if (!achado || !*achado) return achado;
-            if (parar()) return std::nullopt;
-            const bool rasgada = c.scalar(versao) != versaoAntes;
-            if (!rasgada || achou == antes)
-                return quickCheck(c, QStringLiteral("main"));  // confirmed on the file itself
-            antes = achou;
+            const QByteArray file = in.read(pieceBytes);
+            const QByteArray mine = copia.read(file.size());
+            if (file == mine) continue;
+            ok = copia.seek(at) && copia.write(file) == file.size();
         }
-        qWarning("The check of the database file: every copy was torn by commits; not checked");
+        ok = ok && copia.flush() && ::fdatasync(copia.handle()) == 0;
+    } catch (...) {
+        c.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+    c.exec(QStringLiteral("ROLLBACK"));
+    return ok;
+}
+
+}  // namespace
+
+void qv::notices::setCopyPieces(qint64 bytes, std::function<void()> hook) {
+    pieceBytes = bytes > 0 ? bytes : qint64(4 << 20);
+    afterPiece = std::move(hook);
+}
+
+// The file's bytes are copied with no lock taken and the copy, attached to the poll's connection
+// (same key), is checked, so another workstation's commit never waits for a check. A copy that
+// commits tore (the file's data_version moved while it was copied) is first made the file's exact
+// image under one brief read transaction (a byte compare, no check). So every copy judged is a
+// true image of the file: a copy found damaged is confirmed on the file itself (the only check
+// that holds the file, and only then), and one that passed means the file did.
+std::optional<bool> qv::notices::checkFileByCopy(qv::db::Connection& c,
+                                                 const std::function<bool()>& parar,
+                                                 FileCheckTrace* trace) {
+    FileCheckTrace ignored;
+    FileCheckTrace& t = trace ? *trace : ignored;
+    t = {};
+    QTemporaryFile copia(qv::sys::Paths::dataDir() + QStringLiteral("/filecheck-XXXXXX"));
+    if (!copia.open()) {
+        t.fileChecked = true;
+        return quickCheck(c, QStringLiteral("main"));
+    }
+    const QString versao = QStringLiteral("PRAGMA data_version");
+    try {
+        const QVariant versaoAntes = c.scalar(versao);
+        if (!copiaBytes(c.path(), copia, parar)) return std::nullopt;
+        t.torn = c.scalar(versao) != versaoAntes;
+        if (t.torn && !assentaCopia(c, copia, parar)) return std::nullopt;
+        std::optional<bool> achado;
+        try {
+            c.exec(QStringLiteral("ATTACH DATABASE ? AS qv_copia"), {copia.fileName()});
+            achado = quickCheck(c, QStringLiteral("qv_copia"), true);
+            c.exec(QStringLiteral("DETACH DATABASE qv_copia"));
+        } catch (const DbError& e) {
+            if (e.kind() != ErrorKind::Corrupt && e.kind() != ErrorKind::WrongKey) throw;
+            achado = true;  // a copy the key does not read
+        }
+        if (!achado || !*achado || parar()) return achado && !*achado ? achado : std::nullopt;
+        t.fileChecked = true;
+        return quickCheck(c, QStringLiteral("main"));  // confirmed on the file itself
     } catch (const std::exception& e) {
         qWarning("The check of the database file: %s", e.what());
     }
     return std::nullopt;
 }
-
-}  // namespace
 
 void CompNetwork::RecebeRedeMSG(TXThread& self) {
     Impl& n = *m_net;
@@ -313,7 +344,7 @@ void CompNetwork::RecebeRedeMSG(TXThread& self) {
     qv::db::Connection* const conn = n.conn.get();
     if (conn && !n.stop && !self.stopRequested()) {
         lock.unlock();
-        const std::optional<bool> danificado = verificaArquivo(*conn, [&n, &self] {
+        const std::optional<bool> danificado = qv::notices::checkFileByCopy(*conn, [&n, &self] {
             std::lock_guard guard(n.m);
             return n.stop || self.stopRequested();
         });

@@ -300,13 +300,17 @@ void Dataset::applyRows(std::vector<Row>&& rows) {
     ++m_rowsVersion;
     m_rows.reserve(rows.size());
     for (Row& r : rows) {
-        r.values.resize(int(m_fieldList.size()));
-        r.loaded = true;
+        // A source reading on demand may give rows by their rowid alone, read when asked for.
+        if (!m_onDemand || r.rowid == 0) r.loaded = true;
         if (r.bookmark == kNoBookmark && r.rowid != 0)
             r.bookmark = m_bookmarkOf.value(r.rowid, kNoBookmark);
         if (r.bookmark == kNoBookmark) r.bookmark = newBookmark();
-        calculate(r);
-        if (!passesFilter(r)) continue;
+        if (r.loaded) {
+            r.values.resize(int(m_fieldList.size()));
+            calculate(r);
+            if (!passesFilter(r)) continue;
+            ++m_loadedRows;
+        }
         if (r.rowid != 0) {
             m_bookmarkOf.insert(r.rowid, r.bookmark);
             m_rowidOf.insert(r.bookmark, r.rowid);
@@ -314,7 +318,6 @@ void Dataset::applyRows(std::vector<Row>&& rows) {
         }
         m_rows.push_back(std::move(r));
     }
-    m_loadedRows = int(m_rows.size());
     if (!m_rows.empty() && m_rows.back().rowid != 0)
         m_lastFetched = std::max(m_lastFetched, m_rows.back().rowid);
     sortRows();

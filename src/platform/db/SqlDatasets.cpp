@@ -293,9 +293,21 @@ void SqlDataset::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>&
     describeColumns(st, columns);
     rows.clear();
     const int n = int(columns.size());
+    // A table read on demand gives the values of its first rows only; the others of the first
+    // window by their rowid, read when shown or asked for (a filter in code needs them all).
+    const bool keysAfter = !m_pageTable.isEmpty() && m_rowidCol >= 0 && !onFilterRecord;
     if (any) {
         rows.push_back(readRow(st, n));
-        while (st.step()) rows.push_back(readRow(st, n));
+        while (st.step()) {
+            if (keysAfter && int(rows.size()) >= kFirstValues) {
+                Row r;
+                r.rowid = st.value(m_rowidCol).toLongLong();
+                r.loaded = false;
+                rows.push_back(std::move(r));
+            } else {
+                rows.push_back(readRow(st, n));
+            }
+        }
     }
     if (!m_pageTable.isEmpty()) setMoreRows(int(rows.size()) >= kFirstWindow);
     if (m_keyed) {
@@ -320,7 +332,7 @@ void SqlDataset::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>&
         if (columns[k].type != DataType::Unknown) continue;
         columns[k].type = DataType::String;
         for (const Row& r : rows)
-            if (!isNull(r.values[int(k)])) {
+            if (r.loaded && !isNull(r.values[int(k)])) {
                 columns[k].type = inferType(r.values[int(k)]);
                 break;
             }

@@ -42,6 +42,7 @@ protected:
     };
     virtual PageOrder pageOrder() const { return {}; }
     static constexpr int kFirstWindow = 100;  // rows read at open by a dataset on demand
+    static constexpr int kFirstValues = 8;    // of them, with their values (a table's)
 
     void internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>& rows) override;
     void internalInsert(Row& row) override;

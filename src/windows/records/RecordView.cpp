@@ -342,7 +342,8 @@ QWidget* TwwRecordViewForm::makeEditor(const FieldSpec& f, db::Field& field, QWi
             da->link().onReadOnly = [previous](bool) {
                 if (previous) previous(true);
             };
-            da->link().reload();
+            // Its value is loaded already: only the read-only state is applied.
+            da->link().onReadOnly(true);
         }
         editor->setFocusPolicy(Qt::NoFocus);
     }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "DmFixture.h"
+#include "data/network/FileCheck.h"
 #include "data/network/Notices.h"
 #include "data/network/RedeAvisos.h"
 #include "platform/system/Clock.h"
@@ -248,4 +249,67 @@ TEST_F(Danificado, AFailedRepairIsToldInOurWordsAndLeavesTheFile) {
                             QStringLiteral("', o arquivo foi mantido como estava."));
     EXPECT_EQ(sha256(abs()), before);
     EXPECT_EQ(filesBesideTheDatabase(), QStringList{QStringLiteral("Quarvel.ABS")});
+}
+
+// The start-up check works on a copy made without a lock. Commits of another workstation that
+// tear the copy neither leave the file unchecked nor raise a false alarm: the torn copy is made the
+// file's image before it is judged. A real damage under the same commits is still found.
+class CopiaRasgada : public Danificado {
+protected:
+    static inline QStringList warnings;
+
+    // The check of the file (damaged or whole) while another workstation's commits tear the copy.
+    void checkWhileCommitting(bool damaged) {
+        goodDatabase();
+        if (damaged) damageLastPage();
+        dm.ArqABS.clear();
+        dm.ConfigDB();
+        ASSERT_TRUE(dm.IBD.connected());
+        auto poll = dm.IBD.openSibling();
+        int next = 0;
+        warnings.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+                if (type == QtWarningMsg) warnings << m;
+            });
+        // The whole file: a range of guests deleted after the first piece (pages freed that the
+        // copied first page does not list); the damaged one: categories added after the first
+        // three pieces (its guests' pages are left alone).
+        qv::notices::setCopyPieces(4096, [this, &next, damaged] {
+            if (next >= (damaged ? 180 : 1)) return;
+            qv::db::Transaction t(conn());
+            if (!damaged) {
+                conn().exec(QStringLiteral("DELETE FROM HOSPEDE WHERE rowid BETWEEN 40 AND 300"));
+                ++next;
+            }
+            for (int i = 0; damaged && i < 60; ++i, ++next)
+                insertRow(
+                    conn(), QStringLiteral("CATEGORIA"),
+                    {{QStringLiteral("CAT_CODCATEGORIA"), QStringLiteral("T%1").arg(next)},
+                     {QStringLiteral("CAT_CATEGORIA"), QString(120, QChar(u'a' + next % 26))}});
+            t.commit();
+        });
+        qv::notices::FileCheckTrace trace;
+        const std::optional<bool> found = qv::notices::checkFileByCopy(
+            *poll, [] { return false; }, &trace);
+        qv::notices::setCopyPieces(0, {});
+        qInstallMessageHandler(previous);
+        EXPECT_TRUE(trace.torn);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(*found, damaged);
+        // The file itself is checked, holding it, only when its image was found damaged.
+        EXPECT_EQ(trace.fileChecked, damaged);
+        const bool alarm = std::any_of(warnings.cbegin(), warnings.cend(), [](const QString& w) {
+            return w.contains(QStringLiteral("failed its check"));
+        });
+        EXPECT_EQ(alarm, damaged) << warnings.join(QLatin1Char('\n')).toStdString();
+    }
+};
+
+TEST_F(CopiaRasgada, AWholeFileTornByCommitsPassesWithoutAnAlarm) {
+    checkWhileCommitting(false);
+}
+
+TEST_F(CopiaRasgada, ADamagedFileTornByCommitsIsStillFound) {
+    checkWhileCommitting(true);
 }
