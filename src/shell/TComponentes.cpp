@@ -47,6 +47,7 @@ TComponentes::~TComponentes() {
     qv::Part<CompMultiRoom>::retire();
     qv::Part<CompReports>::retire();
     qv::Part<qv::data::DatabaseBackup>::retire();
+    qv::Part<qv::data::DatabaseChoice>::retire();
     if (g_comp == this) g_comp = nullptr;
 }
 
