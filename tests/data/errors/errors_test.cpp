@@ -7,10 +7,13 @@
 
 #include "data/CompErrors.h"
 #include "platform/archive/Zip.h"
+#include "platform/db/SqlDatasets.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/net/NetError.h"
 #include "shell/TComponentes.h"
+#include "shell/TDM.h"
 #include "support/MainWindowStandIn.h"
+#include "support/OtherDesk.h"
 #include "support/TestEnv.h"
 #include "support/net/StandIns.h"
 #include "ui/Mailer.h"
@@ -122,7 +125,9 @@ TEST(ErrorRules, EachMessageFallsUnderTheFirstRuleThatMatches) {
         SCOPED_TRACE(c.what);
         const ErrorRule r = c.rule();
         EXPECT_EQ(int(r.action), int(c.action));
-        if (!c.message.isEmpty()) EXPECT_EQ(r.message, c.message);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(r.message, c.message);
+        }
     }
 }
 
@@ -283,4 +288,46 @@ TEST_F(Report, BothTypedSendsOneMailWithThePictureOfTheProgramsWindow) {
     // The name and address come back in the next report of the run.
     EXPECT_EQ(comp.ImputDlgNome, QStringLiteral("Ana"));
     EXPECT_EQ(comp.ImputDlgEmail, QStringLiteral("ana@casa.test"));
+}
+
+// Another workstation (a process of its own) holds the file's write lock: the save is refused
+// with the lock message, the record stays in Edit with what was typed, and once the other desk
+// lets go the same record saves.
+TEST(ErrorHandler, ALockedSaveKeepsTheTypedValuesForANewTry) {
+    const QByteArray key =
+        QByteArrayLiteral("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
+    TComponentes comp;
+    comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("DBKey"),
+                      QStringLiteral("x'") + QString::fromLatin1(key) + QLatin1Char('\''));
+    TDM dm;
+    dm.DataModuleCreate();
+    ASSERT_TRUE(dm.IBD.connected());
+    dm.IBD.connection().exec(QStringLiteral("CREATE TABLE RECADO (CODIGO TEXT, NOME TEXT)"));
+    dm.IBD.connection().exec(QStringLiteral("INSERT INTO RECADO VALUES (?, ?)"),
+                             {QStringLiteral("000001"), QStringLiteral("Ana")});
+    qv::db::Table guest(dm.IBD, QStringLiteral("RecadoTeste"), QStringLiteral("RECADO"));
+    guest.open();
+    guest.edit();
+    guest.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Maria D'Ávila"));
+
+    qvtest::RunningDesk other({.file = dm.IBD.fileName(), .rawKey = key}, {QStringLiteral("hold")});
+    ASSERT_TRUE(other.waitForProgress(1)) << other.output().toStdString();
+    ASSERT_TRUE(other.output().contains(QStringLiteral("held"))) << other.output().toStdString();
+
+    qvtest::dialogs().answerMessage(mrOk);
+    comp.Comando([&] { guest.post(); });
+    EXPECT_EQ(qvtest::dialogs().messagesShown(),
+              QStringList{QStringLiteral("Todos os registros desta tabela estão bloqueados pois "
+                                         "estão sendo utilizados por outro usuário na rede.")});
+    EXPECT_EQ(guest.state(), qv::db::DataSetState::Edit);
+    EXPECT_EQ(guest.fieldByName(QStringLiteral("NOME")).asString(),
+              QStringLiteral("Maria D'Ávila"));
+
+    other.kill();
+    guest.post();
+    EXPECT_EQ(dm.IBD.connection()
+                  .scalar(QStringLiteral("SELECT NOME FROM RECADO WHERE CODIGO = ?"),
+                          {QStringLiteral("000001")})
+                  .toString(),
+              QStringLiteral("Maria D'Ávila"));
 }
