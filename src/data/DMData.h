@@ -355,6 +355,9 @@ public:
     bool RepairDatabase();
     // The other workstations counted in REDEUSERS of the file (0 when it cannot be read).
     int OutrasEstacoes(const QString& path);
+    // No other program holds the open file's lock (taken exclusively for a moment, then shared
+    // again). True also when no file is open.
+    bool SozinhoNoArquivo();
 
 private:
     void ProvaGravacao();  // after the open: a file or folder that cannot be written is told

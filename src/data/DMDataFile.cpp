@@ -10,6 +10,7 @@
 #include "data/CompErrors.h"
 #include "data/DMDataPrivate.h"
 #include "data/DatabaseBackup.h"
+#include "data/DatabaseChoice.h"
 #include "data/network/CompNetwork.h"
 #include "platform/db/DbError.h"
 #include "platform/settings/RegIniCtrl.h"
@@ -123,8 +124,15 @@ void DMData::AbreBancoDados() {
             QLatin1Char('\'') +
             lang(QStringLiteral(" não esta acessível, por favor, habilite o acesso a este arquivo! "
                                 "Deseja configurar o acesso?"));
-        // Choosing another file is not built yet: either answer leaves the file as it is.
-        MessageDlgTraduz(msg, mtInformation, mbYesNo);
+        // Yes: another file is chosen for this opening (kept in Config/DBPath, no station file),
+        // and the opening starts again with it.
+        if (MessageDlgTraduz(msg, mtInformation, mbYesNo) == mrYes &&
+            qv::hasPart<qv::data::DatabaseChoice>() &&
+            qv::part<qv::data::DatabaseChoice>().SelBDOPC(false)) {
+            ArqABS.clear();
+            AbreBancoDados();
+            return;
+        }
     }
     if (!QFileInfo(ArqABS).isFile()) return;
     // An empty file is a damaged one, never a new hotel: nothing is created or copied over it.

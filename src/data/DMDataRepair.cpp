@@ -147,6 +147,16 @@ int DMData::OutrasEstacoes(const QString& path) {
     }
 }
 
+bool DMData::SozinhoNoArquivo() {
+    if (!IBD.connected()) return true;
+    if (!deskLock().tryExclusive(IBD.fileName())) {
+        deskLock().holdShared(IBD.fileName());
+        return false;
+    }
+    deskLock().backToShared();
+    return true;
+}
+
 void DMData::rebuildInto(const QString& source, const QString& target) {
     qv::db::OpenOptions o;
     o.key = m_key;

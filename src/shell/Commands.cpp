@@ -515,6 +515,11 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
     a.DefineSe(
         QStringLiteral("MenuUtilBackUp"), [](QObject*) { Componentes().MenuUtilBackUpExecute(); },
         [j] { return !j->SemDireito(QStringLiteral("BackUp")); });
+    // The database's location and repair.
+    a.Define(QStringLiteral("MenuUtilRede"), [](QObject*) { Componentes().MenuUtilRedeExecute(); });
+    a.Define(QStringLiteral("MenuUtilRepara"),
+             [](QObject*) { Componentes().MenuUtilReparaExecute(); });
+    a.Define(QStringLiteral("DesligaSecurityMenu"), [j](QObject*) { j->DesligaSecurityMenu(); });
     a.Define(QStringLiteral("ImportExpot"), [](QObject*) { qv::gridexport::ImportExpotExecute(); });
     a.Define(QStringLiteral("MenuAjudaSobre"), [](QObject*) { MenuAjudaSobre(); });
     a.Define(QStringLiteral("ConteudoAjuda"), [](QObject*) { ConteudoAjuda(); });

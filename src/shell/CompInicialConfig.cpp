@@ -11,6 +11,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "data/DatabaseChoice.h"
 #include "platform/format/Format.h"
 #include "platform/settings/RegIniCtrl.h"
 #include "platform/system/Paths.h"
@@ -293,13 +294,15 @@ void CompInicialConfig::InicialConfig() {
 }
 
 void CompInicialConfig::ConfirmSelBD(const QString& Arquivo) {
-    // Choosing another file is not built yet: the answer leaves the open file as it is.
-    MessageDlgTraduz(
-        {.msg = lang(QStringLiteral(
-             "Deseja selecionar outro banco de dados? Se não, o programa será fechado.")),
-         .kind = mtConfirmation,
-         .buttons = mbYesNo,
-         .objectName = QStringLiteral("ConfirmSelBD")});
+    if (MessageDlgTraduz(
+            {.msg = lang(QStringLiteral(
+                 "Deseja selecionar outro banco de dados? Se não, o programa será fechado.")),
+             .kind = mtConfirmation,
+             .buttons = mbYesNo,
+             .objectName = QStringLiteral("ConfirmSelBD")}) == mrYes &&
+        qv::hasPart<qv::data::DatabaseChoice>())
+        qv::part<qv::data::DatabaseChoice>().SelBDOPC(true);
+    // Still on that file (No, a cancel, the same file or a refusal): the program ends.
     if (!hasDM() || !DM().IBD.connected() || mesmoArquivo(DM().ArqABS, Arquivo)) TerminaAplicacao();
 }
 

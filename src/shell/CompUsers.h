@@ -53,7 +53,7 @@ public:
     void UserControlLogoff(qint64 id);
     void UserControlApplyRightsMenuIt();
 
-    QString ImputDlgEmail;  // the administrator's e-mail as last typed
+    // (The administrator's e-mail as last typed is TComponentes::ImputDlgEmail, CompErrors.)
 
     // Whether the login at start was cancelled (the program ends).
     bool LoginCancelado = false;

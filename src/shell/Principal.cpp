@@ -525,6 +525,9 @@ void THOTELJanelaMenuPrincipal::criaBarraStatus() {
     StatusBar->addWidget(StatusBarProgress);
     StatusBar->addWidget(StatusBarDicas, 1);
     StatusBar->addPermanentWidget(StatusBarLed);
+    // A click on the status bar raises a test error (StatusBar1Click).
+    StatusBar->installEventFilter(this);
+    StatusBarDicas->installEventFilter(this);
 }
 
 void THOTELJanelaMenuPrincipal::criaTimers() {

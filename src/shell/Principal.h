@@ -161,11 +161,14 @@ public:
     // TComponentes.MenuButVisiv: every button and pop-up item of the rights table takes the right
     // held on its main-menu items (and stays disabled while its own command is not available).
     void MenuButVisiv();
-    // User control off (run by the database restore): Config/IncPass cleared, the users' mail
-    // hidden and, while a window is open over this one, the user-administration items too.
+    // User control off before another database opens: this workstation's copy of Config/IncPass
+    // cleared (the database keeps its own mode), the users' mail hidden and, while a window is
+    // open over this one, the user-administration items too.
     void DesligaSecurityMenu();
     // TComponentes.MostraPaginaQuartos: page Quartos, page control visible, BitBtn27 disabled.
     void MostraPaginaQuartos();
+    // A click on the status bar: an error "some test" for the error handler.
+    void StatusBar1Click();
     void BtnUHSClick();
     // Sets FecharAgora and closes the window at once.
     void MsgFecharAgora();

@@ -64,8 +64,10 @@ void THOTELJanelaMenuPrincipal::MenuButVisiv() {
 }
 
 void THOTELJanelaMenuPrincipal::DesligaSecurityMenu() {
-    // The mode kept by the database goes too: the restored file starts without login.
-    Componentes().GravaModoLogoff(QString());
+    // Only this workstation's copy of the logoff mode goes: the database opened next brings its
+    // own mode and users, and the one left keeps its.
+    Componentes().RegIniCtrl.writeString(QStringLiteral("Config"), QStringLiteral("IncPass"),
+                                         QString());
     // The action CorreioUser hidden: every item bound to it.
     for (QAction* a : ItensDaAcao(QStringLiteral("CorreioUser"))) a->setVisible(false);
     if (qv::ui::formCount() >= 4)

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QWindowStateChangeEvent>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/dialogs/DialogHost.h"
@@ -463,8 +464,17 @@ bool THOTELJanelaMenuPrincipal::eventFilter(QObject* watched, QEvent* event) {
         escondePaineis();  // PanelQuadTopEnter
     } else if (watched == ImageLogo && tipo == QEvent::MouseButtonRelease) {
         ImageLogoClick();
+    } else if ((watched == StatusBar || watched == StatusBarDicas) &&
+               tipo == QEvent::MouseButtonRelease) {
+        StatusBar1Click();
+        return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void THOTELJanelaMenuPrincipal::StatusBar1Click() {
+    // The way to try the error handler and its report on a running program.
+    Componentes().Comando([] { throw std::runtime_error("some test"); });
 }
 
 void THOTELJanelaMenuPrincipal::keyPressEvent(QKeyEvent* event) {

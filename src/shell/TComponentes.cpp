@@ -46,7 +46,9 @@ TComponentes::~TComponentes() {
     qv::Part<CompFrontDesk>::retire();
     qv::Part<CompMultiRoom>::retire();
     qv::Part<CompReports>::retire();
+    qv::Part<CompImages>::retire();
     qv::Part<qv::data::DatabaseBackup>::retire();
+    qv::Part<qv::data::DatabaseChoice>::retire();
     if (g_comp == this) g_comp = nullptr;
 }
 

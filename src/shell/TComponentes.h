@@ -13,6 +13,7 @@
 #include "shell/CompShell.h"
 #include "shell/CompStart.h"
 #include "shell/CompUsers.h"
+#include "shell/images/CompImages.h"
 #include "ui/CompFileStore.h"
 #include "ui/CompSettings.h"
 #include "ui/CompSystem.h"
@@ -46,7 +47,8 @@ class TComponentes : public QObject,
                      public CompMultiRoom,
                      public CompFinance,
                      public CompReports,
-                     public CompUtilities {
+                     public CompUtilities,
+                     public CompImages {
     Q_OBJECT
 public:
     explicit TComponentes(QObject* parent = nullptr);

@@ -195,15 +195,7 @@ bool CompUtilities::CompactarArquivos(const QString& baseFolder, const QString& 
 }
 
 void CompUtilities::ExceptUserConnectExecute() {
-    const int outras = std::max(qv::part<CompNetwork>().DBConnectionsCount() - 1, 1);
-    MessageDlgTraduz(
-        lang(QStringLiteral("Existe(m) ")) + QString::number(outras) +
-            lang(QStringLiteral(" usuário(s) na rede usando este banco de dados no momento, feche "
-                                "o programa ")) +
-            quoted(lang(QStringLiteral("Quarvel"))) +
-            lang(QStringLiteral(" em todos os outros computadores da rede para poder efetuar "
-                                "procedimentos de \"BackUp\" ou \"Atualização\"!")),
-        mtInformation, mbOKOnly);
+    ExceptUserConnect(qv::part<CompNetwork>().DBConnectionsCount() - 1);
 }
 
 void CompUtilities::MenuUtilBackUpExecute() {

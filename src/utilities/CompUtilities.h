@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "data/DatabaseBackup.h"
+#include "data/DatabaseChoice.h"
 #include "platform/system/Part.h"
 
 class QImage;
@@ -24,7 +25,9 @@ struct TOpenPictureDialog {
 };
 
 // Members of the operations form that belong to the utilities.
-class CompUtilities : public qv::Part<CompUtilities>, public qv::data::DatabaseBackup {
+class CompUtilities : public qv::Part<CompUtilities>,
+                      public qv::data::DatabaseBackup,
+                      public qv::data::DatabaseChoice {
 public:
     CompUtilities() : qv::Part<CompUtilities>(this) {}
     virtual ~CompUtilities() = default;
@@ -73,6 +76,8 @@ public:
     bool RestauraBackUp(const QString& archive);
     // "Existe(m) n usuário(s) na rede ..." for the last count of workstations.
     void ExceptUserConnectExecute();
+    // The same notice for a count of other workstations (at least 1 is told).
+    void ExceptUserConnect(int outras);
     // The archive's progress on the cursor and the main window's status bar.
     enum class FaseZip { Inicio, Processo, Fim };
     void ZipForgeOverallProgress(double percent, FaseZip fase);
@@ -105,6 +110,35 @@ public:
     // The database copied, zipped under its bare name into archive and checked (opened with the
     // key, integrity check) before it replaces any older archive of that name.
     FalhaBackup CompactaBanco(const QString& source, const QString& archive, QString& error);
+
+    // ---- the database's location
+    // The open dialog of the database file (LocalDataBaseDialog).
+    struct TLocalDataBaseDialog {
+        QString InitialDir;
+        QString FileName = QStringLiteral("Quarvel.ABS");
+    } LocalDataBaseDialog;
+    // "Rede": gate, the advanced users' question, then the network options (RedeOPC).
+    void MenuUtilRedeExecute();
+    // "Verificar e Reparar o Banco de Dados": gate, alone on the file, question, repair.
+    void MenuUtilReparaExecute();
+    bool SelBDOPC(bool onRun) override;
+    // The chosen file (shown: through the open dialog first): with onRun the program switches
+    // to it (a missing one is created after a question), otherwise it is kept in Config/DBPath
+    // and the station files are deleted. True when a file was taken.
+    bool SelecionaArquivoBD(bool mostraDialogo, bool onRun);
+    // Moves the database into a folder the user chooses: copied (temporary file + rename),
+    // opened and checked there, then the old file deleted. Refused unless this workstation holds
+    // the file alone; any failure leaves the program on the old file, unchanged. True when moved.
+    bool MoveBancoDados();
+    // Closes the database, deletes the station file and lets the main window forget the rooms
+    // and the users' items (the logoff mode stays in the database: the next one brings its own).
+    void FechaBDReiniciaJanela();
+    // Opens the database named on the data module, runs the start-up configuration when the
+    // main window exists and switches the notices on.
+    void ReconfiguraBD();
+    // The other workstations on the open file: those counted in REDEUSERS, and at least 1 while
+    // another program holds its lock. 0: this workstation is alone.
+    int OutrosNoBanco();
 
     // ---- pictures
     TOpenPictureDialog AbrirFotoDialog;

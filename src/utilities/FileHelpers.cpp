@@ -119,8 +119,7 @@ bool CompUtilities::ExcluiPasta(QWidget* owner, const QString& pasta, bool pergu
 
 QString CompUtilities::VerificaBancoDados(const QString& caminho) {
     if (!caminho.isEmpty() && QFileInfo(caminho).isFile()) return caminho;
-    CompUi& ui = qv::part<CompUi>();
-    ui.MSGNotFileExists(caminho);
-    if (ui.AcaoDisponivel(QStringLiteral("SelBDOPC"))) ui.ExecutaAcao(QStringLiteral("SelBDOPC"));
+    qv::part<CompUi>().MSGNotFileExists(caminho);
+    SelBDOPC(false);
     return qv::part<CompSettings>().ConfigText(QStringLiteral("DBPath"));
 }

@@ -12,6 +12,7 @@
 //   move ROOM NEWROOM  the open stay of ROOM moved to NEWROOM in its check-in window
 //   checkin ROOM [GUEST]  a check-in; a reservation offered is taken over
 //   loop ROOM [PRODUCT]   until killed: check-in, lines, check-out, printing "step N" after each
+//   hold               until killed: holds the file's write lock (BEGIN IMMEDIATE), "held" once
 //
 // Output: one "message<TAB>text" line per message shown, then "done". Exit code 0 when the
 // command ran (whatever it was told), 2 for bad arguments, 3 when the file did not open, 4 when
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 #include <functional>
 
@@ -203,6 +205,11 @@ int run(Station& s, const QStringList& cmd) {
     const QString what = cmd.value(0);
     if (what == QLatin1String("cobranca") || what == QLatin1String("pagar"))
         return runBilling(s, cmd);
+    if (what == QLatin1String("hold")) {
+        s.dm.IBD.connection().exec(u8("BEGIN IMMEDIATE"));
+        say(u8("held"));
+        for (;;) QThread::sleep(1);
+    }
     const bool line = what == QLatin1String("line");
     const QString room = cmd.value(line ? 2 : 1);
     if (room.isEmpty()) return 2;

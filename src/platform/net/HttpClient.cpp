@@ -143,6 +143,7 @@ HttpReply httpRequest(const HttpRequest& request, const HttpEvents& events) {
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     reply.status = static_cast<int>(status);
+    reply.curlCode = int(code);
     reply.cancelled = code == CURLE_ABORTED_BY_CALLBACK;
     const bool whole = code == CURLE_OK || (code == CURLE_WRITE_ERROR && t.reachedMax);
     reply.ok = whole && status > 0 && status < 400;

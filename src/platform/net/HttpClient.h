@@ -29,6 +29,7 @@ struct HttpReply {
     QMap<QByteArray, QByteArray> headers;  // names in lower case, of the last response
     qint64 received = 0;
     QString error;
+    int curlCode = 0;  // libcurl's result (CURLE_*)
 };
 
 struct HttpEvents {

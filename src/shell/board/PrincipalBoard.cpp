@@ -1017,6 +1017,14 @@ void PrincipalBoard::NormalClick(QObject* Sender) {
     if (tag != previous) RecarregaIcones();
 }
 
+bool PrincipalBoard::chooseSystemImages() {
+    return Componentes().WinImagesSystem();
+}
+
+QPixmap PrincipalBoard::customImage(const QString& holder) const {
+    return Componentes().ImagemPersonalizada(holder);
+}
+
 void PrincipalBoard::Imag1DblClick() {
     NormalClick(m_ctl.Personalizado);
 }

@@ -141,9 +141,10 @@ protected:
     virtual void showRoomsPage() {}  // the page control and the page Quartos shown
     virtual void rebuildMap() {}     // the occupancy map afresh
     virtual void moveMapToRow(int) {}
-    virtual bool chooseSystemImages() { return false; }  // true when the window was confirmed
+    // The window "Imagens do sistema"; true when it was confirmed.
+    virtual bool chooseSystemImages();
     // The picture of a custom holder ("ImgAberto", "ImgChave", ...); null when it holds none.
-    virtual QPixmap customImage(const QString&) const { return {}; }
+    virtual QPixmap customImage(const QString& holder) const;
 
 private:
     friend class qv::board::TileEvents;

@@ -101,30 +101,30 @@ TEST_F(Danificado, EachKindOfFileIsToldForWhatItIsAndLeftAsItWas) {
         const char* what;
         std::function<void()> make;
         QString told;
-        // Options shown but not offered: 2 another database (not built yet), 1 the repair. The
-        // backup (0) is always offered.
+        // Options shown but not offered: 1 the repair. The backup (0) and another database for
+        // the next start (2) are always offered.
         QList<int> disabled;
     } cases[] = {
-        {"zero bytes, station file present", [&] { writeBytes(abs(), {}); }, told_empty, {1, 2}},
+        {"zero bytes, station file present", [&] { writeBytes(abs(), {}); }, told_empty, {1}},
         {"zero bytes, no station file",
          [&] {
              writeBytes(abs(), {});
              QFile::remove(iniPath());
          },
          told_empty,
-         {1, 2}},
-        {"one damaged page", [&] { damageLastPage(); }, told_damaged, {2}},
+         {1}},
+        {"one damaged page", [&] { damageLastPage(); }, told_damaged, {}},
         {"half of it cut off",
          [&] { writeBytes(abs(), bytesOf(abs()).left(bytesOf(abs()).size() / 2)); },
          told_damaged,
-         {2}},
+         {}},
         {"another key",
          [&] {
              QFile::remove(abs());
              makeDatabase(abs(), kOtherRawKey);
          },
          told_unreadable,
-         {1, 2}},
+         {1}},
         {"a plain SQLite file",
          [&] {
              QFile::remove(abs());
@@ -136,7 +136,7 @@ TEST_F(Danificado, EachKindOfFileIsToldForWhatItIsAndLeftAsItWas) {
              ASSERT_TRUE(bytesOf(abs()).startsWith("SQLite format 3"));
          },
          told_unreadable,
-         {1, 2}},
+         {1}},
         {"random bytes",
          [&] {
              QByteArray d(8192, '\0');
@@ -144,7 +144,7 @@ TEST_F(Danificado, EachKindOfFileIsToldForWhatItIsAndLeftAsItWas) {
              writeBytes(abs(), d);
          },
          told_unreadable,
-         {1, 2}},
+         {1}},
     };
     goodDatabase();
     const QByteArray good = bytesOf(abs());
@@ -183,8 +183,6 @@ TEST_F(Danificado, EachKindOfFileIsToldForWhatItIsAndLeftAsItWas) {
     }
 }
 
-// Without any option to offer (nothing to repair; the backup and another database are not built
-// yet) the user is told and not asked.
 // An empty file cannot be repaired, but a backup can still be restored over it: the options are
 // offered; declined, nothing changes.
 TEST_F(Danificado, AnEmptyFileStillOffersTheBackupAndDeclinedChangesNothing) {

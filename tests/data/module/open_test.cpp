@@ -149,16 +149,30 @@ TEST_F(DmTest, IniWithoutIdGetsOnlyTheId) {
     EXPECT_TRUE(QString::fromUtf8(bytesOf(iniPath())).startsWith(QStringLiteral("; estação")));
 }
 
-TEST_F(DmTest, IniNamingAMissingFileAsksAndCreatesNothing) {
+// A station file naming a file that cannot be reached: No, or Yes with the choice cancelled,
+// creates nothing and opens nothing; Yes with another file chosen opens that one and the station
+// file names it.
+TEST_F(DmTest, IniNamingAMissingFileAsksAndOpensOnlyAFileChosen) {
     const QString gone = qvtest::tempPath(QStringLiteral("rede/Quarvel.ABS"));
-    writeIni(QStringLiteral("[SERVIDOR]\r\nServidor=%1\r\nID=0A1B2C3D\r\n").arg(gone));
-
-    // Choosing another file is not built yet: either answer leaves the station file as it is.
-    for (const int answer : {mrNo, mrYes}) {
-        SCOPED_TRACE(answer == mrYes ? "Yes" : "No");
+    const QString other = qvtest::tempPath(QStringLiteral("local/Hotel.ABS"));
+    QDir().mkpath(QFileInfo(other).absolutePath());
+    makeDatabase(other);
+    const struct {
+        const char* what;
+        int answer;
+        bool choose;
+    } cases[] = {
+        {"No", mrNo, false}, {"Yes, cancelled", mrYes, false}, {"Yes, chosen", mrYes, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeIni(QStringLiteral("[SERVIDOR]\r\nServidor=%1\r\nID=0A1B2C3D\r\n").arg(gone));
         dm.ArqABS.clear();
         dialogs().clearShown();
-        dialogs().answerMessage(answer);
+        dialogs().answerMessage(c.answer);
+        if (c.answer == mrYes) {
+            dialogs().answerChoice(QStringLiteral("BDOPC"), 0);
+            dialogs().answerFiles(c.choose ? QStringList{other} : QStringList{});
+        }
 
         dm.AbreBancoDados();
 
@@ -167,9 +181,16 @@ TEST_F(DmTest, IniNamingAMissingFileAsksAndCreatesNothing) {
         EXPECT_TRUE(shown.front().startsWith(QStringLiteral("Atenção, o banco de dados '") + gone +
                                              QLatin1Char('\'')));
         EXPECT_TRUE(shown.front().endsWith(QStringLiteral("Deseja configurar o acesso?")));
-        EXPECT_FALSE(dm.IBD.connected());
+        EXPECT_EQ(dialogs().pendingAnswers(), 0);
         EXPECT_FALSE(QFileInfo::exists(gone));
         EXPECT_FALSE(QFileInfo::exists(QFileInfo(gone).path()));
+        EXPECT_EQ(dm.IBD.connected(), c.choose);
+        if (c.choose) {
+            EXPECT_EQ(QDir::cleanPath(dm.IBD.fileName()), other);
+            EXPECT_EQ(IniFile(iniPath()).readString(QStringLiteral("SERVIDOR"),
+                                                    QStringLiteral("Servidor")),
+                      other);
+        }
         dm.IBD.close();
     }
 }

@@ -248,6 +248,8 @@ TEST_F(Commands, CommandsWhoseActionsDoNotExistYetAreDisabledAndTheOthersRun) {
                              "ControleDiriodoHotel1",
                              "DisponibilidadeHospedagem",
                              "BackUp",
+                             "ConfiguraRede",
+                             "VerificarRepararBD",
                              "CheckinMultiplo",
                              "ReservaMultipla",
                              "CheckoutMultiplo"})

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 
 #include "MainWindowFixture.h"
 #include "shell/main_window/AjustaGrid.h"
@@ -284,8 +285,9 @@ TEST_F(Window, TheScreenFittingStoresItsFactorsForTheOtherWindows) {
     EXPECT_DOUBLE_EQ(w->AppXScale, 2.0) << "no fitting while the option is off";
 }
 
-TEST_F(Window, UserControlOffClearsTheModeAndHidesTheUserItems) {
+TEST_F(Window, UserControlOffClearsTheLocalModeKeepsTheDatabasesAndHidesTheUserItems) {
     mostra();
+    Componentes().GravaModoLogoff(QStringLiteral("1"));
     setting(QStringLiteral("IncPass"), QStringLiteral("1"));
     for (const char* nome : {"CadUsers", "TrocSenha", "CorreioUsuarios", "EfetLogoff"})
         item(nome)->setVisible(true);
@@ -293,6 +295,8 @@ TEST_F(Window, UserControlOffClearsTheModeAndHidesTheUserItems) {
     EXPECT_EQ(
         Componentes().RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("IncPass")),
         QString());
+    // The database keeps its own mode: it comes back with the file.
+    EXPECT_EQ(Componentes().ModoLogoff(), QStringLiteral("1"));
     EXPECT_FALSE(item("CorreioUsuarios")->isVisible());
     EXPECT_TRUE(item("CadUsers")->isVisible()) << "only the main window is open";
     outras = 1;  // the restore's own window is open
@@ -375,4 +379,20 @@ TEST_F(Window, ItResizesToTheDesignedClientOfAnEightHundredBySixHundredScreen) {
                 EXPECT_GT(b->width(), b->fontMetrics().horizontalAdvance(texto));
             }
         }
+}
+
+// A click on the status bar raises the test error, which offers the report (declined here).
+TEST_F(Window, AClickOnTheStatusBarRaisesTheTestError) {
+    mostra();
+    Componentes().WriteSetting(QStringLiteral("Config"), QStringLiteral("EmailSuporte"),
+                               QStringLiteral("suporte@quarvel.test"));
+    qvtest::dialogs().clearShown();
+    qvtest::dialogs().answerMessage(mrNo);
+    QTest::mouseClick(w->StatusBar, Qt::LeftButton, {}, QPoint(5, 5));
+    const QStringList shown = qvtest::dialogs().messagesShown();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(
+        shown[0].startsWith(QStringLiteral("Foi encontrado o erro \"SOME TEST\". "
+                                           "Este programa possui um recurso")))
+        << shown[0].toStdString();
 }

@@ -203,30 +203,39 @@ TEST_F(StartConfig, YesToTheNewerDatabaseTellsToInstallTheNewerProgramAndEnds) {
 
 // ---------------------------------------------------------------- choosing another database
 
-struct Escolha {
-    const char* nome;
-    int resposta;
-};
+// Keeping the file open now (No, a cancelled choice) ends the program; another file chosen and
+// opened lets it go on there.
+TEST_F(StartConfig, ConfirmSelBDEndsUnlessAnotherFileIsOpenAfterwards) {
+    const QString novo = qvtest::tempPath(QStringLiteral("outra/Novo.ABS"));
+    QDir().mkpath(QFileInfo(novo).absolutePath());
+    const struct {
+        const char* what;
+        int resposta;
+        std::optional<int> opcao;  // BDOPC; nullopt: cancelled
+        bool termina;
+    } casos[] = {{"No", mrNo, std::nullopt, true},
+                 {"Yes, then cancelled", mrYes, std::nullopt, true},
+                 {"Yes, another file", mrYes, 0, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.what);
+        terminou = 0;
+        Componentes().TerminacaoPedida = false;  // each case is a run of its own
+        const QString aberto = DM().ArqABS;
+        qvtest::dialogs().answerMessage(QStringLiteral("ConfirmSelBD"), c.resposta);
+        if (c.resposta == mrYes) qvtest::dialogs().answerChoice(QStringLiteral("BDOPC"), c.opcao);
+        if (c.opcao) {
+            qvtest::dialogs().answerFiles({novo});
+            qvtest::dialogs().answerMessage(mrYes);  // create it
+        }
 
-class ConfirmSelBD : public StartConfig, public ::testing::WithParamInterface<Escolha> {};
+        Componentes().ConfirmSelBD(aberto);
 
-// Choosing another file is not built yet: whatever the answer, the file open now is still the
-// one, so the program ends.
-TEST_P(ConfirmSelBD, EndsUnlessAnotherFileIsOpenAfterwards) {
-    const Escolha& e = GetParam();
-    const QString aberto = DM().ArqABS;
-    qvtest::dialogs().answerMessage(QStringLiteral("ConfirmSelBD"), e.resposta);
-
-    Componentes().ConfirmSelBD(aberto);
-
-    EXPECT_EQ(qvtest::dialogs().pendingAnswers(), 0);
-    EXPECT_EQ(terminou, 1);
-    EXPECT_EQ(DM().ArqABS, aberto);
+        EXPECT_EQ(qvtest::dialogs().pendingAnswers(), 0);
+        EXPECT_EQ(terminou, c.termina ? 1 : 0);
+        EXPECT_EQ(DM().ArqABS, c.termina ? aberto : novo);
+        EXPECT_TRUE(DM().IBD.connected());
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Respostas, ConfirmSelBD,
-                         ::testing::Values(Escolha{"Nao", mrNo}, Escolha{"Sim", mrYes}),
-                         [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(StartConfig, ADatabaseOfAnotherProgramIsNamedAndAnotherOneOffered) {
     versao(QStringLiteral("1.5.0.0"), QStringLiteral("Hotelaria XYZ"));

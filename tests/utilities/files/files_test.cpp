@@ -121,9 +121,19 @@ TEST_F(FileHelpersTest, ArquivoBancoDadosPrefersTheOpenFileThenTheLastOpenedOne)
 TEST_F(FileHelpersTest, VerificaBancoDadosTellsAMissingFile) {
     const QString missing = qvtest::tempPath(QStringLiteral("none.ABS"));
     qvtest::dialogs().answerMessage(qv::dlg::Ok);
+    qvtest::dialogs().answerChoice(QStringLiteral("BDOPC"), std::nullopt);  // none chosen
     EXPECT_TRUE(comp.VerificaBancoDados(missing).isEmpty());
     ASSERT_EQ(qvtest::dialogs().messagesShown().size(), 1);
     EXPECT_TRUE(qvtest::dialogs().messagesShown().front().contains(missing));
+    qvtest::dialogs().clearShown();
+
+    // The database chosen instead is the answer.
+    const QString chosen = qvtest::tempPath(QStringLiteral("escolhido/Hotel.ABS"));
+    ASSERT_TRUE(writeFile(chosen, "db"));
+    qvtest::dialogs().answerMessage(qv::dlg::Ok);
+    qvtest::dialogs().answerChoice(QStringLiteral("BDOPC"), 0);
+    qvtest::dialogs().answerFiles({chosen});
+    EXPECT_EQ(comp.VerificaBancoDados(missing), chosen);
     qvtest::dialogs().clearShown();
 
     const QString there = qvtest::tempPath(QStringLiteral("there.ABS"));

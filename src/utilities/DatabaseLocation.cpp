@@ -1,0 +1,341 @@
+// The database's location: the network options, choosing another file, moving the file, closing
+// and reopening the database around them, and the verify-and-repair command.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "data/CompData.h"
+#include "data/DMData.h"
+#include "data/network/CompNetwork.h"
+#include "platform/db/Connection.h"
+#include "platform/dialogs/DialogHost.h"
+#include "platform/system/DeskLock.h"
+#include "platform/system/Paths.h"
+#include "ui/CompSettings.h"
+#include "ui/CompSystem.h"
+#include "ui/CompUi.h"
+#include "ui/OperationGate.h"
+#include "ui/Traduz.h"
+#include "ui/Translate.h"
+#include "utilities/BuscFiles.h"
+#include "utilities/CompUtilities.h"
+
+using qv::ui::lang;
+
+namespace {
+
+QString quoted(const QString& text) {
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+QString cleanDir(const QString& dir) {
+    const QFileInfo fi(dir);
+    const QString canonical = fi.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canonical;
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    const QFileInfo fa(a), fb(b);
+    const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty()) return ca == cb;
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+QString openFile() {
+    return qv::hasPart<DMData>() ? qv::part<DMData>().ArqABS : QString();
+}
+
+// The copy opens with the database's key and passes the engine's integrity check.
+bool soundCopy(const QString& file, QString& why) {
+    QByteArray key;
+    bool raw = false;
+    DMData::ReadDatabaseKey(key, raw);
+    qv::db::OpenOptions o;
+    o.key = key;
+    o.rawKey = raw;
+    o.attachMemory = false;
+    o.readOnly = true;
+    try {
+        auto c = qv::db::Connection::open(file, o);
+        const QString check = c->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+        key.fill('\0');
+        if (check == QLatin1String("ok")) return true;
+        why = check;
+    } catch (const std::exception& e) {
+        key.fill('\0');
+        why = QString::fromUtf8(e.what());
+    }
+    return false;
+}
+
+}  // namespace
+
+void CompUtilities::ExceptUserConnect(int outras) {
+    MessageDlgTraduz(
+        lang(QStringLiteral("Existe(m) ")) + QString::number(std::max(outras, 1)) +
+            lang(QStringLiteral(" usuário(s) na rede usando este banco de dados no momento, feche "
+                                "o programa ")) +
+            quoted(lang(QStringLiteral("Quarvel"))) +
+            lang(QStringLiteral(" em todos os outros computadores da rede para poder efetuar "
+                                "procedimentos de \"BackUp\" ou \"Atualização\"!")),
+        mtInformation, mbOKOnly);
+}
+
+int CompUtilities::OutrosNoBanco() {
+    if (!qv::hasPart<DMData>()) return 0;
+    DMData& dm = qv::part<DMData>();
+    const int contadas =
+        dm.IBD.connected() ? std::max(qv::part<CompNetwork>().GetDBConnectionsCount() - 1, 0) : 0;
+    if (contadas > 0) return contadas;
+    return dm.SozinhoNoArquivo() ? 0 : 1;
+}
+
+void CompUtilities::MenuUtilRedeExecute() {
+    qv::ui::OperationGate& gate = qv::part<qv::ui::OperationGate>();
+    if (!gate.PassaGate(QStringLiteral("ConfiguraRede"),
+                        QStringLiteral("Acessou o ítem \"Rede\" no menu \"Configurações\" o "
+                                       "usuário: ")))
+        return;
+    if (MessageDlgTraduz(lang(QStringLiteral("Atenção, a função de configuração de rede deve ser "
+                                             "utilizada somente por usuários avançados, deseja "
+                                             "continuar?")),
+                         mtConfirmation, mbYesNo) != mrYes)
+        return;
+    CompUi& ui = qv::part<CompUi>();
+    if (!ui.GroupBoxDialog({.key = QStringLiteral("RedeOPC"), .slot = 1, .initialIndex = 0}))
+        return;
+    switch (ui.GBDItem1) {
+        case 0:
+        case 1:
+            // Shares are mounted and unmounted by the system, never by the program.
+            MessageDlgTraduz(
+                lang(QStringLiteral("As pastas compartilhadas da rede são conectadas e "
+                                    "desconectadas pelo sistema operacional: use o gerenciador "
+                                    "de arquivos do sistema e depois selecione o banco de dados "
+                                    "na pasta conectada.")),
+                mtInformation, mbOKOnly);
+            break;
+        case 2:
+            SelBDOPC(true);
+            break;
+        case 3:
+            MoveBancoDados();
+            break;
+        default:
+            break;
+    }
+}
+
+bool CompUtilities::SelBDOPC(bool onRun) {
+    if (onRun && qv::hasPart<DMData>() && qv::part<DMData>().IBD.connected()) {
+        if (const int outros = OutrosNoBanco(); outros > 0) {
+            ExceptUserConnect(outros);
+            return false;
+        }
+    }
+    CompUi& ui = qv::part<CompUi>();
+    if (!ui.GroupBoxDialog({.key = QStringLiteral("BDOPC"), .slot = 1, .initialIndex = 0}))
+        return false;
+    const int escolha = ui.GBDItem1;
+    CompNetwork& rede = qv::part<CompNetwork>();
+    if (onRun) rede.SetAvisaRede(false);
+
+    const QString aberto = openFile();
+    LocalDataBaseDialog.FileName = onRun && !aberto.isEmpty()
+                                       ? QFileInfo(aberto).fileName()
+                                       : QFileInfo(ArquivoBancoDados()).fileName();
+    bool escolhido = false;
+    if (escolha == 1) {
+        const QString achado = NewBuscWinProcF(QStringLiteral("Normal"), QStringLiteral("*.ABS"),
+                                               lang(QStringLiteral("Banco de Dados")), true, true);
+        if (!achado.isEmpty()) {
+            LocalDataBaseDialog.InitialDir = QFileInfo(achado).absolutePath();
+            LocalDataBaseDialog.FileName = QFileInfo(achado).fileName();
+            escolhido = SelecionaArquivoBD(false, onRun);
+        }
+    } else {
+        QString pasta;
+        if (onRun) {
+            pasta = aberto.isEmpty() ? QString() : QFileInfo(aberto).absolutePath();
+        } else {
+            const QString dbPath = qv::part<CompSettings>().ConfigText(QStringLiteral("DBPath"));
+            if (!dbPath.isEmpty() && QFileInfo(dbPath).isFile())
+                pasta = QFileInfo(dbPath).absolutePath();
+            else
+                LocalDataBaseDialog.FileName = CompSystem::DatabaseName + QStringLiteral(".ABS");
+        }
+        LocalDataBaseDialog.InitialDir = pasta.isEmpty() ? qv::sys::Paths::exeDir() : pasta;
+        escolhido = SelecionaArquivoBD(true, onRun);
+    }
+
+    if (onRun) {
+        if (qv::hasPart<DMData>() && qv::part<DMData>().IBD.connected()) rede.SetAvisaRede(true);
+        if (ui.AcaoDisponivel(QStringLiteral("BtnUHSClick")))
+            ui.ExecutaAcao(QStringLiteral("BtnUHSClick"));
+    }
+    return escolhido;
+}
+
+bool CompUtilities::SelecionaArquivoBD(bool mostraDialogo, bool onRun) {
+    QString arquivo = QDir(LocalDataBaseDialog.InitialDir).filePath(LocalDataBaseDialog.FileName);
+    if (mostraDialogo) {
+        qv::dlg::FileRequest r;
+        r.mode = qv::dlg::FileRequest::Mode::Open;
+        r.objectName = QStringLiteral("LocalDataBaseDialog");
+        r.caption = lang(QStringLiteral("Selecione o banco de dados do sistema"));
+        r.directory = LocalDataBaseDialog.InitialDir;
+        r.fileName = LocalDataBaseDialog.FileName;
+        r.filter = lang(QStringLiteral("Banco de Dados")) + QStringLiteral(" (*.ABS)");
+        r.defaultSuffix = QStringLiteral("ABS");
+        const QStringList escolha = qv::dlg::host().chooseFiles(r);
+        if (escolha.isEmpty()) return false;
+        arquivo = escolha.front();
+        if (QFileInfo(arquivo).suffix().isEmpty()) arquivo += QStringLiteral(".ABS");
+    }
+    arquivo = QFileInfo(arquivo).absoluteFilePath();
+    if (QFileInfo(arquivo).isDir()) return false;
+
+    if (!onRun) {
+        qv::part<CompSettings>().WriteSetting(QStringLiteral("Config"), QStringLiteral("DBPath"),
+                                              arquivo);
+        // The next opening takes Config/DBPath: no station file names another file.
+        ExcluiArquivoPastas(CompSystem::DatabaseName + QStringLiteral(".Ini"));
+        return true;
+    }
+
+    if (!QFileInfo::exists(arquivo) &&
+        MessageDlgTraduz(lang(QStringLiteral("O arquivo de banco de dados ")) + arquivo +
+                             lang(QStringLiteral(" não existe, deseja criá-lo?")),
+                         mtConfirmation, mbYesNo) != mrYes)
+        return false;
+    DMData& dm = qv::part<DMData>();
+    const QString anterior = dm.ArqABS;
+    if (!anterior.isEmpty() && sameFile(anterior, arquivo) && dm.IBD.connected()) return false;
+    dm.ArqABS = arquivo;
+    FechaBDReiniciaJanela();
+    ReconfiguraBD();
+    if (dm.IBD.connected() || anterior.isEmpty()) return dm.IBD.connected();
+    // The chosen file could not be used (the reason was told): back to the one that was open.
+    dm.ArqABS = anterior;
+    FechaBDReiniciaJanela();
+    ReconfiguraBD();
+    return false;
+}
+
+bool CompUtilities::MoveBancoDados() {
+    if (const int outros = OutrosNoBanco(); outros > 0) {
+        ExceptUserConnect(outros);
+        return false;
+    }
+    qv::dlg::FileRequest r;
+    r.mode = qv::dlg::FileRequest::Mode::Folder;
+    r.objectName = QStringLiteral("MoveBancoDadosDialog");
+    r.caption = lang(QStringLiteral("Selecione a pasta de destino ..."));
+    const QStringList escolha = qv::dlg::host().chooseFiles(r);
+    if (escolha.isEmpty() || escolha.front().isEmpty()) return false;
+    const QString pasta = cleanDir(escolha.front());
+
+    const QString antigo = QFileInfo(ArquivoBancoDados()).absoluteFilePath();
+    if (pasta == cleanDir(QFileInfo(antigo).absolutePath())) {
+        MessageDlgTraduz(
+            lang(QStringLiteral("O banco de dados já está armazenado no diretório selecionado!")),
+            mtInformation, mbOKOnly);
+        return false;
+    }
+    const QString alvo = QDir(pasta).filePath(QFileInfo(antigo).fileName());
+    if (QFileInfo::exists(alvo) &&
+        MessageDlgTraduz(lang(QStringLiteral("Existe um arquivo com o mesmo nome no diretório "
+                                             "selecionado, deseja substituí-lo?")),
+                         mtConfirmation, mbYesNo) != mrYes)
+        return false;
+
+    DMData& dm = qv::part<DMData>();
+    FechaBDReiniciaJanela();
+    auto naoMovido = [&](const QString& porque) {
+        qWarning("MoveBancoDados: %s", qPrintable(porque));
+        dm.ArqABS = antigo;
+        ReconfiguraBD();
+        MessageDlgTraduz(lang(QStringLiteral("O banco de dados não pôde ser movido para o "
+                                             "diretório ")) +
+                             quoted(QDir::toNativeSeparators(pasta)) +
+                             lang(QStringLiteral(", o programa continua usando o arquivo ")) +
+                             quoted(QDir::toNativeSeparators(antigo)) + QLatin1Char('.'),
+                         mtInformation, mbOKOnly);
+        return false;
+    };
+    QString falha;
+    {
+        // Read again now that the file is closed: no other program may have it open. The lock is
+        // held until the copy is checked, and let go before any file is opened again.
+        qv::sys::DeskLock sozinho;
+        int outras = 0;
+        if (!sozinho.tryExclusive(antigo) || (outras = dm.OutrasEstacoes(antigo)) > 0) {
+            sozinho.release();
+            dm.ArqABS = antigo;
+            ReconfiguraBD();
+            ExceptUserConnect(outras);
+            return false;
+        }
+        QString why;
+        if (!CopiaArquivo(antigo, alvo)) {
+            falha = QStringLiteral("the copy failed");
+        } else if (!soundCopy(alvo, why)) {
+            QFile::remove(alvo);
+            falha = why;
+        }
+    }
+    if (!falha.isEmpty()) return naoMovido(falha);
+    dm.ArqABS = alvo;
+    ReconfiguraBD();
+    if (!dm.IBD.connected() || !sameFile(dm.IBD.fileName(), alvo)) {
+        FechaBDReiniciaJanela();
+        QFile::remove(alvo);
+        QFile::remove(qv::sys::DeskLock::lockPath(alvo));
+        return naoMovido(QStringLiteral("the copy did not open"));
+    }
+    if (!QFile::remove(antigo)) qWarning("MoveBancoDados: cannot delete %s", qPrintable(antigo));
+    QFile::remove(qv::sys::DeskLock::lockPath(antigo));
+    MessageDlgTraduz(lang(QStringLiteral("O banco de dados foi movido para o diretório ")) +
+                         quoted(QDir::toNativeSeparators(pasta)) +
+                         lang(QStringLiteral(" com sucesso!")),
+                     mtInformation, mbOKOnly);
+    return true;
+}
+
+void CompUtilities::FechaBDReiniciaJanela() {
+    qv::part<CompData>().FechaBD();
+    const QString ini = qv::part<CompSystem>().IniFileBase();
+    if (QFileInfo(ini).isFile()) QFile::remove(ini);
+    CompUi& ui = qv::part<CompUi>();
+    if (ui.AcaoDisponivel(QStringLiteral("ScrollAptsFreeAll")))
+        ui.ExecutaAcao(QStringLiteral("ScrollAptsFreeAll"));
+    if (ui.AcaoDisponivel(QStringLiteral("DesligaSecurityMenu")))
+        ui.ExecutaAcao(QStringLiteral("DesligaSecurityMenu"));
+}
+
+void CompUtilities::ReconfiguraBD() {
+    DMData& dm = qv::part<DMData>();
+    dm.ConfigDB();
+    if (dm.IBD.connected() && dm.InicialConfigHook) dm.InicialConfigHook();
+    if (dm.IBD.connected()) qv::part<CompNetwork>().SetAvisaRede(true);
+}
+
+void CompUtilities::MenuUtilReparaExecute() {
+    qv::ui::OperationGate& gate = qv::part<qv::ui::OperationGate>();
+    if (!gate.PassaGate(QStringLiteral("VerificarRepararBD"),
+                        QStringLiteral("Acessou o ítem \"Verificar e Reparar o Banco de "
+                                       "Dados\" no menu \"Utilitários\" o usuário: ")))
+        return;
+    if (const int outros = OutrosNoBanco(); outros > 0) {
+        ExceptUserConnect(outros);
+        return;
+    }
+    if (MessageDlgTraduz(
+            lang(QStringLiteral("Este recurso verifica e repara a estrutura do banco de dados caso "
+                                "esteja corrompido. Este procedimento pode demorar alguns minutos, "
+                                "deseja continuar?")),
+            mtConfirmation, mbYesNo) != mrYes)
+        return;
+    // The repair closes the file, rebuilds it (the damaged one kept as ".bak") and reopens it.
+    qv::part<DMData>().RepairDatabase();
+}
