@@ -6,13 +6,16 @@
 
 #include "data/Banks.h"
 #include "data/DMDataPrivate.h"
+#include "data/DatabaseBackup.h"
 #include "data/Numbering.h"
 #include "data/schema/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/system/Clock.h"
+#include "platform/system/DeskLock.h"
 #include "ui/CompSystem.h"
 #include "ui/CompUi.h"
+#include "ui/Traduz.h"
 #include "ui/Translate.h"
 
 using qv::db::DbError;
@@ -135,9 +138,22 @@ void DMData::ConfigDBExecute() {
                 upgrade = Qry0.active() && !Qry0.isEmpty();
                 Qry0.close();
             }
-            if (upgrade) {
-                runCreationAndUpgrade(snapshot, false);
-            } else {
+            if (upgrade && PreparaAtualizacao()) {
+                struct Shared {
+                    ~Shared() { deskLock().backToShared(); }
+                } shared;
+                try {
+                    runCreationAndUpgrade(snapshot, false);
+                } catch (...) {
+                    MessageDlgTraduz(
+                        lang(QStringLiteral("A atualização da estrutura do banco de dados ")) +
+                            QLatin1Char('\'') + IBD.fileName() + QLatin1Char('\'') +
+                            lang(QStringLiteral(" falhou e foi desfeita, o arquivo ficou como "
+                                                "estava.")),
+                        mtInformation, mbOKOnly);
+                    throw;
+                }
+            } else if (!upgrade) {
                 // A file of this version made before an index, the search keys or the counters
                 // were added.
                 searchKeys(c);
@@ -184,8 +200,31 @@ void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
     passos.commit();
 }
 
-void DMData::MoveOlderSchemaShapes() {
-    // No table of an older shape is moved: every file the program upgrades has today's shapes.
+bool DMData::PreparaAtualizacao() {
+    const QString path = IBD.fileName();
+    // Another program with the file open would work on tables changing under it.
+    QString motivo;
+    if (!deskLock().tryExclusive(path)) {
+        motivo =
+            lang(QStringLiteral("Este programa está tentando atualizar a estrutura do banco de "
+                                "dados ")) +
+            path +
+            lang(QStringLiteral(" que está em uso por outros usuários da rede neste momento. "
+                                "Reabra este programa após fechar as conexões de rede a fim "
+                                "de completar a atualização do banco de dados."));
+    } else if (qv::hasPart<qv::data::DatabaseBackup>() &&
+               !qv::part<qv::data::DatabaseBackup>().SaveBackUpComAviso(false)) {
+        deskLock().backToShared();
+        motivo = lang(QStringLiteral("A estrutura do banco de dados ")) + QLatin1Char('\'') + path +
+                 QLatin1Char('\'') +
+                 lang(QStringLiteral(" não foi atualizada porque não foi possível fazer a cópia de "
+                                     "segurança."));
+    }
+    if (motivo.isEmpty()) return true;
+    MessageDlgTraduz(motivo, mtInformation, mbOKOnly);
+    // The file stays in its older shape, which this version cannot use.
+    IBD.close();
+    return false;
 }
 
 void DMData::CriaUCTabUsersLogged() {
