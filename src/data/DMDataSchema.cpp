@@ -107,6 +107,20 @@ void searchKeys(qv::db::Connection& c) {
     }
 }
 
+// A first run of the upgrade that keeps nothing when it would change the file.
+struct {
+    bool ativo = false;
+    bool mudou = false;
+} g_ensaio;
+
+void avisaAtualizacaoDesfeita(const QString& arquivo) {
+    MessageDlgTraduz(lang(QStringLiteral("A atualização da estrutura do banco de dados ")) +
+                         QLatin1Char('\'') + arquivo + QLatin1Char('\'') +
+                         lang(QStringLiteral(" falhou e foi desfeita, o arquivo ficou como "
+                                             "estava.")),
+                     mtInformation, mbOKOnly);
+}
+
 }  // namespace
 
 void DMData::ConfigDB() {
@@ -138,19 +152,32 @@ void DMData::ConfigDBExecute() {
                 upgrade = Qry0.active() && !Qry0.isEmpty();
                 Qry0.close();
             }
-            if (upgrade && PreparaAtualizacao()) {
+            // The steps are run first and taken back when they change the file: a file they
+            // leave as it was (a new file reopened, a version that changed no table) needs
+            // neither the file alone nor a backup.
+            auto mudaArquivo = [&]() -> bool {
+                struct Ensaio {
+                    Ensaio() { g_ensaio = {true, false}; }
+                    ~Ensaio() { g_ensaio.ativo = false; }
+                } ensaio;
+                try {
+                    runCreationAndUpgrade(snapshot, false);
+                } catch (const std::exception& e) {
+                    logFailure(QStringLiteral("ConfigDB"), e, QStringLiteral("upgrade"));
+                    avisaAtualizacaoDesfeita(IBD.fileName());
+                    throw;
+                }
+                return g_ensaio.mudou;
+            };
+            if (upgrade && mudaArquivo() && PreparaAtualizacao()) {
                 struct Shared {
                     ~Shared() { deskLock().backToShared(); }
                 } shared;
                 try {
                     runCreationAndUpgrade(snapshot, false);
-                } catch (...) {
-                    MessageDlgTraduz(
-                        lang(QStringLiteral("A atualização da estrutura do banco de dados ")) +
-                            QLatin1Char('\'') + IBD.fileName() + QLatin1Char('\'') +
-                            lang(QStringLiteral(" falhou e foi desfeita, o arquivo ficou como "
-                                                "estava.")),
-                        mtInformation, mbOKOnly);
+                } catch (const std::exception& e) {
+                    logFailure(QStringLiteral("ConfigDB"), e, QStringLiteral("upgrade"));
+                    avisaAtualizacaoDesfeita(IBD.fileName());
                     throw;
                 }
             } else if (!upgrade) {
@@ -181,7 +208,13 @@ void DMData::ConfigDBExecute() {
 void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
     // One transaction (a savepoint inside an open one): a step that fails raises, and every step
     // before it is taken back with it.
-    qv::db::Transaction passos(IBD.connection());
+    qv::db::Connection& c = IBD.connection();
+    qv::db::Transaction passos(c);
+    auto estado = [&c] {
+        return c.scalar(QStringLiteral("PRAGMA schema_version")).toString() + QLatin1Char('/') +
+               c.scalar(QStringLiteral("SELECT total_changes()")).toString();
+    };
+    const QString antes = estado();
     if (newFile)
         CriaDataBase.execSql();
     else
@@ -196,6 +229,8 @@ void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
     searchKeys(IBD.connection());
     CriaIndices();
     CriaNumeracao();
+    if (g_ensaio.ativo && (g_ensaio.mudou = estado() != antes)) return;  // taken back
+    // Twins are written through the registers' rules, as any workstation writes them.
     ReconciliaHospedesClientes();
     passos.commit();
 }

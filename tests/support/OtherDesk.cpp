@@ -2,9 +2,7 @@
 
 #include <QDateTime>
 
-#include "platform/db/Connection.h"
 #include "platform/system/Clock.h"
-#include "platform/system/Version.h"
 
 namespace qvtest {
 namespace {
@@ -18,21 +16,7 @@ QStringList arguments(const OtherDeskOptions& desk, const QStringList& command) 
     return args + command;
 }
 
-// The other desk runs this program's version on a file at that version: it opens the file
-// without an upgrade, which would need the file alone.
-void atProgramVersion(const OtherDeskOptions& desk) {
-    qv::db::OpenOptions o;
-    o.key = desk.rawKey;
-    o.rawKey = true;
-    o.attachMemory = false;
-    auto c = qv::db::Connection::open(desk.file, o);
-    if (c->tableExists(QStringLiteral("VERSAO")))
-        c->exec(QStringLiteral("UPDATE VERSAO SET NumVers = ? WHERE COALESCE(NumVers, '') <> ?"),
-                {QString::fromLatin1(qv::sys::kVersion), QString::fromLatin1(qv::sys::kVersion)});
-}
-
 void startOn(QProcess& p, const OtherDeskOptions& desk, const QStringList& command) {
-    atProgramVersion(desk);
     p.setProcessChannelMode(QProcess::SeparateChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

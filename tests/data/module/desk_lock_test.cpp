@@ -84,8 +84,6 @@ TEST(DISABLED_OutraMesa, Run) {
 
 TEST_F(DmTest, RepairIsRefusedWhileAnotherWorkstationHasTheFileWhateverItsClock) {
     start();
-    // At the program's version: the other workstation opens it without an upgrade.
-    conn().exec(QStringLiteral("UPDATE VERSAO SET NumVers = ?"), {comp.GetVersion()});
     const QString filesPattern = QStringLiteral("Quarvel.ABS*");
     for (const int offset : {-600, 600}) {
         SCOPED_TRACE(offset);

@@ -419,6 +419,15 @@ TEST_F(OlderShapes, AStepThatFailsLeavesTheFileAsItWasAndSaysSo) {
 }
 
 TEST_F(OlderShapes, NoUpgradeRunsWhileAnotherProgramHasTheFileOrWithoutABackup) {
+    {
+        // Of an older version number but with nothing to change: it opens beside the other.
+        qv::sys::DeskLock outra;
+        ASSERT_TRUE(outra.holdShared(abs()));
+        dialogs().clearShown();
+        reopen();
+        EXPECT_TRUE(dialogs().messagesShown().isEmpty())
+            << dialogs().messagesShown().join(QStringLiteral(" | ")).toStdString();
+    }
     conn().exec(QStringLiteral("DROP TABLE PACOTES"));
     const QString pacotes =
         QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'PACOTES'");
