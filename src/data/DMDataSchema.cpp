@@ -225,12 +225,17 @@ void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
     if (missing("UCTabUsersLogged")) CriaUCTabUsersLogged();
     if (missing("UNIDMED")) CriaUnidMed();
     AdicionaBCIndex();
+    if (g_ensaio.ativo && (g_ensaio.mudou = estado() != antes)) return;  // taken back
+    // What a file of this version also gets at every start, and the twins, are written as any
+    // workstation writes: none of them needs the file alone.
     AdicionaNossoNumeroPagamentos();
     searchKeys(IBD.connection());
     CriaIndices();
     CriaNumeracao();
-    if (g_ensaio.ativo && (g_ensaio.mudou = estado() != antes)) return;  // taken back
-    // Twins are written through the registers' rules, as any workstation writes them.
+    if (!newFile) {
+        completaPrevisoes(c);
+        reconciliaProdutos(c);
+    }
     ReconciliaHospedesClientes();
     passos.commit();
 }
@@ -256,6 +261,7 @@ bool DMData::PreparaAtualizacao() {
                                      "segurança."));
     }
     if (motivo.isEmpty()) return true;
+    qWarning("ConfigDB: the upgrade of %s does not run: %s", qPrintable(path), qPrintable(motivo));
     MessageDlgTraduz(motivo, mtInformation, mbOKOnly);
     // The file stays in its older shape, which this version cannot use.
     IBD.close();

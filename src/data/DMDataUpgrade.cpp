@@ -293,11 +293,50 @@ QVariant orZero(const QVariant& v) {
 
 }  // namespace
 
-void DMData::MoveOlderSchemaShapes() {
-    Connection& c = IBD.connection();
+// The product lists: every product of one has its twin in the other, linked by code. Written as
+// the registers write twins, so it needs no upgrade of its own.
+void qv::data::internal::reconciliaProdutos(Connection& c) {
     auto has = [&](const char* table) { return c.tableExists(s(table)); };
+    if (has("PRODUTO") && has("ACADPROD")) {
+        const auto curtos = rowsOf(
+            c, s("SELECT PRO_CODPRODUTO, PRO_PRODUTO, %1 FROM PRODUTO P WHERE PRO_PRODUTO IS NOT "
+                 "NULL AND NOT EXISTS (SELECT 1 FROM ACADPROD A WHERE A.NOME = P.PRO_PRODUTO OR "
+                 "A.CODPRODUTO = P.PRO_CODPRODUTO) ORDER BY rowid")
+                   .arg(columnsOrNull(
+                       c, s("PRODUTO"),
+                       {s("PRO_CODUNIDMED"), s("PRO_PRECOCUSTO"), s("PRO_PRECOVENDA")})));
+        for (const QVariantList& r : curtos)
+            insertKnown(c, s("ACADPROD"),
+                        {{s("CODPRODUTO"), r[0]},
+                         {s("CODIGO"), DMData::takeCode(c, s("CODIGO"), s("ACADPROD"))},
+                         {s("NOME"), r[1]},
+                         {s("CODUNIDMED"), r[2]},
+                         {s("PRECO_CUST"), r[3]},
+                         {s("PRECO_VEND"), r[4]}});
+        const auto cadastrados = rowsOf(
+            c, s("SELECT CODIGO, NOME, %1 FROM ACADPROD A WHERE NOME IS NOT NULL AND CODIGO IS NOT "
+                 "NULL AND NOT EXISTS (SELECT 1 FROM PRODUTO P WHERE P.PRO_PRODUTO = A.NOME OR "
+                 "P.PRO_CODPRODUTO = A.CODPRODUTO) ORDER BY rowid")
+                   .arg(columnsOrNull(
+                       c, s("ACADPROD"),
+                       {s("CODUNIDMED"), s("PRECO_CUST"), s("PRECO_VEND"), s("SALDO_ATU")})));
+        for (const QVariantList& r : cadastrados) {
+            const QString codigo = DMData::takeCode(c, s("PRO_CODPRODUTO"), s("PRODUTO"));
+            insertKnown(c, s("PRODUTO"),
+                        {{s("PRO_CODPRODUTO"), codigo},
+                         {s("PRO_PRODUTO"), r[1]},
+                         {s("PRO_CODUNIDMED"), r[2]},
+                         {s("PRO_PRECOCUSTO"), r[3]},
+                         {s("PRO_PRECOVENDA"), r[4]},
+                         {s("PRO_ESTOQATUAL"), r[5]}});
+            c.exec(s("UPDATE ACADPROD SET CODPRODUTO = ? WHERE CODIGO = ?"), {codigo, r[0]});
+        }
+    }
+}
 
-    // Stays without an expected exit take their exit, or their entry while they have none.
+// Stays without an expected exit take their exit, or their entry while they have none: a fill
+// any workstation could write.
+void qv::data::internal::completaPrevisoes(Connection& c) {
     if (all(c, s("ENTRAHOSPEDE"),
             {s("ENT_PREVISAO"), s("ENT_HORAPREVISAO"), s("ENT_DATASAIDA"), s("ENT_HORASAIDA"),
              s("ENT_DATAENTRADA"), s("ENT_HORAENTRADA")})) {
@@ -311,6 +350,11 @@ void DMData::MoveOlderSchemaShapes() {
                  "ENT_HORAENTRADA WHERE ") +
                semPrevisao);
     }
+}
+
+void DMData::MoveOlderSchemaShapes() {
+    Connection& c = IBD.connection();
+    auto has = [&](const char* table) { return c.tableExists(s(table)); };
 
     // Tables of older billing, replaced by COBRANCAS and CONTACOBR.
     for (const char* old : {"MULTFPGT", "BOLETOS", "CONTASCOBR"})
@@ -434,43 +478,6 @@ void DMData::MoveOlderSchemaShapes() {
                     c.exec(s("UPDATE PAGAMENTOS SET CodRecor = Chave WHERE Chave = ?"), {primeira});
                 }
             }
-        }
-    }
-
-    // The product lists: every product of one has its twin in the other, linked by code.
-    if (has("PRODUTO") && has("ACADPROD")) {
-        const auto curtos = rowsOf(
-            c, s("SELECT PRO_CODPRODUTO, PRO_PRODUTO, %1 FROM PRODUTO P WHERE PRO_PRODUTO IS NOT "
-                 "NULL AND NOT EXISTS (SELECT 1 FROM ACADPROD A WHERE A.NOME = P.PRO_PRODUTO OR "
-                 "A.CODPRODUTO = P.PRO_CODPRODUTO) ORDER BY rowid")
-                   .arg(columnsOrNull(
-                       c, s("PRODUTO"),
-                       {s("PRO_CODUNIDMED"), s("PRO_PRECOCUSTO"), s("PRO_PRECOVENDA")})));
-        for (const QVariantList& r : curtos)
-            insertKnown(c, s("ACADPROD"),
-                        {{s("CODPRODUTO"), r[0]},
-                         {s("CODIGO"), takeCode(c, s("CODIGO"), s("ACADPROD"))},
-                         {s("NOME"), r[1]},
-                         {s("CODUNIDMED"), r[2]},
-                         {s("PRECO_CUST"), r[3]},
-                         {s("PRECO_VEND"), r[4]}});
-        const auto cadastrados = rowsOf(
-            c, s("SELECT CODIGO, NOME, %1 FROM ACADPROD A WHERE NOME IS NOT NULL AND CODIGO IS NOT "
-                 "NULL AND NOT EXISTS (SELECT 1 FROM PRODUTO P WHERE P.PRO_PRODUTO = A.NOME OR "
-                 "P.PRO_CODPRODUTO = A.CODPRODUTO) ORDER BY rowid")
-                   .arg(columnsOrNull(
-                       c, s("ACADPROD"),
-                       {s("CODUNIDMED"), s("PRECO_CUST"), s("PRECO_VEND"), s("SALDO_ATU")})));
-        for (const QVariantList& r : cadastrados) {
-            const QString codigo = takeCode(c, s("PRO_CODPRODUTO"), s("PRODUTO"));
-            insertKnown(c, s("PRODUTO"),
-                        {{s("PRO_CODPRODUTO"), codigo},
-                         {s("PRO_PRODUTO"), r[1]},
-                         {s("PRO_CODUNIDMED"), r[2]},
-                         {s("PRO_PRECOCUSTO"), r[3]},
-                         {s("PRO_PRECOVENDA"), r[4]},
-                         {s("PRO_ESTOQATUAL"), r[5]}});
-            c.exec(s("UPDATE ACADPROD SET CODPRODUTO = ? WHERE CODIGO = ?"), {codigo, r[0]});
         }
     }
 
