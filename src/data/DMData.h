@@ -369,7 +369,11 @@ private:
     // Adds the counters of the numbered columns to a file without them (empty: a file without
     // counters numbers on from its highest codes).
     void CriaNumeracao();
+    // Tables and columns of older shapes brought to today's, with their data.
     void MoveOlderSchemaShapes();
+    // Before an older file is upgraded: this workstation alone on it, a backup taken. Otherwise
+    // the user is told and the database closed.
+    bool PreparaAtualizacao();
     void CriaUnidMed();
     void CriaUCTabUsersLogged();
     void AdicionaBCIndex();

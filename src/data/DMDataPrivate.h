@@ -8,6 +8,10 @@
 #include "platform/db/DbError.h"
 #include "platform/system/DeskLock.h"
 
+namespace qv::db {
+class Connection;
+}
+
 namespace qv::data::internal {
 
 // Counts the database steps under way (a queued repair waits until none is).
@@ -21,6 +25,10 @@ struct Busy {
 
 // The lock this program holds on the open database file (see qv::sys::DeskLock).
 qv::sys::DeskLock& deskLock();
+// Every product of PRODUTO and ACADPROD with its twin in the other list.
+void reconciliaProdutos(qv::db::Connection& c);
+// Stays without an expected exit get one.
+void completaPrevisoes(qv::db::Connection& c);
 
 inline QString quoteIdent(const QString& name) {
     QString q = name;

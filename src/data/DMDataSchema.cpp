@@ -6,13 +6,16 @@
 
 #include "data/Banks.h"
 #include "data/DMDataPrivate.h"
+#include "data/DatabaseBackup.h"
 #include "data/Numbering.h"
 #include "data/schema/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/system/Clock.h"
+#include "platform/system/DeskLock.h"
 #include "ui/CompSystem.h"
 #include "ui/CompUi.h"
+#include "ui/Traduz.h"
 #include "ui/Translate.h"
 
 using qv::db::DbError;
@@ -104,6 +107,20 @@ void searchKeys(qv::db::Connection& c) {
     }
 }
 
+// A first run of the upgrade that keeps nothing when it would change the file.
+struct {
+    bool ativo = false;
+    bool mudou = false;
+} g_ensaio;
+
+void avisaAtualizacaoDesfeita(const QString& arquivo) {
+    MessageDlgTraduz(lang(QStringLiteral("A atualização da estrutura do banco de dados ")) +
+                         QLatin1Char('\'') + arquivo + QLatin1Char('\'') +
+                         lang(QStringLiteral(" falhou e foi desfeita, o arquivo ficou como "
+                                             "estava.")),
+                     mtInformation, mbOKOnly);
+}
+
 }  // namespace
 
 void DMData::ConfigDB() {
@@ -135,9 +152,35 @@ void DMData::ConfigDBExecute() {
                 upgrade = Qry0.active() && !Qry0.isEmpty();
                 Qry0.close();
             }
-            if (upgrade) {
-                runCreationAndUpgrade(snapshot, false);
-            } else {
+            // The steps are run first and taken back when they change the file: a file they
+            // leave as it was (a new file reopened, a version that changed no table) needs
+            // neither the file alone nor a backup.
+            auto mudaArquivo = [&]() -> bool {
+                struct Ensaio {
+                    Ensaio() { g_ensaio = {true, false}; }
+                    ~Ensaio() { g_ensaio.ativo = false; }
+                } ensaio;
+                try {
+                    runCreationAndUpgrade(snapshot, false);
+                } catch (const std::exception& e) {
+                    logFailure(QStringLiteral("ConfigDB"), e, QStringLiteral("upgrade"));
+                    avisaAtualizacaoDesfeita(IBD.fileName());
+                    throw;
+                }
+                return g_ensaio.mudou;
+            };
+            if (upgrade && mudaArquivo() && PreparaAtualizacao()) {
+                struct Shared {
+                    ~Shared() { deskLock().backToShared(); }
+                } shared;
+                try {
+                    runCreationAndUpgrade(snapshot, false);
+                } catch (const std::exception& e) {
+                    logFailure(QStringLiteral("ConfigDB"), e, QStringLiteral("upgrade"));
+                    avisaAtualizacaoDesfeita(IBD.fileName());
+                    throw;
+                }
+            } else if (!upgrade) {
                 // A file of this version made before an index, the search keys or the counters
                 // were added.
                 searchKeys(c);
@@ -165,7 +208,13 @@ void DMData::ConfigDBExecute() {
 void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
     // One transaction (a savepoint inside an open one): a step that fails raises, and every step
     // before it is taken back with it.
-    qv::db::Transaction passos(IBD.connection());
+    qv::db::Connection& c = IBD.connection();
+    qv::db::Transaction passos(c);
+    auto estado = [&c] {
+        return c.scalar(QStringLiteral("PRAGMA schema_version")).toString() + QLatin1Char('/') +
+               c.scalar(QStringLiteral("SELECT total_changes()")).toString();
+    };
+    const QString antes = estado();
     if (newFile)
         CriaDataBase.execSql();
     else
@@ -176,16 +225,47 @@ void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
     if (missing("UCTabUsersLogged")) CriaUCTabUsersLogged();
     if (missing("UNIDMED")) CriaUnidMed();
     AdicionaBCIndex();
+    if (g_ensaio.ativo && (g_ensaio.mudou = estado() != antes)) return;  // taken back
+    // What a file of this version also gets at every start, and the twins, are written as any
+    // workstation writes: none of them needs the file alone.
     AdicionaNossoNumeroPagamentos();
     searchKeys(IBD.connection());
     CriaIndices();
     CriaNumeracao();
+    if (!newFile) {
+        completaPrevisoes(c);
+        reconciliaProdutos(c);
+    }
     ReconciliaHospedesClientes();
     passos.commit();
 }
 
-void DMData::MoveOlderSchemaShapes() {
-    // No table of an older shape is moved: every file the program upgrades has today's shapes.
+bool DMData::PreparaAtualizacao() {
+    const QString path = IBD.fileName();
+    // Another program with the file open would work on tables changing under it.
+    QString motivo;
+    if (!deskLock().tryExclusive(path)) {
+        motivo =
+            lang(QStringLiteral("Este programa está tentando atualizar a estrutura do banco de "
+                                "dados ")) +
+            path +
+            lang(QStringLiteral(" que está em uso por outros usuários da rede neste momento. "
+                                "Reabra este programa após fechar as conexões de rede a fim "
+                                "de completar a atualização do banco de dados."));
+    } else if (qv::hasPart<qv::data::DatabaseBackup>() &&
+               !qv::part<qv::data::DatabaseBackup>().SaveBackUpComAviso(false)) {
+        deskLock().backToShared();
+        motivo = lang(QStringLiteral("A estrutura do banco de dados ")) + QLatin1Char('\'') + path +
+                 QLatin1Char('\'') +
+                 lang(QStringLiteral(" não foi atualizada porque não foi possível fazer a cópia de "
+                                     "segurança."));
+    }
+    if (motivo.isEmpty()) return true;
+    qWarning("ConfigDB: the upgrade of %s does not run: %s", qPrintable(path), qPrintable(motivo));
+    MessageDlgTraduz(motivo, mtInformation, mbOKOnly);
+    // The file stays in its older shape, which this version cannot use.
+    IBD.close();
+    return false;
 }
 
 void DMData::CriaUCTabUsersLogged() {

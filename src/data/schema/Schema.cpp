@@ -75,6 +75,48 @@ QString criaTBContasCobrSql() {
     return text(sql::contacobr());
 }
 
+namespace {
+
+// The creation script's statements, COBRANCAS with its older column.
+const QStringList& scriptStatements() {
+    static const QStringList statements = [] {
+        QStringList out;
+        const QString script = criaDataBaseSql().replace(cobrancasSql(false), cobrancasSql(true));
+        for (const QString& s : script.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (!s.trimmed().isEmpty()) out << s.trimmed();
+        return out;
+    }();
+    return statements;
+}
+
+QString createdTable(const QString& statement) {
+    static const QRegularExpression create(
+        QStringLiteral("^CREATE TABLE (\\w+)|^CREATE (?:UNIQUE )?INDEX \\S+ ON (\\w+)"));
+    const auto m = create.match(statement);
+    return m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+}
+
+}  // namespace
+
+QStringList tableSql(const QString& table) {
+    QStringList out;
+    for (const QString& s : scriptStatements())
+        if (createdTable(s).compare(table, Qt::CaseInsensitive) == 0) out << s;
+    return out;
+}
+
+QString columnSql(const QString& table, const QString& column) {
+    const QStringList statements = tableSql(table);
+    if (statements.isEmpty()) return {};
+    for (const QString& line : statements.front().split(QLatin1Char('\n'))) {
+        QString def = line.trimmed();
+        if (def.endsWith(QLatin1Char(','))) def.chop(1);
+        if (def.section(QLatin1Char(' '), 0, 0).compare(column, Qt::CaseInsensitive) == 0)
+            return def;
+    }
+    return {};
+}
+
 QString unidMedSql() {
     return text(sql::unidmed());
 }

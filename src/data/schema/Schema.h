@@ -32,6 +32,13 @@ QString criaTBBoletosSql();
 // CONTACOBR alone, for an older file without it (without BCIndex, which the upgrade adds).
 QString criaTBContasCobrSql();
 
+// The statements of the creation script that make one table: its CREATE TABLE and the indexes
+// on it, in order (empty for a table the script does not make). COBRANCAS in its older form.
+QStringList tableSql(const QString& table);
+// One column's definition as the creation script declares it ("PCT_VALOREXTRA FLOAT"), empty when
+// the script's table has no such column.
+QString columnSql(const QString& table, const QString& column);
+
 // CREATE TABLE of UNIDMED (CODIGO is engine-numbered, so the first unit gets 1).
 QString unidMedSql();
 

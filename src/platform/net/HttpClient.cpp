@@ -106,6 +106,12 @@ HttpReply httpRequest(const HttpRequest& request, const HttpEvents& events) {
     curl_slist* headers = curl_slist_append(nullptr, accept.constData());
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerGuard(headers,
                                                                             &curl_slist_free_all);
+    if (request.method == "POST") {
+        const QByteArray type = "Content-Type: " + request.contentType;
+        curl_slist_append(headers, type.constData());  // the list keeps its head
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, request.body.constData());
+    }
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
     if (request.method == "HEAD") curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
 

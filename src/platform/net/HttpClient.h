@@ -14,7 +14,9 @@ namespace qv::net {
 
 struct HttpRequest {
     QUrl url;
-    QByteArray method = "GET";  // "GET" or "HEAD"
+    QByteArray method = "GET";                                     // "GET", "HEAD" or "POST"
+    QByteArray body;                                               // what a POST sends
+    QByteArray contentType = "application/x-www-form-urlencoded";  // of a POST's body
     QByteArray accept = "text/html, */*";
     TransferLimits limits;
     QString toFile;       // the body is written to this file (created 0600) instead of kept

@@ -189,6 +189,7 @@ TEST_F(DmTest, AnUpgradeStepThatFailsTakesTheWholeUpgradeBack) {
     conn().exec(QStringLiteral("DROP TABLE UNIDMED"));
     // A view where the units table goes: its creation fails, after the logged-in users' table.
     conn().exec(QStringLiteral("CREATE VIEW UNIDMED AS SELECT 1 AS CODIGO"));
+    dialogs().answerMessage(mrOk);  // the upgrade undone
 
     EXPECT_THROW(dm.ConfigDB(), qv::db::DbError);
     EXPECT_FALSE(conn().inTransaction());

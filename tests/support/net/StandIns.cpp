@@ -1,5 +1,7 @@
 #include "support/net/StandIns.h"
 
+#include <sys/socket.h>
+
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
@@ -167,19 +169,33 @@ void HttpStandIn::incomingConnection(qintptr handle) {
         qsizetype end;
         while ((end = buffer->indexOf("\r\n\r\n")) >= 0) {
             const QByteArray head = buffer->left(end);
-            buffer->remove(0, end + 4);
-            serve(s, head);
+            qsizetype length = 0;
+            for (const QByteArray& line : head.split('\n'))
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            if (buffer->size() < end + 4 + length) break;  // the body is still coming
+            const QByteArray body = buffer->mid(end + 4, length);
+            buffer->remove(0, end + 4 + length);
+            serve(s, head, body);
         }
     });
     connect(s, &QSslSocket::disconnected, s, &QObject::deleteLater);
     if (m_tls) arm(s, m_identity);
 }
 
-void HttpStandIn::serve(QSslSocket* s, const QByteArray& head) {
+void HttpStandIn::serve(QSslSocket* s, const QByteArray& head, const QByteArray& body) {
     const QList<QByteArray> first = head.left(head.indexOf("\r\n")).split(' ');
     const QUrl url(QString::fromUtf8(first.value(1)));
-    Request r{first.value(0), url.path(), url.query(QUrl::FullyEncoded)};
+    Request r{first.value(0), url.path(), url.query(QUrl::FullyEncoded), body};
     requests.push_back(r);
+    if (resetFirst > 0) {
+        --resetFirst;
+        // A zero linger: the close sends a reset.
+        const linger none{1, 0};
+        ::setsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_LINGER, &none, sizeof none);
+        s->abort();
+        return;
+    }
     const auto it = routes.constFind(r.path);
     Route route = it == routes.constEnd() ? Route{404, "not found", {}, -1} : *it;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(route.status) + " X\r\n";

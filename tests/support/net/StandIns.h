@@ -61,18 +61,20 @@ public:
         QByteArray method;
         QString path;
         QString query;
+        QByteArray body;  // what a POST sent
     };
     HttpStandIn(bool tls, TlsIdentity identity = {});
     quint16 port() const { return serverPort(); }
     QString base() const;  // "https://127.0.0.1:port" (or http)
     QMap<QString, Route> routes;
     std::vector<Request> requests;
+    int resetFirst = 0;  // this many requests are answered by closing the connection abruptly
 
 protected:
     void incomingConnection(qintptr handle) override;
 
 private:
-    void serve(QSslSocket* s, const QByteArray& head);
+    void serve(QSslSocket* s, const QByteArray& head, const QByteArray& body);
     bool m_tls;
     TlsIdentity m_identity;
 };
