@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
 
 #include "data/registers/RegFixture.h"
 #include "finance/billing/BillingLedger.h"
@@ -398,4 +404,148 @@ TEST_F(BillingWindows, TheBillingListOpensForTheEngineAndTheStay) {
     EXPECT_TRUE(
         log.contains(u8("0:Acessou o botão \"Emitir Boleto, Carnê ou Recibo\" o usuário: "
                         "joao nome: João Silva")));
+}
+
+namespace {
+
+qint64 payRow(qv::db::Connection& c, const char* cli, double valor, QVariant pago, QDate cobr,
+              QDate venc) {
+    dmtest::insertRow(c, u8("PAGAMENTOS"),
+                      {{u8("CodCli"), u8(cli)},
+                       {u8("NomeCli"), u8("Joana D'Ávila")},
+                       {u8("ValorCobr"), valor},
+                       {u8("ValorPago"), pago},
+                       {u8("DataCobr"), cobr},
+                       {u8("DataVenc"), venc}});
+    return c.lastInsertRowId();
+}
+
+}  // namespace
+
+// The payment window: the status, month and year tabs list the rows registered or due on one
+// date of that month and year; "Pendente" is off on a row with nothing paid; "Definir como Pago"
+// on two marked rows asks which rows and the method, and pays both today with it.
+TEST_F(BillingWindows, ThePaymentWindowFiltersAndPaysTheMarkedRows) {
+    login();
+    payer("000007", "Joana D'Ávila");
+    insert("ACADFPGT", {{u8("CODIGO"), u8("000001")}, {u8("NOME"), u8("Dinheiro")}});
+    auto& c = conn();
+    const qint64 pagoJan = payRow(c, "000007", 100, 100.0, {2024, 1, 10}, {2024, 1, 20});
+    const qint64 pagoDez = payRow(c, "000007", 100, 100.0, {2023, 12, 20}, {2024, 1, 5});
+    payRow(c, "000007", 100, 100.0, {2023, 5, 1}, {2023, 5, 2});
+    const qint64 zero = payRow(c, "000007", 80, 0.0, {2024, 3, 1}, {2024, 3, 5});
+    const qint64 nulo = payRow(c, "000007", 90, QVariant(), {2024, 3, 2}, {2024, 3, 6});
+    const auto chaves = [](qv::db::Dataset& q) {
+        QList<qint64> out;
+        for (int i = 1; i <= q.recordCount(); ++i) {
+            q.setRecNo(i);
+            out << q.field(u8("Chave")).asLargeInt();
+        }
+        return out;
+    };
+    int vezes = 0;
+    dialogs().onExec(u8("TWinPagtos"), [&](QDialog& d) {
+        ++vezes;
+        auto* situacao = d.findChild<QTabBar*>(u8("WinPagtoPCPagPend"));
+        auto* meses = d.findChild<QTabBar*>(u8("WinPagtoPCMeses"));
+        auto* ano = d.findChild<QSpinBox*>(u8("WinPagtosSEAno"));
+        auto* grade = d.findChild<qv::models::DbGrid*>(u8("WinPagtosDBGrid"));
+        EXPECT_TRUE(situacao && meses && ano && grade);
+        if (!situacao || !meses || !ano || !grade) return int(QDialog::Rejected);
+        EXPECT_EQ(ano->value(), 2024);
+        EXPECT_EQ(d.findChild<QTabBar*>(u8("WinPagtoPCDown"))->count(), 2);  // "T&odos", "PE"
+        qv::db::Query& q = dm.QryPgm;
+        situacao->setCurrentIndex(1);
+        EXPECT_EQ(chaves(q), (QList<qint64>{pagoJan, pagoDez}));
+        meses->setCurrentIndex(12);  // December 2024: registered in December 2023 does not count
+        EXPECT_TRUE(chaves(q).isEmpty());
+        meses->setCurrentIndex(1);
+        EXPECT_EQ(chaves(q), (QList<qint64>{pagoJan, pagoDez}));
+        ano->setValue(2023);
+        EXPECT_EQ(chaves(q), QList<qint64>{});  // January 2023: none
+        ano->setValue(2024);
+        meses->setCurrentIndex(0);
+        situacao->setCurrentIndex(0);
+        EXPECT_EQ(chaves(q), (QList<qint64>{zero, nulo}));
+        auto* pend = d.findChild<QPushButton*>(u8("WinPagtosBtnPend"));
+        EXPECT_TRUE(q.locate(u8("Chave"), nulo));
+        EXPECT_FALSE(pend->isEnabled());
+        // Both marked: all of them, paid with the method chosen.
+        grade->datasetModel()->setMarked(0, true);
+        grade->datasetModel()->setMarked(1, true);
+        dialogs().answerChoice(1);  // "Prosseguir com todos os registros selecionados"
+        dialogs().answerExec(u8("BuscFormPagto"), QDialog::Accepted);
+        d.findChild<QPushButton*>(u8("WinPagtosBtnPago"))->click();
+        EXPECT_TRUE(chaves(q).isEmpty());  // no longer pending
+        return int(QDialog::Accepted);
+    });
+    comp.CtrlPagExecute();
+    ASSERT_EQ(vezes, 1);
+    for (qint64 k : {zero, nulo}) {
+        SCOPED_TRACE(k);
+        qv::db::Statement st(c, u8("SELECT ValorCobr, ValorPago, DataPagto, CodFPagto FROM"
+                                   " PAGAMENTOS WHERE Chave = ?"));
+        st.bind(1, k);
+        ASSERT_TRUE(st.step());
+        EXPECT_DOUBLE_EQ(st.value(1).toDouble(), st.value(0).toDouble());
+        EXPECT_EQ(st.value(2).toString(), u8("2024-03-10"));
+        EXPECT_EQ(st.value(3).toString(), u8("000001"));
+    }
+    EXPECT_TRUE(
+        log.contains(u8("0:Acessou o ítem \"Controle de Pagamentos\" no menu "
+                        "\"Secretaria/Cobranças\" o usuário: joao nome: João Silva")));
+}
+
+// A row made recurring: the dialog proposes a month on and two days after, refuses OK at zero and
+// stays open; three monthly issues join the row's group under the row's own key. A window opened
+// for a room has no state tabs and its client box checked and fixed.
+TEST_F(BillingWindows, ARowMadeRecurringAndAWindowOfARoom) {
+    login();
+    payer("000007", "Joana D'Ávila");
+    category("000001", "Luxo");
+    room("000001", "101");
+    stay("000010", "000001", "000007");
+    auto& c = conn();
+    const qint64 linha = payRow(c, "000007", 100, 0.0, {2024, 1, 10}, {2024, 1, 20});
+    dialogs().onExec(u8("TWinReCobr"), [&](QDialog& d) {
+        auto* valor = d.findChild<QDoubleSpinBox*>(u8("WinReCobrValCobr"));
+        EXPECT_EQ(d.findChild<QDateEdit*>(u8("WinReCobrDataReg"))->date(), QDate(2024, 2, 10));
+        EXPECT_EQ(d.findChild<QDateEdit*>(u8("WinReCobrDataVenc"))->date(), QDate(2024, 2, 12));
+        EXPECT_DOUBLE_EQ(valor->value(), 100.0);
+        valor->setValue(0);
+        dialogs().answerMessage(qv::dlg::Ok);
+        d.findChild<QPushButton*>(u8("OKBtn"))->click();
+        EXPECT_EQ(dialogs().messagesShown().value(0),
+                  u8("É necessário inserir um valor maior que zero!"));
+        EXPECT_EQ(d.result(), 0);  // still open
+        valor->setValue(100);
+        d.findChild<QSpinBox*>(u8("WinReCobrSpinEmiss"))->setValue(3);
+        d.findChild<QPushButton*>(u8("OKBtn"))->click();
+        return d.result();
+    });
+    int vezes = 0;
+    dialogs().onExec(u8("TWinPagtos"), [&](QDialog& d) {
+        ++vezes;
+        EXPECT_EQ(d.findChild<QTabBar*>(u8("WinPagtoPCDown"))->count(), 1);
+        auto* cliente = d.findChild<QCheckBox*>(u8("WinPagtosCBFiltrCli"));
+        EXPECT_TRUE(cliente->isChecked());
+        EXPECT_FALSE(cliente->isEnabled());
+        EXPECT_EQ(d.findChild<QLabel*>(u8("WinPagtosNomCli"))->text(), u8("Joana D'Ávila"));
+        EXPECT_EQ(dm.QryPgm.recordCount(), 1);
+        d.findChild<QPushButton*>(u8("WinPagtosBtnRecor"))->click();
+        return int(QDialog::Accepted);
+    });
+    comp.WinPagtosForm(u8("000010"));
+    ASSERT_EQ(vezes, 1);
+    qv::db::Statement st(c, u8("SELECT DataCobr, DataVenc, CodRecor FROM PAGAMENTOS WHERE"
+                               " Chave <> ? ORDER BY DataVenc"));
+    st.bind(1, linha);
+    QStringList got;
+    while (st.step())
+        got << st.value(0).toString() + u8("/") + st.value(1).toString() + u8("/") +
+                   QString::number(st.value(2).toLongLong() == linha);
+    EXPECT_EQ(got, (QStringList{u8("2024-02-10/2024-02-12/1"), u8("2024-02-10/2024-03-12/1"),
+                                u8("2024-02-10/2024-04-12/1")}));
+    EXPECT_EQ(value(u8("SELECT CodRecor FROM PAGAMENTOS WHERE Chave = ?"), {linha}).toLongLong(),
+              linha);
 }
