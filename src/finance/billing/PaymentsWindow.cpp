@@ -195,7 +195,8 @@ void CompFinance::EmitPagExecute() {
 
 void CompFinance::WinPagtosForm(const QString& codAgend) {
     DMData& m = dm();
-    OpenScope tabelas({&m.TBContCobr, &m.TBCobr, &m.TBFPagto}, OpenScope::Mode::Shared);
+    // The billing records are read when a command needs them, not with the window.
+    OpenScope tabelas({&m.TBFPagto}, OpenScope::Mode::Shared);
     OpenScope linhas({&m.QryPgm});
     auto j = std::make_unique<JanelaPagtos>();
     j->codAgend = codAgend;
@@ -738,6 +739,7 @@ void CompFinance::WinPagtosBtnGCobrClick() {
         return;
     if (!q.active() || q.isEmpty()) return;
     const QVariant chaveCobr = q.field(u8("ChaveCobr")).value();
+    OpenScope cobrancas({&m.TBCobr}, OpenScope::Mode::Shared);
     if (!chaveCobr.isNull() && m.TBCobr.locate(u8("ChaveBoleto"), chaveCobr)) {
         EditRegEntrCobr(!m.TBCobr.field(u8("DataDoc")).isNull());
         return;
