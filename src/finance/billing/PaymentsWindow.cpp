@@ -358,6 +358,17 @@ void CompFinance::WinPagtosForm(const QString& codAgend) {
                      [this] { WinPagtosEstado(); });
     QObject::connect(m_pag->grade->datasetModel(), &qv::models::DatasetModel::marksChanged, &form,
                      [this] { WinPagtosEstado(); });
+    // The grid's titles in the language of the window.
+    const std::pair<const char*, const char*> titulos[] = {
+        {"NomeCli", "Nome do Cliente"},      {"DataCobr", "Registro"}, {"ValorCobr", "Cobrado"},
+        {"DataVenc", "Vencimento"},          {"ValorPago", "Pago"},    {"DataPagto", "Pagamento"},
+        {"NomeFPagto", "Forma de Pagamento"}};
+    if (m.QryPgm.active()) m.QryPgm.close();
+    for (const auto& [campo, titulo] : titulos)
+        if (qv::db::Field* f = m.QryPgm.findField(u8(campo)))
+            f->setDisplayLabel(lang(u8(titulo)));
+        else
+            m.QryPgm.defineField(u8(campo)).setDisplayLabel(lang(u8(titulo)));
     WinPagtosFiltra();
     qv::dlg::host().exec(form);
 }
