@@ -1,13 +1,18 @@
-// Billing on a file of 100,000 billing records and 300,000 payment rows: recurring charges for
+// Billing on a file of 100,000 billing records and 300,000 payment rows: the payment window
+// opened (at 1,000 records and at 100,000) against its first page read bare; recurring charges for
 // 1,000 monthly clients against the same rows inserted bare in one transaction, and a record of
 // three instalments saved (number, range and uniqueness checks, rows, the account's last number)
 // against its four rows inserted bare.
 #include <QDate>
+#include <QDialog>
 #include <cstdio>
 
 #include "Jobs.h"
 #include "finance/billing/BillingLedger.h"
+#include "finance/billing/Payments.h"
 #include "platform/db/Connection.h"
+#include "platform/dialogs/DialogHost.h"
+#include "platform/models/DbGrid.h"
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
 
@@ -23,15 +28,8 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-// One account and `kRecords` records of three instalments each.
-qint64 history(qv::db::Connection& c) {
-    qv::db::Transaction t(c);
-    c.exec(u("INSERT INTO CONTACOBR (Banco, AgenciaCedente, ContaCorrenteCedente, CodigoCedente,"
-             " NomeCedente, CNPJCPFCedente, InicioNossoNumero, FimNossoNumero, ProximoNossoNumero,"
-             " IdentificacaoCedenteBolet, Emissor) VALUES ('33', '01234', '000012345', '000077',"
-             " 'Hotel', '11.222.333/0001-81', '00001', '99999999', ?, 'Hotel', 3)"),
-           {QString::number(kRecords * 3)});
-    const qint64 acc = c.lastInsertRowId();
+// Records from..to of three instalments each on the account.
+void addRecords(qv::db::Connection& c, qint64 acc, int from, int to) {
     qv::db::Statement rec(
         c, u("INSERT INTO COBRANCAS (ChaveBoleto, ChaveContaCorrente, NomeSacado, CNPJCPFSacado,"
              " EnderecoSacado, BairroSacado, CidadeSacado, EstadoSacado, CEPSacado, DataVencimento,"
@@ -42,8 +40,8 @@ qint64 history(qv::db::Connection& c) {
         c, u("INSERT INTO PAGAMENTOS (CodCli, NomeCli, ValorCobr, ValorPago, DataCobr, DataVenc,"
              " CodRecor, ChaveCobr, NossoNumero) VALUES (?, 'Cliente', 100, 0, ?, ?, ?, ?, ?)"));
     const QDate first(2015, 1, 10);
-    qint64 chave = 0;
-    for (int n = 1; n <= kRecords; ++n) {
+    qint64 chave = c.scalar(u("SELECT COALESCE(MAX(Chave), 0) FROM PAGAMENTOS")).toLongLong();
+    for (int n = from; n <= to; ++n) {
         const QDate due = first.addDays(n / 30);
         rec.bindAll({n, acc, due, qv::billing::padNumber(3LL * n - 2), code6(1 + n % 5000), due});
         rec.step();
@@ -57,6 +55,26 @@ qint64 history(qv::db::Connection& c) {
             ++chave;
         }
     }
+}
+
+// One account and `kRecords` records of three instalments each (records from..to when given,
+// the account made with the first).
+qint64 history(qv::db::Connection& c, int from = 1, int to = kRecords) {
+    qv::db::Transaction t(c);
+    if (from > 1) {
+        const qint64 acc =
+            c.scalar(u("SELECT MIN(ChaveContaCorrente) FROM CONTACOBR")).toLongLong();
+        addRecords(c, acc, from, to);
+        t.commit();
+        return acc;
+    }
+    c.exec(u("INSERT INTO CONTACOBR (Banco, AgenciaCedente, ContaCorrenteCedente, CodigoCedente,"
+             " NomeCedente, CNPJCPFCedente, InicioNossoNumero, FimNossoNumero, ProximoNossoNumero,"
+             " IdentificacaoCedenteBolet, Emissor) VALUES ('33', '01234', '000012345', '000077',"
+             " 'Hotel', '11.222.333/0001-81', '00001', '99999999', ?, 'Hotel', 3)"),
+           {QString::number(kRecords * 3)});
+    const qint64 acc = c.lastInsertRowId();
+    addRecords(c, acc, from, to);
     t.commit();
     return acc;
 }
@@ -72,7 +90,42 @@ void billingJobs(Runner& run) {
     dm.DataModuleCreate();
     if (!dm.IBD.connected()) throw std::runtime_error("the data module did not open its file");
     qv::db::Connection& c = dm.IBD.connection();
-    const qint64 acc = history(c);
+    // The payment window at 1,000 records, then at 100,000: from the command until painted,
+    // against its first page read bare.
+    auto& host = static_cast<qv::dlg::ScriptedDialogHost&>(qv::dlg::host());
+    const auto janela = [&](const QString& tamanho) {
+        auto bare = bareConnection(folder.file());
+        qv::billing::PaymentsFilter f;
+        f.ano = 2015;
+        const qv::search::Sql sql = qv::billing::paymentsQuery(f);
+        run.run(u("payment window open, painted"), tamanho,
+                Side{[&](int) {
+                         host.onExec(u("TWinPagtos"), [](QDialog& d) {
+                             auto* g = d.findChild<qv::models::DbGrid*>(u("WinPagtosDBGrid"));
+                             if (g) paint(*g->model());
+                             return int(QDialog::Rejected);
+                         });
+                         comp.WinPagtosForm({});
+                     },
+                     {},
+                     {}},
+                Side{[&](int) {
+                         qv::db::Statement st(*bare, sql.text);
+                         for (auto it = sql.params.cbegin(); it != sql.params.cend(); ++it)
+                             st.bind(it.key(), it.value());
+                         int cells = 0;
+                         for (int r = 0; r < kVisibleRows && st.step(); ++r)
+                             for (int i = 0; i < st.columnCount(); ++i)
+                                 cells += st.value(i).isValid();
+                         if (cells == 0) throw std::runtime_error("the floor read no rows");
+                     },
+                     {},
+                     {}});
+    };
+    qint64 acc = history(c, 1, 1000);
+    janela(u("1,000 records"));
+    acc = history(c, 1001, kRecords);
+    janela(u("100,000 records"));
     auto bare = bareConnection(folder.file());
     const QDate today = QDate::currentDate();
     const qint64 top = c.scalar(u("SELECT MAX(Chave) FROM PAGAMENTOS")).toLongLong();

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
+#include <utility>
+
+#include "finance/billing/BillingLedger.h"
 
 #include "platform/system/Part.h"
 
@@ -70,9 +75,70 @@ public:
     // through the billing writes; true when saved.
     bool EditaCobrancaBuscWin();
     bool editaValoresCobranca(qint64 key, qv::db::Dataset* shown);
+    // "Controle de Cobranças Bancárias": the engine asked (in another language the manual one),
+    // then the billing list.
+    void EmissCobrExecute();
+    // "Emitir Boleto, Carnê ou Recibo": the billing list of the stay the desk works on.
+    void EmitCobrExecute();
+    // The engine asked, then the billing list of a stay and/or a reservation.
+    void AbreCobrancasEntrada(const QString& entrada, const QString& reserva);
+    // The billing list of the engine chosen (qv::billing::desk()).
+    void AbreControleCobrancas();
+    // The condition of the list (CompSearch::CobrFilter) for a stay and/or a reservation.
+    void FiltraTBCobr(const QString& entrada, const QString& reserva);
+    void BuscCobrUserButton2Click();  // export, filter, or the engine's print and bank files
+    // The billing list's popup: "Pago", "Pendente", "Pago parcialmente".
+    void PopupMenuCobr();
+    enum class MarcaCobr { Pago, Pendente, Parcial };
+    void MenuCobrPagoClick(MarcaCobr marca);
+    // The record window of a billing record or of an account, by the engine.
+    void EditRegEntrCobr(bool manual);
+    void BuscContCobrUserButton1Click();
+    // The record's payer from the client search; its account from the account picker.
+    void SelHospCobrExecute();
+    void SelContCobrExecute();
+
+    // ---- payment control (billing/PaymentsWindow.cpp, billing/RecurringDialog.cpp)
+    void CtrlPagExecute();  // every client
+    void EmitPagExecute();  // the client of the room selected on the board
+    // Builds and shows the window; codAgend: the stay of the room it belongs to (empty: all).
+    void WinPagtosForm(const QString& codAgend);
+    void WinPagtosFiltra();
+    // The twelve commands, in the order of the window's buttons.
+    enum class ComandoPag {
+        Novo,
+        Gravar,
+        Cancelar,
+        Excluir,
+        Recor,
+        CriarRecor,
+        Pago,
+        Pend,
+        PagParc,
+        GCobr,
+        Exp,
+        Print
+    };
+    void WinPagtosComando(ComandoPag c);
+    // "Cobrança Recorrente": the rows marked made recurring, or a new charge for clients.
+    void WinPagtosBtnRecorClick(bool criar);
 
 private:
+    struct JanelaPagtos;
+    JanelaPagtos* m_pag = nullptr;  // while the payment window is open
+    void WinPagtosEstado();
+    void WinPagtosCBFiltrCliClick();
+    void WinPagtosNovo();
+    void WinPagtosBtnPrintClick();
+    void WinPagtosBtnGCobrClick();
+    // The rows a command works on: the marked (asked when several) or the current one.
+    QList<qv::billing::RowAsRead> WinPagtosLinhas(bool perguntar, bool* cancelado);
+    // Clients chosen in the client search, one or several: code and name.
+    QList<std::pair<QString, QString>> WinPagtosSelCli();
     void registraCobranca();
+    // Step one of the billing commands: true when clients exist, else the offer to register
+    // them (or the notice) and false.
+    bool haClientes(const QString& pergunta);
     void ligaBotoes();
     // The controls of the operations form lent to the product windows (made on first use).
     void emprestaControles();

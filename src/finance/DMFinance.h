@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "finance/products/PriceCalculator.h"
@@ -93,7 +94,32 @@ public:
     // shared with the consumption rules.
     qv::stock::BarEdit& barEdit() { return m_barEdit; }
 
+    // ---- billing (BillingRules.cpp): the accounts and the billing records, written through
+    // the billing writes in the rule's transaction
+    void TBContCobrNewRecord();
+    void TBContCobrBeforePost();
+    void TBContCobrAfterPost();
+    void TBCobrNewRecord();
+    // The payer's address, CPF and e-mail from the guest of that name, where still empty.
+    void TBCobrNomeSacadoChange();
+    // The payer and the account of the record being saved, the pickers offered when unknown;
+    // false: the save stops.
+    bool ConfereCobranca();
+    void TBCobrBeforePost();
+    void TBCobrAfterPost();
+    void TBCobrBeforeDelete();
+    // A payment row saved from the payment window's grid, through the billing writes.
+    void QryPgmBeforePost();
+    void QryPgmAfterPost();
+
 private:
+    void bindBilling();
+    // After a billing record's commit: the tables read again, the record current, the notices.
+    void TBCobrAfterCommit();
+    bool m_gravandoCobr = false;
+    qint64 m_chaveCobr = 0;
+    QStringList m_avisosCobr;
+    qint64 m_chavePgm = 0;
     void bindProducts();
     void bindDetails();
     void bindStock();

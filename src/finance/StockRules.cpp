@@ -65,6 +65,7 @@ void DMFinance::BindFinanceRules() {
     bindProducts();
     bindDetails();
     bindStock();
+    bindBilling();
 }
 
 Movement DMFinance::movimentoAtual() const {

@@ -10,6 +10,7 @@
 #include "data/DMData.h"
 #include "data/network/DMNetwork.h"
 #include "data/registers/DMRegisters.h"
+#include "finance/billing/BillingDesk.h"
 #include "frontdesk/stays/RoomState.h"
 #include "frontdesk/stays/StayLedger.h"
 #include "frontdesk/windows/AmountEdit.h"
@@ -99,6 +100,33 @@ CompFrontDesk::CompFrontDesk() : Part(this) {
     for (const AmountEditDef& def : kAmountEdits) m_readOnly[def.number] = true;
     registerReservationWindows();
     registerCheckInWindows();
+    // Billing asks which stay the desk works on: the record window open, else the board's room.
+    qv::billing::stayDoor().context = [] {
+        DMData& dm = qv::part<DMData>();
+        qv::billing::StayContext s;
+        const QString tipo = qv::part<DMFrontDesk>().RetornaTipoCheck();
+        const auto de = [&s](qv::db::Dataset& ds, const char* entrada, const char* reserva) {
+            s.boardEmpty = false;
+            if (entrada) s.entrada = ds.field(QString::fromLatin1(entrada)).asString();
+            s.reserva = ds.field(QString::fromLatin1(reserva)).asString();
+        };
+        if (tipo == QLatin1String("entrada"))
+            de(dm.TBEntr, "ENT_CODENTRADA", "ENT_CODRESERVA");
+        else if (tipo == QLatin1String("fechamento"))
+            de(dm.TBFechEntr, "ENT_CODENTRADA", "ENT_CODRESERVA");
+        else if (tipo == QLatin1String("reserva"))
+            de(dm.TBRes, nullptr, "RES_CODRESERVA");
+        else if (dm.MQryTBRecep.active() && !dm.MQryTBRecep.isEmpty()) {
+            s.boardEmpty = false;
+            if (dm.MQryTBRecep.field(QStringLiteral("APA_SITUACAO")).asString() ==
+                QLatin1String("LIVRE"))
+                s.freeRoom = true;
+            else
+                de(dm.MQryTBRecep, "APA_CODENTRADA", "ENT_CODRESERVA");
+        }
+        return s;
+    };
+    qv::billing::stayDoor().msgTBRecep = [this] { MsgTBRecepExecute(); };
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     for (const AmountEditDef& def : kAmountEdits) {
         auto* edit = new AmountEdit(def.number);

@@ -467,6 +467,11 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
     });
     a.Define(QStringLiteral("CadListPrec"), [](QObject*) { Componentes().CadListPrecExecute(); });
     a.Define(QStringLiteral("CadUnidMed"), [](QObject*) { Componentes().CadUnidMedExecute(); });
+    // Billing.
+    a.Define(QStringLiteral("EmissCobr"), [](QObject*) { Componentes().EmissCobrExecute(); });
+    a.Define(QStringLiteral("EmitCobr"), [](QObject*) { Componentes().EmitCobrExecute(); });
+    a.Define(QStringLiteral("CtrlPag"), [](QObject*) { Componentes().CtrlPagExecute(); });
+    a.Define(QStringLiteral("EmitPag"), [](QObject*) { Componentes().EmitPagExecute(); });
     a.Define(QStringLiteral("Estoque"), [j](QObject*) {
         j->PanelQuartos->hide();
         Componentes().EstoqueExecute();

@@ -19,15 +19,14 @@ Asked& asked() {
 
 const QStringList& actionsNotBuilt() {
     static const QStringList names = {
-        // billing and mail
-        QStringLiteral("AbreCobrancasEntrada"),
-        QStringLiteral("AbreControleCobrancas"),
-        QStringLiteral("BuscCobrUserButton2Click"),
-        QStringLiteral("EditRegEntrCobr"),
-        QStringLiteral("EditRegEntrCobrCBXDLL"),
+        // the boleto engine's print and bank files, and mail
         QStringLiteral("EmailHospedesSelecionados"),
-        QStringLiteral("EmitCobr"),
-        QStringLiteral("PopupMenuCobr"),
+        QStringLiteral("MenuCobrCBXDLLOPC"),
+        QStringLiteral("MenuCobrOPC"),
+        QStringLiteral("RemessaCB"),
+        QStringLiteral("RemessaCBXDLL"),
+        QStringLiteral("RetornoCB"),
+        QStringLiteral("RetornoCBXDLL"),
         // the skins' download
         QStringLiteral("BaixarSkins"),
     };

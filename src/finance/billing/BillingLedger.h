@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <optional>
 
 namespace qv::db {
 class Connection;
@@ -151,5 +152,9 @@ QDate registroForPeriod(const QDate& dataCobr, int periodo);
 // group's code is the key of its first row. Refuses a value not above zero.
 BillingOutcome runRecurring(qv::db::Connection& c, const RecurringCharge& recurring,
                             const QList<RecurringTarget>& targets);
+// The dialog "Cobrança Recorrente" (RecurringDialog.cpp): its values, nothing when cancelled; a
+// period chosen proposes the registration from `dataCobr`.
+std::optional<RecurringCharge> WinReCobrDialog(const RecurringCharge& proposta,
+                                               const QDate& dataCobr);
 
 }  // namespace qv::billing

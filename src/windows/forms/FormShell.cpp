@@ -47,6 +47,12 @@ void TFormShell::resizeEvent(QResizeEvent* event) {
     ajusta();
 }
 
+TWinPagtos::TWinPagtos(QWidget* parent)
+    : TFormShell(QStringLiteral("TWinPagtos"), QSize(782, 545), true, parent) {}
+
+TWinReCobr::TWinReCobr(QWidget* parent)
+    : TFormShell(QStringLiteral("TWinReCobr"), QSize(270, 123), false, parent) {}
+
 TWinMultApart::TWinMultApart(QWidget* parent)
     : TFormShell(QStringLiteral("TWinMultApart"), QSize(782, 545), true, parent) {}
 

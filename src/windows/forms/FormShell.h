@@ -44,4 +44,18 @@ public:
     void done(int result) override;
 };
 
+// The payment control window (782 by 545, system menu and maximise button).
+class TWinPagtos : public TFormShell {
+    Q_OBJECT
+public:
+    explicit TWinPagtos(QWidget* parent = nullptr);
+};
+
+// The recurring-charge dialog (270 by 123, system menu only).
+class TWinReCobr : public TFormShell {
+    Q_OBJECT
+public:
+    explicit TWinReCobr(QWidget* parent = nullptr);
+};
+
 }  // namespace qv::windows

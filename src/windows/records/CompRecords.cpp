@@ -131,7 +131,10 @@ QList<LookupSpec> lookupSpecs() {
         grade("&Relatórios"), "TBCli", {col("NOME", "Nome"), col("CODIGO", "Código")});
     add("BuscForn", "Selecione o Fornecedor", btn("&Cadastro"), grade("&Relatórios"), "TBFornec",
         {col("NOME", "Nome"), col("CODIGO", "Código")});
-    add("BuscContCobr", "Selecione o Registro", btn("&Cadastro"), btn("&Relatórios"), "TBContCobr");
+    add("BuscContCobr", "Selecione o Registro", btn("&Cadastro"), btn("&Relatórios"), "TBContCobr",
+        {col("NomeCedente", "Nome"), col("Banco", "Banco"), col("AgenciaCedente", "Agência"),
+         col("ContaCorrenteCedente", "Conta Corrente"),
+         col("ProximoNossoNumero", "Último Número Gerado")});
     add("BuscAcomp", "Acompanhantes", btn("&Inserir"), btn("&Excluir"), "TBAcomps",
         {col("ACO_CODHOSPEDE", "Código"), col("Acomp", "Acompanhante")}, false);
     add("BuscRes", "Controle de Reservas", btn("&Cadastro"),
@@ -284,7 +287,10 @@ QList<LookupComboSpec> comboSpecs() {
         add(n, "Selecionar Situação Tributável", "TBSitTrib", "CODIGO", "DESCRICAO", {}, grid(),
             codDesc);
     add("LookupComboContaCobr1", "Selecione a Conta Emissora da Cobrança", "TBContCobr",
-        "ChaveContaCorrente", "NomeCedente");
+        "ChaveContaCorrente", "NomeCedente", {}, {},
+        {col("NomeCedente", "Nome"), col("Banco", "Banco"), col("AgenciaCedente", "Agência"),
+         col("ContaCorrenteCedente", "Conta Corrente"),
+         col("ProximoNossoNumero", "Último Número Gerado")});
     // The unit of the product windows, with its "+" docked beside it.
     add("LookupComboUnid1", "Unidades de Medida", "TBUnidMed", "CODIGO", "SIGLA", {}, grid(),
         {col("DESCRICAO", "Descrição"), col("SIGLA", "Sigla")});

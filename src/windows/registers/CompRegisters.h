@@ -80,4 +80,6 @@ public:
     // The record windows of a stay's charges: calls, consumption, surcharges and discounts,
     // pending items and advances (ChargeWindows.cpp).
     void RegistraJanelasLancamentos();
+    // The accounts that issue charges and the billing records (BillingWindows.cpp).
+    void RegistraJanelasCobranca();
 };

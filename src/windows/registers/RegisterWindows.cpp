@@ -280,4 +280,5 @@ void CompRegisters::RegistraJanelasCadastro() {
 
     RegistraJanelasProdutos();
     RegistraJanelasLancamentos();
+    RegistraJanelasCobranca();
 }

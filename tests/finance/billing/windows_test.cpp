@@ -1,0 +1,551 @@
+// The billing windows over the billing writes: the account and record windows' rules on post and
+// delete, the payer read on demand, and the entry points to the billing list.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+
+#include "data/registers/RegFixture.h"
+#include "finance/billing/BillingLedger.h"
+#include "platform/db/Connection.h"
+#include "platform/db/OpenScope.h"
+#include "platform/models/DbGrid.h"
+#include "windows/records/WindowHelpers.h"
+#include "windows/search/BuscWin.h"
+#include "windows/search/CompSearch.h"
+
+using qv::db::Dataset;
+using regtest::u8;
+using wintest::button;
+using wintest::type;
+
+namespace {
+
+class BillingWindows : public regtest::Regras {
+protected:
+    qint64 account(const char* fim = "00100", const char* ultimo = "00041", bool manual = true) {
+        QVariantMap v{{u8("Banco"), u8("33")},
+                      {u8("AgenciaCedente"), u8("01234")},
+                      {u8("ContaCorrenteCedente"), u8("000012345")},
+                      {u8("CodigoCedente"), u8("000077")},
+                      {u8("NomeCedente"), u8("Hotel")},
+                      {u8("CNPJCPFCedente"), u8("11.222.333/0001-81")},
+                      {u8("InicioNossoNumero"), u8("00001")},
+                      {u8("FimNossoNumero"), u8(fim)},
+                      {u8("ProximoNossoNumero"), u8(ultimo)},
+                      {u8("IdentificacaoCedenteBolet"), u8("Hotel")}};
+        if (manual) {
+            v.insert(u8("Emissor"), 3);
+            v.insert(u8("TipoInscricaoF"), false);
+        }
+        insert("CONTACOBR", v);
+        return conn().lastInsertRowId();
+    }
+    // A guest with the address a payer takes from it.
+    void payer(const char* code, const char* name) {
+        insert("HOSPEDE", {{u8("HOS_CODHOSPEDE"), u8(code)},
+                           {u8("HOS_HOSPEDE"), u8(name)},
+                           {u8("HOS_SALARIO"), 0},
+                           {u8("HOS_ENDERECO"), u8("Rua A")},
+                           {u8("HOS_BAIRRO"), u8("Centro")},
+                           {u8("HOS_CIDADE"), u8("Recife")},
+                           {u8("HOS_ESTADO"), u8("PE")},
+                           {u8("HOS_CEP"), u8("50.000-000")},
+                           {u8("HOS_CPF"), u8("529.982.247-25")}});
+    }
+    // A new record typed into TBCobr as the record window does, the payer by name.
+    void typeRecord(double valor, int parcelas, const char* numero = nullptr) {
+        Dataset& b = dm.TBCobr;
+        b.append();
+        b.field(u8("NomeSacado")).setAsString(u8("joana d'ávila"));
+        b.field(u8("ValorBoleto")).setAsFloat(valor);
+        b.field(u8("NumRegCobr")).setAsInteger(parcelas);
+        b.field(u8("DataVencimento")).setAsDate(QDate(2024, 1, 31));
+        if (numero) b.field(u8("NossoNumero")).setAsString(u8(numero));
+    }
+    // Posts the dataset as the window's button does: a refusal leaves it being edited.
+    bool post(Dataset& d) {
+        try {
+            d.post();
+            return true;
+        } catch (const qv::db::Abort&) {
+            return false;
+        }
+    }
+    QStringList rows(qint64 key) {
+        qv::db::Statement st(conn(),
+                             u8("SELECT ValorCobr, ValorPago, DataVenc, NossoNumero FROM"
+                                " PAGAMENTOS WHERE ChaveCobr = ? ORDER BY DataVenc, Chave"));
+        st.bind(1, key);
+        QStringList out;
+        while (st.step())
+            out << QStringLiteral("%1/%2/%3/%4")
+                       .arg(st.value(0).toDouble(), 0, 'f', 2)
+                       .arg(st.value(1).toDouble(), 0, 'f', 2)
+                       .arg(st.value(2).toString(), st.value(3).toString());
+        return out;
+    }
+    QString ultimo(qint64 acc) {
+        return value(u8("SELECT ProximoNossoNumero FROM CONTACOBR WHERE ChaveContaCorrente = ?"),
+                     {acc})
+            .toString();
+    }
+};
+
+}  // namespace
+
+// The account window: the manual engine's account normalised on post and its issuer's CPF/CNPJ
+// checked; a refused number is said, cleared and nothing is saved, with no transaction left.
+TEST_F(BillingWindows, TheAccountWindowNormalisesAndChecksTheIssuer) {
+    login();
+    int janelas = 0;
+    dialogs().onExec(u8("EditRegContCobr"), [&](QDialog& d) {
+        ++janelas;
+        button(d, "nbInsert")->click();
+        auto* banco = qobject_cast<QComboBox*>(qv::records::editorFor(d, u8("BCIndex")));
+        EXPECT_NE(banco, nullptr);
+        if (banco) banco->setCurrentIndex(2);
+        type(d, "AgenciaCedente", u8("1234"));
+        type(d, "ContaCorrenteCedente", u8("12345"));
+        type(d, "CodigoCedente", u8("77"));
+        type(d, "NomeCedente", u8("Hotel Mar"));
+        type(d, "CNPJCPFCedente", u8("11.222.333/0001-80"));
+        type(d, "IdentificacaoCedenteBolet", u8("Hotel Mar"));
+        type(d, "InicioNossoNumero", u8("1"));
+        type(d, "FimNossoNumero", u8("100"));
+        dialogs().answerMessage(qv::dlg::Ok);
+        button(d, "nbPost")->click();
+        EXPECT_EQ(dialogs().messagesShown().value(0), u8("O CNPJ digitado é inválido!"));
+        EXPECT_TRUE(dm.TBContCobr.isEditing());
+        EXPECT_TRUE(dm.TBContCobr.field(u8("CNPJCPFCedente")).isNull());
+        EXPECT_EQ(count(u8("SELECT COUNT(*) FROM CONTACOBR")), 0);
+        EXPECT_FALSE(conn().inTransaction());
+        type(d, "CNPJCPFCedente", u8("11.222.333/0001-81"));
+        button(d, "nbPost")->click();
+        EXPECT_FALSE(dm.TBContCobr.isEditing());
+        return int(QDialog::Accepted);
+    });
+    comp.BuscContCobrUserButton1Click();
+    ASSERT_EQ(janelas, 1);
+    qv::db::Statement st(conn(), u8("SELECT Banco, AgenciaCedente, ContaCorrenteCedente,"
+                                    " CodigoCedente, InicioNossoNumero, FimNossoNumero,"
+                                    " TipoCobranca, Emissor FROM CONTACOBR"));
+    ASSERT_TRUE(st.step());
+    QStringList got;
+    for (int i = 0; i < 8; ++i) got << st.value(i).toString();
+    EXPECT_EQ(got, (QStringList{u8("33"), u8("01234"), u8("000012345"), u8("000077"), u8("00001"),
+                                u8("00100"), u8("cobSantander"), u8("3")}));
+    EXPECT_TRUE(log.last().startsWith(u8(
+        "1:Gravações foram efetuadas em \"Conta Emissora de Cobrança\" no código de registro: ")));
+}
+
+// The last number typed on an account never falls below the highest its records were given;
+// an account of the other engine keeps its bank and has no CPF/CNPJ check.
+TEST_F(BillingWindows, AnAccountsLastNumberNeverFallsBelowWhatWasIssued) {
+    const qint64 acc = account();
+    const qint64 outra = account("00100", "00005", false);
+    conn().exec(u8("UPDATE CONTACOBR SET Banco = '001', CNPJCPFCedente = '1' WHERE"
+                   " ChaveContaCorrente = ?"),
+                {outra});
+    payer("000001", "Joana D'Ávila");
+    QVariantMap r{{u8("ChaveContaCorrente"), acc},    {u8("NomeSacado"), u8("Joana D'Ávila")},
+                  {u8("CNPJCPFSacado"), u8("1")},     {u8("EnderecoSacado"), u8("Rua A")},
+                  {u8("BairroSacado"), u8("Centro")}, {u8("CidadeSacado"), u8("Recife")},
+                  {u8("EstadoSacado"), u8("PE")},     {u8("CEPSacado"), u8("50.000-000")},
+                  {u8("ValorBoleto"), 300.0},         {u8("NumRegCobr"), 3},
+                  {u8("NossoNumero"), u8("")}};
+    ASSERT_TRUE(qv::billing::saveBillingRecord(conn(), r, {QDate(2024, 3, 10), true, 0, {}}).saved);
+    ASSERT_EQ(ultimo(acc), u8("00044"));
+    qv::db::OpenScope contas({&dm.TBContCobr});
+    struct Case {
+        qint64 acc;
+        const char* typed;
+        const char* stored;
+        const char* banco;
+    };
+    const Case cases[] = {
+        {acc, "10", "00044", "33"}, {acc, "60", "00060", "33"}, {outra, "3", "00003", "001"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(dm.TBContCobr.locate(u8("ChaveContaCorrente"), c.acc));
+        dm.TBContCobr.edit();
+        dm.TBContCobr.field(u8("ProximoNossoNumero")).setAsString(u8(c.typed));
+        EXPECT_TRUE(post(dm.TBContCobr));
+        EXPECT_EQ(ultimo(c.acc), u8(c.stored));
+        EXPECT_EQ(value(u8("SELECT Banco FROM CONTACOBR WHERE ChaveContaCorrente = ?"), {c.acc})
+                      .toString(),
+                  u8(c.banco));
+    }
+    EXPECT_TRUE(dialogs().messagesShown().isEmpty());
+}
+
+// A record typed in the record window: the payer's address from the guest of that name (read
+// when typed), one numbered row per instalment, the account's last number, one record row; the
+// range refused with the number cleared and nothing saved; an edit of the instructions alone
+// keeps what the rows were paid.
+TEST_F(BillingWindows, TheRecordWindowSavesThroughTheBillingWrites) {
+    login();
+    const qint64 acc = account();
+    payer("000007", "Joana D'Ávila");
+    qv::db::OpenScope tabelas({&dm.TBContCobr, &dm.TBCobr});
+    typeRecord(300, 3);
+    Dataset& b = dm.TBCobr;
+    EXPECT_EQ(b.field(u8("NossoNumero")).asString(), u8("00042"));  // proposed from the account
+    EXPECT_EQ(b.field(u8("CidadeSacado")).asString(), u8("Recife"));
+    EXPECT_EQ(b.field(u8("CNPJCPFSacado")).asString(), u8("529.982.247-25"));
+    EXPECT_EQ(b.field(u8("BOL_CODCLIENTE")).asString(), u8("000007"));
+    ASSERT_TRUE(post(b));
+    EXPECT_FALSE(b.isEditing());
+    EXPECT_EQ(count(u8("SELECT COUNT(*) FROM COBRANCAS")), 1);
+    const qint64 key = b.field(u8("ChaveBoleto")).asLargeInt();
+    EXPECT_EQ(value(u8("SELECT MAX(ChaveBoleto) FROM COBRANCAS")).toLongLong(), key);
+    EXPECT_EQ(rows(key),
+              (QStringList{u8("100.00/0.00/2024-01-31/00042"), u8("100.00/0.00/2024-02-29/00043"),
+                           u8("100.00/0.00/2024-03-31/00044")}));
+    EXPECT_EQ(ultimo(acc), u8("00044"));
+    EXPECT_EQ(dm.TBContCobr.field(u8("ProximoNossoNumero")).asString(), u8("00044"));
+    EXPECT_FALSE(b.field(u8("DataDoc")).isNull());  // the manual engine's kind
+    EXPECT_TRUE(log.last().startsWith(u8("1:Gravações foram efetuadas no ítem")));
+
+    // Numbers out of range and taken: said, cleared, nothing saved, no transaction left.
+    struct Refused {
+        const char* numero;
+        int parcelas;
+        const char* message;
+    };
+    const Refused refused[] = {{"00101", 1, "não pode ser menor que"},
+                               {"00000", 1, "não pode ser menor que"},
+                               {"00099", 3, "não pode ser menor que"},
+                               {"00043", 1, "está registrado em outra cobrança!"}};
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.numero);
+        dialogs().clearShown();
+        dialogs().answerMessage(qv::dlg::Ok);
+        typeRecord(100, r.parcelas, r.numero);
+        EXPECT_FALSE(post(b));
+        ASSERT_EQ(dialogs().messagesShown().size(), 1);
+        EXPECT_TRUE(dialogs().messagesShown()[0].contains(u8(r.message)));
+        EXPECT_TRUE(b.isEditing());
+        EXPECT_TRUE(b.field(u8("NossoNumero")).asString().isEmpty());
+        EXPECT_EQ(count(u8("SELECT COUNT(*) FROM COBRANCAS")), 1);
+        EXPECT_EQ(count(u8("SELECT COUNT(*) FROM PAGAMENTOS")), 3);
+        EXPECT_FALSE(conn().inTransaction());
+        b.cancel();
+    }
+    EXPECT_EQ(ultimo(acc), u8("00044"));
+
+    // The first row paid in payment control; an edit of the instructions keeps it.
+    const qint64 first = value(u8("SELECT MIN(Chave) FROM PAGAMENTOS")).toLongLong();
+    {
+        qv::db::Transaction t(conn());
+        ASSERT_TRUE(
+            qv::billing::setRowsPaid(conn(), {{first, 10000, 0}}, u8("000001"), QDate(2024, 3, 10))
+                .saved);
+        t.commit();
+    }
+    b.refresh();
+    ASSERT_TRUE(b.locate(u8("ChaveBoleto"), key));
+    b.edit();
+    b.field(u8("Instrucao1")).setAsString(u8("Não receber após o vencimento"));
+    ASSERT_TRUE(post(b));
+    EXPECT_EQ(value(u8("SELECT Instrucao1 FROM COBRANCAS")).toString(),
+              u8("Não receber após o vencimento"));
+    EXPECT_DOUBLE_EQ(value(u8("SELECT ValorPago FROM COBRANCAS")).toDouble(), 100.0);
+    EXPECT_EQ(rows(key).value(0), u8("100.00/100.00/2024-01-31/00042"));
+    EXPECT_DOUBLE_EQ(b.field(u8("ValorPago")).asFloat(), 100.0);  // read again after the save
+
+    // Changed at another desk while it was being edited: refused, said, the other's value kept.
+    b.edit();
+    b.field(u8("ValorBoleto")).setAsFloat(600);
+    conn().exec(u8("UPDATE COBRANCAS SET ValorPago = 10"));
+    dialogs().clearShown();
+    dialogs().answerMessage(qv::dlg::Ok);
+    EXPECT_FALSE(post(b));
+    ASSERT_EQ(dialogs().messagesShown().size(), 1);
+    EXPECT_TRUE(dialogs().messagesShown()[0].contains(u8("outra estação")));
+    EXPECT_DOUBLE_EQ(value(u8("SELECT ValorBoleto FROM COBRANCAS")).toDouble(), 300.0);
+    b.cancel();
+}
+
+// A payer who is no client: the notice and the client search; nothing chosen, nothing saved.
+TEST_F(BillingWindows, APayerWhoIsNoClientIsAskedFor) {
+    account();
+    payer("000007", "Joana D'Ávila");
+    qv::db::OpenScope tabelas({&dm.TBContCobr, &dm.TBCobr});
+    dm.TBCobr.append();
+    dm.TBCobr.field(u8("NomeSacado")).setAsString(u8("Fulano"));
+    dm.TBCobr.field(u8("ValorBoleto")).setAsFloat(50);
+    dialogs().answerMessage(qv::dlg::Ok);
+    int buscas = 0;
+    dialogs().onExec(u8("TBuscWin"), [&](QDialog&) {
+        ++buscas;
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(post(dm.TBCobr));
+    EXPECT_EQ(dialogs().messagesShown(), QStringList{u8("Por favor, selecione um cliente.")});
+    EXPECT_EQ(buscas, 1);
+    EXPECT_TRUE(dm.TBCobr.field(u8("NomeSacado")).isNull());
+    EXPECT_EQ(count(u8("SELECT COUNT(*) FROM COBRANCAS")), 0);
+    dm.TBCobr.cancel();
+}
+
+// Deleting a record linked to a stay: No keeps everything; Yes, then No to the rows' question,
+// takes its pending lines and leaves its rows detached.
+TEST_F(BillingWindows, DeletingARecordAsksAndTakesItsLinksAlong) {
+    login();
+    account();
+    payer("000007", "Joana D'Ávila");
+    qv::db::OpenScope tabelas({&dm.TBContCobr, &dm.TBCobr});
+    typeRecord(200, 2);
+    dm.TBCobr.field(u8("BOL_CODENTRADA")).setAsString(u8("000010"));
+    ASSERT_TRUE(post(dm.TBCobr));
+    const qint64 key = dm.TBCobr.field(u8("ChaveBoleto")).asLargeInt();
+    insert("PAGPEND",
+           {{u8("CODENTRADA"), u8("000010")}, {u8("CODCOBR"), key}, {u8("VALOR"), 10.0}});
+    dialogs().answerMessage(qv::dlg::No);
+    try {
+        dm.TBCobr.remove();
+    } catch (const qv::db::Abort&) {
+    }
+    EXPECT_EQ(count(u8("SELECT COUNT(*) FROM COBRANCAS")), 1);
+    EXPECT_EQ(count(u8("SELECT COUNT(*) FROM PAGPEND")), 1);
+    dialogs().clearShown();
+    dialogs().answerMessage(qv::dlg::Yes);
+    dialogs().answerMessage(qv::dlg::No);
+    dm.TBCobr.remove();
+    EXPECT_EQ(dialogs().messagesShown().size(), 2);
+    EXPECT_TRUE(dialogs().messagesShown().value(1).contains(u8("2 registro(s)")));
+    EXPECT_EQ(count(u8("SELECT COUNT(*) FROM COBRANCAS")), 0);
+    EXPECT_EQ(count(u8("SELECT COUNT(*) FROM PAGPEND")), 0);
+    EXPECT_EQ(count(u8("SELECT COUNT(*) FROM PAGAMENTOS WHERE ChaveCobr IS NULL")), 2);
+    EXPECT_TRUE(dm.TBCobr.isEmpty());
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_TRUE(
+        log.last().startsWith(u8("1:Foi excluído o cadastro da \"Emissão de Cobrança\": ")));
+}
+
+// The billing list's entry points: no clients, the offer to register them; in another language
+// the manual engine's list unasked; from a stay, the engine asked and only that stay's records of
+// that kind listed; its popup's "Pago" pays the record in full and keeps its payment date.
+TEST_F(BillingWindows, TheBillingListOpensForTheEngineAndTheStay) {
+    login();
+    dialogs().answerMessage(qv::dlg::No);
+    comp.EmissCobrExecute();
+    EXPECT_EQ(dialogs().messagesShown(),
+              QStringList{u8("É necessário cadastrar clientes antes de começar a controlar "
+                             "cobranças e pagamentos! Deseja cadastrar clientes agora?")});
+    EXPECT_TRUE(dialogs().shownOfKind(u8("window")).empty());
+
+    const qint64 acc = account();
+    payer("000007", "Joana D'Ávila");
+    category("000001", "Luxo");
+    room("000001", "101");
+    stay("000010", "000001", "000007");
+    const auto record = [&](const char* stay, bool manual) {
+        QVariantMap r{{u8("ChaveContaCorrente"), acc},    {u8("NomeSacado"), u8("Joana D'Ávila")},
+                      {u8("CNPJCPFSacado"), u8("1")},     {u8("EnderecoSacado"), u8("Rua A")},
+                      {u8("BairroSacado"), u8("Centro")}, {u8("CidadeSacado"), u8("Recife")},
+                      {u8("EstadoSacado"), u8("PE")},     {u8("CEPSacado"), u8("50.000-000")},
+                      {u8("ValorBoleto"), 100.0},         {u8("BOL_CODENTRADA"), u8(stay)}};
+        const auto o =
+            qv::billing::saveBillingRecord(conn(), r, {QDate(2024, 3, 10), manual, 0, {}});
+        EXPECT_TRUE(o.saved);
+        return o.key;
+    };
+    const qint64 dated = record("000010", true);
+    record("000010", false);
+    record("000011", true);
+    conn().exec(u8("UPDATE COBRANCAS SET ValorPago = 40, DataPagamento = '2024-03-01'"
+                   " WHERE ChaveBoleto = ?"),
+                {dated});
+
+    QList<int> linhas;
+    dialogs().onExec(u8("TBuscWin"), [&](QDialog& d) {
+        linhas << static_cast<qv::search::TBuscWin&>(d).NJGrid->model()->rowCount();
+        return int(QDialog::Rejected);
+    });
+    // Another language: the manual engine's records, no engine asked.
+    const int lingua = comp.LangPadrao;
+    comp.LangPadrao = comp.Langpt + 1;
+    dialogs().clearShown();
+    comp.EmissCobrExecute();
+    comp.LangPadrao = lingua;
+    EXPECT_EQ(linhas, QList<int>{2});
+    EXPECT_TRUE(dialogs().shownOfKind(u8("choice")).empty());
+
+    // From the open stay: the engine asked, that stay's records of that kind only.
+    qv::db::OpenScope estadia({&dm.TBEntr});
+    ASSERT_TRUE(dm.TBEntr.locate(u8("ENT_CODENTRADA"), u8("000010")));
+    dialogs().onExec(u8("TBuscWin"), [&](QDialog& d) {
+        qv::db::Dataset* g = static_cast<qv::search::TBuscWin&>(d).gridDataSet();
+        linhas << static_cast<qv::search::TBuscWin&>(d).NJGrid->model()->rowCount();
+        EXPECT_EQ(g->field(u8("ChaveBoleto")).asLargeInt(), dated);
+        comp.MenuCobrPagoClick(TComponentes::MarcaCobr::Pago);
+        EXPECT_DOUBLE_EQ(g->field(u8("ValorPago")).asFloat(), 100.0);
+        return int(QDialog::Rejected);
+    });
+    dialogs().answerChoice(1);  // "Preencher manualmente todos os dados bancários"
+    comp.EmitCobrExecute();
+    EXPECT_EQ(linhas, (QList<int>{2, 1}));
+    EXPECT_DOUBLE_EQ(
+        value(u8("SELECT ValorPago FROM COBRANCAS WHERE ChaveBoleto = ?"), {dated}).toDouble(),
+        100.0);
+    EXPECT_EQ(
+        value(u8("SELECT DataPagamento FROM COBRANCAS WHERE ChaveBoleto = ?"), {dated}).toString(),
+        u8("2024-03-01"));
+    EXPECT_TRUE(comp.CobrFilter.isEmpty());
+    EXPECT_TRUE(
+        log.contains(u8("0:Acessou o botão \"Emitir Boleto, Carnê ou Recibo\" o usuário: "
+                        "joao nome: João Silva")));
+}
+
+namespace {
+
+qint64 payRow(qv::db::Connection& c, const char* cli, double valor, QVariant pago, QDate cobr,
+              QDate venc) {
+    dmtest::insertRow(c, u8("PAGAMENTOS"),
+                      {{u8("CodCli"), u8(cli)},
+                       {u8("NomeCli"), u8("Joana D'Ávila")},
+                       {u8("ValorCobr"), valor},
+                       {u8("ValorPago"), pago},
+                       {u8("DataCobr"), cobr},
+                       {u8("DataVenc"), venc}});
+    return c.lastInsertRowId();
+}
+
+}  // namespace
+
+// The payment window: the status, month and year tabs list the rows registered or due on one
+// date of that month and year; "Pendente" is off on a row with nothing paid; "Definir como Pago"
+// on two marked rows asks which rows and the method, and pays both today with it.
+TEST_F(BillingWindows, ThePaymentWindowFiltersAndPaysTheMarkedRows) {
+    login();
+    payer("000007", "Joana D'Ávila");
+    insert("ACADFPGT", {{u8("CODIGO"), u8("000001")}, {u8("NOME"), u8("Dinheiro")}});
+    auto& c = conn();
+    const qint64 pagoJan = payRow(c, "000007", 100, 100.0, {2024, 1, 10}, {2024, 1, 20});
+    const qint64 pagoDez = payRow(c, "000007", 100, 100.0, {2023, 12, 20}, {2024, 1, 5});
+    payRow(c, "000007", 100, 100.0, {2023, 5, 1}, {2023, 5, 2});
+    const qint64 zero = payRow(c, "000007", 80, 0.0, {2024, 3, 1}, {2024, 3, 5});
+    const qint64 nulo = payRow(c, "000007", 90, QVariant(), {2024, 3, 2}, {2024, 3, 6});
+    const auto chaves = [](qv::db::Dataset& q) {
+        QList<qint64> out;
+        for (int i = 1; i <= q.recordCount(); ++i) {
+            q.setRecNo(i);
+            out << q.field(u8("Chave")).asLargeInt();
+        }
+        return out;
+    };
+    int vezes = 0;
+    dialogs().onExec(u8("TWinPagtos"), [&](QDialog& d) {
+        ++vezes;
+        auto* situacao = d.findChild<QTabBar*>(u8("WinPagtoPCPagPend"));
+        auto* meses = d.findChild<QTabBar*>(u8("WinPagtoPCMeses"));
+        auto* ano = d.findChild<QSpinBox*>(u8("WinPagtosSEAno"));
+        auto* grade = d.findChild<qv::models::DbGrid*>(u8("WinPagtosDBGrid"));
+        EXPECT_TRUE(situacao && meses && ano && grade);
+        if (!situacao || !meses || !ano || !grade) return int(QDialog::Rejected);
+        EXPECT_EQ(ano->value(), 2024);
+        EXPECT_EQ(d.findChild<QTabBar*>(u8("WinPagtoPCDown"))->count(), 2);  // "T&odos", "PE"
+        qv::db::Query& q = dm.QryPgm;
+        situacao->setCurrentIndex(1);
+        EXPECT_EQ(chaves(q), (QList<qint64>{pagoJan, pagoDez}));
+        meses->setCurrentIndex(12);  // December 2024: registered in December 2023 does not count
+        EXPECT_TRUE(chaves(q).isEmpty());
+        meses->setCurrentIndex(1);
+        EXPECT_EQ(chaves(q), (QList<qint64>{pagoJan, pagoDez}));
+        ano->setValue(2023);
+        EXPECT_EQ(chaves(q), QList<qint64>{});  // January 2023: none
+        ano->setValue(2024);
+        meses->setCurrentIndex(0);
+        situacao->setCurrentIndex(0);
+        EXPECT_EQ(chaves(q), (QList<qint64>{zero, nulo}));
+        auto* pend = d.findChild<QPushButton*>(u8("WinPagtosBtnPend"));
+        EXPECT_TRUE(q.locate(u8("Chave"), nulo));
+        EXPECT_FALSE(pend->isEnabled());
+        // Both marked: all of them, paid with the method chosen.
+        grade->datasetModel()->setMarked(0, true);
+        grade->datasetModel()->setMarked(1, true);
+        dialogs().answerChoice(1);  // "Prosseguir com todos os registros selecionados"
+        dialogs().answerExec(u8("BuscFormPagto"), QDialog::Accepted);
+        d.findChild<QPushButton*>(u8("WinPagtosBtnPago"))->click();
+        EXPECT_TRUE(chaves(q).isEmpty());  // no longer pending
+        return int(QDialog::Accepted);
+    });
+    comp.CtrlPagExecute();
+    ASSERT_EQ(vezes, 1);
+    for (qint64 k : {zero, nulo}) {
+        SCOPED_TRACE(k);
+        qv::db::Statement st(c, u8("SELECT ValorCobr, ValorPago, DataPagto, CodFPagto FROM"
+                                   " PAGAMENTOS WHERE Chave = ?"));
+        st.bind(1, k);
+        ASSERT_TRUE(st.step());
+        EXPECT_DOUBLE_EQ(st.value(1).toDouble(), st.value(0).toDouble());
+        EXPECT_EQ(st.value(2).toString(), u8("2024-03-10"));
+        EXPECT_EQ(st.value(3).toString(), u8("000001"));
+    }
+    EXPECT_TRUE(
+        log.contains(u8("0:Acessou o ítem \"Controle de Pagamentos\" no menu "
+                        "\"Secretaria/Cobranças\" o usuário: joao nome: João Silva")));
+}
+
+// A row made recurring: the dialog proposes a month on and two days after, refuses OK at zero and
+// stays open; three monthly issues join the row's group under the row's own key. A window opened
+// for a room has no state tabs and its client box checked and fixed.
+TEST_F(BillingWindows, ARowMadeRecurringAndAWindowOfARoom) {
+    login();
+    payer("000007", "Joana D'Ávila");
+    category("000001", "Luxo");
+    room("000001", "101");
+    stay("000010", "000001", "000007");
+    auto& c = conn();
+    const qint64 linha = payRow(c, "000007", 100, 0.0, {2024, 1, 10}, {2024, 1, 20});
+    dialogs().onExec(u8("TWinReCobr"), [&](QDialog& d) {
+        auto* valor = d.findChild<QDoubleSpinBox*>(u8("WinReCobrValCobr"));
+        EXPECT_EQ(d.findChild<QDateEdit*>(u8("WinReCobrDataReg"))->date(), QDate(2024, 2, 10));
+        EXPECT_EQ(d.findChild<QDateEdit*>(u8("WinReCobrDataVenc"))->date(), QDate(2024, 2, 12));
+        EXPECT_DOUBLE_EQ(valor->value(), 100.0);
+        valor->setValue(0);
+        dialogs().answerMessage(qv::dlg::Ok);
+        d.findChild<QPushButton*>(u8("OKBtn"))->click();
+        EXPECT_EQ(dialogs().messagesShown().value(0),
+                  u8("É necessário inserir um valor maior que zero!"));
+        EXPECT_EQ(d.result(), 0);  // still open
+        valor->setValue(100);
+        d.findChild<QSpinBox*>(u8("WinReCobrSpinEmiss"))->setValue(3);
+        d.findChild<QPushButton*>(u8("OKBtn"))->click();
+        return d.result();
+    });
+    int vezes = 0;
+    dialogs().onExec(u8("TWinPagtos"), [&](QDialog& d) {
+        ++vezes;
+        EXPECT_EQ(d.findChild<QTabBar*>(u8("WinPagtoPCDown"))->count(), 1);
+        auto* cliente = d.findChild<QCheckBox*>(u8("WinPagtosCBFiltrCli"));
+        EXPECT_TRUE(cliente->isChecked());
+        EXPECT_FALSE(cliente->isEnabled());
+        EXPECT_EQ(d.findChild<QLabel*>(u8("WinPagtosNomCli"))->text(), u8("Joana D'Ávila"));
+        EXPECT_EQ(dm.QryPgm.recordCount(), 1);
+        d.findChild<QPushButton*>(u8("WinPagtosBtnRecor"))->click();
+        return int(QDialog::Accepted);
+    });
+    comp.WinPagtosForm(u8("000010"));
+    ASSERT_EQ(vezes, 1);
+    qv::db::Statement st(c, u8("SELECT DataCobr, DataVenc, CodRecor FROM PAGAMENTOS WHERE"
+                               " Chave <> ? ORDER BY DataVenc"));
+    st.bind(1, linha);
+    QStringList got;
+    while (st.step())
+        got << st.value(0).toString() + u8("/") + st.value(1).toString() + u8("/") +
+                   QString::number(st.value(2).toLongLong() == linha);
+    EXPECT_EQ(got, (QStringList{u8("2024-02-10/2024-02-12/1"), u8("2024-02-10/2024-03-12/1"),
+                                u8("2024-02-10/2024-04-12/1")}));
+    EXPECT_EQ(value(u8("SELECT CodRecor FROM PAGAMENTOS WHERE Chave = ?"), {linha}).toLongLong(),
+              linha);
+}
