@@ -2,6 +2,9 @@
 // window (nor two items of a menu) answer the same Alt+letter, and in a language other than
 // Portuguese no visible text is a Portuguese phrase of the dictionary (the room states of the
 // Occupancy window and of the board included). A language is one more row of kLinguas.
+// The Portuguese walk also checks every other language of the carried dictionary without walking
+// it: each text it read goes through the dictionary as the window capture maps it (a text that is
+// not a phrase stays as it is), and the same two checks run on what that language would show.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
@@ -10,6 +13,7 @@
 #include <QMenuBar>
 #include <QStandardItemModel>
 #include <QTabBar>
+#include <functional>
 #include <map>
 
 #include "Cobertura.h"
@@ -72,30 +76,34 @@ protected:
     // The accelerators of a window: its buttons, labels of an editor, checkable group boxes, tabs
     // and menu bar together; each menu's items apart.
     void lida(QWidget& janela) override {
-        Letras letras;
+        Grupo controles{janela.objectName(), {}};
+        auto add = [&](const QString& text, const QString& who) {
+            controles.textos.push_back({who, text});
+        };
         for (QWidget* x : janela.findChildren<QWidget*>()) {
             if (x->window() != &janela || !x->isVisibleTo(&janela)) continue;
             const QString who = x->objectName();
             if (auto* b = qobject_cast<QAbstractButton*>(x)) {
-                letras.add(b->text(), who);
+                add(b->text(), who);
             } else if (auto* l = qobject_cast<QLabel*>(x); l && l->buddy()) {
-                letras.add(l->text(), who);
+                add(l->text(), who);
             } else if (auto* g = qobject_cast<QGroupBox*>(x); g && g->isCheckable()) {
-                letras.add(g->title(), who);
+                add(g->title(), who);
             } else if (auto* t = qobject_cast<QTabBar*>(x)) {
                 for (int i = 0; i < t->count(); ++i)
-                    if (t->isTabVisible(i)) letras.add(t->tabText(i), who);
+                    if (t->isTabVisible(i)) add(t->tabText(i), who);
             } else if (auto* m = qobject_cast<QMenuBar*>(x)) {
                 for (QAction* a : m->actions())
-                    if (a->isVisible()) letras.add(a->text(), who);
+                    if (a->isVisible()) add(a->text(), who);
             }
         }
-        nota(janela.objectName(), letras.clashes());
+        grupos.push_back(std::move(controles));
         for (QMenu* menu : janela.findChildren<QMenu*>()) {
-            Letras itens;
+            Grupo itens{janela.objectName() + QLatin1Char('/') + menu->objectName(), {}};
             for (QAction* a : menu->actions())
-                if (a->isVisible() && !a->isSeparator()) itens.add(a->text(), a->objectName());
-            nota(janela.objectName() + QLatin1Char('/') + menu->objectName(), itens.clashes());
+                if (a->isVisible() && !a->isSeparator())
+                    itens.textos.push_back({a->objectName(), a->text()});
+            grupos.push_back(std::move(itens));
         }
         // The room states the grid of the Occupancy window and the board's room list show.
         if (auto* lista = qobject_cast<qv::records::TwwLookupDlg*>(&janela);
@@ -115,8 +123,51 @@ protected:
                 estados.push_back({QStringLiteral("tile ") + l->objectName(), l->text()});
     }
 
-    void nota(const QString& onde, const QString& choques) {
-        if (!choques.isEmpty()) conflitos.emplace(onde, choques);
+    // Per window (or window/menu), the letters its texts share once `como` has mapped them.
+    QString conflitos(const std::function<QString(const QString&)>& como) const {
+        std::map<QString, QString> porJanela;
+        for (const Grupo& g : grupos) {
+            Letras letras;
+            for (const langtest::Texto& t : g.textos) letras.add(como(t.texto), t.onde);
+            if (const QString choques = letras.clashes(); !choques.isEmpty())
+                porJanela.emplace(g.onde, choques);
+        }
+        QString out;
+        for (const auto& [onde, quais] : porJanela) out += onde + QLatin1Char(':') + quais + '\n';
+        return out;
+    }
+
+    // The languages other than Portuguese and English that the carried dictionary holds.
+    static std::vector<int> outrasLinguas(const std::vector<qv::ui::LangRow>& dicionario) {
+        std::vector<int> out;
+        for (int lang = 0; lang < qv::ui::kLangLists; ++lang) {
+            if (lang == qv::ui::kLangPt || lang == qv::ui::kLangEn) continue;
+            for (const qv::ui::LangRow& r : dicionario)
+                if (!r.text[std::size_t(lang)].isEmpty()) {
+                    out.push_back(lang);
+                    break;
+                }
+        }
+        return out;
+    }
+
+    // Every text the walk read that is a Portuguese phrase of `lists` and has none in `lang`.
+    QString semTraducao(const qv::ui::PhraseLists& lists, int lang) const {
+        std::map<QString, QString> achados;
+        auto olha = [&](const QString& onde, const QString& texto) {
+            if (!lists.translateCaption(texto, qv::ui::kLangPt, qv::ui::kLangPt).isEmpty() &&
+                lists.translateCaption(texto, qv::ui::kLangPt, lang).isEmpty())
+                achados.emplace(texto, onde);
+        };
+        for (const langtest::Texto& t : c.textos) olha(t.onde, t.texto);
+        for (const langtest::Texto& t : estados) olha(t.onde, t.texto);
+        for (const Grupo& g : grupos)
+            for (const langtest::Texto& t : g.textos)
+                olha(g.onde + QLatin1Char('/') + t.onde, t.texto);
+        QString out;
+        for (const auto& [texto, onde] : achados)
+            out += QStringLiteral("  \"%1\"   <- %2\n").arg(texto, onde);
+        return out;
     }
 
     // Visible texts that are Portuguese phrases of the dictionary with another text in the
@@ -143,7 +194,11 @@ protected:
         return out;
     }
 
-    std::map<QString, QString> conflitos;  // window (or window/menu) -> its clashes
+    struct Grupo {
+        QString onde;                         // the window, or window/menu
+        std::vector<langtest::Texto> textos;  // each text with its owner's name
+    };
+    std::vector<Grupo> grupos;  // the texts that can carry an accelerator, by where they share one
     std::vector<langtest::Texto> estados;  // room states shown as data
 };
 
@@ -160,12 +215,34 @@ TEST_P(Atalhos, NoWindowHasTwoControlsOnOneAcceleratorAndNoTextIsLeftInPortugues
     percorre();
     EXPECT_TRUE(naoVistas().isEmpty()) << naoVistas().join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(estados.empty());
-    QString choques;
-    for (const auto& [onde, quais] : conflitos) choques += onde + QLatin1Char(':') + quais + '\n';
+    const QString choques = conflitos([](const QString& t) { return t; });
     EXPECT_TRUE(choques.isEmpty()) << l.nome << ":\n" << choques.toStdString();
     if (l.lang != qv::ui::kLangPt) {
         const QString restos = portugues();
         EXPECT_TRUE(restos.isEmpty()) << l.nome << ", Portuguese left:\n" << restos.toStdString();
+        return;
+    }
+    // What the Portuguese walk read, in every other language of the dictionary.
+    const std::vector<qv::ui::LangRow> dicionario = Componentes().DicionarioPadrao();
+    qv::ui::LangTable tabela;
+    tabela.assign(dicionario);
+    qv::ui::PhraseLists lists;
+    lists.rebuild(tabela);
+    const std::vector<int> outras = outrasLinguas(dicionario);
+    EXPECT_FALSE(outras.empty());
+    for (const int lang : outras) {
+        const qv::ui::LangInfo& info = qv::ui::langInfo(lang);
+        const QString nelas = conflitos([&](const QString& t) {
+            const QString x = lists.translateCaption(t, qv::ui::kLangPt, lang);
+            return x.isEmpty() ? t : x;
+        });
+        EXPECT_TRUE(nelas.isEmpty())
+            << info.code << " (" << info.label << "), the Portuguese walk's texts mapped:\n"
+            << nelas.toStdString();
+        const QString faltam = semTraducao(lists, lang);
+        EXPECT_TRUE(faltam.isEmpty())
+            << info.code << " (" << info.label << ") lacks phrases shown:\n"
+            << faltam.toStdString();
     }
 }
 
