@@ -252,10 +252,13 @@ TEST_F(Commands, CommandsWhoseActionsDoNotExistYetAreDisabledAndTheOthersRun) {
                              "ReservaMultipla",
                              "CheckoutMultiplo"})
         EXPECT_TRUE(item(nome)->isEnabled()) << nome;
-    for (const char* nome : {"EmissaoDeCobrancas", "EmissaoCobrancas", "MapaHosp", "SGOcupacao"})
+    for (const char* nome : {"EmissaoDeCobrancas", "EmissaoCobrancas"})
         EXPECT_FALSE(item(nome)->isEnabled()) << nome;
-    for (const char* nome : {"BitBtn4", "BitBtn20", "BitBtn26"})
-        EXPECT_FALSE(controle(nome)->isEnabled()) << nome;
+    for (const char* nome : {"MapaHosp", "SGOcupacao"})
+        EXPECT_TRUE(item(nome)->isEnabled()) << nome;
+    for (const char* nome : {"BitBtn20"}) EXPECT_FALSE(controle(nome)->isEnabled()) << nome;
+    for (const char* nome : {"BitBtn4", "BitBtn26"})
+        EXPECT_TRUE(controle(nome)->isEnabled()) << nome;
     for (const char* nome : {"BitBtn1", "BitBtn2", "BitBtn12", "BitBtn28", "BitBtn19", "CaptBut2",
                              "BtnEstoque", "BtnProdutos", "BitBtn6", "BitBtn9", "BitBtn5"})
         EXPECT_TRUE(controle(nome)->isEnabled()) << nome;
@@ -263,7 +266,7 @@ TEST_F(Commands, CommandsWhoseActionsDoNotExistYetAreDisabledAndTheOthersRun) {
     // An item whose action comes later is bound by name: running it does nothing while it is
     // missing.
     chamadas.clear();
-    item("MapaHosp")->trigger();
+    item("EmissaoDeCobrancas")->trigger();
     EXPECT_TRUE(qvtest::dialogs().shown().empty());
 }
 
