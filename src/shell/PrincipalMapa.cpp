@@ -27,6 +27,9 @@ void THOTELJanelaMenuPrincipal::criaMapa() {
     Mapa->layout()->addWidget(MapaPage);
     GraficosPage = new qv::mapview::TGraficosPage(Graficos);
     Graficos->layout()->addWidget(GraficosPage);
+    // The pages take the size the window gives them: their controls do not widen the window.
+    for (QWidget* pagina : {static_cast<QWidget*>(MapaPage), static_cast<QWidget*>(GraficosPage)})
+        pagina->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 
     MapaPage->backToRooms = [this] { BtnMapVoltarClick(); };
     MapaPage->toCharts = [this] { BtnMapProximoClick(MapaPage->BtnMapProximo); };

@@ -287,7 +287,10 @@ TEST_F(Commands,
     w->LigaDesligaBotoes(false);
     EXPECT_FALSE(w->Notebook->isEnabled());
     for (QWidget* c : todos) {
-        if (c == w->Notebook || w->Notebook->isAncestorOf(c)) continue;
+        // Inside the page control, also in a popup of one of its lists (a window of its own).
+        bool naPagina = false;
+        for (QWidget* p = c; p && !naPagina; p = p->parentWidget()) naPagina = p == w->Notebook;
+        if (naPagina) continue;
         const bool listado = desligados.contains(c->objectName());
         EXPECT_EQ(c->isEnabled(), listado ? false : antes[c]) << qPrintable(c->objectName());
     }
