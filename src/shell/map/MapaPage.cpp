@@ -459,9 +459,9 @@ void TMapaPage::CriaMapaGrid(QObject* Sender) {
     m_map.cells.resize(rooms.size());
     dm.ProcessaLeitura(QStringLiteral("MAPCHART"),
                        [&] { m::writeMapChart(dm.IBD.connection(), m_map); });
-    // The progress over the rooms, in steps of about 2 %.
+    // The progress over the rooms, in steps of a tenth.
     if (rooms.size() >= 2) {
-        const int step = std::max<int>(1, int(rooms.size()) / 50);
+        const int step = std::max<int>(1, int(rooms.size()) / 10);
         for (int i = step; i < rooms.size(); i += step)
             dm.ProcessDataSet(&board, i, true, int(rooms.size()));
         dm.ProcessDataSet(&board, -1, true, int(rooms.size()));
