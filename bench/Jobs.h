@@ -85,6 +85,10 @@ void boletoJobs(Runner& run, int titles);
 // and end; the guest card with an unbroken 4,000-character remark against one of words.
 void reportJobs(Context& ctx);
 
+// The occupancy map of 200 rooms over 31 days (open stays, three reservations and two closings a
+// room) built until painted, against the same selects stepped bare into the same view.
+void mapJobs(Runner& run);
+
 // A data file of this shape in the folder, made by the program's data module.
 void makeDataFile(const DataFolder& folder, const DataShape& shape);
 // The program started on the folder's file up to its main window shown.

@@ -1,7 +1,7 @@
 // quarvel_bench: the program's data layer against the bare engine on the same encrypted files.
 // Usage: quarvel_bench [--runs N]
 //                      [--jobs guests,desk,board,start,keys,checkin,multiroom,numbering,linecost,
-//                             reports,desks,stations,boleto,backup,export,billing]
+//                             reports,desks,stations,boleto,backup,export,billing,map]
 //                      [--titles 10000] [--multiroom-stays 1000,100000]
 //                      [--guests 1000,10000,100000] [--desk 1000,10000,100000] [--rooms 200]
 //                      [--stays 50000] [--lines 1000,10000,100000] [--desks 6,10]
@@ -53,9 +53,10 @@ int main(int argc, char** argv) {
                     QStringLiteral("n"), QStringLiteral("200")});
     args.addOption(
         {QStringLiteral("jobs"),
-         QStringLiteral("Job families, comma-separated: guests, desk, idle, board, "
-                        "start, checkin, multiroom, reports, stations, backup, export, boleto, "
-                        "billing."),
+         QStringLiteral(
+             "Job families, comma-separated: guests, desk, idle, board, "
+             "start, checkin, multiroom, reports, stations, backup, export, boleto, map, "
+             "billing."),
          QStringLiteral("list"), QStringLiteral("guests,board,start,checkin,stations")});
     args.addOption({QStringLiteral("titles"), QStringLiteral("Titles of the boleto jobs."),
                     QStringLiteral("n"), QStringLiteral("10000")});
@@ -172,6 +173,7 @@ int main(int argc, char** argv) {
             for (int desks : numbers(args.value(QStringLiteral("desks"))))
                 bench::raceJobs(desks, args.value(QStringLiteral("seconds")).toInt());
         if (jobs.contains(QStringLiteral("billing"))) bench::billingJobs(runner);
+        if (jobs.contains(QStringLiteral("map"))) bench::mapJobs(runner);
         if (jobs.contains(QStringLiteral("numbering")))
             bench::numberingJobs(runner, numbers(args.value(QStringLiteral("lines"))));
         if (jobs.contains(QStringLiteral("boleto")))

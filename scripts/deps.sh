@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build ccache g++ pkg-config clang-format
-  qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-multimedia-dev libgl-dev
+  qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-svg-dev qt6-multimedia-dev libgl-dev
   libsqlcipher-dev libcurl4-openssl-dev libssl-dev libzip-dev zlib1g-dev
   libfreexl-dev libgsf-1-dev
   libgtest-dev libgmock-dev

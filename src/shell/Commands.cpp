@@ -588,6 +588,13 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
 
     // Handlers of the window.
     a.Define(QStringLiteral("BtnUHSClick"), [j](QObject*) { j->BtnUHSClick(); });
+    // The occupancy map and its charts.
+    a.Define(QStringLiteral("BitBtn4Click"), [j](QObject*) { j->BitBtn4Click(); },
+             {QStringLiteral("MsgTBRecep")});
+    a.Define(QStringLiteral("BtnMapProximoClick"),
+             [j](QObject* sender) { j->BtnMapProximoClick(sender); },
+             {QStringLiteral("MsgTBRecep")});
+    a.Define(QStringLiteral("CarregaCoresMapa"), [j](QObject*) { j->CarregaCoresMapa(); });
     a.Define(QStringLiteral("BitBtn28Click"), [j](QObject* sender) { j->BitBtn28Click(sender); });
     a.Define(QStringLiteral("SimboloMonetarioClick"),
              [j](QObject*) { j->SimboloMonetarioClick(); });

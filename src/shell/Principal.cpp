@@ -194,6 +194,7 @@ void THOTELJanelaMenuPrincipal::FormCreate() {
     for (QFrame* painel : {PanelQuartos, PanelLigacoes, PanelMov}) painel->raise();
 
     criaQuadro();
+    criaMapa();
     criaUserControl();
     qv::shell::VinculaAcoes(*this);
     AtualizaComandos();

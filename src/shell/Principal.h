@@ -26,6 +26,11 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 
+namespace qv::mapview {
+class TMapaPage;
+class TGraficosPage;
+}  // namespace qv::mapview
+
 namespace qv::uc {
 class UserControl;
 class UCAlvo;
@@ -72,6 +77,8 @@ protected:
     bool refreshPending() const override { return AtualizaInfApartVisivel(); }
     void showRefreshPending(bool visivel) override { SetAtualizaInfApartVisivel(visivel); }
     void showRoomsPage() override { MostraPaginaQuartos(); }
+    void rebuildMap() override { CriaMapaGrid(nullptr); }
+    void moveMapToRow(int row) override;
 
 public:
     // ---- components
@@ -81,7 +88,9 @@ public:
     QWidget* Quartos = nullptr;   // room board page: the board puts its tile box ScrollApts here
     QWidget* Mapa = nullptr;      // occupancy map page
     QWidget* Graficos = nullptr;  // charts page
-    QLabel* ImageLogo = nullptr;  // seen while the page control is hidden
+    qv::mapview::TMapaPage* MapaPage = nullptr;          // what page Mapa shows
+    qv::mapview::TGraficosPage* GraficosPage = nullptr;  // what page Graficos shows
+    QLabel* ImageLogo = nullptr;                         // seen while the page control is hidden
     QFrame* PanelQuadTop = nullptr;
     QFrame* PanelQuadDown = nullptr;
     QComboBox* BuscApart = nullptr;
@@ -170,6 +179,16 @@ public:
     // A click on the status bar: an error "some test" for the error handler.
     void StatusBar1Click();
     void BtnUHSClick();
+    // ---- the occupancy map and its charts (shell/PrincipalMapa.cpp)
+    void CriaMapaGrid(QObject* Sender);
+    void PreparaMapa(QObject* Sender);
+    void CarregaCoresMapa();
+    // Shows a page; the page-change handler runs whether or not the page was already shown.
+    void AtivaPagina(QWidget* pagina);
+    void NotebookPageChanged();
+    void BitBtn4Click();
+    void BtnMapProximoClick(QObject* Sender);
+    void BtnMapVoltarClick();
     // Sets FecharAgora and closes the window at once.
     void MsgFecharAgora();
     // Rescales a grid or list to the screen fitting; nothing while the window is narrower than
@@ -246,6 +265,8 @@ private:
     void criaBarras();
     void criaPaineis();
     void criaPaginas();
+    void criaMapa();
+    void aplicaPagina();  // the map and chart buttons follow the page shown
     void criaBarraStatus();
     void criaBotoesTitulo();
     void criaTimers();
@@ -278,6 +299,7 @@ private:
     bool m_ajustando = false;  // inside the screen fitting
     bool m_atualizaInfApartVisivel = false;
     bool m_mostrandoPainel = false;
+    bool m_trocandoPagina = false;
 };
 
 // The main window of this run; null before it exists and after it is gone.

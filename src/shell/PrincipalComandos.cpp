@@ -61,6 +61,8 @@ void THOTELJanelaMenuPrincipal::MenuButVisiv() {
         else if (QWidget* controle = Controle(nome))
             controle->setEnabled(ativo);
     }
+    // The map and chart buttons follow the page shown too.
+    if (MapaPage) aplicaPagina();
 }
 
 void THOTELJanelaMenuPrincipal::DesligaSecurityMenu() {

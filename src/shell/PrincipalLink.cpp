@@ -17,9 +17,10 @@ const char* const kRetextedLabels[] = {
     "LAptoSel",     "DataInicialLabel", "DataFinalLabel", "MapLivreLabel", "LTemaBH",
     "LPCoresBH",    "LPosicaoBH",       "LDadosBH",       "LDadosPizza",   "LTemaPizza",
     "LPCoresPizza", "LFormaPizza",      "LDistLegPizza"};
-const char* const kRetextedHints[] = {"SButExportBH", "SButExportPizza", "Imag1",
-                                      "Imag2",        "Imag3",           "Imag4",
-                                      "Imag5",        "ImageLogo",       "ScrollApts"};
+const char* const kRetextedHints[] = {
+    "SButExportBH", "SButExportPizza", "Imag1",      "Imag2",      "Imag3",        "Imag4",
+    "Imag5",        "ImageLogo",       "ScrollApts", "MapShapeLV", "MapShapeOcup", "MapShapeRes",
+    "MapShapeEx",   "MapShapeRC",      "MapShapeML", "MapShapeCH"};
 // Pictures whose hints are re-texted wherever they sit.
 const char* const kHintedPictures[] = {"Imag1", "Imag2", "Imag3", "Imag4", "Imag5", "ImageLogo"};
 // Containers of data the capture never reads.

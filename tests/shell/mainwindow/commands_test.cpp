@@ -258,9 +258,9 @@ TEST_F(Commands, CommandsWhoseActionsDoNotExistYetAreDisabledAndTheOthersRun) {
                              "CtrlPagClientes"})
         EXPECT_TRUE(item(nome)->isEnabled()) << nome;
     for (const char* nome : {"MapaHosp", "SGOcupacao"})
-        EXPECT_FALSE(item(nome)->isEnabled()) << nome;
+        EXPECT_TRUE(item(nome)->isEnabled()) << nome;
     for (const char* nome : {"BitBtn4", "BitBtn26"})
-        EXPECT_FALSE(controle(nome)->isEnabled()) << nome;
+        EXPECT_TRUE(controle(nome)->isEnabled()) << nome;
     for (const char* nome :
          {"BitBtn20", "BitBtn1", "BitBtn2", "BitBtn12", "BitBtn28", "BitBtn19", "CaptBut2",
           "BtnEstoque", "BtnProdutos", "BitBtn6", "BitBtn9", "BitBtn5"})
@@ -269,7 +269,8 @@ TEST_F(Commands, CommandsWhoseActionsDoNotExistYetAreDisabledAndTheOthersRun) {
     // An item whose action comes later is bound by name: running it does nothing while it is
     // missing.
     chamadas.clear();
-    item("MapaHosp")->trigger();
+    Componentes().RegistraAcao(QStringLiteral("EmitCobr"), {});
+    item("EmissaoDeCobrancas")->trigger();
     EXPECT_TRUE(qvtest::dialogs().shown().empty());
 }
 
@@ -290,7 +291,10 @@ TEST_F(Commands,
     w->LigaDesligaBotoes(false);
     EXPECT_FALSE(w->Notebook->isEnabled());
     for (QWidget* c : todos) {
-        if (c == w->Notebook || w->Notebook->isAncestorOf(c)) continue;
+        // Inside the page control, also in a popup of one of its lists (a window of its own).
+        bool naPagina = false;
+        for (QWidget* p = c; p && !naPagina; p = p->parentWidget()) naPagina = p == w->Notebook;
+        if (naPagina) continue;
         const bool listado = desligados.contains(c->objectName());
         EXPECT_EQ(c->isEnabled(), listado ? false : antes[c]) << qPrintable(c->objectName());
     }
