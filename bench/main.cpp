@@ -51,11 +51,12 @@ int main(int argc, char** argv) {
     args.addOption({QStringLiteral("backup-mb"),
                     QStringLiteral("Size the file is grown to for the backup job (MB)."),
                     QStringLiteral("n"), QStringLiteral("200")});
-    args.addOption({QStringLiteral("jobs"),
-                    QStringLiteral("Job families, comma-separated: guests, desk, idle, board, "
-                                   "start, checkin, multiroom, reports, stations, backup, export, boleto, "
-                                   "billing."),
-                    QStringLiteral("list"), QStringLiteral("guests,board,start,checkin,stations")});
+    args.addOption(
+        {QStringLiteral("jobs"),
+         QStringLiteral("Job families, comma-separated: guests, desk, idle, board, "
+                        "start, checkin, multiroom, reports, stations, backup, export, boleto, "
+                        "billing, mail."),
+         QStringLiteral("list"), QStringLiteral("guests,board,start,checkin,stations")});
     args.addOption({QStringLiteral("titles"), QStringLiteral("Titles of the boleto jobs."),
                     QStringLiteral("n"), QStringLiteral("10000")});
     args.addOption({QStringLiteral("guests"),
@@ -164,6 +165,8 @@ int main(int argc, char** argv) {
             });
         if (jobs.contains(QStringLiteral("export")))
             onDataFile(runner, {100000, 20, 0}, bench::exportJobs);
+        if (jobs.contains(QStringLiteral("mail")))
+            onDataFile(runner, {5000, 20, 1000}, bench::mailJobs);
         if (jobs.contains(QStringLiteral("linecost")))
             onDataFile(runner, {200, 0, 0}, bench::lineCostJobs);
         if (jobs.contains(QStringLiteral("desks")))

@@ -25,7 +25,6 @@ const QStringList& actionsNotBuilt() {
         QStringLiteral("BuscCobrUserButton2Click"),
         QStringLiteral("EditRegEntrCobr"),
         QStringLiteral("EditRegEntrCobrCBXDLL"),
-        QStringLiteral("EmailHospedesSelecionados"),
         QStringLiteral("EmitCobr"),
         QStringLiteral("PopupMenuCobr"),
         // the skins' download

@@ -250,7 +250,10 @@ TEST_F(Commands, CommandsWhoseActionsDoNotExistYetAreDisabledAndTheOthersRun) {
                              "BackUp",
                              "CheckinMultiplo",
                              "ReservaMultipla",
-                             "CheckoutMultiplo"})
+                             "CheckoutMultiplo",
+                             "TesteDesempenho",
+                             "DuvidasSugestoes",
+                             "CriarAtalhoDeskTop"})
         EXPECT_TRUE(item(nome)->isEnabled()) << nome;
     for (const char* nome : {"EmissaoDeCobrancas", "EmissaoCobrancas", "MapaHosp", "SGOcupacao"})
         EXPECT_FALSE(item(nome)->isEnabled()) << nome;
