@@ -52,6 +52,9 @@ void exportJobs(Context& ctx);
 // Billing on 100,000 records with 300,000 payment rows: recurring charges for 1,000 monthly
 // clients and a record of three instalments, each against the same rows inserted bare.
 void billingJobs(Runner& run);
+// The mail actions: 1,000 marked guests' addresses, the performance test's table lines and one
+// mail through the progress dialog's queue to a loopback server.
+void mailJobs(Context& ctx);
 // Start-up to the main window on a hotel's file against an empty database's.
 void startJobs(Runner& run, const DataShape& shape);
 // The start that converts an older file's guests to search key columns, against the start of

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
          QStringLiteral(
              "Job families, comma-separated: guests, desk, idle, board, "
              "start, checkin, multiroom, reports, stations, backup, export, boleto, map, "
-             "billing."),
+             "billing, mail."),
          QStringLiteral("list"), QStringLiteral("guests,board,start,checkin,stations")});
     args.addOption({QStringLiteral("titles"), QStringLiteral("Titles of the boleto jobs."),
                     QStringLiteral("n"), QStringLiteral("10000")});
@@ -166,6 +166,8 @@ int main(int argc, char** argv) {
             });
         if (jobs.contains(QStringLiteral("export")))
             onDataFile(runner, {100000, 20, 0}, bench::exportJobs);
+        if (jobs.contains(QStringLiteral("mail")))
+            onDataFile(runner, {5000, 20, 1000}, bench::mailJobs);
         if (jobs.contains(QStringLiteral("linecost")))
             for (int rows : numbers(args.value(QStringLiteral("desk"))))
                 onDataFile(runner, {rows, 20, rows}, bench::lineCostJobs);

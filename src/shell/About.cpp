@@ -27,11 +27,6 @@ using qv::ui::lang;
 namespace qv::shell {
 namespace {
 
-std::function<bool(const QUrl&)>& abreLinkHook() {
-    static std::function<bool(const QUrl&)> hook;
-    return hook;
-}
-
 // The page of each badge (stored pictures 21 and 23).
 QString paginaDoSelo(int selo) {
     return selo == 23 ? SiteFabricante() + QStringLiteral("/avaliacoes")
@@ -202,15 +197,15 @@ bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TAboutForm::EmailClick() {
     // The support address as the only recipient of a new message in the mail program.
-    AbreLink(QStringLiteral("mailto:") + EmailSuporte());
+    qv::utilities::AbreLink(QStringLiteral("mailto:") + EmailSuporte());
 }
 
 void TAboutForm::WebClick() {
-    AbreLink(SiteFabricante());
+    qv::utilities::AbreLink(SiteFabricante());
 }
 
 void TAboutForm::SeloClick() {
-    AbreLink(paginaDoSelo(m_selo), true);
+    qv::utilities::AbreLink(paginaDoSelo(m_selo), true);
 }
 
 // ---------------------------------------------------------------- the commands
@@ -234,19 +229,6 @@ void MenuAjudaSobre() {
 
 void ConteudoAjuda() {
     qv::utilities::ConteudoAjudaExecute();
-}
-
-void AbreLink(const QString& endereco, bool encurta) {
-    if (abreLinkHook())
-        abreLinkHook()(QUrl::fromUserInput(endereco));
-    else
-        qv::utilities::AbreLink(endereco, encurta);
-}
-
-std::function<bool(const QUrl&)> SetAbreLinkHook(std::function<bool(const QUrl&)> hook) {
-    std::function<bool(const QUrl&)> anterior = std::move(abreLinkHook());
-    abreLinkHook() = std::move(hook);
-    return anterior;
 }
 
 }  // namespace qv::shell

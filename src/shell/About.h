@@ -61,10 +61,5 @@ void MenuAjudaSobre();
 // TComponentes.ConteudoAjuda: the local help in Portuguese, else the web help when set, else the
 // local English help (qv::utilities::ConteudoAjudaExecute).
 void ConteudoAjuda();
-// TComponentes.AbreLink: the address shown in "Link de Acesso" (shortened when asked and a
-// shortener is set), then opened by the browser (or mail program, for "mailto:").
-void AbreLink(const QString& endereco, bool encurta = false);
-// Replaces how addresses are opened (tests); returns the previous opener. Empty: the desktop's.
-std::function<bool(const QUrl&)> SetAbreLinkHook(std::function<bool(const QUrl&)> hook);
 
 }  // namespace qv::shell

@@ -8,6 +8,10 @@
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
 #include "shell/users/UserControl.h"
+#include "ui/Traduz.h"
+#include "ui/Translate.h"
+#include "utilities/Email.h"
+#include "utilities/Help.h"
 #include "utilities/Updates.h"
 #include "windows/export/ImportExport.h"
 
@@ -531,6 +535,14 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
     a.Define(QStringLiteral("MenuAtualizarSistema"),
              [](QObject*) { qv::utilities::MenuAtualizarSistemaExecute(); });
     a.Define(QStringLiteral("Alertas"), [](QObject*) { qv::utilities::Alertas(); });
+    a.Define(QStringLiteral("MenuContato"), [](QObject*) { qv::utilities::MenuContatoExecute(); });
+    a.Define(QStringLiteral("MenuUtilTeste"),
+             [](QObject*) { qv::utilities::MenuUtilTesteExecute(); });
+    a.Define(QStringLiteral("CriarAtalhoDeskTop"), [](QObject*) {
+        if (!qv::utilities::CriarAtalhoDeskTop())
+            MessageDlgTraduz(qv::ui::lang("Não foi possível criar o atalho na área de trabalho."),
+                             mtInformation, mbOKOnly);
+    });
 
     // Users and rights.
     a.Define(QStringLiteral("ConfigLogoff"), [](QObject*) { Componentes().ConfigLogoffExecute(); });

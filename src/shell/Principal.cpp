@@ -1,6 +1,7 @@
 #include "shell/Principal.h"
 #include "platform/widgets/WindowFit.h"
 #include "shell/About.h"
+#include "shell/users/MailUserControl.h"
 
 #include <QAction>
 #include <QApplication>

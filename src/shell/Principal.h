@@ -34,6 +34,7 @@ class TGraficosPage;
 namespace qv::uc {
 class UserControl;
 class UCAlvo;
+class TMailUserControl;
 struct ItemMenu;
 }  // namespace qv::uc
 
@@ -153,6 +154,8 @@ public:
     void AplicaDireito(const QString& item, bool temDireito);
     // The users-and-permissions component: its rights are rights to the items above.
     qv::uc::UserControl* UserControl = nullptr;
+    // The users component's mails (its notices and the forgotten password).
+    std::unique_ptr<qv::uc::TMailUserControl> MailUserControl;
     // Every main-menu item, header and pop-up item, in menu order, as the rights editor shows them.
     QList<qv::uc::ItemMenu> ItensMenu() const;
     // After a successful login: the user-administration items and the users' mail become visible.

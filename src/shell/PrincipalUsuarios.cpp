@@ -6,6 +6,7 @@
 #include "shell/Principal.h"
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
+#include "shell/users/MailUserControl.h"
 #include "shell/users/UserControl.h"
 
 namespace {
@@ -54,6 +55,8 @@ void THOTELJanelaMenuPrincipal::criaUserControl() {
         AtualizaComandos();
     };
     UserControl->OnApplyRightsMenuIt = [] { Componentes().UserControlApplyRightsMenuIt(); };
+    MailUserControl = std::make_unique<qv::uc::TMailUserControl>(*UserControl);
+    MailUserControl->Liga();
 
     qv::uc::UserControl* uc = UserControl;
     c.EfetLogoffHook = [] { Componentes().EfetLogoffExecute(); };

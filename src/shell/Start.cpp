@@ -15,6 +15,7 @@
 #include "platform/system/SingleInstance.h"
 #include "platform/system/Version.h"
 #include "reports/Reports.h"
+#include "shell/Maintenance.h"
 #include "shell/Principal.h"
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
@@ -188,6 +189,17 @@ StartResult RunStart(TStart& s) {
     return CreateWindows(s) ? StartResult::MainWindow : StartResult::NoDatabase;
 }
 
+int RunMaintenance(TStart& s) {
+    qv::sys::makePrivate(qv::sys::Paths::dataDir());
+    CreateComponentes(s);
+    LoadApplicationIcon();
+    if (!TakeSingleInstance(s)) return 4;
+    // The database is named, not opened: this run must not hold it.
+    s.DM = std::make_unique<TDM>();
+    s.DM->DefineNomeBanco();
+    return qv::shell::WinManutencao();
+}
+
 int quarvelMain(int argc, char** argv) {
     TQuarvelApplication app(argc, argv);
     InitApplication();
@@ -195,6 +207,14 @@ int quarvelMain(int argc, char** argv) {
         QCoreApplication::arguments().contains(QStringLiteral("--self-test-start"));
 
     TStart start;
+    if (QCoreApplication::arguments().contains(QStringLiteral("--maintenance"))) {
+        try {
+            return RunMaintenance(start);
+        } catch (...) {
+            HandleException(nullptr, std::current_exception());
+            return 1;
+        }
+    }
     StartResult result = StartResult::NoDatabase;
     try {
         result = RunStart(start);

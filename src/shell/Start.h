@@ -59,6 +59,10 @@ void ApplyHintPauses();  // hints show at once and stay 9000 ms
 // All steps up to (not including) showing the main window and the message loop.
 StartResult RunStart(TStart& s);
 
+// The maintenance run ("--maintenance"): the operations form, the database named but not
+// opened, and the maintenance window.
+int RunMaintenance(TStart& s);
+
 // The entry: starts, shows the main window and runs the message loop. With
 // "--self-test-start" it ends as soon as the main window is shown: exit code 0 when it was,
 // 3 without a database, 4 when another copy is running.

@@ -19,8 +19,7 @@ Asked& asked() {
 
 const QStringList& actionsNotBuilt() {
     static const QStringList names = {
-        // the boleto engine's print and bank files, and mail
-        QStringLiteral("EmailHospedesSelecionados"),
+        // the boleto engine's print and bank files
         QStringLiteral("MenuCobrCBXDLLOPC"),
         QStringLiteral("MenuCobrOPC"),
         QStringLiteral("RemessaCB"),

@@ -6,10 +6,10 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QNetworkInterface>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QSysInfo>
 
+#include "platform/system/Launcher.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Version.h"
 #include "ui/CompUi.h"
@@ -146,7 +146,7 @@ bool CompSystem::OpenSoftware(const QString& Soft, const QStringList& Params) {
         return false;
     }
     // A program and its arguments, never a command line for a shell.
-    return QProcess::startDetached(Soft, Params);
+    return qv::sys::launcher().run(Soft, Params, {}, false);
 }
 
 bool CompSystem::IsFolderEmpty(const QString& folder) {

@@ -33,7 +33,8 @@ public:
     bool IsNetworkPresent() const;
     void TrimAppMemorySize();
     QString GetDefaultBrowser() const;  // the program that opens addresses; empty when none
-    // Starts Soft with Param as its one argument (none when empty), detached, without a shell.
+    // Starts Soft with Param as its one argument (none when empty), detached, without a shell,
+    // through the desktop launcher (qv::sys::launcher()).
     // An empty Soft shows the "install a program" message and returns false.
     bool OpenSoftware(const QString& Soft, const QString& Param);
     bool OpenSoftware(const QString& Soft, const QStringList& Params);

@@ -142,10 +142,11 @@ public:
 
     // ---- pictures
     TOpenPictureDialog AbrirFotoDialog;
-    // A picture for a record, from a picture file. The table, when given, goes into Edit first; a
-    // bitmap is stretched to 100 x 100 when PictureSize is set, any other picture is kept at its
-    // size. Imagem is a data-aware picture (the picture goes into its field) or a plain label.
-    // Returns the chosen file name; empty for a cancel or a file that cannot be used.
+    // A picture for a record, from a picture file or a camera (SelImgOPC). The table, when given,
+    // goes into Edit first; a bitmap file is stretched to 100 x 100 when PictureSize is set, any
+    // other picture file is kept at its size; a camera's picture is always 100 x 100. Imagem is a
+    // data-aware picture (the picture goes into its field) or a plain label. Returns the chosen
+    // file name; empty for a cancel or a file that cannot be used.
     QString FotoClick(qv::db::Dataset* Table, QLabel* Imagem, TOpenPictureDialog& OpenPictureDialog,
                       bool PictureSize);
 };

@@ -11,6 +11,7 @@
 #include "platform/widgets/DbImage.h"
 #include "ui/CompUi.h"
 #include "ui/Translate.h"
+#include "utilities/Camera.h"
 #include "utilities/CompUtilities.h"
 
 namespace {
@@ -47,10 +48,16 @@ QString CompUtilities::FotoClick(qv::db::Dataset* Table, QLabel* Imagem,
     CompUi& comp = qv::part<CompUi>();
     if (Table && Table->active() && !Table->isEditing()) Table->edit();
 
-    // There is no camera: the picture comes from a file, with no question.
+    // A picture file (0) or a camera's picture (1).
+    if (!comp.GroupBoxDialog({.key = QStringLiteral("SelImgOPC"), .slot = 1, .initialIndex = 0}))
+        return {};
     QImage ImagemBmp;
     QString result;
-    {
+    if (comp.GBDItem1 == 1) {
+        // Always 100 x 100, 16 bits a pixel.
+        QImage capturada;
+        if (qv::utilities::CapturaCamera(capturada)) ImagemBmp = capturada;
+    } else {
         qv::dlg::FileRequest request;
         request.mode = qv::dlg::FileRequest::Mode::Open;
         request.objectName = QStringLiteral("AbrirFotoDialog");

@@ -13,6 +13,7 @@
 #include "data/module/DmFixture.h"
 #include "platform/report/Output.h"
 #include "platform/system/Clock.h"
+#include "platform/system/Launcher.h"
 #include "reports/CompReports.h"
 #include "reports/DMReports.h"
 #include "reports/Reports.h"
@@ -23,12 +24,12 @@ inline QString u8(const char* s) {
     return QString::fromUtf8(s);
 }
 
-// Records the files handed to the opener instead of opening them.
-struct RecordingOpener : qv::report::Opener {
+// Records the files handed to the desktop instead of opening them.
+struct RecordingOpener : qv::sys::ScopedRecordingLauncher {
     QStringList opened;
-    bool open(const QString& path) override {
+    bool openFile(const QString& path) override {
         opened << path;
-        return true;
+        return ScopedRecordingLauncher::openFile(path);
     }
 };
 
@@ -46,22 +47,19 @@ struct Totais {
 class ReportsTest : public dmtest::DmTest {
 protected:
     std::unique_ptr<TListReport> lr;
-    RecordingOpener* opener = nullptr;
-    std::unique_ptr<qv::report::Opener> previousOpener;
+    std::unique_ptr<RecordingOpener> opener;
 
     void SetUp() override {
         qv::sys::Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(14, 37, 52)));
         start();
         comp.LangPadrao = comp.Langpt;  // the program in Portuguese, its texts as written
         lr = std::make_unique<TListReport>();
-        auto o = std::make_unique<RecordingOpener>();
-        opener = o.get();
-        previousOpener = qv::report::setOpener(std::move(o));
+        opener = std::make_unique<RecordingOpener>();
         comp.UserLoginHook = [] { return u8("joao"); };
         comp.UserNameHook = [] { return u8("João Silva"); };
     }
     void TearDown() override {
-        qv::report::setOpener(std::move(previousOpener));
+        opener.reset();
         lr.reset();
         qv::sys::Clock::reset();
     }

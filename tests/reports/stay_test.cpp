@@ -474,7 +474,9 @@ TEST_F(Stay, EditableOptionsOpenTheDesignerOfTheirDocument) {
 
 // Options whose commands come later are not offered and keep their places; the others are.
 TEST_F(Stay, OptionsOfLaterCommandsAreNotOffered) {
-    comp.RegistraAcao(u8("MenuRelatHistHospOPC"), {});  // as before the history was built
+    // As before the history and the guests' mail were built.
+    comp.RegistraAcao(u8("MenuRelatHistHospOPC"), {});
+    comp.RegistraAcao(u8("EmailHospedesSelecionados"), {});
     Totais t;
     stay("000001", "000001", "000001", t);
     board("000001");

@@ -109,16 +109,9 @@ protected:
         mwtest::setting(QStringLiteral("DBKey"), dmtest::keySetting(dmtest::kRawKey));
         mwtest::setting(QStringLiteral("NewLang"), QStringLiteral("106"));
         qv::ui::setWindowProbe({[this] { return outras; }, [this] { return ativa; }});
-        anterior = qv::shell::SetAbreLinkHook([](const QUrl&) { return true; });
-        // A report saved as PDF is not opened.
-        opener = qv::report::setOpener(std::make_unique<NaoAbre>());
     }
 
-    void TearDown() override {
-        qv::report::setOpener(std::move(opener));
-        qv::shell::SetAbreLinkHook(anterior);
-        MainWindowTest::TearDown();
-    }
+    void TearDown() override { MainWindowTest::TearDown(); }
 
     // The program started in a language (empty: a clean machine, English) with user control on
     // (the initial login, its password changed at the first login) and a few records, shown.
@@ -407,13 +400,7 @@ protected:
     std::set<QString> vistas;      // every window opened
     QString senha = kLogin;
     int novaLingua = -1;  // chosen in the next language dialog; -1: that dialog is cancelled
-    std::function<bool(const QUrl&)> anterior;
-    // The opener of finished files: nothing is opened.
-    struct NaoAbre : qv::report::Opener {
-        bool open(const QString&) override { return true; }
-    };
-    std::unique_ptr<qv::report::Opener> opener;
-    // Nothing is handed to the desktop (the help, links, packages).
+    // Nothing is handed to the desktop (reports saved as PDF, the help, links, packages).
     qv::sys::ScopedRecordingLauncher launcher;
 };
 

@@ -1,6 +1,5 @@
 #include "platform/report/Output.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -14,6 +13,7 @@
 #include "platform/dialogs/DialogHost.h"
 #include "platform/report/Renderer.h"
 #include "platform/report/Texts.h"
+#include "platform/system/Launcher.h"
 
 namespace qv::report {
 
@@ -28,18 +28,6 @@ Qt::Alignment alignmentOf(Align a) {
         default:
             return Qt::AlignLeft;
     }
-}
-
-class DesktopOpener : public Opener {
-public:
-    bool open(const QString& path) override {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    }
-};
-
-std::unique_ptr<Opener>& installedOpener() {
-    static std::unique_ptr<Opener> o = std::make_unique<DesktopOpener>();
-    return o;
 }
 
 // The PDF writer gives pages whole points (an 80 mm roll becomes 227 pt wide). The media boxes
@@ -182,17 +170,7 @@ void writePdf(const Document& doc, const QString& path, bool openAfter) {
         throw ReportError(
             lang("O arquivo \"%1\" não pôde ser gravado.").arg(QDir::toNativeSeparators(path)));
     exactMediaBoxes(path, doc.pages);
-    if (openAfter) opener().open(path);
-}
-
-Opener& opener() {
-    return *installedOpener();
-}
-
-std::unique_ptr<Opener> setOpener(std::unique_ptr<Opener> o) {
-    std::unique_ptr<Opener> old = std::move(installedOpener());
-    installedOpener() = o ? std::move(o) : std::make_unique<DesktopOpener>();
-    return old;
+    if (openAfter) qv::sys::launcher().openFile(path);
 }
 
 // ---------------------------------------------------------------- printing

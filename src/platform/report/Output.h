@@ -23,17 +23,8 @@ QPageLayout pageLayoutOf(const Page& page);
 QImage pageImage(const Page& page, double dpi = 96);
 
 // Writes the document as a PDF file (throws ReportError); with openAfter the finished file is
-// handed to the opener.
+// handed to the desktop (qv::sys::launcher()).
 void writePdf(const Document& doc, const QString& path, bool openAfter = false);
-
-// Opens a finished file with the desktop's viewer. Tests install a recorder.
-class Opener {
-public:
-    virtual ~Opener() = default;
-    virtual bool open(const QString& path) = 0;
-};
-Opener& opener();
-std::unique_ptr<Opener> setOpener(std::unique_ptr<Opener> opener);
 
 // One print job of one or more documents: the job starts with the first page of the first
 // document added and ends with finish() (or the job's end of life), so that several bills go

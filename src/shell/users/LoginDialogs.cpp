@@ -55,9 +55,22 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
     form->addRow(lang("&Senha:"), m_senha);
     layout->addLayout(form);
     auto* row = new QHBoxLayout;
+    m_esqueci = new QPushButton(this);
+    m_esqueci->setObjectName(QStringLiteral("BtnEsqueciSenha"));
+    m_esqueci->setFlat(true);
+    m_esqueci->setAutoDefault(false);
+    m_esqueci->hide();
+    row->addWidget(m_esqueci);
     AddOkCancel(*this, row);
     layout->addLayout(row);
     setMinimumWidth(300);
+}
+
+void LoginDialog::setEsqueci(const QString& texto, std::function<void()> acao) {
+    m_esqueci->disconnect();
+    m_esqueci->setText(texto);
+    m_esqueci->setVisible(static_cast<bool>(acao));
+    if (acao) connect(m_esqueci, &QPushButton::clicked, this, std::move(acao));
 }
 
 QString LoginDialog::login() const {

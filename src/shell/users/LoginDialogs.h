@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QDialog>
 
 class QBoxLayout;
@@ -21,8 +23,11 @@ public:
     QString senha() const;
     void setLogin(const QString& login);
     void limpaSenha();  // the password edit emptied; the focus goes there when a login is set
+    // The forgotten-password link ("BtnEsqueciSenha"), shown with that caption and action.
+    void setEsqueci(const QString& texto, std::function<void()> acao);
 
 private:
+    QPushButton* m_esqueci = nullptr;
     QLineEdit* m_login = nullptr;
     QLineEdit* m_senha = nullptr;
 };

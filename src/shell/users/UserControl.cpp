@@ -11,6 +11,7 @@
 #include "platform/system/Clock.h"
 #include "shell/users/LoginDialogs.h"
 #include "shell/users/Mensagens.h"
+#include "ui/Mailer.h"
 #include "ui/Translate.h"
 
 using qv::ui::lang;
@@ -364,6 +365,8 @@ bool UserControl::Execute() {
     }
 
     LoginDialog dlg;
+    if (MailEsqueceuSenha && qv::ui::mailAccountSet())
+        dlg.setEsqueci(lang(EsqueceuSenhaTexto), [this, &dlg] { EsqueciSenha(dlg.login()); });
     for (;;) {
         dlg.setLogin(login);
         dlg.limpaSenha();
@@ -387,6 +390,13 @@ bool UserControl::Execute() {
         if (u->trocarSenha && !trocaSenha(*u, true)) return false;
         return entra(*u);
     }
+}
+
+void UserControl::EsqueciSenha(const QString& login) {
+    if (!MailEsqueceuSenha || login.trimmed().isEmpty()) return;
+    const std::optional<Usuario> u = BuscaLogin(login.trimmed());
+    if (!u || u->inativo || u->email.trimmed().isEmpty()) return;
+    MailEsqueceuSenha(*u);
 }
 
 bool UserControl::entra(const Usuario& u) {

@@ -180,6 +180,12 @@ public:
     // password set by an administrator or changed by its user. No password is passed on.
     enum class Aviso { AdicionaUsuario, AlteraUsuario, SenhaForcada, SenhaTrocada };
     std::function<void(Aviso aviso, const Usuario& usuario)> MailUserControl;
+    // The forgotten password of the login typed (the login dialog's link, offered while this is
+    // set and the program's mail account is; EsqueceuSenhaTexto is its caption).
+    std::function<void(const Usuario& usuario)> MailEsqueceuSenha;
+    QString EsqueceuSenhaTexto;
+    // The link's action: the user of that login, when it has an address, gets a new password.
+    void EsqueciSenha(const QString& login);
     void Avisa(Aviso aviso, qint64 idUser) const;
 
 private:

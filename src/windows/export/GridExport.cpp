@@ -18,7 +18,7 @@
 #include "platform/dialogs/DialogHost.h"
 #include "platform/models/DatasetModel.h"
 #include "platform/models/DbGrid.h"
-#include "platform/report/Output.h"
+#include "platform/system/Launcher.h"
 #include "ui/CompSettings.h"
 #include "ui/CompSystem.h"
 #include "ui/CompUi.h"
@@ -222,7 +222,7 @@ bool informaExportacao(bool ok, const QString& path, const QString& error) {
     if (MessageDlgTraduz(lang(QStringLiteral("Os dados foram exportados para o arquivo ")) + path +
                              lang(QStringLiteral(". Você deseja abrir este arquivo?")),
                          mtConfirmation, mbYesNo) == mrYes)
-        qv::report::opener().open(path);
+        qv::sys::launcher().openFile(path);
     return true;
 }
 
@@ -265,7 +265,7 @@ bool ExportaGrade(qv::models::DbGrid* grid) {
                      lang(QStringLiteral("Os dados foram exportados para o arquivo ")) + path +
                          lang(QStringLiteral(". Você deseja abrir este arquivo?")),
                      mtConfirmation, mbYesNo) == mrYes)
-            qv::report::opener().open(path);
+            qv::sys::launcher().openFile(path);
     } else if (escolha == 4) {
         ok = dialogoExportacao(*ds, linhas);
     }
@@ -360,6 +360,8 @@ void FiltrarTable(qv::models::DbGrid* grid) {
 
 void instalaAcoes() {
     CompUi& comp = ui();
+    comp.RegistraAcao(QStringLiteral("EmailHospedesSelecionados"),
+                      [] { EmailHospedesSelecionados(gradeAtiva()); });
     comp.RegistraAcao(QStringLiteral("ExportTable"), [] { ExportaGrade(gradeAtiva()); });
     comp.RegistraAcao(QStringLiteral("ExportaGrade"), [] { ExportaGrade(gradeAtiva()); });
     comp.RegistraAcao(QStringLiteral("FiltrarTable"), [] { FiltrarTable(gradeAtiva()); });

@@ -23,6 +23,14 @@ void instalaAcoes();
 // first grid of the active modal window.
 qv::models::DbGrid* gradeAtiva();
 
+// EmailHospedesSelecionados: the guests of the marked rows of the grid (all rows when the user
+// asks; the current one when none is marked) handed to the desktop's mail program. Each guest is
+// found by the row's guest code (HOS_, ENT_ or RES_CODHOSPEDE), by name only when the row has no
+// code. Without a grid, the current guest of TBHosp. False when nothing was handed over.
+bool EmailHospedesSelecionados(qv::models::DbGrid* grid);
+// The same for one address and name (nothing when the address is empty).
+bool EmailHospedesSelecionados(const QString& email, const QString& nome);
+
 // The export of a grid, with its questions; false when nothing was written.
 bool ExportaGrade(qv::models::DbGrid* grid);
 // The quick file of a choice of "ExpArqOPC" (0 HTML, 1 SYLK, 2 text, 3 XML) in the data folder.

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -27,6 +28,7 @@
 #include "ui/CompUi.h"
 #include "ui/MainWindowLink.h"
 #include "ui/Translate.h"
+#include "utilities/WebServices.h"
 #include "windows/export/GridExport.h"
 #include "windows/records/LookupDialog.h"
 #include "windows/records/RecordEditors.h"
@@ -721,7 +723,7 @@ void CompRecords::EditRegEntrInitDialog(QDialog* Form) {
         action->setToolTip(base ? lang(QStringLiteral("Buscar endereço no site dos correios"))
                                 : QString());
         action->setProperty("buttonWidth", base ? 21 : 0);
-        action->setEnabled(false);  // the postal-code lookup is not built yet
+        action->setEnabled(base);
     }
     int h = form->height() + 21;
     int w = form->width();
@@ -963,6 +965,32 @@ qv::widgets::DbImage* CompRecords::DBImageFoto() {
     return qobject_cast<qv::widgets::DbImage*>(LentControl(QStringLiteral("DBImageFoto")));
 }
 
+bool CompRecords::DBEdit3ButtonClick(int numero) {
+    // The address fields of each postal-code edit's record: street, district, city, state.
+    static const std::map<int, std::array<const char*, 4>> campos = {
+        {3, {"EMP_ENDERECO", "EMP_BAIRRO", "EMP_CIDADE", "EMP_ESTADO"}},
+        {4, {"HOS_ENDERECO", "HOS_BAIRRO", "HOS_CIDADE", "HOS_ESTADO"}},
+        {5, {"HOS_ENDERECOEMPR", "HOS_BAIRROEMPR", "HOS_CIDADEEMPR", "HOS_ESTADOEMPR"}},
+        {6, {"ENDERECO", "BAIRRO", "CIDADE", "UF"}},
+        {7, {"END_EMPR", "BAIRRO_EMPR", "CIDA_EMPR", "UF_EMPR"}},
+        {8, {"COBR_ENDER", "COBR_BAIRR", "COBR_CIDAD", "COBR_UF"}},
+        {9, {"ENDERECO", "BAIRRO", "CIDADE", "UF"}},
+        {10, {"ENDERECO", "BAIRRO", "CIDADE", "UF"}},
+        {11, {"ENDERECO", "BAIRRO", "CIDADE", "UF"}},
+        {12, {"EnderecoSacado", "BairroSacado", "CidadeSacado", "EstadoSacado"}},
+        {13, {"EnderecoCedente", "BairroCedente", "CidadeCedente", "UFCedente"}}};
+    qv::widgets::DbEdit* edit = PostalEdit(numero);
+    const auto it = campos.find(numero);
+    if (!edit || it == campos.end() || !edit->field()) return false;
+    qv::db::Dataset& ds = edit->field()->dataSet();
+    qv::db::Field* f[4];
+    for (int i = 0; i < 4; ++i) {
+        f[i] = ds.findField(QLatin1String(it->second[i]));
+        if (!f[i]) return false;
+    }
+    return qv::utilities::PegaCEP(edit, edit->text(), f[0], f[1], f[2], f[3], true);
+}
+
 void CompRecords::AddLentControl(const QString& name, QWidget* control,
                                  const QStringList& borrowers) {
     control->setObjectName(name);
@@ -973,8 +1001,7 @@ void CompRecords::AddLentControl(const QString& name, QWidget* control,
 QWidget* CompRecords::LentControl(const QString& name) {
     if (!d->lentMade && qobject_cast<QApplication*>(QCoreApplication::instance())) {
         d->lentMade = true;
-        // The postal-code edits DBEdit3 to DBEdit13, each with its lookup button (the lookup is
-        // not built yet: the button stays disabled).
+        // The postal-code edits DBEdit3 to DBEdit13, each with its lookup button.
         for (int number = 3; number <= 13; ++number) {
             auto* edit = new qv::widgets::DbEdit;
             const QString n = QStringLiteral("DBEdit%1").arg(number);
@@ -982,7 +1009,8 @@ QWidget* CompRecords::LentControl(const QString& name) {
                 edit->addAction(qv::widgets::standardIcon(QStyle::SP_BrowserReload, edit),
                                 QLineEdit::TrailingPosition);
             button->setObjectName(n + QStringLiteral("Button"));
-            button->setEnabled(false);
+            QObject::connect(button, &QAction::triggered, edit,
+                             [this, number] { DBEdit3ButtonClick(number); });
             AddLentControl(n, edit, {});
         }
         auto* logo = new qv::widgets::DbImage;

@@ -105,6 +105,9 @@ public:
 
     // ---- controls of the operations form lent to the record windows
     qv::widgets::DbEdit* PostalEdit(int n);  // DBEdit3 .. DBEdit13
+    // The lookup button of postal-code edit n: the address of the code typed into the four
+    // address fields of the edit's record (qv::utilities::PegaCEP, overwriting).
+    bool DBEdit3ButtonClick(int n);
     qv::widgets::DbImage* DBImageLogo();
     qv::widgets::DbImage* DBImageFoto();
     // A control kept by the operations form to be lent (the front desk adds its own); null when

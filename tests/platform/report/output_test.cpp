@@ -12,6 +12,7 @@
 #include "platform/report/Output.h"
 #include "platform/report/PreviewDialog.h"
 #include "platform/report/Renderer.h"
+#include "platform/system/Launcher.h"
 
 using namespace rt;
 
@@ -49,18 +50,6 @@ PdfPage pdfInfo(const QString& path) {
     if (pages.hasMatch()) out.pages = pages.captured(1).toInt();
     return out;
 }
-
-class RecordingOpener : public Opener {
-public:
-    explicit RecordingOpener(QStringList& log) : m_log(log) {}
-    bool open(const QString& path) override {
-        m_log << path;
-        return true;
-    }
-
-private:
-    QStringList& m_log;
-};
 
 }  // namespace
 
@@ -126,18 +115,18 @@ TEST(Output, ThePdfHasTheLayoutsPaperAndItsTexts) {
     }
 }
 
-TEST(Output, AFinishedPdfIsOpenedOnceThroughTheOpener) {
-    QStringList opened;
-    auto previous = setOpener(std::make_unique<RecordingOpener>(opened));
+TEST(Output, AFinishedPdfIsOpenedOnceThroughTheLauncher) {
+    qv::sys::ScopedRecordingLauncher launcher;
     const QString path = qvtest::tempPath(u("Report.pdf"));
     writePdf(pagesWith({u("um")}), path, true);
-    EXPECT_EQ(opened, QStringList{path});
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(launcher.calls[0].kind, u("file"));
+    EXPECT_EQ(launcher.calls[0].target, path);
     EXPECT_THROW(
         writePdf(pagesWith({u("dois")}), qvtest::tempPath(u("no/such/dir/Report.pdf")), true),
         ReportError);
     EXPECT_THROW(writePdf(Document{}, path, true), ReportError);
-    EXPECT_EQ(opened.size(), 1) << "nothing is opened when nothing was written";
-    setOpener(std::move(previous));
+    EXPECT_EQ(launcher.calls.size(), 1u) << "nothing is opened when nothing was written";
 }
 
 // Three documents of one job: one file, every page, in the order they were added.

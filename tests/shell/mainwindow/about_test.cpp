@@ -28,17 +28,17 @@ protected:
         mwtest::setting(QStringLiteral("EnderecoSite"), QStringLiteral("https://quarvel.test"));
         mwtest::setting(QStringLiteral("EmailSuporte"), QStringLiteral("suporte@quarvel.test"));
         MainWindowTest::SetUp();
-        anterior = qv::shell::SetAbreLinkHook([this](const QUrl& url) {
-            abertos << url.toString();
-            return true;
-        });
+        // Every address is shown in "Link de Acesso" before it is opened.
+        qvtest::dialogs().onExec(QStringLiteral("DialogoLink"),
+                                 [](QDialog&) { return int(QDialog::Accepted); });
     }
-    void TearDown() override {
-        qv::shell::SetAbreLinkHook(anterior);
-        MainWindowTest::TearDown();
+    // The addresses handed to the desktop.
+    QStringList abertos() const {
+        QStringList out;
+        for (const auto& c : launcher.calls)
+            if (c.kind == QLatin1String("url")) out << c.target;
+        return out;
     }
-    QStringList abertos;
-    std::function<bool(const QUrl&)> anterior;
     qv::sys::ScopedRecordingLauncher launcher;
 };
 
@@ -79,10 +79,10 @@ TEST_F(About, TheMenuCommandShowsTheTitleTheVersionAndTheDescription) {
     });
     item("Sobre")->trigger();
     EXPECT_EQ(vezes, 1);
-    ASSERT_EQ(abertos.size(), 3);
-    EXPECT_EQ(abertos[0], QStringLiteral("mailto:") + qv::shell::EmailSuporte());
-    EXPECT_EQ(abertos[1], QUrl(qv::shell::SiteFabricante()).toString());
-    EXPECT_TRUE(abertos[2].startsWith(qv::shell::SiteFabricante()));
+    ASSERT_EQ(abertos().size(), 3);
+    EXPECT_EQ(abertos()[0], QStringLiteral("mailto:") + qv::shell::EmailSuporte());
+    EXPECT_EQ(abertos()[1], QUrl(qv::shell::SiteFabricante()).toString());
+    EXPECT_TRUE(abertos()[2].startsWith(qv::shell::SiteFabricante()));
 }
 
 TEST_F(About, WithoutAddressesTheLinkLinesAreEmptyAndDoNothing) {
@@ -101,7 +101,7 @@ TEST_F(About, WithoutAddressesTheLinkLinesAreEmptyAndDoNothing) {
                          {},
                          QStringLiteral("Autor"),
                          QStringLiteral("Texto")});
-    EXPECT_TRUE(abertos.isEmpty());
+    EXPECT_TRUE(abertos().isEmpty());
 }
 
 // In Portuguese the local index; in another language the web help through "Link de Acesso",

@@ -255,7 +255,10 @@ TEST_F(Commands, CommandsWhoseActionsDoNotExistYetAreDisabledAndTheOthersRun) {
                              "CheckoutMultiplo",
                              "EmissaoDeCobrancas",
                              "EmissaoCobrancas",
-                             "CtrlPagClientes"})
+                             "CtrlPagClientes",
+                             "TesteDesempenho",
+                             "DuvidasSugestoes",
+                             "CriarAtalhoDeskTop"})
         EXPECT_TRUE(item(nome)->isEnabled()) << nome;
     for (const char* nome : {"MapaHosp", "SGOcupacao"})
         EXPECT_TRUE(item(nome)->isEnabled()) << nome;

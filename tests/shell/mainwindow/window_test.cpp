@@ -162,6 +162,7 @@ TEST_F(Window, TheLogoButtonHidesTheBoardAndTheRoomsButtonBringsItBack) {
     const QString outro = qvtest::tempPath(QStringLiteral("outro.bmp"));
     ASSERT_TRUE(Componentes().EstoqArqExtra.SaveToFile(66, outro));
     const qint64 antes = w->ImageLogo->pixmap().cacheKey();
+    qvtest::dialogs().answerChoice(QStringLiteral("SelImgOPC"), 0);
     qvtest::dialogs().answerFiles({outro});
     w->BitBtn28->click();
     EXPECT_EQ(Componentes().RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("Logo")),
@@ -170,6 +171,7 @@ TEST_F(Window, TheLogoButtonHidesTheBoardAndTheRoomsButtonBringsItBack) {
     // A click on the logo itself picks a picture without keeping it.
     Componentes().RegIniCtrl.writeString(QStringLiteral("Config"), QStringLiteral("Logo"),
                                          QString());
+    qvtest::dialogs().answerChoice(QStringLiteral("SelImgOPC"), 0);
     qvtest::dialogs().answerFiles({outro});
     QMouseEvent solta(QEvent::MouseButtonRelease, QPointF(1, 1),
                       w->ImageLogo->mapToGlobal(QPointF(1, 1)), Qt::LeftButton, Qt::NoButton,

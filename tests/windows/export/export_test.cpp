@@ -17,6 +17,7 @@
 #include "platform/models/DatasetModel.h"
 #include "platform/models/DbGrid.h"
 #include "platform/report/Output.h"
+#include "platform/system/Launcher.h"
 #include "platform/xls/Xls.h"
 #include "shell/TComponentes.h"
 #include "support/TestEnv.h"
@@ -47,10 +48,10 @@ int modeOf(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
-struct Recorder : qv::report::Opener {
+struct Recorder : qv::sys::RecordingLauncher {
     QStringList* opened;
     explicit Recorder(QStringList* o) : opened(o) {}
-    bool open(const QString& path) override {
+    bool openFile(const QString& path) override {
         *opened << path;
         return true;
     }
@@ -65,10 +66,11 @@ protected:
     std::unique_ptr<DataSource> src;
     std::unique_ptr<DbGrid> grid;
     QStringList opened;
-    std::unique_ptr<qv::report::Opener> previousOpener;
+    Recorder recorder{&opened};
+    qv::sys::Launcher* previousLauncher = nullptr;
 
     void SetUp() override {
-        previousOpener = qv::report::setOpener(std::make_unique<Recorder>(&opened));
+        previousLauncher = qv::sys::setLauncher(&recorder);
         db.setFileName(qvtest::tempPath(QStringLiteral("t.db")));
         db.setKey(kKey, true);
         db.open(true);
@@ -78,7 +80,7 @@ protected:
         t = std::make_unique<Table>(db, QStringLiteral("TBHosp"), QStringLiteral("HOSPEDE"));
         src = std::make_unique<DataSource>(t.get());
     }
-    void TearDown() override { qv::report::setOpener(std::move(previousOpener)); }
+    void TearDown() override { qv::sys::setLauncher(previousLauncher); }
     void add(const char* code, const QString& name, double rate) {
         db.connection().exec(QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE, "
                                             "HOS_DIARIA, HOS_OBS) VALUES (?, ?, ?, ?)"),

@@ -14,6 +14,8 @@
 #include "platform/widgets/DbEdit.h"
 #include "platform/widgets/DbImage.h"
 #include "shell/Principal.h"
+#include "support/net/StandIns.h"
+#include "utilities/Camera.h"
 #include "windows/records/LookupDialog.h"
 #include "windows/records/RecordEditors.h"
 #include "windows/records/RecordSpecs.h"
@@ -256,11 +258,14 @@ protected:
 };
 
 TEST_F(Fotos, BitmapsAreStretchedOtherPicturesKeepTheirSize) {
+    dialogs().answerChoice(u8("SelImgOPC"), 0);
     dialogs().answerFiles({picture("foto.bmp", "BMP")});
     EXPECT_EQ(comp.FotoClick(&dm.TBCli, comp.DBImageFoto(), comp.AbrirFotoDialog, true),
               qvtest::tempPath(u8("foto.bmp")));
     EXPECT_EQ(stored(), QSize(100, 100));
     dm.TBCli.post();
+
+    dialogs().answerChoice(u8("SelImgOPC"), 0);
 
     dialogs().answerFiles({picture("foto.jpg", "JPG")});
     comp.FotoClick(&dm.TBCli, comp.DBImageFoto(), comp.AbrirFotoDialog, true);
@@ -269,6 +274,7 @@ TEST_F(Fotos, BitmapsAreStretchedOtherPicturesKeepTheirSize) {
 
     // No table and no stretching: a bitmap keeps its size (the main window's logo).
     QLabel label;
+    dialogs().answerChoice(u8("SelImgOPC"), 0);
     dialogs().answerFiles({qvtest::tempPath(u8("foto.bmp"))});
     comp.FotoClick(nullptr, &label, comp.AbrirFotoDialog, false);
     EXPECT_EQ(label.pixmap().size(), QSize(640, 480));
@@ -278,6 +284,7 @@ TEST_F(Fotos, BitmapsAreStretchedOtherPicturesKeepTheirSize) {
 }
 
 TEST_F(Fotos, MissingFilesAndCancelLeaveThePicture) {
+    dialogs().answerChoice(u8("SelImgOPC"), 0);
     dialogs().answerFiles({qvtest::tempPath(u8("nada.bmp"))});
     dialogs().answerMessage(qv::dlg::Ok);
     EXPECT_TRUE(
@@ -289,10 +296,44 @@ TEST_F(Fotos, MissingFilesAndCancelLeaveThePicture) {
     EXPECT_EQ(dm.TBCli.state(), qv::db::DataSetState::Edit);
     dm.TBCli.cancel();
 
+    dialogs().answerChoice(u8("SelImgOPC"), 0);
+
     dialogs().answerFiles({});
     comp.FotoClick(&dm.TBCli, comp.DBImageFoto(), comp.AbrirFotoDialog, true);
     EXPECT_EQ(dm.TBCli.state(), qv::db::DataSetState::Edit);
     EXPECT_TRUE(dm.TBCli.field(u8("FOTO")).isNull());
+}
+
+// The camera's picture: always 100 x 100 into the record; a cancelled camera window or option
+// list changes no picture, and the record stays in edit mode.
+TEST_F(Fotos, TheCameraChoiceStoresTheCapturedPicture) {
+    qv::utilities::setCameraSourceMaker(
+        [] { return std::make_unique<qv::utilities::TestPatternSource>(QStringList{u8("Cam")}); });
+    struct Restaura {
+        ~Restaura() { qv::utilities::setCameraSourceMaker({}); }
+    } restaura;
+    dialogs().answerChoice(u8("SelImgOPC"), 1);
+    dialogs().answerExec(u8("FormCapturaCAM"), QDialog::Rejected);
+    EXPECT_TRUE(
+        comp.FotoClick(&dm.TBCli, comp.DBImageFoto(), comp.AbrirFotoDialog, true).isEmpty());
+    EXPECT_TRUE(dm.TBCli.field(u8("FOTO")).isNull());
+
+    dialogs().answerChoice(u8("SelImgOPC"), std::nullopt);
+    comp.FotoClick(&dm.TBCli, comp.DBImageFoto(), comp.AbrirFotoDialog, true);
+    EXPECT_TRUE(dm.TBCli.field(u8("FOTO")).isNull());
+    EXPECT_EQ(dm.TBCli.state(), qv::db::DataSetState::Edit);
+
+    dialogs().answerChoice(u8("SelImgOPC"), 1);
+    dialogs().onExec(u8("FormCapturaCAM"), [](QDialog& d) {
+        for (const char* b : {"CAMExibir", "CAMCongelar", "CAMCapturar"})
+            d.findChild<QPushButton*>(QLatin1String(b))->click();
+        return d.result();
+    });
+    EXPECT_TRUE(
+        comp.FotoClick(&dm.TBCli, comp.DBImageFoto(), comp.AbrirFotoDialog, true).isEmpty());
+    EXPECT_EQ(stored(), QSize(100, 100));
+    EXPECT_TRUE(dialogs().shownOfKind(u8("file")).empty());
+    dm.TBCli.cancel();
 }
 
 TEST_F(Janelas, WindowsGrowWithAWideMainWindow) {
@@ -351,4 +392,34 @@ TEST_F(Janelas, ChosenPaymentMethodGoesIntoTheStayAndThePaymentRow) {
     EXPECT_EQ(dm.QryPgm.field(u8("CodFPagto")).asString(), u8("000002"));
     dm.TBEntr.cancel();
     dm.QryPgm.cancel();
+}
+
+// The postal-code button of the guest window fills the guest's address from the service.
+TEST_F(Janelas, ThePostalCodeButtonFillsTheRecordsAddress) {
+    const qvtest::TlsIdentity id = qvtest::makeTlsIdentity();
+    qvtest::HttpStandIn servidor(true, id);
+    servidor.routes[u8("/cep")] = {
+        200, "OK\nAvenida Paulista - lado par\nBela Vista\nS\xC3\xA3o Paulo\nSP\n", {}, -1};
+    comp.WriteSetting(u8("Config"), u8("CAArquivo"), qvtest::writeCaFile(id, qvtest::dataDir()));
+    comp.WriteSetting(u8("Config"), u8("EnderecoCEP"), servidor.base() + u8("/cep"));
+    comp.LangPadrao = comp.Langpt;
+    guest("000001", "Ana");
+    dm.TBHosp.open();
+    QStringList endereco;
+    dialogs().onExec(u8("EditRegHosp"), [&](QDialog& d) {
+        auto* cep = d.findChild<QLineEdit*>(u8("DBEdit4"));
+        if (!cep) return int(QDialog::Rejected);
+        dm.TBHosp.edit();
+        cep->setText(u8("01310-100"));
+        cep->findChild<QAction*>(u8("DBEdit4Button"))->trigger();
+        for (const char* f : {"HOS_ENDERECO", "HOS_BAIRRO", "HOS_CIDADE", "HOS_ESTADO"})
+            endereco << dm.TBHosp.field(u8(f)).asString();
+        dm.TBHosp.cancel();
+        return int(QDialog::Rejected);
+    });
+    comp.ExecuteRecordView(u8("EditRegHosp"));
+    ASSERT_EQ(servidor.requests.size(), 1u);
+    EXPECT_EQ(servidor.requests[0].query, u8("cep=01310100"));
+    EXPECT_EQ(endereco,
+              (QStringList{u8("Avenida Paulista"), u8("Bela Vista"), u8("São Paulo"), u8("SP")}));
 }
