@@ -349,6 +349,9 @@ void lineCostJobs(Context& ctx) {
     c.exec(
         u8("UPDATE APARTAMENTO SET APA_SITUACAO = 'OCUPADO', APA_CODENTRADA = 'DSK001'"
            " WHERE APA_CODAPARTAMENTO = 'D00001'"));
+    // The stay as the lines window holds it: the open stays alone (a save refreshes them).
+    dm.TBEntr.setFilter(u8("ENT_HORASAIDA is NULL"));
+    dm.TBEntr.setFiltered(true);
     dm.TBEntr.open();
     dm.TBEntr.locate(u8("ENT_CODENTRADA"), u8("DSK001"));
     dm.TBBar.setFilter(u8("BAR_CODENTRADA = 'DSK001'"));
@@ -397,6 +400,7 @@ void lineCostJobs(Context& ctx) {
     }
     dm.TBBar.close();
     dm.TBEntr.close();
+    dm.TBEntr.setFiltered(false);
 }
 
 }  // namespace bench

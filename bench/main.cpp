@@ -6,12 +6,18 @@
 //                      [--guests 1000,10000,100000] [--desk 1000,10000,100000] [--rooms 200]
 //                      [--stays 50000] [--lines 1000,10000,100000] [--desks 6,10]
 //                      [--board-rooms 200,1000] [--stations 6] [--seconds 90] [--backup-mb 200]
+//                      [--file-check settled|running|off]
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
 #include <functional>
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include "Jobs.h"
+#include "data/network/CompNetwork.h"
+#include "data/network/FileCheck.h"
 #include "platform/dialogs/DialogHost.h"
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
@@ -24,6 +30,26 @@ QList<int> numbers(const QString& list) {
     return out;
 }
 
+// The notice poll's start-up file check while the jobs on a data file run: settled (the poll
+// started and its check ended before the first job, a desk's steady state), running (the poll
+// starts when the program starts it, its check beside the jobs), off (the poll runs unchecked).
+enum class FileCheck { Settled, Running, Off };
+FileCheck fileCheck = FileCheck::Settled;
+
+void settleFileCheck() {
+    if (fileCheck != FileCheck::Settled) return;
+    CompNetwork& net = qv::part<CompNetwork>();
+    net.SetAvisaRede(true);
+    QElapsedTimer waited;
+    waited.start();
+    while (!net.RedeVerificou() && waited.elapsed() < 600000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    if (!net.RedeVerificou()) throw std::runtime_error("the start-up file check did not end");
+    QCoreApplication::processEvents();  // its finding handed over
+}
+
 // The data module opened on a new data file of this shape while `jobs` run.
 void onDataFile(bench::Runner& runner, const bench::DataShape& shape,
                 const std::function<void(bench::Context&)>& jobs) {
@@ -34,6 +60,7 @@ void onDataFile(bench::Runner& runner, const bench::DataShape& shape,
     TDM dm;
     dm.DataModuleCreate();
     if (!dm.IBD.connected()) throw std::runtime_error("the data module did not open its file");
+    settleFileCheck();
     bench::Context ctx{runner, dm, shape, folder.file()};
     jobs(ctx);
     dm.DataModuleDestroy();
@@ -104,7 +131,19 @@ int main(int argc, char** argv) {
     // The desks job starts this program once per desk with these.
     args.addOption(
         {QStringLiteral("desk-worker"), QStringLiteral("Runs one desk."), QStringLiteral("n")});
+    args.addOption(
+        {QStringLiteral("file-check"),
+         QStringLiteral("The notice poll's start-up file check during the jobs on a data "
+                        "file: settled (ended before them), running, off."),
+         QStringLiteral("mode"), QStringLiteral("settled")});
     args.process(app);
+    {
+        const QString mode = args.value(QStringLiteral("file-check"));
+        fileCheck = mode == QLatin1String("running") ? FileCheck::Running
+                    : mode == QLatin1String("off")   ? FileCheck::Off
+                                                     : FileCheck::Settled;
+        qv::notices::setStartCheck(fileCheck != FileCheck::Off);
+    }
 
     qv::dlg::setHost(std::make_unique<qv::dlg::ScriptedDialogHost>());
     if (args.isSet(QStringLiteral("station-worker")))

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QWidget>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -71,6 +72,7 @@ struct CompNetwork::Impl {
     // Lock-free flags read by the main thread.
     std::atomic<bool> reading{false};
     std::atomic<int> count{0};
+    std::atomic<bool> verificou{false};  // the start-up file check of this poll has ended
 
     // Main thread only.
     RedeAvisos avisos;
@@ -215,6 +217,7 @@ void CompNetwork::iniciaPoll() {
         n.reading = false;
     }
     ++n.pollsIniciados;
+    n.verificou = false;
     n.pollThread = std::make_unique<TXThread>(1, [this](TXThread& t) { ThreadXExecute(t, {}); });
     n.ultima = n.pollThread.get();
 }
@@ -241,8 +244,9 @@ std::optional<bool> quickCheck(qv::db::Connection& c, const QString& schema, boo
     return std::nullopt;
 }
 
-qint64 pieceBytes = 4 << 20;       // bytes copied at a time
-std::function<void()> afterPiece;  // tests: runs after each piece is written
+qint64 pieceBytes = 4 << 20;              // bytes copied at a time
+std::function<void()> afterPiece;         // tests: runs after each piece is written
+std::atomic<bool> checagemInicial{true};  // the bench may leave the start-up check out
 
 // Copies the file's bytes in pieces, taking no lock. False when stopped or when it cannot.
 bool copiaBytes(const QString& from, QFile& to, const std::function<bool()>& parar) {
@@ -290,6 +294,10 @@ bool assentaCopia(qv::db::Connection& c, QFile& copia, const std::function<bool(
 }
 
 }  // namespace
+
+void qv::notices::setStartCheck(bool on) {
+    checagemInicial = on;
+}
 
 void qv::notices::setCopyPieces(qint64 bytes, std::function<void()> hook) {
     pieceBytes = bytes > 0 ? bytes : qint64(4 << 20);
@@ -342,7 +350,7 @@ void CompNetwork::RecebeRedeMSG(TXThread& self) {
     std::unique_lock lock(n.m);
     const QString station = n.station;
     qv::db::Connection* const conn = n.conn.get();
-    if (conn && !n.stop && !self.stopRequested()) {
+    if (conn && !n.stop && !self.stopRequested() && checagemInicial.load()) {
         lock.unlock();
         const std::optional<bool> danificado = qv::notices::checkFileByCopy(*conn, [&n, &self] {
             std::lock_guard guard(n.m);
@@ -356,6 +364,7 @@ void CompNetwork::RecebeRedeMSG(TXThread& self) {
             lock.lock();
         }
     }
+    n.verificou = true;
     while (!n.stop && !self.stopRequested() && conn) {
         if (!n.active) {
             n.cv.wait(lock);
@@ -554,6 +563,10 @@ void CompNetwork::AcordaRede() {
 qint64 CompNetwork::RedeProximoCiclo() const {
     std::lock_guard lock(m_net->m);
     return m_net->pollThread ? m_net->due : -1;
+}
+
+bool CompNetwork::RedeVerificou() const {
+    return m_net->verificou.load();
 }
 
 int CompNetwork::RedePollsIniciados() const {

@@ -78,6 +78,7 @@ public:
     void AcordaRede();                // the poll looks at its clock again
     qint64 RedeProximoCiclo() const;  // when the next cycle is due; -1 while no poll runs
     int RedePollsIniciados() const;   // poll threads started so far
+    bool RedeVerificou() const;       // the running poll's start-up file check has ended
 
 private:
     friend class RedeAvisos;

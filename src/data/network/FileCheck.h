@@ -26,4 +26,7 @@ std::optional<bool> checkFileByCopy(qv::db::Connection& c, const std::function<b
 // (another connection's commit tearing the copy). Empty: the usual 4 MB and nothing.
 void setCopyPieces(qint64 bytes, std::function<void()> afterPiece);
 
+// For the bench: whether the poll starts with the file check (the default) or without it.
+void setStartCheck(bool on);
+
 }  // namespace qv::notices

@@ -250,6 +250,8 @@ QList<IndexDef> indexDefs() {
         plain("QV_ENTRAHOSPEDE_EM_ABERTO", "ENTRAHOSPEDE", {QStringLiteral("ENT_HORASAIDA")},
               "ENT_HORASAIDA IS NULL"),
         plain("QV_ENTRAHOSPEDE_RESERVA", "ENTRAHOSPEDE", {QStringLiteral("ENT_CODRESERVA")}),
+        // The closings lists by exit date: their period and their order, a page at a time.
+        plain("QV_ENTRAHOSPEDE_SAIDA", "ENTRAHOSPEDE", {QStringLiteral("ENT_DATASAIDA")}),
         plain("QV_ACOMPANHANTES_ENTRADA", "ACOMPANHANTES", {QStringLiteral("ACO_CODENTRADA")}),
         plain("QV_ACOMPANHANTES_RESERVA", "ACOMPANHANTES", {QStringLiteral("ACO_CODRESERVA")}),
         plain("QV_ACOMPANHANTES_HOSPEDE", "ACOMPANHANTES", {QStringLiteral("ACO_CODHOSPEDE")}),

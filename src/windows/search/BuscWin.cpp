@@ -781,6 +781,9 @@ void TBuscWin::BuscWinPesquisa() {
         const Criteria c = criteria();
         if (queryMode(c)) {
             const Sql q = gridQuery(c);
+            QuerySQL->setSql(q.text);  // the same text: ProcessaSQL keeps the page order
+            if (!q.pageColumn.isEmpty())
+                QuerySQL->setPageOrder(q.pageTable, q.pageColumn, q.pageDescending);
             if (qv::part<DMData>().ProcessaSQL(*QuerySQL, q.text, false, q.params))
                 for (qv::db::Field* f : QuerySQL->fields())
                     if (kMoney.contains(f->fieldName(), Qt::CaseInsensitive)) f->setCurrency(true);

@@ -324,10 +324,13 @@ bool CompSearch::buscaFechSimplificada(const NewBuscWinArgs& a) {
         const QTime tt = p.field(u8(time)).asTime();
         return dd.toString(Qt::ISODate) + QLatin1Char(' ') + tt.toString(u8("HH:mm"));
     };
+    // The exit date's own bounds (implied by the moment's) let its index read the period alone.
     const QString exit = u8("substr(ENT_DATASAIDA || ' ' || ENT_HORASAIDA, 1, 16)");
     const QString sql =
         u8("SELECT %1 AS SAIDA, * FROM ENTRAHOSPEDE, HOSPEDE, APARTAMENTO, CATEGORIA WHERE "
-           "ENT_HORASAIDA IS NOT NULL AND %1 >= :inicio AND %1 <= :fim AND APA_CODAPARTAMENTO = "
+           "ENT_HORASAIDA IS NOT NULL AND ENT_DATASAIDA >= substr(:inicio, 1, 10) AND "
+           "ENT_DATASAIDA <= substr(:fim, 1, 10) AND %1 >= :inicio AND %1 <= :fim AND "
+           "APA_CODAPARTAMENTO = "
            "ENT_CODAPARTAMENTO AND HOS_CODHOSPEDE = ENT_CODHOSPEDE AND CAT_CODCATEGORIA = "
            "APA_CODCATEGORIA%2 ORDER BY SAIDA DESC")
             .arg(exit, a.SitIndex == 1   ? u8(" AND COALESCE(ENT_PENDENCIAS, 0) <> 0")

@@ -173,9 +173,20 @@ Sql gridQuery(const Criteria& c) {
                 "ENT_CODAPARTAMENTO = APA_CODAPARTAMENTO AND ENT_CODHOSPEDE = HOS_CODHOSPEDE AND "
                 "APA_CODCATEGORIA = CAT_CODCATEGORIA AND ENT_HORASAIDA IS NOT NULL"));
             addSituation(w, c);
-            return {QStringLiteral("SELECT * FROM ENTRAHOSPEDE, HOSPEDE, APARTAMENTO, CATEGORIA") +
+            {
+                Sql q{
+                    QStringLiteral("SELECT * FROM ENTRAHOSPEDE, HOSPEDE, APARTAMENTO, CATEGORIA") +
                         w.clause() + orderBy(c),
                     w.params};
+                // Latest exits first (unordered or by exit): a page at a time through the exit
+                // date's index.
+                if (c.order == 0 || c.order == 4) {
+                    q.pageTable = QStringLiteral("ENTRAHOSPEDE");
+                    q.pageColumn = QStringLiteral("ENT_DATASAIDA");
+                    q.pageDescending = true;
+                }
+                return q;
+            }
         case Kind::Billing:
             break;
     }

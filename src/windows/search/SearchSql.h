@@ -51,6 +51,9 @@ struct Criteria {
 struct Sql {
     QString text;
     QVariantMap params;
+    // When set, the rows are read a page at a time in this column's order (Query::setPageOrder).
+    QString pageTable, pageColumn;
+    bool pageDescending = false;
     bool operator==(const Sql&) const = default;
 };
 

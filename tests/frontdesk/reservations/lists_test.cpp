@@ -5,12 +5,14 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimeEdit>
+#include <algorithm>
 
 #include "ResFixture.h"
 #include "platform/models/DbGrid.h"
 #include "windows/records/LookupDialog.h"
 #include "windows/records/RecordSpecs.h"
 #include "windows/search/BuscWin.h"
+#include "windows/search/SearchSql.h"
 
 using namespace restest;
 
@@ -135,6 +137,59 @@ TEST_F(Listas, TheClosingsOfThePeriodBySituation) {
     dialogs().answerMessage(mrOk);
     front().HistFechExecute();
     EXPECT_EQ(messages(), QStringList{u8("A lista esta vazia!")});
+}
+
+// More closings than a page: the list of a period opens on the latest exits only and, read to
+// its end, shows every closing of the period once, latest exit first (ties: the later stay
+// first); a closing past the first page is found.
+TEST_F(Listas, TheClosingsListOpensOnItsFirstPageAndReadToItsEndShowsEveryClosing) {
+    constexpr int kMany = 130;               // more than the first page
+    std::vector<std::pair<int, int>> exits;  // (day of April, n)
+    for (int n = 1; n <= kMany; ++n) {
+        const QByteArray code = QString::number(n).rightJustified(6, QLatin1Char('0')).toUtf8();
+        closing(code.constData(), 10, n % 2);
+        const int day = 1 + n % 29;
+        conn().exec(u8("UPDATE ENTRAHOSPEDE SET ENT_DATASAIDA = ? WHERE ENT_CODENTRADA = ?"),
+                    {QDate(2026, 4, day).toString(Qt::ISODate), QString::fromUtf8(code)});
+        if (day != 29) exits.push_back({day, n});  // the 29th lies outside the period
+    }
+    std::sort(exits.begin(), exits.end(), std::greater<>());
+    QStringList expected;
+    for (const auto& [day, n] : exits) expected << QString::number(n).rightJustified(6, u'0');
+
+    qv::search::Criteria c;
+    c.kind = qv::search::Kind::Closings;
+    c.period = true;
+    c.from = QDate(2026, 4, 1);
+    c.to = QDate(2026, 4, 28);
+    const qv::search::Sql f = qv::search::tableFilter(c);
+    qv::db::Query& q = dm.QryTBFechEntr;
+    q.setFilter(f.text, f.params);
+    q.setFiltered(true);
+    q.open();
+    EXPECT_TRUE(q.hasMore());
+    EXPECT_LT(q.loadedCount(), int(expected.size()));
+    EXPECT_EQ(valuesOf(q, "ENT_CODENTRADA"), expected);
+    q.close();
+    q.open();
+    const QString past = expected[expected.size() - 3];
+    EXPECT_TRUE(q.locate(u8("ENT_CODENTRADA"), past));
+    EXPECT_EQ(q.field(u8("ENT_CODENTRADA")).asString(), past);
+    EXPECT_EQ(q.recNo(), int(expected.size()) - 2);
+    q.close();
+    q.setFiltered(false);
+
+    // The exit date's index serves the list's pages.
+    qv::db::Statement plan(
+        conn(), u8("EXPLAIN QUERY PLAN SELECT * FROM (SELECT ENTRAHOSPEDE.rowid AS r, * FROM"
+                   " ENTRAHOSPEDE, HOSPEDE, APARTAMENTO, CATEGORIA WHERE ENT_HORASAIDA IS NOT NULL"
+                   " AND APA_CODAPARTAMENTO = ENT_CODAPARTAMENTO AND HOS_CODHOSPEDE ="
+                   " ENT_CODHOSPEDE AND CAT_CODCATEGORIA = APA_CODCATEGORIA) WHERE ENT_DATASAIDA"
+                   " >= '2026-04-01' ORDER BY ENT_DATASAIDA DESC, r DESC LIMIT 100"));
+    QString steps;
+    while (plan.step()) steps += plan.value(3).toString() + u8("\n");
+    EXPECT_TRUE(steps.contains(u8("QV_ENTRAHOSPEDE_SAIDA"))) << steps.toStdString();
+    EXPECT_FALSE(steps.contains(u8("TEMP B-TREE"))) << steps.toStdString();
 }
 
 // Three marked closings: No keeps them and their marks; Yes deletes the three with their lines
