@@ -474,9 +474,10 @@ TEST_F(Stay, EditableOptionsOpenTheDesignerOfTheirDocument) {
 
 // Options whose commands come later are not offered and keep their places; the others are.
 TEST_F(Stay, OptionsOfLaterCommandsAreNotOffered) {
-    // As before the history and the guests' mail were built.
+    // As before the history, the guests' mail and billing were built.
     comp.RegistraAcao(u8("MenuRelatHistHospOPC"), {});
     comp.RegistraAcao(u8("EmailHospedesSelecionados"), {});
+    comp.RegistraAcao(u8("EmitCobr"), {});
     Totais t;
     stay("000001", "000001", "000001", t);
     board("000001");

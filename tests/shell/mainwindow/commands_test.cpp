@@ -272,8 +272,11 @@ TEST_F(Commands, CommandsWhoseActionsDoNotExistYetAreDisabledAndTheOthersRun) {
     // An item whose action comes later is bound by name: running it does nothing while it is
     // missing.
     chamadas.clear();
-    Componentes().RegistraAcao(QStringLiteral("EmitCobr"), {});
+    int correu = 0;
+    w->Acoes.DefineSe(
+        QStringLiteral("EmitCobr"), [&](QObject*) { ++correu; }, [] { return false; });
     item("EmissaoDeCobrancas")->trigger();
+    EXPECT_EQ(correu, 0);
     EXPECT_TRUE(qvtest::dialogs().shown().empty());
 }
 

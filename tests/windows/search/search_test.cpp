@@ -661,6 +661,7 @@ TEST_F(Busca, UserButtonsRunTheirTargetsByName) {
 TEST_F(Busca, BillingUserButtonOneFollowsTheRecord) {
     QStringList chamadas;
     comp.RegistraAcao(CompSearch::Alvos::EditRegEntrCobr, [&] { chamadas << u8("com data"); });
+    comp.RegistraAcao(CompSearch::Alvos::EditRegEntrCobrCBXDLL, {});
     dm.TBCobr.open();
     bool semData = true;
     busca({.Tabela = &dm.TBCobr, .Tipo = u8("Cobranca"), .Relatorio = u8("&Emissão"), .PesJur = 1},
