@@ -93,6 +93,7 @@ void CompReports::PreparaDoc(const QString& report) {
         if (dm.IBD.connected())
             options = qv::report::checkedViews(
                 dm.IBD, qv::part<TListReport>().RenderOptionsOf(report).viewPolicy);
+        options.document = report;
         // A file that cannot be read is named in a message; the layout held prints.
         if (qv::report::loadLayoutInto(doc->layout, p, options)) doc->fileName = p;
     }
@@ -126,7 +127,14 @@ void CompReports::LoadDoc(const QString& designer, bool preview) {
 }
 
 void CompReports::Imprime(const QString& report) {
-    const qv::report::Document doc = qv::part<TListReport>().Gera(report);
+    qv::report::Document doc;
+    try {
+        doc = qv::part<TListReport>().Gera(report);
+    } catch (const qv::report::ReportError& e) {
+        // A query of the layout stopped or refused: nothing printed, nothing written.
+        MessageDlgTraduz(e.message(), mtError, mbOKOnly);
+        return;
+    }
     QPrinter* printer = DefaultPrinter;
     switch (qv::part<CompSettings>().ConfigInt(QStringLiteral("ConfigImp"))) {
         case 1:

@@ -263,6 +263,8 @@ qv::report::RenderOptions TListReport::RenderOptionsOf(const QString& report) co
     if (qv::hasPart<DMData>()) o.database = &qv::part<DMData>().IBD;
     // The users' tables (password hashes) are never read by a layout's query.
     o.viewPolicy.forbiddenTables = {QStringLiteral("UCTab*")};
+    o.viewPolicy.maxRows = LimiteLinhasConsulta;
+    o.viewPolicy.maxMilliseconds = LimiteTempoConsultaMs;
     o.translate = [](const QString& text) { return lang(text); };
     return o;
 }
@@ -293,6 +295,8 @@ qv::report::DesignerHooks TListReport::Hooks(const QString& report,
     h.settingsFile = comp.ArquivoConfigDesigner();
     h.folder = comp.DocsFolder();
     if (info) h.caption = lang(info->caption);
+    // A document's designer opens only that document's layouts; the free designer opens any.
+    if (report != QLatin1String("Pers")) h.document = report;
     if (info && info->docEvents) {
         h.onOpen = [](Designer& d) { qv::part<CompReports>().OpenDoc(d); };
         h.onSave = [](Designer& d) { qv::part<CompReports>().SaveDoc(d); };

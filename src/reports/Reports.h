@@ -37,7 +37,9 @@ public:
     qv::report::Computations Calculos;
     // What the actions set for the next print: periods, captions, columns shown.
     QVariantMap Parametros;
-
+    // A query kept in a layout file stops past these.
+    int LimiteLinhasConsulta = 100000;
+    int LimiteTempoConsultaMs = 30000;
     // Every document's layout from the program, its template name, and the computations.
     void FormCreate();
     // The program's display-format class for every layout and designer.

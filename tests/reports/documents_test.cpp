@@ -220,6 +220,106 @@ TEST_F(Documents, SavingTheNormalLayoutNeverWritesIt) {
     }
 }
 
+// A layout file carries its document's name: the bill's designer refuses to open the coupon's
+// layout with a message naming the file, keeps the bill's layout, and the closing asks nothing,
+// so it never becomes the bill's default.
+TEST_F(Documents, TheDesignerRefusesAnotherDocumentsLayout) {
+    const QString cupom = comp.DocsFolder() + u8("CupomPersonalizado.dft");
+    qv::sys::Paths::makePrivateDir(comp.DocsFolder());
+    qv::report::saveLayout(qv::reports::compiledLayout(u8("RBCupom")), cupom);
+    dialogs().answerFiles({cupom});
+    dialogs().answerMessage(u8("LayoutLoadError"), mrOk);
+    QString depois, arquivo;
+    design([&](qv::report::Designer& d) {
+        d.open();
+        depois = d.layout().name;
+        arquivo = d.fileName();
+    });
+    EXPECT_EQ(depois, u8("RBNotCobr"));
+    EXPECT_EQ(arquivo, normal());
+    const QStringList shown = dialogs().messagesShown();
+    ASSERT_EQ(shown.size(), 1) << shown.join(u8(" | ")).toStdString();
+    EXPECT_TRUE(shown[0].contains(u8("CupomPersonalizado.dft")));
+    EXPECT_TRUE(shown[0].contains(u8("outro documento (RBCupom)")));
+    EXPECT_TRUE(comp.RegIniCtrl.readString(u8("RBNotCobr"), u8("CFPath")).isEmpty());
+    EXPECT_EQ(lr->Doc(u8("RBNotCobr"))->layout, qv::reports::compiledLayout(u8("RBNotCobr")));
+
+    // The same file opens in the coupon's own designer.
+    dialogs().clearShown();
+    dialogs().answerFiles({cupom});
+    dialogs().answerMessage(mrNo);  // not made the default
+    dialogs().onExec(u8("ReportDesigner"), [&](QDialog& d) {
+        auto& designer = static_cast<qv::report::Designer&>(d);
+        designer.open();
+        arquivo = designer.fileName();
+        return int(QDialog::Rejected);
+    });
+    comp.LoadDoc(u8("DesigCupom"), true);
+    EXPECT_EQ(arquivo, cupom);
+}
+
+// A query kept in the default layout runs under a row and a time limit and stops at Cancel in
+// its progress window: the print stops with a message naming the query, nothing is written or
+// opened, and the file takes writes again afterwards.
+TEST_F(Documents, ALayoutsQueryStopsAtItsLimitsOrAtCancel) {
+    const char* conta =
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000) ";
+    struct Caso {
+        const char* nome;
+        QString sql;
+        int linhas, ms;
+        bool cancela;
+        const char* mensagem;
+    } casos[] = {
+        {"counts to 10^9", u8(conta) + u8("SELECT count(*) AS n FROM c"), 100000, 300, false,
+         "A consulta \"Conta\" do relatório passou do limite de 0.3 segundos e foi interrompida."},
+        {"a billion rows", u8(conta) + u8("SELECT x FROM c"), 1000, 30000, false,
+         "A consulta \"Conta\" do relatório passou do limite de 1000 linhas e foi interrompida."},
+        {"cancelled", u8(conta) + u8("SELECT count(*) AS n FROM c"), 100000, 30000, true,
+         "A consulta \"Conta\" do relatório foi cancelada."},
+    };
+    setImp("2");
+    qv::sys::Paths::makePrivateDir(comp.DocsFolder());
+    const qint64 hospedes = conn().scalar(u8("SELECT COUNT(*) FROM HOSPEDE")).toLongLong();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Layout l = qv::reports::compiledLayout(u8("RBNotCobr"));
+        l.dataViews.push_back({u8("Conta"), c.sql, {}, {}, {}});
+        qv::report::saveLayout(l, personal());
+        comp.WriteSetting(u8("RBNotCobr"), u8("CFPath"), personal());
+        lr->LimiteLinhasConsulta = c.linhas;
+        lr->LimiteTempoConsultaMs = c.ms;
+        dialogs().clearShown();
+        if (c.cancela) dialogs().cancelProgressAt(1);
+        dialogs().answerMessage(mrOk);
+        QFile::remove(comp.ArquivoPDF());
+        const qsizetype abertos = opener->opened.size();
+        comp.LoadDoc(u8("DesigNotCobr"), false);
+        EXPECT_EQ(dialogs().messagesShown(), QStringList{u8(c.mensagem)});
+        EXPECT_EQ(dialogs().shownOfKind(u8("progress")).size(), 1u);
+        EXPECT_FALSE(QFileInfo::exists(comp.ArquivoPDF()));
+        EXPECT_EQ(opener->opened.size(), abertos);
+        EXPECT_EQ(comp.RegIniCtrl.readString(u8("RBNotCobr"), u8("CFPath")), personal());
+        EXPECT_FALSE(conn().inTransaction());
+        conn().exec(u8("UPDATE HOSPEDE SET HOS_SALARIO = HOS_SALARIO"));
+        EXPECT_EQ(conn().scalar(u8("SELECT COUNT(*) FROM HOSPEDE")).toLongLong(), hospedes);
+    }
+    // Within its limits the same kind of query prints.
+    Layout l = qv::reports::compiledLayout(u8("RBNotCobr"));
+    l.dataViews.push_back({u8("Conta"),
+                           u8("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE"
+                              " x < 500) SELECT x FROM c"),
+                           {},
+                           {},
+                           {}});
+    qv::report::saveLayout(l, personal());
+    dialogs().clearShown();
+    comp.LoadDoc(u8("DesigNotCobr"), false);
+    EXPECT_TRUE(dialogs().messagesShown().isEmpty())
+        << dialogs().messagesShown().join(u8(" | ")).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(comp.ArquivoPDF()));
+}
+
 // A default personalised file that is gone is passed over silently; one that cannot be read is
 // named in a message, and the layout held prints.
 TEST_F(Documents, AMissingOrDamagedDefaultLeavesTheHeldLayout) {
@@ -232,13 +332,16 @@ TEST_F(Documents, AMissingOrDamagedDefaultLeavesTheHeldLayout) {
     refused.dataViews.push_back({u8("Apaga"), u8("DELETE FROM HOSPEDE"), {}, {}, {}});
     const QString refusedPath = comp.DocsFolder() + u8("Recusado.dft");
     qv::report::saveLayout(refused, refusedPath);
+    const QString cupomPath = comp.DocsFolder() + u8("Cupom.dft");
+    qv::report::saveLayout(qv::reports::compiledLayout(u8("RBCupom")), cupomPath);
     struct Caso {
         const char* nome;
         QString arquivo;
         bool mensagem;
     } casos[] = {{"missing", comp.DocsFolder() + u8("Sumiu.dft"), false},
                  {"not JSON", damaged.fileName(), true},
-                 {"a view that writes", refusedPath, true}};
+                 {"a view that writes", refusedPath, true},
+                 {"another document's layout", cupomPath, true}};
     setImp("2");
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -5,6 +5,7 @@
 
 #include "ReportsFixture.h"
 #include "platform/report/DisplayFormat.h"
+#include "platform/report/Renderer.h"
 #include "ui/LangTable.h"
 
 using namespace reptest;
@@ -214,6 +215,43 @@ TEST_F(Fixture, TaxNumbersFollowTheLanguageAndTheCurrency) {
         const qv::report::Page cupom = gera("RBCupom").pages.at(0);
         EXPECT_EQ(cupom.textsOf(u8("RBCupomDBCGC")).isEmpty(), u8(c.simbolo) != u8("R$"));
     }
+}
+
+// In English no two texts of a stay document overlap and none runs past its box: a caption
+// longer in English ("DT SAI:" is "OUT DATE:") gets a box that holds it and the value moves right.
+TEST_F(Fixture, InEnglishNoTwoTextsOfAStayDocumentOverlap) {
+    comp.RegLang.assign(comp.DicionarioPadrao());
+    comp.CarregaListLang();
+    comp.Assimilar = true;
+    comp.LangPadrao = comp.ComboIndex = qv::ui::kLangEn;
+    int textos = 0;
+    for (const char* doc : {"RBNotCobr", "RBNotCobrPend", "RBCupom", "RBPagtoRecibo"}) {
+        SCOPED_TRACE(doc);
+        const qv::report::Document d = gera(doc);
+        for (size_t n = 0; n < d.pages.size(); ++n) {
+            std::vector<std::pair<QRectF, QString>> tintas;
+            for (const qv::report::Primitive& p : d.pages[n].items) {
+                if (p.kind != qv::report::Primitive::Kind::Text || p.text.trimmed().isEmpty())
+                    continue;
+                ++textos;
+                const double w = qv::report::textWidthMm(p.text, p.font);
+                EXPECT_LE(w, p.rect.width() + 0.05) << "past its box: " << p.text.toStdString();
+                const double left = p.align == qv::report::Align::Left ? p.rect.left()
+                                    : p.align == qv::report::Align::Right
+                                        ? p.rect.right() - w
+                                        : p.rect.center().x() - w / 2;
+                const QRectF tinta(left, p.rect.top() + 0.1, w, p.rect.height() - 0.2);
+                for (const auto& [outra, texto] : tintas)
+                    EXPECT_FALSE(tinta.intersects(outra))
+                        << "page " << n + 1 << ": \"" << p.text.toStdString() << "\" over \""
+                        << texto.toStdString() << "\"";
+                tintas.emplace_back(tinta, p.text);
+            }
+        }
+    }
+    EXPECT_GT(textos, 100);
+    const QStringList cupom = gera("RBCupom").pages.at(0).texts();
+    EXPECT_TRUE(cupom.contains(u8("OUT DATE:"))) << cupom.join(u8(" | ")).toStdString();
 }
 
 TEST_F(Fixture, TheDebtOfTheBillSeparatingPendingItemsIsInParentheses) {

@@ -5,16 +5,21 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTimeEdit>
 
 #include "ReportsFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/format/Extensos.h"
+#include "platform/models/DbGrid.h"
 #include "platform/report/LayoutFile.h"
 #include "platform/report/PreviewDialog.h"
 #include "platform/report/Renderer.h"
 #include "ui/CompSettings.h"
+#include "ui/LangTable.h"
+#include "windows/search/BuscWin.h"
+#include "windows/search/CompSearch.h"
 
 using namespace reptest;
 
@@ -543,6 +548,96 @@ TEST_F(Lists, ReceiptsAndBookletOfThreePayments) {
 }
 
 // The amount in words.
+// The guest search windows of "Ficha e Histórico" and "Etiquetas para Mala Direta": their
+// report button reads "&Ficha" / "Et&iquetas" ("Car&d" / "Lab&els" in English) and opens the
+// guest options; labels chosen there print for the rows marked in the window's grid only, each
+// namesake with the address of its own code.
+TEST_F(Lists, TheGuestSearchWindowsButtonsAndLabelsOfTheMarkedRows) {
+    const char* const hospedes[][3] = {{"000001", "Ana Lima", "Rua A, 1"},
+                                       {"000002", "Ana Lima", "Rua B, 2"},
+                                       {"000003", "Bruno Reis", "Rua C, 3"},
+                                       {"000004", "D'Ávila Costa", "Rua D, 4"}};
+    for (const auto& h : hospedes)
+        insert("HOSPEDE", {{u8("HOS_CODHOSPEDE"), u8(h[0])},
+                           {u8("HOS_HOSPEDE"), u8(h[1])},
+                           {u8("HOS_ENDERECO"), u8(h[2])},
+                           {u8("HOS_SALARIO"), 0}});
+    using qv::search::TBuscWin;
+    struct Caso {
+        const char* nome;
+        int lingua;
+        void (CompReports::*acao)();
+        const char* botao;
+    } casos[] = {
+        {"card, Portuguese", comp.Langpt, &CompReports::SelFichHistHospExecute, "&Ficha"},
+        {"labels, Portuguese", comp.Langpt, &CompReports::MenuRelatEtiqExecute, "Et&iquetas"},
+        {"card, English", qv::ui::kLangEn, &CompReports::SelFichHistHospExecute, "Car&d"},
+        {"labels, English", qv::ui::kLangEn, &CompReports::MenuRelatEtiqExecute, "Lab&els"},
+    };
+    comp.RegLang.assign(comp.DicionarioPadrao());
+    comp.CarregaListLang();
+    comp.Assimilar = true;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        comp.LangPadrao = comp.ComboIndex = c.lingua;
+        QString legenda;
+        bool ativo = false;
+        dialogs().clearShown();
+        dialogs().onExec(u8("TBuscWin"), [&](QDialog& d) {
+            auto& w = static_cast<TBuscWin&>(d);
+            legenda = w.UserButton2 ? w.UserButton2->text() : QString();
+            ativo = w.UserButton2 && w.UserButton2->isEnabled();
+            return int(QDialog::Rejected);
+        });
+        (qv::part<CompReports>().*c.acao)();
+        EXPECT_EQ(legenda, u8(c.botao));
+        EXPECT_TRUE(ativo);
+    }
+
+    // Labels of two marked rows, the namesake 000002 and D'Ávila: two labels, their own addresses.
+    comp.LangPadrao = comp.ComboIndex = comp.Langpt;
+    QStringList marcados;
+    dialogs().clearShown();
+    dialogs().onExec(u8("TBuscWin"), [&](QDialog& d) {
+        auto& w = static_cast<TBuscWin&>(d);
+        if (!w.tabsLoaded()) {
+            QSignalSpy chegou(&w, &TBuscWin::tabsReady);
+            EXPECT_TRUE(chegou.wait(20000));
+        }
+        qv::db::Dataset* ds = w.gridDataSet();
+        qv::models::DatasetModel* m = w.NJGrid->datasetModel();
+        for (int row = 0; row < ds->recordCount(); ++row) {
+            ds->setRecNo(row + 1);
+            const QString codigo = ds->field(u8("HOS_CODHOSPEDE")).asString();
+            if (codigo == u8("000002") || codigo == u8("000004")) {
+                m->setMarked(row, true);
+                marcados << codigo;
+            }
+        }
+        ds->setRecNo(1);
+        dialogs().answerChoice(u8("PrintHospOPC"), 4);
+        dialogs().answerChoice(u8("PrintListEtiqCliOPC"), 0);
+        dialogs().answerChoice(u8("ProssegExportOPC"), 0);  // the marked rows
+        w.UserButton2->click();
+        return int(QDialog::Rejected);
+    });
+    impressos.clear();
+    qv::part<CompReports>().MenuRelatEtiqExecute();
+    EXPECT_EQ(marcados.size(), 2);
+    const auto listas = dialogs().shownOfKind(u8("choice"));
+    ASSERT_FALSE(listas.empty());
+    EXPECT_EQ(listas.front().items.value(4), u8("Etiquetas para Mala Direta"));
+    ASSERT_EQ(impressos.size(), 1u) << dialogs().messagesShown().join(u8("; ")).toStdString();
+    const QString t = tudo();
+    EXPECT_TRUE(t.contains(u8("Rua B, 2"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(u8("Rua D, 4"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(u8("D'Ávila Costa")));
+    EXPECT_FALSE(t.contains(u8("Rua A, 1")));
+    EXPECT_FALSE(t.contains(u8("Bruno Reis")));
+    EXPECT_EQ(t.count(u8("Ana Lima")), 1);
+    EXPECT_FALSE(dm.Etiq.active()) << "the labels' rows are discarded";
+}
+
 TEST(Extensos, AmountsInWords) {
     const std::pair<double, const char*> casos[] = {
         {0, "Zero"},

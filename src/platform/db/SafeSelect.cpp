@@ -2,8 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
-
+#include <optional>
 namespace qv::db {
 
 namespace {
@@ -66,6 +67,24 @@ private:
     sqlite3* m_db;
 };
 
+// Installs a progress handler for its lifetime: `check` runs every `steps` virtual machine
+// steps of the connection's statements; false interrupts the running one.
+class ProgressGuard {
+public:
+    ProgressGuard(sqlite3* db, int steps, std::function<bool()> check)
+        : m_db(db), m_check(std::move(check)) {
+        sqlite3_progress_handler(db, steps, &ProgressGuard::call, this);
+    }
+    ~ProgressGuard() { sqlite3_progress_handler(m_db, 0, nullptr, nullptr); }
+    ProgressGuard(const ProgressGuard&) = delete;
+    ProgressGuard& operator=(const ProgressGuard&) = delete;
+
+private:
+    static int call(void* self) { return static_cast<ProgressGuard*>(self)->m_check() ? 0 : 1; }
+    sqlite3* m_db;
+    std::function<bool()> m_check;
+};
+
 struct StmtHolder {
     sqlite3_stmt* st = nullptr;
     ~StmtHolder() { sqlite3_finalize(st); }
@@ -89,6 +108,15 @@ QStringList SelectPolicy::defaultFunctions() {
 
 SelectRefused::SelectRefused(const QString& why, const QString& sql)
     : DbError(ErrorKind::Sql, QStringLiteral("The query was refused: it %1.").arg(why)) {
+    withSql(sql);
+}
+
+SelectStopped::SelectStopped(Why why, const QString& sql)
+    : DbError(ErrorKind::Interrupted, why == Why::Time ? QStringLiteral("The query ran too long.")
+                                      : why == Why::Rows
+                                          ? QStringLiteral("The query read too many rows.")
+                                          : QStringLiteral("The query was cancelled.")),
+      m_why(why) {
     withSql(sql);
 }
 
@@ -145,7 +173,39 @@ void SafeQuery::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>& 
     const QString text = selectSql();
     checkSelect(conn(), text, m_policy);
     QueryOnlyGuard readOnly(conn());
-    Query::internalOpen(columns, rows);
+    const SelectPolicy& p = m_policy;
+    if (p.maxRows <= 0 && p.maxMilliseconds <= 0 && !p.keepGoing) {
+        Query::internalOpen(columns, rows);
+        return;
+    }
+    // The rows read so far are counted as they arrive; the clock and Cancel are looked at now
+    // and then, so that a long query costs little more than the query.
+    std::optional<SelectStopped::Why> stopped;
+    QElapsedTimer clock, lastAsked;
+    clock.start();
+    lastAsked.start();
+    ProgressGuard watch(conn().handle(), 1000, [&] {
+        if (p.maxRows > 0 && rows.size() > size_t(p.maxRows))
+            stopped = SelectStopped::Why::Rows;
+        else if (p.maxMilliseconds > 0 && clock.elapsed() > p.maxMilliseconds)
+            stopped = SelectStopped::Why::Time;
+        else if (p.keepGoing && lastAsked.elapsed() >= 100) {
+            lastAsked.restart();
+            if (!p.keepGoing()) stopped = SelectStopped::Why::Cancelled;
+        }
+        return !stopped;
+    });
+    try {
+        Query::internalOpen(columns, rows);
+    } catch (const DbError&) {
+        if (!stopped) throw;
+    }
+    if (!stopped && p.maxRows > 0 && rows.size() > size_t(p.maxRows))
+        stopped = SelectStopped::Why::Rows;
+    if (stopped) {
+        rows.clear();
+        throw SelectStopped(*stopped, text);
+    }
 }
 
 }  // namespace qv::db

@@ -2,7 +2,7 @@
 
 #include <QString>
 #include <QStringList>
-
+#include <functional>
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDatasets.h"
 
@@ -16,6 +16,11 @@ struct SelectPolicy {
     // Function names allowed, compared without case; the core scalar and aggregate functions
     // that only compute (no load_extension, no key or export functions).
     QStringList allowedFunctions = defaultFunctions();
+    // Reading stops past these (0: no limit) or when keepGoing, asked now and then while the
+    // query runs, says no (the progress window's Cancel).
+    int maxRows = 0;
+    int maxMilliseconds = 0;
+    std::function<bool()> keepGoing;
 
     static QStringList defaultFunctions();
 };
@@ -24,6 +29,17 @@ struct SelectPolicy {
 class SelectRefused : public DbError {
 public:
     explicit SelectRefused(const QString& why, const QString& sql);
+};
+
+// Raised when a query is stopped at a limit of its policy or cancelled.
+class SelectStopped : public DbError {
+public:
+    enum class Why { Time, Rows, Cancelled };
+    SelectStopped(Why why, const QString& sql);
+    Why why() const { return m_why; }
+
+private:
+    Why m_why;
 };
 
 // Prepares the text under an authorizer that allows only SELECT, READ of tables not forbidden

@@ -555,6 +555,7 @@ bool Designer::openFile(const QString& path) {
     LoadOptions options;
     if (m_hooks.renderOptions.database)
         options = checkedViews(*m_hooks.renderOptions.database, m_hooks.renderOptions.viewPolicy);
+    options.document = m_hooks.document;
     Layout l = m_layout;
     if (!loadLayoutInto(l, path, options)) return false;
     setLayout(l);

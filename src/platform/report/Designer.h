@@ -43,6 +43,7 @@ struct DesignerHooks {
     QString settingsFile;  // window and tool settings ("QuarvelPrt.ini")
     QString folder;        // where the open and save dialogs start
     QString caption;       // window caption; the layout's title when empty
+    QString document;      // non-empty: Open refuses a layout saved for another document
 };
 
 // Where an element goes: a band of the report shown (by kind, and group for group bands).

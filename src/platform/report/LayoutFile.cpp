@@ -592,6 +592,13 @@ LayoutError::LayoutError(const QString& file, const QString& item, const QString
                     .arg(QDir::toNativeSeparators(file), detail);
 }
 
+LayoutError LayoutError::otherDocument(const QString& file, const QString& found) {
+    LayoutError e(file, QStringLiteral("name"), found);
+    e.m_message = lang("O arquivo de layout \"%1\" é de outro documento (%2) e não foi aberto.")
+                      .arg(QDir::toNativeSeparators(file), found);
+    return e;
+}
+
 QByteArray toJson(const Layout& l) {
     const PageSetup& p = l.page;
     QJsonObject page{
@@ -634,6 +641,8 @@ Layout fromJson(const QByteArray& json, const QString& fileName, const LoadOptio
         throw LayoutError(fileName, {}, lang("não é um arquivo de layout deste programa"));
     LayoutReader reader(fileName);
     Layout l = reader.read(doc.object());
+    if (!options.document.isEmpty() && l.name.compare(options.document, Qt::CaseInsensitive) != 0)
+        throw LayoutError::otherDocument(fileName, l.name);
     reader.checkViews(l, options);
     return l;
 }

@@ -19,6 +19,8 @@ public:
     QString item() const { return m_item; }
     QString problem() const { return m_problem; }
     QString message() const { return m_message; }
+    // The file holds the layout of the document found, not of the one wanted.
+    static LayoutError otherDocument(const QString& file, const QString& found);
 
 private:
     QString m_file, m_item, m_problem, m_message;
@@ -27,6 +29,8 @@ private:
 struct LoadOptions {
     // Called for every data view of the file; throws (any std::exception) to refuse it.
     std::function<void(const DataView&)> checkView;
+    // Non-empty: a layout saved for another document is refused.
+    QString document;
 };
 
 QByteArray toJson(const Layout& layout);

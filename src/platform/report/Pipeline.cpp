@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
+#include "platform/dialogs/DialogHost.h"
 #include "platform/report/DisplayFormat.h"
 #include "platform/report/Texts.h"
 
@@ -98,11 +99,43 @@ QString refusedViewMessage(const QString& view, const QString& reason) {
 
 void PipelineSet::openViews(const std::vector<DataView>& views, db::Database& database,
                             const db::SelectPolicy& policy) {
+    // The queries read under the policy's limits, with a progress window whose Cancel stops them.
+    dlg::ProgressRequest req;
+    req.objectName = QStringLiteral("ReportViewsProgress");
+    req.caption = lang("Relatório");
+    req.text = lang("Lendo os dados do relatório...");
+    req.minimum = req.maximum = 0;
+    req.cancellable = true;
+    req.cancelCaption = lang("Cancelar");
+    std::unique_ptr<dlg::Progress> progress = dlg::host().progress(req);
+    db::SelectPolicy limited = policy;
+    dlg::Progress* window = progress.get();
+    limited.keepGoing = [window, outer = policy.keepGoing] {
+        window->setValue(window->value() + 1);
+        return !window->cancelled() && (!outer || outer());
+    };
     for (const DataView& v : views) {
-        auto q = std::make_unique<db::SafeQuery>(database, v.name, policy);
+        auto q = std::make_unique<db::SafeQuery>(database, v.name, limited);
         q->setSql(v.sql);
         try {
             q->open();
+        } catch (const db::SelectStopped& e) {
+            const QString limit = e.why() == db::SelectStopped::Why::Rows
+                                      ? QString::number(policy.maxRows)
+                                      : QString::number(policy.maxMilliseconds / 1000.0);
+            const QString why =
+                e.why() == db::SelectStopped::Why::Time
+                    ? lang(
+                          "A consulta \"%1\" do relatório passou do limite de %2 segundos e foi "
+                          "interrompida.")
+                : e.why() == db::SelectStopped::Why::Rows
+                    ? lang(
+                          "A consulta \"%1\" do relatório passou do limite de %2 linhas e foi "
+                          "interrompida.")
+                    : lang("A consulta \"%1\" do relatório foi cancelada.");
+            throw ReportError(e.why() == db::SelectStopped::Why::Cancelled
+                                  ? why.arg(v.name)
+                                  : why.arg(v.name).arg(limit));
         } catch (const db::DbError& e) {
             throw ReportError(refusedViewMessage(v.name, e.message()));
         }

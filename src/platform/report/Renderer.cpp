@@ -173,6 +173,8 @@ struct Block {
     std::vector<double> splits;  // where the block may be cut between lines
     bool fullWidth = false;
     bool pageBreakBefore = false;
+    bool keepWithNext = false;  // a heading: never the last thing on a page
+    int repeatId = 0;           // the copy of it printed again on each new page, if any
 };
 
 // Cuts a block at y: what starts above goes first, the rest moves up.
@@ -242,9 +244,18 @@ public:
     Paginator(Generator& gen, Document& doc, const PageSetup& ps)
         : m_gen(gen), m_doc(doc), m_ps(ps) {}
 
+    // A heading waits for what follows it and moves with its first line.
     void place(Block b);
     void finish();
-    void pushRepeat(const Block& b) { m_repeat.push_back(b); }
+    // Printed again at the top of each new page; when the heading it copies still waits, the
+    // copy is left out until that heading is placed.
+    void pushRepeat(Block b) {
+        if (!m_held.empty() && m_held.back().repeatId == 0) {
+            b.repeatId = m_held.back().repeatId = ++m_lastRepeatId;
+            m_waiting.push_back(b.repeatId);
+        }
+        m_repeat.push_back(std::move(b));
+    }
     // While the title prints, the first page's header waits below it.
     void setTitleMode(bool on) { m_titleMode = on; }
     void popRepeat() {
@@ -267,6 +278,8 @@ private:
     void put(const Block& b, double x, double y);
     void columnBands(BandKind kind);
     void reprint();
+    void placeNow(Block b);
+    void release(const Block* next);
 
     Generator& m_gen;
     Document& m_doc;
@@ -279,6 +292,9 @@ private:
     bool m_titleMode = false;
     bool m_headerDeferred = false;
     std::vector<Block> m_repeat;
+    std::vector<Block> m_held;   // headings waiting for their first line
+    std::vector<int> m_waiting;  // repeat ids of held headings not placed yet
+    int m_lastRepeatId = 0;
     struct PendingCount {
         size_t page, item;
         int pageNo;
@@ -351,7 +367,7 @@ private:
 
     void runReport(Report& r, const QString& prefix, const Flow& flow, bool main);
     void emitBand(Band& b, const QString& prefix, const QString& groupName, const Flow& flow,
-                  bool pageBreakBefore = false);
+                  bool pageBreakBefore = false, bool heading = false);
     Block buildBlock(const std::vector<const Element*>& elements, double yOffset,
                      double designHeight, const Flow& flow);
     bool runComputations(const QString& path);
@@ -655,6 +671,9 @@ Block Generator::buildBlock(const std::vector<const Element*>& elements, double 
         double shift = 0;
         bool pageVar = false;
         bool text = false;
+        double dx = 0;     // moved right, past a label that grew
+        double grow = 0;   // a label's width beyond its box
+        double width = 0;  // the box as placed
     };
     std::vector<Prepared> prep;
     prep.reserve(elements.size());
@@ -681,6 +700,42 @@ Block Generator::buildBlock(const std::vector<const Element*>& elements, double 
         }
         prep.push_back(std::move(p));
     }
+    // A label whose text (a longer translation) is wider than its box gets a box that holds it,
+    // and the texts right of it on its row move right as far as they must; a moved box is cut
+    // back at the edge of the flow, never past the paper.
+    const double flowWidth = flow.fullWidth || m_layout.page.columns <= 1
+                                 ? m_layout.page.printableWidth()
+                                 : m_layout.page.effectiveColumnWidth();
+    std::vector<size_t> byX;
+    for (size_t i = 0; i < prep.size(); ++i) {
+        Prepared& p = prep[i];
+        p.width = p.e->width;
+        if (!p.text) continue;
+        byX.push_back(i);
+        const Element& e = *p.e;
+        if (e.kind != ElementKind::Label || e.wordWrap || p.pageVar) continue;
+        double ink = 0;
+        for (const QString& line : p.lines) ink = std::max(ink, textWidthMm(line, e.font));
+        p.grow = std::max(0.0, ink - e.width);
+    }
+    std::stable_sort(byX.begin(), byX.end(),
+                     [&](size_t a, size_t b) { return prep[a].e->x < prep[b].e->x; });
+    for (size_t k = 0; k < byX.size(); ++k) {
+        Prepared& pj = prep[byX[k]];
+        const Element& ej = *pj.e;
+        for (size_t m = 0; m < k; ++m) {
+            const Prepared& pi = prep[byX[m]];
+            const Element& ei = *pi.e;
+            if (pi.dx + pi.grow <= kEps || pi.e->align != Align::Left) continue;
+            const bool sameRow = ei.y < ej.y + ej.height - kEps && ej.y < ei.y + ei.height - kEps;
+            if (!sameRow || ei.x + ei.width > ej.x + kEps) continue;
+            const double gap = std::min(1.0, ej.x - (ei.x + ei.width));
+            pj.dx = std::max(pj.dx, ei.x + pi.dx + ei.width + pi.grow + gap - ej.x);
+        }
+        if (pj.dx > kEps && flow.x + ej.x + pj.dx + pj.width > flowWidth)
+            pj.width = std::max(1.0, flowWidth - flow.x - ej.x - pj.dx);
+    }
+
     // Elements below a stretching element move down by its growth.
     std::stable_sort(prep.begin(), prep.end(),
                      [](const Prepared& a, const Prepared& b) { return a.e->y < b.e->y; });
@@ -699,7 +754,9 @@ Block Generator::buildBlock(const std::vector<const Element*>& elements, double 
     double bottom = designHeight + maxPush;
     for (const Prepared& p : prep) {
         const Element& e = *p.e;
-        const double x = flow.x + e.x;
+        double x = flow.x + e.x + p.dx;
+        if (p.grow > 0 && e.align == Align::Right) x -= p.grow;
+        if (p.grow > 0 && e.align == Align::Center) x -= p.grow / 2;
         const double y = e.y - yOffset + p.shift;
         bottom = std::max(bottom, y + e.height + p.growth);
         Primitive prim;
@@ -711,7 +768,7 @@ Block Generator::buildBlock(const std::vector<const Element*>& elements, double 
             prim.align = e.align;
             for (int i = 0; i < p.lines.size(); ++i) {
                 prim.text = p.lines[i];
-                prim.rect = QRectF(x, y + i * p.lineH, e.width, p.lineH);
+                prim.rect = QRectF(x, y + i * p.lineH, p.width + p.grow, p.lineH);
                 if (p.pageVar) b.vars.push_back({b.items.size(), e.variable, e.format});
                 b.items.push_back(prim);
                 if (i > 0 && e.stretch) b.splits.push_back(y + i * p.lineH);
@@ -789,7 +846,7 @@ Block Generator::buildBlock(const std::vector<const Element*>& elements, double 
 }
 
 void Generator::emitBand(Band& band, const QString& prefix, const QString& groupName,
-                         const Flow& flow, bool pageBreakBefore) {
+                         const Flow& flow, bool pageBreakBefore, bool heading) {
     if (!band.visible) return;
     if (!runComputations(bandPath(prefix, band, groupName))) return;
     if (!band.visible) return;
@@ -813,6 +870,7 @@ void Generator::emitBand(Band& band, const QString& prefix, const QString& group
         first = false;
         m_pag.place(std::move(b));
     };
+    // A heading band is a heading down to its first sub-report; what follows that is not.
 
     // The band is cut at its sub-reports: what is above one prints, then the sub-report with
     // all its records, then what is below it.
@@ -828,7 +886,9 @@ void Generator::emitBand(Band& band, const QString& prefix, const QString& group
                 if (starts[j] <= e->y + kEps) seg = j;
             if (seg == k) segment.push_back(e);
         }
-        placeBlock(buildBlock(segment, start, std::max(0.0, end - start), flow));
+        Block seg = buildBlock(segment, start, std::max(0.0, end - start), flow);
+        seg.keepWithNext = heading && k == 0;
+        placeBlock(std::move(seg));
         if (k < subs.size()) {
             Element& s = *subs[k];
             const QString subPrefix =
@@ -854,7 +914,7 @@ void Generator::runReport(Report& r, const QString& prefix, const Flow& flow, bo
 
     if (Band* t = r.band(BandKind::Title)) {
         if (main) m_pag.setTitleMode(true);
-        emitBand(*t, prefix, {}, outer);
+        emitBand(*t, prefix, {}, outer, false, !main);
         if (main) m_pag.setTitleMode(false);
     }
     // A sub-report's header prints at its start and again at the top of each page it continues on.
@@ -866,7 +926,9 @@ void Generator::runReport(Report& r, const QString& prefix, const Flow& flow, bo
                 for (const Element& e : h->elements)
                     if (e.kind != ElementKind::SubReport) els.push_back(&e);
                 Block hb = buildBlock(els, 0, h->height, flow);
+                hb.keepWithNext = true;
                 m_pag.place(hb);
+                hb.keepWithNext = false;
                 m_pag.pushRepeat(hb);
                 repeated = true;
             }
@@ -904,7 +966,7 @@ void Generator::runReport(Report& r, const QString& prefix, const Flow& flow, bo
         traverse(p);
         for (int g = breakAt; g < groups; ++g) {
             Group& grp = r.groups[size_t(g)];
-            emitBand(grp.header, prefix, grp.name, column, grp.newPage && k > 0);
+            emitBand(grp.header, prefix, grp.name, column, grp.newPage && k > 0, true);
             if (grp.reprintHeader && grp.header.visible) {
                 std::vector<const Element*> els;
                 for (const Element& e : grp.header.elements)
@@ -1038,6 +1100,9 @@ void Paginator::newPage() {
 
 void Paginator::reprint() {
     for (const Block& b : m_repeat) {
+        if (b.repeatId &&
+            std::find(m_waiting.begin(), m_waiting.end(), b.repeatId) != m_waiting.end())
+            continue;
         prepareFlow(b.fullWidth);
         if (m_y + b.height > m_bottom + kEps) break;
         putFlow(b);
@@ -1093,6 +1158,42 @@ void Paginator::putFlow(const Block& b) {
 }
 
 void Paginator::place(Block b) {
+    if (b.keepWithNext) {
+        m_held.push_back(std::move(b));
+        return;
+    }
+    release(&b);
+    placeNow(std::move(b));
+}
+
+void Paginator::release(const Block* next) {
+    if (m_held.empty()) return;
+    std::vector<Block> held = std::move(m_held);
+    m_held.clear();
+    if (!m_open) {
+        openPage();
+        reprint();
+    }
+    if (!m_titleMode) placeHeader();
+    // The headings and the first line after them go to a new page together unless they fit.
+    const Block& first = held.front();
+    if (next && !(first.pageBreakBefore && m_pageContent)) {
+        double need = 0;
+        for (const Block& h : held) need += h.height;
+        need += next->splits.empty() ? next->height : next->splits.front();
+        prepareFlow(first.fullWidth);
+        if (!m_fresh && need > m_bottom - m_y + kEps) breakFlow(first.fullWidth);
+    }
+    for (Block& h : held) {
+        const int id = h.repeatId;
+        h.keepWithNext = false;
+        placeNow(std::move(h));
+        if (id)
+            m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), id), m_waiting.end());
+    }
+}
+
+void Paginator::placeNow(Block b) {
     if (!m_open) {
         openPage();
         reprint();
@@ -1122,6 +1223,7 @@ void Paginator::place(Block b) {
 }
 
 void Paginator::finish() {
+    release(nullptr);
     m_titleMode = false;
     if (!m_open && m_doc.pages.empty()) openPage();
     placeHeader();

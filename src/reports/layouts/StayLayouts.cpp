@@ -91,15 +91,15 @@ double pagPendRows(Doc& d, Band& b, double y, bool advance) {
     return next + 1;
 }
 
-// A charge block of the bill: its title, its lines and its total, over its pipeline; left out
-// when the stay has no line of that kind.
+// A charge block of the bill: its heading (again on each page it continues on), its lines and
+// its total, over its pipeline; left out when the stay has no line of that kind.
 Report chargeBlock(Doc& d, const char* pipeline, const char* title,
                    double (*rows)(Doc&, Band&, double), const char* totalCaption,
                    const Cell& total) {
     Report r;
     r.pipeline = QString::fromUtf8(pipeline);
     r.printWhenEmpty = false;
-    Band head = blank(BandKind::Title);
+    Band head = blank(BandKind::PageHeader);
     d.row(head, 1, {T(title).strong().pt(9)});
     d.rule(head, kRow + 1.5);
     Band detail = blank(BandKind::Detail);
@@ -297,7 +297,7 @@ Layout cupom() {
     d.rule(head, y + 0.3);
     head.height = y + 1;
 
-    // Three blocks with their column captions in their titles; no totals of their own.
+    // Three blocks with their column captions in their headings; no totals of their own.
     const auto block = [&](const char* pipeline, const char* title,
                            std::initializer_list<std::pair<double, Cell>> captions1,
                            std::initializer_list<std::pair<double, Cell>> captions2,
@@ -306,7 +306,7 @@ Layout cupom() {
         Report b;
         b.pipeline = QString::fromUtf8(pipeline);
         b.printWhenEmpty = false;
-        Band t = blank(BandKind::Title);
+        Band t = blank(BandKind::PageHeader);
         d.row(t, 0.5, {T(title, w).strong().pt(s)});
         d.at(t, 0.5 + kRow, captions1);
         d.at(t, 0.5 + 2 * kRow, captions2);
