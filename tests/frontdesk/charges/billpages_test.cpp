@@ -21,22 +21,19 @@ namespace {
 class BillPages : public DeskCommands {
 protected:
     std::unique_ptr<TListReport> reports;
-    reptest::RecordingOpener* opener = nullptr;
-    std::unique_ptr<qv::report::Opener> previousOpener;
+    std::unique_ptr<reptest::RecordingOpener> opener;
 
     void SetUp() override {
         DeskCommands::SetUp();
         reports = std::make_unique<TListReport>();
-        auto o = std::make_unique<reptest::RecordingOpener>();
-        opener = o.get();
-        previousOpener = qv::report::setOpener(std::move(o));
+        opener = std::make_unique<reptest::RecordingOpener>();
         fintest::writeProduct(conn(), "000001", "0000000000001", "Cerveja", 1000, 4.5);
         savedStay("000001", "000001", "000001");
         board("000001");
         comp.WriteSetting(u8("Config"), u8("ConfigImp"), u8("2"));
     }
     void TearDown() override {
-        qv::report::setOpener(std::move(previousOpener));
+        opener.reset();
         reports.reset();
         DeskCommands::TearDown();
     }
