@@ -16,6 +16,7 @@
 
 #include "data/registers/RegFixture.h"
 #include "finance/billing/BillingLedger.h"
+#include "finance/billing/Payments.h"
 #include "platform/db/Connection.h"
 #include "platform/db/OpenScope.h"
 #include "platform/models/DbGrid.h"
@@ -829,4 +830,32 @@ TEST_F(BillingWindows, ARowPaidAtAnotherDeskIsRefusedInTheWindow) {
     EXPECT_EQ(st.value(2).toString(), u8("2024-03-10"));
     EXPECT_EQ(count(u8("SELECT COUNT(*) FROM PAGAMENTOS")), 1);
     EXPECT_FALSE(conn().inTransaction());
+}
+
+// The payment window's period is found through the date indexes, never by reading every row of
+// the years before it; with a state and a client as well.
+TEST_F(BillingWindows, ThePaymentListReadsItsPeriodByTheDateIndexes) {
+    for (const bool mes : {false, true})
+        for (const bool filtros : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(mes).arg(filtros).toStdString());
+            qv::billing::PaymentsFilter f;
+            f.ano = 2024;
+            f.mes = mes ? 3 : 0;
+            f.pagos = filtros;
+            if (filtros) {
+                f.estado = u8("PE");
+                f.cliente = true;
+                f.codCliente = u8("000007");
+            }
+            const qv::search::Sql sql = qv::billing::paymentsQuery(f);
+            qv::db::Statement st(conn(), u8("EXPLAIN QUERY PLAN ") + sql.text);
+            for (auto it = sql.params.cbegin(); it != sql.params.cend(); ++it)
+                st.bind(u8(":") + it.key(), it.value());
+            QStringList plano;
+            while (st.step()) plano << st.value(3).toString();
+            const QString texto = plano.join(u8("\n"));
+            EXPECT_TRUE(texto.contains(u8("QV_PAGAMENTOS_REGISTRO"))) << texto.toStdString();
+            EXPECT_TRUE(texto.contains(u8("QV_PAGAMENTOS_VENCIMENTO"))) << texto.toStdString();
+            EXPECT_FALSE(texto.contains(u8("SCAN PAGAMENTOS"))) << texto.toStdString();
+        }
 }
