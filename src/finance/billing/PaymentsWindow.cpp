@@ -221,12 +221,10 @@ void CompFinance::WinPagtosForm(const QString& codAgend) {
     j->meses = new QTabBar(&form);
     j->meses->setObjectName(u8("WinPagtoPCMeses"));
     j->meses->addTab(lang(u8("&Todos")));
-    const QLocale local;
-    for (int i = 1; i <= 12; ++i) {
-        QString mes = local.standaloneMonthName(i, QLocale::LongFormat);
-        if (!mes.isEmpty()) mes[0] = mes[0].toUpper();
-        j->meses->addTab(mes);
-    }
+    // The month names in the program's language, whatever the system's.
+    for (const char* mes : {"Janeiro", "Fevereiro", "Março", "Abril", "Maio", "Junho", "Julho",
+                            "Agosto", "Setembro", "Outubro", "Novembro", "Dezembro"})
+        j->meses->addTab(lang(u8(mes)));
     raiz->addWidget(j->meses);
 
     auto* topo = new QWidget(&form);
