@@ -4,7 +4,9 @@
 // three instalments saved (number, range and uniqueness checks, rows, the account's last number)
 // against its four rows inserted bare.
 #include <QDate>
+#include <QDateTime>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <cstdio>
 
 #include "Jobs.h"
@@ -13,6 +15,7 @@
 #include "platform/db/Connection.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/models/DbGrid.h"
+#include "platform/system/Clock.h"
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
 
@@ -91,36 +94,49 @@ void billingJobs(Runner& run) {
     if (!dm.IBD.connected()) throw std::runtime_error("the data module did not open its file");
     qv::db::Connection& c = dm.IBD.connection();
     // The payment window at 1,000 records, then at 100,000: from the command until painted,
-    // against its first page read bare.
+    // against the same widgets filled from a raw read of its first page. The clock stands in the
+    // records' first year, which the window opens on.
     auto& host = static_cast<qv::dlg::ScriptedDialogHost&>(qv::dlg::host());
     const auto janela = [&](const QString& tamanho) {
         auto bare = bareConnection(folder.file());
-        qv::billing::PaymentsFilter f;
-        f.ano = 2015;
-        const qv::search::Sql sql = qv::billing::paymentsQuery(f);
-        run.run(u("payment window open, painted"), tamanho,
-                Side{[&](int) {
-                         host.onExec(u("TWinPagtos"), [](QDialog& d) {
-                             auto* g = d.findChild<qv::models::DbGrid*>(u("WinPagtosDBGrid"));
-                             if (g) paint(*g->model());
-                             return int(QDialog::Rejected);
-                         });
-                         comp.WinPagtosForm({});
-                     },
-                     {},
-                     {}},
-                Side{[&](int) {
-                         qv::db::Statement st(*bare, sql.text);
-                         for (auto it = sql.params.cbegin(); it != sql.params.cend(); ++it)
-                             st.bind(it.key(), it.value());
-                         int cells = 0;
-                         for (int r = 0; r < kVisibleRows && st.step(); ++r)
-                             for (int i = 0; i < st.columnCount(); ++i)
-                                 cells += st.value(i).isValid();
-                         if (cells == 0) throw std::runtime_error("the floor read no rows");
-                     },
-                     {},
-                     {}});
+        qv::sys::Clock::setFixed(QDateTime(QDate(2015, 6, 15), QTime(10, 0)));
+        Shape shape;
+        int linhas = -1;
+        const auto program = [&](int) {
+            double ms = -1;
+            QElapsedTimer t;
+            host.onExec(u("TWinPagtos"), [&](QDialog& d) {
+                d.show();
+                (void)d.grab();
+                ms = double(t.nsecsElapsed()) / 1e6;
+                shape = shapeOf(d);
+                if (auto* g = d.findChild<qv::models::DbGrid*>(u("WinPagtosDBGrid")))
+                    linhas = g->model()->rowCount();
+                return int(QDialog::Rejected);
+            });
+            t.start();
+            comp.WinPagtosForm({});
+            return ms;
+        };
+        const auto floor = [&](int) {
+            QElapsedTimer t;
+            t.start();
+            QStringList heads;
+            const auto rows = rawRows(
+                *bare,
+                u("SELECT * FROM PAGAMENTOS WHERE (ValorCobr > ValorPago OR ValorPago IS"
+                  " NULL) AND ((DataCobr >= ? AND DataCobr < ?) OR (DataVenc >= ? AND"
+                  " DataVenc < ?)) ORDER BY Chave LIMIT %1")
+                    .arg(kVisibleRows),
+                {u("2015-01-01"), u("2016-01-01"), u("2015-01-01"), u("2016-01-01")}, &heads);
+            if (rows.empty()) throw std::runtime_error("the floor read no rows");
+            paintFloor(shape, rows, heads);
+            return double(t.nsecsElapsed()) / 1e6;
+        };
+        run.run(u("payment window open, painted"), tamanho, Side{{}, {}, {}, program},
+                Side{{}, {}, {}, floor});
+        qv::sys::Clock::reset();
+        if (linhas <= 0) throw std::runtime_error("the payment window showed no rows");
     };
     qint64 acc = history(c, 1, 1000);
     janela(u("1,000 records"));

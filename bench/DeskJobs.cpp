@@ -43,15 +43,10 @@ qv::dlg::ScriptedDialogHost& scripted() {
     return static_cast<qv::dlg::ScriptedDialogHost&>(qv::dlg::host());
 }
 
-// What a window is made of, counted on the program's window; its floor builds as many.
-struct Shape {
-    int labels = 0, edits = 0, combos = 0, dates = 0, buttons = 0, checks = 0;
-    int gridColumns = 0;  // 0: no grid
-    QSize size;
-};
+}  // namespace
 
 // A part of a composite (a combo's list, a spin box's editor) is not counted on its own.
-bool insideComposite(const QWidget* w, const QWidget* top) {
+static bool insideComposite(const QWidget* w, const QWidget* top) {
     for (const QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget())
         if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p) ||
             qobject_cast<const QAbstractItemView*>(p))
@@ -142,6 +137,8 @@ std::vector<QStringList> rawRows(qv::db::Connection& c, const QString& sql,
     }
     return rows;
 }
+
+namespace {
 
 // Past reservations (used), consumption lines of the closed stays, and twenty lines on the open
 // stay of the first room; one product.

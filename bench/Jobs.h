@@ -1,12 +1,17 @@
 #pragma once
 
 #include <QList>
+#include <QSize>
+#include <QStringList>
+#include <QVariantList>
 #include <memory>
+#include <vector>
 
 #include "Bench.h"
 #include "DataFiles.h"
 
 class QAbstractItemModel;
+class QWidget;
 class TComponentes;
 class TDM;
 namespace qv::db {
@@ -104,6 +109,20 @@ void searchJobs(Context& ctx);
 constexpr int kVisibleRows = 40;  // rows a grid shows at once
 // What a grid asks for its first paint: the titles and the cells of the rows it shows.
 int paint(QAbstractItemModel& model);
+// What a window is made of, counted on the program's window; its floor builds as many.
+struct Shape {
+    int labels = 0, edits = 0, combos = 0, dates = 0, buttons = 0, checks = 0;
+    int gridColumns = 0;  // 0: no grid
+    QSize size;
+};
+Shape shapeOf(QWidget& window);
+// The floor of a window: the widgets of its shape filled with the texts of the rows read (the
+// first row fills the editors, every row a line of the grid), shown and painted.
+void paintFloor(const Shape& s, const std::vector<QStringList>& rows, const QStringList& heads);
+// The rows of a raw read as texts, with the names of the columns.
+std::vector<QStringList> rawRows(qv::db::Connection& c, const QString& sql,
+                                 const QVariantList& params, QStringList* heads);
+
 // The first 100 rows of the guests, every column read.
 int bareFirstRows(qv::db::Connection& c);
 // The floor of a text search: the first guest whose name starts with a text, by the name index.

@@ -462,6 +462,8 @@ void DMFinance::bindBilling() {
     q.addLookupField(u8("NomeFPagto"), qv::db::DataType::String, 30,
                      {&m.TBFPagto, u8("CodFPagto"), u8("CODIGO"), u8("NOME")})
         .setDisplayLabel(u8("Forma de Pagamento"));
+    // The grid's check-box column: the row's mark, kept by the grid.
+    q.addCalcField(u8("Selected"), qv::db::DataType::Boolean).setDisplayLabel(u8("Selecionar?"));
     q.beforePost = beforeRule(r, [this](Dataset&) { QryPgmBeforePost(); });
     q.afterPost = [this, h = afterRule(r, [this](Dataset&) { QryPgmAfterPost(); })](Dataset& d) {
         h(d);

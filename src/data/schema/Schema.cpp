@@ -274,6 +274,14 @@ QList<IndexDef> indexDefs() {
         plain("QV_PAGAMENTOS_COBRANCA", "PAGAMENTOS", {QStringLiteral("ChaveCobr")}),
         plain("QV_PAGAMENTOS_RECORRENCIA", "PAGAMENTOS", {QStringLiteral("CodRecor")}),
         plain("QV_PAGAMENTOS_NOSSONUMERO", "PAGAMENTOS", {QStringLiteral("NossoNumero")}),
+        // The payment window's period: the rows registered or due in it, with their status,
+        // read from these alone whatever the years of history before it.
+        plain(
+            "QV_PAGAMENTOS_REGISTRO", "PAGAMENTOS",
+            {QStringLiteral("DataCobr"), QStringLiteral("ValorCobr"), QStringLiteral("ValorPago")}),
+        plain(
+            "QV_PAGAMENTOS_VENCIMENTO", "PAGAMENTOS",
+            {QStringLiteral("DataVenc"), QStringLiteral("ValorCobr"), QStringLiteral("ValorPago")}),
         plain("QV_PAGPEND_COBRANCA", "PAGPEND", {QStringLiteral("CODCOBR")}),
         plain("QV_COBRANCAS_CONTA_NUMERO", "COBRANCAS",
               {QStringLiteral("ChaveContaCorrente"), QStringLiteral("NossoNumero")}),

@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -219,12 +221,10 @@ void CompFinance::WinPagtosForm(const QString& codAgend) {
     j->meses = new QTabBar(&form);
     j->meses->setObjectName(u8("WinPagtoPCMeses"));
     j->meses->addTab(lang(u8("&Todos")));
-    const QLocale local;
-    for (int i = 1; i <= 12; ++i) {
-        QString mes = local.standaloneMonthName(i, QLocale::LongFormat);
-        if (!mes.isEmpty()) mes[0] = mes[0].toUpper();
-        j->meses->addTab(mes);
-    }
+    // The month names in the program's language, whatever the system's.
+    for (const char* mes : {"Janeiro", "Fevereiro", "Março", "Abril", "Maio", "Junho", "Julho",
+                            "Agosto", "Setembro", "Outubro", "Novembro", "Dezembro"})
+        j->meses->addTab(lang(u8(mes)));
     raiz->addWidget(j->meses);
 
     auto* topo = new QWidget(&form);
@@ -360,16 +360,30 @@ void CompFinance::WinPagtosForm(const QString& codAgend) {
                      [this] { WinPagtosEstado(); });
     // The grid's titles in the language of the window.
     const std::pair<const char*, const char*> titulos[] = {
-        {"NomeCli", "Nome do Cliente"},      {"DataCobr", "Registro"}, {"ValorCobr", "Cobrado"},
-        {"DataVenc", "Vencimento"},          {"ValorPago", "Pago"},    {"DataPagto", "Pagamento"},
-        {"NomeFPagto", "Forma de Pagamento"}};
+        {"Selected", "Selecionar?"}, {"NomeCli", "Nome do Cliente"},      {"DataCobr", "Registro"},
+        {"ValorCobr", "Cobrado"},    {"DataVenc", "Vencimento"},          {"ValorPago", "Pago"},
+        {"DataPagto", "Pagamento"},  {"NomeFPagto", "Forma de Pagamento"}};
     if (m.QryPgm.active()) m.QryPgm.close();
     for (const auto& [campo, titulo] : titulos)
         if (qv::db::Field* f = m.QryPgm.findField(u8(campo)))
             f->setDisplayLabel(lang(u8(titulo)));
         else
             m.QryPgm.defineField(u8(campo)).setDisplayLabel(lang(u8(titulo)));
+    if (qv::db::Field* f = m.QryPgm.findField(u8("Selected"))) f->setDisplayWidth(5);
     WinPagtosFiltra();
+    // The marks shown as the check boxes of the first column; a click there marks or unmarks.
+    qv::models::DbGrid* g = j->grade;
+    qv::models::DatasetModel* modelo = g->datasetModel();
+    g->cellLook = [modelo](QStyleOptionViewItem& o, const QModelIndex& index) {
+        if (modelo->fieldNameAt(index.column()) != QLatin1String("Selected")) return;
+        o.features |= QStyleOptionViewItem::HasCheckIndicator;
+        o.checkState = modelo->isMarked(index.row()) ? Qt::Checked : Qt::Unchecked;
+        o.text.clear();
+    };
+    QObject::connect(g, &QAbstractItemView::clicked, &form, [modelo](const QModelIndex& index) {
+        if (modelo->fieldNameAt(index.column()) == QLatin1String("Selected"))
+            modelo->setMarked(index.row(), !modelo->isMarked(index.row()));
+    });
     qv::dlg::host().exec(form);
 }
 
@@ -443,6 +457,11 @@ void CompFinance::WinPagtosFiltra() {
         q.setPageOrder(u8("PAGAMENTOS"), u8("Chave"), false);
         q.open();
         if (chave > 0) q.locate(u8("Chave"), chave);
+        // The check boxes first, whatever the columns read.
+        QHeaderView* h = j.grade->horizontalHeader();
+        if (const int marca = j.grade->datasetModel()->columnOf(u8("Selected"));
+            marca >= 0 && h->visualIndex(marca) != 0)
+            h->moveSection(h->visualIndex(marca), 0);
     } catch (const std::exception& e) {
         qv::part<CompErrors>().ApplicationEventsException(j.form, e);
     }

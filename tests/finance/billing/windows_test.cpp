@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -14,12 +16,18 @@
 
 #include "data/registers/RegFixture.h"
 #include "finance/billing/BillingLedger.h"
+#include "finance/billing/Payments.h"
 #include "platform/db/Connection.h"
 #include "platform/db/OpenScope.h"
 #include "platform/models/DbGrid.h"
+#include "platform/system/Clock.h"
+#include "reports/Reports.h"
+#include "support/MainWindowStandIn.h"
+#include "support/OtherDesk.h"
 #include "windows/records/WindowHelpers.h"
 #include "windows/search/BuscWin.h"
 #include "windows/search/CompSearch.h"
+#include "windows/search/ValuesDialog.h"
 
 using qv::db::Dataset;
 using regtest::u8;
@@ -548,4 +556,306 @@ TEST_F(BillingWindows, ARowMadeRecurringAndAWindowOfARoom) {
                                 u8("2024-02-10/2024-04-12/1")}));
     EXPECT_EQ(value(u8("SELECT CodRecor FROM PAGAMENTOS WHERE Chave = ?"), {linha}).toLongLong(),
               linha);
+}
+
+namespace {
+
+// The payment window opened from the menu, the test run on it while it is shown.
+void onPaymentWindow(qv::dlg::ScriptedDialogHost& host, std::function<void(QDialog&)> f,
+                     int* vezes) {
+    host.onExec(u8("TWinPagtos"), [f, vezes](QDialog& d) {
+        ++*vezes;
+        f(d);
+        return int(QDialog::Accepted);
+    });
+}
+
+}  // namespace
+
+// "Novo" for three clients chosen in the client search: one row each, the values typed once; on
+// 29/02 with the year box at 2023 the new rows are registered and due on 28/02/2023.
+TEST_F(BillingWindows, ANewChargeForSeveralClientsAndTheLeapDay) {
+    login();
+    qv::sys::Clock::setFixed(QDateTime(QDate(2024, 2, 29), QTime(10, 0)));
+    payer("000001", "Ana");
+    payer("000002", "Bruno D'Ávila");
+    payer("000003", "Carla");
+    payer("000004", "Davi");
+    int vezes = 0;
+    QDate proposto;
+    dialogs().onExec(u8("TBuscWin"), [](QDialog& d) {
+        auto* m = static_cast<qv::search::TBuscWin&>(d).NJGrid->datasetModel();
+        for (int r = 0; r < 3; ++r) m->setMarked(r, true);
+        return int(QDialog::Accepted);
+    });
+    dialogs().onExec(u8("EditaValoresCobranca"), [&](QDialog& d) {
+        auto& v = static_cast<qv::search::ValuesDialog&>(d);
+        proposto = v.registro->date();
+        v.cobrado->setValue(50);
+        return int(QDialog::Accepted);
+    });
+    onPaymentWindow(
+        dialogs(),
+        [&](QDialog& d) {
+            d.findChild<QSpinBox*>(u8("WinPagtosSEAno"))->setValue(2023);
+            dialogs().answerChoice(1);  // "Selecionar vários clientes"
+            d.findChild<QPushButton*>(u8("WinPagtosBtnNovo"))->click();
+            EXPECT_EQ(dm.QryPgm.recordCount(), 3);  // listed under 2023
+        },
+        &vezes);
+    comp.CtrlPagExecute();
+    ASSERT_EQ(vezes, 1);
+    EXPECT_EQ(proposto, QDate(2023, 2, 28));
+    qv::db::Statement st(conn(), u8("SELECT CodCli, NomeCli, ValorCobr, ValorPago, DataCobr,"
+                                    " DataVenc, CodRecor FROM PAGAMENTOS ORDER BY CodCli"));
+    QStringList got;
+    while (st.step()) {
+        QStringList r;
+        for (int i = 0; i < 7; ++i) r << st.value(i).toString();
+        got << r.join(u8("|"));
+    }
+    EXPECT_EQ(got, (QStringList{u8("000001|Ana|50|0|2023-02-28|2023-02-28|"),
+                                u8("000002|Bruno D'Ávila|50|0|2023-02-28|2023-02-28|"),
+                                u8("000003|Carla|50|0|2023-02-28|2023-02-28|")}));
+    EXPECT_FALSE(conn().inTransaction());
+}
+
+// The window's deletes: one row linked to a record asks about the record (No keeps it, the row
+// goes and its group of two is dissolved); two marked rows, asked once, take their record and its
+// pending lines and leave the record's third row detached.
+TEST_F(BillingWindows, ThePaymentWindowDeletesOneRowOrTheMarkedRows) {
+    login();
+    qvtest::MainWindowStandIn principal;  // the delete's audit line is written while it exists
+    const qint64 acc = account();
+    payer("000007", "Joana D'Ávila");
+    QVariantMap r{{u8("ChaveContaCorrente"), acc},
+                  {u8("NomeSacado"), u8("Joana D'Ávila")},
+                  {u8("BOL_CODCLIENTE"), u8("000007")},
+                  {u8("CNPJCPFSacado"), u8("1")},
+                  {u8("EnderecoSacado"), u8("Rua A")},
+                  {u8("BairroSacado"), u8("Centro")},
+                  {u8("CidadeSacado"), u8("Recife")},
+                  {u8("EstadoSacado"), u8("PE")},
+                  {u8("CEPSacado"), u8("50.000-000")},
+                  {u8("ValorBoleto"), 300.0},
+                  {u8("NumRegCobr"), 3}};
+    const auto rec = qv::billing::saveBillingRecord(conn(), r, {QDate(2024, 1, 10), true, 0, {}});
+    ASSERT_TRUE(rec.saved);
+    insert("PAGPEND",
+           {{u8("CODENTRADA"), u8("000010")}, {u8("CODCOBR"), rec.key}, {u8("VALOR"), 300.0}});
+    auto& c = conn();
+    const qint64 g1 = payRow(c, "000007", 20, 0.0, {2024, 5, 1}, {2024, 5, 1});
+    const qint64 g2 = payRow(c, "000007", 20, 0.0, {2024, 6, 1}, {2024, 6, 1});
+    c.exec(u8("UPDATE PAGAMENTOS SET CodRecor = ?, ChaveCobr = ? WHERE Chave IN (?, ?)"),
+           {g1, rec.key, g1, g2});
+    int vezes = 0;
+    onPaymentWindow(
+        dialogs(),
+        [&](QDialog& d) {
+            qv::db::Query& q = dm.QryPgm;
+            auto* grade = d.findChild<qv::models::DbGrid*>(u8("WinPagtosDBGrid"));
+            ASSERT_EQ(q.recordCount(), 5);
+            // One row, its record kept: the question, then the row gone, its group dissolved.
+            ASSERT_TRUE(q.locate(u8("Chave"), g1));
+            dialogs().answerMessage(qv::dlg::No);
+            d.findChild<QPushButton*>(u8("WinPagtosBtnExcluir"))->click();
+            EXPECT_EQ(dialogs().messagesShown().value(0),
+                      u8("Este registro de pagamento está associado à uma cobrança bancária "
+                         "deseja excluí-la também?"));
+            EXPECT_EQ(count(u8("SELECT COUNT(*) FROM PAGAMENTOS WHERE Chave = ?"), {g1}), 0);
+            EXPECT_TRUE(
+                value(u8("SELECT CodRecor FROM PAGAMENTOS WHERE Chave = ?"), {g2}).isNull());
+            EXPECT_EQ(count(u8("SELECT COUNT(*) FROM COBRANCAS")), 1);
+            EXPECT_TRUE(log.last().startsWith(u8("1:Foi excluído o registro ")))
+                << log.last().toStdString();
+            // Two of the record's rows marked: asked once, the record and its lines go.
+            ASSERT_EQ(q.recordCount(), 4);
+            // Marked by a click on the first column's check boxes.
+            qv::models::DatasetModel* m = grade->datasetModel();
+            const int marca = m->columnOf(u8("Selected"));
+            ASSERT_GE(marca, 0);
+            EXPECT_EQ(grade->horizontalHeader()->logicalIndex(0), marca);
+            EXPECT_EQ(m->headerData(marca, Qt::Horizontal, Qt::DisplayRole).toString(),
+                      u8("Selecionar?"));
+            for (int r : {0, 1, 2}) Q_EMIT grade->clicked(m->index(r, marca));
+            Q_EMIT grade->clicked(m->index(2, marca));  // and off again
+            EXPECT_EQ(m->markedRows(), (QList<int>{0, 1}));
+            dialogs().clearShown();
+            dialogs().answerChoice(1);  // "Prosseguir com todos os registros selecionados"
+            dialogs().answerMessage(qv::dlg::Yes);
+            d.findChild<QPushButton*>(u8("WinPagtosBtnExcluir"))->click();
+            EXPECT_EQ(dialogs().messagesShown().value(0),
+                      u8("Deseja excluir estes registros de pagamento e todas as cobranças "
+                         "bancárias associadas?"));
+            EXPECT_EQ(q.recordCount(), 2);
+        },
+        &vezes);
+    comp.CtrlPagExecute();
+    ASSERT_EQ(vezes, 1);
+    EXPECT_EQ(count(u8("SELECT COUNT(*) FROM COBRANCAS")), 0);
+    EXPECT_EQ(count(u8("SELECT COUNT(*) FROM PAGPEND")), 0);
+    EXPECT_EQ(count(u8("SELECT COUNT(*) FROM PAGAMENTOS WHERE ChaveCobr IS NULL")), 2);
+    EXPECT_FALSE(conn().inTransaction());
+}
+
+// Printing from the window: the receipt holds the row alone, the booklet its whole group; the
+// payment table is left closed and unfiltered.
+TEST_F(BillingWindows, PrintingAReceiptOrTheBookletOfTheGroup) {
+    login();
+    TListReport listas;
+    payer("000007", "Joana D'Ávila");
+    auto& c = conn();
+    const qint64 a = payRow(c, "000007", 100, 0.0, {2024, 1, 10}, {2024, 1, 20});
+    const qint64 b = payRow(c, "000007", 100, 0.0, {2024, 1, 10}, {2024, 2, 20});
+    const qint64 s = payRow(c, "000007", 70, 0.0, {2024, 1, 11}, {2024, 1, 21});
+    c.exec(u8("UPDATE PAGAMENTOS SET CodRecor = ? WHERE Chave IN (?, ?)"), {a, a, b});
+    QList<QList<qint64>> documentos;
+    QStringList desenhos;
+    dialogs().onExec(u8("ReportDesigner"), [&](QDialog& d) {
+        desenhos << d.windowTitle();
+        QList<qint64> k;
+        for (dm.TBPagto.first(); !dm.TBPagto.eof(); dm.TBPagto.next())
+            k << dm.TBPagto.field(u8("Chave")).asLargeInt();
+        documentos << k;
+        return int(QDialog::Rejected);
+    });
+    int vezes = 0;
+    onPaymentWindow(
+        dialogs(),
+        [&](QDialog& d) {
+            struct Case {
+                qint64 row;
+                int choice;  // 1 receipt, 3 booklet (their editable layouts)
+            };
+            for (const Case& k : {Case{b, 1}, Case{b, 3}, Case{s, 3}}) {
+                ASSERT_TRUE(dm.QryPgm.locate(u8("Chave"), k.row));
+                dialogs().answerChoice(k.choice);
+                d.findChild<QPushButton*>(u8("WinPagtosBtnPrint"))->click();
+            }
+        },
+        &vezes);
+    comp.CtrlPagExecute();
+    ASSERT_EQ(vezes, 1);
+    EXPECT_EQ(documentos, (QList<QList<qint64>>{{b}, {a, b}, {s}}));
+    EXPECT_EQ(desenhos.size(), 3);
+    EXPECT_FALSE(dm.TBPagto.active());
+    EXPECT_FALSE(dm.TBPagto.filtered());
+}
+
+// "Co&brança bancária" on a row without a record: the engine asked, the record window opened on a
+// new record of the row's client, amount and due date, the row its first instalment; the window
+// cancelled, nothing saved.
+TEST_F(BillingWindows, ABankRecordIssuedFromAPaymentRow) {
+    login();
+    comp.LangPadrao = comp.Langpt;  // the command is offered in Portuguese only
+    account();
+    payer("000007", "Joana D'Ávila");
+    const qint64 row = payRow(conn(), "000007", 120, 0.0, {2024, 3, 1}, {2024, 3, 25});
+    QStringList visto;
+    dialogs().onExec(u8("EditRegEntrCobr"), [&](QDialog&) {
+        qv::db::Dataset& b = dm.TBCobr;
+        visto << b.field(u8("BOL_CODCLIENTE")).asString() << b.field(u8("NomeSacado")).asString()
+              << QString::number(b.field(u8("ValorBoleto")).asFloat())
+              << b.field(u8("DataVencimento")).asDate().toString(Qt::ISODate);
+        return int(QDialog::Rejected);
+    });
+    int vezes = 0;
+    onPaymentWindow(
+        dialogs(),
+        [&](QDialog& d) {
+            ASSERT_TRUE(dm.QryPgm.locate(u8("Chave"), row));
+            dialogs().answerChoice(1);  // "Preencher manualmente todos os dados bancários"
+            d.findChild<QPushButton*>(u8("WinPagtosBtnGCobr"))->click();
+        },
+        &vezes);
+    comp.CtrlPagExecute();
+    ASSERT_EQ(vezes, 1);
+    EXPECT_EQ(visto, (QStringList{u8("000007"), u8("Joana D'Ávila"), u8("120"), u8("2024-03-25")}));
+    EXPECT_EQ(count(u8("SELECT COUNT(*) FROM COBRANCAS")), 0);
+    EXPECT_FALSE(dm.TBCobr.isEditing());
+    EXPECT_TRUE(
+        log.contains(u8("0:Acessou o botão \"Co&brança Bancária\" no controle de "
+                        "pagamentos o usuário: joao nome: João Silva")));
+}
+
+// The billing list where its menu item is hidden (a hotel outside Brazil): said, nothing opened.
+TEST_F(BillingWindows, TheBillingListOnlyForHotelsInBrazil) {
+    login();
+    payer("000007", "Joana D'Ávila");
+    qvtest::MainWindowStandIn principal;
+    QAction emissao(u8("Emissão"));
+    emissao.setVisible(false);
+    principal.parts[qv::ui::MainWindowLink::Named::BillingIssueItem] = &emissao;
+    dialogs().answerMessage(qv::dlg::Ok);
+    comp.EmissCobrExecute();
+    EXPECT_EQ(dialogs().messagesShown(),
+              QStringList{u8("Esta opção está disponível somente para hotéis localizados em "
+                             "território brasileiro!")});
+    EXPECT_TRUE(dialogs().shownOfKind(u8("window")).empty());
+}
+
+// Another desk pays a row between the window's reading and its "Definir como Pago": refused with
+// the message, the other desk's payment kept, nothing written.
+TEST_F(BillingWindows, ARowPaidAtAnotherDeskIsRefusedInTheWindow) {
+    login();
+    payer("000007", "Joana D'Ávila");
+    insert("ACADFPGT", {{u8("CODIGO"), u8("000001")}, {u8("NOME"), u8("Dinheiro")}});
+    insert("ACADFPGT", {{u8("CODIGO"), u8("000002")}, {u8("NOME"), u8("Cartão")}});
+    const qint64 row = payRow(conn(), "000007", 80, 0.0, {2024, 3, 1}, {2024, 3, 5});
+    int vezes = 0;
+    onPaymentWindow(
+        dialogs(),
+        [&](QDialog& d) {
+            ASSERT_TRUE(dm.QryPgm.locate(u8("Chave"), row));
+            qvtest::OtherDeskOptions o;
+            o.file = abs();
+            o.rawKey = dmtest::kRawKey;
+            const qvtest::DeskRun outra =
+                qvtest::runOtherDesk(o, {u8("pagar"), QString::number(row)});
+            ASSERT_TRUE(outra.ran()) << outra.errors.toStdString();
+            dialogs().answerExec(u8("BuscFormPagto"), QDialog::Accepted);
+            dialogs().answerMessage(qv::dlg::Ok);
+            d.findChild<QPushButton*>(u8("WinPagtosBtnPago"))->click();
+        },
+        &vezes);
+    comp.CtrlPagExecute();
+    ASSERT_EQ(vezes, 1);
+    EXPECT_EQ(dialogs().messagesShown(),
+              QStringList{u8("Um registro de pagamento foi alterado ou excluído em outra estação "
+                             "de trabalho. Confira a lista e repita a operação.")});
+    qv::db::Statement st(conn(), u8("SELECT ValorPago, CodFPagto, DataPagto FROM PAGAMENTOS"));
+    ASSERT_TRUE(st.step());
+    EXPECT_DOUBLE_EQ(st.value(0).toDouble(), 80.0);
+    EXPECT_EQ(st.value(1).toString(), u8("000001"));  // the other desk's method
+    EXPECT_EQ(st.value(2).toString(), u8("2024-03-10"));
+    EXPECT_EQ(count(u8("SELECT COUNT(*) FROM PAGAMENTOS")), 1);
+    EXPECT_FALSE(conn().inTransaction());
+}
+
+// The payment window's period is found through the date indexes, never by reading every row of
+// the years before it; with a state and a client as well.
+TEST_F(BillingWindows, ThePaymentListReadsItsPeriodByTheDateIndexes) {
+    for (const bool mes : {false, true})
+        for (const bool filtros : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(mes).arg(filtros).toStdString());
+            qv::billing::PaymentsFilter f;
+            f.ano = 2024;
+            f.mes = mes ? 3 : 0;
+            f.pagos = filtros;
+            if (filtros) {
+                f.estado = u8("PE");
+                f.cliente = true;
+                f.codCliente = u8("000007");
+            }
+            const qv::search::Sql sql = qv::billing::paymentsQuery(f);
+            qv::db::Statement st(conn(), u8("EXPLAIN QUERY PLAN ") + sql.text);
+            for (auto it = sql.params.cbegin(); it != sql.params.cend(); ++it)
+                st.bind(u8(":") + it.key(), it.value());
+            QStringList plano;
+            while (st.step()) plano << st.value(3).toString();
+            const QString texto = plano.join(u8("\n"));
+            EXPECT_TRUE(texto.contains(u8("QV_PAGAMENTOS_REGISTRO"))) << texto.toStdString();
+            EXPECT_TRUE(texto.contains(u8("QV_PAGAMENTOS_VENCIMENTO"))) << texto.toStdString();
+            EXPECT_FALSE(texto.contains(u8("SCAN PAGAMENTOS"))) << texto.toStdString();
+        }
 }
