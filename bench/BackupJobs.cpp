@@ -1,6 +1,7 @@
 // The backup and restore of a large file and the exports of many guests, each against the least
 // the same library must do for the same bytes.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <cstdio>
@@ -59,16 +60,28 @@ void backupJobs(Context& ctx, int megabytes) {
             if (!u.SaveBackUp()) throw std::runtime_error(u.SaveBackUpError.toStdString());
         },
         [&](int) {
-            // The floor: the file copied, and the same bytes deflated by the same library.
-            const QString copy = tmp + QStringLiteral("/copy.ABS");
-            QFile::remove(copy);
-            QFile::copy(file, copy);
+            // The floor: the file's bytes copied through the same zip layer, stored.
             qv::archive::ZipWriter zip(tmp + QStringLiteral("/floor.zip"));
-            zip.addFile(QStringLiteral("Quarvel.ABS"), copy);
+            zip.setCompressionLevel(0);
+            zip.addFile(QStringLiteral("Quarvel.ABS"), file);
             if (!zip.commit()) throw std::runtime_error("floor zip failed");
         });
-    ctx.runner.setNote(
-        r, QStringLiteral("heap growth %1 MB").arg((heapInUse() - before) / 1048576.0, 0, 'f', 1));
+    // The former floor for comparison: a plain copy, then those bytes deflated at level 9.
+    std::vector<double> former;
+    for (int i = 0; i < ctx.runner.runs(); ++i) {
+        QElapsedTimer t;
+        t.start();
+        const QString copy = tmp + QStringLiteral("/copy.ABS");
+        QFile::remove(copy);
+        QFile::copy(file, copy);
+        qv::archive::ZipWriter zip(tmp + QStringLiteral("/floor9.zip"));
+        zip.addFile(QStringLiteral("Quarvel.ABS"), copy);
+        if (!zip.commit()) throw std::runtime_error("floor zip failed");
+        former.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    ctx.runner.setNote(r, QStringLiteral("heap growth %1 MB; copy + deflate 9: %2 ms")
+                              .arg((heapInUse() - before) / 1048576.0, 0, 'f', 1)
+                              .arg(median(former), 0, 'f', 0));
 
     // The restore of that archive, over the closed file.
     const QString archive = QDir(QFileInfo(file).absolutePath())
@@ -126,23 +139,34 @@ void exportJobs(Context& ctx) {
         }
         const qint64 before = heapInUse();
         qint64 peak = 0;
+        // Peak resident growth of the export: the high-water mark reset before each run.
+        qint64 residentBefore = -1, residentPeak = -1;
         Result r = ctx.runner.run(
             QStringLiteral("export of guests to %1").arg(QLatin1String(j.name)),
             QStringLiteral("%1 rows").arg(cells.size()),
-            [&](int) {
-                QString error;
-                int n = 0;
-                if (!qv::gridexport::exportaSql(c, sql, j.format, path, &n, &error))
-                    throw std::runtime_error(error.toStdString());
-                peak = std::max(peak, heapInUse() - before);
-            },
-            [&](int) {
+            Side{[&](int) {
+                     QString error;
+                     int n = 0;
+                     if (!qv::gridexport::exportaSql(c, sql, j.format, path, &n, &error))
+                         throw std::runtime_error(error.toStdString());
+                     peak = std::max(peak, heapInUse() - before);
+                     if (residentBefore >= 0)
+                         residentPeak =
+                             std::max(residentPeak, peakResidentBytes() - residentBefore);
+                 },
+                 [&](int) { residentBefore = resetPeakRss() ? residentBytes() : -1; }},
+            Side{[&](int) {
                 auto w = qv::exporting::TableWriter::create(
                     j.format, path + QStringLiteral(".floor"), columns);
                 for (const QVariantList& row : cells) w->row(row);
                 if (!w->finish()) throw std::runtime_error(w->error().toStdString());
-            });
-        ctx.runner.setNote(r, QStringLiteral("heap growth %1 MB").arg(peak / 1048576.0, 0, 'f', 1));
+            }});
+        ctx.runner.setNote(
+            r, QStringLiteral("heap growth %1 MB, peak RSS growth %2")
+                   .arg(peak / 1048576.0, 0, 'f', 1)
+                   .arg(residentPeak < 0
+                            ? QStringLiteral("not measurable")
+                            : QStringLiteral("%1 MB").arg(residentPeak / 1048576.0, 0, 'f', 1)));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <QElapsedTimer>
+#include <QFile>
 #include <algorithm>
 #include <cstdio>
 
@@ -17,6 +18,32 @@ double median(std::vector<double> v) {
 qint64 heapInUse() {
     const struct mallinfo2 m = mallinfo2();
     return qint64(m.uordblks) + qint64(m.hblkhd);
+}
+
+namespace {
+qint64 statusKb(const char* name) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(qsizetype(qstrlen(name))).trimmed().split(' ')[0].toLongLong();
+    return -1;
+}
+}  // namespace
+
+qint64 residentBytes() {
+    const qint64 kb = statusKb("VmRSS:");
+    return kb < 0 ? -1 : kb * 1024;
+}
+
+qint64 peakResidentBytes() {
+    const qint64 kb = statusKb("VmHWM:");
+    return kb < 0 ? -1 : kb * 1024;
+}
+
+bool resetPeakRss() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
 namespace {

@@ -55,5 +55,10 @@ private:
 
 double median(std::vector<double> v);
 qint64 heapInUse();  // bytes allocated and not freed (allocator reuse does not hide growth)
+// The process's resident set now, and its peak since the last resetPeakRss() (VmRSS and VmHWM
+// of /proc/self/status; the peak is reset through /proc/self/clear_refs). -1 where unreadable.
+qint64 residentBytes();
+qint64 peakResidentBytes();
+bool resetPeakRss();
 
 }  // namespace bench

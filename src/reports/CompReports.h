@@ -173,6 +173,8 @@ private:
     int LinhaEscolhida(const QString& key, int shown) const;
     // Empties the lines of options whose actions are not installed.
     void OcultaOpcoes(const QString& key, const std::vector<std::pair<int, const char*>>& lines);
+    // Offers the invoicing-system export as the list's last choice; that choice's line index.
+    int OfereceFiscal(const QString& key);
     void RunAction(const char* name);
     // The charge notes and the pending bill of an option of the stay lists; false for another.
     bool NotaDaEstadia(int i);

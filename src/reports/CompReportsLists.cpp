@@ -19,6 +19,7 @@
 #include "ui/OperationGate.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
+#include "windows/export/FiscalExport.h"
 #include "windows/records/CompRecords.h"
 #include "windows/search/CompSearch.h"
 
@@ -561,9 +562,12 @@ void CompReports::BuscHospUserButton2Click() {
     }
     const QString key = QStringLiteral("PrintHospOPC");
     OcultaOpcoes(key, {{2, "ExportTable"}, {3, "FiltrarTable"}, {11, "EmailHospedesSelecionados"}});
+    const int fiscal = OfereceFiscal(key);
     if (!u.GroupBoxDialog({.key = key, .slot = 1, .initialIndex = 0})) return;
     const int i = u.GBDItem1 = LinhaEscolhida(key, u.GBDItem1);
-    if (i <= 0)
+    if (i == fiscal)
+        qv::gridexport::ExportarFiscSystem(QStringLiteral("Clientes"), {}, &dm().TBHosp);
+    else if (i <= 0)
         MenuRelatHistHospOPCExecute();
     else if (i == 1)
         MenuRelatHospOPCExecute();
@@ -805,9 +809,12 @@ void CompReports::BuscMercUserButton2Click() {
     }
     const QString key = QStringLiteral("PrintProdOPC");
     OcultaOpcoes(key, {{2, "ExportTable"}, {3, "FiltrarTable"}});
+    const int fiscal = OfereceFiscal(key);
     if (!u.GroupBoxDialog({.key = key, .slot = 1, .initialIndex = 0})) return;
     const int i = u.GBDItem1 = LinhaEscolhida(key, u.GBDItem1);
-    if (i <= 0)
+    if (i == fiscal)
+        qv::gridexport::ExportarFiscSystem(QStringLiteral("Produtos"), {}, &d.QryCadProd);
+    else if (i <= 0)
         MenuRelatProdOPCExecute();
     else if (i == 1)
         MenuRelatMovProdOPCExecute();
@@ -847,24 +854,32 @@ void listaDaEstadia(CompReports& c, const char* key, const std::function<int(int
 void CompReports::MenuRelatLigOPCExecute() {
     OcultaOpcoes(QStringLiteral("PrintListLigOPC"),
                  {{2, "ExportTable"}, {3, "FiltrarTable"}, {4, "EmitCobr"}});
+    const int fiscal = OfereceFiscal(QStringLiteral("PrintListLigOPC"));
     listaDaEstadia(
         *this, "PrintListLigOPC",
         [this](int shown) { return LinhaEscolhida(QStringLiteral("PrintListLigOPC"), shown); },
         [] { return rel().NotLigSQL(); }, dm().QryLig, "DesigLig",
-        [this](int i) {
-            RunAction(i == 2 ? "ExportTable" : i == 3 ? "FiltrarTable" : "EmitCobr");
+        [this, fiscal](int i) {
+            if (i == fiscal)
+                qv::gridexport::ExportarFiscSystem(QString::fromUtf8("Serviços"), {}, &dm().QryLig);
+            else
+                RunAction(i == 2 ? "ExportTable" : i == 3 ? "FiltrarTable" : "EmitCobr");
         });
 }
 
 void CompReports::MenuRelatBarOPCExecute() {
     OcultaOpcoes(QStringLiteral("PrintListBarOPC"),
                  {{2, "ExportTable"}, {3, "FiltrarTable"}, {4, "EmitCobr"}});
+    const int fiscal = OfereceFiscal(QStringLiteral("PrintListBarOPC"));
     listaDaEstadia(
         *this, "PrintListBarOPC",
         [this](int shown) { return LinhaEscolhida(QStringLiteral("PrintListBarOPC"), shown); },
         [] { return rel().NotBarSQL(); }, dm().QryBar, "DesigBar",
-        [this](int i) {
-            RunAction(i == 2 ? "ExportTable" : i == 3 ? "FiltrarTable" : "EmitCobr");
+        [this, fiscal](int i) {
+            if (i == fiscal)
+                qv::gridexport::ExportarFiscSystem(QString::fromUtf8("Produtos"), {}, &dm().QryBar);
+            else
+                RunAction(i == 2 ? "ExportTable" : i == 3 ? "FiltrarTable" : "EmitCobr");
         });
 }
 

@@ -17,6 +17,7 @@
 #include "ui/OperationGate.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
+#include "windows/export/FiscalExport.h"
 #include "windows/registers/CompRegisters.h"
 
 using qv::ui::lang;
@@ -79,6 +80,13 @@ void CompReports::OcultaOpcoes(const QString& key,
     }
 }
 
+int CompReports::OfereceFiscal(const QString& key) {
+    const int index = int(TListGroupBox::fromResource().choices(key).size());
+    qv::part<CompUi>().ListGroupBox.setLine(
+        key, index + 1, QStringLiteral("Exportar Dados para Emissor de Notas Fiscais"));
+    return index;
+}
+
 bool CompReports::NotaDaEstadia(int i) {
     // Options 1 to 6 of the stay lists, and 9 to 14 their editable twins.
     void (CompReports::*const notas[])() = {
@@ -126,20 +134,25 @@ void CompReports::RelatGeralRecepOPC() {
     const QString key = QStringLiteral("PrintRecepOPC");
     OcultaOpcoes(
         key, {{16, "MenuRelatHistHospOPC"}, {17, "EmailHospedesSelecionados"}, {18, "EmitCobr"}});
+    const int fiscal = OfereceFiscal(key);
     if (!ui.GroupBoxDialog({.key = key, .slot = 1, .initialIndex = 0})) return;
     const int i = ui.GBDItem1 = LinhaEscolhida(key, ui.GBDItem1);
+    DMData& d = dm();
+    const QString entrada = vazio(d.MQryTBRecep)
+                                ? QString()
+                                : d.MQryTBRecep.field(QStringLiteral("APA_CODENTRADA")).asString();
+    if (i == fiscal) {
+        qv::gridexport::ExportarFiscSystem(QStringLiteral("Entrada"), entrada);
+        return;
+    }
     if (i <= 0 || i == 8)
         NotHospCobrExecute();
     else
         NotaDaEstadia(i);
 
     // The guest of the board's stay, for the card and the guest's own reports.
-    DMData& d = dm();
     const bool aberto = d.TBHosp.active();
     if (!aberto) d.TBHosp.open();
-    const QString entrada = vazio(d.MQryTBRecep)
-                                ? QString()
-                                : d.MQryTBRecep.field(QStringLiteral("APA_CODENTRADA")).asString();
     if (d.ProcessaSQL(d.Qry1, QStringLiteral("SELECT * FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = ?"),
                       false, QVariantList{entrada}) &&
         !d.Qry1.isEmpty())
@@ -169,8 +182,15 @@ void CompReports::BuscFechEntrUserButton2Click() {
                        {19, "MenuRelatHistHospOPC"},
                        {20, "EmailHospedesSelecionados"},
                        {21, "AbreCobrancasEntrada"}});
+    const int fiscal = OfereceFiscal(key);
     if (!ui.GroupBoxDialog({.key = key, .slot = 1, .initialIndex = 0})) return;
     const int i = ui.GBDItem1 = LinhaEscolhida(key, ui.GBDItem1);
+    if (i == fiscal) {
+        qv::gridexport::ExportarFiscSystem(
+            QStringLiteral("Entrada"),
+            dm().QryTBFechEntr.field(QStringLiteral("ENT_CODENTRADA")).asString());
+        return;
+    }
     if (i <= 0) {
         ui.GBDItem1 = 0;
         NotHospCobrFechExecute();

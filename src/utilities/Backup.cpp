@@ -390,34 +390,12 @@ bool CompUtilities::RestauraBackUp(const QString& archive) {
     options.rawKey = raw;
     options.attachMemory = false;
     key.fill('\0');
-    auto sound = [&options](const QString& file, QString& why) {
-        try {
-            auto c = qv::db::Connection::open(file, options);
-            const QString check = c->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
-            if (check != QLatin1String("ok")) {
-                why = check;
-                return false;
-            }
-            if (c->scalar(
-                     QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
-                                    "upper(name) = 'VERSAO'"))
-                    .toInt() != 1) {
-                why = QStringLiteral("no VERSAO table");
-                return false;
-            }
-            return true;
-        } catch (const std::exception& e) {
-            why = QString::fromUtf8(e.what());
-            return false;
-        }
-    };
     const QString naoRestaurado =
         lang(QStringLiteral("O banco de dados do arquivo de backup ")) +
         quoted(QFileInfo(archive).fileName()) +
         lang(QStringLiteral(" não pôde ser aberto ou está danificado, a restauração não foi "
                             "efetuada!"));
-    QString why;
-    if (!sound(novo, why)) {
+    if (const QString why = VerificaCopia(novo, options, true); !why.isEmpty()) {
         qWarning("RestauraBackUp: %s", qPrintable(why));
         options.key.fill('\0');
         return refuse(naoRestaurado);

@@ -1,10 +1,13 @@
 #include "utilities/CompUtilities.h"
 
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "data/DMData.h"
@@ -28,6 +31,61 @@ struct RemoveOnExit {
         if (!path.isEmpty() && QFileInfo::exists(path)) QFile::remove(path);
     }
 };
+
+// The database file copied byte for byte under a read transaction: in rollback-journal mode
+// no writer can change the file while it is held, so the copy is a consistent snapshot (the
+// pages stay encrypted with the file's own key). Throws DbError (DiskFull on ENOSPC or EFBIG).
+void copiaConsistente(qv::db::Connection& conn, const QString& source, const QString& target) {
+    if (conn.scalar(QStringLiteral("PRAGMA journal_mode"))
+            .toString()
+            .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+        throw qv::db::DbError(qv::db::ErrorKind::IO,
+                              QStringLiteral("a database in WAL mode is not copied as a file"));
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
+        throw qv::db::DbError(
+            qv::db::ErrorKind::CantOpen,
+            QStringLiteral("cannot create %1: %2").arg(target, out.errorString()));
+    conn.exec(QStringLiteral("BEGIN"));
+    try {
+        conn.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));  // the read lock
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly))
+            throw qv::db::DbError(qv::db::ErrorKind::IO, in.errorString());
+        QByteArray buffer(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = in.read(buffer.data(), buffer.size());
+            if (n < 0) throw qv::db::DbError(qv::db::ErrorKind::IO, in.errorString());
+            if (n == 0) break;
+            for (qint64 done = 0; done < n;) {
+                const ssize_t w =
+                    ::write(out.handle(), buffer.constData() + done, size_t(n - done));
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) {
+                    const int code = w < 0 ? errno : ENOSPC;
+                    throw qv::db::DbError(code == ENOSPC || code == EFBIG
+                                              ? qv::db::ErrorKind::DiskFull
+                                              : qv::db::ErrorKind::IO,
+                                          QString::fromLocal8Bit(std::strerror(code)));
+                }
+                done += w;
+            }
+        }
+        if (::fsync(out.handle()) != 0)
+            throw qv::db::DbError(errno == ENOSPC || errno == EFBIG ? qv::db::ErrorKind::DiskFull
+                                                                    : qv::db::ErrorKind::IO,
+                                  QString::fromLocal8Bit(std::strerror(errno)));
+        conn.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            conn.exec(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+        out.close();
+        QFile::remove(target);
+        throw;
+    }
+}
 
 }  // namespace
 
@@ -59,6 +117,24 @@ bool CompUtilities::SaveBackUp() {
     return true;
 }
 
+QString CompUtilities::VerificaCopia(const QString& file, const qv::db::OpenOptions& options,
+                                     bool versao) {
+    try {
+        auto c = qv::db::Connection::open(file, options);
+        const QString check = c->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+        if (check != QLatin1String("ok"))
+            return QStringLiteral("the copy fails its integrity check: ") + check;
+        if (versao &&
+            c->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                     "AND upper(name) = 'VERSAO'"))
+                    .toInt() != 1)
+            return QStringLiteral("the copy holds no VERSAO table");
+        return {};
+    } catch (const std::exception& e) {
+        return QStringLiteral("the copy cannot be opened: ") + QString::fromUtf8(e.what());
+    }
+}
+
 CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
                                                         const QString& archive, QString& error) {
     auto full = [](int code) { return code == ENOSPC || code == EFBIG; };
@@ -79,7 +155,6 @@ CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
                           .arg(QLatin1String(what)));
     };
     RemoveOnExit snapshot{tempFile("snapshot")};
-    RemoveOnExit check{tempFile("check")};
     QByteArray key;
     bool raw = false;
     DMData::ReadDatabaseKey(key, raw);
@@ -96,8 +171,7 @@ CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
                     QStringLiteral("cannot read %1: %2").arg(source, e.message()));
     }
     try {
-        conn->exportTo(snapshot.path, key, raw);  // one read transaction: a consistent copy
-        conn->close();
+        copiaConsistente(*conn, source, snapshot.path);
     } catch (const std::exception& e) {
         key.fill('\0');
         const auto* db = dynamic_cast<const qv::db::DbError*>(&e);
@@ -118,35 +192,43 @@ CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
     }
     ZipForgeOverallProgress(50, FaseZip::Processo);
 
-    // What the archive holds must open with the key and pass the integrity check before it
-    // takes the place of an older archive of that name.
+    // The copy must open with the key and pass the integrity check (a new database is copied
+    // before its tables are made, so VERSAO is not asked for here); the archive written from it is
+    // then read back whole (its CRC checked) and must hold exactly the copy's bytes before it takes
+    // the place of an older archive of that name.
     const QString entry = QFileInfo(source).fileName();
-    bool checkFailed = false;
+    if (const QString why = VerificaCopia(snapshot.path, options, false); !why.isEmpty()) {
+        key.fill('\0');
+        options.key.fill('\0');
+        // The copy holds the file's own bytes: damage it shows is the source's.
+        FalhaBackup falha = FalhaBackup::Verificacao;
+        try {
+            if (conn->scalar(QStringLiteral("PRAGMA quick_check")).toString() !=
+                QLatin1String("ok"))
+                falha = FalhaBackup::Banco;
+        } catch (const std::exception&) {
+            falha = FalhaBackup::Banco;
+        }
+        return fail(falha, why);
+    }
+    conn->close();
+    ZipForgeOverallProgress(70, FaseZip::Processo);
     auto verify = [&](const QString& written) -> QString {
         qv::archive::ZipReader reader(written);
-        if (!reader.extract(entry, check.path))
-            return QStringLiteral("cannot read the archive back: ") + reader.errorString();
-        try {
-            auto copy = qv::db::Connection::open(check.path, options);
-            const QString result =
-                copy->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
-            if (result == QLatin1String("ok")) return {};
-            checkFailed = true;
-            return QStringLiteral("the copy fails its integrity check: ") + result;
-        } catch (const std::exception& e) {
-            checkFailed = true;
-            return QStringLiteral("the copy cannot be opened: ") + QString::fromUtf8(e.what());
-        }
+        if (!reader.matches(entry, snapshot.path))
+            return QStringLiteral("the archive does not read back as the checked copy: ") +
+                   reader.errorString();
+        return {};
     };
     qv::archive::ZipWriter zip(archive);
     zip.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    // The pages are encrypted, so deflate only slows the copy down (and grows it): stored.
+    zip.setCompressionLevel(0);
     const bool written = zip.addFile(entry, snapshot.path) && zip.commit(verify);
     key.fill('\0');
     options.key.fill('\0');
     if (!written)
-        return fail(full(zip.systemError()) ? FalhaBackup::Disco
-                    : checkFailed           ? FalhaBackup::Verificacao
-                                            : FalhaBackup::Gravacao,
+        return fail(full(zip.systemError()) ? FalhaBackup::Disco : FalhaBackup::Gravacao,
                     zip.errorString());
     return FalhaBackup::Nenhuma;
 }

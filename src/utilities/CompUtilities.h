@@ -13,7 +13,8 @@ class QWidget;
 
 namespace qv::db {
 class Dataset;
-}
+struct OpenOptions;
+}  // namespace qv::db
 
 // The picture-file dialog of FotoClick (AbrirFotoDialog).
 struct TOpenPictureDialog {
@@ -107,9 +108,14 @@ public:
     // the choice of a database (when one is offered); the result is Config/DBPath read again.
     QString VerificaBancoDados(const QString& caminho);
 
-    // The database copied, zipped under its bare name into archive and checked (opened with the
-    // key, integrity check) before it replaces any older archive of that name.
+    // The database copied and checked (opened with the key, integrity check), zipped under its
+    // bare name into archive and read back equal to the copy before it replaces any older
+    // archive of that name.
     FalhaBackup CompactaBanco(const QString& source, const QString& archive, QString& error);
+    // A database copy as it must be: opens with the key, passes the integrity check and, when
+    // versao, has VERSAO. Empty when sound, else why not.
+    static QString VerificaCopia(const QString& file, const qv::db::OpenOptions& options,
+                                 bool versao);
 
     // ---- the database's location
     // The open dialog of the database file (LocalDataBaseDialog).

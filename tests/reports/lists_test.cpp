@@ -4,10 +4,14 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTimeEdit>
+
+#include <QListWidget>
+#include <QProcess>
 
 #include "ReportsFixture.h"
 #include "platform/db/Connection.h"
@@ -16,6 +20,7 @@
 #include "platform/report/LayoutFile.h"
 #include "platform/report/PreviewDialog.h"
 #include "platform/report/Renderer.h"
+#include "platform/xls/Xls.h"
 #include "ui/CompSettings.h"
 #include "ui/LangTable.h"
 #include "windows/search/BuscWin.h"
@@ -680,4 +685,108 @@ TEST(Wrap, ALongWordIsBrokenIntoPiecesThatFit) {
             EXPECT_FALSE(l.back().isHighSurrogate());
         }
     }
+}
+
+namespace {
+
+// Rows of a sheet as the distribution's python3-xlrd reads them; -1 where xlrd is missing.
+int linhasXlrd(const QString& path) {
+    QProcess py;
+    py.start(QFileInfo::exists(u8("/usr/bin/python3")) ? u8("/usr/bin/python3") : u8("python3"),
+             {u8("-c"),
+              u8("import sys\ntry:\n import xlrd\nexcept ImportError:\n sys.exit(3)\n"
+                 "s=xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                 "print(s.nrows, s.cell_value(1, 0) if s.nrows > 1 else '')"),
+              path});
+    if (!py.waitForFinished(30000) || py.exitCode() == 3) return -1;
+    EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().constData();
+    return QString::fromUtf8(py.readAllStandardOutput()).section(u8(" "), 0, 0).toInt();
+}
+
+}  // namespace
+
+// Every list that leads to a register's rows offers the invoicing export as its last choice;
+// choosing it writes that list's sheet (the stay lists: the stay guest's sheet in the dated
+// folder), read back by xlrd and by the program's reader.
+TEST_F(Lists, TheListsOfferTheInvoicingExportAndItWritesTheirSheet) {
+    guest("000001", "Maria Souza");
+    insert("ACADCLIE", {{u8("CODIGO"), u8("000001")}, {u8("NOME"), u8("Maria Souza")}});
+    room("000001", "101", "OCUPADO", "000001");
+    stay("000001", "000001", "000001", Totais{});
+    product("000001", "Água Mineral");
+    insert("ACADPROD", {{u8("CODIGO"), u8("7891234567895")},
+                        {u8("CODPRODUTO"), u8("000001")},
+                        {u8("NOME"), u8("Água Mineral")},
+                        {u8("PRECO_VEND"), 3.5}});
+    consumption(1, "000001", "000001", 2, 3.5);
+    insert("LIGACAO", {{u8("LIG_CONTROLE"), 7},
+                       {u8("LIG_CODENTRADA"), u8("000001")},
+                       {u8("LIG_NUMCHAMADO"), u8("5551234")},
+                       {u8("LIG_TOTAL"), 12.5}});
+    board("000001");
+    const QString folder = qvtest::tempPath(u8("Fiscal"));
+    const QString entrada = folder + u8("/MarketUP/") +
+                            qv::sys::Clock::today().toString(u8("ddMMyyyy")) + u8("ENTR000001/");
+    dialogs().onExec(u8("DialogoCheckList"), [](QDialog& d) {
+        auto* lista = d.findChild<QListWidget*>(u8("CheckList"));
+        lista->findItems(u8("Clientes"), Qt::MatchExactly).front()->setCheckState(Qt::Checked);
+        return int(QDialog::Accepted);
+    });
+    const struct {
+        const char* lista;
+        std::function<void()> abre;
+        QString arquivo;
+        const char* primeiro;  // the first column of the row written
+    } casos[] = {
+        {"PrintHospOPC",
+         [&] {
+             dm.TBHosp.open();
+             comp.BuscHospUserButton2Click();
+         },
+         folder + u8("/MarketUP/Clientes.xls"), "Maria Souza"},
+        {"PrintProdOPC",
+         [&] {
+             dm.QryCadProd.open();
+             comp.BuscMercUserButton2Click();
+         },
+         folder + u8("/MarketUP/Produtos.xls"), "7891234567895"},
+        {"PrintListLigOPC", [&] { comp.MenuRelatLigOPCExecute(); },
+         folder + u8("/MarketUP/Serviços.xls"), "7"},
+        {"PrintListBarOPC", [&] { comp.MenuRelatBarOPCExecute(); },
+         folder + u8("/MarketUP/Produtos.xls"), "7891234567895"},
+        {"PrintRecepOPC", [&] { comp.RelatGeralRecepOPC(); }, entrada + u8("Clientes.xls"),
+         "Maria Souza"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.lista);
+        QFile::remove(c.arquivo);
+        // Offered: the last choice shown.
+        dialogs().clearShown();
+        dialogs().answerChoice(u8(c.lista), std::nullopt);
+        c.abre();
+        const auto escolhas = dialogs().shownOfKind(u8("choice"));
+        ASSERT_EQ(escolhas.size(), 1u);
+        ASSERT_EQ(escolhas.front().items.last(),
+                  u8("Exportar Dados para Emissor de Notas Fiscais"));
+        EXPECT_FALSE(QFileInfo::exists(c.arquivo));
+        // Chosen: the system, every row, the folder; the sheet written.
+        dialogs().answerChoice(u8(c.lista), int(escolhas.front().items.size()) - 1);
+        dialogs().answerChoice(u8("OtherFiscSystem"), 0);
+        if (QLatin1String(c.lista) != QLatin1String("PrintRecepOPC"))
+            dialogs().answerChoice(u8("ProssegExportOPC"), 1);
+        dialogs().answerFiles({folder});
+        c.abre();
+        EXPECT_EQ(dialogs().pendingAnswers(), 0);
+        ASSERT_TRUE(QFileInfo::exists(c.arquivo)) << qPrintable(c.arquivo);
+        const auto book = qv::xls::readWorkbook(c.arquivo);
+        ASSERT_TRUE(book.has_value());
+        const auto& cells = book->front().cells;
+        ASSERT_EQ(cells.size(), 2u) << "the titles and the one row";
+        EXPECT_EQ(
+            cells[1][0].text.isEmpty() ? QString::number(cells[1][0].number) : cells[1][0].text,
+            QString::fromUtf8(c.primeiro));
+        const int xlrd = linhasXlrd(c.arquivo);
+        if (xlrd >= 0) EXPECT_EQ(xlrd, 2);
+    }
+    EXPECT_TRUE(impressos.empty()) << "no report printed on the way";
 }

@@ -485,8 +485,10 @@ TEST_F(Stay, OptionsOfLaterCommandsAreNotOffered) {
     comp.RelatGeralRecepOPC();
     const auto shown = dialogs().shownOfKind(u8("choice"));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].items.size(), 16);
-    EXPECT_EQ(shown[0].items.last(), u8("Ficha Nacional de Registro de Hóspedes (Editável)"));
+    // The options of the list, then the invoicing export that follows them.
+    EXPECT_EQ(shown[0].items.size(), 17);
+    EXPECT_EQ(shown[0].items.value(15), u8("Ficha Nacional de Registro de Hóspedes (Editável)"));
+    EXPECT_EQ(shown[0].items.last(), u8("Exportar Dados para Emissor de Notas Fiscais"));
     // Installed later, the history takes its line again at its index.
     comp.RegistraAcao(u8("MenuRelatHistHospOPC"), [] {});
     dialogs().clearShown();

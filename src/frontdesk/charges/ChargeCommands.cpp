@@ -13,8 +13,10 @@
 #include "ui/CompUi.h"
 #include "ui/MainWindowLink.h"
 #include "ui/OperationGate.h"
+#include "ui/OptionLists.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
+#include "windows/export/FiscalExport.h"
 #include "windows/records/CompRecords.h"
 
 using qv::db::Dataset;
@@ -232,9 +234,14 @@ void ChargeCommands::BuscAcreDescUserButton2Click() {
     // An option whose flow does not exist yet is shown disabled.
     for (int i = 0; i < 2; ++i)
         if (!ui.AcaoDisponivel(acoes[i])) args.disabled << i;
-    if (args.disabled.size() == 2) args.initialIndex = -1;
+    // The invoicing-system export follows the list's own choices.
+    const int fiscal = int(TListGroupBox::fromResource().choices(args.key).size());
+    ui.ListGroupBox.setLine(args.key, fiscal + 1,
+                            QStringLiteral("Exportar Dados para Emissor de Notas Fiscais"));
     if (!ui.GroupBoxDialog(args)) return;
     const int escolha = ui.GBDItem1;
-    if (escolha >= 0 && escolha < 2 && ui.AcaoDisponivel(acoes[escolha]))
+    if (escolha == fiscal)
+        qv::gridexport::ExportarFiscSystem(QString::fromUtf8("Serviços"), {}, &lines);
+    else if (escolha >= 0 && escolha < 2 && ui.AcaoDisponivel(acoes[escolha]))
         ui.ExecutaAcao(acoes[escolha]);
 }

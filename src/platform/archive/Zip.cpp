@@ -1,5 +1,7 @@
 #include "platform/archive/Zip.h"
 
+#include <algorithm>
+
 #include <zip.h>
 
 #include <fcntl.h>
@@ -98,7 +100,9 @@ bool ZipWriter::begin() {
 }
 
 bool ZipWriter::setEntryOptions(qint64 index, const QDateTime& modified) {
-    if (zip_set_file_compression(m_zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 9) != 0)
+    if (zip_set_file_compression(m_zip, zip_uint64_t(index),
+                                 m_level > 0 ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                 zip_uint32_t(m_level > 0 ? std::min(m_level, 9) : 0)) != 0)
         return fail(zipErrorText(zip_get_error(m_zip)));
     if (modified.isValid() &&
         zip_file_set_mtime(m_zip, zip_uint64_t(index), time_t(modified.toSecsSinceEpoch()), 0) != 0)
@@ -298,6 +302,46 @@ bool ZipReader::extract(const QString& entryName, const QString& targetPath) {
         return false;
     }
     return true;
+}
+
+bool ZipReader::matches(const QString& entryName, const QString& filePath) {
+    const qint64 index = indexOf(entryName);
+    if (index < 0) {
+        m_error = QStringLiteral("The archive holds no entry \"%1\"").arg(entryName);
+        return false;
+    }
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error = file.errorString();
+        return false;
+    }
+    zip_file_t* f = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+    if (!f) {
+        m_error = zipErrorText(zip_get_error(m_zip));
+        return false;
+    }
+    // Read to the entry's end, where the zip library checks its CRC.
+    QByteArray ours(1 << 20, Qt::Uninitialized), theirs(1 << 20, Qt::Uninitialized);
+    bool same = true;
+    for (;;) {
+        const zip_int64_t n = zip_fread(f, ours.data(), zip_uint64_t(ours.size()));
+        if (n < 0) {
+            m_error = zipErrorText(zip_file_get_error(f));
+            zip_fclose(f);
+            return false;
+        }
+        if (n == 0) break;
+        if (file.read(theirs.data(), n) != n ||
+            std::memcmp(ours.constData(), theirs.constData(), size_t(n)) != 0) {
+            same = false;
+            break;
+        }
+    }
+    zip_fclose(f);
+    if (same && !file.atEnd()) same = false;
+    if (!same)
+        m_error = QStringLiteral("The entry \"%1\" differs from %2").arg(entryName, filePath);
+    return same;
 }
 
 }  // namespace qv::archive

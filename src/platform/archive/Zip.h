@@ -11,7 +11,8 @@
 
 struct zip;
 
-// Standard zip archives over libzip: deflate at the maximum level, no spanning, no password.
+// Standard zip archives over libzip: deflate (at the maximum level unless told), no spanning, no
+// password.
 namespace qv::archive {
 
 struct ZipEntry {
@@ -37,6 +38,8 @@ public:
     bool addData(const QString& entryName, const QByteArray& data);
     // The permissions the archive gets (default: as the zip library makes new files).
     void setPermissions(QFile::Permissions permissions) { m_permissions = permissions; }
+    // The deflate level (1 fastest to 9 smallest) of the entries added after it; 0 stores them.
+    void setCompressionLevel(int level) { m_level = level; }
     // Writes the archive; false (with errorString) when anything failed. When given, verify
     // reads the written archive (its temporary path) before it replaces the target, and any text
     // it returns is a failure. After commit() or a failure the writer is spent.
@@ -53,6 +56,7 @@ private:
     zip* m_zip = nullptr;
     bool m_failed = false;
     int m_errno = 0;
+    int m_level = 9;
     std::optional<QFile::Permissions> m_permissions;
     QVector<QByteArray> m_buffers;  // data handed to libzip, kept alive until commit
 };
@@ -76,6 +80,8 @@ public:
     std::optional<QByteArray> read(const QString& entryName);
     // Writes the entry to targetPath through a temporary file and a rename.
     bool extract(const QString& entryName, const QString& targetPath);
+    // True when the entry, read whole with its CRC checked, holds exactly the bytes of filePath.
+    bool matches(const QString& entryName, const QString& filePath);
 
 private:
     qint64 indexOf(const QString& entryName) const;

@@ -84,7 +84,14 @@ QString numeroEndereco(const QString& endereco) {
 }
 
 void grava(qv::db::MemTable& t, const QVariantMap& values) {
-    if (!t.active()) t.open();
+    if (!t.active()) {
+        // A value the register lacks (a product without its cost) stays an empty cell: the
+        // target's required marks are its own import rules, and no value is made up for them.
+        std::vector<qv::db::FieldDef> defs = t.fieldDefs();
+        for (qv::db::FieldDef& d : defs) d.required = false;
+        t.setFieldDefs(defs);
+        t.open();
+    }
     t.append();
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         qv::db::Field& f = t.field(it.key());
@@ -347,7 +354,7 @@ QStringList DialogoCheckList(const QString& key) {
     return out;
 }
 
-void ExportarFiscSystem(const QString& kind, const QString& stayCode) {
+void ExportarFiscSystem(const QString& kind, const QString& stayCode, qv::db::Dataset* source) {
     CompUi& ui = qv::part<CompUi>();
     if (!ui.GroupBoxDialog({.key = QStringLiteral("OtherFiscSystem"), .slot = 2})) return;
     const QString system = ui.GBDItem2 == 0 ? kMarketUP : QStringLiteral("Conta Azul");
@@ -362,6 +369,10 @@ void ExportarFiscSystem(const QString& kind, const QString& stayCode) {
     if (kind != QLatin1String("Entrada")) {
         qv::models::DbGrid* grid = gradeAtiva();
         qv::db::Dataset* ds = grid && grid->dataSource() ? grid->dataSource()->dataSet() : nullptr;
+        if (source && source != ds) {
+            grid = nullptr;
+            ds = source;
+        }
         if (!ds || !ds->active() || ds->isEmpty()) {
             ui.MsgNotList();
             return;
@@ -387,12 +398,25 @@ void ExportarFiscSystem(const QString& kind, const QString& stayCode) {
     const QString sub = kMarketUP + QLatin1Char('/') +
                         qv::sys::Clock::today().toString(QStringLiteral("ddMMyyyy")) +
                         QStringLiteral("ENTR") + stayCode;
+    // The stay's guest by the stay's own code, not by whatever record a register stands on.
+    qv::db::MemTable estadia(QStringLiteral("estadia"));
+    const QVariantMap e =
+        registro(QStringLiteral("ENTRAHOSPEDE"), QStringLiteral("ENT_CODENTRADA"), stayCode);
+    if (!e.isEmpty()) {
+        estadia.setFieldDefs({{QStringLiteral("ENT_CODHOSPEDE"), qv::db::DataType::String, 20}});
+        estadia.open();
+        estadia.append();
+        estadia.field(QStringLiteral("ENT_CODHOSPEDE"))
+            .setAsString(texto(e.value(QStringLiteral("ENT_CODHOSPEDE"))));
+        estadia.post();
+    }
     int faltando = 0;
     for (const QString& f : folhas) {
-        qv::db::Dataset* fonte = f == QLatin1String("Clientes")       ? &dm.TBEntr
-                                 : f == QLatin1String("Produtos")     ? &dm.TBBar
+        qv::db::Dataset* fonte = f == QLatin1String("Produtos")       ? &dm.TBBar
                                  : f == QLatin1String("Fornecedores") ? &dm.TBFornec
                                                                       : &dm.TBLig;
+        if (f == QLatin1String("Clientes"))
+            fonte = stayCode.isEmpty() ? static_cast<qv::db::Dataset*>(&dm.TBEntr) : &estadia;
         if (qv::db::MemTable* t = folha(f); t && t->active()) t->close();
         if (!fonte->active() || fonte->isEmpty()) {
             ++faltando;

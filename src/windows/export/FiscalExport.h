@@ -19,10 +19,12 @@ namespace qv::gridexport {
 // The option text that offers the export in the option lists of the registers and reports.
 QString opcaoFiscSystem();
 
-// The entry: the target system asked, then the rows of the grid in use (kind "Clientes",
-// "Produtos", "Serviços", "Fornecedores"), or for "Entrada" the sheets chosen in the check list
-// for the stay (stay code) into their dated folder.
-void ExportarFiscSystem(const QString& kind, const QString& stayCode = {});
+// The entry: the target system asked, then the rows of the list (kind "Clientes", "Produtos",
+// "Serviços", "Fornecedores"; source, or the grid in use when null; the grid's marks count when
+// it shows source), or for "Entrada" the sheets chosen in the check list for the stay (stay
+// code; its guest found by it) into their dated folder.
+void ExportarFiscSystem(const QString& kind, const QString& stayCode = {},
+                        qv::db::Dataset* source = nullptr);
 // Which rows, the folder (kept in Config/PathExpFiscSist), the rows appended, the file written.
 bool PastaFiscSystem(qv::models::DbGrid* grid, qv::db::Dataset& ds, const QString& system,
                      const QString& kind);

@@ -7,6 +7,7 @@
 #include "finance/FinanceFixture.h"
 #include "frontdesk/desk/DeskFixture.h"
 #include "platform/widgets/DbEdit.h"
+#include "platform/xls/Xls.h"
 #include "ui/CalculatorDialog.h"
 #include "windows/records/WindowHelpers.h"
 
@@ -346,10 +347,29 @@ TEST_F(Linhas, TheSurchargeListExportsOrFilters) {
     ASSERT_FALSE(dialogs().shown().empty());
     const auto& escolha = dialogs().shown().back();
     EXPECT_EQ(escolha.kind, u8("choice"));
-    EXPECT_EQ(escolha.items, (QStringList{u8("Exportar Tabela"), u8("Filtrar Tabela")}));
+    EXPECT_EQ(escolha.items, (QStringList{u8("Exportar Tabela"), u8("Filtrar Tabela"),
+                                          u8("Exportar Dados para Emissor de Notas Fiscais")}));
     EXPECT_EQ(escolha.disabled, QList<int>{});  // the filter is installed
     EXPECT_EQ(ran, QStringList{u8("ExportTable")});
     comp.RegistraAcao(u8("ExportTable"), nullptr);
+
+    // The invoicing export: the lines as the services sheet.
+    conn().exec(u8("UPDATE ACREDESC SET DESCRICAO = 'Taxa de turismo'"));
+    a.refresh();
+    const QString folder = qvtest::tempPath(u8("Fiscal"));
+    dialogs().answerChoice(2);
+    dialogs().answerChoice(u8("OtherFiscSystem"), 0);
+    dialogs().answerChoice(u8("ProssegExportOPC"), 1);
+    dialogs().answerFiles({folder});
+    front().BuscAcreDescUserButton2Click();
+    EXPECT_EQ(dialogs().pendingAnswers(), 0);
+    EXPECT_EQ(ran, QStringList{u8("ExportTable")});
+    const auto book = qv::xls::readWorkbook(folder + u8("/MarketUP/Serviços.xls"));
+    ASSERT_TRUE(book.has_value());
+    const auto& cells = book->front().cells;
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[1][1].text, u8("Taxa de turismo"));
+    EXPECT_DOUBLE_EQ(cells[1][3].number, 10);
 }
 
 // The amounts of the consumption and call windows are calculator edits: the unit value or price

@@ -181,3 +181,43 @@ TEST(Zip, ExtractsAnEntryAndReplacesTheTarget) {
     EXPECT_FALSE(r.extract(QStringLiteral("other"), target));
     EXPECT_EQ(readFile(target), compressible());
 }
+
+// Each level (0 stores) gives a standard entry that reads back whole; matches() holds for the
+// same bytes only: one byte changed, one byte more or less, or a damaged archive fail it.
+TEST(Zip, LevelsReadBackAndAnEntryMatchesOnlyItsOwnBytes) {
+    const QString source = qvtest::tempPath(QStringLiteral("m.ABS"));
+    writeFile(source, compressible());
+    for (int level : {0, 1, 9}) {
+        SCOPED_TRACE(level);
+        const QString archive = qvtest::tempPath(QStringLiteral("m%1.zip").arg(level));
+        ZipWriter w(archive);
+        w.setCompressionLevel(level);
+        ASSERT_TRUE(w.addFile(QStringLiteral("m.ABS"), source));
+        ASSERT_TRUE(w.commit()) << qPrintable(w.errorString());
+        ZipReader r(archive);
+        const auto e = r.entries();
+        ASSERT_EQ(e.size(), 1);
+        if (level == 0)
+            EXPECT_EQ(e[0].compressedSize, e[0].size);
+        else
+            EXPECT_LT(e[0].compressedSize, e[0].size / 10);
+        EXPECT_EQ(r.read(QStringLiteral("m.ABS")).value(), compressible());
+        EXPECT_TRUE(r.matches(QStringLiteral("m.ABS"), source)) << qPrintable(r.errorString());
+    }
+    const QString other = qvtest::tempPath(QStringLiteral("other.ABS"));
+    QByteArray changed = compressible();
+    changed[40000] = 'x';
+    for (const QByteArray& bytes : {changed, compressible() + "!", compressible().chopped(1)}) {
+        writeFile(other, bytes);
+        ZipReader r(qvtest::tempPath(QStringLiteral("m1.zip")));
+        EXPECT_FALSE(r.matches(QStringLiteral("m.ABS"), other));
+        EXPECT_FALSE(r.errorString().isEmpty());
+    }
+    // Stored bytes damaged inside the entry fail it even against the true file.
+    const QString stored = qvtest::tempPath(QStringLiteral("m0.zip"));
+    QByteArray b = readFile(stored);
+    b[1000] = char(b[1000] ^ 0x55);
+    writeFile(stored, b);
+    ZipReader damaged(stored);
+    EXPECT_FALSE(damaged.matches(QStringLiteral("m.ABS"), source));
+}
