@@ -42,7 +42,8 @@ std::unique_ptr<mt::TranslationBackend> backend() {
     // The service of the settings, with the web services' limits and authorities.
     std::unique_ptr<mt::TranslationBackend> configured = mt::configuredBackend();
     if (!configured->enabled()) return configured;
-    const QString url = qv::part<CompSettings>().ConfigText(QStringLiteral("TraducaoURL"));
+    const QString url = qv::part<CompSettings>().RegIniCtrl.readString(
+        QStringLiteral("Config"), QStringLiteral("TraducaoURL"));
     return std::make_unique<mt::HttpTranslation>(QUrl(url.trimmed()), webLimits());
 }
 

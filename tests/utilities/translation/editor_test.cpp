@@ -308,7 +308,7 @@ TEST_F(Editor, MachineTranslationThroughTheConfiguredService) {
     QStringList enviados;
     server.routes[u8("/translate")] = {200, "{\"translatedText\": \"Exit\"}", {}, -1};
     comp.WriteSetting(u8("Config"), u8("CAArquivo"), qvtest::writeCaFile(id, qvtest::dataDir()));
-    comp.WriteSetting(u8("Config"), u8("TraducaoURL"), server.base() + u8("/translate"));
+    comp.RegIniCtrl.writeString(u8("Config"), u8("TraducaoURL"), server.base() + u8("/translate"));
     comp.RegLang.setText(row("Zebra"), kLangEn, QString());
     abre([&](EditorTraducao& e) {
         e.DBGridLang->setCurrentIndex(e.model()->index(gridRow(e, "Saída"), 1));
@@ -330,7 +330,7 @@ TEST_F(Editor, MachineTranslationThroughTheConfiguredService) {
     });
     EXPECT_TRUE(dialogs().messagesShown().isEmpty());
 
-    comp.WriteSetting(u8("Config"), u8("TraducaoURL"), QString());
+    comp.RegIniCtrl.writeString(u8("Config"), u8("TraducaoURL"), QString());
     comp.RegLang.setText(row("Saída"), kLangEn, QString());
     abre([&](EditorTraducao& e) {
         e.DBGridLang->setCurrentIndex(e.model()->index(gridRow(e, "Saída"), 1));
