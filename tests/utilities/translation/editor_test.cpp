@@ -311,6 +311,7 @@ TEST_F(Editor, MachineTranslationThroughTheConfiguredService) {
     comp.RegIniCtrl.writeString(u8("Config"), u8("TraducaoURL"), server.base() + u8("/translate"));
     comp.RegLang.setText(row("Zebra"), kLangEn, QString());
     abre([&](EditorTraducao& e) {
+        todos(e, false);
         e.DBGridLang->setCurrentIndex(e.model()->index(gridRow(e, "Saída"), 1));
         e.BtnLangLinha->click();
         EXPECT_EQ(cell("Saída", kLangEn), u8("Exit"));
@@ -333,6 +334,7 @@ TEST_F(Editor, MachineTranslationThroughTheConfiguredService) {
     comp.RegIniCtrl.writeString(u8("Config"), u8("TraducaoURL"), QString());
     comp.RegLang.setText(row("Saída"), kLangEn, QString());
     abre([&](EditorTraducao& e) {
+        todos(e, false);
         e.DBGridLang->setCurrentIndex(e.model()->index(gridRow(e, "Saída"), 1));
         e.BtnLangLinha->click();
         e.BtnLangTodos->click();
