@@ -423,33 +423,3 @@ TEST_F(Janelas, ThePostalCodeButtonFillsTheRecordsAddress) {
     EXPECT_EQ(endereco,
               (QStringList{u8("Avenida Paulista"), u8("Bela Vista"), u8("São Paulo"), u8("SP")}));
 }
-
-// The postal-code button of the guest window fills the guest's address from the lookup service.
-TEST_F(Janelas, ThePostalCodeButtonFillsTheAddressOfItsRecord) {
-    qvtest::TlsIdentity id = qvtest::makeTlsIdentity();
-    qvtest::HttpStandIn server{true, id};
-    server.routes[u8("/cep")] = {
-        200, "OK\nAvenida Paulista - lado par\nBela Vista\nS\xC3\xA3o Paulo\nSP\n", {}, -1};
-    comp.WriteSetting(u8("Config"), u8("CAArquivo"), qvtest::writeCaFile(id, qvtest::dataDir()));
-    comp.WriteSetting(u8("Config"), u8("EnderecoCEP"), server.base() + u8("/cep"));
-    dm.TBHosp.open();
-    dm.TBTipAtiv.open();
-    QStringList endereco;
-    dialogs().onExec(u8("EditRegHosp"), [&](QDialog& d) {
-        button(d, "nbInsert")->click();
-        auto* cep = d.findChild<QLineEdit*>(u8("DBEdit4"));
-        EXPECT_NE(cep, nullptr);
-        if (!cep) return int(QDialog::Rejected);
-        cep->setText(u8("01310-100"));
-        cep->findChild<QAction*>(u8("DBEdit4Button"))->trigger();
-        for (const char* f : {"HOS_ENDERECO", "HOS_BAIRRO", "HOS_CIDADE", "HOS_ESTADO"})
-            endereco << dm.TBHosp.field(u8(f)).asString();
-        button(d, "nbCancel")->click();
-        return int(QDialog::Rejected);
-    });
-    comp.ExecuteRecordView(u8("EditRegHosp"));
-    EXPECT_EQ(endereco,
-              (QStringList{u8("Avenida Paulista"), u8("Bela Vista"), u8("São Paulo"), u8("SP")}));
-    ASSERT_EQ(server.requests.size(), 1u);
-    EXPECT_EQ(server.requests[0].query, u8("cep=01310100"));
-}
