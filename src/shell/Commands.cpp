@@ -12,6 +12,7 @@
 #include "ui/Translate.h"
 #include "utilities/Email.h"
 #include "utilities/Help.h"
+#include "utilities/TranslationEditor.h"
 #include "utilities/Updates.h"
 #include "windows/export/ImportExport.h"
 
@@ -528,6 +529,8 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
     a.Define(QStringLiteral("MenuUtilRede"), [](QObject*) { Componentes().MenuUtilRedeExecute(); });
     a.Define(QStringLiteral("MenuUtilRepara"),
              [](QObject*) { Componentes().MenuUtilReparaExecute(); });
+    a.Define(QStringLiteral("MenuTraducao"),
+             [](QObject*) { qv::utilities::MenuTraducaoExecute(); });
     a.Define(QStringLiteral("DesligaSecurityMenu"), [j](QObject*) { j->DesligaSecurityMenu(); });
     a.Define(QStringLiteral("ImportExpot"), [](QObject*) { qv::gridexport::ImportExpotExecute(); });
     a.Define(QStringLiteral("MenuAjudaSobre"), [](QObject*) { MenuAjudaSobre(); });

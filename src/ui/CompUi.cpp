@@ -68,6 +68,7 @@ void CompUi::AtualizaRegLang(const QString& phrase) {
     row.text[std::size_t(qv::ui::kLangPt)] = phrase;
     RegLang.appendRow(std::move(row));
     LangNaoGravado = true;
+    Q_EMIT uiEvents().langTableChanged();
 }
 
 QString CompUi::LangFileName() const {

@@ -19,6 +19,8 @@ Q_SIGNALS:
     void dateFormatApplied(const QString& format);
     // The user chose another currency symbol or date format: texts built from them are stale.
     void formatsChosen();
+    // A phrase was added to the translation table.
+    void langTableChanged();
 };
 
 }  // namespace qv::ui

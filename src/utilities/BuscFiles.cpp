@@ -25,6 +25,7 @@
 #include "platform/widgets/WindowFit.h"
 #include "ui/CompSystem.h"
 #include "ui/MainWindowLink.h"
+#include "ui/MenuImages.h"
 #include "ui/Translate.h"
 #include "utilities/CompUtilities.h"
 
@@ -142,6 +143,7 @@ TBuscFiles::TBuscFiles(const QString& modo, const QString& mask, const QString& 
     setWindowTitle(
         m_backup ? lang(QStringLiteral("Lista de Backups (Cópias de Segurança do Banco de Dados)"))
                  : lang(QStringLiteral("Procura de arquivos")));
+    setWindowIcon(qv::ui::MenuListaImagens(64));
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(2, 2, 2, 2);
 

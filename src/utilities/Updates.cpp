@@ -173,7 +173,8 @@ bool Baixando(const QString& url, const QString& folder, const QString& name,
     return true;
 }
 
-bool BaixarArquivo(const QString& folderUrl, const QString& name) {
+bool BaixarArquivo(const QString& folderUrl, const QString& name,
+                   const std::function<bool(const QString&)>& check) {
     if (folderUrl.isEmpty()) return false;
     if (MessageDlgTraduz(
             lang("Deseja baixar o arquivo ") + QLatin1Char('\'') + name + QStringLiteral("'?"),
@@ -181,7 +182,7 @@ bool BaixarArquivo(const QString& folderUrl, const QString& name) {
         return false;
     if (!PerguntaReconectar(lang("Não foi possível conectar à internet. Deseja tentar novamente?")))
         return false;
-    return Baixando(folderUrl + QLatin1Char('/') + name, dataDir(), name);
+    return Baixando(folderUrl + QLatin1Char('/') + name, dataDir(), name, check);
 }
 
 void AtualizaSistema(const UpdateVerifier& verifier) {

@@ -46,8 +46,10 @@ private:
 bool Baixando(const QString& url, const QString& folder, const QString& name,
               const std::function<bool(const QString& partPath)>& check = {});
 // BaixarArquivo: asks, tests the internet, downloads into the data folder (DownloadOPC is not
-// offered: only the program's own downloader can check what it fetched).
-bool BaixarArquivo(const QString& folderUrl, const QString& name);
+// offered: only the program's own downloader can check what it fetched). A check, when given,
+// accepts the downloaded part before it takes the file's place (as in Baixando).
+bool BaixarArquivo(const QString& folderUrl, const QString& name,
+                   const std::function<bool(const QString& partPath)>& check = {});
 // The update: manifest and signature from the update address, checked; a newer version is
 // downloaded, checked and handed to the package installer. The verifier is the program's unless
 // a test gives one.

@@ -92,7 +92,7 @@ inline const QStringList kJanelas = {
     "UCDireitos", "UCLogViewer", "UCMensagens", "UCNovaMensagem",
     // about, settings and the shared dialogs
     "TAboutForm", "TCoinSimbol", "Calculadora", "InputCombo", "InputEdit", "TDateTimeDialog",
-    "SelecionaDiaMes", "ImagesSystem",
+    "SelecionaDiaMes", "ImagesSystem", "JanelaTraducao",
     // reports: the preview, the layout designer (also the free one) and its query builder
     "ReportPreview", "ReportDesigner", "QueryBuilder"};
 

@@ -258,7 +258,8 @@ TEST_F(Commands, CommandsWhoseActionsDoNotExistYetAreDisabledAndTheOthersRun) {
                              "CtrlPagClientes",
                              "TesteDesempenho",
                              "DuvidasSugestoes",
-                             "CriarAtalhoDeskTop"})
+                             "CriarAtalhoDeskTop",
+                             "Traducao"})
         EXPECT_TRUE(item(nome)->isEnabled()) << nome;
     for (const char* nome : {"MapaHosp", "SGOcupacao"})
         EXPECT_TRUE(item(nome)->isEnabled()) << nome;
