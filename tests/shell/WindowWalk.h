@@ -258,7 +258,7 @@ protected:
     void executa(QObject* comando) {
         auto& d = qvtest::dialogs();
         std::vector<int> caminho;  // the choice made in each option list
-        for (int vez = 0; vez < 100; ++vez) {
+        for (int vez = 0; vez < 400; ++vez) {
             exploradas.clear();
             for (int escolha : caminho) d.answerChoice(escolha);
             for (const auto& [nome, pergunta] : kSim)
