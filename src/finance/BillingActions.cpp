@@ -49,6 +49,15 @@ QVariant dateValue(const QDate& d) {
     return d.isValid() ? QVariant(d) : QVariant();
 }
 
+// A billing write that saved: its audit line, the other desks told, then the commit.
+void commitBillingWrite(qv::db::Transaction& t) {
+    if (qv::rules::auditing(false))
+        qv::rules::auditLine(lang(u("Gravações foram efetuadas no ítem \"Emissão de Boletos, "
+                                    "Carnês ou Recibos\" no menu \"Movimentação/Cobranças\"")) +
+                             qv::rules::byUser(true));
+    qv::part<DMNetwork>().RedeAvisaEstacoes();
+    t.commit();
+}
 }  // namespace
 
 void CompFinance::registraCobranca() {
@@ -109,15 +118,7 @@ bool CompFinance::editaValoresCobranca(qint64 key, qv::db::Dataset* shown) {
     try {
         qv::db::Transaction t(c);
         o = qv::billing::saveBillingRecord(c, rec, {today, false, 0, stored});
-        if (o.saved) {
-            if (qv::rules::auditing(false))
-                qv::rules::auditLine(
-                    lang(u("Gravações foram efetuadas no ítem \"Emissão de Boletos, Carnês ou "
-                           "Recibos\" no menu \"Movimentação/Cobranças\"")) +
-                    qv::rules::byUser(true));
-            qv::part<DMNetwork>().RedeAvisaEstacoes();
-            t.commit();
-        }
+        if (o.saved) commitBillingWrite(t);
     } catch (const std::exception& e) {
         qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
         return false;
@@ -359,15 +360,7 @@ void CompFinance::MenuCobrPagoClick(MarcaCobr marca) {
                                                              : qv::billing::PaidState::Pending,
                                     ds->field(u("ValorPago")).value(),
                                     qv::sys::Clock::now().date());
-        if (o.saved) {
-            if (qv::rules::auditing(false))
-                qv::rules::auditLine(
-                    lang(u("Gravações foram efetuadas no ítem \"Emissão de Boletos, Carnês ou "
-                           "Recibos\" no menu \"Movimentação/Cobranças\"")) +
-                    qv::rules::byUser(true));
-            qv::part<DMNetwork>().RedeAvisaEstacoes();
-            t.commit();
-        }
+        if (o.saved) commitBillingWrite(t);
     } catch (const std::exception& e) {
         qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
         return;
