@@ -55,9 +55,13 @@ inline const QStringList kFecham = {
     QStringLiteral("BtnOK"),        QStringLiteral("BtnCancelar"),
     QStringLiteral("BtnFechar"),    QStringLiteral("DoubleTableFecharBtn"),
     QStringLiteral("PreviewClose"), QStringLiteral("ButO"),
-    QStringLiteral("ButX")};
+    QStringLiteral("ButX"),         QStringLiteral("BtnLangFechar")};
 // Buttons that open the system's own print dialog (the platform's texts): not pressed.
 inline const QStringList kSistema = {QStringLiteral("PreviewPrint")};
+// Buttons of the translation editor that apply or restore a language: the walk keeps the one
+// under test.
+inline const QStringList kLingua = {QStringLiteral("BtnLangAplicar"),
+                                    QStringLiteral("BtnLangRestaurar")};
 // Questions of a command answered Yes in every run of it, to reach the windows behind them.
 inline const std::vector<std::pair<QString, QString>> kSim = {
     {QStringLiteral("EditorRelatorios"), QStringLiteral("EditRelatAviso")}};
@@ -248,8 +252,8 @@ protected:
             auto* tool = qobject_cast<QToolButton*>(b);
             const bool botao = qobject_cast<QPushButton*>(b) || (tool && !tool->menu());
             if (botao && !nome.isEmpty() && !nome.startsWith(QLatin1String("qt_")) &&
-                !kFecham.contains(nome) && !kSistema.contains(nome) && b->isEnabled() &&
-                !escondido(b))
+                !kFecham.contains(nome) && !kSistema.contains(nome) && !kLingua.contains(nome) &&
+                b->isEnabled() && !escondido(b))
                 b->click();
         }
     }
