@@ -329,7 +329,7 @@ QStringList DialogoCheckList(const QString& key) {
     const QStringList lines = ui.ListGroupBox.lines(key);
     QDialog dlg(qv::ui::mainWindow());
     dlg.setObjectName(QStringLiteral("DialogoCheckList"));
-    dlg.setWindowTitle(lines.value(0));
+    dlg.setWindowTitle(lang(lines.value(0)));
     auto* lista = new QListWidget(&dlg);
     lista->setObjectName(QStringLiteral("CheckList"));
     for (int i = 1; i < lines.size(); ++i) {
