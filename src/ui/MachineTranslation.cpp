@@ -268,7 +268,7 @@ QString TraduzCelula(TranslationBackend& backend, const QString& texto, const QS
         if (primeiro >= 0)
             cell = cell.left(primeiro + 1) + cell.mid(primeiro + 1).remove(QLatin1Char('&'));
     }
-    // One blank at either end where the original has one and the translation lacks it.
+    // One blank at either end where the text sent has one and the answer lacks it.
     if (texto.startsWith(QLatin1Char(' ')) && !cell.startsWith(QLatin1Char(' ')))
         cell.prepend(QLatin1Char(' '));
     if (texto.endsWith(QLatin1Char(' ')) && !cell.endsWith(QLatin1Char(' ')))
