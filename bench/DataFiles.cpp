@@ -132,6 +132,7 @@ QString DataFolder::root() const {
 void activateFolder(const QString& root, const QString& station) {
     qv::sys::Paths::setDataDir(root + QStringLiteral("/data"));
     qv::sys::Paths::setSettingsFile(root + QStringLiteral("/settings/Quarvel.conf"));
+    qv::sys::Paths::setDesktopDir(root + QStringLiteral("/desktop"));
     qv::sys::setStationId(station);
 }
 

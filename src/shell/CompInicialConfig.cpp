@@ -309,6 +309,8 @@ void CompInicialConfig::ConfirmSelBD(const QString& Arquivo) {
 void CompInicialConfig::MarcaPath() {
     Componentes().WriteSetting(kConfig, QStringLiteral("SoftPath"),
                                qv::sys::Paths::exeDir() + QLatin1Char('/'));
+    // The shortcut points at the program where it now runs.
+    qv::utilities::CriarAtalhoDeskTop();
 }
 
 void CompInicialConfig::CriarAjuda() {

@@ -8,6 +8,8 @@
 #include "platform/system/Paths.h"
 #include "platform/system/SingleInstance.h"
 #include "shell/TComponentes.h"
+#include "utilities/Help.h"
+#include "utilities/Updates.h"
 
 namespace {
 const QString kConfig = QStringLiteral("Config");
@@ -22,6 +24,9 @@ void CompStart::FormCreate() {
 
     if (InicializaLangHook) InicializaLangHook();
 
+    if (!ModoManutencao && c.ConfigText(QStringLiteral("CriaIcon")).isEmpty())
+        qv::utilities::CriarAtalhoDeskTop();
+
     // One-time step counters of the settings: no step has anything to install or clean up here,
     // so each counter only moves past its threshold.
     if (c.ConfigInt(QStringLiteral("NewCBXDLL")) <= 3)
@@ -31,6 +36,8 @@ void CompStart::FormCreate() {
     // The certificate offer has nothing to offer: it counts as made.
     if (c.SuperOS && c.ConfigInt(QStringLiteral("NewCAPICOM")) <= 1)
         c.WriteSetting(kConfig, QStringLiteral("NewCAPICOM"), QStringLiteral("2"));
+
+    if (!ModoManutencao) qv::utilities::ExcluirDownloadsExecute();
 
     if (c.ConfigText(QStringLiteral("SoftPath")).isEmpty())
         c.WriteSetting(kConfig, QStringLiteral("SoftPath"),

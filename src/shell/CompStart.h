@@ -15,8 +15,12 @@ public:
     virtual ~CompStart();
 
     // The creation step of the operations form: brings the workstation's settings counters and
-    // auxiliary files up to date and loads the skin.
+    // auxiliary files up to date and loads the skin. In normal mode it also makes the desktop
+    // shortcut once (while Config/CriaIcon is empty) and deletes leftover downloads.
     void FormCreate();
+
+    // Set before FormCreate by the maintenance start: no shortcut, no download clean-up.
+    bool ModoManutencao = false;
 
     // Deletes FileName from the system folder (GetSystemDir) or the data folder. True when the
     // file is not there (any more).

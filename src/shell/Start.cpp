@@ -115,8 +115,9 @@ TStart::~TStart() {
     Componentes.reset();
 }
 
-void CreateComponentes(TStart& s) {
+void CreateComponentes(TStart& s, bool manutencao) {
     s.Componentes = std::make_unique<TComponentes>();
+    s.Componentes->ModoManutencao = manutencao;
     s.Componentes->FormCreate();
 }
 
@@ -191,7 +192,7 @@ StartResult RunStart(TStart& s) {
 
 int RunMaintenance(TStart& s) {
     qv::sys::makePrivate(qv::sys::Paths::dataDir());
-    CreateComponentes(s);
+    CreateComponentes(s, true);
     LoadApplicationIcon();
     if (!TakeSingleInstance(s)) return 4;
     // The database is named, not opened: this run must not hold it.

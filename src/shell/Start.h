@@ -44,8 +44,9 @@ struct TStart {
 enum class StartResult { MainWindow, AlreadyRunning, NoDatabase };
 
 // The steps of the start, in order.
-void CreateComponentes(TStart& s);  // the operations form and its creation step
-void LoadApplicationIcon();         // the icon of stored item 65
+// The operations form and its creation step; the maintenance start leaves out the normal steps.
+void CreateComponentes(TStart& s, bool manutencao = false);
+void LoadApplicationIcon();  // the icon of stored item 65
 // The single-instance guard of this data folder. Null when another copy runs for it: that copy
 // is asked to come to the front, the user is told, and this start is to end.
 std::unique_ptr<qv::sys::SingleInstance> AcquireSingleInstance();

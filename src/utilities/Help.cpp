@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include "platform/system/Launcher.h"
 #include "platform/system/Part.h"
@@ -59,9 +58,11 @@ void ConteudoAjudaExecute() {
 
 bool CriarAtalhoDeskTop(const QString& desktopFolder) {
     QString folder = desktopFolder;
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (folder.isEmpty() || !QDir().mkpath(folder)) return false;
+    if (folder.isEmpty()) folder = qv::sys::Paths::desktopDir();
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        qWarning("No desktop folder for the shortcut: \"%s\"", qPrintable(folder));
+        return false;
+    }
     const QString exe = qv::sys::Paths::exeDir() + QLatin1Char('/') + qv::sys::Paths::exeName();
     QString quoted = exe;
     quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
@@ -73,6 +74,7 @@ bool CriarAtalhoDeskTop(const QString& desktopFolder) {
         writePrivate(folder + QStringLiteral("/quarvel.desktop"), entry,
                      kOwnerRw | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                          QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    if (!ok) qWarning("The desktop shortcut could not be made in %s", qPrintable(folder));
     if (ok && qv::hasPart<CompSettings>())
         qv::part<CompSettings>().WriteSetting(QStringLiteral("Config"), QStringLiteral("CriaIcon"),
                                               qv::ui::u8("Não"));

@@ -15,7 +15,7 @@ bool CriarAjuda();
 // index while no web help is set.
 void ConteudoAjudaExecute();
 // CriarAtalhoDeskTopExecute: "quarvel.desktop" (0755) in the desktop folder, made again when
-// there; Config/CriaIcon := "Não". The desktop folder is the platform's unless given.
+// there; Config/CriaIcon := "Não". The desktop folder is Paths::desktopDir() unless given.
 bool CriarAtalhoDeskTop(const QString& desktopFolder = {});
 
 }  // namespace qv::utilities

@@ -72,6 +72,7 @@ void beginTest() {
     QDir(g_dir->path()).mkpath(QStringLiteral("data"));
     qv::sys::Paths::setDataDir(dataDir());
     qv::sys::Paths::setSettingsFile(g_dir->path() + QStringLiteral("/settings/Quarvel.conf"));
+    qv::sys::Paths::setDesktopDir(g_dir->path() + QStringLiteral("/desktop"));
     qv::sys::setStationId(QStringLiteral("0A1B2C3D"));
     qv::sys::Clock::reset();
     qv::fmt::current() = qv::fmt::FormatSettings::brazilian();

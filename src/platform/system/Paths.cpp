@@ -20,7 +20,7 @@ namespace {
 
 struct Overrides {
     std::mutex mutex;
-    QString dataDir, settingsFile, exeDir, stationId;
+    QString dataDir, settingsFile, exeDir, desktopDir, stationId;
 };
 
 Overrides& overrides() {
@@ -134,6 +134,18 @@ QString Paths::exeName() {
     return QFileInfo(binaryPath()).fileName();
 }
 
+QString Paths::desktopDir() {
+    {
+        auto& o = overrides();
+        std::lock_guard lock(o.mutex);
+        if (!o.desktopDir.isEmpty()) return o.desktopDir;
+    }
+    const QString fromEnv = envPath("QUARVEL_DESKTOP_DIR");
+    if (!fromEnv.isEmpty()) return fromEnv;
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return desktop.isEmpty() ? QString() : withoutTrailingSeparator(desktop);
+}
+
 bool Paths::makePrivateDir(const QString& folder) {
     if (folder.isEmpty()) return false;
     const QString dir = withoutTrailingSeparator(folder);
@@ -170,6 +182,12 @@ void Paths::setExeDir(const QString& dir) {
     auto& o = overrides();
     std::lock_guard lock(o.mutex);
     o.exeDir = dir.trimmed().isEmpty() ? QString() : withoutTrailingSeparator(dir.trimmed());
+}
+
+void Paths::setDesktopDir(const QString& dir) {
+    auto& o = overrides();
+    std::lock_guard lock(o.mutex);
+    o.desktopDir = dir.trimmed().isEmpty() ? QString() : withoutTrailingSeparator(dir.trimmed());
 }
 
 QString stationId() {

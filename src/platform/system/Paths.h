@@ -20,6 +20,9 @@ public:
     static QString exeDir();
     // The running binary's file name without folder ("quarvel").
     static QString exeName();
+    // The user's desktop folder: QUARVEL_DESKTOP_DIR, else the platform's desktop folder. Not
+    // created here.
+    static QString desktopDir();
 
     // Makes the folder and its missing parents; the folder itself, when made here, is readable,
     // writable and searchable by its owner only (0700). False when it does not exist afterwards.
@@ -32,6 +35,7 @@ public:
     static void setDataDir(const QString& dir);
     static void setSettingsFile(const QString& file);
     static void setExeDir(const QString& dir);
+    static void setDesktopDir(const QString& dir);
 };
 
 // The station ID: QUARVEL_STATION_ID, else the first 8 hex digits of /etc/machine-id in upper

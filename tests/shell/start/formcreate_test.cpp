@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "platform/system/Paths.h"
 #include "shell/TComponentes.h"
@@ -57,12 +58,46 @@ TEST_F(FormCreate, AFirstStartRecordsTheProgramFolderAndKeepsAnEarlierOne) {
     EXPECT_EQ(stored("NewLIBMail"), QStringLiteral("3"));
     EXPECT_EQ(stored("NewCAPICOM"), QStringLiteral("2"));
     EXPECT_TRUE(comp.SuperOS);
-    EXPECT_EQ(stored("CriaIcon"), QStringLiteral("<absent>"));  // no desktop entry action yet
 
     comp.RegIniCtrl.writeString(kConfig, QStringLiteral("SoftPath"),
                                 QStringLiteral("/opt/quarvel/"));
     comp.FormCreate();
     EXPECT_EQ(stored("SoftPath"), QStringLiteral("/opt/quarvel/"));
+}
+
+TEST_F(FormCreate, MakesTheShortcutOnceAndDeletesLeftoverDownloadsInNormalModeOnly) {
+    const QString atalho = qv::sys::Paths::desktopDir() + QStringLiteral("/quarvel.desktop");
+    const QString data = qv::sys::Paths::dataDir() + QLatin1Char('/');
+    const QStringList sobras = {QStringLiteral("lang.xls.part"), QStringLiteral("quarvel_2.0.deb"),
+                                QStringLiteral("quarvel.manifest"),
+                                QStringLiteral("quarvel.manifest.sig")};
+    const QStringList proprios = {QStringLiteral("Report.pdf"), QStringLiteral("Quarvel.ABS")};
+    const auto escreve = [&](const QStringList& nomes) {
+        for (const QString& n : nomes) {
+            QFile f(data + n);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+    };
+    escreve(sobras + proprios);
+
+    comp.ModoManutencao = true;
+    comp.FormCreate();
+    EXPECT_FALSE(QFileInfo::exists(atalho));
+    EXPECT_EQ(stored("CriaIcon"), QStringLiteral("<absent>"));
+    for (const QString& n : sobras) EXPECT_TRUE(QFileInfo::exists(data + n)) << qPrintable(n);
+
+    comp.ModoManutencao = false;
+    comp.FormCreate();
+    EXPECT_TRUE(QFileInfo(atalho).isExecutable());
+    EXPECT_EQ(stored("CriaIcon"), QString::fromUtf8("Não"));
+    for (const QString& n : sobras) EXPECT_FALSE(QFileInfo::exists(data + n)) << qPrintable(n);
+    for (const QString& n : proprios) EXPECT_TRUE(QFileInfo::exists(data + n)) << qPrintable(n);
+
+    // Once made, a shortcut the user deleted is not made again at the next start.
+    ASSERT_TRUE(QFile::remove(atalho));
+    comp.FormCreate();
+    EXPECT_FALSE(QFileInfo::exists(atalho));
 }
 
 TEST_F(FormCreate, RunsTheLanguageStartUpEachTime) {

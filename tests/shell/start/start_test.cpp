@@ -179,6 +179,7 @@ TEST(Start, TheBuiltProgramStartsOnANewDatabase) {
     env.insert(QStringLiteral("QUARVEL_SETTINGS_FILE"),
                home.path() + QStringLiteral("/Quarvel.conf"));
     env.insert(QStringLiteral("QUARVEL_STATION_ID"), QStringLiteral("0A1B2C3D"));
+    env.insert(QStringLiteral("QUARVEL_DESKTOP_DIR"), home.path() + QStringLiteral("/desktop"));
     p.setProcessEnvironment(env);
     p.start(binary, {QStringLiteral("--self-test-start")});
     ASSERT_TRUE(p.waitForFinished(120000)) << "the program did not end";
@@ -195,6 +196,10 @@ TEST(Start, TheBuiltProgramStartsOnANewDatabase) {
               data + QStringLiteral("/Quarvel.ABS"));
     EXPECT_FALSE(
         settings.readString(QStringLiteral("Config"), QStringLiteral("SoftPath")).isEmpty());
+    // The first start puts its shortcut on the desktop.
+    QFile atalho(home.path() + QStringLiteral("/desktop/quarvel.desktop"));
+    ASSERT_TRUE(atalho.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(atalho.readAll().contains(QFileInfo(binary).canonicalFilePath().toUtf8()));
 }
 
 // A start on a data folder an older installation left open to everyone (0755, a layout 0644):

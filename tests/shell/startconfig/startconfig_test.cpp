@@ -341,6 +341,10 @@ TEST_P(PastaGravada, AMovedProgramRecordsItsFolderOrEndsWhenTheOldOneIsKept) {
     EXPECT_EQ(terminou, p.termina ? 1 : 0);
     EXPECT_EQ(Componentes().ConfigText(QStringLiteral("SoftPath")),
               (p.termina ? antiga : nova) + QLatin1Char('/'));
+    // The desktop shortcut made at the start follows the folder only when it is recorded.
+    QFile atalho(qv::sys::Paths::desktopDir() + QStringLiteral("/quarvel.desktop"));
+    ASSERT_TRUE(atalho.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(atalho.readAll()).contains(nova + QLatin1Char('/')), !p.termina);
     // A program that ends leaves the shared database and the layouts as they were.
     EXPECT_EQ(numVers(), p.termina ? QStringLiteral("2.3.3.3") : QStringLiteral("2.3.3.4"));
     EXPECT_EQ(QFileInfo::exists(docs()), p.termina);
