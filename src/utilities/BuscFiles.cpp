@@ -393,7 +393,8 @@ void TBuscFiles::estadoProcura(bool on) {
 void TBuscFiles::BtnProcFIniciaClick() {
     estadoProcura(true);
     LabelQtdDirsEnc->show();
-    if (!m_backup && DriveListProcF->count() == 0) {
+    // No volume listed (a chroot or a container shows none): the current folder is still searched.
+    if (!m_backup && DriveListProcF->count() == 0 && !QFileInfo(m_pastaAtual).isDir()) {
         BtnProcFCancelaClick();
         return;
     }

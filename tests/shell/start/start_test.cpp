@@ -252,6 +252,13 @@ TEST(DISABLED_StartChild, Run) {
 TEST(Start, TheFilesItCannotTightenAreToldOnce) {
     if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
         GTEST_SKIP() << "needs root to give a file to another user, and unshare";
+    // A chroot or a container may refuse new user namespaces.
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("-r"), QStringLiteral("true")});
+    if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit ||
+        probe.exitCode() != 0)
+        GTEST_SKIP() << "this machine refuses a user namespace: "
+                     << probe.readAllStandardError().constData();
     useRawKey();
     const QString data = qvtest::dataDir();
     QStringList alheios;

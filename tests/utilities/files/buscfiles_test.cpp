@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -115,6 +116,25 @@ TEST(BuscaArquivos, TheOpenDatabaseAndReadOnlyFilesCannotBeChosen) {
     w.ListViewProcF->setCurrentItem(other);
     EXPECT_FALSE(w.BtnProcFAbrir->isHidden());
     EXPECT_EQ(w.arquivoSelecionado(), root + QStringLiteral("/outros/Velho.abs"));
+}
+
+// A machine that lists no volume (a chroot, a container) still searches the folder shown.
+TEST(BuscaArquivos, WithoutVolumesTheCurrentFolderIsSearched) {
+    TComponentes comp;
+    const QString root = qvtest::tempPath(QStringLiteral("sem"));
+    touch(root + QStringLiteral("/a/x.ABS"));
+    TBuscFiles w(QStringLiteral("Normal"), QStringLiteral("*.ABS"), QString(), false, true);
+    w.DriveListProcF->clear();
+    w.setPastaAtual(root);
+    w.BtnProcFIniciaClick();
+    EXPECT_EQ(w.qtdArquivos(), 1);
+    EXPECT_FALSE(w.procurando());
+
+    // Nor volume nor folder: the search ends at once, ready for another.
+    w.setPastaAtual(root + QStringLiteral("/nenhuma"));
+    w.BtnProcFIniciaClick();
+    EXPECT_FALSE(w.procurando());
+    EXPECT_TRUE(w.BtnProcFInicia->isEnabled());
 }
 
 TEST(BuscaArquivos, CancelStopsAfterTheFolderBeingListed) {
