@@ -15,6 +15,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/dialogs/DialogHost.h"
+#include "ui/Mailer.h"
 #include "ui/Translate.h"
 
 using qv::ui::lang;
@@ -242,6 +243,16 @@ SenhaDialog::SenhaDialog(UserControl& uc, const Usuario& u, QWidget* parent)
     m_confirma = editor(this, "EditConfirma", 30, true);
     campos->addRow(lang("Con&firmação:"), m_confirma);
     geral->addLayout(campos);
+    if (m_uc.MailSenhaForcada && qv::ui::mailAccountSet() && !u.email.trimmed().isEmpty()) {
+        m_gerar = new QCheckBox(lang("&Gerar uma senha temporária e enviá-la ao e-mail do usuário"),
+                                this);
+        m_gerar->setObjectName(QStringLiteral("CheckGerarSenha"));
+        connect(m_gerar, &QCheckBox::toggled, this, [this](bool gerar) {
+            m_senha->setEnabled(!gerar);
+            m_confirma->setEnabled(!gerar);
+        });
+        geral->addWidget(m_gerar);
+    }
     auto* nota = new QLabel(lang("O usuário deverá trocar a senha no próximo login."), this);
     nota->setWordWrap(true);
     geral->addWidget(nota);
@@ -251,6 +262,24 @@ SenhaDialog::SenhaDialog(UserControl& uc, const Usuario& u, QWidget* parent)
 }
 
 void SenhaDialog::accept() {
+    if (m_gerar && m_gerar->isChecked()) {
+        try {
+            if (!m_uc.MailSenhaForcada(m_u)) {
+                AvisoUC(lang("Não foi possivel enviar nova senha"));
+                return;
+            }
+        } catch (const std::invalid_argument& e) {
+            AvisoUC(QString::fromUtf8(e.what()));
+            return;
+        } catch (const qv::db::DbError& e) {
+            AvisoUC(erroDoBanco(e), true);
+            return;
+        }
+        AvisoUC(lang("A nova senha foi enviada ao e-mail do usuário."));
+        m_gravada = true;
+        QDialog::accept();
+        return;
+    }
     if (!senhaAceita(m_senha, m_confirma)) return;
     try {
         m_uc.DefineSenha(m_u.id, m_senha->text(), true);

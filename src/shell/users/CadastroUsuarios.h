@@ -45,7 +45,8 @@ private:
     QCheckBox* m_inativo = nullptr;
 };
 
-// A new password for a user, typed twice; it must be changed at the user's next login.
+// A new password for a user, typed twice or, for a user with an address while the mail account
+// is set, made by the program and mailed; it must be changed at the user's next login.
 class SenhaDialog : public QDialog {
     Q_OBJECT
 public:
@@ -59,6 +60,7 @@ private:
     bool m_gravada = false;
     QLineEdit* m_senha = nullptr;
     QLineEdit* m_confirma = nullptr;
+    QCheckBox* m_gerar = nullptr;
 };
 
 // The users and profiles register.

@@ -143,9 +143,20 @@ void TMailUserControl::EnviaEsqueceuSenha(const Usuario& u) {
                   : lang("Não foi possivel enviar nova senha"));
 }
 
+bool TMailUserControl::EnviaSenhaForcada(const Usuario& u) {
+    if (u.email.trimmed().isEmpty()) return false;
+    QString nova = SenhaDoEmail();
+    const bool enviada = EnviaModelo(u.nome, u.login, SenhaForcada, perfil(u), u.email, nova);
+    // A database error reaches the caller: the mail went, the old password stays.
+    if (enviada) m_uc.DefineSenha(u.id, nova, true);
+    nova.fill(QLatin1Char(' '));
+    return enviada;
+}
+
 void TMailUserControl::Liga() {
     m_uc.MailUserControl = [this](UserControl::Aviso a, const Usuario& u) { Avisa(a, u); };
     m_uc.MailEsqueceuSenha = [this](const Usuario& u) { EnviaEsqueceuSenha(u); };
+    m_uc.MailSenhaForcada = [this](const Usuario& u) { return EnviaSenhaForcada(u); };
     m_uc.EsqueceuSenhaTexto = EsqueceuSenha.LabelLoginForm;
 }
 

@@ -6,8 +6,9 @@
 #include "shell/users/UserControl.h"
 
 // The users component's mails: one template per notice, filled and queued through the program's
-// mailer (silent). No notice carries a password; only the forgotten-password mail carries a
-// temporary one, stored (hashed, to be changed at the next login) once the mail went out.
+// mailer (silent). No notice carries a password; only the forgotten-password mail and a forced
+// password made by the program carry a temporary one, stored (hashed, to be changed at the next
+// login) once the mail went out.
 namespace qv::uc {
 
 struct TUCMailMessage {
@@ -45,6 +46,9 @@ public:
     // to be changed at the next login, and the user told either way. Nothing for a user without
     // an address.
     void EnviaEsqueceuSenha(const Usuario& u);
+    // A forced password made here: a temporary one in the SenhaForcada notice, stored to be
+    // changed at the next login once the mail went out. False, with nothing stored, otherwise.
+    bool EnviaSenhaForcada(const Usuario& u);
     // Binds the component's mails to this object (and the login dialog's link).
     void Liga();
 

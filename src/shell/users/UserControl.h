@@ -184,6 +184,10 @@ public:
     // set and the program's mail account is; EsqueceuSenhaTexto is its caption).
     std::function<void(const Usuario& usuario)> MailEsqueceuSenha;
     QString EsqueceuSenhaTexto;
+    // A password forced by an administrator and made by the program: a temporary one mailed to
+    // the user, then stored to be changed at the next login; false, with nothing changed, when
+    // the mail did not go. Offered while set, the mail account is, and the user has an address.
+    std::function<bool(const Usuario& usuario)> MailSenhaForcada;
     // The link's action: the user of that login, when it has an address, gets a new password.
     void EsqueciSenha(const QString& login);
     void Avisa(Aviso aviso, qint64 idUser) const;

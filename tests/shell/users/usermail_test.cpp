@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QRegularExpression>
 
 #include "UcFixture.h"
 #include "shell/TComponentes.h"
+#include "shell/users/CadastroUsuarios.h"
 #include "shell/users/MailUserControl.h"
 #include "support/MainWindowStandIn.h"
 #include "support/net/StandIns.h"
@@ -203,4 +206,60 @@ TEST_F(UserMail, RefusedMailKeepsThePasswordAndNoAccountHidesTheLink) {
     bool visivel = true;
     pedeNovaSenha(&visivel);
     EXPECT_FALSE(visivel);
+}
+
+// A password an administrator has the program make: it goes in the forced-change notice and is
+// stored, to be changed at the next login, only once the mail went. Refused by the server,
+// nothing changes and the window stays; a user without an address is not offered the choice.
+TEST_F(UserMail, AForcedPasswordMadeByTheProgramIsStoredOnlyOnceMailed) {
+    const qint64 id = maria();
+    const auto forca = [&](bool* oferecida = nullptr) {
+        qv::uc::SenhaDialog d(*uc, *uc->BuscaUsuario(id));
+        auto* gerar = d.findChild<QCheckBox*>(u8("CheckGerarSenha"));
+        if (oferecida) *oferecida = gerar != nullptr;
+        if (!gerar) return false;
+        gerar->setChecked(true);
+        EXPECT_FALSE(d.findChild<QLineEdit*>(u8("EditSenha"))->isEnabled());
+        dialogs().answerMessage(u8("UCAviso"), qv::dlg::Ok);
+        d.accept();
+        return d.Gravada();
+    };
+
+    serve({u8("maria@t.test")});
+    EXPECT_FALSE(forca());
+    EXPECT_EQ(dialogs().messagesShown(), QStringList{u8("Não foi possivel enviar nova senha")});
+    EXPECT_FALSE(uc->BuscaUsuario(id)->trocarSenha);
+    dialogs().answerMessage(u8("UCAviso"), qv::dlg::Ok);
+    EXPECT_TRUE(entra(u8("maria"), u8("velha-123")));
+    uc->Logoff();
+
+    serve({});
+    dialogs().clearShown();
+    EXPECT_TRUE(forca());
+    EXPECT_EQ(dialogs().messagesShown(),
+              QStringList{u8("A nova senha foi enviada ao e-mail do usuário.")});
+    ASSERT_EQ(server->messages.size(), 1u);
+    EXPECT_EQ(server->messages[0].to, QStringList{u8("maria@t.test")});
+    const QRegularExpressionMatch m =
+        QRegularExpression(u8("Anote sua nova senha de acesso: ([A-Za-z0-9]{12})\n"))
+            .match(corpo(server->messages[0].data));
+    ASSERT_TRUE(m.hasMatch()) << corpo(server->messages[0].data).toStdString();
+    EXPECT_TRUE(uc->BuscaUsuario(id)->trocarSenha);
+    dialogs().answerMessage(u8("UCAviso"), qv::dlg::Ok);
+    EXPECT_FALSE(entra(u8("maria"), u8("velha-123")));
+    bool trocou = false;
+    dialogs().onExec(u8("UCTrocaSenhaDialog"), [&](QDialog& d) {
+        trocou = true;
+        escreve(d, "EditNovaSenha", u8("minha-nova-2"));
+        escreve(d, "EditConfirma", u8("minha-nova-2"));
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(entra(u8("maria"), m.captured(1)));
+    EXPECT_TRUE(trocou);
+    uc->Logoff();
+
+    db->exec(u8("UPDATE UCTabUsers SET UCEmail = '' WHERE UCIdUser = ?"), {id});
+    bool oferecida = true;
+    forca(&oferecida);
+    EXPECT_FALSE(oferecida);
 }
