@@ -26,5 +26,6 @@ CREATE TABLE CONTACOBR (
   TipoInscricaoF LOGICAL,
   TipoCobranca VARCHAR(20),
   Carteira VARCHAR(15),
-  Convenio VARCHAR(30)
+  Convenio VARCHAR(30),
+  SeqRemessa INTEGER
 );

@@ -619,7 +619,7 @@ void DMData::MoveOlderSchemaShapes() {
 
     for (const char* col : {"BairroCedente", "CEPCedente", "CidadeCedente", "EnderecoCedente",
                             "NumResCedente", "UFCedente", "Emissor", "TipoCarteiraS",
-                            "TipoInscricaoF", "TipoCobranca", "Carteira", "Convenio"})
+                            "TipoInscricaoF", "TipoCobranca", "Carteira", "Convenio", "SeqRemessa"})
         addColumn(c, s("CONTACOBR"), s(col));
 
     // Districts 30 wide.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "finance/billing/BillingLedger.h"
+#include "finance/boleto/SlipPdf.h"
 
 #include "platform/system/Part.h"
 
@@ -14,13 +15,16 @@ class QWidget;
 namespace qv::db {
 class Dataset;
 }
+namespace qv::billing {
+struct RecordTitles;
+}
 
 // Members of the operations form that belong to billing and stock: the actions of the products,
 // the price lists, the units and the stock, and the buttons of their lookup and record windows.
 // Every command passes the operation gate first. The tables a window shows are held open for it
 // (shared holds), so that a table another open window still uses is never closed under it.
-// Defined by job: ProductActions.cpp (products, price lists, units), StockActions.cpp and
-// BillingActions.cpp.
+// Defined by job: ProductActions.cpp (products, price lists, units), StockActions.cpp,
+// BillingActions.cpp and BoletoActions.cpp.
 class CompFinance : public qv::Part<CompFinance> {
 public:
     CompFinance();
@@ -98,6 +102,23 @@ public:
     void SelHospCobrExecute();
     void SelContCobrExecute();
 
+    // ---- bank slips and bank files (BoletoActions.cpp)
+    enum class OperacaoCB { Imprimir, Remessa, Retorno };
+    // The boleto engine over the billing records `registros` (keys), every title with its
+    // record's own account; several records go out under one account, asked for. Print in the
+    // layout of "EmitCobrOPC" (0 "Boleto", 1 "Carnê", 2 "Fatura", 3 "Entrega"); remittance with
+    // "EmitArqRemessaOPC", written with the account's next file number; return: the account
+    // asked, then the file, settled in one transaction (records not needed).
+    void ExecutaCB(OperacaoCB op, const QList<qint64>& registros, int layout = 0);
+    // The same for the records of the older kind: print layouts by name ("Padrao" ...
+    // "CarnetReciboTopo"), the remittance's and the return's layouts in "ArqRemessaLayout" and
+    // "ArqRetornoLayout".
+    void ExecutaCBXDLL(OperacaoCB op, const QList<qint64>& registros, const QString& layout = {});
+    // The print menus of the two kinds over the records chosen in the billing list.
+    void MenuCobrOPCExecute();
+    void MenuCobrCBXDLLOPCExecute();
+    // The keys of the billing list's marked records in the order marked, else its current one.
+    QList<qint64> registrosSelecionados();
     // ---- payment control (billing/PaymentsWindow.cpp, billing/RecurringDialog.cpp)
     void CtrlPagExecute();  // every client
     void EmitPagExecute();  // the client of the room selected on the board
@@ -136,6 +157,12 @@ private:
     // Clients chosen in the client search, one or several: code and name.
     QList<std::pair<QString, QString>> WinPagtosSelCli();
     void registraCobranca();
+    void registraBoletos();
+    void executaBoletos(bool manual, OperacaoCB op, const QList<qint64>& registros,
+                        qv::boleto::SlipKind kind);
+    void remessaBoletos(bool manual, const qv::billing::RecordTitles& primeiro,
+                        const std::vector<qv::boleto::Title>& titulos);
+    void retornoBoletos(bool manual);
     // Step one of the billing commands: true when clients exist, else the offer to register
     // them (or the notice) and false.
     bool haClientes(const QString& pergunta);

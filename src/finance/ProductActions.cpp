@@ -73,6 +73,7 @@ std::optional<double> qv::products::custoMedio(double custo1, double custo2, dou
 CompFinance::CompFinance() : Part(this) {
     ligaBotoes();
     registraCobranca();
+    registraBoletos();
     // "Registrar Produto": the product register's choices, also run by name.
     qv::part<CompUi>().RegistraAcao(u8("RegProd"), [this] { RegProdExecute(); });
 }

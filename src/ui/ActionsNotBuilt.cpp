@@ -19,13 +19,6 @@ Asked& asked() {
 
 const QStringList& actionsNotBuilt() {
     static const QStringList names = {
-        // the boleto engine's print and bank files
-        QStringLiteral("MenuCobrCBXDLLOPC"),
-        QStringLiteral("MenuCobrOPC"),
-        QStringLiteral("RemessaCB"),
-        QStringLiteral("RemessaCBXDLL"),
-        QStringLiteral("RetornoCB"),
-        QStringLiteral("RetornoCBXDLL"),
         // the skins' download
         QStringLiteral("BaixarSkins"),
     };

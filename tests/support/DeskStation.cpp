@@ -29,6 +29,7 @@
 
 #include "data/registers/DMRegisters.h"
 #include "finance/billing/BillingLedger.h"
+#include "finance/billing/BoletoRuns.h"
 #include "frontdesk/CompFrontDesk.h"
 #include "frontdesk/DMFrontDesk.h"
 #include "platform/db/Dataset.h"
@@ -167,10 +168,30 @@ struct Station {
 };
 
 // Billing writes of another desk: "cobranca <account> <count>" saves that many one-instalment
-// records on the account, one per step; "pagar <row>" marks a payment row paid.
+// records on the account, one per step; "pagar <row>" marks a payment row paid; "remessa
+// <record> <count> <folder>" writes that many remittances of the record's titles into the folder,
+// one per step, saying the file number each took.
 int runBilling(Station& s, const QStringList& cmd) {
     qv::db::Connection& c = s.dm.IBD.connection();
     const QDate today = qv::sys::Clock::now().date();
+    if (cmd.value(0) == QLatin1String("remessa")) {
+        QString error;
+        const auto r = qv::billing::recordTitles(c, cmd.value(1).toLongLong(), today, &error);
+        if (!r) {
+            say(u8("message\t") + error);
+            return 0;
+        }
+        const int count = cmd.value(2, u8("1")).toInt();
+        for (int n = 1; n <= count; ++n) {
+            const auto o = qv::billing::writeRemittance(
+                c, r->accountKey, r->titles, qv::boleto::Layout::C400,
+                cmd.value(3) + QStringLiteral("/outra%1.rem").arg(n), qv::sys::Clock::now());
+            say(QStringLiteral("step %1 %2")
+                    .arg(n)
+                    .arg(o.written ? QString::number(o.sequence) : o.error));
+        }
+        return 0;
+    }
     if (cmd.value(0) == QLatin1String("cobranca")) {
         const int count = cmd.value(2, u8("1")).toInt();
         for (int n = 1; n <= count; ++n) {
@@ -203,7 +224,8 @@ int runBilling(Station& s, const QStringList& cmd) {
 
 int run(Station& s, const QStringList& cmd) {
     const QString what = cmd.value(0);
-    if (what == QLatin1String("cobranca") || what == QLatin1String("pagar"))
+    if (what == QLatin1String("cobranca") || what == QLatin1String("pagar") ||
+        what == QLatin1String("remessa"))
         return runBilling(s, cmd);
     if (what == QLatin1String("hold")) {
         s.dm.IBD.connection().exec(u8("BEGIN IMMEDIATE"));

@@ -13,8 +13,8 @@ constexpr double kPageHeightMm = 297;
 
 class Page {
 public:
-    explicit Page(QPainter& p) : m_p(p) {}
-    double px(double mm) const { return mm * kDpi / 25.4; }
+    Page(QPainter& p, double dpi) : m_p(p), m_dpi(dpi) {}
+    double px(double mm) const { return mm * m_dpi / 25.4; }
 
     // A part drawn with its top left at (x, y) mm, its boxes stretched horizontally by `sx`.
     void part(const SlipPart& part, double x, double y, double sx, const QString& barcode) {
@@ -75,6 +75,7 @@ private:
     }
 
     QPainter& m_p;
+    double m_dpi;
 };
 
 // The carnê's stub beside each ficha: what the payer keeps.
@@ -92,23 +93,31 @@ void stub(Page& page, const Title& t, const Slip& s, double x, double y, double 
 
 bool writeSlipsPdf(const QString& path, SlipKind kind, const Account& account,
                    const SlipTexts& texts, const std::vector<Title>& titles, QString* error) {
+    for (const Title& t : titles)
+        if (!makeSlip(account, t, error)) return false;
+    QPdfWriter writer(path);
+    writer.setResolution(kDpi);
+    writer.setTitle(QStringLiteral("Boletos"));
+    return paintSlips(writer, kind, account, texts, titles, error);
+}
+
+bool paintSlips(QPagedPaintDevice& device, SlipKind kind, const Account& account,
+                const SlipTexts& texts, const std::vector<Title>& titles, QString* error) {
     std::vector<Slip> slips;
     for (const Title& t : titles) {
         auto s = makeSlip(account, t, error);
         if (!s) return false;
         slips.push_back(*s);
     }
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setResolution(kDpi);
-    writer.setTitle(QStringLiteral("Boletos"));
+    device.setPageSize(QPageSize(QPageSize::A4));
+    device.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter;
-    if (!painter.begin(&writer)) {
-        if (error) *error = QStringLiteral("PDF: ") + path;
+    if (!painter.begin(&device)) {
+        if (error) *error = QStringLiteral("PDF");
         return false;
     }
-    Page page(painter);
+    Page page(painter, device.logicalDpiX());
+    QPagedPaintDevice& writer = device;
     for (size_t i = 0; i < titles.size(); ++i) {
         const Title& t = titles[i];
         const Slip& s = slips[i];

@@ -3,6 +3,8 @@
 #include <QString>
 #include <vector>
 
+class QPagedPaintDevice;
+
 #include "finance/boleto/SlipLayout.h"
 
 // Slips written as one PDF: every title of a run, in one of the print layouts.
@@ -16,5 +18,9 @@ enum class SlipKind { Boleto = 0, Carne = 1, Fatura = 2, Entrega = 3 };
 // `error`) writes nothing.
 bool writeSlipsPdf(const QString& path, SlipKind kind, const Account& account,
                    const SlipTexts& texts, const std::vector<Title>& titles, QString* error);
+// The same slips painted on a paged device (a printer, a PDF writer), A4 without margins from the
+// paper's top left, in one job; nothing is painted when a title is refused.
+bool paintSlips(QPagedPaintDevice& device, SlipKind kind, const Account& account,
+                const SlipTexts& texts, const std::vector<Title>& titles, QString* error);
 
 }  // namespace qv::boleto

@@ -336,7 +336,7 @@ const TableRow kTables[] = {
      "CEPCedente VARCHAR(10); CidadeCedente VARCHAR(30); EnderecoCedente VARCHAR(60); "
      "NumResCedente VARCHAR(5); UFCedente VARCHAR(2); Emissor INTEGER; TipoCarteiraS LOGICAL; "
      "TipoInscricaoF LOGICAL; TipoCobranca VARCHAR(20); Carteira VARCHAR(15); "
-     "Convenio VARCHAR(30); BCIndex INTEGER",
+     "Convenio VARCHAR(30); SeqRemessa INTEGER; BCIndex INTEGER",
      "idxPrimaryKey (ChaveContaCorrente)",
      ""},
     {"ESTQPROD",
@@ -914,7 +914,8 @@ TEST_F(SchemaTest, ScriptLeavesTheUpgradeAdditionsOutAndFillsOnlyVersao) {
     QStringList contaCobr;
     for (const ColumnInfo& c : conn().columns(QStringLiteral("CONTACOBR"))) contaCobr << c.name;
     EXPECT_FALSE(contaCobr.contains(QStringLiteral("BCIndex")));
-    EXPECT_EQ(contaCobr.size(), 27);
+    EXPECT_EQ(contaCobr.size(), 28);
+    EXPECT_TRUE(contaCobr.contains(QStringLiteral("SeqRemessa")));
 
     // tableNames() lists the script's tables and the two the upgrade adds.
     QStringList listed = schema::tableNames();

@@ -1,0 +1,200 @@
+#include "finance/billing/BoletoRuns.h"
+
+#include <QFile>
+#include <algorithm>
+
+#include "data/Banks.h"
+#include "finance/billing/BillingLedger.h"
+#include "finance/boleto/BankFile.h"
+#include "finance/boleto/Titles.h"
+#include "platform/db/Connection.h"
+#include "ui/Translate.h"
+
+namespace qv::billing {
+namespace {
+
+using qv::ui::lang;
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+QVariantMap row(qv::db::Connection& c, const QString& sql, const QVariantList& params) {
+    qv::db::Statement st(c, sql);
+    st.bindAll(params);
+    QVariantMap m;
+    if (st.step())
+        for (int i = 0; i < st.columnCount(); ++i) m.insert(st.columnName(i), st.value(i));
+    return m;
+}
+
+QVariant dateValue(const QDate& d) {
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+}  // namespace
+
+QVariantMap accountRow(qv::db::Connection& c, qint64 accountKey) {
+    return row(c, u("SELECT * FROM CONTACOBR WHERE ChaveContaCorrente = ?"), {accountKey});
+}
+
+std::optional<RecordTitles> recordTitles(qv::db::Connection& c, qint64 record, const QDate& today,
+                                         QString* error) {
+    RecordTitles r;
+    r.record = record;
+    r.recordRow = row(c, u("SELECT * FROM COBRANCAS WHERE ChaveBoleto = ?"), {record});
+    if (r.recordRow.isEmpty()) {
+        if (error) *error = lang(u("Esta cobrança foi excluída em outra estação de trabalho!"));
+        return std::nullopt;
+    }
+    r.accountKey = r.recordRow.value(u("ChaveContaCorrente")).toLongLong();
+    r.accountRow = accountRow(c, r.accountKey);
+    if (r.accountRow.isEmpty()) {
+        if (error) *error = lang(u("Por favor, selecione uma conta corrente."));
+        return std::nullopt;
+    }
+    r.account = qv::boleto::accountFromRow(r.accountRow);
+    const QString refusal = qv::boleto::accountRefusal(r.account);
+    if (!refusal.isEmpty()) {
+        if (error) *error = lang(refusal);
+        return std::nullopt;
+    }
+    // Each instalment's own number, in due-date order, as the billing writes keep them.
+    QStringList numbers;
+    bool blank = false;
+    {
+        qv::db::Statement st(c, u("SELECT NossoNumero FROM PAGAMENTOS WHERE ChaveCobr = ?"
+                                  " ORDER BY DataVenc, Chave"));
+        st.bind(1, record);
+        while (st.step()) {
+            const QString n = st.value(0).toString().trimmed();
+            blank = blank || n.isEmpty();
+            numbers << n;
+        }
+    }
+    const int count = std::max(1, r.recordRow.value(u("NumRegCobr")).toInt());
+    if (count == 1 && (numbers.size() != 1 || blank)) numbers.clear();
+    QString why;
+    auto titles = qv::boleto::titlesOfRecord(r.recordRow, r.account, numbers, today, &why);
+    if (!titles) {
+        if (error) *error = lang(why);
+        return std::nullopt;
+    }
+    for (const qv::boleto::Title& t : *titles) {
+        if (!qv::boleto::makeSlip(r.account, t, &why)) {
+            if (error) *error = lang(why);
+            return std::nullopt;
+        }
+    }
+    r.titles = std::move(*titles);
+    return r;
+}
+
+qv::boleto::SlipTexts slipTexts(const RecordTitles& r) {
+    const auto text = [](const QVariantMap& m, const char* col) {
+        return m.value(QString::fromLatin1(col)).toString().trimmed();
+    };
+    const qv::boleto::Account& a = r.account;
+    qv::boleto::SlipTexts t;
+    t.bankName = qv::banks::bankName(a.bank);
+    t.beneficiary = a.issuerName;
+    if (!a.issuerDocument.isEmpty())
+        t.beneficiary += u(" - ") + qv::boleto::documentLabel(a.issuerDocument);
+    const auto withDigit = [](const QString& n, const QString& d) {
+        return d.isEmpty() ? n : n + QLatin1Char('-') + d;
+    };
+    t.beneficiaryCode =
+        withDigit(a.agency, a.agencyDigit) + u(" / ") + withDigit(a.account, a.accountDigit);
+    t.wallet = a.wallet;
+    t.paymentPlace = u("Pagável em qualquer banco até o vencimento");
+    t.demonstrativo = text(r.recordRow, "Demonstrativo");
+    t.instructions = text(r.recordRow, "InstrucoesCaixa");
+    return t;
+}
+
+RemittanceOutcome writeRemittance(qv::db::Connection& c, qint64 accountKey,
+                                  const std::vector<qv::boleto::Title>& titles,
+                                  qv::boleto::Layout layout, const QString& path,
+                                  const QDateTime& now) {
+    RemittanceOutcome out;
+    qv::db::Transaction t(c);
+    // The account and its last file number as they stand now, under the write lock.
+    const QVariantMap acc = accountRow(c, accountKey);
+    if (acc.isEmpty()) {
+        out.error = lang(u("Por favor, selecione uma conta corrente."));
+        return out;
+    }
+    const int sequence = acc.value(u("SeqRemessa")).toInt() + 1;
+    QString why;
+    const auto bytes = qv::boleto::remittance(qv::boleto::accountFromRow(acc), titles, layout,
+                                              {now, sequence}, &why);
+    if (!bytes) {
+        out.error = lang(why);
+        return out;
+    }
+    c.exec(u("UPDATE CONTACOBR SET SeqRemessa = ? WHERE ChaveContaCorrente = ?"),
+           {sequence, accountKey});
+    if (!qv::boleto::writeBankFile(path, *bytes, &why)) {
+        out.error = why;
+        return out;
+    }
+    try {
+        t.commit();
+    } catch (...) {
+        QFile::remove(path);  // the number was not taken: no file goes out with it
+        throw;
+    }
+    out.written = true;
+    out.sequence = sequence;
+    return out;
+}
+
+ReturnOutcome settleReturn(qv::db::Connection& c, qint64 accountKey,
+                           const qv::boleto::ReturnFile& file) {
+    ReturnOutcome out;
+    qv::db::Transaction t(c);
+    const QVariantMap acc = accountRow(c, accountKey);
+    if (acc.isEmpty()) {
+        out.refusal = lang(u("Por favor, selecione uma conta corrente."));
+        return out;
+    }
+    if (!qv::boleto::returnBelongsTo(file, qv::boleto::accountFromRow(acc))) {
+        out.refusal = lang(u(qv::boleto::kReturnNotAccount));
+        return out;
+    }
+    std::vector<qv::boleto::PaymentRow> rows;
+    {
+        qv::db::Statement st(
+            c, u("SELECT P.Chave, P.ChaveCobr, P.NossoNumero, P.ValorPago, P.DataPagto"
+                 " FROM PAGAMENTOS P JOIN COBRANCAS B ON B.ChaveBoleto = P.ChaveCobr"
+                 " WHERE B.ChaveContaCorrente = ? AND COALESCE(P.NossoNumero, '') <> ''"
+                 " ORDER BY P.Chave"));
+        st.bind(1, accountKey);
+        while (st.step())
+            rows.push_back({st.value(0).toLongLong(), st.value(1).toLongLong(),
+                            st.value(2).toString(), toCents(st.value(3)), dateOf(st.value(4))});
+    }
+    std::vector<qv::boleto::RecordPayment> records;
+    {
+        qv::db::Statement st(c, u("SELECT ChaveBoleto, ValorDes, ValorMJ, ValorAbat FROM COBRANCAS"
+                                  " WHERE ChaveContaCorrente = ?"));
+        st.bind(1, accountKey);
+        while (st.step())
+            records.push_back({st.value(0).toLongLong(), toCents(st.value(1)), toCents(st.value(2)),
+                               toCents(st.value(3))});
+    }
+    out.plan = qv::boleto::planSettlement(file, rows, records);
+    for (const qv::boleto::RowUpdate& r : out.plan.rows)
+        c.exec(u("UPDATE PAGAMENTOS SET ValorPago = ?, DataPagto = ? WHERE Chave = ?"),
+               {fromCents(r.paid), dateValue(r.paidOn), r.rowKey});
+    for (const qv::boleto::RecordUpdate& r : out.plan.records)
+        c.exec(u("UPDATE COBRANCAS SET ValorPago = ?, DataPagamento = ?, ValorDes = ?,"
+                 " ValorMJ = ?, ValorAbat = ? WHERE ChaveBoleto = ?"),
+               {fromCents(r.paid), dateValue(r.paymentDate), fromCents(r.discount),
+                fromCents(r.interest), fromCents(r.abatimento), r.recordKey});
+    t.commit();
+    out.applied = true;
+    return out;
+}
+
+}  // namespace qv::billing

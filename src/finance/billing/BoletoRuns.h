@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+#include <vector>
+
+#include "finance/boleto/Cnab.h"
+#include "finance/boleto/Settlement.h"
+#include "finance/boleto/SlipLayout.h"
+
+namespace qv::db {
+class Connection;
+}
+
+// The boleto engine over the billing tables: a record's titles with its own account, the
+// remittance that takes the account's next file number, the return that settles the account's
+// payment rows. No dialog: refusals come back as translated texts for the caller to show.
+namespace qv::billing {
+
+// A billing record's titles (one per instalment) with the account the record names.
+struct RecordTitles {
+    qint64 record = 0;
+    qint64 accountKey = 0;
+    QVariantMap accountRow;  // CONTACOBR
+    QVariantMap recordRow;   // COBRANCAS
+    qv::boleto::Account account;
+    std::vector<qv::boleto::Title> titles;
+};
+
+// The titles of a record, every one checked against the engine (bank and wallet, value, due date,
+// number): the first refusal, translated, in `error`.
+std::optional<RecordTitles> recordTitles(qv::db::Connection& c, qint64 record, const QDate& today,
+                                         QString* error);
+
+// The accounts' rows by key; empty when gone.
+QVariantMap accountRow(qv::db::Connection& c, qint64 accountKey);
+
+// What a slip prints beside its bank data, from the account and the record.
+qv::boleto::SlipTexts slipTexts(const RecordTitles& r);
+
+// Writes the remittance of `titles` for the account to `path` in one transaction: the account's
+// file number (SeqRemessa) is taken, the file written through a temporary file and renamed, the
+// number stored. A refusal or a failure writes nothing and takes no number.
+struct RemittanceOutcome {
+    bool written = false;
+    int sequence = 0;
+    QString error;  // translated
+};
+RemittanceOutcome writeRemittance(qv::db::Connection& c, qint64 accountKey,
+                                  const std::vector<qv::boleto::Title>& titles,
+                                  qv::boleto::Layout layout, const QString& path,
+                                  const QDateTime& now);
+
+// Applies a return file read whole to the account's payment rows and records in one transaction:
+// a file of another account is refused; only payment data is written.
+struct ReturnOutcome {
+    bool applied = false;
+    QString refusal;  // translated
+    qv::boleto::SettlementPlan plan;
+};
+ReturnOutcome settleReturn(qv::db::Connection& c, qint64 accountKey,
+                           const qv::boleto::ReturnFile& file);
+
+}  // namespace qv::billing
