@@ -940,47 +940,73 @@ void MemTable::copyStructure(const Dataset& source) {
     setFieldDefs(defs);
 }
 
+void MemTable::insertRows(const QStringList& columns, int rows,
+                          const std::function<QVariant(int row, size_t k)>& value) {
+    Connection& c = conn();
+    c.exec(QStringLiteral("DELETE FROM T"));
+    if (columns.isEmpty() || rows == 0) return;
+    QStringList names, marks;
+    for (const QString& col : columns) {
+        names << ident(col);
+        marks << QStringLiteral("?");
+    }
+    c.exec(QStringLiteral("BEGIN"));
+    try {
+        Statement st(c, QStringLiteral("INSERT INTO T (%1) VALUES (%2)")
+                            .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        for (int row = 0; row < rows; ++row) {
+            st.reset();
+            for (qsizetype k = 0; k < columns.size(); ++k)
+                st.bind(int(k) + 1, value(row, size_t(k)));
+            st.exec();
+        }
+        c.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        c.rollback();
+        throw;
+    }
+}
+
 void MemTable::loadFromDataSet(const Dataset& source, bool structure) {
     if (structure) copyStructure(source);
     close();
     ensureTable();
-    Connection& c = conn();
-    QStringList names, marks;
+    QStringList names;
     std::vector<const Field*> src;
+    std::vector<const FieldDef*> defs;
     for (const FieldDef& d : m_defs) {
         const Field* f = source.findField(d.name);
         if (!f) continue;
-        names << ident(d.name);
-        marks << QStringLiteral("?");
+        names << d.name;
         src.push_back(f);
+        defs.push_back(&d);
     }
-    c.exec(QStringLiteral("DELETE FROM T"));
-    if (!src.empty()) {
-        c.exec(QStringLiteral("BEGIN"));
-        try {
-            Statement st(c, QStringLiteral("INSERT INTO T (%1) VALUES (%2)")
-                                .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-            for (int row = 0; row < source.recordCount(); ++row) {
-                st.reset();
-                for (size_t k = 0; k < src.size(); ++k) {
-                    // A value already in this field's stored form goes as it is; any other is
-                    // read and stored again.
-                    const QVariant stored = source.storedValueAt(row, *src[k]);
-                    const bool same = src[k]->fieldKind() == FieldKind::Data &&
-                                      inStoredForm(m_defs[k].type, m_defs[k].size, stored);
-                    st.bind(int(k) + 1,
-                            same ? stored
-                                 : Field::toStorage(m_defs[k].type, source.valueAt(row, *src[k]),
-                                                    m_defs[k].size));
-                }
-                st.exec();
-            }
-            c.exec(QStringLiteral("COMMIT"));
-        } catch (...) {
-            c.rollback();
-            throw;
-        }
-    }
+    insertRows(names, source.recordCount(), [&](int row, size_t k) {
+        // A value already in this field's stored form goes as it is; any other is read and
+        // stored again.
+        const QVariant stored = source.storedValueAt(row, *src[k]);
+        const bool same = src[k]->fieldKind() == FieldKind::Data &&
+                          inStoredForm(defs[k]->type, defs[k]->size, stored);
+        return same ? stored
+                    : Field::toStorage(defs[k]->type, source.valueAt(row, *src[k]), defs[k]->size);
+    });
+    open();
+}
+
+void MemTable::loadRows(const std::vector<QVariantList>& rows) {
+    close();
+    ensureTable();
+    QStringList names;
+    for (const FieldDef& d : m_defs) names << d.name;
+    for (const QVariantList& r : rows)
+        if (r.size() != names.size())
+            throw DbError(ErrorKind::Other, QStringLiteral("%1: a row of %2 values for %3 fields")
+                                                .arg(objectName())
+                                                .arg(r.size())
+                                                .arg(names.size()));
+    insertRows(names, int(rows.size()), [&](int row, size_t k) {
+        return Field::toStorage(m_defs[k].type, rows[size_t(row)][qsizetype(k)], m_defs[k].size);
+    });
     open();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QVariantMap>
+#include <functional>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -189,6 +190,9 @@ public:
     // open; with rows, its records too.
     void copyStructure(const Dataset& source);
     void loadFromDataSet(const Dataset& source, bool structure = true);
+    // Replaces the rows with these, each holding a value per field definition in their order,
+    // in one transaction, and opens the table.
+    void loadRows(const std::vector<QVariantList>& rows);
     // Index definitions and the one in use ("" = insertion order).
     void addIndex(const QString& name, const QString& fields);
     void setIndexName(const QString& name);
@@ -208,6 +212,10 @@ protected:
 
 private:
     void ensureTable();
+    // Empties T and inserts `rows` rows into the named columns in one transaction; value(row, k)
+    // gives the stored form of column k.
+    void insertRows(const QStringList& columns, int rows,
+                    const std::function<QVariant(int row, size_t k)>& value);
     std::unique_ptr<Connection> m_mem;
     std::vector<FieldDef> m_defs;
     std::vector<std::pair<QString, QString>> m_indexes;

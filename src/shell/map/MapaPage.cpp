@@ -485,30 +485,20 @@ void TMapaPage::fillRegMap() {
     qv::db::MemTable& reg = DM().RegMap;
     reg.setFilter(QString());
     reg.setFiltered(false);
-    reg.close();
-    reg.open();
-    auto set = [&reg](const char* f, const QVariant& v) {
-        reg.field(QLatin1String(f)).setValue(v);
-    };
+    // In the order of the field definitions: Codigo, Coluna, Tipo, LNome, LEntrada, LSaida,
+    // RNome, REntrada, RSaida, UH.
+    std::vector<QVariantList> rows;
     for (int i = 0; i < m_map.rooms.size(); ++i) {
         QList<int> columns = m_map.cells[i].cells.keys();
         std::sort(columns.begin(), columns.end());
         for (int col : columns) {
             const m::Cell& c = m_map.cells[i].cells[col];
-            reg.append();
-            set("Codigo", m_map.rooms[i].code);
-            set("Coluna", c.column);
-            set("Tipo", c.type);
-            set("LNome", c.left.name.left(15));
-            set("LEntrada", c.left.in);
-            set("LSaida", c.left.out);
-            set("RNome", c.right.name.left(15));
-            set("REntrada", c.right.in);
-            set("RSaida", c.right.out);
-            set("UH", m_map.rooms[i].uh.left(30));
-            reg.post();
+            rows.push_back({m_map.rooms[i].code, c.column, c.type, c.left.name.left(15), c.left.in,
+                            c.left.out, c.right.name.left(15), c.right.in, c.right.out,
+                            m_map.rooms[i].uh.left(30)});
         }
     }
+    reg.loadRows(rows);
 }
 
 void TMapaPage::PreparaMapa(QObject* Sender) {

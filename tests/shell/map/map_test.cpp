@@ -115,6 +115,23 @@ TEST_F(Map, TheFirstMapShowsTheMonthAndItsCells) {
     // The type 9 cell: the reservation on the left, the stay on the right.
     page().MapaGridSelectCell(11, 2);
     EXPECT_EQ(page().model()->cell(u8("000001"), 11)->type, 9);
+    // The cells are also the rows of RegMap, one per room and column, in that order.
+    qv::db::MemTable& reg = DM().RegMap;
+    ASSERT_TRUE(reg.active());
+    bool achou = false;
+    int anterior = -1;
+    for (reg.first(); !reg.eof(); reg.next()) {
+        if (reg.field(u8("Codigo")).asString() != u8("000001")) continue;
+        const int coluna = reg.field(u8("Coluna")).asInteger();
+        EXPECT_GT(coluna, anterior);
+        anterior = coluna;
+        if (coluna != 11) continue;
+        achou = true;
+        EXPECT_EQ(reg.field(u8("Tipo")).asInteger(), 9);
+        EXPECT_EQ(reg.field(u8("UH")).asString(), u8("101"));
+        EXPECT_TRUE(reg.field(u8("REntrada")).asDateTime().isValid());
+    }
+    EXPECT_TRUE(achou);
     EXPECT_EQ(page().Cel1.status->text(), u8("Reservado"));
     EXPECT_EQ(page().Cel2.status->text(), u8("Ocupado"));
     EXPECT_EQ(page().Cel1.hosp->text(), u8("Hóspede: Carla"));
