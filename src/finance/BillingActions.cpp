@@ -36,21 +36,9 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QVariantMap storedRecord(qv::db::Connection& c, qint64 key) {
-    qv::db::Statement st(c, u("SELECT * FROM COBRANCAS WHERE ChaveBoleto = ?"));
-    st.bind(1, key);
-    QVariantMap m;
-    if (st.step())
-        for (int i = 0; i < st.columnCount(); ++i) m.insert(st.columnName(i), st.value(i));
-    return m;
-}
+}  // namespace
 
-QVariant dateValue(const QDate& d) {
-    return d.isValid() ? QVariant(d) : QVariant();
-}
-
-// A billing write that saved: its audit line, the other desks told, then the commit.
-void commitBillingWrite(qv::db::Transaction& t) {
+void CompFinance::commitBillingWrite(qv::db::Transaction& t) {
     if (qv::rules::auditing(false))
         qv::rules::auditLine(lang(u("Gravações foram efetuadas no ítem \"Emissão de Boletos, "
                                     "Carnês ou Recibos\" no menu \"Movimentação/Cobranças\"")) +
@@ -58,7 +46,6 @@ void commitBillingWrite(qv::db::Transaction& t) {
     qv::part<DMNetwork>().RedeAvisaEstacoes();
     t.commit();
 }
-}  // namespace
 
 void CompFinance::registraCobranca() {
     CompUi& c = qv::part<CompUi>();
@@ -91,7 +78,8 @@ bool CompFinance::EditaCobrancaBuscWin() {
 
 bool CompFinance::editaValoresCobranca(qint64 key, qv::db::Dataset* shown) {
     qv::db::Connection& c = qv::part<DMData>().IBD.connection();
-    const QVariantMap stored = storedRecord(c, key);
+    const QVariantMap stored =
+        qv::billing::readRow(c, u("SELECT * FROM COBRANCAS WHERE ChaveBoleto = ?"), {key});
     if (stored.isEmpty()) {
         MessageDlgTraduz(lang(u("Esta cobrança foi excluída em outra estação de trabalho!")),
                          mtInformation, mbOKOnly);
@@ -109,11 +97,12 @@ bool CompFinance::editaValoresCobranca(qint64 key, qv::db::Dataset* shown) {
     qv::search::applyPaymentDateRule(*v, today, false);
 
     QVariantMap rec = stored;
-    if (!stored.value(u("DataDoc")).isNull()) rec[u("DataDoc")] = dateValue(v->registro);
+    if (!stored.value(u("DataDoc")).isNull())
+        rec[u("DataDoc")] = qv::billing::dateValue(v->registro);
     rec[u("ValorBoleto")] = qv::billing::fromCents(v->cobrado);
-    rec[u("DataVencimento")] = dateValue(v->vencimento);
+    rec[u("DataVencimento")] = qv::billing::dateValue(v->vencimento);
     rec[u("ValorPago")] = qv::billing::fromCents(v->pago);
-    rec[u("DataPagamento")] = dateValue(v->pagamento);
+    rec[u("DataPagamento")] = qv::billing::dateValue(v->pagamento);
     qv::billing::BillingOutcome o;
     try {
         qv::db::Transaction t(c);

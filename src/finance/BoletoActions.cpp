@@ -9,8 +9,6 @@
 
 #include "data/CompErrors.h"
 #include "data/DMData.h"
-#include "data/network/DMNetwork.h"
-#include "data/registers/RegisterRules.h"
 #include "finance/CompFinance.h"
 #include "finance/billing/BoletoRuns.h"
 #include "finance/boleto/BankFile.h"
@@ -106,16 +104,6 @@ void imprime(qv::boleto::SlipKind kind, const qv::billing::RecordTitles& first,
     }
     if (!qv::boleto::paintSlips(*printer, kind, first.account, texts, titles, &erro))
         informa(lang(erro));
-}
-
-// A billing write of the return: its audit line, the other desks told, then the commit.
-void commitRetorno(qv::db::Transaction& t) {
-    if (qv::rules::auditing(false))
-        qv::rules::auditLine(lang(u("Gravações foram efetuadas no ítem \"Emissão de Boletos, "
-                                    "Carnês ou Recibos\" no menu \"Movimentação/Cobranças\"")) +
-                             qv::rules::byUser(true));
-    qv::part<DMNetwork>().RedeAvisaEstacoes();
-    t.commit();
 }
 
 }  // namespace
@@ -220,15 +208,7 @@ void CompFinance::remessaBoletos(bool manual, const qv::billing::RecordTitles& p
         if (!ui().GroupBoxDialog(a)) return;
         escolhido = ui().GBDItem2 == 0 ? qv::boleto::Layout::C400 : qv::boleto::Layout::C240;
     } else {
-        // The engine's layouts for the account's bank.
-        TListGroupBox& listas = ui().ListGroupBox;
-        const QString chave = u("ArqRemessaLayout");
-        listas.appendChoices(chave, {qv::boleto::layoutName(*doBanco)});
-        GroupBoxArgs a;
-        a.key = chave;
-        const bool ok = ui().GroupBoxDialog(a);
-        listas.resetToCaption(chave);
-        if (!ok) return;
+        if (!escolheLayoutDoBanco(u("ArqRemessaLayout"), *doBanco)) return;
     }
     const QString recusa = qv::boleto::layoutRefusal(banco, escolhido);
     if (!recusa.isEmpty()) {
@@ -246,6 +226,16 @@ void CompFinance::remessaBoletos(bool manual, const qv::billing::RecordTitles& p
         qv::billing::writeRemittance(qv::part<DMData>().IBD.connection(), primeiro.accountKey,
                                      titulos, escolhido, escolha.first(), qv::sys::Clock::now());
     if (!r.written) informa(r.error);
+}
+
+bool CompFinance::escolheLayoutDoBanco(const QString& chave, qv::boleto::Layout layout) {
+    TListGroupBox& listas = ui().ListGroupBox;
+    listas.appendChoices(chave, {qv::boleto::layoutName(layout)});
+    GroupBoxArgs a;
+    a.key = chave;
+    const bool ok = ui().GroupBoxDialog(a);
+    listas.resetToCaption(chave);
+    return ok;
 }
 
 void CompFinance::retornoBoletos(bool manual) {
@@ -271,14 +261,7 @@ void CompFinance::retornoBoletos(bool manual) {
             informa(lang(u(qv::boleto::kNotSupported)));
             return;
         }
-        TListGroupBox& listas = ui().ListGroupBox;
-        const QString chave = u("ArqRetornoLayout");
-        listas.appendChoices(chave, {qv::boleto::layoutName(*doBanco)});
-        GroupBoxArgs a;
-        a.key = chave;
-        const bool ok = ui().GroupBoxDialog(a);
-        listas.resetToCaption(chave);
-        if (!ok) return;
+        if (!escolheLayoutDoBanco(u("ArqRetornoLayout"), *doBanco)) return;
     }
     // The file read whole before anything is written.
     QString erro;
@@ -300,7 +283,7 @@ void CompFinance::retornoBoletos(bool manual) {
             informa(o.refusal);
             return;
         }
-        commitRetorno(t);
+        commitBillingWrite(t);
     }
     informa(lang(u(qv::boleto::kReturnSummary)).arg(o.plan.settled).arg(o.plan.notFound));
     DMData& m = qv::part<DMData>();

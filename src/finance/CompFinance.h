@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "finance/billing/BillingLedger.h"
+#include "finance/boleto/Cnab.h"
 #include "finance/boleto/SlipPdf.h"
 
 #include "platform/system/Part.h"
@@ -14,7 +15,8 @@
 class QWidget;
 namespace qv::db {
 class Dataset;
-}
+class Transaction;
+}  // namespace qv::db
 namespace qv::billing {
 struct RecordTitles;
 }
@@ -163,6 +165,11 @@ private:
     void remessaBoletos(bool manual, const qv::billing::RecordTitles& primeiro,
                         const std::vector<qv::boleto::Title>& titulos);
     void retornoBoletos(bool manual);
+    // A billing write that saved: its audit line, the other desks told, then the commit.
+    static void commitBillingWrite(qv::db::Transaction& t);
+    // The engine's layout for the account's bank offered in the option list `chave` (emptied
+    // again afterwards); false when cancelled.
+    static bool escolheLayoutDoBanco(const QString& chave, qv::boleto::Layout layout);
     // Step one of the billing commands: true when clients exist, else the offer to register
     // them (or the notice) and false.
     bool haClientes(const QString& pergunta);

@@ -34,31 +34,6 @@ BillingOutcome refused(const QString& message, const QString& field = {}) {
     return o;
 }
 
-QVariantMap readRow(Connection& c, const QString& sql, const QVariantList& params) {
-    Statement st(c, sql);
-    st.bindAll(params);
-    QVariantMap row;
-    if (!st.step()) return row;
-    for (int i = 0; i < st.columnCount(); ++i) row.insert(st.columnName(i), st.value(i));
-    return row;
-}
-
-QList<QVariantMap> readRows(Connection& c, const QString& sql, const QVariantList& params) {
-    Statement st(c, sql);
-    st.bindAll(params);
-    QList<QVariantMap> rows;
-    while (st.step()) {
-        QVariantMap row;
-        for (int i = 0; i < st.columnCount(); ++i) row.insert(st.columnName(i), st.value(i));
-        rows.append(row);
-    }
-    return rows;
-}
-
-QVariant dateValue(const QDate& d) {
-    return d.isValid() ? QVariant(d) : QVariant();
-}
-
 // INSERT or UPDATE of the given columns of a table, values bound.
 qint64 insertRow(Connection& c, const QString& table, const QVariantMap& values) {
     QStringList cols, marks;
@@ -151,6 +126,31 @@ QList<qint64> spreadPaid(qint64 paid, const QList<qint64>& values) {
 }
 
 }  // namespace
+
+QVariantMap readRow(Connection& c, const QString& sql, const QVariantList& params) {
+    Statement st(c, sql);
+    st.bindAll(params);
+    QVariantMap row;
+    if (!st.step()) return row;
+    for (int i = 0; i < st.columnCount(); ++i) row.insert(st.columnName(i), st.value(i));
+    return row;
+}
+
+QList<QVariantMap> readRows(Connection& c, const QString& sql, const QVariantList& params) {
+    Statement st(c, sql);
+    st.bindAll(params);
+    QList<QVariantMap> rows;
+    while (st.step()) {
+        QVariantMap row;
+        for (int i = 0; i < st.columnCount(); ++i) row.insert(st.columnName(i), st.value(i));
+        rows.append(row);
+    }
+    return rows;
+}
+
+QVariant dateValue(const QDate& d) {
+    return d.isValid() ? QVariant(d) : QVariant();
+}
 
 // ---- pure helpers ----
 

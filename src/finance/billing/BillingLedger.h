@@ -44,6 +44,12 @@ PayState payState(const QVariant& valor, const QVariant& pago);
 // The before-post normalising of an account row (CONTACOBR columns): Banco from BCIndex for an
 // account of the manual engine (Emissor set), the codes zero-padded, TipoCobranca from the bank.
 void normaliseAccount(QVariantMap& account);
+
+// The first row of a read (column name to value; empty when none), every row, and a date bound
+// as NULL when invalid.
+QVariantMap readRow(qv::db::Connection& c, const QString& sql, const QVariantList& params);
+QList<QVariantMap> readRows(qv::db::Connection& c, const QString& sql, const QVariantList& params);
+QVariant dateValue(const QDate& d);
 // The CPF/CNPJ check of the account window: empty when valid, else "O CPF digitado é inválido!"
 // or "O CNPJ digitado é inválido!" (translated).
 QString cnpjCpfMessage(bool pessoaFisica, const QString& number);

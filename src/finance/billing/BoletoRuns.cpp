@@ -19,30 +19,17 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QVariantMap row(qv::db::Connection& c, const QString& sql, const QVariantList& params) {
-    qv::db::Statement st(c, sql);
-    st.bindAll(params);
-    QVariantMap m;
-    if (st.step())
-        for (int i = 0; i < st.columnCount(); ++i) m.insert(st.columnName(i), st.value(i));
-    return m;
-}
-
-QVariant dateValue(const QDate& d) {
-    return d.isValid() ? QVariant(d) : QVariant();
-}
-
 }  // namespace
 
 QVariantMap accountRow(qv::db::Connection& c, qint64 accountKey) {
-    return row(c, u("SELECT * FROM CONTACOBR WHERE ChaveContaCorrente = ?"), {accountKey});
+    return readRow(c, u("SELECT * FROM CONTACOBR WHERE ChaveContaCorrente = ?"), {accountKey});
 }
 
 std::optional<RecordTitles> recordTitles(qv::db::Connection& c, qint64 record, const QDate& today,
                                          QString* error) {
     RecordTitles r;
     r.record = record;
-    r.recordRow = row(c, u("SELECT * FROM COBRANCAS WHERE ChaveBoleto = ?"), {record});
+    r.recordRow = readRow(c, u("SELECT * FROM COBRANCAS WHERE ChaveBoleto = ?"), {record});
     if (r.recordRow.isEmpty()) {
         if (error) *error = lang(u("Esta cobrança foi excluída em outra estação de trabalho!"));
         return std::nullopt;

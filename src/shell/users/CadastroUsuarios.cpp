@@ -262,28 +262,16 @@ SenhaDialog::SenhaDialog(UserControl& uc, const Usuario& u, QWidget* parent)
 }
 
 void SenhaDialog::accept() {
-    if (m_gerar && m_gerar->isChecked()) {
-        try {
-            if (!m_uc.MailSenhaForcada(m_u)) {
-                AvisoUC(lang("Não foi possivel enviar nova senha"));
-                return;
-            }
-        } catch (const std::invalid_argument& e) {
-            AvisoUC(QString::fromUtf8(e.what()));
-            return;
-        } catch (const qv::db::DbError& e) {
-            AvisoUC(erroDoBanco(e), true);
+    const bool gerar = m_gerar && m_gerar->isChecked();
+    if (!gerar && !senhaAceita(m_senha, m_confirma)) return;
+    try {
+        if (!gerar) {
+            m_uc.DefineSenha(m_u.id, m_senha->text(), true);
+            m_uc.Avisa(UserControl::Aviso::SenhaForcada, m_u.id);
+        } else if (!m_uc.MailSenhaForcada(m_u)) {
+            AvisoUC(lang("Não foi possivel enviar nova senha"));
             return;
         }
-        AvisoUC(lang("A nova senha foi enviada ao e-mail do usuário."));
-        m_gravada = true;
-        QDialog::accept();
-        return;
-    }
-    if (!senhaAceita(m_senha, m_confirma)) return;
-    try {
-        m_uc.DefineSenha(m_u.id, m_senha->text(), true);
-        m_uc.Avisa(UserControl::Aviso::SenhaForcada, m_u.id);
     } catch (const std::invalid_argument& e) {
         AvisoUC(QString::fromUtf8(e.what()));
         return;
@@ -291,6 +279,7 @@ void SenhaDialog::accept() {
         AvisoUC(erroDoBanco(e), true);
         return;
     }
+    if (gerar) AvisoUC(lang("A nova senha foi enviada ao e-mail do usuário."));
     m_gravada = true;
     QDialog::accept();
 }
