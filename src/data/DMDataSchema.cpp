@@ -155,11 +155,8 @@ void DMData::ConfigDBExecute() {
             // The steps are run first and taken back when they change the file: a file they
             // leave as it was (a new file reopened, a version that changed no table) needs
             // neither the file alone nor a backup.
-            auto mudaArquivo = [&]() -> bool {
-                struct Ensaio {
-                    Ensaio() { g_ensaio = {true, false}; }
-                    ~Ensaio() { g_ensaio.ativo = false; }
-                } ensaio;
+            // A failed step is logged and told, and the file is left as it was.
+            auto executa = [&] {
                 try {
                     runCreationAndUpgrade(snapshot, false);
                 } catch (const std::exception& e) {
@@ -167,19 +164,20 @@ void DMData::ConfigDBExecute() {
                     avisaAtualizacaoDesfeita(IBD.fileName());
                     throw;
                 }
+            };
+            auto mudaArquivo = [&]() -> bool {
+                struct Ensaio {
+                    Ensaio() { g_ensaio = {true, false}; }
+                    ~Ensaio() { g_ensaio.ativo = false; }
+                } ensaio;
+                executa();
                 return g_ensaio.mudou;
             };
             if (upgrade && mudaArquivo() && PreparaAtualizacao()) {
                 struct Shared {
                     ~Shared() { deskLock().backToShared(); }
                 } shared;
-                try {
-                    runCreationAndUpgrade(snapshot, false);
-                } catch (const std::exception& e) {
-                    logFailure(QStringLiteral("ConfigDB"), e, QStringLiteral("upgrade"));
-                    avisaAtualizacaoDesfeita(IBD.fileName());
-                    throw;
-                }
+                executa();
             } else if (!upgrade) {
                 // A file of this version made before an index, the search keys or the counters
                 // were added.

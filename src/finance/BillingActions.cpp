@@ -38,6 +38,28 @@ QString u(const char* s) {
 
 }  // namespace
 
+bool CompFinance::gravaCobranca(
+    const std::function<qv::billing::BillingOutcome(qv::db::Connection&)>& write, bool auditada) {
+    qv::db::Connection& c = qv::part<DMData>().IBD.connection();
+    qv::billing::BillingOutcome o;
+    try {
+        qv::db::Transaction t(c);
+        o = write(c);
+        if (o.saved && auditada) commitBillingWrite(t);
+        if (o.saved && !auditada) {
+            qv::part<DMNetwork>().RedeAvisaEstacoes();
+            t.commit();
+        }
+    } catch (const std::exception& e) {
+        qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
+        return false;
+    }
+    if (!o.saved && !o.refusal.message.isEmpty())
+        MessageDlgTraduz(o.refusal.message, mtInformation, mbOKOnly);
+    for (const QString& n : o.notices) MessageDlgTraduz(n, mtInformation, mbOKOnly);
+    return o.saved;
+}
+
 void CompFinance::commitBillingWrite(qv::db::Transaction& t) {
     if (qv::rules::auditing(false))
         qv::rules::auditLine(lang(u("Gravações foram efetuadas no ítem \"Emissão de Boletos, "
@@ -103,18 +125,11 @@ bool CompFinance::editaValoresCobranca(qint64 key, qv::db::Dataset* shown) {
     rec[u("DataVencimento")] = qv::billing::dateValue(v->vencimento);
     rec[u("ValorPago")] = qv::billing::fromCents(v->pago);
     rec[u("DataPagamento")] = qv::billing::dateValue(v->pagamento);
-    qv::billing::BillingOutcome o;
-    try {
-        qv::db::Transaction t(c);
-        o = qv::billing::saveBillingRecord(c, rec, {today, false, 0, stored});
-        if (o.saved) commitBillingWrite(t);
-    } catch (const std::exception& e) {
-        qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
-        return false;
-    }
-    if (!o.saved && !o.refusal.message.isEmpty())
-        MessageDlgTraduz(o.refusal.message, mtInformation, mbOKOnly);
-    for (const QString& n : o.notices) MessageDlgTraduz(n, mtInformation, mbOKOnly);
+    const bool salvo = gravaCobranca(
+        [&](qv::db::Connection& conn) {
+            return qv::billing::saveBillingRecord(conn, rec, {today, false, 0, stored});
+        },
+        true);
     if (shown && shown->active() && !shown->isEditing()) {
         try {
             shown->refresh();
@@ -122,7 +137,7 @@ bool CompFinance::editaValoresCobranca(qint64 key, qv::db::Dataset* shown) {
         } catch (const std::exception&) {
         }
     }
-    return o.saved;
+    return salvo;
 }
 
 // ---------------------------------------------------------------- entry points and the list

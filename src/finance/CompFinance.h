@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -14,6 +15,7 @@
 
 class QWidget;
 namespace qv::db {
+class Connection;
 class Dataset;
 class Transaction;
 }  // namespace qv::db
@@ -145,6 +147,13 @@ public:
     void WinPagtosComando(ComandoPag c);
     // "Cobrança Recorrente": the rows marked made recurring, or a new charge for clients.
     void WinPagtosBtnRecorClick(bool criar);
+
+    // A billing write in one transaction, committed when it saved: with the audit line when
+    // auditada, the other desks told either way. A refusal and the notices are said, an error goes
+    // to the error handler. True when it saved.
+    static bool gravaCobranca(
+        const std::function<qv::billing::BillingOutcome(qv::db::Connection&)>& write,
+        bool auditada);
 
 private:
     struct JanelaPagtos;

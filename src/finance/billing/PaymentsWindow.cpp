@@ -100,23 +100,7 @@ qv::billing::RowAsRead rowAsRead(const qv::db::Dataset& q) {
 
 // A write of the window: one transaction with its notice to the other desks; a refusal said.
 bool grava(const std::function<qv::billing::BillingOutcome(qv::db::Connection&)>& write) {
-    qv::db::Connection& c = dm().IBD.connection();
-    qv::billing::BillingOutcome o;
-    try {
-        qv::db::Transaction t(c);
-        o = write(c);
-        if (o.saved) {
-            qv::part<DMNetwork>().RedeAvisaEstacoes();
-            t.commit();
-        }
-    } catch (const std::exception& e) {
-        qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
-        return false;
-    }
-    if (!o.saved && !o.refusal.message.isEmpty())
-        MessageDlgTraduz(o.refusal.message, mtInformation, mbOKOnly);
-    for (const QString& n : o.notices) MessageDlgTraduz(n, mtInformation, mbOKOnly);
-    return o.saved;
+    return CompFinance::gravaCobranca(write, false);
 }
 
 QList<std::pair<QString, QString>> metodos() {
