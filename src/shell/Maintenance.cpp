@@ -15,6 +15,7 @@
 #include "ui/Mailer.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
+#include "utilities/CompUtilities.h"
 
 using qv::ui::lang;
 
@@ -36,14 +37,7 @@ bool sozinho(qv::sys::DeskLock& lock, const QString& banco) {
     const bool livre = lock.tryExclusive(banco);
     if (livre && qv::hasPart<DMData>()) outras = qv::part<DMData>().OutrasEstacoes(banco);
     if (livre && outras == 0) return true;
-    MessageDlgTraduz(
-        lang(QStringLiteral("Existe(m) ")) + QString::number(std::max(outras, 1)) +
-            lang(QStringLiteral(" usuário(s) na rede usando este banco de dados no momento, "
-                                "feche o programa ")) +
-            aspas(lang(QStringLiteral("Quarvel"))) +
-            lang(QStringLiteral(" em todos os outros computadores da rede para poder efetuar "
-                                "procedimentos de \"BackUp\" ou \"Atualização\"!")),
-        mtInformation, mbOKOnly);
+    CompUtilities::ExceptUserConnect(outras);
     return false;
 }
 

@@ -409,14 +409,7 @@ bool CompUtilities::RestauraBackUp(const QString& archive) {
         outras = qv::part<DMData>().OutrasEstacoes(target);
     if (!sozinho || outras > 0) {
         options.key.fill('\0');
-        MessageDlgTraduz(
-            lang(QStringLiteral("Existe(m) ")) + QString::number(std::max(outras, 1)) +
-                lang(QStringLiteral(" usuário(s) na rede usando este banco de dados no momento, "
-                                    "feche o programa ")) +
-                quoted(lang(QStringLiteral("Quarvel"))) +
-                lang(QStringLiteral(" em todos os outros computadores da rede para poder efetuar "
-                                    "procedimentos de \"BackUp\" ou \"Atualização\"!")),
-            mtInformation, mbOKOnly);
+        CompUtilities::ExceptUserConnect(outras);
         UltimoBackUpMensagem = QStringLiteral("in use");
         return false;
     }

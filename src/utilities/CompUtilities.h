@@ -78,7 +78,7 @@ public:
     // "Existe(m) n usuário(s) na rede ..." for the last count of workstations.
     void ExceptUserConnectExecute();
     // The same notice for a count of other workstations (at least 1 is told).
-    void ExceptUserConnect(int outras);
+    static void ExceptUserConnect(int outras);
     // The archive's progress on the cursor and the main window's status bar.
     enum class FaseZip { Inicio, Processo, Fim };
     void ZipForgeOverallProgress(double percent, FaseZip fase);

@@ -180,15 +180,7 @@ protected:
         main.setObjectName(QStringLiteral("JanelaPrincipal"));
         main.resize(320, 200);
         main.show();
-        qv::net::SmtpAccount a;
-        a.host = QStringLiteral("127.0.0.1");
-        a.port = server->port();
-        a.user = QStringLiteral("conta@hotel.test");
-        a.password = kPassword;
-        a.address = QStringLiteral("conta@hotel.test");
-        a.name = QStringLiteral("Hotel Teste");
-        a.limits.caFile = qvtest::writeCaFile(id, qvtest::dataDir());
-        qv::ui::setMailAccount(a);
+        qv::ui::setMailAccount(qvtest::standInAccount(*server, id, kPassword, qvtest::dataDir()));
         comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("EmailSuporte"), kSuporte);
     }
     void TearDown() override { EventHandlers::CloseDialogProgress(); }

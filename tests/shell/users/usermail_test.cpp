@@ -28,21 +28,7 @@ QString u8(const char* s) {
 
 // The quoted-printable text of a received mail.
 QString corpo(const QByteArray& data) {
-    const qsizetype start = data.indexOf("quoted-printable");
-    const qsizetype from = data.indexOf("\r\n\r\n", start);
-    const qsizetype to = data.indexOf("\r\n--", from + 4);
-    QByteArray qp = data.mid(from + 4, to < 0 ? -1 : to - from - 4);
-    qp.replace("=\r\n", "");
-    QByteArray out;
-    for (qsizetype i = 0; i < qp.size(); ++i) {
-        if (qp[i] == '=' && i + 2 < qp.size()) {
-            out += char(qp.mid(i + 1, 2).toInt(nullptr, 16));
-            i += 2;
-        } else {
-            out += qp[i];
-        }
-    }
-    return QString::fromUtf8(out).replace(u8("\r\n"), u8("\n"));
+    return qvtest::quotedPrintableBody(data);
 }
 
 class UserMail : public uctest::UcTest {
@@ -66,14 +52,7 @@ protected:
         s.password = kConta;
         s.refused = recusados;
         server = std::make_unique<SmtpStandIn>(s);
-        qv::net::SmtpAccount a;
-        a.host = u8("127.0.0.1");
-        a.port = server->port();
-        a.user = u8("conta@hotel.test");
-        a.password = kConta;
-        a.address = u8("conta@hotel.test");
-        a.limits.caFile = qvtest::writeCaFile(id, qvtest::dataDir());
-        qv::ui::setMailAccount(a);
+        qv::ui::setMailAccount(qvtest::standInAccount(*server, id, kConta, qvtest::dataDir()));
     }
     qint64 maria() {
         const qint64 perfil = novoPerfil(u8("Recepção"));

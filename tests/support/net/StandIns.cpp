@@ -211,4 +211,36 @@ void HttpStandIn::serve(QSslSocket* s, const QByteArray& head, const QByteArray&
     s->write(out);
 }
 
+qv::net::SmtpAccount standInAccount(const SmtpStandIn& server, const TlsIdentity& id,
+                                    const QString& password, const QString& caFolder) {
+    qv::net::SmtpAccount a;
+    a.host = QStringLiteral("127.0.0.1");
+    a.port = server.port();
+    a.user = QStringLiteral("conta@hotel.test");
+    a.password = password;
+    a.address = QStringLiteral("conta@hotel.test");
+    a.name = QStringLiteral("Hotel Teste");
+    a.limits.caFile = writeCaFile(id, caFolder);
+    return a;
+}
+
+QString quotedPrintableBody(const QByteArray& data) {
+    const qsizetype start = data.indexOf("quoted-printable");
+    if (start < 0) return {};
+    const qsizetype from = data.indexOf("\r\n\r\n", start);
+    const qsizetype to = data.indexOf("\r\n--", from + 4);
+    QByteArray qp = data.mid(from + 4, to < 0 ? -1 : to - from - 4);
+    qp.replace("=\r\n", "");
+    QByteArray out;
+    for (qsizetype i = 0; i < qp.size(); ++i) {
+        if (qp[i] == '=' && i + 2 < qp.size()) {
+            out += char(qp.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else {
+            out += qp[i];
+        }
+    }
+    return QString::fromUtf8(out).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
 }  // namespace qvtest

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <vector>
 
+#include "platform/net/SmtpClient.h"
 #include "support/net/TestTls.h"
 
 class QSslSocket;
@@ -78,5 +79,12 @@ private:
     bool m_tls;
     TlsIdentity m_identity;
 };
+
+// The program's mail account pointed at an SMTP stand-in, its test authority written into
+// caFolder and trusted.
+qv::net::SmtpAccount standInAccount(const SmtpStandIn& server, const TlsIdentity& id,
+                                    const QString& password, const QString& caFolder);
+// The text part of a received message, quoted-printable decoded, lines ending in "\n".
+QString quotedPrintableBody(const QByteArray& data);
 
 }  // namespace qvtest

@@ -47,15 +47,7 @@ class Mail : public ::testing::Test {
 protected:
     void SetUp() override {
         main.show();
-        qv::net::SmtpAccount a;
-        a.host = QStringLiteral("127.0.0.1");
-        a.port = server->port();
-        a.user = QStringLiteral("conta@hotel.test");
-        a.password = kPassword;
-        a.address = QStringLiteral("conta@hotel.test");
-        a.name = QStringLiteral("Hotel Teste");
-        a.limits.caFile = qvtest::writeCaFile(id, qvtest::dataDir());
-        qv::ui::setMailAccount(a);
+        qv::ui::setMailAccount(qvtest::standInAccount(*server, id, kPassword, qvtest::dataDir()));
     }
     void TearDown() override { EventHandlers::CloseDialogProgress(); }
     void serve(SmtpStandIn::Script s) {

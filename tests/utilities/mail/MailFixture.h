@@ -43,22 +43,7 @@ inline QString header(const QByteArray& data, const QByteArray& name) {
 
 // The text part of a received message, quoted-printable decoded.
 inline QString body(const QByteArray& data) {
-    const qsizetype start = data.indexOf("quoted-printable");
-    if (start < 0) return {};
-    const qsizetype from = data.indexOf("\r\n\r\n", start);
-    const qsizetype to = data.indexOf("\r\n--", from + 4);
-    QByteArray qp = data.mid(from + 4, to < 0 ? -1 : to - from - 4);
-    qp.replace("=\r\n", "");
-    QByteArray out;
-    for (qsizetype i = 0; i < qp.size(); ++i) {
-        if (qp[i] == '=' && i + 2 < qp.size()) {
-            out += char(qp.mid(i + 1, 2).toInt(nullptr, 16));
-            i += 2;
-        } else {
-            out += qp[i];
-        }
-    }
-    return QString::fromUtf8(out).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return qvtest::quotedPrintableBody(data);
 }
 
 // The hubs on a fresh database, the program's mail account pointed at a stand-in SMTPS server,
@@ -69,15 +54,7 @@ protected:
         Regras::SetUp();
         comp.LangPadrao = comp.Langpt;
         main.show();
-        qv::net::SmtpAccount a;
-        a.host = QStringLiteral("127.0.0.1");
-        a.port = server->port();
-        a.user = QStringLiteral("conta@hotel.test");
-        a.password = kPassword;
-        a.address = QStringLiteral("conta@hotel.test");
-        a.name = QStringLiteral("Hotel Teste");
-        a.limits.caFile = qvtest::writeCaFile(id, qvtest::dataDir());
-        qv::ui::setMailAccount(a);
+        qv::ui::setMailAccount(qvtest::standInAccount(*server, id, kPassword, qvtest::dataDir()));
         comp.WriteSetting(u8("Config"), u8("EmailSuporte"), kSuporte);
         qv::utilities::ImputDlgNome().clear();
         qv::utilities::ImputDlgEmail().clear();
