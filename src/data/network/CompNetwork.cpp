@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QWidget>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -264,33 +266,61 @@ bool copiaBytes(const QString& from, QFile& to, const std::function<bool()>& par
     return true;
 }
 
-// Makes a copy torn by commits the file's exact image: under one read transaction (no
-// workstation writes the file meanwhile) the file is read again and every piece that differs
-// is written over. Only bytes are compared: the lock lasts one read of the file, not a check.
+// Reads the file again and writes over every piece of the copy that differs from it (`hook`:
+// the tests' commits may run between pieces, never while the file is held).
+bool refazPecas(const QString& from, QFile& copia, const std::function<bool()>& parar,
+                bool hook = true) {
+    QFile in(from);
+    bool ok = in.open(QIODevice::ReadOnly) && copia.resize(in.size());
+    for (qint64 at = 0; ok && at < in.size(); at += pieceBytes) {
+        if (parar() || !in.seek(at) || !copia.seek(at)) return false;
+        const QByteArray file = in.read(pieceBytes);
+        const QByteArray mine = copia.read(file.size());
+        if (file != mine) ok = copia.seek(at) && copia.write(file) == file.size();
+        if (hook && afterPiece) afterPiece();
+    }
+    return ok && copia.flush() && ::fdatasync(copia.handle()) == 0;
+}
+
+// Makes a torn copy the file's exact image without a lock, in at most `passes` reads of the
+// file: a pass is exact when data_version did not move across it (reading the version waits out
+// a commit being written, so none overlapped the pass). False when commits kept tearing it.
+std::optional<bool> assentaSemTrava(qv::db::Connection& c, QFile& copia,
+                                    const std::function<bool()>& parar, int passes) {
+    const QString versao = QStringLiteral("PRAGMA data_version");
+    for (int i = 0; i < passes; ++i) {
+        const QVariant antes = c.scalar(versao);
+        if (!refazPecas(c.path(), copia, parar)) return std::nullopt;
+        if (c.scalar(versao) == antes) return true;
+    }
+    return false;
+}
+
+// The same under one read transaction (no workstation writes the file meanwhile): only bytes
+// are compared, so the lock lasts one read of the file, not a check.
 bool assentaCopia(qv::db::Connection& c, QFile& copia, const std::function<bool()>& parar) {
     c.exec(QStringLiteral("BEGIN"));
     bool ok = false;
     try {
         (void)c.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));  // the read lock
-        QFile in(c.path());
-        ok = in.open(QIODevice::ReadOnly) && copia.resize(in.size());
-        for (qint64 at = 0; ok && at < in.size(); at += pieceBytes) {
-            if (parar() || !in.seek(at) || !copia.seek(at)) {
-                ok = false;
-                break;
-            }
-            const QByteArray file = in.read(pieceBytes);
-            const QByteArray mine = copia.read(file.size());
-            if (file == mine) continue;
-            ok = copia.seek(at) && copia.write(file) == file.size();
-        }
-        ok = ok && copia.flush() && ::fdatasync(copia.handle()) == 0;
+        ok = refazPecas(c.path(), copia, parar, false);
     } catch (...) {
         c.exec(QStringLiteral("ROLLBACK"));
         throw;
     }
     c.exec(QStringLiteral("ROLLBACK"));
     return ok;
+}
+
+// Removes the copy a piece at a time, each freed piece synced on its own: a file system that
+// discards freed blocks when its journal commits then never makes another workstation's commit
+// wait for the whole copy's blocks at once.
+void apagaCopia(QFile& copia) {
+    for (qint64 size = copia.size(); size > 0;) {
+        size = std::max<qint64>(0, size - pieceBytes);
+        if (!copia.resize(size) || ::fdatasync(copia.handle()) != 0) break;
+    }
+    copia.remove();
 }
 
 }  // namespace
@@ -306,10 +336,13 @@ void qv::notices::setCopyPieces(qint64 bytes, std::function<void()> hook) {
 
 // The file's bytes are copied with no lock taken and the copy, attached to the poll's connection
 // (same key), is checked, so another workstation's commit never waits for a check. A copy that
-// commits tore (the file's data_version moved while it was copied) is first made the file's exact
-// image under one brief read transaction (a byte compare, no check). So every copy judged is a
-// true image of the file: a copy found damaged is confirmed on the file itself (the only check
-// that holds the file, and only then), and one that passed means the file did.
+// commits tore (the file's data_version moved while it was copied) is read again against the
+// file, still without a lock, until a pass no commit crossed makes it the file's exact image.
+// When commits keep coming, the torn copy is judged as it is: each of its pages is the file's at
+// some moment of the copy, so damage that lasted through the copy is in it. Only a torn copy found
+// damaged is made the exact image under one brief read transaction (a byte compare, no check) and
+// judged again. A copy found damaged is confirmed on the file itself (the only check that holds
+// the file, and only then).
 std::optional<bool> qv::notices::checkFileByCopy(qv::db::Connection& c,
                                                  const std::function<bool()>& parar,
                                                  FileCheckTrace* trace) {
@@ -321,20 +354,40 @@ std::optional<bool> qv::notices::checkFileByCopy(qv::db::Connection& c,
         t.fileChecked = true;
         return quickCheck(c, QStringLiteral("main"));
     }
+    const auto removida = qScopeGuard([&copia] { apagaCopia(copia); });
     const QString versao = QStringLiteral("PRAGMA data_version");
+    const auto julgaCopia = [&]() -> std::optional<bool> {
+        const QString schema = QStringLiteral("qv_copia");
+        try {
+            c.exec(QStringLiteral("ATTACH DATABASE ? AS qv_copia"), {copia.fileName()});
+            const std::optional<bool> r = quickCheck(c, schema, true);
+            c.exec(QStringLiteral("DETACH DATABASE qv_copia"));
+            return r;
+        } catch (const DbError& e) {
+            try {
+                c.exec(QStringLiteral("DETACH DATABASE qv_copia"));
+            } catch (const DbError&) {
+                // it was never attached
+            }
+            if (e.kind() != ErrorKind::Corrupt && e.kind() != ErrorKind::WrongKey) throw;
+            return true;  // a copy the key does not read
+        }
+    };
     try {
         const QVariant versaoAntes = c.scalar(versao);
         if (!copiaBytes(c.path(), copia, parar)) return std::nullopt;
         t.torn = c.scalar(versao) != versaoAntes;
-        if (t.torn && !assentaCopia(c, copia, parar)) return std::nullopt;
-        std::optional<bool> achado;
-        try {
-            c.exec(QStringLiteral("ATTACH DATABASE ? AS qv_copia"), {copia.fileName()});
-            achado = quickCheck(c, QStringLiteral("qv_copia"), true);
-            c.exec(QStringLiteral("DETACH DATABASE qv_copia"));
-        } catch (const DbError& e) {
-            if (e.kind() != ErrorKind::Corrupt && e.kind() != ErrorKind::WrongKey) throw;
-            achado = true;  // a copy the key does not read
+        bool exata = !t.torn;
+        if (t.torn) {
+            const std::optional<bool> assentou = assentaSemTrava(c, copia, parar, 2);
+            if (!assentou) return std::nullopt;
+            exata = *assentou;
+        }
+        std::optional<bool> achado = julgaCopia();
+        if (achado && *achado && !exata && !parar()) {
+            t.settledHolding = true;
+            if (!assentaCopia(c, copia, parar)) return std::nullopt;
+            achado = julgaCopia();
         }
         if (!achado || !*achado || parar()) return achado && !*achado ? achado : std::nullopt;
         t.fileChecked = true;

@@ -17,6 +17,7 @@ namespace qv::notices {
 // checked (the one check that holds a read lock on it).
 struct FileCheckTrace {
     bool torn = false;
+    bool settledHolding = false;  // the copy was made exact holding the file
     bool fileChecked = false;
 };
 std::optional<bool> checkFileByCopy(qv::db::Connection& c, const std::function<bool()>& stop,

@@ -250,19 +250,32 @@ TEST_F(Danificado, AFailedRepairIsToldInOurWordsAndLeavesTheFile) {
 }
 
 // The start-up check works on a copy made without a lock. Commits of another workstation that
-// tear the copy neither leave the file unchecked nor raise a false alarm: the torn copy is made the
-// file's image before it is judged. A real damage under the same commits is still found.
+// tear the copy neither leave the file unchecked nor raise a false alarm: a torn copy is read again
+// against the file until it is the file's image, or, when commits never stop, judged as it is and
+// made the exact image (holding the file) only if it looks damaged. A real damage is still found.
 class CopiaRasgada : public Danificado {
 protected:
     static inline QStringList warnings;
 
-    // The check of the file (damaged or whole) while another workstation's commits tear the copy.
-    void checkWhileCommitting(bool damaged) {
+    // What another workstation commits between the pieces the check reads: a range of guests
+    // deleted once (pages freed that the copied first page does not list); 180 categories in three
+    // commits (the damaged last page left alone); or, until the check ends, one category's name
+    // rewritten in its page, or the last hundred guests deleted and added again by turns.
+    enum class Commits { DeleteOnce, InsertThrice, RenameEndlessly, ChurnEndlessly };
+
+    qv::notices::FileCheckTrace checkWhileCommitting(bool damaged, Commits commits) {
         goodDatabase();
+        dm.ArqABS.clear();
+        dm.ConfigDB();
+        EXPECT_TRUE(dm.IBD.connected());
+        insertRow(conn(), QStringLiteral("CATEGORIA"),
+                  {{QStringLiteral("CAT_CODCATEGORIA"), QStringLiteral("R")},
+                   {QStringLiteral("CAT_CATEGORIA"), QStringLiteral("nome 00000")}});
+        dm.DataModuleDestroy();
         if (damaged) damageLastPage();
         dm.ArqABS.clear();
         dm.ConfigDB();
-        ASSERT_TRUE(dm.IBD.connected());
+        EXPECT_TRUE(dm.IBD.connected());
         auto poll = dm.IBD.openSibling();
         int next = 0;
         warnings.clear();
@@ -270,21 +283,40 @@ protected:
             qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
                 if (type == QtWarningMsg) warnings << m;
             });
-        // The whole file: a range of guests deleted after the first piece (pages freed that the
-        // copied first page does not list); the damaged one: categories added after the first
-        // three pieces (its guests' pages are left alone).
-        qv::notices::setCopyPieces(4096, [this, &next, damaged] {
-            if (next >= (damaged ? 180 : 1)) return;
+        const auto category = [this](int n) {
+            insertRow(conn(), QStringLiteral("CATEGORIA"),
+                      {{QStringLiteral("CAT_CODCATEGORIA"), QStringLiteral("T%1").arg(n)},
+                       {QStringLiteral("CAT_CATEGORIA"), QString(120, QChar(u'a' + n % 26))}});
+        };
+        qv::notices::setCopyPieces(4096, [&] {
             qv::db::Transaction t(conn());
-            if (!damaged) {
-                conn().exec(QStringLiteral("DELETE FROM HOSPEDE WHERE rowid BETWEEN 40 AND 300"));
-                ++next;
+            switch (commits) {
+                case Commits::DeleteOnce:
+                    if (next++ > 0) return;
+                    conn().exec(
+                        QStringLiteral("DELETE FROM HOSPEDE WHERE rowid BETWEEN 40 AND 300"));
+                    break;
+                case Commits::InsertThrice:
+                    for (int i = 0; next < 180 && i < 60; ++i) category(next++);
+                    break;
+                case Commits::RenameEndlessly:
+                    conn().exec(QStringLiteral("UPDATE CATEGORIA SET CAT_CATEGORIA = ?"
+                                               " WHERE CAT_CODCATEGORIA = 'R'"),
+                                {QStringLiteral("nome %1").arg(++next, 5, 10, QLatin1Char('0'))});
+                    break;
+                case Commits::ChurnEndlessly:
+                    if (next++ % 2 == 0) {
+                        conn().exec(QStringLiteral("DELETE FROM HOSPEDE WHERE rowid > 300"));
+                        break;
+                    }
+                    for (int i = 0; i < 100; ++i)
+                        insertRow(
+                            conn(), QStringLiteral("HOSPEDE"),
+                            {{QStringLiteral("HOS_CODHOSPEDE"),
+                              QStringLiteral("9%1").arg(next * 1000 + i, 6, 10, QLatin1Char('0'))},
+                             {QStringLiteral("HOS_HOSPEDE"), QStringLiteral("Hóspede %1").arg(i)}});
+                    break;
             }
-            for (int i = 0; damaged && i < 60; ++i, ++next)
-                insertRow(
-                    conn(), QStringLiteral("CATEGORIA"),
-                    {{QStringLiteral("CAT_CODCATEGORIA"), QStringLiteral("T%1").arg(next)},
-                     {QStringLiteral("CAT_CATEGORIA"), QString(120, QChar(u'a' + next % 26))}});
             t.commit();
         });
         qv::notices::FileCheckTrace trace;
@@ -293,21 +325,39 @@ protected:
         qv::notices::setCopyPieces(0, {});
         qInstallMessageHandler(previous);
         EXPECT_TRUE(trace.torn);
-        ASSERT_TRUE(found.has_value());
-        EXPECT_EQ(*found, damaged);
+        EXPECT_TRUE(found.has_value());
+        EXPECT_EQ(found.value_or(!damaged), damaged);
         // The file itself is checked, holding it, only when its image was found damaged.
         EXPECT_EQ(trace.fileChecked, damaged);
         const bool alarm = std::any_of(warnings.cbegin(), warnings.cend(), [](const QString& w) {
             return w.contains(QStringLiteral("failed its check"));
         });
         EXPECT_EQ(alarm, damaged) << warnings.join(QLatin1Char('\n')).toStdString();
+        return trace;
     }
 };
 
 TEST_F(CopiaRasgada, AWholeFileTornByCommitsPassesWithoutAnAlarm) {
-    checkWhileCommitting(false);
+    // Torn once: read again without a lock, the copy is the file's image; nothing held the file.
+    EXPECT_FALSE(checkWhileCommitting(false, Commits::DeleteOnce).settledHolding);
 }
 
 TEST_F(CopiaRasgada, ADamagedFileTornByCommitsIsStillFound) {
-    checkWhileCommitting(true);
+    checkWhileCommitting(true, Commits::InsertThrice);
+}
+
+// Commits that never stop while the check reads: pages rewritten in place leave a copy that
+// passes as it is, so no other workstation ever waits; pages appended may make the torn copy look
+// damaged, and then its exact image (taken holding the file) passes; a damage is still found.
+TEST_F(CopiaRasgada, CommitsThatNeverStopLeaveTheFileFreeAndTheVerdictTrue) {
+    EXPECT_FALSE(checkWhileCommitting(false, Commits::RenameEndlessly).settledHolding);
+}
+
+TEST_F(CopiaRasgada, ChurnThatNeverStopsRaisesNoFalseAlarm) {
+    // The torn copy looks damaged; its exact image, taken holding the file, passes.
+    EXPECT_TRUE(checkWhileCommitting(false, Commits::ChurnEndlessly).settledHolding);
+}
+
+TEST_F(CopiaRasgada, ADamagedFileUnderEndlessCommitsIsStillFound) {
+    EXPECT_TRUE(checkWhileCommitting(true, Commits::RenameEndlessly).settledHolding);
 }
