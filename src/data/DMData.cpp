@@ -173,6 +173,7 @@ void DMData::declareMemFields() {
     Etiq.setFieldDefs({s("Nome", 0), s("Endereco", 0), s("Bairro", 0), s("Cidade", 0),
                        s("Estado", 0), s("CEP", 0)});
 
+    RegMap.setReadOnDemand(true);  // a map holds a row per room and day
     RegMap.setFieldDefs({s("Codigo", 6), t("Coluna", DataType::Integer),
                          t("Tipo", DataType::Integer), s("LNome", 15),
                          t("LEntrada", DataType::DateTime), t("LSaida", DataType::DateTime),

@@ -149,6 +149,61 @@ THOTELJanelaMenuPrincipal* MenuPrincipal() {
     return g_principal;
 }
 
+namespace {
+
+// Keeps the user's input from a window and everything in it, as a switched-off top-level window
+// of the desktop does, leaving its widgets' state and look alone: switching every widget off and
+// on again (hundreds of room tiles) and painting it all grey cost more than a short step itself.
+class BloqueioEntrada : public QObject {
+public:
+    explicit BloqueioEntrada(QWidget* janela) : QObject(janela), m_janela(janela) {}
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::ContextMenu:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::TabletPress:
+            case QEvent::TabletRelease:
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::Drop:
+                break;
+            default:
+                return false;
+        }
+        const auto* w = qobject_cast<QWidget*>(alvo);
+        if (!w || w->window() != m_janela) return false;
+        // An overridden shortcut key reaches the widget as a key press, which is kept out too.
+        e->setAccepted(e->type() == QEvent::ShortcutOverride);
+        return true;
+    }
+
+private:
+    QWidget* m_janela;
+};
+
+}  // namespace
+
+void THOTELJanelaMenuPrincipal::enableWindow(bool on) {
+    if (on == !m_bloqueado) return;
+    m_bloqueado = !on;
+    if (!m_bloqueio) m_bloqueio = new BloqueioEntrada(this);
+    if (on)
+        qApp->removeEventFilter(m_bloqueio);
+    else
+        qApp->installEventFilter(m_bloqueio);
+}
+
 THOTELJanelaMenuPrincipal::THOTELJanelaMenuPrincipal(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("HOTELJanelaMenuPrincipal"));
     if (!g_principal) g_principal = this;

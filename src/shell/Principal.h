@@ -58,7 +58,8 @@ public:
     void showBusy(bool busy) override;
     void switchMainButtons(bool on) override { LigaDesligaBotoes(on); }
     void hidePanel(Panel panel) override;
-    void enableWindow(bool on) override { setEnabled(on); }
+    void enableWindow(bool on) override;
+    bool windowEnabled() const override { return !m_bloqueado; }
     std::optional<bool> resizesWindows() const override {
         return RedimensionarTelas ? std::optional<bool>(RedimensionarTelas->isChecked())
                                   : std::nullopt;
@@ -263,6 +264,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QObject* m_bloqueio = nullptr;  // keeps the user's input out while the window is off
+    bool m_bloqueado = false;
     void FormCreate();
     void criaMenus();
     void criaBarras();

@@ -30,8 +30,10 @@ public:
     // panel (PanelQuartos), hidden by the charge commands and by the stock window.
     enum class Panel { Calls, Rooms };
     virtual void hidePanel(Panel panel) { (void)panel; }
-    // The whole window on or off, around a database step or the progress dialog.
+    // The whole window on or off, around a database step or the progress dialog: off, it takes
+    // no input from the user.
     virtual void enableWindow(bool on) = 0;
+    virtual bool windowEnabled() const { return true; }
     // The main menu's check item that resizes the record windows to the screen; none: nullopt.
     virtual std::optional<bool> resizesWindows() const { return std::nullopt; }
     // The room board's pop-up menu, offered on the rows of the stays' lookup too.

@@ -139,7 +139,9 @@ private:
         return it == m_out.cells.end() ? nullptr : &it.value();
     }
     void post(const Cell& c) { m_out.posts.push_back(c); }
-    Half half(const Span& s, const QString& name) const { return {name, s.in, s.out}; }
+    Half half(const Span& s, const QString& name) const {
+        return {name, s.in, s.out, s.inText, s.outText};
+    }
     // Columns from..to that are shown.
     int upTo(int to) const { return std::min(to, m_last); }
 

@@ -45,6 +45,7 @@ int wholeDays(const QDateTime& a, const QDateTime& b);
 struct Half {
     QString name;
     QDateTime in, out;
+    QString inText, outText;  // as stored ("yyyy-MM-dd HH:mm:ss"; empty: none)
     bool operator==(const Half&) const = default;
 };
 struct Cell {
@@ -64,6 +65,7 @@ struct Span {
     QDate inDate, outDate;  // ENT_DATAENTRADA and ENT_PREVISAO / RES_DATASAIDA / ENT_DATASAIDA
     QDateTime in, out;      // with their times, whole minutes
     QString name;
+    QString inText, outText;  // in and out as stored (empty: none)
 };
 struct RoomInput {
     QString code;

@@ -28,11 +28,16 @@ QTime hoursMinutes(const QString& t) {
     return QTime(h1 * 10 + h2, m1 * 10 + m2);  // invalid past 23:59
 }
 
+// A moment with the text it is stored as.
+struct Moment {
+    QDateTime at;
+    QString text;
+};
 // The local moments already made, by day and minute: making one asks the system's time zone.
-using Moments = QHash<qint64, QDateTime>;
+using Moments = QHash<qint64, Moment>;
 
 // A date and a time column as one moment of whole minutes.
-QDateTime momentOf(const QDate& d, const QVariant& time, Moments& made) {
+Moment momentOf(const QDate& d, const QVariant& time, Moments& made) {
     if (!d.isValid()) return {};
     QString t = time.toString();
     if (t.size() > 10) t = t.mid(11);  // a date-time text: its time part
@@ -41,7 +46,11 @@ QDateTime momentOf(const QDate& d, const QVariant& time, Moments& made) {
     if (!hm.isValid()) hm = QTime(0, 0);
     const qint64 key = d.toJulianDay() * 1440 + hm.hour() * 60 + hm.minute();
     auto it = made.constFind(key);
-    if (it == made.constEnd()) it = made.insert(key, QDateTime(d, hm));
+    if (it == made.constEnd()) {
+        // Stored as a date-time field stores it: none before 1900.
+        const QString text = d.year() >= 1900 ? qv::fmt::isoMomentText(d, hm) : QString();
+        it = made.insert(key, {QDateTime(d, hm), text});
+    }
     return *it;
 }
 
@@ -66,9 +75,13 @@ void readSpans(qv::db::Connection& c, const QString& sql, const QVariantMap& par
         if (room == rooms.end()) continue;
         Span s;
         s.inDate = dateOf(st.value(1));
-        s.in = momentOf(s.inDate, st.value(2), made);
+        const Moment in = momentOf(s.inDate, st.value(2), made);
+        s.in = in.at;
+        s.inText = in.text;
         s.outDate = dateOf(st.value(3));
-        s.out = momentOf(s.outDate, st.value(4), made);
+        const Moment out = momentOf(s.outDate, st.value(4), made);
+        s.out = out.at;
+        s.outText = out.text;
         if (named) s.name = CompSystem::Palavra(st.value(5).toString(), 1);
         ((*room).*which).push_back(s);
     }
@@ -78,11 +91,9 @@ QString cut(const QString& s, int width) {
     return s.left(width);
 }
 
-// "yyyy-MM-dd HH:mm:ss" (thousands of them per build).
-QVariant moment(const QDateTime& m) {
-    if (!m.isValid()) return {};
-    const QTime t = m.time();
-    return qv::fmt::isoMomentText(m.date(), QTime(t.hour(), t.minute(), t.second()));
+// A stored moment's text, none when empty.
+QVariant moment(const QString& text) {
+    return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
 QString placeholders(int n) {
@@ -191,11 +202,11 @@ void writeMapChart(qv::db::Connection& c, const MapResult& map) {
                 st.bind(3, cell.type);
                 st.bind(4, uh);
                 st.bind(5, cut(cell.left.name, 15));
-                st.bind(6, moment(cell.left.in));
-                st.bind(7, moment(cell.left.out));
+                st.bind(6, moment(cell.left.inText));
+                st.bind(7, moment(cell.left.outText));
                 st.bind(8, cut(cell.right.name, 15));
-                st.bind(9, moment(cell.right.in));
-                st.bind(10, moment(cell.right.out));
+                st.bind(9, moment(cell.right.inText));
+                st.bind(10, moment(cell.right.outText));
                 st.step();
             }
         }

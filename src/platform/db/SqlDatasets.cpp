@@ -73,6 +73,25 @@ QVariant parseDefault(const QVariant& expr, DataType type) {
     }
 }
 
+// "yyyy-MM-dd HH:mm:ss" of a real moment from 1900 on: the text a date-time is stored as.
+bool storedMoment(QStringView t) {
+    if (t.size() != 19 || t[4] != u'-' || t[7] != u'-' || t[10] != u' ' || t[13] != u':' ||
+        t[16] != u':')
+        return false;
+    const auto number = [t](int at, int width) {
+        int n = 0;
+        for (int i = at; i < at + width; ++i) {
+            if (t[i] < u'0' || t[i] > u'9') return -1;
+            n = n * 10 + (t[i].unicode() - u'0');
+        }
+        return n;
+    };
+    const int y = number(0, 4), mo = number(5, 2), d = number(8, 2);
+    const int h = number(11, 2), mi = number(14, 2), sec = number(17, 2);
+    return y >= 1900 && QDate::isValid(y, mo, d) && h >= 0 && h < 24 && mi >= 0 && mi < 60 &&
+           sec >= 0 && sec < 60;
+}
+
 // A stored value that reading and storing again for this type would give back unchanged.
 bool inStoredForm(DataType type, int size, const QVariant& v) {
     if (isNull(v)) return true;
@@ -92,8 +111,11 @@ bool inStoredForm(DataType type, int size, const QVariant& v) {
         case DataType::Boolean:
             return v.typeId() == QMetaType::LongLong &&
                    (v.toLongLong() == 0 || v.toLongLong() == 1);
+        case DataType::DateTime:
+            return v.typeId() == QMetaType::QString && storedMoment(v.toString());
         default:
-            return false;  // dates and times are read and written again: a zero date becomes none
+            return false;  // other dates and times are read and written again: a zero date
+                           // becomes none
     }
 }
 
@@ -1005,7 +1027,10 @@ void MemTable::loadRows(const std::vector<QVariantList>& rows) {
                                                 .arg(r.size())
                                                 .arg(names.size()));
     insertRows(names, int(rows.size()), [&](int row, size_t k) {
-        return Field::toStorage(m_defs[k].type, rows[size_t(row)][qsizetype(k)], m_defs[k].size);
+        const QVariant& v = rows[size_t(row)][qsizetype(k)];
+        return inStoredForm(m_defs[k].type, m_defs[k].size, v)
+                   ? v
+                   : Field::toStorage(m_defs[k].type, v, m_defs[k].size);
     });
     open();
 }
@@ -1051,6 +1076,16 @@ void MemTable::emptyTable() {
 
 QString MemTable::selectSql() const {
     return tableSelect(QStringLiteral("T"));
+}
+
+QString MemTable::onDemandTable() const {
+    if (!m_onDemand || !indexFieldNames().isEmpty()) return {};
+    if (filtered()) {
+        QString where, order;
+        splitFilter(filter(), where, order);
+        if (!order.isEmpty()) return {};
+    }
+    return QStringLiteral("T");
 }
 
 void MemTable::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>& rows) {

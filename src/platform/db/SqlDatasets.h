@@ -200,10 +200,14 @@ public:
     void setIndexFieldNames(const QString& fields);
     QString indexFieldNames() const override;
     void emptyTable();
+    // Rows read when shown or asked for, as a table's, while no index orders them (off: all rows
+    // are read at open).
+    void setReadOnDemand(bool on) { m_onDemand = on; }
 
 protected:
     Connection& conn() const override;
     QString selectSql() const override;
+    QString onDemandTable() const override;
     QString writeTable(const std::vector<ColumnDef>&) const override { return QStringLiteral("T"); }
     bool hasRowid() const override { return true; }
     bool sharedRows() const override { return false; }  // a private database of its own
@@ -221,6 +225,7 @@ private:
     std::vector<std::pair<QString, QString>> m_indexes;
     QString m_indexName, m_indexFields;
     bool m_created = false;
+    bool m_onDemand = false;
 };
 
 // A quoted SQL text literal ('O''Brien'), for filters that must stay text.

@@ -33,6 +33,7 @@
 #include "data/board/BoardRow.h"
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
+#include "ui/MainWindowLink.h"
 
 namespace {
 
@@ -410,6 +411,8 @@ void PrincipalBoard::TimerHorariosTimer() {
     if (!hasDM() || !DM().TemVencidos() || !BotoesLigados()) return;
     if (!onlyPermanentForms()) return;
     if (QWidget* w = janela(); w && !w->isEnabled()) return;
+    if (qv::ui::MainWindowLink* main = qv::ui::mainWindowLink(); main && !main->windowEnabled())
+        return;
     DM().RecalculaVencidos();
 }
 

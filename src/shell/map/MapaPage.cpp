@@ -508,13 +508,15 @@ void TMapaPage::fillRegMap() {
     // RNome, REntrada, RSaida, UH.
     std::vector<QVariantList> rows;
     for (int i = 0; i < m_map.rooms.size(); ++i) {
+        const QVariant code = m_map.rooms[i].code, uh = m_map.rooms[i].uh.left(30);
         QList<int> columns = m_map.cells[i].cells.keys();
         std::sort(columns.begin(), columns.end());
         for (int col : columns) {
             const m::Cell& c = m_map.cells[i].cells[col];
-            rows.push_back({m_map.rooms[i].code, c.column, c.type, c.left.name.left(15), c.left.in,
-                            c.left.out, c.right.name.left(15), c.right.in, c.right.out,
-                            m_map.rooms[i].uh.left(30)});
+            // Values in their stored form: nothing is converted again.
+            rows.push_back({code, qint64(c.column), qint64(c.type), c.left.name.left(15),
+                            c.left.inText, c.left.outText, c.right.name.left(15), c.right.inText,
+                            c.right.outText, uh});
         }
     }
     reg.loadRows(rows);

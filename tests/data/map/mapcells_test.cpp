@@ -11,7 +11,13 @@ const QDateTime kNow{QDate(2026, 3, 20), QTime(11, 30)};
 const Period kMarch{QDate(2026, 3, 1), QDate(2026, 3, 31)};
 
 Span span(QDate in, QDate out, const QString& name = QStringLiteral("Ana")) {
-    return {in, out, QDateTime(in, QTime(14, 0)), QDateTime(out, QTime(12, 0)), name};
+    return {in,
+            out,
+            QDateTime(in, QTime(14, 0)),
+            QDateTime(out, QTime(12, 0)),
+            name,
+            in.toString(Qt::ISODate) + QStringLiteral(" 14:00:00"),
+            out.toString(Qt::ISODate) + QStringLiteral(" 12:00:00")};
 }
 
 // The types of columns from..to (-1 where a column has no cell).

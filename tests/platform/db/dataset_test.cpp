@@ -675,3 +675,62 @@ TEST(MemTable, APostedRowTakesItsPlaceInTheIndexOrder) {
     // Moved below its equals' first it goes before them, past their last after them.
     EXPECT_EQ(order.join(QString()), QStringLiteral("dcfaeb"));
 }
+
+// An in-memory table read on demand holds what one read whole holds: every row once, in the
+// order they were loaded, through a filter, a locate past the first rows, a reload and an index.
+TEST(MemTable, ReadOnDemandItHoldsEveryRowAsOneReadWhole) {
+    constexpr int kRows = 1000;  // ten first windows
+    MemTable t(QStringLiteral("RegMap"));
+    t.setReadOnDemand(true);
+    t.setFieldDefs({{QStringLiteral("Codigo"), DataType::String, 6},
+                    {QStringLiteral("Coluna"), DataType::Integer},
+                    {QStringLiteral("Entrada"), DataType::DateTime}});
+    const QDateTime at(QDate(2026, 3, 1), QTime(14, 30));
+    const auto load = [&](int rooms) {
+        std::vector<QVariantList> rows;
+        for (int i = 0; i < kRows; ++i)  // room by room, each with its columns in turn
+            rows.push_back({QString::number(i % rooms), i / rooms + 2, at.addDays(i)});
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const QVariantList& a, const QVariantList& b) {
+                             return a[0].toString() < b[0].toString();
+                         });
+        t.loadRows(rows);
+        return rows;
+    };
+    const std::vector<QVariantList> rows = load(10);
+    EXPECT_LT(t.loadedCount(), kRows);
+    int n = 0;
+    for (t.first(); !t.eof(); t.next(), ++n) {
+        ASSERT_LT(n, kRows);
+        EXPECT_EQ(t.field(QStringLiteral("Codigo")).asString(), rows[size_t(n)][0].toString());
+        EXPECT_EQ(t.field(QStringLiteral("Coluna")).asInteger(), rows[size_t(n)][1].toInt());
+        EXPECT_EQ(t.field(QStringLiteral("Entrada")).asDateTime(), rows[size_t(n)][2].toDateTime());
+    }
+    EXPECT_EQ(n, kRows);
+    EXPECT_EQ(t.recordCount(), kRows);
+
+    // The map's search: a room by filter, then its column.
+    t.setFilter(QStringLiteral("Codigo = '7'"));
+    t.setFiltered(true);
+    EXPECT_EQ(t.recordCount(), kRows / 10);
+    ASSERT_TRUE(
+        t.locate(QStringLiteral("Coluna"), QStringLiteral("99"), LocateOptions{true, false}));
+    EXPECT_EQ(t.field(QStringLiteral("Entrada")).asDateTime(), at.addDays(97 * 10 + 7));
+    EXPECT_FALSE(t.locate(QStringLiteral("Coluna"), QStringLiteral("102"), {}));
+    t.setFiltered(false);
+
+    // Loaded again with other rows: none of the earlier ones is left.
+    load(4);
+    EXPECT_EQ(t.recordCount(), kRows);
+    t.last();
+    EXPECT_EQ(t.field(QStringLiteral("Codigo")).asString(), QStringLiteral("3"));
+    EXPECT_EQ(t.field(QStringLiteral("Coluna")).asInteger(), (kRows - 1) / 4 + 2);
+
+    // Ordered by an index, it is read whole in that order.
+    t.setIndexFieldNames(QStringLiteral("Coluna"));
+    EXPECT_EQ(t.loadedCount(), kRows);
+    t.first();
+    EXPECT_EQ(t.field(QStringLiteral("Coluna")).asInteger(), 2);
+    t.last();
+    EXPECT_EQ(t.field(QStringLiteral("Coluna")).asInteger(), (kRows - 1) / 4 + 2);
+}

@@ -398,3 +398,50 @@ TEST_F(Window, AClickOnTheStatusBarRaisesTheTestError) {
                                            "Este programa possui um recurso")))
         << shown[0].toStdString();
 }
+
+// Switched off around a step or the progress dialog, the window takes no click, key or shortcut,
+// while its widgets keep their state and look; switched on, they all work again. A dialog over it
+// still takes its input.
+TEST_F(Window, SwitchedOffItTakesNoInputAndKeepsItsWidgetsAsTheyAre) {
+    mostra();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    int cliques = 0, atalhos = 0;
+    auto* dentro = new QPushButton(QStringLiteral("x"), w->PanelQuadTop);
+    dentro->show();
+    QObject::connect(dentro, &QAbstractButton::clicked, w, [&cliques] { ++cliques; });
+    auto* atalho = new QAction(w);
+    atalho->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F11));
+    w->addAction(atalho);
+    QObject::connect(atalho, &QAction::triggered, w, [&atalhos] { ++atalhos; });
+    QPushButton sobre(w);  // a dialog's button: a window of its own
+    sobre.setWindowFlag(Qt::Dialog);
+    int deSobre = 0;
+    QObject::connect(&sobre, &QAbstractButton::clicked, w, [&deSobre] { ++deSobre; });
+    const auto usa = [&] {
+        QTest::mouseClick(dentro, Qt::LeftButton);
+        dentro->setFocus();
+        QTest::keyClick(dentro, Qt::Key_Space);
+        QTest::keyClick(w, Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::mouseClick(&sobre, Qt::LeftButton);
+    };
+
+    qv::ui::enableMainWindow(false);
+    EXPECT_FALSE(qv::ui::mainWindowLink()->windowEnabled());
+    usa();
+    EXPECT_EQ(cliques, 0);
+    EXPECT_EQ(atalhos, 0);
+    EXPECT_EQ(deSobre, 1);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_TRUE(dentro->isEnabled() && w->BitBtn1->isEnabled())
+        << "no widget is switched off one by one";
+
+    qv::ui::enableMainWindow(true);
+    EXPECT_TRUE(qv::ui::mainWindowLink()->windowEnabled());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    usa();
+    EXPECT_EQ(cliques, 2);  // the click and the space key
+    EXPECT_EQ(atalhos, 1);
+    EXPECT_EQ(deSobre, 2);
+}
