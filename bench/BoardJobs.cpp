@@ -51,16 +51,17 @@ void boardJobs(Runner& run, const DataShape& shape) {
     run.run(QStringLiteral("board rebuild, nothing changed"), size,
             Side{[&](int) { dm.FechaAbre(dm.QryTBRecep); }}, floor);
 
-    // One room's cleaning flag turned over by another workstation before each rebuild.
+    // One room's cleaning flag turned over by another workstation before each rebuild; the
+    // floor's query runs after the same change, so that both read the file's pages again.
+    auto other = bareConnection(folder.file());
+    const auto change = [&](int i) {
+        other->exec(QStringLiteral("UPDATE APARTAMENTO SET APA_MANUTENCAO = 1 - "
+                                   "COALESCE(APA_MANUTENCAO, 0) WHERE APA_CODAPARTAMENTO = ?"),
+                    {code6(1 + (i + 1) % shape.rooms)});
+    };
     run.run(QStringLiteral("board rebuild, one room changed"), size,
-            Side{[&](int) { dm.FechaAbre(dm.QryTBRecep); },
-                 [&](int i) {
-                     bare->exec(
-                         QStringLiteral("UPDATE APARTAMENTO SET APA_MANUTENCAO = 1 - "
-                                        "COALESCE(APA_MANUTENCAO, 0) WHERE APA_CODAPARTAMENTO = ?"),
-                         {code6(1 + (i + 1) % shape.rooms)});
-                 }},
-            floor);
+            Side{[&](int) { dm.FechaAbre(dm.QryTBRecep); }, change},
+            Side{[&](int) { bareBoardQuery(*bare, boardSql); }, change});
 
     const Result full = run.run(QStringLiteral("board full recompute"), size,
                                 Side{[&](int) { dm.LimpaInfoQuartos(); }}, floor);

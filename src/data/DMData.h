@@ -384,6 +384,14 @@ private:
     void LimpaRedeUsers();
     void CriaTabelasMemoria();
     void RefillMemoria();
+    // What the last refill of the in-memory copies read: the connection, the file's version as
+    // it saw it, its own changes after the copy and the minute it kept reservations for.
+    struct CopiaMemoria {
+        const void* conexao = nullptr;
+        QVariant versao;
+        qint64 mudancas = -1;
+        QString minuto;
+    } m_copiaMemoria;
     void runQueuedRepair();
     void rebuildInto(const QString& source, const QString& target);
     void declareMemFields();

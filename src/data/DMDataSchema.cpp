@@ -421,6 +421,7 @@ void DMData::LimpaRedeUsers() {
 }
 
 void DMData::CriaTabelasMemoria() {
+    m_copiaMemoria = {};  // new, empty copies
     try {
         for (const QString& sql : quarvel::schema::memoryTablesSql(IBD.connection()))
             ProcessaSQL(StrucSQL, sql, true);

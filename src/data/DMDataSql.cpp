@@ -182,11 +182,27 @@ void DMData::RefillMemoria() {
             if (fileCols.contains(col.name.toUpper())) out << quoteIdent(col.name);
         return out.join(QStringLiteral(", "));
     };
+    bool copiou = true;  // every statement of the copy ran
     // Each statement as ProcessaSQL runs it: a failure is logged and the next one runs.
     auto run = [&](const QString& sql, const QVariantList& params = {}) {
-        ProcessaLeitura(sql, [&] { c.exec(sql, params); });
+        if (!ProcessaLeitura(sql, [&] { c.exec(sql, params); })) copiou = false;
     };
     Qry3.close();
+    // Nothing to copy again when no workstation committed to the file, this connection changed
+    // no row (the copies included) and the minute the reservations are kept for is the same.
+    const QDateTime now = qv::sys::Clock::now();
+    const QString minuto = now.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    QVariant versao;
+    ProcessaLeitura(QStringLiteral("PRAGMA data_version"),
+                    [&] { versao = c.scalar(QStringLiteral("PRAGMA data_version")); });
+    const CopiaMemoria antes = m_copiaMemoria;
+    m_copiaMemoria = {};
+    if (versao.isValid() && antes.conexao == &c && antes.versao == versao &&
+        antes.mudancas == c.totalChanges() && antes.minuto == minuto) {
+        m_copiaMemoria = antes;
+        return;
+    }
+    copiou = versao.isValid();
     const QString ocupado = common(QStringLiteral("OCUPADO"), QStringLiteral("ENTRAHOSPEDE"));
     run(QStringLiteral("DELETE FROM mem.OCUPADO"));
     if (!ocupado.isEmpty())
@@ -198,13 +214,13 @@ void DMData::RefillMemoria() {
     // by exit date serves that).
     const QString reservado = common(QStringLiteral("RESERVADO"), QStringLiteral("RESERVAS"));
     run(QStringLiteral("DELETE FROM mem.RESERVADO"));
-    const QDateTime now = qv::sys::Clock::now();
     if (!reservado.isEmpty())
         run(QStringLiteral("INSERT INTO mem.RESERVADO (%1) SELECT %1 FROM RESERVAS"
                            " WHERE substr(RES_DATASAIDA || ' ' || RES_HORAPREVISAO, 1, 16) >= ?"
                            " AND RES_DATASAIDA >= ? AND Ativa = 1 AND Usada = 0")
                 .arg(reservado),
-            {now.toString(QStringLiteral("yyyy-MM-dd HH:mm")), now.date().toString(Qt::ISODate)});
+            {minuto, now.date().toString(Qt::ISODate)});
+    if (copiou) m_copiaMemoria = {&c, versao, c.totalChanges(), minuto};
 }
 
 void DMData::FechaAbre(qv::db::Dataset& dataset) {

@@ -617,6 +617,9 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
 int Connection::changes() const {
     return m_db ? sqlite3_changes(m_db) : 0;
 }
+qint64 Connection::totalChanges() const {
+    return m_db ? sqlite3_total_changes(m_db) : 0;
+}
 qint64 Connection::lastInsertRowId() const {
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
 }

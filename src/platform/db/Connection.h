@@ -125,6 +125,8 @@ public:
     // The first column of the first row, null when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     int changes() const;
+    // Rows this connection changed since it opened (any schema, the in-memory ones too).
+    qint64 totalChanges() const;
     quint64 commits() const { return m_commits; }  // transactions this connection committed
     qint64 lastInsertRowId() const;
 
