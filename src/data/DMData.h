@@ -369,6 +369,7 @@ private:
     // Adds the counters of the numbered columns to a file without them (empty: a file without
     // counters numbers on from its highest codes).
     void CriaNumeracao();
+    void CriaMudancas();
     // Tables and columns of older shapes brought to today's, with their data.
     void MoveOlderSchemaShapes();
     // Before an older file is upgraded: this workstation alone on it, a backup taken. Otherwise
@@ -384,10 +385,15 @@ private:
     void LimpaRedeUsers();
     void CriaTabelasMemoria();
     void RefillMemoria();
-    // What the last refill of the in-memory copies read: the connection, the file's version as
-    // it saw it, its own changes after the copy and the minute it kept reservations for.
+    // What the in-memory copies rest on, as the last refill found it: the connection, the change
+    // counts of their tables (when the file keeps them), the rows the copies held, the file's
+    // version and this connection's writes after the copy, and the minute reservations were kept
+    // for.
     struct CopiaMemoria {
         const void* conexao = nullptr;
+        bool contados = false;
+        qint64 estadias = -1, reservas = -1;
+        qint64 linhasEstadias = -1, linhasReservas = -1;
         QVariant versao;
         qint64 mudancas = -1;
         QString minuto;

@@ -185,6 +185,7 @@ void DMData::ConfigDBExecute() {
                 AdicionaNossoNumeroPagamentos();
                 CriaIndices();
                 CriaNumeracao();
+                CriaMudancas();
             }
         }
     } catch (...) {
@@ -230,6 +231,7 @@ void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
     searchKeys(IBD.connection());
     CriaIndices();
     CriaNumeracao();
+    CriaMudancas();
     if (!newFile) {
         completaPrevisoes(c);
         reconciliaProdutos(c);
@@ -323,6 +325,26 @@ void DMData::CriaNumeracao() {
         t.commit();
     } catch (const std::exception& e) {
         logFailure(QStringLiteral("CriaNumeracao"), e, QString());
+    }
+}
+
+void DMData::CriaMudancas() {
+    qv::db::Connection& c = IBD.connection();
+    for (const char* t : quarvel::schema::kCountedTables)
+        if (!c.tableExists(QLatin1String(t))) return;
+    const bool feito =
+        c.tableExists(QString::fromLatin1(quarvel::schema::kChanges)) &&
+        c.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"
+                                " AND name LIKE 'QV\\_MUDA\\_%' ESCAPE '\\'"))
+                .toInt() == quarvel::schema::kChangeTriggers;
+    if (feito) return;
+    // Like the indexes: without them the board copies its tables at every rebuild.
+    try {
+        qv::db::Transaction t(c);
+        for (const QString& sql : quarvel::schema::mudancasSql()) c.exec(sql);
+        t.commit();
+    } catch (const std::exception& e) {
+        logFailure(QStringLiteral("CriaMudancas"), e, QString());
     }
 }
 

@@ -1,6 +1,7 @@
 // The SQL helpers of the data module, the board's reopening and the progress of a walk over
 // records.
 #include "data/DMData.h"
+#include "data/schema/Schema.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -188,39 +189,87 @@ void DMData::RefillMemoria() {
         if (!ProcessaLeitura(sql, [&] { c.exec(sql, params); })) copiou = false;
     };
     Qry3.close();
-    // Nothing to copy again when no workstation committed to the file, this connection changed
-    // no row (the copies included) and the minute the reservations are kept for is the same.
     const QDateTime now = qv::sys::Clock::now();
     const QString minuto = now.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    QVariant versao;
-    ProcessaLeitura(QStringLiteral("PRAGMA data_version"),
-                    [&] { versao = c.scalar(QStringLiteral("PRAGMA data_version")); });
+
+    // What the copies rest on now: the change counts of their tables (when the file has them and
+    // their triggers), the rows the copies hold, the file's version and this connection's writes.
+    CopiaMemoria agora;
+    agora.conexao = &c;
+    agora.minuto = minuto;
+    agora.mudancas = c.totalChanges();
+    {
+        const QString sql =
+            QStringLiteral(
+                "SELECT (SELECT N FROM %1 WHERE TABELA = 'ENTRAHOSPEDE'),"
+                " (SELECT N FROM %1 WHERE TABELA = 'RESERVAS'),"
+                " (SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"
+                " AND name LIKE 'QV\\_MUDA\\_%' ESCAPE '\\'),"
+                " (SELECT count(*) FROM mem.OCUPADO), (SELECT count(*) FROM mem.RESERVADO)")
+                .arg(QLatin1String(quarvel::schema::kChanges));
+        const bool contados = c.tableExists(QString::fromLatin1(quarvel::schema::kChanges));
+        ProcessaLeitura(sql, [&] {
+            agora.versao = c.scalar(QStringLiteral("PRAGMA data_version"));
+            if (!contados) return;
+            qv::db::Statement st(c, sql, qv::db::Statement::Reuse::Yes);
+            if (!st.step()) return;
+            agora.contados = st.value(2).toInt() == quarvel::schema::kChangeTriggers &&
+                             !st.value(0).isNull() && !st.value(1).isNull();
+            agora.estadias = st.value(0).toLongLong();
+            agora.reservas = st.value(1).toLongLong();
+            agora.linhasEstadias = st.value(3).toLongLong();
+            agora.linhasReservas = st.value(4).toLongLong();
+        });
+    }
     const CopiaMemoria antes = m_copiaMemoria;
     m_copiaMemoria = {};
-    if (versao.isValid() && antes.conexao == &c && antes.versao == versao &&
-        antes.mudancas == c.totalChanges() && antes.minuto == minuto) {
-        m_copiaMemoria = antes;
-        return;
+    if (!agora.versao.isValid()) copiou = false;  // the file could not be read: copy all
+    // A copy is kept while nothing it rests on moved: with the counts, its table's count and its
+    // rows; without them, the file's version and this connection's writes. The reservations'
+    // copy also rests on the minute.
+    const bool mesma = copiou && antes.conexao == &c;
+    const bool porContagem = mesma && agora.contados && antes.contados;
+    const bool arquivoIgual = mesma && !agora.contados && antes.versao == agora.versao &&
+                              antes.mudancas == agora.mudancas;
+    const bool estadiasIguais = arquivoIgual || (porContagem && antes.estadias == agora.estadias &&
+                                                 antes.linhasEstadias == agora.linhasEstadias);
+    const bool reservasIguais = (arquivoIgual || (porContagem && antes.reservas == agora.reservas &&
+                                                  antes.linhasReservas == agora.linhasReservas)) &&
+                                antes.minuto == minuto;
+
+    if (!estadiasIguais) {
+        const QString ocupado = common(QStringLiteral("OCUPADO"), QStringLiteral("ENTRAHOSPEDE"));
+        run(QStringLiteral("DELETE FROM mem.OCUPADO"));
+        if (!ocupado.isEmpty())
+            run(QStringLiteral("INSERT INTO mem.OCUPADO (%1) SELECT %1 FROM ENTRAHOSPEDE WHERE "
+                               "ENT_HORASAIDA IS NULL")
+                    .arg(ocupado));
+        agora.linhasEstadias = -1;
     }
-    copiou = versao.isValid();
-    const QString ocupado = common(QStringLiteral("OCUPADO"), QStringLiteral("ENTRAHOSPEDE"));
-    run(QStringLiteral("DELETE FROM mem.OCUPADO"));
-    if (!ocupado.isEmpty())
-        run(QStringLiteral("INSERT INTO mem.OCUPADO (%1) SELECT %1 FROM ENTRAHOSPEDE WHERE "
-                           "ENT_HORASAIDA IS NULL")
-                .arg(ocupado));
     // A reservation counts while its end (exit date and expected time, to the minute) is not
     // before now; one whose exit date is before today cannot (the index of active reservations
     // by exit date serves that).
-    const QString reservado = common(QStringLiteral("RESERVADO"), QStringLiteral("RESERVAS"));
-    run(QStringLiteral("DELETE FROM mem.RESERVADO"));
-    if (!reservado.isEmpty())
-        run(QStringLiteral("INSERT INTO mem.RESERVADO (%1) SELECT %1 FROM RESERVAS"
-                           " WHERE substr(RES_DATASAIDA || ' ' || RES_HORAPREVISAO, 1, 16) >= ?"
-                           " AND RES_DATASAIDA >= ? AND Ativa = 1 AND Usada = 0")
-                .arg(reservado),
-            {minuto, now.date().toString(Qt::ISODate)});
-    if (copiou) m_copiaMemoria = {&c, versao, c.totalChanges(), minuto};
+    if (!reservasIguais) {
+        const QString reservado = common(QStringLiteral("RESERVADO"), QStringLiteral("RESERVAS"));
+        run(QStringLiteral("DELETE FROM mem.RESERVADO"));
+        if (!reservado.isEmpty())
+            run(QStringLiteral("INSERT INTO mem.RESERVADO (%1) SELECT %1 FROM RESERVAS"
+                               " WHERE substr(RES_DATASAIDA || ' ' || RES_HORAPREVISAO, 1, 16) >= ?"
+                               " AND RES_DATASAIDA >= ? AND Ativa = 1 AND Usada = 0")
+                    .arg(reservado),
+                {minuto, now.date().toString(Qt::ISODate)});
+        agora.linhasReservas = -1;
+    }
+    if (!copiou) return;
+    // The rows the copies hold now; this connection's own writes include the copies'.
+    if (agora.linhasEstadias < 0)
+        agora.linhasEstadias =
+            c.scalar(QStringLiteral("SELECT count(*) FROM mem.OCUPADO")).toLongLong();
+    if (agora.linhasReservas < 0)
+        agora.linhasReservas =
+            c.scalar(QStringLiteral("SELECT count(*) FROM mem.RESERVADO")).toLongLong();
+    agora.mudancas = c.totalChanges();
+    m_copiaMemoria = agora;
 }
 
 void DMData::FechaAbre(qv::db::Dataset& dataset) {

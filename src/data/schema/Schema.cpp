@@ -297,4 +297,21 @@ QString numeracaoSql() {
     return text(sql::numeracao());
 }
 
+QStringList mudancasSql() {
+    QStringList out{QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (TABELA VARCHAR(30) NOT NULL"
+                                   " PRIMARY KEY, N INTEGER NOT NULL DEFAULT 0)")
+                        .arg(QLatin1String(kChanges))};
+    for (const char* t : kCountedTables) {
+        const QString table = QLatin1String(t);
+        out << QStringLiteral("INSERT OR IGNORE INTO %1 (TABELA, N) VALUES ('%2', 0)")
+                   .arg(QLatin1String(kChanges), table);
+        for (const char* when : {"INSERT", "UPDATE", "DELETE"})
+            out << QStringLiteral(
+                       "CREATE TRIGGER IF NOT EXISTS QV_MUDA_%1_%2 AFTER %2 ON %1"
+                       " BEGIN UPDATE %3 SET N = N + 1 WHERE TABELA = '%1'; END")
+                       .arg(table, QLatin1String(when), QLatin1String(kChanges));
+    }
+    return out;
+}
+
 }  // namespace quarvel::schema

@@ -90,6 +90,14 @@ IndexDef numericCodeIndex(const QString& table, const QString& column);
 // number given out).
 QString numeracaoSql();
 
+// The change counts of the tables the board copies (QV_MUDANCAS: table, changes), moved by
+// triggers in every writer's own transaction, so that a copy is made again only when its table
+// changed. The statements that add them to a file (each only when missing).
+inline constexpr const char* kChanges = "QV_MUDANCAS";
+inline constexpr const char* kCountedTables[] = {"ENTRAHOSPEDE", "RESERVAS"};
+inline constexpr int kChangeTriggers = 6;  // insert, update and delete of each
+QStringList mudancasSql();
+
 // The guests' codes with their names: the board reads the names of its guests from it alone
 // (the engine would rather take the key's own index and read every guest's row).
 inline constexpr const char* kGuestNameByCodeIndex = "QV_HOSPEDE_CODIGO_NOME";

@@ -188,53 +188,84 @@ TEST_F(DmTest, FechaAbreRefillsTheInMemoryTablesForTheBoard) {
 }
 
 // A rebuild with nothing changed keeps the copies it made; whatever could change them is copied
-// again: another connection's commit, a write of this connection (the copies' own included) and
-// the minute the reservations are kept for.
-TEST_F(DmTest, FechaAbreCopiesAgainWhateverCouldHaveChangedTheCopies) {
-    start();
-    qv::sys::Clock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(10, 15, 30)));
-    auto stay = [this](const char* room, const char* code) {  // open, its room holding it
-        insertRow(conn(), QStringLiteral("APARTAMENTO"),
-                  {{QStringLiteral("APA_CODAPARTAMENTO"), QString::fromLatin1(room)},
-                   {QStringLiteral("APA_CODENTRADA"), QString::fromLatin1(code)}});
-        insertRow(conn(), QStringLiteral("ENTRAHOSPEDE"),
-                  {{QStringLiteral("ENT_CODENTRADA"), QString::fromLatin1(code)},
-                   {QStringLiteral("ENT_CODAPARTAMENTO"), QString::fromLatin1(room)}});
-    };
-    stay("000001", "000001");
-    auto reservation = [](qv::db::Connection& c, const char* code, const char* exitTime) {
-        insertRow(c, QStringLiteral("RESERVAS"),
-                  {{QStringLiteral("RES_CODRESERVA"), QString::fromLatin1(code)},
-                   {QStringLiteral("RES_DATASAIDA"), QStringLiteral("2024-05-10")},
-                   {QStringLiteral("RES_HORAPREVISAO"), QString::fromLatin1(exitTime)},
-                   {QStringLiteral("Ativa"), 1},
-                   {QStringLiteral("Usada"), 0}});
-    };
-    reservation(conn(), "R00001", "10:16:00");
-    auto copies = [&] {
-        dm.FechaAbre(dm.QryTBRecep);
-        QStringList out;
-        qv::db::Statement st(conn(), QStringLiteral("SELECT ENT_CODENTRADA FROM mem.OCUPADO UNION"
-                                                    " ALL SELECT RES_CODRESERVA FROM mem.RESERVADO"
-                                                    " ORDER BY 1"));
-        while (st.step()) out << st.value(0).toString();
-        return out.join(QLatin1Char(' '));
-    };
-    EXPECT_EQ(copies(), QStringLiteral("000001 R00001"));
-    EXPECT_EQ(copies(), QStringLiteral("000001 R00001"));  // nothing changed
+// again: another connection's insert or update, a write of this connection, the copies' own rows
+// touched and the minute the reservations are kept for. With the file's change counts of the two
+// tables and without them (their triggers gone: the file's version and this connection's writes).
+class CopiasDoQuadro : public DmTest {
+protected:
+    void followTheirTables(bool counted) {
+        start();
+        if (!counted)
+            for (const char* t : {"ENTRAHOSPEDE", "RESERVAS"})
+                for (const char* w : {"INSERT", "UPDATE", "DELETE"})
+                    conn().exec(QStringLiteral("DROP TRIGGER QV_MUDA_%1_%2")
+                                    .arg(QLatin1String(t), QLatin1String(w)));
+        qv::sys::Clock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(10, 15, 30)));
+        auto stay = [this](const char* room, const char* code) {  // open, its room holding it
+            insertRow(conn(), QStringLiteral("APARTAMENTO"),
+                      {{QStringLiteral("APA_CODAPARTAMENTO"), QString::fromLatin1(room)},
+                       {QStringLiteral("APA_CODENTRADA"), QString::fromLatin1(code)}});
+            insertRow(conn(), QStringLiteral("ENTRAHOSPEDE"),
+                      {{QStringLiteral("ENT_CODENTRADA"), QString::fromLatin1(code)},
+                       {QStringLiteral("ENT_CODAPARTAMENTO"), QString::fromLatin1(room)}});
+        };
+        stay("000001", "000001");
+        auto reservation = [](qv::db::Connection& c, const char* code, const char* exitTime) {
+            insertRow(c, QStringLiteral("RESERVAS"),
+                      {{QStringLiteral("RES_CODRESERVA"), QString::fromLatin1(code)},
+                       {QStringLiteral("RES_DATASAIDA"), QStringLiteral("2024-05-10")},
+                       {QStringLiteral("RES_HORAPREVISAO"), QString::fromLatin1(exitTime)},
+                       {QStringLiteral("Ativa"), 1},
+                       {QStringLiteral("Usada"), 0}});
+        };
+        reservation(conn(), "R00001", "10:16:00");
+        auto copies = [&] {
+            dm.FechaAbre(dm.QryTBRecep);
+            QStringList out;
+            qv::db::Statement st(conn(),
+                                 QStringLiteral("SELECT ENT_CODENTRADA FROM mem.OCUPADO UNION ALL"
+                                                " SELECT RES_CODRESERVA || '-' || RES_HORAPREVISAO"
+                                                " FROM mem.RESERVADO ORDER BY 1"));
+            while (st.step()) out << st.value(0).toString();
+            return out.join(QLatin1Char(' '));
+        };
+        EXPECT_EQ(copies(), QStringLiteral("000001 R00001-10:16:00"));
+        EXPECT_EQ(copies(), QStringLiteral("000001 R00001-10:16:00"));  // nothing changed
 
-    auto outra = dm.IBD.openSibling();  // another workstation's commit
-    reservation(*outra, "R00002", "11:00:00");
-    EXPECT_EQ(copies(), QStringLiteral("000001 R00001 R00002"));
+        auto outra = dm.IBD.openSibling();  // another workstation's commits
+        reservation(*outra, "R00002", "11:00:00");
+        EXPECT_EQ(copies(), QStringLiteral("000001 R00001-10:16:00 R00002-11:00:00"));
+        outra->exec(
+            QStringLiteral("UPDATE RESERVAS SET RES_HORAPREVISAO = '12:00:00'"
+                           " WHERE RES_CODRESERVA = 'R00002'"));
+        EXPECT_EQ(copies(), QStringLiteral("000001 R00001-10:16:00 R00002-12:00:00"));
+        outra->exec(QStringLiteral("UPDATE APARTAMENTO SET APA_MANUTENCAO = 1"));  // another table
+        EXPECT_EQ(copies(), QStringLiteral("000001 R00001-10:16:00 R00002-12:00:00"));
 
-    stay("000002", "000002");  // this workstation's own write
-    EXPECT_EQ(copies(), QStringLiteral("000001 000002 R00001 R00002"));
+        stay("000002", "000002");  // this workstation's own write
+        EXPECT_EQ(copies(), QStringLiteral("000001 000002 R00001-10:16:00 R00002-12:00:00"));
 
-    conn().exec(QStringLiteral("DELETE FROM mem.OCUPADO"));  // the copy itself touched
-    EXPECT_EQ(copies(), QStringLiteral("000001 000002 R00001 R00002"));
+        conn().exec(QStringLiteral("DELETE FROM mem.OCUPADO"));  // the copy itself touched
+        EXPECT_EQ(copies(), QStringLiteral("000001 000002 R00001-10:16:00 R00002-12:00:00"));
 
-    qv::sys::Clock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(10, 17, 5)));  // R00001 ended
-    EXPECT_EQ(copies(), QStringLiteral("000001 000002 R00002"));
+        qv::sys::Clock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(10, 17, 5)));  // one ended
+        EXPECT_EQ(copies(), QStringLiteral("000001 000002 R00002-12:00:00"));
+    }
+};
+
+TEST_F(CopiasDoQuadro, FollowTheirTablesByTheFilesChangeCounts) {
+    followTheirTables(true);
+    // Every writer moves the counts in its own transaction: a change taken back moves nothing.
+    qv::db::Transaction t(conn());
+    conn().exec(QStringLiteral("UPDATE RESERVAS SET Ativa = Ativa"));
+    const QString sql = QStringLiteral("SELECT N FROM QV_MUDANCAS WHERE TABELA = 'RESERVAS'");
+    const qint64 during = conn().scalar(sql).toLongLong();
+    t.rollback();
+    EXPECT_EQ(conn().scalar(sql).toLongLong(), during - 2);  // two rows updated, then taken back
+}
+
+TEST_F(CopiasDoQuadro, FollowTheirTablesWithoutTheCounts) {
+    followTheirTables(false);
 }
 
 TEST_F(DmTest, ProcessDataSetShowsTheLoopAndClosesAtTheEnd) {
