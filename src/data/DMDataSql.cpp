@@ -198,31 +198,37 @@ void DMData::RefillMemoria() {
     agora.conexao = &c;
     agora.minuto = minuto;
     agora.mudancas = c.totalChanges();
+    const CopiaMemoria antes = m_copiaMemoria;
+    m_copiaMemoria = {};
     {
+        // The triggers are looked for once per connection: only an upgrade, which holds the file
+        // alone at start, takes a table's triggers with it.
+        const bool conhecidos = antes.conexao == &c && antes.contados;
         const QString sql =
             QStringLiteral(
                 "SELECT (SELECT N FROM %1 WHERE TABELA = 'ENTRAHOSPEDE'),"
                 " (SELECT N FROM %1 WHERE TABELA = 'RESERVAS'),"
-                " (SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"
-                " AND name LIKE 'QV\\_MUDA\\_%' ESCAPE '\\'),"
-                " (SELECT count(*) FROM mem.OCUPADO), (SELECT count(*) FROM mem.RESERVADO)")
-                .arg(QLatin1String(quarvel::schema::kChanges));
-        const bool contados = c.tableExists(QString::fromLatin1(quarvel::schema::kChanges));
+                " (SELECT count(*) FROM mem.OCUPADO), (SELECT count(*) FROM mem.RESERVADO), %2")
+                .arg(QLatin1String(quarvel::schema::kChanges),
+                     conhecidos ? QString::number(quarvel::schema::kChangeTriggers)
+                                : QStringLiteral("(SELECT count(*) FROM sqlite_master WHERE"
+                                                 " type = 'trigger' AND name LIKE"
+                                                 " 'QV\\_MUDA\\_%' ESCAPE '\\')"));
+        const bool contados =
+            conhecidos || c.tableExists(QString::fromLatin1(quarvel::schema::kChanges));
         ProcessaLeitura(sql, [&] {
             agora.versao = c.scalar(QStringLiteral("PRAGMA data_version"));
             if (!contados) return;
             qv::db::Statement st(c, sql, qv::db::Statement::Reuse::Yes);
             if (!st.step()) return;
-            agora.contados = st.value(2).toInt() == quarvel::schema::kChangeTriggers &&
+            agora.contados = st.value(4).toInt() == quarvel::schema::kChangeTriggers &&
                              !st.value(0).isNull() && !st.value(1).isNull();
             agora.estadias = st.value(0).toLongLong();
             agora.reservas = st.value(1).toLongLong();
-            agora.linhasEstadias = st.value(3).toLongLong();
-            agora.linhasReservas = st.value(4).toLongLong();
+            agora.linhasEstadias = st.value(2).toLongLong();
+            agora.linhasReservas = st.value(3).toLongLong();
         });
     }
-    const CopiaMemoria antes = m_copiaMemoria;
-    m_copiaMemoria = {};
     if (!agora.versao.isValid()) copiou = false;  // the file could not be read: copy all
     // A copy is kept while nothing it rests on moved: with the counts, its table's count and its
     // rows; without them, the file's version and this connection's writes. The reservations'
