@@ -334,9 +334,7 @@ void DMData::CriaMudancas() {
         if (!c.tableExists(QLatin1String(t))) return;
     const bool feito =
         c.tableExists(QString::fromLatin1(quarvel::schema::kChanges)) &&
-        c.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"
-                                " AND name LIKE 'QV\\_MUDA\\_%' ESCAPE '\\'"))
-                .toInt() == quarvel::schema::kChangeTriggers;
+        c.scalar(quarvel::schema::changeTriggersSql()).toInt() == quarvel::schema::kChangeTriggers;
     if (feito) return;
     // Like the indexes: without them the board copies its tables at every rebuild.
     try {

@@ -211,9 +211,8 @@ void DMData::RefillMemoria() {
                 " (SELECT count(*) FROM mem.OCUPADO), (SELECT count(*) FROM mem.RESERVADO), %2")
                 .arg(QLatin1String(quarvel::schema::kChanges),
                      conhecidos ? QString::number(quarvel::schema::kChangeTriggers)
-                                : QStringLiteral("(SELECT count(*) FROM sqlite_master WHERE"
-                                                 " type = 'trigger' AND name LIKE"
-                                                 " 'QV\\_MUDA\\_%' ESCAPE '\\')"));
+                                : QLatin1Char('(') + quarvel::schema::changeTriggersSql() +
+                                      QLatin1Char(')'));
         const bool contados =
             conhecidos || c.tableExists(QString::fromLatin1(quarvel::schema::kChanges));
         ProcessaLeitura(sql, [&] {

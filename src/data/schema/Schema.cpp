@@ -297,6 +297,12 @@ QString numeracaoSql() {
     return text(sql::numeracao());
 }
 
+QString changeTriggersSql() {
+    return QStringLiteral(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"
+        " AND name LIKE 'QV\\_MUDA\\_%' ESCAPE '\\'");
+}
+
 QStringList mudancasSql() {
     QStringList out{QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (TABELA VARCHAR(30) NOT NULL"
                                    " PRIMARY KEY, N INTEGER NOT NULL DEFAULT 0)")

@@ -97,6 +97,8 @@ inline constexpr const char* kChanges = "QV_MUDANCAS";
 inline constexpr const char* kCountedTables[] = {"ENTRAHOSPEDE", "RESERVAS"};
 inline constexpr int kChangeTriggers = 6;  // insert, update and delete of each
 QStringList mudancasSql();
+// The count of those triggers the file holds (kChangeTriggers when it has them all).
+QString changeTriggersSql();
 
 // The guests' codes with their names: the board reads the names of its guests from it alone
 // (the engine would rather take the key's own index and read every guest's row).
