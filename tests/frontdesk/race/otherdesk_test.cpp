@@ -46,3 +46,19 @@ TEST_F(TwoDesks, TheOtherDeskWritesThroughTheRules) {
         EXPECT_DOUBLE_EQ(value(u8(c.sql)).toDouble(), c.expected);
     }
 }
+
+// The board's copies of the open stays follow what the other desk wrote: a cleaning flag (another
+// table) keeps them, a check-out (the stays' own table) makes them again.
+TEST_F(TwoDesks, TheBoardsCopiesFollowTheOtherDesksWrites) {
+    auto rebuilt = [&] {
+        dm.FechaAbre(dm.QryTBRecep);
+        return value(u8("SELECT group_concat(ENT_CODENTRADA) FROM mem.OCUPADO")).toString();
+    };
+    EXPECT_EQ(rebuilt(), u8("000001"));
+    other({u8("cleaning"), u8("000001")});
+    EXPECT_EQ(rebuilt(), u8("000001"));
+    ASSERT_TRUE(dm.MQryTBRecep.locate(u8("APA_CODAPARTAMENTO"), u8("000001")));
+    EXPECT_TRUE(dm.MQryTBRecep.field(u8("APA_MANUTENCAO")).asBoolean());
+    other({u8("checkout"), u8("000001")});
+    EXPECT_EQ(rebuilt(), QString());
+}
