@@ -1,5 +1,7 @@
 #include "platform/archive/Zip.h"
 
+#include "platform/db/DatabaseFiles.h"
+
 #include <algorithm>
 
 #include <zip.h>
@@ -148,6 +150,8 @@ bool ZipWriter::addData(const QString& entryName, const QByteArray& data) {
 
 bool ZipWriter::commit(const std::function<QString(const QString&)>& verify) {
     if (m_failed) return false;
+    if (qv::db::isDatabaseFile(m_target))
+        return fail(QStringLiteral("%1 is a database file or one of its companions").arg(m_target));
     if (!begin()) return false;
     const bool empty = zip_get_num_entries(m_zip, 0) == 0;
     if (zip_close(m_zip) != 0) {
@@ -263,6 +267,10 @@ std::optional<QByteArray> ZipReader::read(const QString& entryName) {
 }
 
 bool ZipReader::extract(const QString& entryName, const QString& targetPath) {
+    if (qv::db::isDatabaseFile(targetPath)) {
+        m_error = QStringLiteral("%1 is a database file or one of its companions").arg(targetPath);
+        return false;
+    }
     const qint64 index = indexOf(entryName);
     if (index < 0) {
         m_error = QStringLiteral("The archive holds no entry \"%1\"").arg(entryName);

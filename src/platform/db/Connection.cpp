@@ -1,17 +1,21 @@
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseFiles.h"
 #include "platform/db/SearchKey.h"
 
 #include <sqlite3.h>
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <QDateTime>
 #include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <thread>
 
@@ -419,6 +423,20 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const OpenOpti
         throw DbError(ErrorKind::EmptyFile,
                       QStringLiteral("The database file %1 is empty").arg(path), SQLITE_NOTADB);
     if (!exists && !options.readOnly) {
+        // A journal left by a file that is gone would be played back into the new one: it is put
+        // aside under a name of its own first.
+        const QString journal = path + QStringLiteral("-journal");
+        if (QFileInfo::exists(journal)) {
+            const QString aside =
+                journal + QStringLiteral(".orphan-") +
+                QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+            if (!QFile::rename(journal, aside))
+                throw DbError(
+                    ErrorKind::CantOpen,
+                    QStringLiteral("A journal without its database lies at %1").arg(journal),
+                    SQLITE_CANTOPEN);
+            qWarning("A journal without its database was put aside as %s", qPrintable(aside));
+        }
         // Made here, empty (a valid empty database), so that it is private from its first byte.
         const int fd = ::open(QFile::encodeName(path).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -438,6 +456,7 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const OpenOpti
         conn->m_db = nullptr;
         throw e;
     }
+    internal::connectionOpened(path);
     sqlite3_extended_result_codes(conn->m_db, 1);
 
     QByteArray key = options.key;
@@ -518,6 +537,88 @@ void Connection::close() {
     while ((s = sqlite3_next_stmt(m_db, nullptr)) != nullptr) sqlite3_finalize(s);
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+    internal::connectionClosed(m_path);
+}
+
+sqlite3_file* Connection::mainFile() const {
+    sqlite3_file* f = nullptr;
+    if (!m_db || sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK ||
+        !f || !f->pMethods)
+        throw DbError(ErrorKind::Inactive, QStringLiteral("The database file is not open"));
+    return f;
+}
+
+qint64 Connection::fileSize() const {
+    sqlite3_file* f = mainFile();
+    sqlite3_int64 size = 0;
+    if (const int rc = f->pMethods->xFileSize(f, &size); rc != SQLITE_OK)
+        throw makeError(rc, rc, QStringLiteral("Cannot read the size of %1").arg(m_path));
+    return size;
+}
+
+QByteArray Connection::readFile(qint64 offset, qint64 length) const {
+    sqlite3_file* f = mainFile();
+    const qint64 size = fileSize();
+    if (offset >= size || length <= 0) return {};
+    QByteArray bytes(int(std::min(length, size - offset)), Qt::Uninitialized);
+    const int rc = f->pMethods->xRead(f, bytes.data(), int(bytes.size()), offset);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+        throw makeError(rc, rc, QStringLiteral("Cannot read %1").arg(m_path), {}, errno);
+    return bytes;
+}
+
+bool Connection::copyFileTo(QFileDevice& out, const std::function<bool(qint64, qint64)>& progress) {
+    if (inTransaction())
+        throw DbError(ErrorKind::Busy,
+                      QStringLiteral("Cannot copy the file while a transaction is open"));
+    if (scalar(QStringLiteral("PRAGMA journal_mode"))
+            .toString()
+            .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("A database in WAL mode is not copied as a file"));
+    exec(QStringLiteral("BEGIN"));
+    bool whole = false;
+    try {
+        // The read lock: no writer changes the file meanwhile.
+        scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        const qint64 total = fileSize();
+        constexpr qint64 kPiece = 4 << 20;
+        if (!out.flush()) throw DbError(ErrorKind::IO, out.errorString());
+        const int fd = out.handle();
+        qint64 done = 0;
+        while (done < total) {
+            if (progress && !progress(done, total)) break;
+            const QByteArray piece = readFile(done, kPiece);
+            if (piece.isEmpty())
+                throw DbError(ErrorKind::IO, QStringLiteral("%1 ended early").arg(m_path));
+            for (qint64 at = 0; at < piece.size();) {
+                const ssize_t n = ::write(fd, piece.constData() + at, size_t(piece.size() - at));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    const int code = n < 0 ? errno : ENOSPC;
+                    throw DbError(
+                        code == ENOSPC || code == EFBIG ? ErrorKind::DiskFull : ErrorKind::IO,
+                        QStringLiteral("Cannot write the copy of %1: %2")
+                            .arg(m_path, QString::fromLocal8Bit(std::strerror(code))));
+                }
+                at += n;
+            }
+            done += piece.size();
+        }
+        whole = done >= total;
+        if (whole && ::fdatasync(fd) != 0)
+            throw DbError(errno == ENOSPC ? ErrorKind::DiskFull : ErrorKind::IO,
+                          QStringLiteral("Cannot write the copy of %1").arg(m_path));
+        if (whole && progress) progress(total, total);
+    } catch (...) {
+        try {
+            rollback();
+        } catch (...) {
+        }
+        throw;
+    }
+    rollback();
+    return whole;
 }
 
 void Connection::registerFunctions() {

@@ -13,7 +13,9 @@
 
 #include "platform/db/DbError.h"
 
+class QFileDevice;
 struct sqlite3;
+struct sqlite3_file;
 struct sqlite3_stmt;
 
 namespace qv::db {
@@ -149,6 +151,18 @@ public:
     // a read transaction). The target must not exist.
     void exportTo(const QString& targetPath, const QByteArray& key, bool rawKey = false);
 
+    // The main file's bytes as they lie on disk (its encrypted pages), read through this
+    // connection's own file handle: no other descriptor of the file is opened, whose closing
+    // would drop every lock this process holds on it. No lock is taken; inside a read
+    // transaction the bytes are one moment's image. Throws DbError on a failed read.
+    qint64 fileSize() const;
+    QByteArray readFile(qint64 offset, qint64 length) const;
+    // The whole main file written to `out` (from its position, through its descriptor) inside one
+    // read transaction, a hot journal rolled back first: an exact image of one moment, synced.
+    // `progress` gets the bytes done and the total and stops the copy by returning false (false
+    // then). Throws DbError (DiskFull when `out` has no room) and refuses a file in WAL mode.
+    bool copyFileTo(QFileDevice& out, const std::function<bool(qint64, qint64)>& progress = {});
+
     // Stops a running statement on this connection (callable from another thread).
     void interrupt();
     // Called each time this connection begins to wait for a lock another connection holds
@@ -165,6 +179,7 @@ private:
     friend class Statement;
     Connection() = default;
     void registerFunctions();
+    sqlite3_file* mainFile() const;
     static int waitForLock(void* connection, int tries);
     // Prepared statements no Statement holds, the most recent last.
     struct Idle {

@@ -32,7 +32,7 @@ public:
         refused = true;
         return std::nullopt;
     }
-    QStringList chooseFiles(const FileRequest& r) override {
+    QStringList pickFiles(const FileRequest& r) override {
         said << r.caption;
         refused = true;
         return {};

@@ -86,6 +86,9 @@ struct FileRequest {
     QString fileName;  // initial name (save)
     QString filter;    // "Pictures (*.png *.jpg);;All files (*)"
     QString defaultSuffix;
+    // The choice names a database file the engine opens; otherwise the program's database and
+    // its companions are refused (no code but the engine's reads or writes them).
+    bool databaseFile = false;
 };
 
 // A non-modal progress window (the shared progress dialog).
@@ -134,8 +137,9 @@ public:
     virtual std::optional<int> choose(const ChoiceRequest& request) = 0;
     // A line of text; nullopt on Cancel.
     virtual std::optional<QString> input(const InputRequest& request) = 0;
-    // File or folder names; empty on Cancel.
-    virtual QStringList chooseFiles(const FileRequest& request) = 0;
+    // File or folder names; empty on Cancel. A file that is the program's database or one of its
+    // companions (qv::db::isDatabaseFile) is refused with a message, and nothing is returned.
+    QStringList chooseFiles(const FileRequest& request);
     // Runs a modal window built by the caller; QDialog::Accepted or Rejected (or the code passed
     // to done()). The scripted host fills the window through the registered callback.
     virtual int exec(QDialog& dialog) = 0;
@@ -143,6 +147,10 @@ public:
     virtual std::unique_ptr<Progress> progress(const ProgressRequest& request) = 0;
     // A passing notice that needs no answer (balloon hint, status text).
     virtual void notice(const QString& caption, const QString& text) = 0;
+
+protected:
+    // The names the user chose, as they were chosen.
+    virtual QStringList pickFiles(const FileRequest& request) = 0;
 };
 
 // The host in use. Starts as the Qt host; tests install a ScriptedDialogHost.
@@ -156,18 +164,26 @@ public:
     int message(const MessageRequest& request) override;
     std::optional<int> choose(const ChoiceRequest& request) override;
     std::optional<QString> input(const InputRequest& request) override;
-    QStringList chooseFiles(const FileRequest& request) override;
     int exec(QDialog& dialog) override;
     std::unique_ptr<Progress> progress(const ProgressRequest& request) override;
     void notice(const QString& caption, const QString& text) override;
+
+    // The program is ending: a window open now and every later one is answered as cancelled
+    // (its escape result, nothing chosen, Rejected) once its event loop returns or at once.
+    void dismissAll() { m_closing = true; }
+    bool dismissing() const { return m_closing; }
 
     void setCountdownTickMs(int ms) { m_tickMs = ms > 0 ? ms : 1000; }
     // The parent of dialogs (the main window once there is one); null: the active window.
     void setParentWidget(QWidget* w);
 
+protected:
+    QStringList pickFiles(const FileRequest& request) override;
+
 private:
     QWidget* parentWidget() const;
     int m_tickMs = 1000;
+    bool m_closing = false;
     QPointer<QWidget> m_parent;  // cleared when the window dies
 };
 
@@ -257,10 +273,12 @@ public:
     int message(const MessageRequest& request) override;
     std::optional<int> choose(const ChoiceRequest& request) override;
     std::optional<QString> input(const InputRequest& request) override;
-    QStringList chooseFiles(const FileRequest& request) override;
     int exec(QDialog& dialog) override;
     std::unique_ptr<Progress> progress(const ProgressRequest& request) override;
     void notice(const QString& caption, const QString& text) override;
+
+protected:
+    QStringList pickFiles(const FileRequest& request) override;
 
 private:
     struct Named {

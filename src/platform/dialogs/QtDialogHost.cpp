@@ -19,6 +19,8 @@
 #include <QWindow>
 
 #include "platform/dialogs/DialogHost.h"
+#include "platform/system/Events.h"
+#include "platform/widgets/FileIcons.h"
 #include "platform/widgets/StandardIcons.h"
 
 namespace qv::dlg {
@@ -233,7 +235,8 @@ QWidget* QtDialogHost::parentWidget() const {
 }
 
 int QtDialogHost::message(const MessageRequest& request) {
-    if (!haveWidgets("message")) return request.escapeResult;
+    qCInfo(qv::sys::events()).noquote() << "message" << request.objectName << request.text;
+    if (m_closing || !haveWidgets("message")) return request.escapeResult;
     auto* dlg = new MessageDialog(parentWidget(), request.escapeResult);
     dlg->setObjectName(request.objectName);
     dlg->setWindowTitle(request.caption);
@@ -310,11 +313,13 @@ int QtDialogHost::message(const MessageRequest& request) {
         });
         timer->start();
     }
-    return runAndDelete(dlg, request.escapeResult);
+    const int result = runAndDelete(dlg, request.escapeResult);
+    return m_closing ? request.escapeResult : result;
 }
 
 std::optional<int> QtDialogHost::choose(const ChoiceRequest& request) {
-    if (!haveWidgets("choose")) return std::nullopt;
+    qCInfo(qv::sys::events()).noquote() << "choice" << request.objectName << request.caption;
+    if (m_closing || !haveWidgets("choose")) return std::nullopt;
     auto* dlg = new QDialog(parentWidget());
     dlg->setObjectName(request.objectName);
     dlg->setWindowTitle(request.caption);
@@ -354,12 +359,13 @@ std::optional<int> QtDialogHost::choose(const ChoiceRequest& request) {
     int index = -1;
     const int r =
         runAndDelete(dlg, QDialog::Rejected, [&](QDialog&) { index = group->checkedId(); });
-    if (r != QDialog::Accepted || index < 0) return std::nullopt;
+    if (m_closing || r != QDialog::Accepted || index < 0) return std::nullopt;
     return index;
 }
 
 std::optional<QString> QtDialogHost::input(const InputRequest& request) {
-    if (!haveWidgets("input")) return std::nullopt;
+    qCInfo(qv::sys::events()).noquote() << "input" << request.objectName << request.caption;
+    if (m_closing || !haveWidgets("input")) return std::nullopt;
     auto* dlg = new QDialog(parentWidget());
     dlg->setObjectName(request.objectName);
     dlg->setWindowTitle(request.caption);
@@ -391,15 +397,18 @@ std::optional<QString> QtDialogHost::input(const InputRequest& request) {
 
     QString text;
     const int r = runAndDelete(dlg, QDialog::Rejected, [&](QDialog&) { text = edit->text(); });
-    if (r != QDialog::Accepted) return std::nullopt;
+    if (m_closing || r != QDialog::Accepted) return std::nullopt;
     return text;
 }
 
-QStringList QtDialogHost::chooseFiles(const FileRequest& request) {
-    if (!haveWidgets("chooseFiles")) return {};
+QStringList QtDialogHost::pickFiles(const FileRequest& request) {
+    qCInfo(qv::sys::events()).noquote() << "file" << request.objectName << request.caption;
+    if (m_closing || !haveWidgets("chooseFiles")) return {};
     auto* dlg = new QFileDialog(parentWidget(), request.caption, request.directory);
     dlg->setObjectName(request.objectName);
     dlg->setOption(QFileDialog::DontUseNativeDialog);
+    // Icons and kinds from the names alone: the files the dialog lists are never opened.
+    dlg->setIconProvider(&qv::widgets::nameOnlyFileIcons());
     if (!request.filter.isEmpty())
         dlg->setNameFilters(request.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts));
     switch (request.mode) {
@@ -425,18 +434,19 @@ QStringList QtDialogHost::chooseFiles(const FileRequest& request) {
     const int r = runAndDelete(dlg, QDialog::Rejected, [&](QDialog& d) {
         files = static_cast<QFileDialog&>(d).selectedFiles();
     });
-    return r == QDialog::Accepted ? files : QStringList();
+    return r == QDialog::Accepted && !m_closing ? files : QStringList();
 }
 
 int QtDialogHost::exec(QDialog& dialog) {
-    if (!haveWidgets("exec")) return QDialog::Rejected;
+    qCInfo(qv::sys::events()).noquote() << "window" << dialog.objectName();
+    if (m_closing || !haveWidgets("exec")) return QDialog::Rejected;
     QPointer<QDialog> guard(&dialog);
     const bool adopt = m_parent && !dialog.parentWidget();
     if (adopt) dialog.setParent(m_parent, dialog.windowFlags() | Qt::Dialog);
     const int result = dialog.exec();
     if (adopt && guard)  // give the window back as it came: the caller owns it
         dialog.setParent(nullptr, dialog.windowFlags());
-    return result;
+    return m_closing ? int(QDialog::Rejected) : result;
 }
 
 std::unique_ptr<Progress> QtDialogHost::progress(const ProgressRequest& request) {

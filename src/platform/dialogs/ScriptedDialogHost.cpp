@@ -264,7 +264,7 @@ std::optional<QString> ScriptedDialogHost::input(const InputRequest& request) {
     return text;
 }
 
-QStringList ScriptedDialogHost::chooseFiles(const FileRequest& request) {
+QStringList ScriptedDialogHost::pickFiles(const FileRequest& request) {
     Shown s{
         QStringLiteral("file"), request.objectName, request.caption, request.directory, {}, {}, {}};
     record(s);

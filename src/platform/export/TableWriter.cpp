@@ -1,4 +1,5 @@
 #include "platform/export/TableWriter.h"
+#include "platform/db/DatabaseFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -529,8 +530,23 @@ int TableWriter::rowLimit(Format f) {
     return 0;
 }
 
+namespace {
+
+// A target that is a database file: every row and the end refused, nothing written.
+class RefusedWriter : public TableWriter {
+public:
+    explicit RefusedWriter(const QString& path) {
+        fail(QStringLiteral("%1 is a database file or one of its companions").arg(path));
+    }
+    bool row(const QVariantList&) override { return false; }
+    bool finish() override { return false; }
+};
+
+}  // namespace
+
 std::unique_ptr<TableWriter> TableWriter::create(Format f, const QString& path,
                                                  const QList<Column>& columns, const Patterns& p) {
+    if (qv::db::isDatabaseFile(path)) return std::make_unique<RefusedWriter>(path);
     switch (f) {
         case Format::Xls:
             return std::make_unique<XlsTableWriter>(path, columns, p);

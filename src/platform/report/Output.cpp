@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <cmath>
 
+#include "platform/db/DatabaseFiles.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/report/Renderer.h"
 #include "platform/report/Texts.h"
@@ -147,6 +148,9 @@ QImage pageImage(const Page& page, double dpi) {
 
 void writePdf(const Document& doc, const QString& path, bool openAfter) {
     if (doc.pages.empty()) throw ReportError(lang("O documento não tem páginas."));
+    if (qv::db::isDatabaseFile(path))
+        throw ReportError(
+            lang("O arquivo \"%1\" não pôde ser gravado.").arg(QDir::toNativeSeparators(path)));
     {
         QPdfWriter writer(path);
         writer.setTitle(doc.title);

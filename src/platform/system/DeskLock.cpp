@@ -7,17 +7,51 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <cerrno>
 
 namespace qv::sys {
+namespace {
+
+QString absolute(const QString& path) {
+    const QFileInfo fi(path);
+    const QString canonical = fi.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canonical;
+}
+
+// The lock files held by the DeskLocks of this process.
+QMutex g_mutex;
+QHash<QString, int> g_held;
+
+void note(const QString& path, int delta) {
+    QMutexLocker lock(&g_mutex);
+    const QString key = absolute(path);
+    auto it = g_held.find(key);
+    if (delta > 0) {
+        ++g_held[key];
+    } else if (it != g_held.end() && --it.value() <= 0) {
+        g_held.erase(it);
+    }
+}
+
+}  // namespace
 
 DeskLock::~DeskLock() {
     release();
 }
 
 QString DeskLock::lockPath(const QString& databasePath) {
-    const QFileInfo fi(databasePath);
+    // Beside the file itself, however it is reached (a link, a linked folder): every program on
+    // the file meets at one lock file.
+    const QString real = QFileInfo(databasePath).canonicalFilePath();
+    const QFileInfo fi(real.isEmpty() ? databasePath : real);
     return fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".lck"));
+}
+
+bool DeskLock::heldHere(const QString& databasePath) {
+    QMutexLocker lock(&g_mutex);
+    return g_held.contains(absolute(lockPath(databasePath)));
 }
 
 bool DeskLock::lock(short type) {
@@ -31,11 +65,14 @@ bool DeskLock::lock(short type) {
     do {
         rc = ::fcntl(m_fd, F_OFD_SETLK, &fl);
     } while (rc != 0 && errno == EINTR);
+    m_busy = rc != 0 && (errno == EAGAIN || errno == EACCES);
+    if (rc == 0) m_exclusive = type == F_WRLCK;
     return rc == 0;
 }
 
 bool DeskLock::holdShared(const QString& databasePath) {
     const QString path = lockPath(databasePath);
+    m_busy = false;
     if (m_fd >= 0 && path == m_path) return lock(F_RDLCK);
     release();
     // Whoever may open the database may take its lock: the lock file has the database's rights.
@@ -52,16 +89,25 @@ bool DeskLock::holdShared(const QString& databasePath) {
     if (fd < 0) return false;
     m_fd = fd;
     m_path = path;
-    if (lock(F_RDLCK)) return true;
-    release();
+    if (lock(F_RDLCK)) {
+        note(m_path, +1);
+        return true;
+    }
+    const bool busy = m_busy;
+    ::close(m_fd);
+    m_fd = -1;
+    m_path.clear();
+    m_busy = busy;
     return false;
 }
 
 void DeskLock::release() {
     if (m_fd < 0) return;
     ::close(m_fd);
+    note(m_path, -1);
     m_fd = -1;
     m_path.clear();
+    m_exclusive = false;
 }
 
 bool DeskLock::tryExclusive(const QString& databasePath) {
@@ -73,6 +119,10 @@ bool DeskLock::tryExclusive(const QString& databasePath) {
 
 void DeskLock::backToShared() {
     if (m_fd >= 0) lock(F_RDLCK);
+}
+
+bool DeskLock::exclusiveOn(const QString& databasePath) const {
+    return m_fd >= 0 && m_exclusive && absolute(lockPath(databasePath)) == absolute(m_path);
 }
 
 }  // namespace qv::sys

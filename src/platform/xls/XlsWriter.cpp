@@ -17,6 +17,8 @@
 
 #include "platform/xls/Xls.h"
 
+#include "platform/db/DatabaseFiles.h"
+
 namespace qv::xls {
 namespace {
 
@@ -618,6 +620,8 @@ bool RowWriter::save(const QString& path, QString* error) {
         if (error) *error = d->error;
         return false;
     };
+    if (qv::db::isDatabaseFile(path))
+        return fail(QStringLiteral("%1 is a database file or one of its companions").arg(path));
     if (d->saved) return fail(QStringLiteral("the workbook was saved already"));
     d->saved = true;
     if (d->placed.empty()) return fail(QStringLiteral("a workbook needs at least one sheet"));

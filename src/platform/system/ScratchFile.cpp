@@ -1,0 +1,68 @@
+#include "platform/system/ScratchFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+
+namespace qv::sys {
+namespace {
+
+// An exclusive lock of the open file description on the first byte: it lasts while the
+// descriptor does and ends with the process however it ends.
+bool lockFirstByte(int fd) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    int rc;
+    do {
+        rc = ::fcntl(fd, F_OFD_SETLK, &fl);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+}  // namespace
+
+ScratchFile::ScratchFile(const QString& folder, const QString& prefix)
+    : m_file(QDir(folder).filePath(prefix + QStringLiteral("XXXXXX"))) {
+    m_file.setAutoRemove(false);
+}
+
+bool ScratchFile::open() {
+    if (!m_file.open()) return false;
+    if (lockFirstByte(m_file.handle())) return true;
+    m_file.remove();
+    return false;
+}
+
+ScratchFile::~ScratchFile() {
+    if (!m_file.isOpen()) return;
+    for (qint64 size = m_file.size(); size > 0;) {
+        size = std::max<qint64>(0, size - m_piece);
+        if (!m_file.resize(size) || ::fdatasync(m_file.handle()) != 0) break;
+    }
+    m_file.remove();
+}
+
+int ScratchFile::removeStale(const QString& folder, const QString& prefix) {
+    QDir dir(folder);
+    dir.setNameFilters({prefix + QStringLiteral("??????")});
+    dir.setFilter(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    int removed = 0;
+    for (const QString& name : dir.entryList()) {
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        const int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        // Taken only when no program holds it: a copy in use is left alone.
+        if (lockFirstByte(fd) && ::unlink(path.constData()) == 0) ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
+
+}  // namespace qv::sys
