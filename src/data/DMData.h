@@ -361,6 +361,11 @@ public:
 
 private:
     void ProvaGravacao();  // after the open: a file or folder that cannot be written is told
+    // The workstations' lock of the file, taken before the file is opened or made; without it
+    // the file is not opened and the user is told why (another program holds it alone while it
+    // restores, repairs or moves it, or no lock file can be made beside it).
+    bool TomaTravaBanco(const QString& path);
+    QString avisoPastaSemGravacao() const;
     void configureKey();
     void runCreationAndUpgrade(const QStringList& snapshot, bool newFile);
     // Adds the indexes of quarvel::schema::indexDefs() and of the registers' numbered keys the
@@ -399,7 +404,8 @@ private:
         QString minuto;
     } m_copiaMemoria;
     void runQueuedRepair();
-    void rebuildInto(const QString& source, const QString& target);
+    // The damaged file rebuilt into `target`; true when its schema holds the table VERSAO.
+    bool rebuildInto(const QString& source, const QString& target);
     void declareMemFields();
     void setDesignSql();
     void registerDatasets();

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include "data/CompData.h"
 #include "data/CompErrors.h"
@@ -12,6 +13,7 @@
 #include "data/DatabaseBackup.h"
 #include "data/DatabaseChoice.h"
 #include "data/network/CompNetwork.h"
+#include "platform/db/DatabaseFiles.h"
 #include "platform/db/DbError.h"
 #include "platform/settings/RegIniCtrl.h"
 #include "platform/system/Paths.h"
@@ -105,6 +107,7 @@ void DMData::AbreBancoDados() {
         if (!ini.save()) qWarning("AbreBancoDados: %s", qPrintable(ini.errorString()));
         if (!QFileInfo::exists(ArqABS)) {
             // The only place a new database file is made: no station INI yet.
+            if (!TomaTravaBanco(ArqABS)) return;
             try {
                 IBD.setFileName(ArqABS);
                 IBD.open(true);
@@ -117,6 +120,7 @@ void DMData::AbreBancoDados() {
         }
     }
     IBD.setFileName(ArqABS);
+    qv::db::nameDatabaseFile(ArqABS);
 
     if (!QFileInfo(ArqABS).isFile()) {
         const QString msg =
@@ -141,6 +145,10 @@ void DMData::AbreBancoDados() {
         return;
     }
 
+    // Held while the program runs: a repair on any workstation finds this one by it.
+    if (!TomaTravaBanco(ArqABS)) return;
+    const auto solta = [] { deskLock().release(); };
+
     if (CompSystem::IsFolderEmpty(dataDir + QStringLiteral("Backups")) &&
         qv::hasPart<qv::data::DatabaseBackup>()) {
         try {
@@ -155,6 +163,7 @@ void DMData::AbreBancoDados() {
     try {
         IBD.open(false);
     } catch (const DbError& e) {
+        solta();
         if (e.kind() == ErrorKind::WrongKey)
             errors.DecryptError();
         else if (e.kind() == ErrorKind::Corrupt || e.kind() == ErrorKind::EmptyFile)
@@ -164,14 +173,42 @@ void DMData::AbreBancoDados() {
             errors.ApplicationEventsException(asQObject(), e);
         return;
     } catch (const std::exception& e) {
+        solta();
         errors.ApplicationEventsException(asQObject(), e);
         return;
     }
-    // Held while the program runs: a repair on any workstation finds this one by it.
-    if (!deskLock().holdShared(IBD.fileName()))
-        qWarning("AbreBancoDados: cannot hold the lock %s",
-                 qPrintable(qv::sys::DeskLock::lockPath(IBD.fileName())));
     ProvaGravacao();
+    if (!IBD.connected()) solta();
+}
+
+bool DMData::TomaTravaBanco(const QString& path) {
+    qv::sys::DeskLock& lock = deskLock();
+    // A restore, a repair or a move elsewhere holds the file alone for moments: a start waits
+    // for it a little.
+    for (int tentativa = 0;; ++tentativa) {
+        if (lock.holdShared(path)) return true;
+        if (!lock.busy() || tentativa >= 60) break;
+        QThread::msleep(50);
+    }
+    qWarning("AbreBancoDados: cannot hold the lock %s",
+             qPrintable(qv::sys::DeskLock::lockPath(path)));
+    MessageDlgTraduz(lock.busy() ? lang(QStringLiteral("O banco de dados ")) + QLatin1Char('\'') +
+                                       path + QLatin1Char('\'') +
+                                       lang(QStringLiteral(
+                                           " está sendo restaurado, reparado ou movido por outro "
+                                           "programa neste momento, tente novamente em alguns "
+                                           "instantes."))
+                                 : avisoPastaSemGravacao(),
+                     mtInformation, mbOKOnly);
+    return false;
+}
+
+QString DMData::avisoPastaSemGravacao() const {
+    return lang(QStringLiteral("Não é possível gravar na pasta do banco de dados ")) +
+           QLatin1Char('\'') + QDir::toNativeSeparators(QFileInfo(ArqABS).absolutePath()) +
+           QLatin1Char('\'') +
+           lang(QStringLiteral(", o programa precisa criar nela o arquivo de controle das "
+                               "gravações; verifique a permissão de gravação da pasta!"));
 }
 
 void DMData::ProvaGravacao() {
@@ -188,9 +225,6 @@ void DMData::ProvaGravacao() {
         return;
     } catch (const DbError& e) {
         logFailure(QStringLiteral("AbreBancoDados"), e, QStringLiteral("write probe"));
-        const QString pasta = QLatin1Char('\'') +
-                              QDir::toNativeSeparators(QFileInfo(ArqABS).absolutePath()) +
-                              QLatin1Char('\'');
         switch (e.kind()) {
             case ErrorKind::Busy:
                 return;  // another workstation is writing: it can be written
@@ -199,11 +233,7 @@ void DMData::ProvaGravacao() {
                 aviso = errorMessageFor(e);
                 break;
             default:
-                aviso = lang(QStringLiteral("Não é possível gravar na pasta do banco de dados ")) +
-                        pasta +
-                        lang(QStringLiteral(
-                            ", o programa precisa criar nela o arquivo de controle das gravações; "
-                            "verifique a permissão de gravação da pasta!"));
+                aviso = avisoPastaSemGravacao();
                 break;
         }
     } catch (const std::exception& e) {

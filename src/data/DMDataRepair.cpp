@@ -12,7 +12,9 @@
 #include "data/network/CompNetwork.h"
 #include "data/network/Notices.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseFiles.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileReplace.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
 #include "ui/Traduz.h"
@@ -60,7 +62,8 @@ bool DMData::RepairDatabase() {
         ~Reset() { flag = false; }
     } reset{m_repairing};
 
-    const QString path = IBD.fileName().isEmpty() ? ArqABS : IBD.fileName();
+    const QString path =
+        qv::db::realDatabasePath(IBD.fileName().isEmpty() ? ArqABS : IBD.fileName());
     configureKey();
     // Alone only when no other program holds the file's lock (whatever the clocks say) and no
     // other workstation is counted as present.
@@ -91,7 +94,12 @@ bool DMData::RepairDatabase() {
     IBDBeforeRepair();
     QString error;
     try {
-        rebuildInto(path, path + QStringLiteral(".repair"));
+        // Nothing of this program may still be working in the file.
+        if (qv::db::openConnections(path) > 0)
+            throw DbError(ErrorKind::Busy,
+                          QStringLiteral("a connection of this program is open on %1").arg(path));
+        const QString novo = path + QStringLiteral(".repair");
+        const bool comVersao = rebuildInto(path, novo);
         // The damaged file is kept beside the new one.
         QString bak = path + QStringLiteral(".bak");
         if (QFileInfo::exists(bak))
@@ -99,15 +107,16 @@ bool DMData::RepairDatabase() {
                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
                   QStringLiteral(".bak");
         // The repaired file is read and written by whoever could use the damaged one.
-        QFile::setPermissions(path + QStringLiteral(".repair"), QFileInfo(path).permissions());
-        if (!QFile::rename(path, bak)) {
-            QFile::remove(path + QStringLiteral(".repair"));
-            throw DbError(ErrorKind::IO, QStringLiteral("cannot rename %1 to %2").arg(path, bak));
-        }
-        if (!QFile::rename(path + QStringLiteral(".repair"), path)) {
-            QFile::rename(bak, path);
-            throw DbError(ErrorKind::IO,
-                          QStringLiteral("cannot put the repaired file in place of %1").arg(path));
+        QFile::setPermissions(novo, QFileInfo(path).permissions());
+        qv::db::Replacement how;
+        how.open.key = m_key;
+        how.open.rawKey = m_rawKey;
+        how.requiredTable = comVersao ? QStringLiteral("VERSAO") : QString();
+        how.keepOldAs = bak;
+        const qv::db::Replaced feito = qv::db::replaceDatabaseFile(path, novo, how, deskLock());
+        if (!feito.done) {
+            QFile::remove(novo);
+            throw DbError(ErrorKind::IO, feito.error);
         }
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
@@ -157,28 +166,30 @@ bool DMData::SozinhoNoArquivo() {
     return true;
 }
 
-void DMData::rebuildInto(const QString& source, const QString& target) {
+bool DMData::rebuildInto(const QString& source, const QString& target) {
     qv::db::OpenOptions o;
     o.key = m_key;
     o.rawKey = m_rawKey;
     o.attachMemory = false;
     // A file the key cannot read (wrong key, not a database) raises here and stays untouched.
     auto src = qv::db::Connection::open(source, o);
+    bool comVersao = false;
+    try {
+        comVersao = src->tableExists(QStringLiteral("VERSAO"));
+    } catch (const std::exception&) {
+        // a schema that cannot be read: the check in place asks for no table
+    }
     if (QFileInfo::exists(target) && !QFile::remove(target))
         throw DbError(ErrorKind::IO, QStringLiteral("cannot remove %1").arg(target));
 
     bool continueRepair = true;
     IBDRepairProgress(0, continueRepair);
-    auto verified = [&] {
-        auto check = qv::db::Connection::open(target, o);
-        return check->scalar(QStringLiteral("PRAGMA integrity_check")).toString() ==
-               QLatin1String("ok");
-    };
+    auto verified = [&] { return qv::db::checkDatabaseFile(target, o).isEmpty(); };
     try {
         src->exportTo(target, m_key, m_rawKey);
         if (verified()) {
             IBDRepairProgress(100, continueRepair);
-            return;
+            return comVersao;
         }
     } catch (const std::exception& e) {
         logFailure(QStringLiteral("RepairDatabase"), e, QStringLiteral("sqlcipher_export"));
@@ -284,4 +295,5 @@ void DMData::rebuildInto(const QString& source, const QString& target) {
     if (!verified())
         throw DbError(ErrorKind::Corrupt,
                       QStringLiteral("the rebuilt file does not pass its check"));
+    return comVersao;
 }

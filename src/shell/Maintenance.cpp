@@ -41,6 +41,21 @@ bool sozinho(qv::sys::DeskLock& lock, const QString& banco) {
     return false;
 }
 
+// The item of `itens` (a folder or a file) that holds or is `alvo`, however its path is spelled;
+// "" when none.
+QString dentroDe(const QString& alvo, const QStringList& itens) {
+    const QFileInfo fi(alvo);
+    const QString pasta = QFileInfo(fi.absolutePath()).canonicalFilePath();
+    const QString caminho = (pasta.isEmpty() ? QDir::cleanPath(fi.absolutePath()) : pasta) +
+                            QLatin1Char('/') + fi.fileName();
+    for (const QString& item : itens) {
+        const QString canonico = QFileInfo(item).canonicalFilePath();
+        const QString c = canonico.isEmpty() ? QDir::cleanPath(item) : canonico;
+        if (caminho == c || caminho.startsWith(c + QLatin1Char('/'))) return item;
+    }
+    return {};
+}
+
 }  // namespace
 
 TWinManutencao::TWinManutencao(QWidget* parent) : QDialog(parent) {
@@ -156,6 +171,16 @@ bool DesinstalaDados() {
         r.defaultSuffix = QStringLiteral("zip");
         const QStringList escolha = qv::dlg::host().chooseFiles(r);
         if (escolha.isEmpty()) return false;
+        // The copy is never removed with the data it saves.
+        if (const QString dentro = dentroDe(escolha.front(), ItensDesinstalacao());
+            !dentro.isEmpty()) {
+            MessageDlgTraduz(lang("A cópia de segurança não pode ser gravada em ") +
+                                 aspas(QDir::toNativeSeparators(dentro)) +
+                                 lang(", que será excluído com os dados do programa; escolha "
+                                      "outro local. Nada foi excluído."),
+                             mtInformation, mbOKOnly);
+            return false;
+        }
         QString erro;
         if (c.CompactaBanco(existente, escolha.front(), erro) !=
             CompUtilities::FalhaBackup::Nenhuma) {

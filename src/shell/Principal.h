@@ -240,8 +240,13 @@ public:
     bool QueryEndSession();
     // The session manager's request (QGuiApplication::commitDataRequest).
     void CommitDataRequest(QSessionManager& manager);
-    // The session ends (SIGTERM, SIGHUP): only with no other window open the program closes.
+    // The session ends (SIGHUP): only with no other window open the program closes.
     void EndSession();
+    // The program is told to end (SIGTERM, SIGINT): whatever window is open. Every window
+    // answers as cancelled and every event loop returns, so the work under way unwinds as a
+    // cancel (its transaction rolled back); the caller of the event loop then closes the window,
+    // which asks nothing. The close-now watchdog bounds it all.
+    void Termina();
     // A command of the per-user local socket: "show" brings the window to the front (a second
     // start of the program sends it), "close" closes the program now, "close others" asks every
     // other workstation to close.
@@ -302,6 +307,7 @@ private:
     std::unique_ptr<qv::uc::UCAlvo> m_alvoUC;
     bool m_mostrado = false;
     bool m_fechando = false;
+    bool m_terminando = false;
     bool m_ajustando = false;  // inside the screen fitting
     bool m_atualizaInfApartVisivel = false;
     bool m_mostrandoPainel = false;

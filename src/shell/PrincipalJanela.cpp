@@ -245,6 +245,14 @@ void THOTELJanelaMenuPrincipal::EndSession() {
     if (qv::ui::onlyPermanentForms()) MsgFecharAgora();
 }
 
+void THOTELJanelaMenuPrincipal::Termina() {
+    if (m_fechando || m_terminando) return;
+    m_terminando = true;
+    FecharAgora = true;
+    qv::shell::TimerClose().inicia(qv::shell::IntervalosEncerramento().closeMs);
+    qv::shell::TerminaDialogos();
+}
+
 void THOTELJanelaMenuPrincipal::closeEvent(QCloseEvent* event) {
     if (m_fechando) {
         event->accept();

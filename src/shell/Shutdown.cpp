@@ -1,10 +1,12 @@
 #include "shell/Shutdown.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/dialogs/DialogHost.h"
 #include "platform/settings/RegIniCtrl.h"
 
 namespace qv::shell {
@@ -29,6 +31,11 @@ TIntervalosEncerramento IntervalosEncerramento() {
 void SetIntervalosEncerramento(const TIntervalosEncerramento& intervalos) {
     std::lock_guard lock(g_intervalosMutex);
     g_intervalos = intervalos;
+}
+
+void TerminaDialogos() {
+    if (auto* qt = dynamic_cast<qv::dlg::QtDialogHost*>(&qv::dlg::host())) qt->dismissAll();
+    QCoreApplication::exit(0);
 }
 
 void TerminaProcesso(int codigo) {

@@ -17,6 +17,11 @@ struct TIntervalosEncerramento {
 TIntervalosEncerramento IntervalosEncerramento();
 void SetIntervalosEncerramento(const TIntervalosEncerramento& intervalos);
 
+// The program is ending whatever is open: every window answers as cancelled from now on (the
+// ones open now once their event loop returns) and every event loop, modal ones included,
+// returns; later ones return at once.
+void TerminaDialogos();
+
 // Syncs the settings and ends the process with `codigo`, without returning and without running
 // destructors. Waits while the exit backup is writing its archive.
 [[noreturn]] void TerminaProcesso(int codigo = 0);

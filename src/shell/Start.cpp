@@ -7,16 +7,20 @@
 #include <QStyleFactory>
 #include <QTimer>
 #include <QToolTip>
+#include <csignal>
 #include <stdexcept>
 
+#include "platform/db/DatabaseFiles.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Paths.h"
 #include "platform/system/PrivateFiles.h"
+#include "platform/system/ScratchFile.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/Version.h"
 #include "reports/Reports.h"
 #include "shell/Maintenance.h"
 #include "shell/Principal.h"
+#include "shell/Shutdown.h"
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
 #include "shell/main_window/SinaisSessao.h"
@@ -143,6 +147,11 @@ bool TakeSingleInstance(TStart& s) {
     return s.Componentes->AppInstances != nullptr;
 }
 
+void RemoveStaleCopies() {
+    for (const char* prefixo : {"filecheck-", "backup-"})
+        qv::sys::ScratchFile::removeStale(qv::sys::Paths::dataDir(), QLatin1String(prefixo));
+}
+
 void CreateDataModule(TStart& s) {
     s.DM = std::make_unique<TDM>();
     s.DM->InicialConfigHook = [] {
@@ -178,6 +187,7 @@ StartResult RunStart(TStart& s) {
     CreateComponentes(s);
     LoadApplicationIcon();
     if (!TakeSingleInstance(s)) return StartResult::AlreadyRunning;
+    RemoveStaleCopies();
     if (!loose.isEmpty())
         MessageDlgTraduz(lang(QStringLiteral("As permissões da pasta ")) + QLatin1Char('\'') +
                              QDir::toNativeSeparators(loose.first()) + QLatin1Char('\'') +
@@ -195,9 +205,11 @@ int RunMaintenance(TStart& s) {
     CreateComponentes(s, true);
     LoadApplicationIcon();
     if (!TakeSingleInstance(s)) return 4;
+    RemoveStaleCopies();
     // The database is named, not opened: this run must not hold it.
     s.DM = std::make_unique<TDM>();
     s.DM->DefineNomeBanco();
+    qv::db::nameDatabaseFile(s.Componentes->ArquivoBancoDados());
     return qv::shell::WinManutencao();
 }
 
@@ -208,6 +220,24 @@ int quarvelMain(int argc, char** argv) {
         QCoreApplication::arguments().contains(QStringLiteral("--self-test-start"));
 
     TStart start;
+    // SIGTERM and SIGINT end the program whatever window is open (the work under way unwinds as
+    // a cancel, then the close asks nothing); SIGHUP, the session's end, closes it only with no
+    // other window open. Caught from the start, so that no question holds the program alive.
+    bool terminado = false;
+    qv::shell::TSinaisSessao sinais;
+    if (sinais.instala())
+        QObject::connect(&sinais, &qv::shell::TSinaisSessao::fimDeSessao, &app,
+                         [&start, &terminado](int sinal) {
+                             if (sinal == SIGHUP) {
+                                 if (start.MenuPrincipal) start.MenuPrincipal->EndSession();
+                                 return;
+                             }
+                             terminado = true;
+                             if (start.MenuPrincipal)
+                                 start.MenuPrincipal->Termina();
+                             else
+                                 qv::shell::TerminaDialogos();
+                         });
     if (QCoreApplication::arguments().contains(QStringLiteral("--maintenance"))) {
         try {
             return RunMaintenance(start);
@@ -227,15 +257,18 @@ int quarvelMain(int argc, char** argv) {
         if (!selfTest) return 0;
         return result == StartResult::AlreadyRunning ? 4 : 3;
     }
-    // The end of the session (SIGTERM, SIGHUP) reaches the main window in the event loop.
-    qv::shell::TSinaisSessao sinais;
-    if (sinais.instala())
-        QObject::connect(&sinais, &qv::shell::TSinaisSessao::fimDeSessao, start.MenuPrincipal.get(),
-                         &THOTELJanelaMenuPrincipal::EndSession);
-    start.MenuPrincipal->show();
-    // The self test leaves the loop without closing the window (closing asks the exit question).
-    if (selfTest) QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
-    return QApplication::exec();
+    if (!terminado) {
+        start.MenuPrincipal->show();
+        // The self test leaves the loop without closing the window (closing asks the exit
+        // question).
+        if (selfTest) QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+        const int codigo = QApplication::exec();
+        if (!terminado) return codigo;
+    }
+    // Told to end: the close asks nothing and ends the process.
+    start.MenuPrincipal->Termina();
+    start.MenuPrincipal->close();
+    return 0;
 }
 
 }  // namespace qv::start

@@ -11,6 +11,8 @@
 #include "data/network/CompNetwork.h"
 #include "platform/archive/Zip.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseFiles.h"
+#include "platform/db/FileReplace.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/format/Format.h"
 #include "platform/system/DeskLock.h"
@@ -318,10 +320,11 @@ bool CompUtilities::RestauraBackUp(const QString& archive) {
 
     // The file the restore replaces.
     const QString dbPath = settings.ConfigText(QStringLiteral("DBPath"));
-    const QString target = !dbPath.isEmpty() && QFileInfo(dbPath).isFile()
-                               ? dbPath
-                               : qv::part<CompSystem>().AplicationDataPath() +
-                                     CompSystem::DatabaseName + QStringLiteral(".ABS");
+    const QString target =
+        qv::db::realDatabasePath(!dbPath.isEmpty() && QFileInfo(dbPath).isFile()
+                                     ? dbPath
+                                     : qv::part<CompSystem>().AplicationDataPath() +
+                                           CompSystem::DatabaseName + QStringLiteral(".ABS"));
     const QString folder = QFileInfo(target).absolutePath();
 
     ZipForgeOverallProgress(0, FaseZip::Inicio);
@@ -404,7 +407,7 @@ bool CompUtilities::RestauraBackUp(const QString& archive) {
     // 3. Alone on the file: no other program holds its lock and no other workstation is counted.
     qv::sys::DeskLock lock;
     int outras = 0;
-    const bool sozinho = !QFileInfo::exists(target) || lock.tryExclusive(target);
+    const bool sozinho = lock.tryExclusive(target);
     if (sozinho && QFileInfo::exists(target) && qv::hasPart<DMData>())
         outras = qv::part<DMData>().OutrasEstacoes(target);
     if (!sozinho || outras > 0) {
@@ -414,36 +417,21 @@ bool CompUtilities::RestauraBackUp(const QString& archive) {
         return false;
     }
 
-    // 4. The old file put aside, the new one in place, opened again; the old one back on failure.
-    const QString bak = target + QStringLiteral(".bak");
-    const bool tinha = QFileInfo::exists(target);
-    if (tinha) {
-        QFile::remove(bak);
-        if (!QFile::rename(target, bak)) {
-            options.key.fill('\0');
-            return refuse(naoGerado(target));
-        }
-    }
-    // The file put in place is the one just checked: opening it again with the key and reading
-    // its schema is enough to know the rename gave it whole.
-    auto opens = [&options](const QString& file) {
-        try {
-            auto c = qv::db::Connection::open(file, options);
-            return c->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = "
-                                            "'table' AND upper(name) = 'VERSAO'"))
-                       .toInt() == 1;
-        } catch (const std::exception&) {
-            return false;
-        }
-    };
-    if (!QFile::rename(novo, target) || !opens(target)) {
-        QFile::remove(target);
-        if (tinha) QFile::rename(bak, target);
-        options.key.fill('\0');
-        return refuse(naoRestaurado);
-    }
+    // 4. The new file in the place of the old one (its hot journal played back first, a journal
+    // left going with it) and checked there before the old one goes; a failure keeps the old.
+    qv::db::Replacement how;
+    how.open = options;
+    how.requiredTable = QStringLiteral("VERSAO");
+    const qv::db::Replaced feito = qv::db::replaceDatabaseFile(target, novo, how, lock);
     options.key.fill('\0');
-    if (tinha) QFile::remove(bak);
+    how.open.key.fill('\0');
+    if (!feito.done) {
+        qWarning("RestauraBackUp: %s", qPrintable(feito.error));
+        return refuse(
+            lang(QStringLiteral("O banco de dados restaurado não passou na verificação "
+                                "no lugar do banco de dados atual, que foi mantido como "
+                                "estava; a restauração não foi efetuada!")));
+    }
     lock.release();
 
     // 5. What the next opening needs: the rights set up again, the file named, no station INI.

@@ -22,6 +22,7 @@
 #include "data/DMData.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/format/Format.h"
+#include "platform/widgets/FileIcons.h"
 #include "platform/widgets/WindowFit.h"
 #include "ui/CompSystem.h"
 #include "ui/MainWindowLink.h"
@@ -215,6 +216,8 @@ TBuscFiles::TBuscFiles(const QString& modo, const QString& mask, const QString& 
     DriveListProcF->setMinimumHeight(157);
     g->addWidget(DriveListProcF, 3, 0);
     m_fs = new QFileSystemModel(this);
+    // Kinds and icons from the names: the tree never opens a file of the folders it lists.
+    m_fs->setIconProvider(&qv::widgets::nameOnlyFileIcons());
     m_fs->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
     DirectoryListBoxProcF = new QTreeView(PanelProcF1);
     DirectoryListBoxProcF->setObjectName(QStringLiteral("DirectoryListBoxProcF"));

@@ -11,8 +11,12 @@
 #include "data/DMData.h"
 #include "platform/archive/Zip.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseFiles.h"
+#include "platform/db/FileReplace.h"
 #include "platform/system/Clock.h"
+#include "platform/system/Events.h"
 #include "platform/system/Paths.h"
+#include "platform/system/ScratchFile.h"
 #include "ui/CompSettings.h"
 #include "ui/CompSystem.h"
 #include "ui/Traduz.h"
@@ -73,25 +77,13 @@ bool CompUtilities::SaveBackUp() {
     QString error;
     const FalhaBackup falha = CompactaBanco(source, archive, error);
     if (falha != FalhaBackup::Nenhuma) return fail(falha, error);
+    qCInfo(qv::sys::events()).noquote() << "backup" << archive;
     return true;
 }
 
 QString CompUtilities::VerificaCopia(const QString& file, const qv::db::OpenOptions& options,
                                      bool versao) {
-    try {
-        auto c = qv::db::Connection::open(file, options);
-        const QString check = c->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
-        if (check != QLatin1String("ok"))
-            return QStringLiteral("the copy fails its integrity check: ") + check;
-        if (versao &&
-            c->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
-                                     "AND upper(name) = 'VERSAO'"))
-                    .toInt() != 1)
-            return QStringLiteral("the copy holds no VERSAO table");
-        return {};
-    } catch (const std::exception& e) {
-        return QStringLiteral("the copy cannot be opened: ") + QString::fromUtf8(e.what());
-    }
+    return qv::db::checkDatabaseFile(file, options, versao ? QStringLiteral("VERSAO") : QString());
 }
 
 CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
@@ -106,6 +98,9 @@ CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
         CompUtilities* c;
         ~Fim() { c->ZipForgeOverallProgress(100, FaseZip::Fim); }
     } fim{this};
+    if (qv::db::isDatabaseFile(archive, {source}))
+        return fail(FalhaBackup::Gravacao,
+                    QStringLiteral("%1 is the database or one of its files").arg(archive));
 
     QByteArray key;
     bool raw = false;
@@ -115,47 +110,55 @@ CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
     options.rawKey = raw;
     options.attachMemory = false;
     key.fill('\0');
-    std::unique_ptr<qv::db::Connection> conn;
+    struct Apaga {
+        QByteArray& k;
+        ~Apaga() { k.fill('\0'); }
+    } apaga{options.key};
+
+    // The file's image of one moment, taken through the engine under one read lock that lasts
+    // only the copy: everything else works on the copy, and no writer waits for it.
+    qv::sys::ScratchFile copia(qv::sys::Paths::dataDir(), QStringLiteral("backup-"));
+    if (!qv::sys::Paths::makePrivateDir(qv::sys::Paths::dataDir()) || !copia.open())
+        return fail(FalhaBackup::Gravacao,
+                    QStringLiteral("cannot make a copy in %1").arg(qv::sys::Paths::dataDir()));
     try {
-        conn = qv::db::Connection::open(source, options);
-        options.key.fill('\0');
-        if (conn->scalar(QStringLiteral("PRAGMA journal_mode"))
-                .toString()
-                .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
-            return fail(FalhaBackup::Gravacao,
-                        QStringLiteral("a database in WAL mode is not copied as a file"));
-        // The read lock, held until the archive is in place: in rollback-journal mode no writer
-        // can change the file meanwhile, so the file's bytes are one consistent state.
-        conn->exec(QStringLiteral("BEGIN"));
-        conn->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        auto conn = qv::db::Connection::open(source, options);
+        conn->copyFileTo(copia.file(), [this](qint64 done, qint64 total) {
+            ZipForgeOverallProgress(total > 0 ? 30.0 * double(done) / double(total) : 0,
+                                    FaseZip::Processo);
+            return true;
+        });
     } catch (const qv::db::DbError& e) {
-        options.key.fill('\0');
+        if (e.kind() == qv::db::ErrorKind::DiskFull)
+            return fail(FalhaBackup::Disco,
+                        QStringLiteral("no room for the copy of %1: %2").arg(source, e.message()));
         return fail(FalhaBackup::Banco,
                     QStringLiteral("cannot read %1: %2").arg(source, e.message()));
     }
-    struct Solta {
-        qv::db::Connection& c;
-        ~Solta() {
-            try {
-                c.exec(QStringLiteral("ROLLBACK"));
-            } catch (...) {
-            }
-        }
-    } solta{*conn};
+    const QString imagem = copia.fileName();
 
-    // The file's bytes are zipped stored (the pages are encrypted: deflate gains nothing) while
-    // the engine checks those same bytes under the same lock (opened with the key, integrity
-    // check; VERSAO is not asked for: a new database is copied before its tables are made). The
-    // archive is then read back whole (its CRC checked) and must hold exactly the file's bytes
-    // before it takes the place of an older archive of that name.
-    CheckInBackground check(*conn);
-    ZipForgeOverallProgress(20, FaseZip::Processo);
+    // The copy is zipped stored (the pages are encrypted: deflate gains nothing) while the engine
+    // checks it (opened with the key, integrity check; VERSAO is not asked for: a new database is
+    // copied before its tables are made). The archive is then read back whole (its CRC checked)
+    // and must hold exactly the copy's bytes before it takes the place of an older archive of
+    // that name.
+    std::unique_ptr<qv::db::Connection> leitura;
+    try {
+        qv::db::OpenOptions o = options;
+        o.readOnly = true;
+        leitura = qv::db::Connection::open(imagem, o);
+    } catch (const qv::db::DbError& e) {
+        return fail(FalhaBackup::Banco,
+                    QStringLiteral("the copy of %1 does not open: %2").arg(source, e.message()));
+    }
+    CheckInBackground check(*leitura);
+    ZipForgeOverallProgress(40, FaseZip::Processo);
     const QString entry = QFileInfo(source).fileName();
     bool danificado = false;
     auto verify = [&](const QString& written) -> QString {
         ZipForgeOverallProgress(70, FaseZip::Processo);
         qv::archive::ZipReader reader(written);
-        if (!reader.matches(entry, source))
+        if (!reader.matches(entry, imagem))
             return QStringLiteral("the archive does not read back as the file: ") +
                    reader.errorString();
         if (const QString checked = check.wait(); checked != QLatin1String("ok")) {
@@ -167,7 +170,7 @@ CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
     qv::archive::ZipWriter zip(archive);
     zip.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     zip.setCompressionLevel(0);
-    const bool written = zip.addFile(entry, source) && zip.commit(verify);
+    const bool written = zip.addFile(entry, imagem) && zip.commit(verify);
     if (!written && !danificado && check.wait() != QLatin1String("ok")) danificado = true;
     if (danificado) return fail(FalhaBackup::Banco, zip.errorString());
     if (!written)

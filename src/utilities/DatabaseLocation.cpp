@@ -8,12 +8,15 @@
 #include "data/DMData.h"
 #include "data/network/CompNetwork.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseFiles.h"
+#include "platform/db/FileReplace.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/DeskLock.h"
 #include "platform/system/Paths.h"
 #include "ui/CompSettings.h"
 #include "ui/CompSystem.h"
 #include "ui/CompUi.h"
+#include "ui/MainWindowLink.h"
 #include "ui/OperationGate.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
@@ -43,29 +46,6 @@ bool sameFile(const QString& a, const QString& b) {
 
 QString openFile() {
     return qv::hasPart<DMData>() ? qv::part<DMData>().ArqABS : QString();
-}
-
-// The copy opens with the database's key and passes the engine's integrity check.
-bool soundCopy(const QString& file, QString& why) {
-    QByteArray key;
-    bool raw = false;
-    DMData::ReadDatabaseKey(key, raw);
-    qv::db::OpenOptions o;
-    o.key = key;
-    o.rawKey = raw;
-    o.attachMemory = false;
-    o.readOnly = true;
-    try {
-        auto c = qv::db::Connection::open(file, o);
-        const QString check = c->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
-        key.fill('\0');
-        if (check == QLatin1String("ok")) return true;
-        why = check;
-    } catch (const std::exception& e) {
-        key.fill('\0');
-        why = QString::fromUtf8(e.what());
-    }
-    return false;
 }
 
 }  // namespace
@@ -187,6 +167,7 @@ bool CompUtilities::SelecionaArquivoBD(bool mostraDialogo, bool onRun) {
         r.fileName = LocalDataBaseDialog.FileName;
         r.filter = lang(QStringLiteral("Banco de Dados")) + QStringLiteral(" (*.ABS)");
         r.defaultSuffix = QStringLiteral("ABS");
+        r.databaseFile = true;
         const QStringList escolha = qv::dlg::host().chooseFiles(r);
         if (escolha.isEmpty()) return false;
         arquivo = escolha.front();
@@ -235,7 +216,7 @@ bool CompUtilities::MoveBancoDados() {
     if (escolha.isEmpty() || escolha.front().isEmpty()) return false;
     const QString pasta = cleanDir(escolha.front());
 
-    const QString antigo = QFileInfo(ArquivoBancoDados()).absoluteFilePath();
+    const QString antigo = qv::db::realDatabasePath(ArquivoBancoDados());
     if (pasta == cleanDir(QFileInfo(antigo).absolutePath())) {
         MessageDlgTraduz(
             lang(QStringLiteral("O banco de dados já está armazenado no diretório selecionado!")),
@@ -263,38 +244,94 @@ bool CompUtilities::MoveBancoDados() {
                          mtInformation, mbOKOnly);
         return false;
     };
+    // Read again now that the file is closed: no other program may have the old file or the one
+    // the move replaces open. Both are held alone until the copy is in its place, and the old one
+    // until it is deleted.
+    // Nothing of this program may still be working in the old file.
+    if (qv::db::openConnections(antigo) > 0)
+        return naoMovido(QStringLiteral("a connection of this program is open on %1").arg(antigo));
+    qv::sys::DeskLock velho, novoLugar;
+    int outras = 0;
+    bool sozinho = velho.tryExclusive(antigo) && (outras = dm.OutrasEstacoes(antigo)) == 0;
+    if (sozinho && !novoLugar.tryExclusive(alvo)) {
+        if (!novoLugar.busy()) {  // no lock file can be made there: the folder cannot be written
+            velho.release();
+            return naoMovido(QStringLiteral("cannot lock %1").arg(alvo));
+        }
+        sozinho = false;
+    }
+    if (sozinho && QFileInfo::exists(alvo)) sozinho = (outras = dm.OutrasEstacoes(alvo)) == 0;
+    if (!sozinho) {
+        velho.release();
+        novoLugar.release();
+        dm.ArqABS = antigo;
+        ReconfiguraBD();
+        ExceptUserConnect(outras);
+        return false;
+    }
+    QByteArray key;
+    bool raw = false;
+    DMData::ReadDatabaseKey(key, raw);
+    qv::db::OpenOptions o;
+    o.key = key;
+    o.rawKey = raw;
+    o.attachMemory = false;
+    key.fill('\0');
+    struct Apaga {
+        QByteArray& k;
+        ~Apaga() { k.fill('\0'); }
+    } apaga{o.key};
+
+    // The copy through the engine, beside its new place, checked before it takes that place.
+    const QString copia = QDir(pasta).filePath(QLatin1Char('.') + QFileInfo(alvo).fileName() +
+                                               QStringLiteral(".move"));
     QString falha;
     {
-        // Read again now that the file is closed: no other program may have it open. The lock is
-        // held until the copy is checked, and let go before any file is opened again.
-        qv::sys::DeskLock sozinho;
-        int outras = 0;
-        if (!sozinho.tryExclusive(antigo) || (outras = dm.OutrasEstacoes(antigo)) > 0) {
-            sozinho.release();
-            dm.ArqABS = antigo;
-            ReconfiguraBD();
-            ExceptUserConnect(outras);
-            return false;
+        QFile::remove(copia);
+        QFile out(copia);
+        try {
+            if (!qv::sys::Paths::makePrivateDir(pasta) ||
+                !out.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                          QFile::ReadOwner | QFile::WriteOwner))
+                throw qv::db::DbError(qv::db::ErrorKind::CantOpen, out.errorString());
+            qv::ui::MainWindowLink* link = qv::ui::mainWindowLink();
+            qv::db::Connection::open(antigo, o)->copyFileTo(
+                out, [link](qint64 feito, qint64 total) {
+                    if (link) link->showProgress(total > 0 ? int(feito * 100 / total) : 0);
+                    return true;
+                });
+            if (link) link->showProgress(0);
+        } catch (const std::exception& e) {
+            falha = QString::fromUtf8(e.what());
         }
-        QString why;
-        if (!CopiaArquivo(antigo, alvo)) {
-            falha = QStringLiteral("the copy failed");
-        } else if (!soundCopy(alvo, why)) {
-            QFile::remove(alvo);
-            falha = why;
-        }
+        out.close();
     }
-    if (!falha.isEmpty()) return naoMovido(falha);
+    if (falha.isEmpty()) falha = qv::db::checkDatabaseFile(copia, o, QStringLiteral("VERSAO"));
+    if (falha.isEmpty()) {
+        qv::db::Replacement how;
+        how.open = o;
+        how.requiredTable = QStringLiteral("VERSAO");
+        falha = qv::db::replaceDatabaseFile(alvo, copia, how, novoLugar).error;
+    }
+    QFile::remove(copia);
+    // This program opens the new file itself, with its shared hold.
+    novoLugar.release();
+    if (!falha.isEmpty()) {
+        velho.release();
+        return naoMovido(falha);
+    }
     dm.ArqABS = alvo;
     ReconfiguraBD();
     if (!dm.IBD.connected() || !sameFile(dm.IBD.fileName(), alvo)) {
         FechaBDReiniciaJanela();
-        QFile::remove(alvo);
-        QFile::remove(qv::sys::DeskLock::lockPath(alvo));
+        if (novoLugar.tryExclusive(alvo)) qv::db::removeDatabaseFile(alvo, o, novoLugar);
+        novoLugar.release();
+        velho.release();
         return naoMovido(QStringLiteral("the copy did not open"));
     }
-    if (!QFile::remove(antigo)) qWarning("MoveBancoDados: cannot delete %s", qPrintable(antigo));
-    QFile::remove(qv::sys::DeskLock::lockPath(antigo));
+    const qv::db::Replaced apagado = qv::db::removeDatabaseFile(antigo, o, velho);
+    if (!apagado.done) qWarning("MoveBancoDados: %s", qPrintable(apagado.error));
+    velho.release();
     MessageDlgTraduz(lang(QStringLiteral("O banco de dados foi movido para o diretório ")) +
                          quoted(QDir::toNativeSeparators(pasta)) +
                          lang(QStringLiteral(" com sucesso!")),

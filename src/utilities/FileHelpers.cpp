@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include "data/DMData.h"
+#include "platform/db/DatabaseFiles.h"
 #include "platform/system/Paths.h"
 #include "ui/CompSettings.h"
 #include "ui/CompSystem.h"
@@ -29,6 +30,8 @@ QString CompUtilities::ArquivoBancoDados() const {
 }
 
 bool CompUtilities::CopiaArquivo(const QString& origem, const QString& destino) {
+    // A database file is copied only through the engine, and never written over.
+    if (qv::db::isDatabaseFile(origem) || qv::db::isDatabaseFile(destino)) return false;
     QFile in(origem);
     if (!QFileInfo(origem).isFile() || !in.open(QIODevice::ReadOnly)) return false;
     const QString pasta = QFileInfo(destino).absolutePath();

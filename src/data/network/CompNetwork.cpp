@@ -7,8 +7,6 @@
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QScopeGuard>
-#include <QTemporaryFile>
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
@@ -28,7 +26,9 @@
 #include "data/network/TXThread.h"
 #include "platform/db/DbError.h"
 #include "platform/system/Clock.h"
+#include "platform/system/Events.h"
 #include "platform/system/Paths.h"
+#include "platform/system/ScratchFile.h"
 #include "ui/CompUi.h"
 
 namespace {
@@ -250,14 +250,16 @@ qint64 pieceBytes = 4 << 20;              // bytes copied at a time
 std::function<void()> afterPiece;         // tests: runs after each piece is written
 std::atomic<bool> checagemInicial{true};  // the bench may leave the start-up check out
 
+// The file's bytes are read through the connection's own file handle, never through a descriptor
+// of our own: closing one would drop every lock this program holds on the file.
+
 // Copies the file's bytes in pieces, taking no lock. False when stopped or when it cannot.
-bool copiaBytes(const QString& from, QFile& to, const std::function<bool()>& parar) {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly) || !to.resize(0) || !to.seek(0)) return false;
-    while (!in.atEnd()) {
+bool copiaBytes(qv::db::Connection& c, QFile& to, const std::function<bool()>& parar) {
+    if (!to.resize(0) || !to.seek(0)) return false;
+    const qint64 size = c.fileSize();
+    for (qint64 at = 0; at < size; at += pieceBytes) {
         if (parar()) return false;
-        const QByteArray slice = in.read(pieceBytes);
-        if (slice.isEmpty() && in.error() != QFileDevice::NoError) return false;
+        const QByteArray slice = c.readFile(at, pieceBytes);
         if (to.write(slice) != slice.size()) return false;
         // Written out piece by piece: a commit's sync elsewhere never waits for the whole copy.
         if (!to.flush() || ::fdatasync(to.handle()) != 0) return false;
@@ -268,13 +270,13 @@ bool copiaBytes(const QString& from, QFile& to, const std::function<bool()>& par
 
 // Reads the file again and writes over every piece of the copy that differs from it (`hook`:
 // the tests' commits may run between pieces, never while the file is held).
-bool refazPecas(const QString& from, QFile& copia, const std::function<bool()>& parar,
+bool refazPecas(qv::db::Connection& c, QFile& copia, const std::function<bool()>& parar,
                 bool hook = true) {
-    QFile in(from);
-    bool ok = in.open(QIODevice::ReadOnly) && copia.resize(in.size());
-    for (qint64 at = 0; ok && at < in.size(); at += pieceBytes) {
-        if (parar() || !in.seek(at) || !copia.seek(at)) return false;
-        const QByteArray file = in.read(pieceBytes);
+    const qint64 size = c.fileSize();
+    bool ok = copia.resize(size);
+    for (qint64 at = 0; ok && at < size; at += pieceBytes) {
+        if (parar() || !copia.seek(at)) return false;
+        const QByteArray file = c.readFile(at, pieceBytes);
         const QByteArray mine = copia.read(file.size());
         if (file != mine) ok = copia.seek(at) && copia.write(file) == file.size();
         if (hook && afterPiece) afterPiece();
@@ -290,7 +292,7 @@ std::optional<bool> assentaSemTrava(qv::db::Connection& c, QFile& copia,
     const QString versao = QStringLiteral("PRAGMA data_version");
     for (int i = 0; i < passes; ++i) {
         const QVariant antes = c.scalar(versao);
-        if (!refazPecas(c.path(), copia, parar)) return std::nullopt;
+        if (!refazPecas(c, copia, parar)) return std::nullopt;
         if (c.scalar(versao) == antes) return true;
     }
     return false;
@@ -303,24 +305,13 @@ bool assentaCopia(qv::db::Connection& c, QFile& copia, const std::function<bool(
     bool ok = false;
     try {
         (void)c.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));  // the read lock
-        ok = refazPecas(c.path(), copia, parar, false);
+        ok = refazPecas(c, copia, parar, false);
     } catch (...) {
         c.exec(QStringLiteral("ROLLBACK"));
         throw;
     }
     c.exec(QStringLiteral("ROLLBACK"));
     return ok;
-}
-
-// Removes the copy a piece at a time, each freed piece synced on its own: a file system that
-// discards freed blocks when its journal commits then never makes another workstation's commit
-// wait for the whole copy's blocks at once.
-void apagaCopia(QFile& copia) {
-    for (qint64 size = copia.size(); size > 0;) {
-        size = std::max<qint64>(0, size - pieceBytes);
-        if (!copia.resize(size) || ::fdatasync(copia.handle()) != 0) break;
-    }
-    copia.remove();
 }
 
 }  // namespace
@@ -349,12 +340,13 @@ std::optional<bool> qv::notices::checkFileByCopy(qv::db::Connection& c,
     FileCheckTrace ignored;
     FileCheckTrace& t = trace ? *trace : ignored;
     t = {};
-    QTemporaryFile copia(qv::sys::Paths::dataDir() + QStringLiteral("/filecheck-XXXXXX"));
-    if (!copia.open()) {
+    qv::sys::ScratchFile rascunho(qv::sys::Paths::dataDir(), QStringLiteral("filecheck-"));
+    rascunho.setPieceBytes(pieceBytes);
+    if (!rascunho.open()) {
         t.fileChecked = true;
         return quickCheck(c, QStringLiteral("main"));
     }
-    const auto removida = qScopeGuard([&copia] { apagaCopia(copia); });
+    QFile& copia = rascunho.file();
     const QString versao = QStringLiteral("PRAGMA data_version");
     const auto julgaCopia = [&]() -> std::optional<bool> {
         const QString schema = QStringLiteral("qv_copia");
@@ -375,7 +367,7 @@ std::optional<bool> qv::notices::checkFileByCopy(qv::db::Connection& c,
     };
     try {
         const QVariant versaoAntes = c.scalar(versao);
-        if (!copiaBytes(c.path(), copia, parar)) return std::nullopt;
+        if (!copiaBytes(c, copia, parar)) return std::nullopt;
         t.torn = c.scalar(versao) != versaoAntes;
         bool exata = !t.torn;
         if (t.torn) {
@@ -409,6 +401,10 @@ void CompNetwork::RecebeRedeMSG(TXThread& self) {
             std::lock_guard guard(n.m);
             return n.stop || self.stopRequested();
         });
+        qCInfo(qv::sys::events()) << "file check"
+                                  << (!danificado   ? "unfinished"
+                                      : *danificado ? "damaged"
+                                                    : "passed");
         lock.lock();
         if (danificado && !n.stop) {
             n.danificado = danificado;

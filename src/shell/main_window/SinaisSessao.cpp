@@ -11,6 +11,7 @@ namespace {
 
 int g_pipe[2] = {-1, -1};
 struct sigaction g_anteriorTerm {};
+struct sigaction g_anteriorInt {};
 struct sigaction g_anteriorHup {};
 
 extern "C" void trataSinal(int sinal) {
@@ -40,6 +41,7 @@ bool TSinaisSessao::instala() {
     sigemptyset(&acao.sa_mask);
     acao.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &acao, &g_anteriorTerm);
+    ::sigaction(SIGINT, &acao, &g_anteriorInt);
     ::sigaction(SIGHUP, &acao, &g_anteriorHup);
     m_leitor = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
     connect(m_leitor.get(), &QSocketNotifier::activated, this, &TSinaisSessao::le);
@@ -55,6 +57,7 @@ void TSinaisSessao::le() {
 void TSinaisSessao::desinstala() {
     if (!m_instalado) return;
     ::sigaction(SIGTERM, &g_anteriorTerm, nullptr);
+    ::sigaction(SIGINT, &g_anteriorInt, nullptr);
     ::sigaction(SIGHUP, &g_anteriorHup, nullptr);
     m_leitor.reset();
     ::close(g_pipe[0]);

@@ -7,10 +7,10 @@ class QSocketNotifier;
 
 namespace qv::shell {
 
-// The end of the session seen by the process: SIGTERM and SIGHUP. The signal handler only writes
-// the signal number into a pipe; the event loop reads it and emits fimDeSessao, so the work is
-// done on the main thread and never inside the handler. One instance at a time; it restores the
-// previous handlers when it goes.
+// The end of the program or of the session seen by the process: SIGTERM, SIGINT and SIGHUP. The
+// signal handler only writes the signal number into a pipe; the event loop reads it and emits
+// fimDeSessao, so the work is done on the main thread and never inside the handler. One instance at
+// a time; it restores the previous handlers when it goes.
 class TSinaisSessao : public QObject {
     Q_OBJECT
 public:

@@ -66,6 +66,14 @@ TEST_F(Maintenance, RemovalStopsWithAnotherProgramACancelledSaveOrANo) {
              qvtest::dialogs().answerMessage(mrNo);
          },
          false},
+        // The copy the user asks for is never removed with what it saves.
+        {"the copy saved inside the data folder",
+         [] {
+             qvtest::dialogs().answerMessage(mrYes);
+             qvtest::dialogs().answerFiles({qvtest::dataDir() + u8("/Backups/CopiaFinal.zip")});
+             qvtest::dialogs().answerMessage(mrOk);
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,6 +88,12 @@ TEST_F(Maintenance, RemovalStopsWithAnotherProgramACancelledSaveOrANo) {
             EXPECT_TRUE(dialogs().messagesShown().front().startsWith(u8("Existe(m) 1 usuário(s)")));
         }
     }
+    EXPECT_EQ(dialogs().messagesShown().value(1),
+              u8("A cópia de segurança não pode ser gravada em '") +
+                  QDir::cleanPath(qvtest::dataDir()) +
+                  u8("', que será excluído com os dados do programa; escolha outro local. Nada "
+                     "foi excluído."));
+    EXPECT_FALSE(QFileInfo::exists(qvtest::dataDir() + u8("/Backups/CopiaFinal.zip")));
 }
 
 // With a backup: the archive is written outside, the second question names every path, and
