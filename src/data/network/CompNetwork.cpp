@@ -375,6 +375,8 @@ std::optional<bool> qv::notices::checkFileByCopy(qv::db::Connection& c,
             if (!assentou) return std::nullopt;
             exata = *assentou;
         }
+        // The engine's check cannot be interrupted: a stop asked for by now is heeded first.
+        if (parar()) return std::nullopt;
         std::optional<bool> achado = julgaCopia();
         if (achado && *achado && !exata && !parar()) {
             t.settledHolding = true;
