@@ -1,10 +1,16 @@
 // The backup and restore of a large file and the exports of many guests, each against the least
 // the same library must do for the same bytes.
+#include <sqlite3.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <cstdio>
+#include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "Jobs.h"
 #include "data/CompData.h"
@@ -43,6 +49,93 @@ void grow(qv::db::Connection& c, int megabytes) {
     c.commit();
 }
 
+// The bare engine on a file keyed with a passphrase; throws with the engine's words.
+sqlite3* openBare(const QString& file, const QByteArray& key, int flags) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr) != SQLITE_OK ||
+        sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK) {
+        const std::string why = db ? sqlite3_errmsg(db) : "cannot open";
+        sqlite3_close(db);
+        throw std::runtime_error(why);
+    }
+    return db;
+}
+
+void execBare(sqlite3* db, const char* sql) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+// The file's bytes as they lie on disk copied to `copy` through the engine's own file handle,
+// under one read transaction (no descriptor of ours on the file), and synced.
+void copyThroughEngine(const QString& file, const QByteArray& key, const QString& copy) {
+    sqlite3* db = openBare(file, key, SQLITE_OPEN_READONLY);
+    try {
+        execBare(db, "BEGIN");
+        execBare(db, "SELECT count(*) FROM sqlite_master");  // the read lock
+        sqlite3_file* f = nullptr;
+        sqlite3_int64 size = 0;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f ||
+            !f->pMethods || f->pMethods->xFileSize(f, &size) != SQLITE_OK)
+            throw std::runtime_error("no file handle");
+        QFile out(copy);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error("cannot write the copy");
+        std::vector<char> piece(4 << 20);
+        for (sqlite3_int64 at = 0; at < size;) {
+            const int n = int(std::min<sqlite3_int64>(sqlite3_int64(piece.size()), size - at));
+            if (f->pMethods->xRead(f, piece.data(), n, at) != SQLITE_OK ||
+                out.write(piece.data(), n) != n)
+                throw std::runtime_error("the copy failed");
+            at += n;
+        }
+        if (!out.flush() || ::fdatasync(out.handle()) != 0)
+            throw std::runtime_error("the copy was not synced");
+        execBare(db, "ROLLBACK");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+}
+
+// The engine's integrity check of a keyed file: "ok" or what it found.
+QString integrityBare(const QString& file, const QByteArray& key) {
+    sqlite3* db = openBare(file, key, SQLITE_OPEN_READONLY);
+    sqlite3_stmt* st = nullptr;
+    QString result = QStringLiteral("cannot check");
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return result;
+}
+
+// The program's backup work on the bare engine: the copy through the engine, its integrity
+// checked beside the stored zip of it, the archive read back against the copy; the copy removed.
+void backupFloor(const QString& file, const QByteArray& key, const QString& folder) {
+    const QString copy = folder + QStringLiteral("/floor.ABS");
+    copyThroughEngine(file, key, copy);
+    QString checked;
+    std::thread check([&] { checked = integrityBare(copy, key); });
+    qv::archive::ZipWriter zip(folder + QStringLiteral("/floor.zip"));
+    zip.setCompressionLevel(0);
+    const bool written =
+        zip.addFile(QStringLiteral("Quarvel.ABS"), copy) && zip.commit([&](const QString& path) {
+            qv::archive::ZipReader reader(path);
+            if (!reader.matches(QStringLiteral("Quarvel.ABS"), copy))
+                return QStringLiteral("read back: ") + reader.errorString();
+            check.join();
+            return checked == QLatin1String("ok") ? QString() : checked;
+        });
+    if (check.joinable()) check.join();
+    QFile::remove(copy);
+    if (!written)
+        throw std::runtime_error("floor backup failed: " + zip.errorString().toStdString());
+}
+
 }  // namespace
 
 void backupJobs(Context& ctx, int megabytes) {
@@ -51,6 +144,7 @@ void backupJobs(Context& ctx, int megabytes) {
     grow(dm.IBD.connection(), megabytes);
     const QString size = QStringLiteral("%1 MB").arg(QFileInfo(file).size() / (1024 * 1024));
     CompUtilities& u = qv::part<CompUtilities>();
+    const QByteArray key = passphrase();
     const QString tmp = QFileInfo(file).absolutePath() + QStringLiteral("/floor");
     QDir().mkpath(tmp);
     const qint64 before = heapInUse();
@@ -59,24 +153,20 @@ void backupJobs(Context& ctx, int megabytes) {
         [&](int) {
             if (!u.SaveBackUp()) throw std::runtime_error(u.SaveBackUpError.toStdString());
         },
-        [&](int) {
-            // The floor: the file's bytes copied through the same zip layer, stored.
-            qv::archive::ZipWriter zip(tmp + QStringLiteral("/floor.zip"));
-            zip.setCompressionLevel(0);
-            zip.addFile(QStringLiteral("Quarvel.ABS"), file);
-            if (!zip.commit()) throw std::runtime_error("floor zip failed");
-        });
-    // The former floor for comparison: a plain copy, then those bytes deflated at level 9.
+        [&](int) { backupFloor(file, key, tmp); },
+        QStringLiteral("floor: the same work on the bare engine (copy through its file handle "
+                       "under one read lock, integrity check beside a stored zip, read back)"));
+    // The former floor for comparison: the engine's copy deflated at level 9.
     std::vector<double> former;
     for (int i = 0; i < ctx.runner.runs(); ++i) {
         QElapsedTimer t;
         t.start();
         const QString copy = tmp + QStringLiteral("/copy.ABS");
-        QFile::remove(copy);
-        QFile::copy(file, copy);
+        copyThroughEngine(file, key, copy);
         qv::archive::ZipWriter zip(tmp + QStringLiteral("/floor9.zip"));
         zip.addFile(QStringLiteral("Quarvel.ABS"), copy);
         if (!zip.commit()) throw std::runtime_error("floor zip failed");
+        QFile::remove(copy);
         former.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     ctx.runner.setNote(r, QStringLiteral("heap growth %1 MB; copy + deflate 9: %2 ms")

@@ -148,6 +148,10 @@ void setPassphrase(const QByteArray& key) {
     passphraseOf() = key;
 }
 
+QByteArray passphrase() {
+    return passphraseOf();
+}
+
 QString DataFolder::path() const {
     return root() + QStringLiteral("/data");
 }

@@ -39,6 +39,7 @@ void activateFolder(const QString& root, const QString& station);
 void fill(qv::db::Connection& c, const DataShape& shape);
 // The program's passphrase, for the bare connections (set once a data file was made).
 void setPassphrase(const QByteArray& key);
+QByteArray passphrase();  // the program's passphrase, once a data file was made
 // A connection of the bare engine on a data file, keyed with the program's passphrase (its
 // derivation paid once, when it opens); with mem, the attached in-memory schema too.
 std::unique_ptr<qv::db::Connection> bareConnection(const QString& file, bool mem = false);

@@ -11,6 +11,7 @@
 #include "DataFiles.h"
 
 class QAbstractItemModel;
+class QProcess;
 class QWidget;
 class TComponentes;
 class TDM;
@@ -85,6 +86,25 @@ int stationWorker(int station, const QString& folder, int seconds, int rooms, in
 void raceJobs(int desks, int seconds);
 // One such desk (the process the job starts); prints its line and returns its exit code.
 int raceWorker(int desk, const QString& folder, int seconds, int rooms);
+// The rooms ("D00001"...) of one category with a package, a payment method and a product for
+// each desk, as the race desks use them.
+void deskHotel(qv::db::Connection& c, int rooms, int desks);
+// A race desk started as a process of this program on the data folder made at `root`.
+std::unique_ptr<QProcess> startRaceWorker(int desk, const QString& root, int seconds, int rooms);
+// What the race desks did, read from their lines once they ended, and the lines they saw saved
+// that the file lacks.
+struct RaceOutcome {
+    int ops = 0, refusals = 0, locks = 0, errors = 0, lines = 0, lost = 0, failed = 0;
+    qint64 commits = 0;  // transactions the desks committed
+    QStringList said;    // their standard error
+};
+RaceOutcome finishRaceWorkers(std::vector<std::unique_ptr<QProcess>>& procs, const QString& file);
+// Copies of the program itself (its binary, beside this one) started and told to end (SIGTERM)
+// over and over on a file grown to `megabytes`, `desks` at a time, while `writers` race desks
+// write, for `seconds`: restarts, the start-up checks' findings, what the copies showed, how they
+// ended, the working copies left, the writers' tally, the stock tool's check and the file's
+// consistency.
+void restartJobs(int megabytes, int seconds, int desks, int writers);
 // A consumption line saved with its stay's totals at 100 and 5,000 lines on the stay, on a file
 // with a past line per closed stay, against one bare row inserted and committed.
 void lineCostJobs(Context& ctx);

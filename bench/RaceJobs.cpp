@@ -47,6 +47,8 @@ QString productCode(int desk) {
     return QStringLiteral("P%1").arg(desk, 5, 10, QLatin1Char('0'));
 }
 
+}  // namespace
+
 // Rooms of one category with a package, a payment method and a product for each desk.
 void deskHotel(qv::db::Connection& c, int rooms, int desks) {
     c.begin();
@@ -71,6 +73,8 @@ void deskHotel(qv::db::Connection& c, int rooms, int desks) {
     }
     c.commit();
 }
+
+namespace {
 
 struct Tally {
     int ops = 0, refusals = 0, locks = 0, errors = 0, lines = 0;
@@ -231,13 +235,71 @@ int raceWorker(int desk, const QString& folder, int seconds, int rooms) {
              {&dm.TBEntr, &dm.TBFechEntr, &dm.TBBar, &dm.TBLig, &dm.TBPagPend})
             if (ds->active() && ds->isEditing()) ds->cancel();
     }
+    const unsigned long long commits = c.commits();
     dm.DataModuleDestroy();
-    std::printf("desk=%d ops=%d refusals=%d locks=%d errors=%d lines=%d on=%s cancelled=%s\n", desk,
-                t.ops, t.refusals, t.locks, t.errors, t.lines,
-                qPrintable(t.linesOn.join(QLatin1Char(','))),
-                qPrintable(t.cancelled.join(QLatin1Char(','))));
+    std::printf(
+        "desk=%d ops=%d refusals=%d locks=%d errors=%d lines=%d commits=%llu on=%s cancelled=%s\n",
+        desk, t.ops, t.refusals, t.locks, t.errors, t.lines, commits,
+        qPrintable(t.linesOn.join(QLatin1Char(','))),
+        qPrintable(t.cancelled.join(QLatin1Char(','))));
     std::fflush(stdout);
     return 0;
+}
+
+std::unique_ptr<QProcess> startRaceWorker(int desk, const QString& root, int seconds, int rooms) {
+    auto p = std::make_unique<QProcess>();
+    p->start(QCoreApplication::applicationFilePath(),
+             {u8("--desk-worker"), QString::number(desk), u8("--folder"), root, u8("--seconds"),
+              QString::number(seconds), u8("--rooms"), QString::number(rooms)});
+    return p;
+}
+
+RaceOutcome finishRaceWorkers(std::vector<std::unique_ptr<QProcess>>& procs, const QString& file) {
+    static const QRegularExpression re(
+        u8("desk=(\\d+) ops=(\\d+) refusals=(\\d+) locks=(\\d+) errors=(\\d+) lines=(\\d+) "
+           "commits=(\\d+) on=(\\S*) cancelled=(\\S*)"));
+    RaceOutcome out;
+    std::set<QString> cancelled;
+    std::vector<std::pair<int, QStringList>> saved;
+    for (auto& p : procs) {
+        p->waitForFinished(-1);
+        const QString err = QString::fromLocal8Bit(p->readAllStandardError()).trimmed();
+        if (!err.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(err.left(4000)));
+            out.said << err.split(QLatin1Char('\n'));
+        }
+        const auto m = re.match(QString::fromLocal8Bit(p->readAllStandardOutput()));
+        if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0 || !m.hasMatch()) {
+            ++out.failed;
+            continue;
+        }
+        out.ops += m.captured(2).toInt();
+        out.refusals += m.captured(3).toInt();
+        out.locks += m.captured(4).toInt();
+        out.errors += m.captured(5).toInt();
+        out.lines += m.captured(6).toInt();
+        out.commits += m.captured(7).toLongLong();
+        saved.push_back(
+            {m.captured(1).toInt(), m.captured(8).split(QLatin1Char(','), Qt::SkipEmptyParts)});
+        for (const QString& s : m.captured(9).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            cancelled.insert(s);
+    }
+    auto bare = bareConnection(file);
+    // A line a desk saw saved is still there unless its stay was cancelled (its code may then be
+    // another stay's).
+    for (const auto& [desk, on] : saved) {
+        QHash<QString, int> expected;
+        for (const QString& s : on)
+            if (!cancelled.count(s)) ++expected[s];
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            const int stored = bare->scalar(u8("SELECT COUNT(*) FROM BAR WHERE BAR_CODENTRADA = ?"
+                                               " AND BAR_CODPRODUTO = ?"),
+                                            {it.key(), productCode(desk)})
+                                   .toInt();
+            out.lost += std::max(0, it.value() - stored);
+        }
+    }
+    return out;
 }
 
 void raceJobs(int desks, int seconds) {
@@ -251,60 +313,17 @@ void raceJobs(int desks, int seconds) {
     std::printf("# %d desks (processes) on %d shared rooms for %d s\n", desks, rooms, seconds);
     std::fflush(stdout);
     std::vector<std::unique_ptr<QProcess>> procs;
-    for (int d = 1; d <= desks; ++d) {
-        auto p = std::make_unique<QProcess>();
-        p->start(
-            QCoreApplication::applicationFilePath(),
-            {u8("--desk-worker"), QString::number(d), u8("--folder"), folder.root(),
-             u8("--seconds"), QString::number(seconds), u8("--rooms"), QString::number(rooms)});
-        procs.push_back(std::move(p));
-    }
-    static const QRegularExpression re(
-        u8("desk=(\\d+) ops=(\\d+) refusals=(\\d+) locks=(\\d+) errors=(\\d+) lines=(\\d+) "
-           "on=(\\S*) cancelled=(\\S*)"));
-    int ops = 0, refusals = 0, locks = 0, errors = 0, lines = 0, failed = 0, lost = 0;
-    std::set<QString> cancelled;
-    std::vector<std::pair<int, QStringList>> saved;
-    for (auto& p : procs) {
-        p->waitForFinished(-1);
-        const QString err = QString::fromLocal8Bit(p->readAllStandardError()).trimmed();
-        if (!err.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(err.left(4000)));
-        const auto m = re.match(QString::fromLocal8Bit(p->readAllStandardOutput()));
-        if (p->exitCode() != 0 || !m.hasMatch()) {
-            ++failed;
-            continue;
-        }
-        ops += m.captured(2).toInt();
-        refusals += m.captured(3).toInt();
-        locks += m.captured(4).toInt();
-        errors += m.captured(5).toInt();
-        lines += m.captured(6).toInt();
-        saved.push_back(
-            {m.captured(1).toInt(), m.captured(7).split(QLatin1Char(','), Qt::SkipEmptyParts)});
-        for (const QString& s : m.captured(8).split(QLatin1Char(','), Qt::SkipEmptyParts))
-            cancelled.insert(s);
-    }
+    for (int d = 1; d <= desks; ++d)
+        procs.push_back(startRaceWorker(d, folder.root(), seconds, rooms));
+    const RaceOutcome r = finishRaceWorkers(procs, folder.file());
     auto bare = bareConnection(folder.file(), true);
-    // A line a desk saw saved is still there unless its stay was cancelled (its code may then be
-    // another stay's).
-    for (const auto& [desk, on] : saved) {
-        QHash<QString, int> expected;
-        for (const QString& s : on)
-            if (!cancelled.count(s)) ++expected[s];
-        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-            const int stored = bare->scalar(u8("SELECT COUNT(*) FROM BAR WHERE BAR_CODENTRADA = ?"
-                                               " AND BAR_CODPRODUTO = ?"),
-                                            {it.key(), productCode(desk)})
-                                   .toInt();
-            lost += std::max(0, it.value() - stored);
-        }
-    }
     const QStringList faults = qvtest::Consistency::check(*bare);
     for (const QString& f : faults.mid(0, 20)) std::printf("  fault: %s\n", qPrintable(f));
     std::printf(
-        "%d desks, %d s: operations %d, refusals %d, raw lock errors %d, other errors %d, lines "
-        "%d, lost writes %d, consistency faults %d, desks failed %d\n",
-        desks, seconds, ops, refusals, locks, errors, lines, lost, int(faults.size()), failed);
+        "%d desks, %d s: operations %d, commits %lld, refusals %d, raw lock errors %d, other "
+        "errors %d, lines %d, lost writes %d, consistency faults %d, desks failed %d\n",
+        desks, seconds, r.ops, static_cast<long long>(r.commits), r.refusals, r.locks, r.errors,
+        r.lines, r.lost, int(faults.size()), r.failed);
     std::fflush(stdout);
 }
 

@@ -7,6 +7,8 @@
 //                      [--stays 50000] [--lines 1000,10000,100000] [--desks 6,10]
 //                      [--board-rooms 200,1000] [--stations 6] [--seconds 90] [--backup-mb 200]
 //                      [--file-check settled|running|off]
+//                      [--jobs restarts] [--restart-mb 300] [--restart-seconds 180]
+//                      [--restart-desks 4] [--restart-writers 2]
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
@@ -83,7 +85,7 @@ int main(int argc, char** argv) {
          QStringLiteral(
              "Job families, comma-separated: guests, desk, idle, board, "
              "start, checkin, multiroom, reports, stations, backup, export, boleto, map, "
-             "billing, mail."),
+             "billing, mail, restarts."),
          QStringLiteral("list"), QStringLiteral("guests,board,start,checkin,stations")});
     args.addOption({QStringLiteral("titles"), QStringLiteral("Titles of the boleto jobs."),
                     QStringLiteral("n"), QStringLiteral("10000")});
@@ -131,6 +133,18 @@ int main(int argc, char** argv) {
     // The desks job starts this program once per desk with these.
     args.addOption(
         {QStringLiteral("desk-worker"), QStringLiteral("Runs one desk."), QStringLiteral("n")});
+    args.addOption({QStringLiteral("restart-mb"),
+                    QStringLiteral("Size the file is grown to for the restarts job (MB)."),
+                    QStringLiteral("n"), QStringLiteral("300")});
+    args.addOption({QStringLiteral("restart-seconds"),
+                    QStringLiteral("How long the restarts job restarts the program."),
+                    QStringLiteral("n"), QStringLiteral("180")});
+    args.addOption({QStringLiteral("restart-desks"),
+                    QStringLiteral("Copies of the program the restarts job runs at a time."),
+                    QStringLiteral("n"), QStringLiteral("4")});
+    args.addOption({QStringLiteral("restart-writers"),
+                    QStringLiteral("Race desks writing during the restarts job."),
+                    QStringLiteral("n"), QStringLiteral("2")});
     args.addOption(
         {QStringLiteral("file-check"),
          QStringLiteral("The notice poll's start-up file check during the jobs on a data "
@@ -213,6 +227,11 @@ int main(int argc, char** argv) {
         if (jobs.contains(QStringLiteral("desks")))
             for (int desks : numbers(args.value(QStringLiteral("desks"))))
                 bench::raceJobs(desks, args.value(QStringLiteral("seconds")).toInt());
+        if (jobs.contains(QStringLiteral("restarts")))
+            bench::restartJobs(args.value(QStringLiteral("restart-mb")).toInt(),
+                               args.value(QStringLiteral("restart-seconds")).toInt(),
+                               std::max(1, args.value(QStringLiteral("restart-desks")).toInt()),
+                               std::max(1, args.value(QStringLiteral("restart-writers")).toInt()));
         if (jobs.contains(QStringLiteral("billing"))) bench::billingJobs(runner);
         if (jobs.contains(QStringLiteral("map"))) bench::mapJobs(runner);
         if (jobs.contains(QStringLiteral("numbering")))
