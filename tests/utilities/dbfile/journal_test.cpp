@@ -51,13 +51,13 @@ protected:
                    {when + QString(300, QLatin1Char('.'))});
         t.commit();
     }
-    // The kinds of rows a file holds, in order.
+    // The kinds of rows a file holds, in order, each with its count.
     static QStringList marks(const QString& file) {
         auto c = qv::db::Connection::open(file, keyed(kKey));
         QStringList out;
-        qv::db::Statement st(*c, QStringLiteral("SELECT DISTINCT substr(QUANDO, 1, 5) FROM MARCAS "
-                                                "ORDER BY 1"));
-        while (st.step()) out << st.value(0).toString();
+        qv::db::Statement st(*c, QStringLiteral("SELECT substr(QUANDO, 1, 5), count(*) FROM MARCAS "
+                                                "GROUP BY 1 ORDER BY 1"));
+        while (st.step()) out << st.value(0).toString() + QLatin1Char(' ') + st.value(1).toString();
         return out;
     }
     // This desk closes the file; a writer is killed in the middle of changing every row.
@@ -89,7 +89,7 @@ TEST_F(Journal, RestoreRepairAndMoveLeaveASoundFileWithoutAForeignJournal) {
              EXPECT_TRUE(comp.RestauraBackUp(archive)) << qPrintable(comp.UltimoBackUpMensagem);
              return db;
          },
-         {QStringLiteral("antes")}},
+         {QStringLiteral("antes 200")}},
         {"repair",
          [&] {
              mark(QStringLiteral("depois"));
@@ -97,7 +97,7 @@ TEST_F(Journal, RestoreRepairAndMoveLeaveASoundFileWithoutAForeignJournal) {
              EXPECT_TRUE(dm.RepairDatabase());
              return db;
          },
-         {QStringLiteral("antes"), QStringLiteral("depoi")}},
+         {QStringLiteral("antes 200"), QStringLiteral("depoi 200")}},
         {"move",
          [&] {
              mark(QStringLiteral("depois"));
@@ -110,7 +110,7 @@ TEST_F(Journal, RestoreRepairAndMoveLeaveASoundFileWithoutAForeignJournal) {
              EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral("-journal"))) << "with its journal";
              return elsewhere + QStringLiteral("/Quarvel.ABS");
          },
-         {QStringLiteral("antes"), QStringLiteral("depoi")}},
+         {QStringLiteral("antes 200"), QStringLiteral("depoi 200")}},
     };
     for (const auto& flow : flows) {
         SCOPED_TRACE(flow.what);
@@ -151,7 +151,7 @@ TEST_F(Journal, ARestoreFailingInPlaceKeepsTheOldFileAndSaysSo) {
                              "lugar do banco de dados atual, que foi mantido como estava; "
                              "a restauração não foi efetuada!"));
     EXPECT_EQ(readFile(db), before);
-    EXPECT_EQ(marks(db), (QStringList{QStringLiteral("antes"), QStringLiteral("depoi")}));
+    EXPECT_EQ(marks(db), (QStringList{QStringLiteral("antes 200"), QStringLiteral("depoi 200")}));
     EXPECT_EQ(QDir(qvtest::dataDir())
                   .entryList({QStringLiteral("Quarvel.ABS?*"), QStringLiteral(".*restore")},
                              QDir::Files | QDir::Hidden),
