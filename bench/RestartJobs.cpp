@@ -20,7 +20,7 @@
 #include "platform/db/Connection.h"
 #include "platform/settings/RegIniCtrl.h"
 #include "support/Consistency.h"
-#include "support/FaultWords.h"
+#include "support/RealProgram.h"
 
 namespace bench {
 
@@ -86,16 +86,8 @@ struct Copy {
         during = (n + round) % 2 == 0;
         proc = std::make_unique<QProcess>();
         proc->setProcessChannelMode(QProcess::MergedChannels);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u8("QT_QPA_PLATFORM"), u8("offscreen"));
-        env.insert(u8("QT_LOGGING_RULES"), u8("quarvel.events.info=true"));
-        env.insert(u8("QT_MESSAGE_PATTERN"), u8("%{if-category}%{category}: %{endif}%{message}"));
-        env.insert(u8("QUARVEL_DATA_DIR"), data());
-        env.insert(u8("QUARVEL_SETTINGS_FILE"), home + u8("/Quarvel.conf"));
-        env.insert(u8("QUARVEL_STATION_ID"),
-                   QStringLiteral("BE5E%1").arg(n, 4, 16, QLatin1Char('0')));
-        env.insert(u8("QUARVEL_DESKTOP_DIR"), home + u8("/desktop"));
-        proc->setProcessEnvironment(env);
+        proc->setProcessEnvironment(qvtest::programEnvironment(
+            home, QStringLiteral("BE5E%1").arg(n, 4, 16, QLatin1Char('0'))));
         proc->start(program);
         run.start();
     }

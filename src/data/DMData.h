@@ -253,6 +253,14 @@ public:
     // The database key: the setting Config/DBKey, else the password kept in CryptMSG; the form
     // x'<64 hex digits>' is a raw key. Also used by the backup, which opens its own connection.
     static void ReadDatabaseKey(QByteArray& key, bool& raw);
+    // The options that open the database file with that key, without the in-memory schema; the
+    // key's bytes are wiped when they go.
+    struct KeyedOptions : qv::db::OpenOptions {
+        KeyedOptions();
+        ~KeyedOptions();
+        KeyedOptions(const KeyedOptions&) = delete;
+        KeyedOptions& operator=(const KeyedOptions&) = delete;
+    };
 
     // ---- schema
     void ConfigDB();  // the action; runs ConfigDBExecute

@@ -69,6 +69,15 @@ void DMData::ReadDatabaseKey(QByteArray& key, bool& raw) {
     text.fill(QLatin1Char(' '));
 }
 
+DMData::KeyedOptions::KeyedOptions() {
+    ReadDatabaseKey(key, rawKey);
+    attachMemory = false;
+}
+
+DMData::KeyedOptions::~KeyedOptions() {
+    key.fill('\0');
+}
+
 void DMData::configureKey() {
     ReadDatabaseKey(m_key, m_rawKey);
     IBD.setKey(m_key, m_rawKey);

@@ -385,14 +385,7 @@ bool CompUtilities::RestauraBackUp(const QString& archive) {
     QFile::setPermissions(novo, QFileInfo::exists(target) ? QFileInfo(target).permissions()
                                                           : QFile::ReadOwner | QFile::WriteOwner);
 
-    QByteArray key;
-    bool raw = false;
-    DMData::ReadDatabaseKey(key, raw);
-    qv::db::OpenOptions options;
-    options.key = key;
-    options.rawKey = raw;
-    options.attachMemory = false;
-    key.fill('\0');
+    const DMData::KeyedOptions options;
     const QString naoRestaurado =
         lang(QStringLiteral("O banco de dados do arquivo de backup ")) +
         quoted(QFileInfo(archive).fileName()) +
@@ -400,7 +393,6 @@ bool CompUtilities::RestauraBackUp(const QString& archive) {
                             "efetuada!"));
     if (const QString why = VerificaCopia(novo, options, true); !why.isEmpty()) {
         qWarning("RestauraBackUp: %s", qPrintable(why));
-        options.key.fill('\0');
         return refuse(naoRestaurado);
     }
 
@@ -411,7 +403,6 @@ bool CompUtilities::RestauraBackUp(const QString& archive) {
     if (sozinho && QFileInfo::exists(target) && qv::hasPart<DMData>())
         outras = qv::part<DMData>().OutrasEstacoes(target);
     if (!sozinho || outras > 0) {
-        options.key.fill('\0');
         CompUtilities::ExceptUserConnect(outras);
         UltimoBackUpMensagem = QStringLiteral("in use");
         return false;
@@ -423,7 +414,6 @@ bool CompUtilities::RestauraBackUp(const QString& archive) {
     how.open = options;
     how.requiredTable = QStringLiteral("VERSAO");
     const qv::db::Replaced feito = qv::db::replaceDatabaseFile(target, novo, how, lock);
-    options.key.fill('\0');
     how.open.key.fill('\0');
     if (!feito.done) {
         qWarning("RestauraBackUp: %s", qPrintable(feito.error));

@@ -102,18 +102,7 @@ CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
         return fail(FalhaBackup::Gravacao,
                     QStringLiteral("%1 is the database or one of its files").arg(archive));
 
-    QByteArray key;
-    bool raw = false;
-    DMData::ReadDatabaseKey(key, raw);
-    qv::db::OpenOptions options;
-    options.key = key;
-    options.rawKey = raw;
-    options.attachMemory = false;
-    key.fill('\0');
-    struct Apaga {
-        QByteArray& k;
-        ~Apaga() { k.fill('\0'); }
-    } apaga{options.key};
+    const DMData::KeyedOptions options;
 
     // The file's image of one moment, taken through the engine under one read lock that lasts
     // only the copy: everything else works on the copy, and no writer waits for it.

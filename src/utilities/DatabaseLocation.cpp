@@ -269,18 +269,7 @@ bool CompUtilities::MoveBancoDados() {
         ExceptUserConnect(outras);
         return false;
     }
-    QByteArray key;
-    bool raw = false;
-    DMData::ReadDatabaseKey(key, raw);
-    qv::db::OpenOptions o;
-    o.key = key;
-    o.rawKey = raw;
-    o.attachMemory = false;
-    key.fill('\0');
-    struct Apaga {
-        QByteArray& k;
-        ~Apaga() { k.fill('\0'); }
-    } apaga{o.key};
+    const DMData::KeyedOptions o;
 
     // The copy through the engine, beside its new place, checked before it takes that place.
     const QString copia = QDir(pasta).filePath(QLatin1Char('.') + QFileInfo(alvo).fileName() +

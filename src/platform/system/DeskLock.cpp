@@ -54,8 +54,7 @@ bool DeskLock::heldHere(const QString& databasePath) {
     return g_held.contains(absolute(lockPath(databasePath)));
 }
 
-bool DeskLock::lock(short type) {
-    // Locks of the open file description: two holds in one process conflict like two processes.
+bool lockFirstByte(int fd, short type) {
     struct flock fl {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
@@ -63,11 +62,17 @@ bool DeskLock::lock(short type) {
     fl.l_len = 1;
     int rc;
     do {
-        rc = ::fcntl(m_fd, F_OFD_SETLK, &fl);
+        rc = ::fcntl(fd, F_OFD_SETLK, &fl);
     } while (rc != 0 && errno == EINTR);
-    m_busy = rc != 0 && (errno == EAGAIN || errno == EACCES);
-    if (rc == 0) m_exclusive = type == F_WRLCK;
     return rc == 0;
+}
+
+bool DeskLock::lock(short type) {
+    // Locks of the open file description: two holds in one process conflict like two processes.
+    const bool ok = lockFirstByte(m_fd, type);
+    m_busy = !ok && (errno == EAGAIN || errno == EACCES);
+    if (ok) m_exclusive = type == F_WRLCK;
+    return ok;
 }
 
 bool DeskLock::holdShared(const QString& databasePath) {

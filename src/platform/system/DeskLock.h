@@ -4,6 +4,11 @@
 
 namespace qv::sys {
 
+// A lock of the open file description on the first byte of `fd`'s file (F_RDLCK, F_WRLCK or
+// F_UNLCK), taken without waiting: it lasts while that description does, whatever other
+// descriptors of the file are closed, and ends with the process however it ends.
+bool lockFirstByte(int fd, short type);
+
 // The sign that a program has a database file open: a shared byte-range lock on a companion
 // file beside it ("Quarvel.ABS" -> "Quarvel.lck"), held while the file is open and dropped by
 // the system when the process ends, however it ends. Whoever takes the lock exclusively knows

@@ -8,25 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/system/DeskLock.h"
+
 namespace qv::sys {
-namespace {
-
-// An exclusive lock of the open file description on the first byte: it lasts while the
-// descriptor does and ends with the process however it ends.
-bool lockFirstByte(int fd) {
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 1;
-    int rc;
-    do {
-        rc = ::fcntl(fd, F_OFD_SETLK, &fl);
-    } while (rc != 0 && errno == EINTR);
-    return rc == 0;
-}
-
-}  // namespace
 
 ScratchFile::ScratchFile(const QString& folder, const QString& prefix)
     : m_file(QDir(folder).filePath(prefix + QStringLiteral("XXXXXX"))) {
@@ -35,7 +19,7 @@ ScratchFile::ScratchFile(const QString& folder, const QString& prefix)
 
 bool ScratchFile::open() {
     if (!m_file.open()) return false;
-    if (lockFirstByte(m_file.handle())) return true;
+    if (lockFirstByte(m_file.handle(), F_WRLCK)) return true;
     m_file.remove();
     return false;
 }
@@ -59,7 +43,7 @@ int ScratchFile::removeStale(const QString& folder, const QString& prefix) {
         const int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
         // Taken only when no program holds it: a copy in use is left alone.
-        if (lockFirstByte(fd) && ::unlink(path.constData()) == 0) ++removed;
+        if (lockFirstByte(fd, F_WRLCK) && ::unlink(path.constData()) == 0) ++removed;
         ::close(fd);
     }
     return removed;

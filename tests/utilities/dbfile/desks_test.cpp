@@ -20,7 +20,7 @@
 #include "frontdesk/race/RaceFixture.h"
 #include "platform/settings/RegIniCtrl.h"
 #include "platform/system/DeskLock.h"
-#include "support/FaultWords.h"
+#include "support/RealProgram.h"
 #include "support/SqlcipherTool.h"
 
 using namespace racetest;
@@ -68,15 +68,7 @@ public:
         m_from = m_lines.size();
         m_proc = std::make_unique<QProcess>();
         m_proc->setProcessChannelMode(QProcess::MergedChannels);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u8("QT_QPA_PLATFORM"), u8("offscreen"));
-        env.insert(u8("QT_LOGGING_RULES"), u8("quarvel.events.info=true"));
-        env.insert(u8("QT_MESSAGE_PATTERN"), u8("%{if-category}%{category}: %{endif}%{message}"));
-        env.insert(u8("QUARVEL_DATA_DIR"), dataDir());
-        env.insert(u8("QUARVEL_SETTINGS_FILE"), settingsFile());
-        env.insert(u8("QUARVEL_STATION_ID"), m_station);
-        env.insert(u8("QUARVEL_DESKTOP_DIR"), m_home + u8("/desktop"));
-        m_proc->setProcessEnvironment(env);
+        m_proc->setProcessEnvironment(qvtest::programEnvironment(m_home, m_station));
         m_proc->start(program(), args);
     }
 

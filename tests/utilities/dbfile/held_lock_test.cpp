@@ -16,7 +16,7 @@
 #include <QTreeView>
 #include <functional>
 
-#include "../backup/BackupFixture.h"
+#include "data/module/DmFixture.h"
 #include "data/network/FileCheck.h"
 #include "platform/db/Connection.h"
 #include "platform/dialogs/DialogHost.h"
@@ -26,7 +26,7 @@
 #include "support/TestEnv.h"
 #include "utilities/BuscFiles.h"
 
-using backuptest::kKey;
+using dmtest::kRawKey;
 
 namespace {
 
@@ -36,19 +36,14 @@ bool listed(QSignalSpy& loaded, int times) {
     return QTest::qWaitFor([&] { return loaded.count() >= times; }, 20000);
 }
 
-class HeldLock : public ::testing::Test {
+class HeldLock : public dmtest::DmTest {
 protected:
-    TComponentes comp;
-    TDM dm;
     QString db = qvtest::dataDir() + QStringLiteral("/Quarvel.ABS");
     std::unique_ptr<qv::db::Connection> held;
 
     void SetUp() override {
-        comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("DBKey"),
-                          QStringLiteral("x'") + QString::fromLatin1(kKey) + QLatin1Char('\''));
         dm.IBD.setBusyTimeout(200);  // the reopening after the move and the repair waits in vain
-        dm.DataModuleCreate();
-        ASSERT_TRUE(dm.IBD.connected());
+        start();
         held = dm.IBD.openSibling();
         held->begin();
         held->exec(QStringLiteral("UPDATE VERSAO SET Programa = Programa"));
@@ -111,7 +106,7 @@ protected:
 }  // namespace
 
 TEST_F(HeldLock, NoFlowLetsAnotherProgramTakeTheWriteLock) {
-    ASSERT_FALSE(qvtest::otherProgramTakesWriteLock(db, kKey)) << "held before any flow";
+    ASSERT_FALSE(qvtest::otherProgramTakesWriteLock(db, kRawKey)) << "held before any flow";
     const QString elsewhere = qvtest::tempPath(QStringLiteral("elsewhere"));
     QDir().mkpath(elsewhere);
     const struct {
@@ -163,10 +158,10 @@ TEST_F(HeldLock, NoFlowLetsAnotherProgramTakeTheWriteLock) {
     for (const auto& flow : flows) {
         SCOPED_TRACE(flow.what);
         flow.run();
-        EXPECT_FALSE(qvtest::otherProgramTakesWriteLock(db, kKey));
+        EXPECT_FALSE(qvtest::otherProgramTakesWriteLock(db, kRawKey));
     }
     held->commit();
     held.reset();
     dm.IBD.close();
-    EXPECT_EQ(qvtest::integrityCheck(db, kKey), QStringLiteral("ok"));
+    EXPECT_EQ(qvtest::integrityCheck(db, kRawKey), QStringLiteral("ok"));
 }

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <functional>
 
-#include "../backup/BackupFixture.h"
+#include "data/module/DmFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FileReplace.h"
 #include "platform/dialogs/DialogHost.h"
@@ -20,24 +20,18 @@
 #include "support/SqlcipherTool.h"
 #include "support/TestEnv.h"
 
-using backuptest::keyed;
-using backuptest::kKey;
-using backuptest::readFile;
+using dmtest::bytesOf;
+using dmtest::kRawKey;
 
 namespace {
 
-class Journal : public ::testing::Test {
+class Journal : public dmtest::DmTest {
 protected:
-    TComponentes comp;
-    TDM dm;
     QString db = qvtest::dataDir() + QStringLiteral("/Quarvel.ABS");
 
     void SetUp() override {
-        comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("DBKey"),
-                          QStringLiteral("x'") + QString::fromLatin1(kKey) + QLatin1Char('\''));
         qv::sys::Clock::setFixed(QDateTime(QDate(2025, 7, 3), QTime(9, 5)));
-        dm.DataModuleCreate();
-        ASSERT_TRUE(dm.IBD.connected());
+        start();
         // Enough pages for a writer with a one-page cache to reach the file before its commit.
         qv::db::Connection& c = dm.IBD.connection();
         c.exec(QStringLiteral("CREATE TABLE MARCAS (ID INTEGER PRIMARY KEY, QUANDO TEXT)"));
@@ -53,7 +47,7 @@ protected:
     }
     // The kinds of rows a file holds, in order, each with its count.
     static QStringList marks(const QString& file) {
-        auto c = qv::db::Connection::open(file, keyed(kKey));
+        auto c = qv::db::Connection::open(file, dmtest::keyed());
         QStringList out;
         qv::db::Statement st(*c, QStringLiteral("SELECT substr(QUANDO, 1, 5), count(*) FROM MARCAS "
                                                 "GROUP BY 1 ORDER BY 1"));
@@ -64,7 +58,7 @@ protected:
     void killedWriter() {
         comp.FechaBD();
         ASSERT_TRUE(qvtest::killedWriter(
-            db, kKey, QStringLiteral("UPDATE MARCAS SET QUANDO = 'morto' || QUANDO;")));
+            db, kRawKey, QStringLiteral("UPDATE MARCAS SET QUANDO = 'morto' || QUANDO;")));
     }
 };
 
@@ -117,7 +111,7 @@ TEST_F(Journal, RestoreRepairAndMoveLeaveASoundFileWithoutAForeignJournal) {
         const QString file = flow.run();
         comp.FechaBD();
         EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
-        EXPECT_EQ(qvtest::integrityCheck(file, kKey), QStringLiteral("ok"));
+        EXPECT_EQ(qvtest::integrityCheck(file, kRawKey), QStringLiteral("ok"));
         EXPECT_EQ(marks(file), flow.marks) << "the killed write is not in the file";
         if (file != db) break;  // the move comes last
         // The next flow starts from this desk's file as the flow left it.
@@ -133,7 +127,7 @@ TEST_F(Journal, ARestoreFailingInPlaceKeepsTheOldFileAndSaysSo) {
     const QString archive = qvtest::dataDir() + QStringLiteral("/Backups/QuarvelBackUp5.zip");
     mark(QStringLiteral("depois"));
     comp.FechaBD();
-    const QByteArray before = readFile(db);
+    const QByteArray before = bytesOf(db);
     qv::db::setReplaceCheckHook([](const QString& placed) {
         QFile f(placed);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -150,7 +144,7 @@ TEST_F(Journal, ARestoreFailingInPlaceKeepsTheOldFileAndSaysSo) {
               QStringLiteral("O banco de dados restaurado não passou na verificação no "
                              "lugar do banco de dados atual, que foi mantido como estava; "
                              "a restauração não foi efetuada!"));
-    EXPECT_EQ(readFile(db), before);
+    EXPECT_EQ(bytesOf(db), before);
     EXPECT_EQ(marks(db), (QStringList{QStringLiteral("antes 200"), QStringLiteral("depoi 200")}));
     EXPECT_EQ(QDir(qvtest::dataDir())
                   .entryList({QStringLiteral("Quarvel.ABS?*"), QStringLiteral(".*restore")},

@@ -8,30 +8,23 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "../backup/BackupFixture.h"
+#include "data/module/DmFixture.h"
 #include "platform/dialogs/DialogHost.h"
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
 #include "support/TestEnv.h"
 
-using backuptest::kKey;
-using backuptest::readFile;
+using dmtest::bytesOf;
+using dmtest::kRawKey;
 
 namespace {
 
-class SaveTargets : public ::testing::Test {
+class SaveTargets : public dmtest::DmTest {
 protected:
-    TComponentes comp;
-    TDM dm;
     QString dir = qvtest::dataDir();
     QString db = dir + QStringLiteral("/Quarvel.ABS");
 
-    void SetUp() override {
-        comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("DBKey"),
-                          QStringLiteral("x'") + QString::fromLatin1(kKey) + QLatin1Char('\''));
-        dm.DataModuleCreate();
-        ASSERT_TRUE(dm.IBD.connected());
-    }
+    void SetUp() override { start(); }
 };
 
 }  // namespace
@@ -42,7 +35,7 @@ TEST_F(SaveTargets, TheDatabaseAndItsCompanionsAreRefusedUnderAnyName) {
     ASSERT_EQ(::link(QFile::encodeName(db).constData(),
                      QFile::encodeName(dir + QStringLiteral("/outro.zip")).constData()),
               0);
-    const QByteArray before = readFile(db);
+    const QByteArray before = bytesOf(db);
     const struct {
         const char* what;
         QString target;
@@ -66,7 +59,7 @@ TEST_F(SaveTargets, TheDatabaseAndItsCompanionsAreRefusedUnderAnyName) {
                                 QStringLiteral("' é o banco de dados do programa ou um dos seus "
                                                "arquivos de controle e não pode ser usado aqui, "
                                                "escolha outro arquivo."));
-        EXPECT_EQ(readFile(db), before);
+        EXPECT_EQ(bytesOf(db), before);
         EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral("-journal")));
     }
     EXPECT_TRUE(QFileInfo(dir + QStringLiteral("/atalho.zip")).isSymLink());
@@ -87,5 +80,5 @@ TEST_F(SaveTargets, TheDatabaseAndItsCompanionsAreRefusedUnderAnyName) {
     QString error;
     EXPECT_EQ(comp.CompactaBanco(db, dir + QStringLiteral("/sub/../Quarvel.ABS"), error),
               CompUtilities::FalhaBackup::Gravacao);
-    EXPECT_EQ(readFile(db), before);
+    EXPECT_EQ(bytesOf(db), before);
 }

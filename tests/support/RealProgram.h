@@ -1,12 +1,30 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
-// What no desk may meet: the engine's words for a damaged, locked or unreadable file and the
-// program's own messages for them, in English (a new desk's language) and in Portuguese.
+// The program itself (build/bin/quarvel) run as a desk of its own by the tests and the bench.
 namespace qvtest {
 
+// The environment of a copy of the program living in `home`: its data folder `home`/data, its
+// settings `home`/Quarvel.conf, its station and desktop folder; offscreen, telling what it shows
+// and finds on its standard error ("quarvel.events: ..." lines).
+inline QProcessEnvironment programEnvironment(const QString& home, const QString& station) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quarvel.events.info=true"));
+    env.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
+               QStringLiteral("%{if-category}%{category}: %{endif}%{message}"));
+    env.insert(QStringLiteral("QUARVEL_DATA_DIR"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("QUARVEL_SETTINGS_FILE"), home + QStringLiteral("/Quarvel.conf"));
+    env.insert(QStringLiteral("QUARVEL_STATION_ID"), station);
+    env.insert(QStringLiteral("QUARVEL_DESKTOP_DIR"), home + QStringLiteral("/desktop"));
+    return env;
+}
+
+// What no desk may meet: the engine's words for a damaged, locked or unreadable file and the
+// program's own messages for them, in English (a new desk's language) and in Portuguese.
 inline bool saysFault(const QString& line) {
     static const QStringList kFaults = {QStringLiteral("disk i/o error"),
                                         QStringLiteral("malformed"),
