@@ -93,7 +93,9 @@ public:
     QString ArquivoBancoDados() const;
     // Copies a file: written to a temporary file in the target's folder (made when missing),
     // flushed to the disk and renamed over the target, so a failure leaves any old target as it
-    // was. The copy is its owner's only (0600). The main window's progress bar follows it.
+    // was. The copy is its owner's only (0600). The main window's progress bar follows it. A
+    // database file (qv::db::isDatabaseFile) is copied through the engine with its key, one
+    // moment's image; none is ever the target.
     bool CopiaArquivo(const QString& origem, const QString& destino);
     // The folders a station file may lie in, each once and in this order: the folder of
     // Config/DBPath, Config/SoftPath, the program's folder, the data folder.

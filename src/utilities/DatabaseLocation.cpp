@@ -16,7 +16,6 @@
 #include "ui/CompSettings.h"
 #include "ui/CompSystem.h"
 #include "ui/CompUi.h"
-#include "ui/MainWindowLink.h"
 #include "ui/OperationGate.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
@@ -275,26 +274,8 @@ bool CompUtilities::MoveBancoDados() {
     const QString copia = QDir(pasta).filePath(QLatin1Char('.') + QFileInfo(alvo).fileName() +
                                                QStringLiteral(".move"));
     QString falha;
-    {
-        QFile::remove(copia);
-        QFile out(copia);
-        try {
-            if (!qv::sys::Paths::makePrivateDir(pasta) ||
-                !out.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                          QFile::ReadOwner | QFile::WriteOwner))
-                throw qv::db::DbError(qv::db::ErrorKind::CantOpen, out.errorString());
-            qv::ui::MainWindowLink* link = qv::ui::mainWindowLink();
-            qv::db::Connection::open(antigo, o)->copyFileTo(
-                out, [link](qint64 feito, qint64 total) {
-                    if (link) link->showProgress(total > 0 ? int(feito * 100 / total) : 0);
-                    return true;
-                });
-            if (link) link->showProgress(0);
-        } catch (const std::exception& e) {
-            falha = QString::fromUtf8(e.what());
-        }
-        out.close();
-    }
+    qv::db::nameDatabaseFile(antigo);  // the program's database: copied through the engine
+    if (!CopiaArquivo(antigo, copia)) falha = QStringLiteral("the copy failed");
     if (falha.isEmpty()) falha = qv::db::checkDatabaseFile(copia, o, QStringLiteral("VERSAO"));
     if (falha.isEmpty()) {
         qv::db::Replacement how;

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include "data/DMData.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/system/Paths.h"
 #include "ui/CompSettings.h"
@@ -30,10 +31,8 @@ QString CompUtilities::ArquivoBancoDados() const {
 }
 
 bool CompUtilities::CopiaArquivo(const QString& origem, const QString& destino) {
-    // A database file is copied only through the engine, and never written over.
-    if (qv::db::isDatabaseFile(origem) || qv::db::isDatabaseFile(destino)) return false;
-    QFile in(origem);
-    if (!QFileInfo(origem).isFile() || !in.open(QIODevice::ReadOnly)) return false;
+    // Nothing is written over a database file.
+    if (!QFileInfo(origem).isFile() || qv::db::isDatabaseFile(destino)) return false;
     const QString pasta = QFileInfo(destino).absolutePath();
     if (!qv::sys::Paths::makePrivateDir(pasta)) return false;
 
@@ -42,32 +41,35 @@ bool CompUtilities::CopiaArquivo(const QString& origem, const QString& destino) 
     if (!out.open(QIODevice::WriteOnly)) return false;
     out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     qv::ui::MainWindowLink* link = qv::ui::mainWindowLink();
-    const qint64 total = std::max<qint64>(in.size(), 1);
-    qint64 copied = 0;
     int shown = -1;
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n < 0) {
-            out.cancelWriting();
-            break;
-        }
-        if (n == 0) break;
-        if (out.write(buffer.constData(), n) != n) {
-            out.cancelWriting();
-            break;
-        }
-        copied += n;
-        const int percent = int(copied * 100 / total);
+    const auto progresso = [&](qint64 copied, qint64 total) {
+        const int percent = int(copied * 100 / std::max<qint64>(total, 1));
         if (link && percent != shown) link->showProgress(shown = percent);
-    }
-    bool ok = false;
-    if (copied == in.size() && out.flush()) {
-        ::fsync(out.handle());
-        ok = out.commit();
+        return true;
+    };
+    bool whole = false;
+    if (qv::db::isDatabaseFile(origem)) {
+        // A database is copied through the engine under one read lock: one moment's image, and
+        // no descriptor of ours on the file.
+        try {
+            const DMData::KeyedOptions chave;
+            whole = qv::db::Connection::open(origem, chave)->copyFileTo(out, progresso);
+        } catch (const std::exception& e) {
+            qWarning("CopiaArquivo: %s", e.what());
+        }
     } else {
-        out.cancelWriting();
+        QFile in(origem);
+        qint64 copied = 0;
+        QByteArray buffer(1 << 20, Qt::Uninitialized);
+        for (qint64 n = in.open(QIODevice::ReadOnly) ? 0 : -1; n >= 0;) {
+            n = in.read(buffer.data(), buffer.size());
+            if (n <= 0 || out.write(buffer.constData(), n) != n) break;
+            progresso(copied += n, in.size());
+        }
+        whole = in.isOpen() && copied == in.size() && out.flush() && ::fsync(out.handle()) == 0;
     }
+    const bool ok = whole && out.commit();
+    if (!ok) out.cancelWriting();
     if (link) link->showProgress(0);
     return ok;
 }

@@ -171,7 +171,6 @@ public:
     // The program is ending: a window open now and every later one is answered as cancelled
     // (its escape result, nothing chosen, Rejected) once its event loop returns or at once.
     void dismissAll() { m_closing = true; }
-    bool dismissing() const { return m_closing; }
 
     void setCountdownTickMs(int ms) { m_tickMs = ms > 0 ? ms : 1000; }
     // The parent of dialogs (the main window once there is one); null: the active window.

@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QMutex>
 #include <cerrno>
 
 namespace qv::sys {
@@ -18,21 +16,6 @@ QString absolute(const QString& path) {
     const QFileInfo fi(path);
     const QString canonical = fi.canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canonical;
-}
-
-// The lock files held by the DeskLocks of this process.
-QMutex g_mutex;
-QHash<QString, int> g_held;
-
-void note(const QString& path, int delta) {
-    QMutexLocker lock(&g_mutex);
-    const QString key = absolute(path);
-    auto it = g_held.find(key);
-    if (delta > 0) {
-        ++g_held[key];
-    } else if (it != g_held.end() && --it.value() <= 0) {
-        g_held.erase(it);
-    }
 }
 
 }  // namespace
@@ -47,11 +30,6 @@ QString DeskLock::lockPath(const QString& databasePath) {
     const QString real = QFileInfo(databasePath).canonicalFilePath();
     const QFileInfo fi(real.isEmpty() ? databasePath : real);
     return fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".lck"));
-}
-
-bool DeskLock::heldHere(const QString& databasePath) {
-    QMutexLocker lock(&g_mutex);
-    return g_held.contains(absolute(lockPath(databasePath)));
 }
 
 bool lockFirstByte(int fd, short type) {
@@ -94,10 +72,7 @@ bool DeskLock::holdShared(const QString& databasePath) {
     if (fd < 0) return false;
     m_fd = fd;
     m_path = path;
-    if (lock(F_RDLCK)) {
-        note(m_path, +1);
-        return true;
-    }
+    if (lock(F_RDLCK)) return true;
     const bool busy = m_busy;
     ::close(m_fd);
     m_fd = -1;
@@ -109,7 +84,6 @@ bool DeskLock::holdShared(const QString& databasePath) {
 void DeskLock::release() {
     if (m_fd < 0) return;
     ::close(m_fd);
-    note(m_path, -1);
     m_fd = -1;
     m_path.clear();
     m_exclusive = false;

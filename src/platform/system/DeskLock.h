@@ -37,10 +37,6 @@ public:
     // True while this object holds that file's lock exclusively.
     bool exclusiveOn(const QString& databasePath) const;
 
-    // True while some DeskLock of this process holds that file's lock (two holds of one process
-    // conflict like two programs' holds).
-    static bool heldHere(const QString& databasePath);
-
 private:
     bool lock(short type);
     int m_fd = -1;

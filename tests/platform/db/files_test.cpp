@@ -284,7 +284,6 @@ TEST(DeskLocks, ALinkedPathLocksTheFilesOwnLock) {
     qv::sys::DeskLock direct;
     EXPECT_FALSE(direct.tryExclusive(file)) << "the same lock, whatever the spelling";
     EXPECT_TRUE(direct.busy());
-    EXPECT_TRUE(qv::sys::DeskLock::heldHere(file));
     viaLink.release();
     EXPECT_TRUE(direct.tryExclusive(file));
     EXPECT_TRUE(direct.exclusiveOn(dir + QStringLiteral("/linked/Quarvel.ABS")));
