@@ -159,7 +159,9 @@ bool CompUtilities::SelecionaArquivoBD(bool mostraDialogo, bool onRun) {
     QString arquivo = QDir(LocalDataBaseDialog.InitialDir).filePath(LocalDataBaseDialog.FileName);
     if (mostraDialogo) {
         qv::dlg::FileRequest r;
-        r.mode = qv::dlg::FileRequest::Mode::Open;
+        // A new file's name is taken too: the program offers to make it (onRun) or names it for
+        // the next start.
+        r.mode = qv::dlg::FileRequest::Mode::OpenOrNew;
         r.objectName = QStringLiteral("LocalDataBaseDialog");
         r.caption = lang(QStringLiteral("Selecione o banco de dados do sistema"));
         r.directory = LocalDataBaseDialog.InitialDir;

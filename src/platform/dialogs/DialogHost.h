@@ -78,7 +78,8 @@ struct InputRequest {
 };
 
 struct FileRequest {
-    enum class Mode { Open, OpenMany, Save, Folder };
+    // OpenOrNew: a file to open that may not exist yet (its name typed).
+    enum class Mode { Open, OpenOrNew, OpenMany, Save, Folder };
     Mode mode = Mode::Open;
     QString objectName;
     QString caption;

@@ -415,6 +415,9 @@ QStringList QtDialogHost::pickFiles(const FileRequest& request) {
         case FileRequest::Mode::Open:
             dlg->setFileMode(QFileDialog::ExistingFile);
             break;
+        case FileRequest::Mode::OpenOrNew:
+            dlg->setFileMode(QFileDialog::AnyFile);
+            break;
         case FileRequest::Mode::OpenMany:
             dlg->setFileMode(QFileDialog::ExistingFiles);
             break;

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
+#include <QTest>
+#include <QTimer>
 
 #include "../backup/BackupFixture.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FileReplace.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/DeskLock.h"
 #include "shell/TComponentes.h"
@@ -106,6 +113,63 @@ TEST_F(Location, AMissingFileChosenWhileRunningIsCreatedOnlyAfterYes) {
     // The old file is left as it was; the next start opens the new one.
     EXPECT_TRUE(QFileInfo::exists(db));
     EXPECT_EQ(comp.ConfigText(QStringLiteral("DBPath")), novo);
+}
+
+// The program's real file dialog takes a new file's name (typed, as a user does): the creation
+// question follows, and Yes opens a new keyed database there.
+TEST_F(Location, TheRealDialogTakesANewFilesName) {
+    // Real file dialogs; every message recorded and answered Yes.
+    class RealFiles : public qv::dlg::QtDialogHost {
+    public:
+        QStringList asked;
+        int message(const qv::dlg::MessageRequest& r) override {
+            asked << r.text;
+            return qv::dlg::Yes;
+        }
+    };
+    auto owned = std::make_unique<RealFiles>();
+    RealFiles& host = *owned;
+    auto previous = qv::dlg::setHost(std::move(owned));
+    const QString novo = qvtest::tempPath(QStringLiteral("outra/Novo.ABS"));
+    QDir().mkpath(QFileInfo(novo).absolutePath());
+    bool typed = false;
+    QTimer::singleShot(0, [&] {
+        QFileDialog* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
+        auto* name =
+            dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name) return;
+        typed = true;
+        // A dialog that takes existing files only answers a new name with a warning of its own:
+        // that warning, then the dialog, are closed. The name is typed as a user types it, into
+        // the focused name field.
+        QTimer::singleShot(0, [dialog] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    box->reject();
+                    dialog->reject();
+                }
+        });
+        QApplication::setActiveWindow(dialog);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, novo);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    comp.LocalDataBaseDialog.InitialDir = qvtest::dataDir();
+    comp.LocalDataBaseDialog.FileName = QStringLiteral("Quarvel.ABS");
+    const bool chosen = comp.SelecionaArquivoBD(true, true);
+    qv::dlg::setHost(std::move(previous));
+    EXPECT_TRUE(typed) << "the file dialog was shown";
+    ASSERT_TRUE(chosen) << qPrintable(host.asked.join(QLatin1Char('\n')));
+    EXPECT_EQ(host.asked.value(0), QStringLiteral("O arquivo de banco de dados ") + novo +
+                                       QStringLiteral(" não existe, deseja criá-lo?"));
+    ASSERT_TRUE(dm.IBD.connected());
+    EXPECT_EQ(openName(), novo);
+    dm.IBD.close();
+    EXPECT_EQ(qv::db::checkDatabaseFile(novo, backuptest::keyed(kKey), QStringLiteral("VERSAO")),
+              QString());
 }
 
 // Without running, the choice is kept for the next opening: Config/DBPath, no station file.
