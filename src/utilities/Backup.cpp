@@ -263,19 +263,27 @@ bool CompUtilities::BackUpExecute() {
     r.mode = qv::dlg::FileRequest::Mode::Save;
     r.objectName = QStringLiteral("CriarBackUpDialog");
     r.caption = lang(QStringLiteral("Salvar BackUp como..."));
+    // The data folder's place of backups, not the folder the program was started from.
+    r.directory = qv::part<CompSystem>().AplicationDataPath() + QStringLiteral("Backups");
+    qv::sys::Paths::makePrivateDir(r.directory);
     r.fileName = QStringLiteral("QuarvelBackUp.zip");
     r.filter = lang(QStringLiteral("Arquivo de BackUp")) + QStringLiteral(" (*.zip)");
     r.defaultSuffix = QStringLiteral("zip");
     const QStringList chosen = qv::dlg::host().chooseFiles(r);
     if (chosen.isEmpty()) return false;
-    QString archive = chosen.front();
+    QString archive = QFileInfo(chosen.front()).absoluteFilePath();
     if (QFileInfo(archive).suffix().isEmpty()) archive += QStringLiteral(".zip");
     const QString source = ArquivoBancoDados();
     QString error;
     UltimoBackUpMensagem.clear();
     FalhaBackup falha = FalhaBackup::Banco;
     if (QFileInfo(source).isFile()) falha = CompactaBanco(source, archive, error);
-    if (falha == FalhaBackup::Nenhuma) return true;
+    if (falha == FalhaBackup::Nenhuma) {
+        MessageDlgTraduz(lang(QStringLiteral("O BackUp foi gravado em ")) +
+                             quoted(QDir::toNativeSeparators(archive)) + QLatin1Char('.'),
+                         mtInformation, mbOKOnly);
+        return true;
+    }
     qWarning("BackUp: %s", qPrintable(error));
     UltimoBackUpMensagem =
         falha == FalhaBackup::Banco

@@ -324,8 +324,16 @@ TEST_F(Restore, AManualBackupIsCheckedOrTold) {
     const QString chosen = qvtest::tempPath(QStringLiteral("manual/Copia"));
     QDir().mkpath(QFileInfo(chosen).absolutePath());
     qvtest::dialogs().answerFiles({chosen});
+    qvtest::dialogs().answerMessage(qv::dlg::Ok);
     ASSERT_TRUE(comp.BackUpExecute()) << qPrintable(comp.UltimoBackUpMensagem);
     const QString archive = chosen + QStringLiteral(".zip");
+    // The dialog opens in the data folder's place of backups; the user is told where it went.
+    const auto asked = qvtest::dialogs().shownOfKind(QStringLiteral("file"));
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(QDir::cleanPath(asked.back().text), QDir::cleanPath(backups));
+    EXPECT_EQ(
+        qvtest::dialogs().messagesShown(),
+        QStringList{QStringLiteral("O BackUp foi gravado em '") + archive + QStringLiteral("'.")});
     qv::archive::ZipReader r(archive);
     EXPECT_EQ(r.entryNames(), QStringList{QStringLiteral("Quarvel.ABS")});
     EXPECT_EQ(modeOf(archive), 0600);

@@ -127,6 +127,7 @@ TEST_F(HeldLock, NoFlowLetsAnotherProgramTakeTheWriteLock) {
         {"the backup the user asks for",
          [&] {
              qvtest::dialogs().answerFiles({qvtest::tempPath(QStringLiteral("asked.zip"))});
+             qvtest::dialogs().answerMessage(qv::dlg::Ok);
              EXPECT_TRUE(comp.BackUpExecute());
          }},
         {"a file dialog showing the data folder", [&] { fileDialog(); }},
