@@ -278,6 +278,10 @@ protected:
             for (std::size_t i = antes; i < d.shown().size(); ++i)
                 if (d.shown()[i].kind == QLatin1String("choice"))
                     opcoes.push_back(int(d.shown()[i].items.size()));
+            // A command that stopped before a list this way reached (its grid emptied by an
+            // earlier way) leaves its answers to nobody, not to the next command.
+            d.dropAnswers();
+            if (opcoes.size() < caminho.size()) caminho.resize(opcoes.size());
             if (opcoes.size() > caminho.size() && caminho.size() < 4) {
                 caminho.push_back(0);
                 continue;

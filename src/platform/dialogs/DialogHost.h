@@ -269,6 +269,7 @@ public:
     QStringList messagesShown() const;  // texts of every message, in order
     void clearShown();
     int pendingAnswers() const;  // answers queued and not used
+    void dropAnswers();          // forgets every answer queued and not used
 
     int message(const MessageRequest& request) override;
     std::optional<int> choose(const ChoiceRequest& request) override;

@@ -191,6 +191,16 @@ int ScriptedDialogHost::pendingAnswers() const {
     return static_cast<int>(n);
 }
 
+void ScriptedDialogHost::dropAnswers() {
+    m_messages.clear();
+    m_choices.clear();
+    m_inputs.clear();
+    m_execs.clear();
+    m_files.clear();
+    m_cancelProgressAt.reset();
+    m_expireCountdown = false;
+}
+
 void ScriptedDialogHost::record(Shown shown) {
     m_shown.push_back(std::move(shown));
 }
