@@ -82,15 +82,20 @@ struct Tally {
     QStringList cancelled;  // stays this desk cancelled
 };
 
+// The engine's words for a lock or the old message of a locked table, in any case: a lock the
+// desk was told raw ("Foi encontrado o erro \"DATABASE IS LOCKED\"." included).
+bool isRawLock(const QString& m) {
+    return m.contains(u8("bloqueados"), Qt::CaseInsensitive) ||
+           m.contains(u8("locked"), Qt::CaseInsensitive);
+}
+
 bool isRefusal(const QString& m) {
-    static const QStringList kinds = {u8("em outra estação"),
-                                      u8("está ocupado por"),
-                                      u8("Por favor, selecione um apartamento"),
-                                      u8("foi alterado por outro"),
-                                      u8("já foi excluído por outro"),
-                                      u8("apartamento está vazio"),
-                                      u8("reservado para"),
-                                      u8("Outra estação lançou")};
+    static const QStringList kinds = {
+        u8("em outra estação"),       u8("está em uso por outra estação de trabalho"),
+        u8("está ocupado por"),       u8("Por favor, selecione um apartamento"),
+        u8("foi alterado por outro"), u8("já foi excluído por outro"),
+        u8("apartamento está vazio"), u8("reservado para"),
+        u8("Outra estação lançou")};
     for (const QString& k : kinds)
         if (m.contains(k)) return true;
     return false;
@@ -222,7 +227,7 @@ int raceWorker(int desk, const QString& folder, int seconds, int rooms) {
             std::fprintf(stderr, "desk %d: %s\n", desk, e.what());
         }
         for (const QString& m : host.messagesShown()) {
-            if (m.contains(u8("bloqueados")) || m.contains(u8("locked")))
+            if (isRawLock(m))
                 ++t.locks;
             else if (isRefusal(m))
                 ++t.refusals;

@@ -141,9 +141,7 @@ std::optional<QString> dbMessage(const DbError& e) {
             }
             break;
         case ErrorKind::Busy:
-            return lang(QStringLiteral(
-                "Todos os registros desta tabela estão bloqueados pois estão sendo utilizados por "
-                "outro usuário na rede."));
+            return busyMessage();
         case ErrorKind::RecordChanged:
         case ErrorKind::RecordDeleted: {
             const qv::db::Dataset* ds = datasetOf(e);
@@ -235,11 +233,24 @@ std::function<bool(const QString&)> anyOf(std::initializer_list<const char*> tex
     };
 }
 
+// The engine's lock errors as texts, and the classic message of a locked table.
+bool lockText(const QString& upper) {
+    static const QStringList texts = {
+        QStringLiteral("DATABASE IS LOCKED"), QStringLiteral("DATABASE TABLE IS LOCKED"),
+        QStringLiteral("DATABASE SCHEMA IS LOCKED"),
+        QString::fromUtf8("TODOS OS REGISTROS DESTA TABELA ESTÃO BLOQUEADOS")};
+    for (const QString& t : texts)
+        if (upper.contains(t)) return true;
+    return false;
+}
+
 const std::vector<TextRule>& textRules() {
     using A = ErrorAction;
     auto say = [](const char* text) { return [text](const QString&) { return fixed(text); }; };
     auto none = [](const QString&) { return QString(); };
     static const std::vector<TextRule> rules = {
+        // The engine's words for a lock another workstation holds, whatever carried them here.
+        {lockText, A::Message, [](const QString&) { return busyMessage(); }},
         {anyOf({"BITMAP IMAGE IS NOT VALID"}), A::Message,
          say("A imagem está corrompida ou em formato inválido.")},
         {anyOf({"IS NOT A VALID INTEGER VALUE FOR FIELD"}), A::Message,
@@ -376,6 +387,18 @@ std::optional<ErrorRule> netRule(const qv::net::NetError& e) {
 
 }  // namespace
 
+QString busyMessage() {
+    return lang(QStringLiteral(
+        "O banco de dados está em uso por outra estação de trabalho neste momento e nada foi "
+        "gravado. Aguarde alguns instantes e repita a operação."));
+}
+
+bool isLockError(const std::exception& e) {
+    if (const auto* db = dynamic_cast<const DbError*>(&e); db && db->kind() == ErrorKind::Busy)
+        return true;
+    return lockText(QString::fromUtf8(e.what()).toUpper());
+}
+
 ErrorRule errorRuleFor(const std::exception& e) {
     if (dynamic_cast<const qv::db::Abort*>(&e)) return {ErrorAction::Silent, {}};
     if (const auto* db = dynamic_cast<const DbError*>(&e)) {
@@ -395,6 +418,12 @@ ErrorRule errorRuleFor(const std::exception& e) {
     for (const TextRule& rule : textRules())
         if (rule.test(upper)) return {rule.action, rule.text(message)};
     return {ErrorAction::Report, genericMessage(e)};
+}
+
+CompErrors::CompErrors() : Part(this) {
+    // Widgets below this layer tell a lock that ran out as this handler does.
+    qv::db::setUserMessage(
+        [](const std::exception& e) { return isLockError(e) ? busyMessage() : QString(); });
 }
 
 QString errorMessageFor(const std::exception& e) {
@@ -433,10 +462,19 @@ void CompErrors::ApplicationEventsException(QObject* sender, const std::exceptio
             }
         }
         // The error's text in the users' log, while there is a main window and a database (the
-        // log takes it only while user control is active).
-        if (qv::ui::hasMainWindow() && qv::hasPart<DMData>() &&
-            qv::part<DMData>().IBD.connected() && qv::hasPart<qv::ui::OperationGate>())
-            qv::part<qv::ui::OperationGate>().UserLog(QString::fromUtf8(e.what()), 3);
+        // log takes it only while user control is active). Not a lock's: the log's own write
+        // would wait for that lock in vain before the user is told. A log that cannot be written
+        // never keeps the message from the user.
+        if (isLockError(e)) {
+            qWarning("ApplicationEventsException: %s", e.what());
+        } else if (qv::ui::hasMainWindow() && qv::hasPart<DMData>() &&
+                   qv::part<DMData>().IBD.connected() && qv::hasPart<qv::ui::OperationGate>()) {
+            try {
+                qv::part<qv::ui::OperationGate>().UserLog(QString::fromUtf8(e.what()), 3);
+            } catch (const std::exception& x) {
+                qWarning("ApplicationEventsException: the users' log failed: %s", x.what());
+            }
+        }
         // No rule touches the records being edited: what the user typed stays for a new try.
         const ErrorRule rule = errorRuleFor(e);
         switch (rule.action) {

@@ -34,14 +34,14 @@ ErrorRule errorRuleFor(const std::exception& e);
 // Members of the operations form: the global error handler.
 class CompErrors : public qv::Part<CompErrors> {
 public:
-    CompErrors() : Part(this) {}
+    CompErrors();
     virtual ~CompErrors() = default;
 
     // Every error no handler caught: the user message that belongs to it, a database that cannot
     // be read goes to DecryptError, a damaged one to the repair, an abort stays silent, an error
     // no rule knows offers the e-mail report. The records being edited keep what was typed. The
     // error's text goes to the users' log (level 3) while the main window and the database are
-    // there.
+    // there, except a lock's (the log could not be written either).
     void ApplicationEventsException(QObject* sender, const std::exception& e);
     // The name and address typed in the last report of this run, offered again in the next (the
     // address is also the administrator's e-mail the logoff mode asks for).
@@ -77,3 +77,10 @@ public:
 
 // The message shown to the user for an exception; empty: nothing is shown.
 QString errorMessageFor(const std::exception& e);
+
+// The one message of a wait for another workstation's lock that ran out (a read or a write): the
+// file is in use, nothing was saved, try again. Every lock error the handler gets shows it.
+QString busyMessage();
+// An error of the engine's lock (busy or locked, typed or only as its text, or the classic
+// message of a locked table): the user is told busyMessage() and nothing else.
+bool isLockError(const std::exception& e);

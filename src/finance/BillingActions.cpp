@@ -113,25 +113,50 @@ bool CompFinance::editaValoresCobranca(qint64 key, qv::db::Dataset* shown) {
     }
     using qv::billing::dateOf;
     using qv::billing::toCents;
-    const qv::search::CobrancaValores read{
-        dateOf(stored.value(u("DataDoc"))),        toCents(stored.value(u("ValorBoleto"))),
-        dateOf(stored.value(u("DataVencimento"))), toCents(stored.value(u("ValorPago"))),
-        dateOf(stored.value(u("DataPagamento"))),  {}};
+    // A record without a document date (the older kind, every record an upgrade carried over)
+    // has its registration in its payment rows (DataCobr): shown and saved there, so the record
+    // keeps its kind (DataDoc tells the kinds apart).
+    const bool semDataDoc = stored.value(u("DataDoc")).isNull();
+    const auto registroDasParcelas = [key](qv::db::Connection& conn) {
+        return dateOf(conn.scalar(u("SELECT DataCobr FROM PAGAMENTOS WHERE ChaveCobr = ?"
+                                    " ORDER BY DataVenc, Chave LIMIT 1"),
+                                  {key}));
+    };
+    const QDate registro = semDataDoc ? registroDasParcelas(c) : dateOf(stored.value(u("DataDoc")));
+    const qv::search::CobrancaValores read{registro,
+                                           toCents(stored.value(u("ValorBoleto"))),
+                                           dateOf(stored.value(u("DataVencimento"))),
+                                           toCents(stored.value(u("ValorPago"))),
+                                           dateOf(stored.value(u("DataPagamento"))),
+                                           {}};
     std::optional<qv::search::CobrancaValores> v = qv::search::ValuesDialog::edit(read, {});
     if (!v) return false;
     const QDate today = qv::sys::Clock::now().date();
     qv::search::applyPaymentDateRule(*v, today, false);
 
     QVariantMap rec = stored;
-    if (!stored.value(u("DataDoc")).isNull())
-        rec[u("DataDoc")] = qv::billing::dateValue(v->registro);
+    if (!semDataDoc) rec[u("DataDoc")] = qv::billing::dateValue(v->registro);
+    const bool novoRegistro = semDataDoc && v->registro.isValid() && v->registro != registro;
     rec[u("ValorBoleto")] = qv::billing::fromCents(v->cobrado);
     rec[u("DataVencimento")] = qv::billing::dateValue(v->vencimento);
     rec[u("ValorPago")] = qv::billing::fromCents(v->pago);
     rec[u("DataPagamento")] = qv::billing::dateValue(v->pagamento);
     const bool salvo = gravaCobranca(
         [&](qv::db::Connection& conn) {
-            return qv::billing::saveBillingRecord(conn, rec, {today, false, 0, stored});
+            // The rows' date as the dialog showed it, read again under the write lock.
+            if (novoRegistro && registroDasParcelas(conn) != registro) {
+                qv::billing::BillingOutcome mudou;
+                mudou.refusal.message =
+                    lang(u("Esta cobrança foi alterada em outra estação de trabalho. Feche a "
+                           "janela e abra-a novamente para ver os valores atuais."));
+                return mudou;
+            }
+            qv::billing::BillingOutcome o =
+                qv::billing::saveBillingRecord(conn, rec, {today, false, 0, stored});
+            if (o.saved && novoRegistro)
+                conn.exec(u("UPDATE PAGAMENTOS SET DataCobr = ? WHERE ChaveCobr = ?"),
+                          {v->registro, key});
+            return o;
         },
         true);
     if (shown && shown->active() && !shown->isEditing()) {

@@ -390,7 +390,7 @@ void CompFinance::retornoBoletos(bool manual) {
         }
         commitBillingWrite(t);
     }
-    informa(lang(u(qv::boleto::kReturnSummary)).arg(o.plan.settled).arg(o.plan.notFound));
+    informa(o.summary);
     DMData& m = qv::part<DMData>();
     if (m.TBCobr.active() && !m.TBCobr.isEditing()) {
         try {

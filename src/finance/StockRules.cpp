@@ -7,6 +7,7 @@
 #include "data/registers/RegisterRules.h"
 #include "finance/DMFinance.h"
 #include "finance/FinanceRules.h"
+#include "finance/stock/RowAsRead.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDatasets.h"
@@ -133,6 +134,10 @@ void DMFinance::TBStoqProdBeforePost() {
         qv::db::abort();
     }
     regras().IniciaRegra(d);
+    // An edit rests on the movement as the window read it: one changed or deleted at another
+    // workstation meanwhile is refused before the balance moves.
+    qv::finance::requireRowAsRead(connection(), d, QStringLiteral("ESTQPROD"),
+                                  QStringLiteral("CONTROLE"));
     // A new movement takes its number afresh on every try: one kept from a save that failed may
     // have been taken by another workstation since.
     Field& controle = d.field(QStringLiteral("CONTROLE"));

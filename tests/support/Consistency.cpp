@@ -184,4 +184,17 @@ QStringList Consistency::check(qv::db::Connection& c) {
     return f;
 }
 
+QString rowsAsText(qv::db::Connection& c, std::initializer_list<const char*> queries) {
+    QStringList out;
+    for (const char* sql : queries) {
+        qv::db::Statement st(c, QString::fromUtf8(sql));
+        while (st.step()) {
+            QStringList row;
+            for (int i = 0; i < st.columnCount(); ++i) row << st.value(i).toString();
+            out << row.join(QLatin1Char('|'));
+        }
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
 }  // namespace qvtest

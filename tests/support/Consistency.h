@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 
 namespace qv::db {
 class Connection;
@@ -34,5 +35,9 @@ private:
     qv::db::Connection& m_c;
     QHash<QString, double> m_start;  // product -> balance minus its movements
 };
+
+// Every row the queries return, as text (a row a line, its values joined by "|"): two readings
+// compare equal exactly when nothing they cover was written in between.
+QString rowsAsText(qv::db::Connection& c, std::initializer_list<const char*> queries);
 
 }  // namespace qvtest

@@ -6,6 +6,8 @@
 //
 // Commands (rooms and stays by code):
 //   line bar|lig|acre|desc|pend|adiant ROOM [VALUE] [PRODUCT]   one charge line on the room's stay
+//   delete KIND ROOM   the first line of KIND (as above) on the room's stay deleted in its window
+//   change KIND ROOM VALUE   that line given VALUE (quantity, minutes or amount) and saved
 //   checkout ROOM      the check-out window saved
 //   cancel ROOM        the stay cancelled
 //   cleaning ROOM      the cleaning indicator switched
@@ -15,6 +17,15 @@
 //   hold               until killed: holds the file's write lock (BEGIN IMMEDIATE), "held" once
 //   pay ROOM VALUE     the amount paid of the room's stay set in its check-in window and saved,
 //                      "paid" after the save
+//   estoque delete|change CONTROLE [QUANTITY]   the stock movement numbered CONTROLE deleted, or
+//                      given QUANTITY and saved, in the stock window of its product (an
+//                      automatic exit's question answered Yes)
+//   cobranca ACCOUNT COUNT   that many one-instalment billing records saved on the account
+//   pagar ROW          the payment row marked paid
+//   remessa RECORD COUNT FOLDER   that many remittances of the record's titles into the folder
+//   excluir-pagamento ROW   the payment row deleted as the payment window deletes it (its billing
+//                      record kept)
+//   excluir-cobranca RECORD   the billing record deleted, its payment rows detached
 //   await COMMAND ...  the file opened, says "ready" and waits for a line on its standard input
 //                      before it runs COMMAND; from then on "waiting" each time it begins to wait
 //                      for another workstation's lock
@@ -79,67 +90,131 @@ struct Station {
         ds.field(u8(field)).setValue(v);
     }
 
-    // One line of `kind` saved in its lookup window on the stay of the selected room.
-    void line(const QString& kind, double value) {
-        const auto inWindow = [this](const char* name, std::function<void()> work) {
-            host.onExec(u8(name), [work](QDialog&) {
-                work();
-                return int(QDialog::Accepted);
-            });
-        };
-        const auto post = [this](Dataset& ds) {
+    // The lines of a kind: their lookup window, dataset, command and the field a value sets.
+    struct Lines {
+        const char* window;
+        Dataset& ds;
+        void (CompFrontDesk::*command)();
+        const char* valueField;
+    };
+    Lines lines(const QString& kind) {
+        if (kind == QLatin1String("bar"))
+            return {"BuscBar", dm.TBBar, &CompFrontDesk::ConsumoExecute, "BAR_QUANTIDADE"};
+        if (kind == QLatin1String("lig"))
+            return {"BuscLig", dm.TBLig, &CompFrontDesk::LigacoesExecute, "LIG_MINFALADO"};
+        if (kind == QLatin1String("acre") || kind == QLatin1String("desc"))
+            return {"BuscAcreDesc", dm.TBAcreDesc, &CompFrontDesk::DescAcresExecute, "VALOR"};
+        if (kind == QLatin1String("adiant"))
+            return {"BuscPagPend", dm.TBPagPend, &CompFrontDesk::AdiantamentoExecute, "VALOR"};
+        return {"BuscPagPend", dm.TBPagPend, &CompFrontDesk::PendenciasExecute, "VALOR"};
+    }
+
+    // The work done in a window while it is shown; an error is shown as the window shows it.
+    void inWindow(const char* name, std::function<void()> work) {
+        host.onExec(u8(name), [this, work](QDialog&) {
             try {
-                ds.post();
+                work();
             } catch (const std::exception& e) {
                 comp.ApplicationEventsException(nullptr, e);
-                if (ds.isEditing()) ds.cancel();
             }
-        };
-        if (kind == QLatin1String("bar")) {
-            inWindow("BuscBar", [&] {
-                Dataset& b = dm.TBBar;
-                b.append();
-                set(b, "BAR_CODPRODUTO", product);
-                set(b, "BAR_QUANTIDADE", value);
-                post(b);
-            });
-            front().ConsumoExecute();
-        } else if (kind == QLatin1String("lig")) {
-            inWindow("BuscLig", [&] {
-                Dataset& l = dm.TBLig;
-                l.append();
-                set(l, "LIG_MINFALADO", value);
-                set(l, "LIG_MINVALOR", 0.5);
-                set(l, "LIG_NUMCHAMADO", u8("5550"));
-                post(l);
-            });
-            front().LigacoesExecute();
-        } else if (kind == QLatin1String("acre") || kind == QLatin1String("desc")) {
-            inWindow("BuscAcreDesc", [&] {
-                Dataset& a = dm.TBAcreDesc;
-                a.append();
-                set(a, "DESCRICAO", u8("Outra estação"));
-                set(a, "VALOR", value);
-                set(a, "TIPO", kind == QLatin1String("acre") ? 1 : 0);
-                post(a);
-            });
-            front().DescAcresExecute();
-        } else {
-            const bool advance = kind == QLatin1String("adiant");
-            inWindow("BuscPagPend", [&] {
-                Dataset& p = dm.TBPagPend;
-                p.append();
-                set(p, "DESCRICAO", u8("Outra estação"));
-                set(p, "VALOR", value);
-                set(p, "PAGO", advance ? 1 : 0);
-                if (advance) set(p, "CODFPAGTO", u8("000001"));
-                post(p);
-            });
-            if (advance)
-                front().AdiantamentoExecute();
-            else
-                front().PendenciasExecute();
+            return int(QDialog::Accepted);
+        });
+    }
+    // A record saved as its window saves it: an error shown, then the draft abandoned.
+    void post(Dataset& ds) {
+        try {
+            ds.post();
+        } catch (const std::exception& e) {
+            comp.ApplicationEventsException(nullptr, e);
+            if (ds.isEditing()) ds.cancel();
         }
+    }
+
+    // One line of `kind` saved in its lookup window on the stay of the selected room.
+    void line(const QString& kind, double value) {
+        const Lines l = lines(kind);
+        inWindow(l.window, [&] {
+            Dataset& d = l.ds;
+            d.append();
+            if (kind == QLatin1String("bar")) {
+                set(d, "BAR_CODPRODUTO", product);
+            } else if (kind == QLatin1String("lig")) {
+                set(d, "LIG_MINVALOR", 0.5);
+                set(d, "LIG_NUMCHAMADO", u8("5550"));
+            } else {
+                set(d, "DESCRICAO", u8("Outra estação"));
+                if (kind == QLatin1String("acre") || kind == QLatin1String("desc")) {
+                    set(d, "TIPO", kind == QLatin1String("acre") ? 1 : 0);
+                } else {
+                    const bool advance = kind == QLatin1String("adiant");
+                    set(d, "PAGO", advance ? 1 : 0);
+                    if (advance) set(d, "CODFPAGTO", u8("000001"));
+                }
+            }
+            set(d, l.valueField, value);
+            post(d);
+        });
+        (front().*l.command)();
+    }
+
+    // The first line of `kind` the selected room's stay shows in its lookup window: deleted
+    // there, or given `value` (quantity, minutes or amount) and saved.
+    void firstLine(const QString& kind, bool remove, double value) {
+        const Lines l = lines(kind);
+        inWindow(l.window, [&] {
+            Dataset& d = l.ds;
+            d.first();
+            if (d.isEmpty()) {
+                say(u8("message\tno line"));
+                return;
+            }
+            if (remove) {
+                d.remove();
+                return;
+            }
+            d.edit();
+            set(d, l.valueField, value);
+            post(d);
+        });
+        (front().*l.command)();
+    }
+
+    // The movement numbered `controle` in the stock window of its product: deleted, or given
+    // `quantity` and saved; the question about an automatic exit is answered Yes.
+    void movement(qint64 controle, bool remove, double quantity) {
+        const QString produto =
+            dm.IBD.connection()
+                .scalar(u8("SELECT PRODUTO FROM ESTQPROD WHERE CONTROLE = ?"), {controle})
+                .toString();
+        const bool automatic =
+            dm.IBD.connection()
+                .scalar(u8("SELECT BAR_CONTROLE IS NOT NULL FROM ESTQPROD WHERE CONTROLE = ?"),
+                        {controle})
+                .toLongLong() != 0;
+        if (produto.isEmpty()) {
+            say(u8("message\tno such movement"));
+            return;
+        }
+        host.onExec(u8("BuscEstoque"), [this, produto](QDialog&) {
+            if (dm.TBCadProd.locate(u8("CODIGO"), produto)) comp.MvToProdExecute();
+            return int(QDialog::Accepted);
+        });
+        inWindow("BuscStoqProd", [&] {
+            Dataset& m = dm.TBStoqProd;
+            if (!m.locate(u8("CONTROLE"), controle)) {
+                say(u8("message\tno such movement"));
+                return;
+            }
+            if (automatic) host.answerMessage(mrYes);
+            if (remove) {
+                m.remove();
+                return;
+            }
+            m.edit();
+            set(m, "QUANTIDADE", quantity);
+            post(m);
+        });
+        comp.EstoqueExecute();
     }
 
     // The amount paid of the selected room's stay, in its check-in window.
@@ -230,10 +305,19 @@ int runBilling(Station& s, const QStringList& cmd) {
         return 0;
     }
     const qint64 key = cmd.value(1).toLongLong();
+    if (cmd.value(0) == QLatin1String("excluir-cobranca")) {
+        const qv::billing::BillingOutcome o = qv::billing::deleteBillingRecord(
+            c, key, qv::billing::planDelete(c, key), qv::billing::DeleteAnswers{});
+        if (!o.saved) say(u8("message\t") + o.refusal.message);
+        return 0;
+    }
     const QVariant cobr = c.scalar(u8("SELECT ValorCobr FROM PAGAMENTOS WHERE Chave = ?"), {key});
     const QVariant pago = c.scalar(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {key});
-    const qv::billing::BillingOutcome o = qv::billing::setRowsPaid(
-        c, {{key, qv::billing::toCents(cobr), qv::billing::toCents(pago)}}, u8("000001"), today);
+    const qv::billing::RowAsRead row{key, qv::billing::toCents(cobr), qv::billing::toCents(pago)};
+    const qv::billing::BillingOutcome o =
+        cmd.value(0) == QLatin1String("excluir-pagamento")
+            ? qv::billing::deletePaymentRow(c, row, false)
+            : qv::billing::setRowsPaid(c, {row}, u8("000001"), today);
     if (!o.saved) say(u8("message\t") + o.refusal.message);
     return 0;
 }
@@ -248,14 +332,24 @@ int run(Station& s, QStringList cmd) {
     }
     const QString what = cmd.value(0);
     if (what == QLatin1String("cobranca") || what == QLatin1String("pagar") ||
-        what == QLatin1String("remessa"))
+        what == QLatin1String("remessa") || what == QLatin1String("excluir-pagamento") ||
+        what == QLatin1String("excluir-cobranca"))
         return runBilling(s, cmd);
+    if (what == QLatin1String("estoque")) {
+        const QString op = cmd.value(1);
+        if ((op != QLatin1String("delete") && op != QLatin1String("change")) || cmd.size() < 3)
+            return 2;
+        s.movement(cmd[2].toLongLong(), op == QLatin1String("delete"),
+                   cmd.value(3, u8("1")).toDouble());
+        return 0;
+    }
     if (what == QLatin1String("hold")) {
         s.dm.IBD.connection().exec(u8("BEGIN IMMEDIATE"));
         say(u8("held"));
         for (;;) QThread::sleep(1);
     }
-    const bool line = what == QLatin1String("line");
+    const bool line = what == QLatin1String("line") || what == QLatin1String("delete") ||
+                      what == QLatin1String("change");
     const QString room = cmd.value(line ? 2 : 1);
     if (room.isEmpty()) return 2;
     if (what == QLatin1String("loop")) {
@@ -278,9 +372,12 @@ int run(Station& s, QStringList cmd) {
         say(u8("message\tno such room on the board"));
         return 0;
     }
-    if (line) {
+    if (what == QLatin1String("line")) {
         if (cmd.size() > 4) s.product = cmd[4];
         s.line(cmd[1], cmd.value(3, u8("2")).toDouble());
+    } else if (line) {
+        if (what == QLatin1String("change") && cmd.size() < 4) return 2;
+        s.firstLine(cmd[1], what == QLatin1String("delete"), cmd.value(3).toDouble());
     } else if (what == QLatin1String("pay")) {
         s.pay(cmd.value(2).toDouble());
         say(u8("paid"));

@@ -270,6 +270,10 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
         return refused(lang(u("O campo \"Valor Total\" deve ser maior que zero!")),
                        u("ValorBoleto"));
     }
+    // No instalment of nothing: a total of fewer cents than instalments is refused as typed.
+    if (toCents(rec.value(u("ValorBoleto"))) < n)
+        return refused(
+            lang(u("O campo \"Valor Total\" deve ter ao menos um centavo para cada parcela!")));
 
     qv::db::Transaction t(c);
     QVariantMap stored;

@@ -24,7 +24,8 @@ namespace qv::billing {
 
 qint64 toCents(const QVariant& amount);  // null or blank: 0
 double fromCents(qint64 cents);
-// n instalments of a total: equal cents, the remainder on the last.
+// n instalments of a total: equal cents, the remainder on the last. Every one holds a cent when
+// the total holds n (saveBillingRecord refuses a smaller total).
 QList<qint64> splitCents(qint64 total, int n);
 // The due date of instalment i (1-based) from the first due date by period code "0".."7".
 QDate dueDate(const QDate& first, int periodo, int i);

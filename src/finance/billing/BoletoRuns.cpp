@@ -3,12 +3,14 @@
 #include <QFile>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 
 #include "data/Banks.h"
 #include "finance/billing/BillingLedger.h"
 #include "finance/boleto/BankFile.h"
 #include "finance/boleto/Titles.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Field.h"
 #include "ui/Translate.h"
 
 namespace qv::billing {
@@ -268,7 +270,9 @@ ReturnOutcome settleReturn(qv::db::Connection& c, qint64 accountKey,
             records.push_back({st.value(0).toLongLong(), toCents(st.value(1)), toCents(st.value(2)),
                                toCents(st.value(3))});
     }
-    out.plan = qv::boleto::planSettlement(file, rows, records);
+    // The payment columns take what a typed amount may be: the money limits of their fields.
+    const qv::boleto::Cents highest = qv::boleto::Cents(std::llround(qv::db::kMoneyLimit * 100.0));
+    out.plan = qv::boleto::planSettlement(file, rows, records, highest);
     for (const qv::boleto::RowUpdate& r : out.plan.rows)
         c.exec(u("UPDATE PAGAMENTOS SET ValorPago = ?, DataPagto = ? WHERE Chave = ?"),
                {fromCents(r.paid), dateValue(r.paidOn), r.rowKey});
@@ -279,6 +283,8 @@ ReturnOutcome settleReturn(qv::db::Connection& c, qint64 accountKey,
                 fromCents(r.interest), fromCents(r.abatimento), r.recordKey});
     t.commit();
     out.applied = true;
+    out.summary = qv::boleto::settlementSummary(out.plan, highest,
+                                                [](const QString& text) { return lang(text); });
     return out;
 }
 

@@ -78,11 +78,14 @@ RemittanceOutcome issueRemittance(qv::db::Connection& c, qint64 accountKey,
                                   const QDateTime& now);
 
 // Applies a return file read whole to the account's payment rows and records in one transaction:
-// a file of another account is refused; only payment data is written.
+// a file of another account is refused; only payment data is written. The rows are read inside
+// the transaction, so a title another desk settled meanwhile is left alone; a line whose amounts
+// fall outside the limits of typed amounts (the payment columns') is refused and named.
 struct ReturnOutcome {
     bool applied = false;
     QString refusal;  // translated
     qv::boleto::SettlementPlan plan;
+    QString summary;  // translated, once applied
 };
 ReturnOutcome settleReturn(qv::db::Connection& c, qint64 accountKey,
                            const qv::boleto::ReturnFile& file);

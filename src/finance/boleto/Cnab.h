@@ -78,7 +78,8 @@ struct ReturnFile {
 };
 
 // The return file read whole, or the refusal (a line of wrong size, record type or digits, named;
-// an unknown bank or layout) in `error`.
+// an unknown bank or layout) in `error`. A final DOS end-of-file byte (0x1A) and final empty lines
+// are not lines of the file.
 std::optional<ReturnFile> readReturn(const QByteArray& bytes, QString* error);
 // Whether the file is the account's (bank, agency and account, convênio or company code).
 bool returnBelongsTo(const ReturnFile& file, const Account& account);

@@ -93,8 +93,17 @@ std::optional<ReturnFile> readReturn(const QByteArray& bytes, QString* error) {
         if (error) *error = text;
         return std::nullopt;
     };
+    // Bank software often ends the file with the DOS end-of-file byte: one is taken off the end,
+    // with the line breaks around it. Anywhere else it spoils its line.
+    QByteArray body = bytes;
+    const auto chopBreaks = [&body] {
+        while (body.endsWith('\n') || body.endsWith('\r')) body.chop(1);
+    };
+    chopBreaks();
+    if (body.endsWith('\x1A')) body.chop(1);
+    chopBreaks();
     Lines in;
-    for (QByteArray line : bytes.split('\n')) {
+    for (QByteArray line : body.split('\n')) {
         if (line.endsWith('\r')) line.chop(1);
         in.lines.append(line);
     }

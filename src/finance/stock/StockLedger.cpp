@@ -82,6 +82,17 @@ void adjustSummary(qv::db::Connection& c, const QString& produto, double entrada
             last->tipo, last->origem, e, s, clean(e - s)});
 }
 
+// An automatic exit is written only with its line: a line gone meanwhile stops the write.
+void requireLine(qv::db::Connection& c, qint64 barControle) {
+    if (c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM BAR WHERE BAR_CONTROLE = ?)"),
+                 {barControle})
+            .toLongLong() == 0)
+        throw qv::db::DbError(
+            qv::db::ErrorKind::RecordDeleted,
+            QStringLiteral("BAR: the consumption line %1 was deleted by another user")
+                .arg(barControle));
+}
+
 Movement exitMovement(qv::db::Connection& c, const ConsumptionExit& e) {
     Movement m;
     m.produto = qv::products::registerCode(c, e.barProduto);
@@ -139,6 +150,7 @@ void applyMovement(qv::db::Connection& c, const std::optional<Movement>& before,
 }
 
 void writeExit(qv::db::Connection& c, const ConsumptionExit& e) {
+    requireLine(c, e.barControle);
     const Movement m = exitMovement(c, e);
     const qint64 controle =
         DMData::takeCode(c, QStringLiteral("CONTROLE"), QStringLiteral("ESTQPROD")).toLongLong();
@@ -149,6 +161,7 @@ void writeExit(qv::db::Connection& c, const ConsumptionExit& e) {
 }
 
 void updateExit(qv::db::Connection& c, const ConsumptionExit& e) {
+    requireLine(c, e.barControle);
     const std::vector<Row> rows = exitsOf(c, e.barControle);
     if (rows.empty()) {
         writeExit(c, e);

@@ -57,6 +57,8 @@ struct ConsumptionExit {
 };
 
 // The exit of a new line; its number (CONTROLE) is taken here, in the caller's transaction.
+// Both writes below need the line in BAR, written before its exit in the same transaction: for a
+// line that is not there they raise RecordDeleted and write nothing.
 void writeExit(qv::db::Connection& c, const ConsumptionExit& e);
 // The exit of a saved line follows its product, date and quantity; a line without an exit gets
 // one, and a line with several keeps only the first.

@@ -11,6 +11,7 @@
 #include "data/registers/RegisterRules.h"
 #include "finance/DMFinance.h"
 #include "finance/stock/ConsumptionDoors.h"
+#include "finance/stock/RowAsRead.h"
 #include "finance/stock/StockLedger.h"
 #include "frontdesk/DMFrontDesk.h"
 #include "frontdesk/DMFrontDeskPrivate.h"
@@ -207,6 +208,15 @@ void DeskCharges::checkStayAsRead(Dataset& ds, const QString& stay) {
     qv::db::abort();
 }
 
+void DeskCharges::lineAsRead(Dataset& ds, const char* table, const char* key) {
+    try {
+        qv::finance::requireRowAsRead(connection(), ds, QLatin1String(table), QLatin1String(key));
+    } catch (...) {
+        regras().DesfazRegra(ds);
+        throw;
+    }
+}
+
 void DeskCharges::storeLineTotals(const QString& stay) {
     if (!savedStay(stay)) return;
     const QDateTime now = qv::sys::Clock::now();
@@ -298,6 +308,7 @@ void DeskCharges::TBLigBeforePost() {
     const QString stay = chargeStay();
     if (!stay.isEmpty()) l.field(QStringLiteral("LIG_CODENTRADA")).setAsString(stay);
     checkStayAsRead(l, l.field(QStringLiteral("LIG_CODENTRADA")).asString());
+    lineAsRead(l, "LIGACAO", "LIG_CONTROLE");
     // A new call takes its number afresh on every try: one kept from a save that failed may
     // have been taken by another workstation since.
     Field& controle = l.field(QStringLiteral("LIG_CONTROLE"));
@@ -388,6 +399,7 @@ void DeskCharges::TBBarBeforePost() {
     const QString stay = chargeStay();
     if (!stay.isEmpty()) b.field(kBarEntrada).setAsString(stay);
     checkStayAsRead(b, b.field(kBarEntrada).asString());
+    lineAsRead(b, "BAR", "BAR_CONTROLE");
     // A new line takes its number afresh on every try (see the calls).
     Field& controle = b.field(kBarControle);
     if (controle.isNull() || b.state() == DataSetState::Insert)
@@ -529,6 +541,7 @@ void DeskCharges::TBAcreDescBeforePost() {
     regras().IniciaRegra(a);
     lineOwner(a);
     checkStayAsRead(a, a.field(QStringLiteral("CODENTRADA")).asString());
+    lineAsRead(a, "ACREDESC", "CODACREDESC");
 }
 
 void DeskCharges::TBPagPendNewRecord() {
@@ -582,6 +595,7 @@ void DeskCharges::TBPagPendBeforePost() {
     regras().IniciaRegra(p);
     lineOwner(p);
     checkStayAsRead(p, p.field(QStringLiteral("CODENTRADA")).asString());
+    lineAsRead(p, "PAGPEND", "CODPAGPEND");
 }
 
 void DeskCharges::TBPagPendCalcFields(Dataset& ds) {

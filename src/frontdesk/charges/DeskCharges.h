@@ -71,6 +71,11 @@ public:
     // it (open and held by its room, or closed and still there). Otherwise the transaction is
     // rolled back, the user is told what changed and the write stops (qv::db::abort).
     void checkStayAsRead(qv::db::Dataset& ds, const QString& stay);
+    // Inside the rule's transaction of an edited line (ds) of `table`: the line is still as the
+    // window read it, found by its number `key`. A line changed or deleted at another
+    // workstation raises RecordChanged or RecordDeleted (the rule's transaction is rolled back
+    // and the error handler tells the user), so that nothing follows a line that is gone.
+    void lineAsRead(qv::db::Dataset& ds, const char* table, const char* key);
     // What another workstation did to a stay, as the user is told it; empty for an open stay.
     static QString stayChangedMessage(qv::frontdesk::ledger::StayState now);
     // The stay's totals from its lines, stored inside the line's transaction; the windows of this

@@ -21,6 +21,7 @@
 #include "frontdesk/CompFrontDesk.h"
 #include "frontdesk/DMFrontDesk.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/OpenScope.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/dialogs/DialogHost.h"
@@ -105,6 +106,7 @@ struct CompMultiRoom::Work {
     Row row;
     QString guest, room;  // names shown
     bool done = false;
+    bool reread = false;  // refused, the row holding what the file holds now
 };
 
 CompMultiRoom::CompMultiRoom() : Part(this) {}
@@ -182,6 +184,7 @@ void CompMultiRoom::MultApart(const QString& TipoOp) {
         data.MMultEntr.close();
         data.MMultEntr.setFiltered(false);
         data.MMultEntr.open();
+        m_kept.clear();
         data.MMultEntr.beforePost = [this](Dataset&) { MMultEntrBeforePost(); };
 
         build();
@@ -196,6 +199,7 @@ void CompMultiRoom::MultApart(const QString& TipoOp) {
         data.MMultEntr.beforePost = nullptr;
         if (data.MMultEntr.isEditing()) data.MMultEntr.cancel();
         data.MMultEntr.close();
+        m_kept.clear();
         data.QryApart.close();
         dm().FechaAbre(dm().QryTBRecep);
     });
@@ -441,6 +445,13 @@ void CompMultiRoom::bindGrid() {
     };
     QStringList order;
     for (int i = 0; i < m.fieldCount(); ++i) m.fields().at(i)->setVisible(false);
+    // An advance below 0 is refused as typed: the stay's amount paid cannot hold one.
+    m.field(QStringLiteral("ENT_TOTALPAGO")).onValidate = [](qv::db::Field&, const QVariant& v) {
+        const QString refusal = advanceRefusal(v.toDouble());
+        if (refusal.isEmpty()) return;
+        MessageDlgTraduz(refusal, mtInformation, mbOKOnly);
+        qv::db::abort();
+    };
     for (const Col& c : cols) {
         qv::db::Field& f = m.field(QLatin1String(c.field));
         f.setVisible(true);
@@ -618,6 +629,13 @@ Row CompMultiRoom::currentRow() const {
     const int named = int(calcNames().indexOf(text(m, "TipoDeCalculo")));
     r.type = named >= 0 ? named : m.field(QStringLiteral("ENT_TIPOCALCULO")).asInteger();
     r.situation = situationShown();
+    if (m.state() != qv::db::DataSetState::Insert) {
+        const auto kept = m_kept.constFind(m.bookmark());
+        if (kept != m_kept.cend()) {
+            r.stayRead = kept->stayRead;
+            r.closed = kept->closed;
+        }
+    }
     return r;
 }
 
@@ -651,8 +669,10 @@ void CompMultiRoom::storeRow(const Row& r) {
     setText("ENT_CODENTRADA", r.stay);
     setText("ENT_CODRESERVA", r.reservation);
     m.field(QStringLiteral("ENT_TOTALGERAL")).setValue(r.total);
+    m.field(QStringLiteral("ENT_TOTALPAGO")).setValue(r.advance);
     setText("Situacao", lang(situationText(r.situation)));
     m.post();
+    m_kept.insert(m.bookmark(), {r.stayRead, r.closed});
 }
 
 QList<Bookmark> CompMultiRoom::tickedOrCurrent() {
@@ -1016,7 +1036,7 @@ void CompMultiRoom::addRooms(const QString& guest) {
             set("ENT_CODPACOTE", st.value(1));
             set("ENT_DATAENTRADA", st.value(2));
             set("ENT_HORAENTRADA", st.value(3));
-            set("ENT_TOTALPAGO", st.value(4).toDouble());
+            set("ENT_TOTALPAGO", std::max(0.0, st.value(4).toDouble()));
             set("ENT_TIPOCALCULO", st.value(5).toInt());
             set("TipoDeCalculo", lang(calcTypeName(st.value(5).toInt())));
             set("ENT_CODFPAGTO", st.value(6));
@@ -1042,6 +1062,10 @@ void CompMultiRoom::addRooms(const QString& guest) {
             if (m.isEditing()) m.cancel();
             throw;
         }
+        // A check-out row closes the stay as it read it: what moves meanwhile is told.
+        if (m_mode == Mode::CheckOut)
+            m_kept.insert(m.bookmark(),
+                          {stayAsRead(c, text(m, "ENT_CODENTRADA"), nowInstant()), std::nullopt});
     }
     AtivaBtnsMarks();
 }
@@ -1112,6 +1136,7 @@ void CompMultiRoom::validate(const QList<Bookmark>& marks) {
                 const Outcome o = validateRow(c, m_mode, r, now, saved);
                 if (!o.ok) {
                     row.rollback();
+                    w.reread = o.reread;
                     failures << rowFailure(w.guest, w.room, o.message);
                     continue;
                 }
@@ -1124,7 +1149,7 @@ void CompMultiRoom::validate(const QList<Bookmark>& marks) {
                 wrote = true;
             } catch (const std::exception& e) {
                 row.rollback();
-                failures << rowFailure(w.guest, w.room, QString::fromUtf8(e.what()));
+                failures << rowFailure(w.guest, w.room, qv::db::userMessage(e));
             }
         }
         if (wrote) {
@@ -1134,9 +1159,10 @@ void CompMultiRoom::validate(const QList<Bookmark>& marks) {
     }
     // After the commit: the rows show what the file holds.
     for (const Work& w : works) {
-        if (!w.done || !m.bookmarkValid(w.bookmark)) continue;
+        if ((!w.done && !w.reread) || !m.bookmarkValid(w.bookmark)) continue;
         m.gotoBookmark(w.bookmark);
         storeRow(w.row);
+        if (!w.done) continue;
         if (w.row.situation == Situation::Validado ||
             (m_mode == Mode::CheckOut && w.row.situation == Situation::CheckoutConcluido))
             auditSaved(w.row);
@@ -1192,6 +1218,11 @@ void CompMultiRoom::WinMultApartGravarClick() {
         }
     }
     if (!o.ok) {
+        if (o.reread) {
+            // The new total shown; the next save goes on from what the file holds now.
+            m.field(QStringLiteral("ENT_TOTALGERAL")).setValue(r.total);
+            m_kept[m.bookmark()].stayRead = r.stayRead;
+        }
         MessageDlgTraduz(o.message, mtConfirmation, mbOKOnly);
         return;  // the row stays in edit
     }
@@ -1260,6 +1291,7 @@ void CompMultiRoom::undo(bool remove) {
     }
 
     qv::db::Connection& c = data.IBD.connection();
+    const Instant now = nowInstant();
     QStringList failures;
     bool wrote = false;
     if (!saved.isEmpty()) {
@@ -1268,7 +1300,7 @@ void CompMultiRoom::undo(bool remove) {
             qv::db::Transaction row(c);
             try {
                 Outcome o = remove || m_mode != Mode::Reservation
-                                ? undoRow(c, m_mode, w.row, w.guest, w.room)
+                                ? undoRow(c, m_mode, w.row, w.guest, w.room, now)
                                 : cancelReservation(c, w.row);
                 if (o.ok && !remove && m_mode != Mode::Reservation)
                     w.row.situation = checkSituation(c, m_mode, w.row);
@@ -1282,7 +1314,7 @@ void CompMultiRoom::undo(bool remove) {
                 wrote = true;
             } catch (const std::exception& e) {
                 row.rollback();
-                failures << rowFailure(w.guest, w.room, QString::fromUtf8(e.what()));
+                failures << rowFailure(w.guest, w.room, qv::db::userMessage(e));
             }
         }
         if (wrote) {
@@ -1314,16 +1346,19 @@ void CompMultiRoom::undo(bool remove) {
                     lang(QStringLiteral("Reservas")) + QStringLiteral("\"") +
                     lang(QStringLiteral(" com o código de registro: ")) + before.reservation + who,
                 1);
-        if (remove)
+        if (remove) {
+            m_kept.remove(w.bookmark);
             m.remove();
-        else
+        } else {
             storeRow(w.row);
+        }
     }
     if (remove)
         for (const Bookmark b : unsaved)
             if (m.bookmarkValid(b)) {
                 m.gotoBookmark(b);
                 if (m.isEditing()) m.cancel();
+                m_kept.remove(b);
                 m.remove();
             }
     if (back != qv::db::kNoBookmark && m.bookmarkValid(back)) m.gotoBookmark(back);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -109,6 +110,13 @@ private:
     QString caption() const;
     QString accessLine(const QString& button) const;
 
+    // What a row holds beyond the list's fields (a check-out's stay as read and its closing), by
+    // the row's bookmark; dropped with the list.
+    struct Kept {
+        std::optional<qv::frontdesk::StayRecord> stayRead;
+        std::optional<qv::frontdesk::multiroom::Row::Closed> closed;
+    };
+    QHash<qv::db::Bookmark, Kept> m_kept;
     Mode m_mode = Mode::CheckIn;
     QPointer<QWidget> m_guestEditor;
     bool m_busy = false;

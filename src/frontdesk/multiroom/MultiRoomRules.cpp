@@ -2,7 +2,9 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 
+#include "data/CompErrors.h"
 #include "data/DMData.h"
 #include "data/StayColumns.h"
 #include "frontdesk/DMFrontDesk.h"
@@ -11,6 +13,9 @@
 #include "frontdesk/stays/StayLedger.h"
 #include "frontdesk/stays/StayTotals.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Field.h"
+#include "platform/format/Format.h"
 #include "ui/Translate.h"
 
 using qv::ui::lang;
@@ -110,6 +115,10 @@ QString noPackage() {
         QStringLiteral("O registro não tem um pacote de preços da categoria do apartamento."));
 }
 
+QString closingChanged() {
+    return lang(QStringLiteral("O fechamento desta hospedagem foi alterado em outra estação."));
+}
+
 bool isFree(Situation s) {
     return s == Situation::Disponivel || s == Situation::DisponivelManutencao;
 }
@@ -181,9 +190,10 @@ Outcome checkInFromReservation(db::Connection& c, Row& row, Instant now) {
     // Companions and the reservation's own lines, once: the single check-in's copy rule.
     ledger::takeOverReservationLines(c, code, res);
     // The stay's totals follow its lines.
-    ledger::storeStayTotals(c, code, now);
+    const auto stored = ledger::storeStayTotals(c, code, now);
     row.stay = code;
     row.total = 0;
+    if (stored) row.advance = stored->record.num(StayField::TotalPago);
     row.situation = Situation::Validado;
     return Outcome::done();
 }
@@ -292,18 +302,13 @@ Outcome reserve(db::Connection& c, Row& row, Instant now) {
 
 // ---- check-out
 
-// The stay priced with the row's period, package and type: a closing or, for a stay left open,
-// its expected exit.
-std::optional<StayTotals> priced(db::Connection& c, const Row& row, bool closing, Instant now) {
-    auto in = ledger::readStay(c, row.stay, now);
-    if (!in) return std::nullopt;
+// The stay's record priced for the row, with its line totals as the record holds them: a closing
+// (the end is the exit being recorded; paid is the grand total, a credit below 0 kept as the
+// amount due) or, for a stay left open, its expected exit.
+StayTotals priceRow(db::Connection& c, const Row& row, StayTotalsInput in, bool closing) {
     using enum StayField;
-    StayRecord& r = in->record;
-    if (closing && in->twin == StayTwin::Entrada) {
-        // The open stay read as its closing: the end is the exit being recorded.
-        in->twin = StayTwin::Fechamento;
-    }
-    if (!closing) in->twin = StayTwin::Entrada;
+    in.twin = closing ? StayTwin::Fechamento : StayTwin::Entrada;
+    StayRecord& r = in.record;
     r.set(CodPacote, row.package.isNull() ? r.value(CodPacote)
                                           : std::optional<double>(row.package.toDouble()));
     r.set(TipoCalculo, row.type);
@@ -312,16 +317,48 @@ std::optional<StayTotals> priced(db::Connection& c, const Row& row, bool closing
     r.set(DataFim, double(row.exit.day));
     r.set(HoraFim, double(row.exit.ms));
     if (!closing) r.set(TotalPago, row.advance);
-    ledger::setLineTotals(r, ledger::lineTotals(c, row.stay));
-    in->package = ledger::packageOf(c, row.room, r.variant(CodPacote)).second;
-    in->dailyRateTyped = false;
-    in->changed = CodPacote;
-    StayTotals t = computeStayTotals(*in);
+    in.package = ledger::packageOf(c, row.room, r.variant(CodPacote)).second;
+    in.dailyRateTyped = false;
+    in.changed = CodPacote;
+    StayTotals t = computeStayTotals(in);
     if (closing) {
-        t.record.set(TotalPago, std::max(0.0, t.record.num(TotalGeral)));
-        t.record.set(Pendencias, 0);
+        const double grand = t.record.num(TotalGeral);
+        const double paid = std::max(0.0, grand);
+        t.record.set(TotalPago, paid);
+        t.record.set(Pendencias, grand - paid);
     }
     return t;
+}
+
+// The stay as stored now with its lines summed now; none for a stay that does not exist.
+std::optional<StayTotalsInput> stayNow(db::Connection& c, const QString& stay, Instant now) {
+    auto in = ledger::readStay(c, stay, now);
+    if (in) ledger::setLineTotals(in->record, ledger::lineTotals(c, stay));
+    return in;
+}
+
+std::optional<StayTotals> priced(db::Connection& c, const Row& row, bool closing, Instant now) {
+    const auto in = stayNow(c, row.stay, now);
+    if (!in) return std::nullopt;
+    return priceRow(c, row, *in, closing);
+}
+
+// The columns a closing writes, and their values as the stay holds them now (none when gone).
+QStringList closingColumns() {
+    QStringList cols;
+    QVariantList values;
+    columnsOf(StayTwin::Fechamento, StayRecord{}, cols, values);
+    return cols;
+}
+
+QVariantList storedValues(db::Connection& c, const QString& stay, const QStringList& columns) {
+    db::Statement st(c, QStringLiteral("SELECT %1 FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = ?")
+                            .arg(columns.join(QStringLiteral(", "))));
+    st.bind(1, stay);
+    QVariantList out;
+    if (st.step())
+        for (int i = 0; i < columns.size(); ++i) out << st.value(i);
+    return out;
 }
 
 Outcome checkOut(db::Connection& c, Row& row, Instant now) {
@@ -334,16 +371,48 @@ Outcome checkOut(db::Connection& c, Row& row, Instant now) {
                         ledger::stayState(c, row.stay, row.room) != ledger::StayState::Open)
         return Outcome::refused(DMFrontDesk::stayChangedMessage(
             state == ledger::StayState::Open ? ledger::StayState::Elsewhere : state));
-    auto t = priced(c, row, true, now);
-    if (!t) return Outcome::refused(DMFrontDesk::stayChangedMessage(ledger::StayState::Gone));
+    // A closing made elsewhere is not this row's to close again.
+    if (wasClosed && !row.closed)
+        return Outcome::refused(DMFrontDesk::stayChangedMessage(ledger::StayState::Closed));
+    const auto in = stayNow(c, row.stay, now);
+    if (!in) return Outcome::refused(DMFrontDesk::stayChangedMessage(ledger::StayState::Gone));
+    const StayTotals t = priceRow(c, row, *in, true);
+    // The same closing over the stay as the row read it: a grand total that moved since (a line
+    // another desk added, the persons changed) stops the closing with the new total.
+    if (row.stayRead) {
+        StayTotalsInput read = *in;
+        read.record = *row.stayRead;
+        const double was = priceRow(c, row, read, true).record.num(StayField::TotalGeral);
+        const double total = t.record.num(StayField::TotalGeral);
+        if (!fmt::sameCents(was, total)) {
+            row.stayRead = in->record;
+            row.total = total;
+            Outcome o = Outcome::refused(
+                lang(QStringLiteral("Outra estação lançou valores nesta hospedagem; o total geral "
+                                    "passou a ser ")) +
+                fmt::formatCurrency(total) +
+                lang(QStringLiteral(". Confira o fechamento e grave novamente.")));
+            o.reread = true;
+            return o;
+        }
+    }
+    // Closed again: only while the stay holds what this row's closing left.
+    const QStringList columns = closingColumns();
+    const QVariantList before = storedValues(c, row.stay, columns);
+    if (wasClosed && (row.closed->columns != columns || row.closed->after != before))
+        return Outcome::refused(closingChanged());
     QStringList cols;
     QVariantList values;
-    columnsOf(StayTwin::Fechamento, t->record, cols, values);
+    columnsOf(StayTwin::Fechamento, t.record, cols, values);
     updateRow(c, QStringLiteral("ENTRAHOSPEDE"), QStringLiteral("ENT_CODENTRADA"), row.stay, cols,
               values);
     if (!wasClosed && !rooms::freeRoom(c, row.room, row.stay))
         return Outcome::refused(DMFrontDesk::stayChangedMessage(ledger::StayState::Elsewhere));
-    row.total = t->record.num(StayField::SubTotal);
+    if (!wasClosed) row.closed = Row::Closed{columns, before, {}};
+    row.closed->after = storedValues(c, row.stay, columns);
+    row.stayRead = in->record;
+    row.total = t.record.num(StayField::SubTotal);
+    row.advance = t.record.num(StayField::TotalPago);
     row.situation = Situation::CheckoutConcluido;
     return Outcome::done();
 }
@@ -361,10 +430,39 @@ Outcome editOpenStay(db::Connection& c, Row& row, Instant now) {
     updateRow(c, QStringLiteral("ENTRAHOSPEDE"), QStringLiteral("ENT_CODENTRADA"), row.stay, cols,
               values);
     row.total = t->record.num(StayField::SubTotal);
+    row.advance = t->record.num(StayField::TotalPago);
+    return Outcome::done();
+}
+
+// The row's stay reopened: put back as it was before the row's closing, or, for a closing made
+// elsewhere, its exit as its expected exit and its figures from its lines, the amount paid kept.
+Outcome reopen(db::Connection& c, Row& row, Instant now) {
+    if (row.closed) {
+        if (storedValues(c, row.stay, row.closed->columns) != row.closed->after)
+            return Outcome::refused(closingChanged());
+        updateRow(c, QStringLiteral("ENTRAHOSPEDE"), QStringLiteral("ENT_CODENTRADA"), row.stay,
+                  row.closed->columns, row.closed->before);
+    } else {
+        c.exec(QStringLiteral("UPDATE ENTRAHOSPEDE SET ENT_PREVISAO = ENT_DATASAIDA,"
+                              " ENT_HORAPREVISAO = ENT_HORASAIDA, ENT_DATASAIDA = NULL,"
+                              " ENT_HORASAIDA = NULL WHERE ENT_CODENTRADA = ?"),
+               {row.stay});
+        ledger::storeStayTotals(c, row.stay, now);
+    }
     return Outcome::done();
 }
 
 }  // namespace
+
+QString advanceRefusal(double advance) {
+    if (std::isfinite(advance) && advance >= 0 && advance <= db::kMoneyLimit) return {};
+    const QString format = QStringLiteral("#,##0.00");
+    db::DbError e(db::ErrorKind::OutOfRange,
+                  QStringLiteral("'Adiantamento': %1 is outside its range").arg(advance));
+    e.withLabel(QStringLiteral("Adiantamento"))
+        .withLimits(fmt::formatFloat(format, 0), fmt::formatFloat(format, db::kMoneyLimit));
+    return errorMessageFor(e);
+}
 
 QString situationText(Situation s) {
     const int i = int(s);
@@ -431,6 +529,8 @@ Situation checkSituation(db::Connection& c, Mode mode, const Row& row, QString* 
 }
 
 Outcome saveRow(db::Connection& c, Mode mode, Row& row, Instant now, bool update) {
+    if (const QString refusal = advanceRefusal(row.advance); !refusal.isEmpty())
+        return Outcome::refused(refusal);
     switch (mode) {
         case Mode::CheckIn:
             return checkIn(c, row, now);
@@ -471,7 +571,7 @@ Outcome validateRow(db::Connection& c, Mode mode, Row& row, Instant now, bool& s
 }
 
 Outcome undoRow(db::Connection& c, Mode mode, Row& row, const QString& guestName,
-                const QString& roomName) {
+                const QString& roomName, Instant now) {
     switch (mode) {
         case Mode::CheckIn: {
             const ledger::StayState state = ledger::stayState(c, row.stay);
@@ -501,30 +601,32 @@ Outcome undoRow(db::Connection& c, Mode mode, Row& row, const QString& guestName
             if (state == ledger::StayState::Gone)
                 return Outcome::refused(DMFrontDesk::stayChangedMessage(state));
             if (state != ledger::StayState::Closed) return Outcome::done();  // open already
+            const QString occupied =
+                lang(QStringLiteral("Não é possível desfazer o checkout de ")) + QLatin1Char('\'') +
+                guestName + QLatin1Char('\'') + lang(QStringLiteral(", pois o apartamento ")) +
+                QLatin1Char('\'') + roomName + QLatin1Char('\'') +
+                lang(QStringLiteral(" está ocupado por outra hospedagem!"));
             const QString holder = rooms::stayIn(c, row.room);
-            if (!holder.isEmpty() && holder != row.stay)
-                return Outcome::refused(
-                    lang(QStringLiteral("Não é possível desfazer o checkout de ")) +
-                    QLatin1Char('\'') + guestName + QLatin1Char('\'') +
-                    lang(QStringLiteral(", pois o apartamento ")) + QLatin1Char('\'') + roomName +
-                    QLatin1Char('\'') +
-                    lang(QStringLiteral(" está ocupado por outra hospedagem!")));
-            c.exec(QStringLiteral("UPDATE ENTRAHOSPEDE SET ENT_PREVISAO = ENT_DATASAIDA,"
-                                  " ENT_HORAPREVISAO = ENT_HORASAIDA, ENT_DATASAIDA = NULL,"
-                                  " ENT_HORASAIDA = NULL WHERE ENT_CODENTRADA = ?"),
-                   {row.stay});
-            if (!rooms::occupy(c, row.room, row.stay))
-                return Outcome::refused(
-                    lang(QStringLiteral("Não é possível desfazer o checkout de ")) +
-                    QLatin1Char('\'') + guestName + QLatin1Char('\'') +
-                    lang(QStringLiteral(", pois o apartamento ")) + QLatin1Char('\'') + roomName +
-                    QLatin1Char('\'') +
-                    lang(QStringLiteral(" está ocupado por outra hospedagem!")));
+            if (!holder.isEmpty() && holder != row.stay) return Outcome::refused(occupied);
+            if (const Outcome o = reopen(c, row, now); !o.ok) return o;
+            if (!rooms::occupy(c, row.room, row.stay)) return Outcome::refused(occupied);
+            // The row shows the stay as it is again, and closes it from there.
+            if (const auto in = stayNow(c, row.stay, now)) {
+                row.stayRead = in->record;
+                row.advance = in->record.num(StayField::TotalPago);
+            }
+            row.closed.reset();
             row.situation = Situation::Ocupado;
             return Outcome::done();
         }
     }
     return Outcome::refused({});
+}
+
+std::optional<StayRecord> stayAsRead(db::Connection& c, const QString& stay, Instant now) {
+    const auto in = stayNow(c, stay, now);
+    if (!in) return std::nullopt;
+    return in->record;
 }
 
 Outcome cancelReservation(db::Connection& c, Row& row) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "frontdesk/stays/Instant.h"
+#include "frontdesk/stays/StayTotals.h"
 
 namespace qv::db {
 class Connection;
@@ -50,12 +51,27 @@ struct Row {
     QString payMethod;
     QVariant package;  // PCT_CODPACOTE
     Instant entry;
-    Instant exit;  // expected exit; in check-out mode the exit being recorded
-    double advance = 0;
+    Instant exit;        // expected exit; in check-out mode the exit being recorded
+    double advance = 0;  // ENT_TOTALPAGO; never below 0
     int type = 0;
     double total = 0;  // ENT_TOTALGERAL shown by the row
     Situation situation = Situation::None;
+
+    // Check-out: the stay as the row read it. A closing prices the row over it and over the stay
+    // as it is now; when the two grand totals differ the closing is refused with the new one.
+    std::optional<StayRecord> stayRead;
+    // Check-out: the columns a closing writes, as they were before the row closed the stay and
+    // as the closing left them. The undo puts `before` back while the stay still holds `after`.
+    struct Closed {
+        QStringList columns;
+        QVariantList before, after;
+    };
+    std::optional<Closed> closed;
 };
+
+// The message refusing an advance the stay's amount paid cannot hold (below 0, or beyond the
+// money limit): the range of its field, "Adiantamento"; empty for an advance it holds.
+QString advanceRefusal(double advance);
 
 // A saved row in its mode: check-in and check-out rows carry a stay, reservation rows a
 // reservation.
@@ -73,15 +89,19 @@ Situation checkSituation(db::Connection& c, Mode mode, const Row& row,
 struct Outcome {
     bool ok = false;
     QString message;  // translated
+    // Refused because the file moved since the row read it: the row now shows what the file
+    // holds (its total and what it read), and saving it again goes on from there.
+    bool reread = false;
     static Outcome done() { return {true, {}}; }
     static Outcome refused(const QString& m) { return {false, m}; }
 };
 
 // Saves the row (new or saved again): the stay, the reservation or the closing, with its figures
 // from the totals engine, the room occupied or freed and the reservation used. On success the row
-// holds its new code, total and situation. `now` fills what the engine needs of the clock.
-// `update`: "&Gravar" on a saved row (a check-out row whose stay is open keeps it open and
-// rewrites its expected exit and figures).
+// holds its new code, total, advance as stored and situation. `now` fills what the engine needs
+// of the clock. `update`: "&Gravar" on a saved row (a check-out row whose stay is open keeps it
+// open and rewrites its expected exit and figures). An advance below 0 is refused with the
+// field's range.
 Outcome saveRow(db::Connection& c, Mode mode, Row& row, Instant now, bool update = false);
 
 // "&Validar" on one row not saved yet: the situation read again, then the row saved when its room
@@ -91,16 +111,24 @@ Outcome saveRow(db::Connection& c, Mode mode, Row& row, Instant now, bool update
 Outcome validateRow(db::Connection& c, Mode mode, Row& row, Instant now, bool& saved);
 
 // Undoes a saved row: a check-in's stay cancelled (its room freed, its reservation available
-// again), a reservation deleted, a check-out reopened (its room occupied again). On success the
-// row drops what no longer exists.
+// again), a reservation deleted, a check-out reopened in its room. A closing the row made puts the
+// stay back as it was before it (paid and due included), refused when the closing was changed
+// since; a closing made elsewhere reopens with its exit as the expected exit and its figures from
+// its lines, the amount paid kept. On success the row drops what no longer exists.
 Outcome undoRow(db::Connection& c, Mode mode, Row& row, const QString& guestName,
-                const QString& roomName);
+                const QString& roomName, Instant now);
+
+// The stay as a check-out row reads it when it is added: its stored record with its lines summed
+// now; none for a stay that does not exist.
+std::optional<StayRecord> stayAsRead(db::Connection& c, const QString& stay, Instant now);
 
 // A saved reservation cancelled (Ativa 0).
 Outcome cancelReservation(db::Connection& c, Row& row);
 
 // The figures of a closing: the stay's persons and its charge totals from its lines, with the
-// row's period, package and type; paid is the grand total (never below 0), nothing due.
+// row's period, package and type; paid is the grand total, nothing due. A grand total below 0
+// (advances above the bill) is paid 0 and keeps its credit as the amount due, below 0, as the
+// single check-out keeps it.
 struct Closing {
     double subTotal = 0;
     double grandTotal = 0;

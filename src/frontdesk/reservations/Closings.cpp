@@ -1,6 +1,7 @@
 // The closings lists: all closings, those with an amount due and those without, in the search of
 // closings; a closing changed in the check-out window, or the marked closings deleted with
 // everything linked to them.
+#include "data/CompErrors.h"
 #include "data/DMData.h"
 #include "data/network/DMNetwork.h"
 #include "data/registers/DMRegisters.h"
@@ -176,9 +177,14 @@ void ReservationCommands::BuscFechEntrUserButton1Click() {
         t.commit();
     } catch (const std::exception& e) {
         if (n > 1) data.ProcessDataSet(&lista, -1, false, n);
-        MessageDlgTraduz(lang(QStringLiteral("Os registros selecionados não foram excluídos: ")) +
-                             QString::fromUtf8(e.what()),
-                         mtError, mbOKOnly);
+        // Another workstation's lock: the one busy message, never the engine's words.
+        if (isLockError(e))
+            MessageDlgTraduz(busyMessage(), mtInformation, mbOKOnly);
+        else
+            MessageDlgTraduz(
+                lang(QStringLiteral("Os registros selecionados não foram excluídos: ")) +
+                    QString::fromUtf8(e.what()),
+                mtError, mbOKOnly);
         return;  // nothing changed: the list and its marks stay
     }
     if (n > 1) data.ProcessDataSet(&lista, -1, false, n);

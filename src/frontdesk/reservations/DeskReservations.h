@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
 #include <functional>
 
 #include "frontdesk/DeskContext.h"
@@ -21,11 +24,13 @@ public:
 
     // Validation before a reservation is saved: room, guest, package, payment method, then the
     // clash with the room's other reservations and its open stays. A failed check tells the user
-    // and runs its picker or clears the field.
+    // and runs its picker or clears the field; a clash is told once and clears the room.
     void DsTbResUpdateData();
     // The save, one transaction: the clash tests again (another workstation may have booked the
     // room meanwhile), the code, the rows linked to the provisional key re-keyed, typed totals
-    // kept as lines and the totals recomputed.
+    // kept as lines and the totals recomputed. A clash, found here or by the validation, stops the
+    // save silently after its one message. A commit that fails (another workstation's lock) puts
+    // the record back as it was typed.
     void TBResBeforePost();
     void TBResAfterPost();
     // The reservation and what points at it, in the delete's transaction.
@@ -56,4 +61,15 @@ private:
     void bindReservationRules();
     DMFrontDesk& desk();
     const DMFrontDesk& desk() const;
+    // The record being edited again with the values its failed save wrote.
+    void restoreWritten();
+
+    // The last validation told a clash: that message is the whole answer to the save.
+    bool m_clashTold = false;
+    // The reservation as its save wrote it, until the commit.
+    struct Written {
+        bool insert = false;
+        QString code;
+        QVector<QPair<QString, QVariant>> values;
+    } m_written;
 };

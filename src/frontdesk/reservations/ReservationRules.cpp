@@ -1,6 +1,8 @@
 // The record rules of a reservation (TDM.TBRes): validation with the clash tests, the save as one
 // transaction that tests again, delete, the pickers; the companions' audit lines; the closings
 // list positioned on the closing record.
+#include <utility>
+
 #include "data/DMData.h"
 #include "data/registers/DMRegisters.h"
 #include "data/registers/RegisterRules.h"
@@ -131,6 +133,7 @@ QStringList DeskReservations::reservationClashes(const QString& room, const QStr
 
 void DeskReservations::DsTbResUpdateData() {
     Dataset& r = res();
+    m_clashTold = false;
     if (!r.isEditing()) return;
 
     // 1. The room.
@@ -165,14 +168,15 @@ void DeskReservations::DsTbResUpdateData() {
         told(lang(QStringLiteral("Por favor, selecione uma forma de pagamento."))))
         SelFPagtoRes();
 
-    // 5. The room's other reservations and its open stays.
+    // 5. The room's other reservations and its open stays: the first clash is told, the room
+    // cleared, and that message is the whole answer to the save.
     const auto period = testedPeriod(r);
     if (!period) return;
-    for (const QString& msg : reservationClashes(text(r, kCodApart), text(r, kCodReserva),
-                                                 period->first, period->second)) {
-        if (text(r, kCodApart).isEmpty()) break;
-        if (told(msg)) put(r, kCodApart, QVariant());
-    }
+    const QStringList clashes =
+        reservationClashes(text(r, kCodApart), text(r, kCodReserva), period->first, period->second);
+    if (clashes.isEmpty()) return;
+    if (told(clashes.first())) put(r, kCodApart, QVariant());
+    m_clashTold = true;
 }
 
 // ------------------------------------------------------------------------------------------
@@ -180,7 +184,10 @@ void DeskReservations::DsTbResUpdateData() {
 
 void DeskReservations::TBResBeforePost() {
     Dataset& r = res();
+    m_written = {};
     DsTbResUpdateData();
+    // A clash was told: nothing more is said, nothing is written.
+    if (std::exchange(m_clashTold, false)) qv::db::abort();
     // A field a check cleared: the required check stops the save, before anything is written.
     for (const QString& required : {kCodApart, kCodHosp, kCodFPagto})
         if (text(r, required).isEmpty()) return;
@@ -197,7 +204,7 @@ void DeskReservations::TBResBeforePost() {
         if (!clashes.isEmpty()) {
             regras.DesfazRegra(r);
             if (told(clashes.first())) put(r, kCodApart, QVariant());
-            return;
+            qv::db::abort();
         }
     }
 
@@ -217,6 +224,36 @@ void DeskReservations::TBResBeforePost() {
     }
     desk().syncTypedTotals(StayTwin::Reserva, code);
     desk().recomputeTotals(StayTwin::Reserva);
+
+    // What the window showed, should the commit fail.
+    m_written.insert = r.state() == qv::db::DataSetState::Insert;
+    m_written.code = code;
+    for (const Field* f : r.fields())
+        if (f->fieldKind() == qv::db::FieldKind::Data)
+            m_written.values.append({f->fieldName(), f->value()});
+}
+
+void DeskReservations::restoreWritten() {
+    const Written w = std::exchange(m_written, {});
+    if (w.values.isEmpty()) return;
+    Dataset& r = res();
+    // The rows as the file holds them: the failed save's row is not there.
+    r.refresh();
+    d().restoring = true;  // a new record keeps its provisional key
+    try {
+        if (w.insert)
+            r.append();
+        else if (r.locate(kCodReserva, w.code))
+            r.edit();
+    } catch (...) {
+        d().restoring = false;
+        throw;
+    }
+    d().restoring = false;
+    if (!r.isEditing()) return;
+    for (const auto& [name, value] : w.values)
+        if (!(w.insert && name == kCodReserva)) desk().quietSet(StayTwin::Reserva, name, value);
+    desk().recomputeTotals(StayTwin::Reserva);  // the packages of the room offered again
 }
 
 void DeskReservations::TBResAfterPost() {
@@ -226,6 +263,7 @@ void DeskReservations::TBResAfterPost() {
                   text(res(), kCodReserva) + byUser(true));
     qv::part<DMRegisters>().ConfirmaRegra(res());
     d().key[std::size_t(index(StayTwin::Reserva))].clear();
+    m_written = {};
 }
 
 // ------------------------------------------------------------------------------------------
@@ -344,6 +382,11 @@ void DeskReservations::bindReservationRules() {
             TBResAfterPost();
         } catch (...) {
             regras.DesfazRegra(ds);
+            try {
+                restoreWritten();
+            } catch (const std::exception& x) {
+                qWarning("TBRes: the input could not be put back: %s", x.what());
+            }
             throw;
         }
     };

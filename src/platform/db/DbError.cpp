@@ -2,6 +2,26 @@
 
 namespace qv::db {
 
+namespace {
+std::function<QString(const std::exception&)>& userMessageHook() {
+    static std::function<QString(const std::exception&)> hook;
+    return hook;
+}
+}  // namespace
+
+QString userMessage(const std::exception& e) {
+    if (const auto& hook = userMessageHook()) {
+        const QString text = hook(e);
+        if (!text.isEmpty()) return text;
+    }
+    if (const auto* db = dynamic_cast<const DbError*>(&e)) return db->message();
+    return QString::fromUtf8(e.what());
+}
+
+void setUserMessage(std::function<QString(const std::exception&)> message) {
+    userMessageHook() = std::move(message);
+}
+
 DbError::DbError(ErrorKind kind, const QString& message, int code, int extendedCode)
     : std::runtime_error(message.toStdString()),
       m_kind(kind),

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <exception>
+#include <functional>
 #include <stdexcept>
 
 namespace qv::db {
@@ -80,6 +81,12 @@ private:
     int m_extended;
     QString m_table, m_column, m_sql, m_label, m_low, m_high;
 };
+
+// What a user is told of an error: the text the layers above give for it (a lock that ran out:
+// their busy message, in the user's language), else the error's own text.
+QString userMessage(const std::exception& e);
+// Installed by the error handler above; an empty function gives every error its own text.
+void setUserMessage(std::function<QString(const std::exception&)> message);
 
 // Raised by an event handler to stop an operation without any message (the classic silent
 // exception). The dataset stays in the state it had and nothing is written.

@@ -1,4 +1,5 @@
 #include "platform/models/DatasetModel.h"
+#include "platform/db/DbError.h"
 
 #include <algorithm>
 
@@ -328,10 +329,8 @@ bool DatasetModel::guarded(const std::function<void()>& action) {
         return true;
     } catch (const db::Abort&) {
         return false;
-    } catch (const DbError& e) {
-        Q_EMIT errorOccurred(e.message());
     } catch (const std::exception& e) {
-        Q_EMIT errorOccurred(QString::fromLocal8Bit(e.what()));
+        Q_EMIT errorOccurred(db::userMessage(e));
     }
     return false;
 }

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
 #include "platform/db/SafeSelect.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/report/Designer.h"
@@ -225,7 +226,7 @@ bool DataPanel::readView(const QString& name, const QString& sql, QStringList& f
         m_viewKinds[name.toLower()] = kinds;
         return true;
     } catch (const db::DbError& e) {
-        error = refusedViewMessage(name, e.message());
+        error = refusedViewMessage(name, db::userMessage(e));
         return false;
     }
 }

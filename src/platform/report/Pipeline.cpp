@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/report/DisplayFormat.h"
 #include "platform/report/Texts.h"
@@ -137,7 +138,7 @@ void PipelineSet::openViews(const std::vector<DataView>& views, db::Database& da
                                   ? why.arg(v.name)
                                   : why.arg(v.name).arg(limit));
         } catch (const db::DbError& e) {
-            throw ReportError(refusedViewMessage(v.name, e.message()));
+            throw ReportError(refusedViewMessage(v.name, db::userMessage(e)));
         }
         // A view opened by an earlier render of the same set is replaced.
         for (auto it = m_owned.begin(); it != m_owned.end();)

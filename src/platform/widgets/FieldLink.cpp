@@ -3,6 +3,7 @@
 #include <QSignalBlocker>
 #include <QWidget>
 
+#include "platform/db/DbError.h"
 #include "platform/dialogs/DialogHost.h"
 
 namespace qv::widgets {
@@ -89,7 +90,7 @@ bool FieldLink::userChanged() {
             ok = false;
         } catch (const db::DbError& e) {
             ok = false;
-            showError(m_editor, e.message());
+            showError(m_editor, db::userMessage(e));
         }
         m_entering = false;
     }

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/dialogs/DialogHost.h"
 #include "ui/Mailer.h"
 #include "ui/Translate.h"
@@ -116,7 +117,7 @@ bool senhaAceita(QLineEdit* senha, QLineEdit* confirma) {
 }
 
 QString erroDoBanco(const qv::db::DbError& e) {
-    return lang("Não foi possível gravar: ") + e.message();
+    return lang("Não foi possível gravar: ") + qv::db::userMessage(e);
 }
 
 }  // namespace
@@ -460,7 +461,7 @@ void CadastroUsuarios::ExcluirClick() {
     try {
         if (!m_uc.ExcluiUsuario(id)) AvisoUC(recusa);
     } catch (const qv::db::DbError& e) {
-        AvisoUC(lang("Não foi possível excluir: ") + e.message(), true);
+        AvisoUC(lang("Não foi possível excluir: ") + qv::db::userMessage(e), true);
     }
     Recarrega();
 }

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/dialogs/DialogHost.h"
 #include "shell/users/CadastroUsuarios.h"
 #include "ui/Translate.h"
@@ -169,7 +170,7 @@ void EditorDireitos::accept() {
         }
         t.commit();
     } catch (const qv::db::DbError& e) {
-        AvisoUC(lang("Não foi possível gravar: ") + e.message(), true);
+        AvisoUC(lang("Não foi possível gravar: ") + qv::db::userMessage(e), true);
         return;
     }
     m_gravado = true;

@@ -12,6 +12,7 @@
 #include <QTableWidget>
 
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Clock.h"
 #include "shell/users/CadastroUsuarios.h"
@@ -261,7 +262,7 @@ int VisualizaLog::Excluir() {
                  1);
         t.commit();
     } catch (const qv::db::DbError& e) {
-        AvisoUC(lang("Não foi possível excluir: ") + e.message(), true);
+        AvisoUC(lang("Não foi possível excluir: ") + qv::db::userMessage(e), true);
         return 0;
     }
     carregaUsuarios();

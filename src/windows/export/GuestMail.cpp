@@ -4,6 +4,7 @@
 
 #include "data/DMData.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/models/DatasetModel.h"
 #include "platform/models/DbGrid.h"
 #include "platform/system/Part.h"
@@ -111,7 +112,7 @@ bool EmailHospedesSelecionados(qv::models::DbGrid* grid) {
     } catch (const std::exception& e) {
         EventHandlers::CloseDialogProgress();
         EMail().Destinatarios.clear();
-        MessageDlgTraduz(QString::fromUtf8(e.what()), mtError, mbOKOnly);
+        MessageDlgTraduz(qv::db::userMessage(e), mtError, mbOKOnly);
         return false;
     }
     EventHandlers::CloseDialogProgress();

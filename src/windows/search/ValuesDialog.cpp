@@ -4,12 +4,16 @@
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <cmath>
 
 #include "platform/db/Field.h"
 #include "platform/dialogs/DialogHost.h"
+#include "platform/format/Format.h"
+#include "platform/system/Clock.h"
+#include "platform/widgets/DbDateTimeEdit.h"
 #include "ui/Translate.h"
 
 using qv::ui::lang;
@@ -22,16 +26,47 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-// A date editor whose lowest date stands for "no date".
-QDateEdit* dateEditor(const QDate& d, QWidget* parent) {
-    auto* e = new QDateEdit(parent);
-    e->setCalendarPopup(true);
-    e->setMinimumDate(QDate(1899, 12, 30));
-    e->setMaximumDate(QDate(2100, 12, 31));
-    e->setSpecialValueText(u(" "));
-    e->setDate(d.isValid() ? d : e->minimumDate());
-    return e;
-}
+// A date editor in the program's date format whose lowest date, the day before the first date a
+// field takes, stands for "no date" and shows blank. The blank cannot be typed over: a digit or a
+// step starts from today with its first part selected. A separator typed right after a part that
+// filled itself only confirms it.
+class DateEditor : public QDateEdit {
+public:
+    DateEditor(const QDate& d, QWidget* parent) : QDateEdit(parent) {
+        setDisplayFormat(
+            qv::widgets::DbDateTimeBase::qtDisplayFormat(qv::fmt::current().shortDateFormat));
+        setCalendarPopup(true);
+        setMinimumDate(qv::widgets::DbDateTimeBase::firstDate().addDays(-1));
+        setMaximumDate(qv::widgets::DbDateTimeBase::lastDate());
+        setSpecialValueText(u(" "));
+        setDate(d.isValid() ? d : minimumDate());
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        const QString typed = e->text();
+        const bool digit = typed.size() == 1 && typed.at(0).isDigit();
+        const bool step = e->key() == Qt::Key_Up || e->key() == Qt::Key_Down ||
+                          e->key() == Qt::Key_PageUp || e->key() == Qt::Key_PageDown;
+        if (!isReadOnly() && date() == minimumDate() && (digit || step)) {
+            setDate(qv::sys::Clock::today());
+            setSelectedSection(sectionAt(0));
+            if (step) return;
+        }
+        const bool separator = typed.size() == 1 && !digit && typed.at(0).isPrint() &&
+                               !typed.at(0).isLetterOrNumber() && !typed.at(0).isSpace();
+        if (separator && m_advanced) {
+            m_advanced = false;
+            return;
+        }
+        const Section before = currentSection();
+        QDateEdit::keyPressEvent(e);
+        m_advanced = digit && currentSection() != before;
+    }
+
+private:
+    bool m_advanced = false;  // the last digit filled its part and moved to the next one
+};
 
 QDate dateOf(const QDateEdit* e) {
     return e->date() == e->minimumDate() ? QDate() : e->date();
@@ -77,11 +112,11 @@ ValuesDialog::ValuesDialog(const CobrancaValores& v,
     label("Vencimento", 2);
     label("Valor pago", 3);
     label("Pagamento", 4);
-    registro = dateEditor(v.registro, this);
+    registro = new DateEditor(v.registro, this);
     cobrado = amountEditor(v.cobrado, this);
-    vencimento = dateEditor(v.vencimento, this);
+    vencimento = new DateEditor(v.vencimento, this);
     pago = amountEditor(v.pago, this);
-    pagamento = dateEditor(v.pagamento, this);
+    pagamento = new DateEditor(v.pagamento, this);
     g->addWidget(registro, 1, 0);
     g->addWidget(cobrado, 1, 1);
     g->addWidget(vencimento, 1, 2);

@@ -282,9 +282,9 @@ TEST_F(Report, BothTypedSendsOneMailWithThePictureOfTheProgramsWindow) {
     EXPECT_EQ(comp.ImputDlgEmail, QStringLiteral("ana@casa.test"));
 }
 
-// Another workstation (a process of its own) holds the file's write lock: the save is refused
-// with the lock message, the record stays in Edit with what was typed, and once the other desk
-// lets go the same record saves.
+// Another workstation (a process of its own) holds the file's write lock: the save of a table
+// without rules is refused with the busy message, the record stays in Edit with what was typed,
+// and once the other desk lets go the same record saves.
 TEST(ErrorHandler, ALockedSaveKeepsTheTypedValuesForANewTry) {
     const QByteArray key =
         QByteArrayLiteral("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
@@ -309,8 +309,10 @@ TEST(ErrorHandler, ALockedSaveKeepsTheTypedValuesForANewTry) {
     qvtest::dialogs().answerMessage(mrOk);
     comp.Comando([&] { guest.post(); });
     EXPECT_EQ(qvtest::dialogs().messagesShown(),
-              QStringList{QStringLiteral("Todos os registros desta tabela estão bloqueados pois "
-                                         "estão sendo utilizados por outro usuário na rede.")});
+              QStringList{QStringLiteral("O banco de dados está em uso por outra estação de "
+                                         "trabalho neste momento e nada foi gravado. Aguarde "
+                                         "alguns instantes e repita a operação.")});
+    EXPECT_FALSE(dm.IBD.inTransaction());
     EXPECT_EQ(guest.state(), qv::db::DataSetState::Edit);
     EXPECT_EQ(guest.fieldByName(QStringLiteral("NOME")).asString(),
               QStringLiteral("Maria D'Ávila"));

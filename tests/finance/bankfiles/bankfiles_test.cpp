@@ -247,6 +247,57 @@ void write(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+// One detail of a hand-made Bradesco return; amounts in cents.
+struct Detalhe {
+    const char* numero;      // the title's nosso número
+    const char* ocorrencia;  // "06" settled, "02" entry confirmed, "03" entry rejected
+    long long pago = 0;
+    long long desconto = 0;
+    long long juros = 0;
+    long long abatimento = 0;
+    const char* credito = "160424";
+};
+
+// A return of company 4567890 at the manual's return positions, CR LF lines; `fim` follows the
+// trailer's line break.
+QByteArray retornoBradesco(const std::vector<Detalhe>& detalhes, const char* fim = "") {
+    auto put = [](std::string& s, int pos, const std::string& t) {
+        s.replace(size_t(pos - 1), t.size(), t);
+    };
+    std::string out, h(400, ' ');
+    put(h, 1, "02RETORNO01COBRANCA");
+    put(h, 27, num(4567890, 20));
+    put(h, 77, "237");
+    put(h, 80, "BRADESCO");
+    put(h, 95, "150424");
+    put(h, 395, "000001");
+    out += h + "\r\n";
+    int seq = 2;
+    for (const Detalhe& d : detalhes) {
+        std::string l(400, ' ');
+        put(l, 1, "1");
+        put(l, 71, num(std::stoll(d.numero), 11));
+        put(l, 82, "0");
+        put(l, 109, d.ocorrencia);
+        put(l, 111, "150424");
+        put(l, 117, "0000000001");
+        put(l, 147, "100424");
+        put(l, 153, num(10000, 13));
+        put(l, 176, num(0, 13));
+        put(l, 228, num(d.abatimento, 13));
+        put(l, 241, num(d.desconto, 13));
+        put(l, 254, num(d.pago, 13));
+        put(l, 267, num(d.juros, 13));
+        put(l, 296, d.pago > 0 ? d.credito : "000000");
+        put(l, 395, num(seq++, 6));
+        out += l + "\r\n";
+    }
+    std::string t(400, ' ');
+    put(t, 1, "9");
+    put(t, 395, num(seq, 6));
+    return QByteArray::fromStdString(out + t + "\r\n") + QByteArray(fim);
+}
+
 }  // namespace
 
 // The driver writes the remittance of the record's titles with the account's next file number;
@@ -361,7 +412,7 @@ TEST_F(BankFiles, AReturnSettlesOnceAndOnlyTheAccountsOwnFile) {
     retorno(acc, ret);
     EXPECT_EQ(dialogs().messagesShown(),
               QStringList{u8("Arquivo de retorno processado: 1 título(s) baixado(s), 1 não "
-                             "encontrado(s).")});
+                             "encontrado(s).\nBaixado(s): 00042\nNão encontrado(s): 99999")});
     const QStringList after = payments();
     ASSERT_EQ(after.size(), 3);
     EXPECT_EQ(
@@ -385,7 +436,8 @@ TEST_F(BankFiles, AReturnSettlesOnceAndOnlyTheAccountsOwnFile) {
     retorno(acc, ret);
     EXPECT_EQ(dialogs().messagesShown(),
               QStringList{u8("Arquivo de retorno processado: 0 título(s) baixado(s), 1 não "
-                             "encontrado(s).")});
+                             "encontrado(s).\nNão encontrado(s): 99999\nJá baixado(s) antes, "
+                             "não alterado(s): 00042")});
     EXPECT_EQ(payments(), after);
 
     // Another Bradesco account of another company, and the same file cut short.
@@ -411,6 +463,112 @@ TEST_F(BankFiles, AReturnSettlesOnceAndOnlyTheAccountsOwnFile) {
     dialogs().onExec(u8("BuscContCobr"), [](QDialog&) { return int(QDialog::Rejected); });
     comp.ExecutaCB(Op::Retorno, {});
     EXPECT_TRUE(dialogs().shownOfKind(u8("file")).empty());
+}
+
+// Hand-made returns over a carnê of three titles of 100,00 (00041, 00042, 00043): what each
+// settles, what the run's summary names and the record's sums. Every amount of a line, and every
+// sum it would write, is held to the limits of a typed amount, line by line; a title is settled
+// once however often and on whatever date the bank reports it; a final end-of-file byte is no
+// line; a title the bank rejected is named. The same file again changes nothing.
+TEST_F(BankFiles, AReturnSettlesEachTitleOnceWithinTheLimitsOfTypedAmounts) {
+    const char* const kResumo =
+        "Arquivo de retorno processado: %1 título(s) baixado(s), %2 não "
+        "encontrado(s).";
+    const auto resumo = [&](int baixados, int naoAchados) {
+        return u8(kResumo).arg(baixados).arg(naoAchados);
+    };
+    const auto recusada = [](int linha, const char* titulo, const char* campo) {
+        return u8("A linha %1 do arquivo de retorno (título %2) foi recusada: o valor do campo "
+                  "\"%3\" deve estar entre 0,00 e 999.999.999,99.")
+            .arg(linha)
+            .arg(u8(titulo), u8(campo));
+    };
+    const long long kAlem = 9999999999999;  // 99.999.999.999,99
+    struct Caso {
+        const char* what;
+        std::vector<QByteArray> arquivos;  // run in this order
+        QStringList resumo;                // the last run's summary, line by line
+        QStringList parcelas;              // paid/date of the rows in due order
+        const char* cobranca;              // ValorPago/ValorDes/ValorMJ/ValorAbat
+    };
+    const Caso casos[] = {
+        {"amounts beyond the limits",
+         {retornoBradesco(
+             {{"00041", "06", kAlem}, {"00042", "06", 10000}, {"00043", "06", 10000, kAlem}})},
+         {resumo(1, 0), u8("Baixado(s): 00042"), recusada(2, "00041", "Valor Pago"),
+          recusada(4, "00043", "Valor de Desconto")},
+         {u8("0.00/"), u8("100.00/2024-04-16"), u8("0.00/")},
+         "100.00/0.00/0.00/0.00"},
+        {"the record's sum beyond the limits",
+         {retornoBradesco({{"00041", "06", 60000000000}, {"00042", "06", 60000000000}})},
+         {resumo(1, 0), u8("Baixado(s): 00041"), recusada(3, "00042", "Valor Pago")},
+         {u8("600000000.00/2024-04-16"), u8("0.00/"), u8("0.00/")},
+         "600000000.00/0.00/0.00/0.00"},
+        {"the same title twice in one file",
+         {retornoBradesco(
+             {{"00041", "06", 9800, 1000}, {"00041", "06", 9000, 1000, 0, 0, "170424"}})},
+         {resumo(1, 0), u8("Baixado(s): 00041"), u8("Já baixado(s) antes, não alterado(s): 00041")},
+         {u8("98.00/2024-04-16"), u8("0.00/"), u8("0.00/")},
+         "98.00/10.00/0.00/0.00"},
+        {"a settled title again on another date",
+         {retornoBradesco({{"00042", "06", 10150, 0, 150}}),
+          retornoBradesco({{"00042", "06", 10150, 0, 150, 0, "200424"}})},
+         {resumo(0, 0), u8("Já baixado(s) antes, não alterado(s): 00042")},
+         {u8("0.00/"), u8("101.50/2024-04-16"), u8("0.00/")},
+         "101.50/0.00/1.50/0.00"},
+        {"a final end-of-file byte after an empty line",
+         {retornoBradesco({{"00043", "06", 9900, 0, 0, 100}}, "\r\n\x1A")},
+         {resumo(1, 0), u8("Baixado(s): 00043")},
+         {u8("0.00/"), u8("0.00/"), u8("99.00/2024-04-16")},
+         "99.00/0.00/0.00/1.00"},
+        {"a title the bank rejected and one it does not know",
+         {retornoBradesco({{"00041", "03"}, {"00042", "02"}, {"00099", "06", 700}})},
+         {resumo(0, 1), u8("Não encontrado(s): 00099"), u8("Rejeitado(s) pelo banco: 00041")},
+         {u8("0.00/"), u8("0.00/"), u8("0.00/")},
+         "0.00/0.00/0.00/0.00"},
+    };
+    int arquivo = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.what);
+        const qint64 acc = account(kBradesco);
+        const qint64 carne = record(acc, 300.0, 3);
+        QString ultimoArquivo;
+        for (const QByteArray& bytes : c.arquivos) {
+            ultimoArquivo = qvtest::tempPath(u8("caso%1.ret").arg(++arquivo));
+            write(ultimoArquivo, bytes);
+            dialogs().clearShown();
+            retorno(acc, ultimoArquivo);
+        }
+        EXPECT_EQ(dialogs().messagesShown(), QStringList{c.resumo.join(u8("\n"))});
+        QStringList parcelas;
+        qv::db::Statement st(conn(), u8("SELECT ValorPago, COALESCE(DataPagto, '') FROM PAGAMENTOS"
+                                        " WHERE ChaveCobr = ? ORDER BY DataVenc, Chave"));
+        st.bind(1, carne);
+        while (st.step())
+            parcelas
+                << u8("%1/%2").arg(st.value(0).toDouble(), 0, 'f', 2).arg(st.value(1).toString());
+        EXPECT_EQ(parcelas, c.parcelas);
+        QStringList somas;
+        for (const char* col : {"ValorPago", "ValorDes", "ValorMJ", "ValorAbat"})
+            somas << u8("%1").arg(
+                value(
+                    u8("SELECT COALESCE(%1, 0) FROM COBRANCAS WHERE ChaveBoleto = ?").arg(u8(col)),
+                    {carne})
+                    .toDouble(),
+                0, 'f', 2);
+        EXPECT_EQ(somas.join(u8("/")), u8(c.cobranca));
+
+        // The same file again: nothing settled, nothing changed.
+        const QStringList antes = payments();
+        dialogs().clearShown();
+        retorno(acc, ultimoArquivo);
+        EXPECT_EQ(payments(), antes);
+        ASSERT_EQ(dialogs().messagesShown().size(), 1);
+        EXPECT_TRUE(dialogs().messagesShown()[0].startsWith(
+            u8("Arquivo de retorno processado: 0 título(s) baixado(s)")))
+            << dialogs().messagesShown()[0].toStdString();
+        EXPECT_FALSE(conn().inTransaction());
+    }
 }
 
 // The print menu over the billing list's record: a carnê printed as one job with each title's
@@ -566,7 +724,7 @@ TEST_F(BankFiles, TheOlderKindUsesTheSameEngine) {
     comp.ExecutaCBXDLL(Op::Retorno, {});
     EXPECT_EQ(dialogs().messagesShown(),
               QStringList{u8("Arquivo de retorno processado: 1 título(s) baixado(s), 1 não "
-                             "encontrado(s).")});
+                             "encontrado(s).\nBaixado(s): 00041\nNão encontrado(s): 99999")});
     EXPECT_TRUE(comp.ListGroupBox.choices(u8("ArqRetornoLayout")).isEmpty());
     EXPECT_DOUBLE_EQ(value(u8("SELECT ValorPago FROM COBRANCAS")).toDouble(), 100.0);
     EXPECT_EQ(value(u8("SELECT NossoNumero || '/' || COALESCE(DataDoc, 'null') FROM COBRANCAS"))

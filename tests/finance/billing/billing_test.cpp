@@ -10,8 +10,11 @@
 #include "windows/search/ValuesDialog.h"
 
 #include <QAbstractItemModel>
+#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QPushButton>
+#include <QTest>
+#include <functional>
 
 using namespace qv::billing;
 using regtest::u8;
@@ -615,6 +618,159 @@ TEST_F(Billing, TheListsValuesSaveThroughTheBillingWrites) {
     ASSERT_FALSE(dialogs().messagesShown().isEmpty());
     EXPECT_TRUE(dialogs().messagesShown().last().contains(u8("outra estação")));
     EXPECT_FALSE(conn().inTransaction());
+}
+
+// A registration date typed in the values dialog is saved whatever the record's kind: in DataDoc
+// for a record that has one; for a record without (the older kind, every record an upgrade carried
+// over) in its payment rows' DataCobr, which the dialog shows, the record keeping its kind. A date
+// another desk changed meanwhile is refused, nothing written.
+TEST_F(Billing, TheValuesDialogSavesATypedRegistrationDate) {
+    const qint64 acc = account();
+    QVariantMap comData = record(acc, 300.0, 3);
+    const qint64 manual = save(comData).key;
+    QVariantMap semData = record(acc, 200.0, 2);
+    const qint64 antiga = saveBillingRecord(conn(), semData, {kToday, false, 0, {}}).key;
+    ASSERT_GT(manual, 0);
+    ASSERT_GT(antiga, 0);
+    ASSERT_TRUE(stored(antiga)[u8("DataDoc")].isNull());
+    // As an upgrade leaves them: no registration date anywhere.
+    conn().exec(u8("UPDATE PAGAMENTOS SET DataCobr = NULL WHERE ChaveCobr = ?"), {antiga});
+    dm.TBCobr.open();
+    // The list of the record's kind, its values button, the dialog answered by `fill`; the
+    // registration date the dialog showed.
+    const auto valores = [&](int pesJur,
+                             const std::function<void(qv::search::ValuesDialog&)>& fill) {
+        QDate mostrada;
+        dialogs().onExec(u8("EditaValoresCobranca"), [&mostrada, fill](QDialog& d) {
+            auto& v = static_cast<qv::search::ValuesDialog&>(d);
+            mostrada = v.values().registro;
+            fill(v);
+            return int(QDialog::Accepted);
+        });
+        dialogs().onExec(u8("TBuscWin"), [](QDialog& d) {
+            static_cast<qv::search::TBuscWin&>(d).ValuesButton->click();
+            return int(QDialog::Rejected);
+        });
+        comp.NewBuscWin({.Tabela = &dm.TBCobr,
+                         .Tipo = u8("Cobranca"),
+                         .Relatorio = u8("&Emissão"),
+                         .DataEnabled = false,
+                         .PesJur = pesJur,
+                         .WinNum = comp.WinAtivo + 1});
+        return mostrada;
+    };
+    const QDate digitada(2024, 3, 5);
+    const auto digita = [&](qv::search::ValuesDialog& d) {
+        d.registro->setFocus();
+        d.registro->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(d.registro, digitada.toString(d.registro->displayFormat()));
+    };
+    const auto registros = [&](qint64 key) {
+        QStringList out;
+        qv::db::Statement st(conn(), u8("SELECT DataCobr FROM PAGAMENTOS WHERE ChaveCobr = ?"
+                                        " ORDER BY DataVenc, Chave"));
+        st.bind(1, key);
+        while (st.step()) out << st.value(0).toString();
+        return out;
+    };
+    struct Case {
+        const char* what;
+        qint64 key;
+        int pesJur;
+        QDate mostrada;      // the registration the dialog shows first
+        QVariant dataDoc;    // after the save
+        QStringList linhas;  // DataCobr of its rows after the save
+    };
+    const QString hoje = kToday.toString(Qt::ISODate);
+    const QString nova = digitada.toString(Qt::ISODate);
+    const Case cases[] = {
+        {"with DataDoc", manual, 1, kToday, nova, {hoje, hoje, hoje}},
+        {"without DataDoc", antiga, 0, QDate(), QVariant(), {nova, nova}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs().clearShown();
+        EXPECT_EQ(valores(c.pesJur, digita), c.mostrada);
+        EXPECT_TRUE(dialogs().messagesShown().isEmpty())
+            << dialogs().messagesShown().join(u8("\n")).toStdString();
+        EXPECT_EQ(stored(c.key)[u8("DataDoc")].isNull(), c.dataDoc.isNull());
+        if (!c.dataDoc.isNull())
+            EXPECT_EQ(stored(c.key)[u8("DataDoc")].toString().left(10), c.dataDoc.toString());
+        EXPECT_EQ(registros(c.key), c.linhas);
+        EXPECT_EQ(valores(c.pesJur, [](qv::search::ValuesDialog&) {}), digitada);
+    }
+
+    // The rows' date changed at another desk while the dialog is open: refused, said.
+    dialogs().clearShown();
+    dialogs().answerMessage(mrOk);
+    valores(0, [&](qv::search::ValuesDialog& d) {
+        conn().exec(u8("UPDATE PAGAMENTOS SET DataCobr = '2024-02-01' WHERE ChaveCobr = ?"),
+                    {antiga});
+        d.registro->setDate(QDate(2024, 3, 1));
+        d.cobrado->setValue(250.0);
+    });
+    ASSERT_EQ(dialogs().messagesShown().size(), 1);
+    EXPECT_TRUE(dialogs().messagesShown()[0].contains(u8("outra estação")));
+    EXPECT_EQ(registros(antiga), (QStringList{u8("2024-02-01"), u8("2024-02-01")}));
+    EXPECT_TRUE(stored(antiga)[u8("DataDoc")].isNull());
+    EXPECT_DOUBLE_EQ(stored(antiga)[u8("ValorBoleto")].toDouble(), 200.0);
+    EXPECT_FALSE(conn().inTransaction());
+}
+
+// Instalments never come out at zero: a total of fewer cents than instalments is refused with
+// its reason, writing nothing and taking no number, new or edited; otherwise every row holds a
+// cent at least, the rows add up to the record and the remainder falls on the last.
+TEST_F(Billing, InstalmentsNeverComeOutAtZero) {
+    const qint64 acc = account();
+    const QString recusa =
+        u8("O campo \"Valor Total\" deve ter ao menos um centavo para cada parcela!");
+    struct Case {
+        double valor;
+        int parcelas;
+        QStringList linhas;  // none: refused
+    };
+    const Case cases[] = {
+        {0.02, 3, {}},
+        {0.03,
+         3,
+         {u8("0.01/0.00/2024-01-31/00042/g"), u8("0.01/0.00/2024-02-29/00043/g"),
+          u8("0.01/0.00/2024-03-31/00044/g")}},
+        {100.00,
+         3,
+         {u8("33.33/0.00/2024-01-31/00045/g"), u8("33.33/0.00/2024-02-29/00046/g"),
+          u8("33.34/0.00/2024-03-31/00047/g")}},
+    };
+    qint64 ultimaChave = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.valor);
+        const QString antes = ultimo(acc);
+        const qint64 registros = n("SELECT COUNT(*) FROM COBRANCAS");
+        QVariantMap r = record(acc, c.valor, c.parcelas);
+        const BillingOutcome o = save(r);
+        if (c.linhas.isEmpty()) {
+            EXPECT_FALSE(o.saved);
+            EXPECT_EQ(o.refusal.message, recusa);
+            EXPECT_EQ(n("SELECT COUNT(*) FROM COBRANCAS"), registros);
+            EXPECT_EQ(ultimo(acc), antes);
+            continue;
+        }
+        ASSERT_TRUE(o.saved) << o.refusal.message.toStdString();
+        EXPECT_EQ(rows(o.key), c.linhas);
+        EXPECT_EQ(
+            n("SELECT COUNT(*) FROM PAGAMENTOS WHERE ChaveCobr = ? AND ValorCobr <= 0", {o.key}),
+            0);
+        ultimaChave = o.key;
+    }
+    // The record of 100,00 edited down to 0,02: refused, its rows as they were.
+    ASSERT_GT(ultimaChave, 0);
+    QVariantMap r = stored(ultimaChave);
+    const QStringList linhas = rows(ultimaChave);
+    r[u8("ValorBoleto")] = 0.02;
+    const BillingOutcome o = edit(r);
+    EXPECT_FALSE(o.saved);
+    EXPECT_EQ(o.refusal.message, recusa);
+    EXPECT_EQ(rows(ultimaChave), linhas);
+    EXPECT_DOUBLE_EQ(stored(ultimaChave)[u8("ValorBoleto")].toDouble(), 100.0);
 }
 
 TEST(BillingValues, PaymentDateRule) {

@@ -262,3 +262,33 @@ TEST(BankReturns, RefusedFiles) {
     EXPECT_FALSE(readReturn(QByteArray(), &error));
     EXPECT_EQ(error, QString::fromUtf8(kReturnUnknown));
 }
+
+// Bank software often ends a file with the DOS end-of-file byte, after or instead of the last
+// line break, and with empty lines: the file reads as without them. Elsewhere the byte spoils
+// its line.
+TEST(BankReturns, AFinalEndOfFileByteIsNoLine) {
+    for (int bank : {237, 1}) {
+        SCOPED_TRACE(bank);
+        const QByteArray clean = bankAnswers(bank);
+        QString error;
+        const auto expected = readReturn(clean, &error);
+        ASSERT_TRUE(expected) << error.toStdString();
+        const QByteArray lastLine = clean.left(clean.size() - 2);  // without its CR LF
+        for (const QByteArray& bytes : {clean + "\x1A", clean + "\r\n\x1A", clean + "\x1A\r\n",
+                                        lastLine + "\x1A", clean + "\r\n"}) {
+            const auto file = readReturn(bytes, &error);
+            ASSERT_TRUE(file) << error.toStdString() << " " << bytes.right(4).toHex().toStdString();
+            ASSERT_EQ(file->items.size(), expected->items.size());
+            for (size_t i = 0; i < file->items.size(); ++i) {
+                EXPECT_EQ(file->items[i].recordNumber, expected->items[i].recordNumber);
+                EXPECT_EQ(file->items[i].paid, expected->items[i].paid);
+            }
+        }
+        const int width = bank == 237 ? 400 : 240;
+        QList<QByteArray> lines = clean.split('\n');
+        lines[1].insert(0, '\x1A');
+        EXPECT_FALSE(readReturn(lines.join('\n'), &error));
+        EXPECT_EQ(error, QString::fromUtf8(kReturnLineSize).arg(2).arg(width));
+        EXPECT_FALSE(readReturn(clean + "\x1A\x1A", &error));
+    }
+}

@@ -15,6 +15,10 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 inline void PrintTo(const QStringList& l, std::ostream* os) {
     *os << '[' << l.join(QStringLiteral("|")).toStdString() << ']';
 }
+inline void PrintTo(const QVariantMap& m, std::ostream* os) {
+    for (auto it = m.cbegin(); it != m.cend(); ++it)
+        *os << it.key().toStdString() << '=' << it.value().toString().toStdString() << ' ';
+}
 
 namespace multitest {
 
@@ -118,6 +122,15 @@ protected:
     }
     double stayValue(const QString& stay, const char* col) {
         return column("ENTRAHOSPEDE", "ENT_CODENTRADA", stay, col).toDouble();
+    }
+    // Every column of a stay's row, as stored.
+    QVariantMap stayRow(const QString& stay) {
+        QVariantMap out;
+        qv::db::Statement st(conn(), u8("SELECT * FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = ?"));
+        st.bind(1, stay);
+        if (st.step())
+            for (int i = 0; i < st.columnCount(); ++i) out.insert(st.columnName(i), st.value(i));
+        return out;
     }
 };
 

@@ -4,6 +4,7 @@
 #include "data/StayColumns.h"
 #include "frontdesk/multiroom/MultiFixture.h"
 #include "platform/db/Connection.h"
+#include "platform/format/Format.h"
 
 using namespace multitest;
 namespace mr = qv::frontdesk::multiroom;
@@ -21,7 +22,7 @@ protected:
     }
     mr::Outcome undo(Mode mode, Row& r) {
         qv::db::Transaction t(conn());
-        const mr::Outcome o = mr::undoRow(conn(), mode, r, u8("Ana"), u8("101"));
+        const mr::Outcome o = mr::undoRow(conn(), mode, r, u8("Ana"), u8("101"), now());
         if (o.ok) t.commit();
         return o;
     }
@@ -91,34 +92,163 @@ protected:
     }
 };
 
-TEST_F(CheckOut, ClosesWithItsLinesPaidInFullAndFreesTheRoom) {
+// Paid in full; advances above the bill keep their credit as the amount due, below 0, the way the
+// single check-out keeps it. Undone, the stay is as it was before, paid and due included.
+TEST_F(CheckOut, ClosesWithItsLinesAndUndoingPutsTheStayBackAsItWas) {
     struct Case {
-        double advances, grand, paid;
+        double advances, grand, paid, due;
     };
-    for (const Case c : {Case{40, 305, 305}, Case{365, -20, 0}}) {
+    for (const Case c : {Case{40, 305, 305, 0}, Case{365, -20, 0, -20}}) {
         SCOPED_TRACE(c.advances);
         for (const char* table : {"LIGACAO", "ACREDESC", "PAGPEND", "BAR", "ESTQPROD"})
             conn().exec(u8("DELETE FROM ") + u8(table));
         lines(c.advances);
+        // 50 paid at the desk before the check-out.
+        conn().exec(
+            u8("UPDATE ENTRAHOSPEDE SET ENT_TOTALPAGO = 50 WHERE ENT_CODENTRADA = '000001'"));
+        qv::frontdesk::ledger::storeStayTotals(conn(), u8("000001"), now());
+        const QVariantMap open = stayRow(u8("000001"));
+        ASSERT_NEAR(open.value(u8("ENT_PENDENCIAS")).toDouble(),
+                    open.value(u8("ENT_TOTALGERAL")).toDouble() - 50, 0.005);
+
         Row r = closing();
         ASSERT_TRUE(save(Mode::CheckOut, r).ok);
         EXPECT_EQ(r.situation, Situation::CheckoutConcluido);
         EXPECT_NEAR(r.total, 350, 0.005);  // the row shows the charges
+        EXPECT_NEAR(r.advance, c.paid, 0.005);
         EXPECT_NEAR(stayValue(r.stay, "ENT_SUBTOTAL"), 350, 0.005);
         EXPECT_NEAR(stayValue(r.stay, "ENT_TOTALGERAL"), c.grand, 0.005);
         EXPECT_NEAR(stayValue(r.stay, "ENT_TOTALPAGO"), c.paid, 0.005);
-        EXPECT_NEAR(stayValue(r.stay, "ENT_PENDENCIAS"), 0, 0.005);
+        EXPECT_NEAR(stayValue(r.stay, "ENT_PENDENCIAS"), c.due, 0.005);
         EXPECT_FALSE(column("ENTRAHOSPEDE", "ENT_CODENTRADA", r.stay, "ENT_HORASAIDA").isNull());
         EXPECT_EQ(roomSituation("000001"), u8("LIVRE"));
-        // Undone: open again with the recorded exit as its expected exit, in its room.
+        EXPECT_TRUE(qvtest::Consistency::check(conn()).isEmpty())
+            << qvtest::Consistency::check(conn()).join(u8("\n")).toStdString();
+
+        // Undone: open again in its room, every column as before the closing.
         ASSERT_TRUE(undo(Mode::CheckOut, r).ok);
         EXPECT_EQ(r.situation, Situation::Ocupado);
-        EXPECT_TRUE(column("ENTRAHOSPEDE", "ENT_CODENTRADA", r.stay, "ENT_HORASAIDA").isNull());
-        EXPECT_EQ(column("ENTRAHOSPEDE", "ENT_CODENTRADA", r.stay, "ENT_PREVISAO").toString(),
-                  u8("2026-03-13"));
+        EXPECT_EQ(stayRow(u8("000001")), open);
+        EXPECT_NEAR(r.advance, 50, 0.005);
         EXPECT_EQ(roomHolds("000001"), u8("000001"));
-        qv::frontdesk::ledger::storeStayTotals(conn(), u8("000001"), now());
+        // Closed again from there, with the same figures.
+        ASSERT_TRUE(save(Mode::CheckOut, r).ok);
+        EXPECT_NEAR(stayValue(r.stay, "ENT_PENDENCIAS"), c.due, 0.005);
+        ASSERT_TRUE(undo(Mode::CheckOut, r).ok);
+        EXPECT_EQ(stayRow(u8("000001")), open);
     }
+}
+
+// What another desk did to the closing since is not undone over it; a closing the row did not make
+// is not closed again by it, and reopens with its figures from its lines, its amount paid kept.
+TEST_F(CheckOut, AClosingChangedOrMadeElsewhereIsNotPutBackOverTheFile) {
+    lines(40);
+    Row r = closing();
+    ASSERT_TRUE(save(Mode::CheckOut, r).ok);
+    ASSERT_TRUE(r.closed.has_value());
+    // Another desk records 100 paid on the closing (305 due 205).
+    conn().exec(
+        u8("UPDATE ENTRAHOSPEDE SET ENT_TOTALPAGO = 100, ENT_PENDENCIAS = 205"
+           " WHERE ENT_CODENTRADA = '000001'"));
+    const QVariantMap closed = stayRow(u8("000001"));
+    for (const bool update : {false, true}) {
+        SCOPED_TRACE(update);
+        Row again = r;
+        const mr::Outcome o =
+            update ? save(Mode::CheckOut, again, true) : undo(Mode::CheckOut, again);
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.message, u8("O fechamento desta hospedagem foi alterado em outra estação."));
+        EXPECT_EQ(stayRow(u8("000001")), closed);
+    }
+    EXPECT_EQ(roomSituation("000001"), u8("LIVRE"));
+
+    // The same closing found by a row that did not make it.
+    Row found = closing();
+    found.situation = Situation::CheckoutConcluido;
+    const mr::Outcome o = save(Mode::CheckOut, found, true);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.message, u8("Esta hospedagem foi encerrada em outra estação."));
+    EXPECT_EQ(stayRow(u8("000001")), closed);
+    ASSERT_TRUE(undo(Mode::CheckOut, found).ok);
+    EXPECT_EQ(found.situation, Situation::Ocupado);
+    EXPECT_TRUE(column("ENTRAHOSPEDE", "ENT_CODENTRADA", u8("000001"), "ENT_HORASAIDA").isNull());
+    EXPECT_EQ(column("ENTRAHOSPEDE", "ENT_CODENTRADA", u8("000001"), "ENT_PREVISAO").toString(),
+              u8("2026-03-13"));
+    EXPECT_NEAR(stayValue(u8("000001"), "ENT_TOTALPAGO"), 100, 0.005);
+    EXPECT_NEAR(stayValue(u8("000001"), "ENT_PENDENCIAS"),
+                stayValue(u8("000001"), "ENT_TOTALGERAL") - 100, 0.005);
+    EXPECT_EQ(roomHolds("000001"), u8("000001"));
+}
+
+// The closing prices the row over the stay as the row read it and as it is now: a charge that
+// came meanwhile stops it with the new grand total, the row's own changes do not.
+TEST_F(CheckOut, AGrandTotalMovedSinceTheRowReadTheStayStopsTheClosingOnce) {
+    lines(40);
+    Row r = closing();
+    r.stayRead = mr::stayAsRead(conn(), r.stay, now());
+    ASSERT_TRUE(r.stayRead.has_value());
+    // The row's own exit, a day earlier: not a change of the file.
+    r.exit = at(12, 3, 11, 0);
+    {
+        qv::db::Transaction t(conn());
+        const mr::Outcome o = mr::saveRow(conn(), Mode::CheckOut, r, now());
+        EXPECT_TRUE(o.ok) << o.message.toStdString();
+    }  // rolled back: the stay stays open for what follows
+    EXPECT_TRUE(column("ENTRAHOSPEDE", "ENT_CODENTRADA", r.stay, "ENT_HORASAIDA").isNull());
+    r = closing();
+    r.stayRead = mr::stayAsRead(conn(), r.stay, now());
+    // A call of 12 posted meanwhile, its totals stored with it.
+    insert("LIGACAO", {{u8("LIG_CONTROLE"), 2},
+                       {u8("LIG_CODENTRADA"), u8("000001")},
+                       {u8("LIG_MINFALADO"), 4},
+                       {u8("LIG_MINVALOR"), 3},
+                       {u8("LIG_TOTAL"), 12}});
+    qv::frontdesk::ledger::storeStayTotals(conn(), u8("000001"), now());
+    const mr::Outcome o = save(Mode::CheckOut, r);
+    EXPECT_FALSE(o.ok);
+    EXPECT_TRUE(o.reread);
+    EXPECT_EQ(o.message, u8("Outra estação lançou valores nesta hospedagem; o total geral passou "
+                            "a ser ") +
+                             qv::fmt::formatCurrency(317) +
+                             u8(". Confira o fechamento e grave novamente."));
+    EXPECT_NEAR(r.total, 317, 0.005);
+    EXPECT_TRUE(column("ENTRAHOSPEDE", "ENT_CODENTRADA", r.stay, "ENT_HORASAIDA").isNull());
+    EXPECT_EQ(roomHolds("000001"), u8("000001"));
+    // Saved again: closed with the call billed.
+    ASSERT_TRUE(save(Mode::CheckOut, r).ok);
+    EXPECT_NEAR(stayValue(r.stay, "ENT_TOTALGERAL"), 317, 0.005);
+    EXPECT_NEAR(stayValue(r.stay, "ENT_TOTALLIGACAO"), 42, 0.005);
+}
+
+// An advance below 0 is refused in every mode with the range of its field; nothing is written.
+TEST_F(CheckOut, AnAdvanceBelowZeroIsRefusedWithItsRange) {
+    const QString range =
+        u8("O valor do campo \"Adiantamento\" deve estar entre 0,00 e "
+           "999.999.999,99.");
+    const QVariantMap open = stayRow(u8("000001"));
+    struct Case {
+        Mode mode;
+        Row row;
+        bool update;
+    };
+    Row out = closing();
+    out.advance = -5;
+    Row in = row("000002", "000001", at(10, 3, 14, 0), at(12, 3, 11, 0), 0, -5);
+    Row res = row("000004", "000001", at(10, 3, 14, 0), at(12, 3, 11, 0), 0, -5);
+    for (Case c : {Case{Mode::CheckOut, out, true}, Case{Mode::CheckOut, out, false},
+                   Case{Mode::CheckIn, in, false}, Case{Mode::Reservation, res, false}}) {
+        SCOPED_TRACE(int(c.mode));
+        const mr::Outcome o = save(c.mode, c.row, c.update);
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.message, range);
+    }
+    EXPECT_EQ(stayRow(u8("000001")), open);
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")), 1);
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM RESERVAS")), 0);
+    // At 0 it is taken.
+    in.advance = 0;
+    ASSERT_TRUE(save(Mode::CheckIn, in).ok);
+    EXPECT_EQ(stayValue(in.stay, "ENT_TOTALPAGO"), 0);
 }
 
 TEST_F(CheckOut, AClosedStayIsNotClosedAgainNorReopenedOverAnotherStay) {

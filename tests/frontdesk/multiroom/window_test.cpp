@@ -8,8 +8,10 @@
 #include <QPushButton>
 #include <QTimeEdit>
 
+#include "finance/FinanceFixture.h"
 #include "frontdesk/multiroom/MultiFixture.h"
 #include "platform/db/Connection.h"
+#include "platform/format/Format.h"
 #include "platform/models/DbGrid.h"
 #include "reports/Reports.h"
 #include "support/OtherDesk.h"
@@ -263,27 +265,124 @@ TEST_F(Window, PrintingNeedsASavedRowAndAnEditableBillOpensItsDesigner) {
     });
 }
 
+// A cell holds only what the file can hold: an amount beyond its field's range, or an advance
+// below 0, is refused with the range and the cell keeps its value; what is saved is what is shown.
 TEST_F(Window, TheGridsAmountAndDateCellsKeepTheFieldsRanges) {
     open("Reserva", [&] {
         add("000001", {u8("000004")});
         qv::models::DatasetModel* model = multi().grid()->datasetModel();
+        const QString range =
+            u8("O valor do campo \"Adiantamento\" deve estar entre 0,00 e "
+               "999.999.999,99.");
         struct Case {
             const char* field;
             QVariant value;
-            bool told;
+            bool advanceRange;  // told with the advance's range; otherwise the field's own
         };
         for (const Case& c :
-             {Case{"ENT_TOTALPAGO", 1e12, true}, Case{"ENT_TOTALGERAL", -1e12, true}}) {
-            SCOPED_TRACE(c.field);
+             {Case{"ENT_TOTALPAGO", 1e12, false}, Case{"ENT_TOTALGERAL", -1e12, false},
+              Case{"ENT_TOTALPAGO", -5.0, true}, Case{"ENT_TOTALPAGO", u8("-5"), true}}) {
+            SCOPED_TRACE(std::string(c.field) + " " + c.value.toString().toStdString());
             const QVariant before = at(0, c.field);
-            if (c.told) dialogs().answerMessage(mrOk);
+            dialogs().clearShown();
+            dialogs().answerMessage(mrOk);
             EXPECT_FALSE(model->setData(model->index(0, model->columnOf(u8(c.field))), c.value));
             if (list().isEditing()) list().cancel();
             EXPECT_EQ(at(0, c.field), before);
             EXPECT_EQ(dialogs().pendingAnswers(), 0);
+            ASSERT_EQ(messages().size(), 1);
+            if (c.advanceRange) EXPECT_EQ(messages()[0], range);
         }
+        EXPECT_TRUE(model->setData(model->index(0, model->columnOf(u8("ENT_TOTALPAGO"))), 0.0));
+        list().post();
         click("WinMultApartValid");
+        ASSERT_EQ(rowsShown(), QStringList{u8("000004 Validado")});
+        EXPECT_EQ(column("RESERVAS", "RES_CODRESERVA", at(0, "ENT_CODRESERVA").toString(),
+                         "RES_ADIANTAMENTO")
+                      .toDouble(),
+                  at(0, "ENT_TOTALPAGO").toDouble());
     });
+}
+
+// A line the other desk adds after the rows were read: that row's check-out stops with the new
+// grand total, which the row shows; the other row closes; validated again, the stay closes with
+// the line billed at the total told.
+TEST_F(Window, ACheckOutTellsTheNewTotalOfALineAnotherDeskAdded) {
+    fintest::writeProduct(conn(), "000001", "0000000000001", "Cerveja", 100, 4.5);
+    openStay("000001", "000001", "000001", multitest::at(1, 4, 14, 0), multitest::at(6, 4, 12, 0));
+    openStay("000002", "000002", "000001", multitest::at(1, 4, 14, 0), multitest::at(6, 4, 12, 0));
+    consistency = std::make_unique<qvtest::Consistency>(conn());
+    double told = 0;
+    open("Checkout", [&] {
+        add("000001", {u8("000001"), u8("000002")});
+        ASSERT_EQ(rowsShown(), (QStringList{u8("000001 Ocupado"), u8("000002 Ocupado")}));
+        // Two beers (9.00) on 101's stay, posted by another workstation.
+        qvtest::OtherDeskOptions o;
+        o.file = abs();
+        o.rawKey = dmtest::kRawKey;
+        const qvtest::DeskRun run =
+            qvtest::runOtherDesk(o, {u8("line"), u8("bar"), u8("000001"), u8("2")});
+        ASSERT_TRUE(run.ran()) << run.errors.toStdString() << run.output.toStdString();
+        ASSERT_NEAR(stayValue(u8("000001"), "ENT_TOTALBAR"), 9, 0.005);
+
+        dialogs().answerMessage(mrOk);
+        click("WinMultApartValidTodos");
+        EXPECT_EQ(rowsShown(),
+                  (QStringList{u8("000001 Ocupado"), u8("000002 Checkout Concluído")}));
+        told = at(0, "ENT_TOTALGERAL").toDouble();
+        EXPECT_NEAR(told, 409, 0.005);  // 4 dailies of 100 and the beers
+        EXPECT_EQ(messages(), QStringList{u8("Os registros a seguir não foram gravados:\n'Ana' / "
+                                             "'101': Outra estação lançou valores nesta "
+                                             "hospedagem; o total geral passou a ser ") +
+                                          qv::fmt::formatCurrency(told) +
+                                          u8(". Confira o fechamento e grave novamente.")});
+        EXPECT_TRUE(
+            column("ENTRAHOSPEDE", "ENT_CODENTRADA", u8("000001"), "ENT_HORASAIDA").isNull());
+        EXPECT_EQ(roomHolds("000001"), u8("000001"));
+
+        dialogs().clearShown();
+        list().gotoBookmark(list().bookmarkAt(0));
+        click("WinMultApartValid");
+        EXPECT_EQ(rowsShown(),
+                  (QStringList{u8("000001 Checkout Concluído"), u8("000002 Checkout Concluído")}));
+    });
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u8("|")).toStdString();
+    EXPECT_FALSE(column("ENTRAHOSPEDE", "ENT_CODENTRADA", u8("000001"), "ENT_HORASAIDA").isNull());
+    EXPECT_NEAR(stayValue(u8("000001"), "ENT_TOTALBAR"), 9, 0.005);
+    EXPECT_NEAR(stayValue(u8("000001"), "ENT_TOTALGERAL"), told, 0.005);
+    EXPECT_TRUE(roomHolds("000001").isEmpty());
+}
+
+// "&Cancelar" on a row the window checked out puts its stay back as it was, paid and due
+// included, and the row shows what the stay holds; validated again, it closes again.
+TEST_F(Window, CancellingACheckOutPutsTheStayBackAsItWas) {
+    openStay("000001", "000001", "000001", multitest::at(1, 4, 14, 0), multitest::at(6, 4, 12, 0));
+    conn().exec(u8("UPDATE ENTRAHOSPEDE SET ENT_TOTALPAGO = 50 WHERE ENT_CODENTRADA = '000001'"));
+    const QDateTime now = qv::sys::Clock::now();
+    qv::frontdesk::ledger::storeStayTotals(
+        conn(), u8("000001"), {now.date().toJulianDay(), now.time().msecsSinceStartOfDay()});
+    const QVariantMap open_ = stayRow(u8("000001"));
+    open("Checkout", [&] {
+        add("000001", {u8("000001")});
+        EXPECT_EQ(at(0, "ENT_TOTALPAGO").toDouble(), 50);
+        click("WinMultApartValid");
+        ASSERT_EQ(rowsShown(), QStringList{u8("000001 Checkout Concluído")});
+        EXPECT_NEAR(at(0, "ENT_TOTALPAGO").toDouble(), stayValue(u8("000001"), "ENT_TOTALPAGO"),
+                    0.005);
+        EXPECT_NEAR(stayValue(u8("000001"), "ENT_PENDENCIAS"), 0, 0.005);
+        dialogs().answerMessage(mrYes);
+        click("WinMultApartCancel");
+        EXPECT_EQ(rowsShown(), QStringList{u8("000001 Ocupado")});
+        EXPECT_EQ(stayRow(u8("000001")), open_);
+        EXPECT_EQ(at(0, "ENT_TOTALPAGO").toDouble(), 50);
+        EXPECT_EQ(roomHolds("000001"), u8("000001"));
+        click("WinMultApartValid");
+        EXPECT_EQ(rowsShown(), QStringList{u8("000001 Checkout Concluído")});
+    });
+    EXPECT_EQ(messages(), QStringList{u8("Tem certeza que deseja cancelar o checkout de 'Ana' "
+                                         "para o apartamento '101'?")});
+    EXPECT_FALSE(column("ENTRAHOSPEDE", "ENT_CODENTRADA", u8("000001"), "ENT_HORASAIDA").isNull());
+    EXPECT_TRUE(roomHolds("000001").isEmpty());
 }
 
 TEST_F(Window, RowColoursFollowModeSituationAndTicks) {

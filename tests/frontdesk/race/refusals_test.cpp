@@ -70,22 +70,14 @@ protected:
 
     // Every row a desk command may write, as text.
     QString fingerprint() {
-        QStringList out;
-        for (const char* sql :
-             {"SELECT * FROM BAR", "SELECT * FROM LIGACAO", "SELECT * FROM ACREDESC",
-              "SELECT * FROM PAGPEND", "SELECT * FROM ENTRAHOSPEDE", "SELECT * FROM ESTQPROD",
-              "SELECT * FROM ACOMPANHANTES", "SELECT * FROM RESERVAS",
-              "SELECT APA_CODAPARTAMENTO, APA_SITUACAO, APA_CODENTRADA, APA_MANUTENCAO"
-              " FROM APARTAMENTO",
-              "SELECT CODIGO, SALDO_ATU FROM ACADPROD"}) {
-            qv::db::Statement st(conn(), u8(sql));
-            while (st.step()) {
-                QStringList row;
-                for (int i = 0; i < st.columnCount(); ++i) row << st.value(i).toString();
-                out << row.join(u8("|"));
-            }
-        }
-        return out.join(u8("\n"));
+        return qvtest::rowsAsText(
+            conn(),
+            {"SELECT * FROM BAR", "SELECT * FROM LIGACAO", "SELECT * FROM ACREDESC",
+             "SELECT * FROM PAGPEND", "SELECT * FROM ENTRAHOSPEDE", "SELECT * FROM ESTQPROD",
+             "SELECT * FROM ACOMPANHANTES", "SELECT * FROM RESERVAS",
+             "SELECT APA_CODAPARTAMENTO, APA_SITUACAO, APA_CODENTRADA, APA_MANUTENCAO"
+             " FROM APARTAMENTO",
+             "SELECT CODIGO, SALDO_ATU FROM ACADPROD"});
     }
 };
 

@@ -75,10 +75,4 @@ protected:
     }
 };
 
-// The platform's required-field error as the error handler tells it.
-inline bool requiredMessage(const QString& msg) {
-    return msg.startsWith(u8("É obrigatório o preenchimento do campo ")) ||
-           msg == u8("Um campo obrigatório deste registro não foi preenchido.");
-}
-
 }  // namespace restest

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <deque>
+#include <functional>
 
 #include "ResFixture.h"
 #include "platform/models/DbGrid.h"
@@ -128,6 +129,81 @@ TEST_F(Acoes, ReserveFromTheBoardTakesThePeriodDialogsDates) {
                             "João Silva")))
             << log.join(u8("|")).toStdString();
     }
+}
+
+// A reservation saved from its window that clashes (with another reservation, with an open
+// stay, with one another desk booked between the validation and the save's lock): the clash is
+// the one message of the save, no required field and no picker after it, nothing is written and
+// no transaction is left. The same window then saves a period that is free.
+TEST_F(Acoes, AClashIsTheOneMessageOfTheWindowsSave) {
+    booked("000001", "000001", "000002", QDate(2026, 4, 20), QTime(14, 0), QDate(2026, 4, 22),
+           QTime(12, 0));
+    savedStay("000001", "000002", "000002");
+    conn().exec(
+        u8("UPDATE ENTRAHOSPEDE SET ENT_DATAENTRADA = '2026-04-19', ENT_HORAENTRADA = '15:00:00',"
+           " ENT_PREVISAO = '2026-04-22', ENT_HORAPREVISAO = '11:00:00'"));
+    auto other = dm.IBD.openSibling();
+    const QString reservado =
+        u8("Impossível realizar esta operação pois existe um registro de reserva deste apartamento "
+           "programado para o período de ");
+    const struct {
+        const char* name;
+        const char* room;
+        QDate d1, d2;
+        std::function<void()> meanwhile;  // between the validation and the save's lock
+        QString message;
+    } cases[] = {
+        {"another reservation", "000001", QDate(2026, 4, 19), QDate(2026, 4, 21), nullptr,
+         reservado + u8("14:00 de 20/04/2026 até 12:00 de 22/04/2026!")},
+        {"an open stay", "000002", QDate(2026, 4, 20), QDate(2026, 4, 23), nullptr,
+         u8("Impossível realizar esta operação pois este apartamento esta ocupado no período de "
+            "15:00 de 19/04/2026 até 11:00 de 22/04/2026!")},
+        {"booked meanwhile by another desk", "000001", QDate(2026, 4, 25), QDate(2026, 4, 27),
+         [&] {
+             dmtest::insertRow(*other, u8("RESERVAS"),
+                               {{u8("RES_CODRESERVA"), u8("000009")},
+                                {u8("RES_CODAPARTAMENTO"), u8("000001")},
+                                {u8("RES_CODHOSPEDE"), u8("000002")},
+                                {u8("RES_CODFPAGTO"), u8("000001")},
+                                {u8("RES_DATAENTRADA"), u8("2026-04-26")},
+                                {u8("RES_HORAENTRADA"), u8("14:00:00")},
+                                {u8("RES_DATASAIDA"), u8("2026-04-28")},
+                                {u8("RES_HORAPREVISAO"), u8("12:00:00")}});
+         },
+         reservado + u8("14:00 de 26/04/2026 até 12:00 de 28/04/2026!")},
+    };
+    const auto reserve = [&](const char* room, QDate d1, QDate d2) {
+        board(room);
+        dialogs().onExec(u8("EditResReg"), [&, d1, d2](QDialog&) {
+            set(dm.TBRes, {{"RES_CODHOSPEDE", u8("000001")},
+                           {"RES_CODFPAGTO", u8("000001")},
+                           {"RES_CODPACOTE", familia},
+                           {"RES_DATAENTRADA", d1},
+                           {"RES_HORAENTRADA", QTime(14, 0)},
+                           {"RES_DATASAIDA", d2},
+                           {"RES_HORAPREVISAO", QTime(12, 0)}});
+            return int(QDialog::Accepted);
+        });
+        front().ReservarExecute();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs().clearShown();
+        const qint64 before = reservations();
+        desk().BeforeReservationLock = c.meanwhile;
+        dialogs().answerMessage(mrOk);
+        reserve(c.room, c.d1, c.d2);
+        desk().BeforeReservationLock = nullptr;
+        EXPECT_EQ(messages(), QStringList{c.message});
+        EXPECT_EQ(dialogs().pendingAnswers(), 0);
+        EXPECT_EQ(reservations(), before + (c.meanwhile ? 1 : 0));
+        EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM RESERVAS WHERE RES_CODHOSPEDE = '000001'")), 0);
+        EXPECT_FALSE(dm.IBD.inTransaction());
+    }
+    dialogs().clearShown();
+    reserve("000001", QDate(2026, 5, 4), QDate(2026, 5, 6));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u8("|")).toStdString();
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM RESERVAS WHERE RES_CODHOSPEDE = '000001'")), 1);
 }
 
 // The list: newest code first, a reservation whose package was deleted left out; not used

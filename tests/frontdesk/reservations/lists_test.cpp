@@ -6,9 +6,13 @@
 #include <QSignalSpy>
 #include <QTimeEdit>
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include "ResFixture.h"
 #include "platform/models/DbGrid.h"
+#include "support/OtherDesk.h"
+#include "support/SqlcipherTool.h"
 #include "windows/records/LookupDialog.h"
 #include "windows/records/RecordSpecs.h"
 #include "windows/search/BuscWin.h"
@@ -362,32 +366,70 @@ TEST_F(Listas, AvailabilityAnswers) {
     EXPECT_EQ(reservations(), 2);
 }
 
-// A closing that cannot be deleted: none of the marked ones is, the user is told, the marks stay.
+// Marked closings whose delete fails: a closing that cannot be deleted, or another desk (a
+// process of its own) holding the file's write lock past this desk's wait. None of them is
+// deleted, the user is told (a lock in the busy message alone, never the engine's words), the
+// marks stay and no transaction or lock is left.
 TEST_F(Listas, AFailedDeleteOfMarkedClosingsLeavesThemAll) {
     for (const char* code : {"000001", "000002", "000003"}) closing(code, 10, 0);
-    conn().exec(
-        u8("CREATE TRIGGER falha BEFORE DELETE ON ENTRAHOSPEDE WHEN OLD.ENT_CODENTRADA ="
-           " '000002' BEGIN SELECT RAISE(ABORT, 'falha'); END"));
-    board();
-    period(QDateTime(QDate(2026, 4, 3), QTime(0, 0)), QDateTime(QDate(2026, 4, 4), QTime(0, 0)));
-    int marks = -1;
-    dialogs().onExec(u8("BuscFech"), [&](QDialog& d) {
-        grid(d)->datasetModel()->markAll();
-        dialogs().answerChoice(u8("FechEntrEditOPC"), 1);
-        dialogs().answerMessage(mrYes);
-        dialogs().answerMessage(mrOk);  // the failure
-        qobject_cast<qv::records::TwwLookupDlg*>(&d)->userButton(1)->click();
-        marks = grid(d)->datasetModel()->markedCount();
-        return int(QDialog::Rejected);
-    });
-    front().HistFechExecute();
-    EXPECT_EQ(marks, 3);
-    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")), 3);
-    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ACREDESC")), 3);
-    EXPECT_FALSE(dm.IBD.inTransaction());
-    ASSERT_EQ(messages().size(), 2);
-    EXPECT_TRUE(messages()[1].startsWith(u8("Os registros selecionados não foram excluídos: ")))
-        << messages()[1].toStdString();
+    const auto cannotDelete = [&] {
+        conn().exec(
+            u8("CREATE TRIGGER falha BEFORE DELETE ON ENTRAHOSPEDE WHEN OLD.ENT_CODENTRADA ="
+               " '000002' BEGIN SELECT RAISE(ABORT, 'falha'); END"));
+        return std::unique_ptr<qvtest::RunningDesk>();
+    };
+    const auto deskHolds = [&] {
+        auto desk = std::make_unique<qvtest::RunningDesk>(
+            qvtest::OtherDeskOptions{.file = abs(), .rawKey = dmtest::kRawKey},
+            QStringList{u8("hold")});
+        EXPECT_FALSE(desk->waitForLine({u8("held")}).isEmpty()) << desk->output().toStdString();
+        return desk;
+    };
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<qvtest::RunningDesk>()> cause;
+        std::function<bool(const QString&)> told;
+    } cases[] = {
+        {"a closing that cannot be deleted", cannotDelete,
+         [](const QString& m) {
+             return m.startsWith(u8("Os registros selecionados não foram excluídos: "));
+         }},
+        {"another desk holds the write lock", deskHolds,
+         [](const QString& m) {
+             return m == u8("O banco de dados está em uso por outra estação de trabalho neste "
+                            "momento e nada foi gravado. Aguarde alguns instantes e repita a "
+                            "operação.");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().exec(u8("DROP TRIGGER IF EXISTS falha"));
+        dialogs().clearShown();
+        const std::unique_ptr<qvtest::RunningDesk> other = c.cause();
+        board();
+        period(QDateTime(QDate(2026, 4, 3), QTime(0, 0)),
+               QDateTime(QDate(2026, 4, 4), QTime(0, 0)));
+        int marks = -1;
+        dialogs().onExec(u8("BuscFech"), [&](QDialog& d) {
+            grid(d)->datasetModel()->markAll();
+            dialogs().answerChoice(u8("FechEntrEditOPC"), 1);
+            dialogs().answerMessage(mrYes);
+            dialogs().answerMessage(mrOk);  // the failure
+            qobject_cast<qv::records::TwwLookupDlg*>(&d)->userButton(1)->click();
+            marks = grid(d)->datasetModel()->markedCount();
+            return int(QDialog::Rejected);
+        });
+        front().HistFechExecute();
+        if (other) other->kill();
+        EXPECT_EQ(marks, 3);
+        EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")), 3);
+        EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ACREDESC")), 3);
+        EXPECT_FALSE(dm.IBD.inTransaction());
+        EXPECT_TRUE(qvtest::otherProgramTakesWriteLock(abs(), dmtest::kRawKey));
+        ASSERT_EQ(messages().size(), 2);
+        EXPECT_EQ(messages()[0], kTres);
+        EXPECT_TRUE(c.told(messages()[1])) << messages()[1].toStdString();
+    }
 }
 
 // "Alterar o Registro Selecionado": the check-out window opens on the highlighted closing; saving

@@ -5,8 +5,10 @@
 #include <QRegularExpression>
 
 #include "ResFixture.h"
+#include "data/errors/LockingProgram.h"
 #include "data/network/Notices.h"
 #include "platform/db/DbError.h"
+#include "support/SqlcipherTool.h"
 
 using namespace restest;
 
@@ -33,10 +35,19 @@ protected:
     }
 };
 
+// The desk waits a short while for another workstation's lock.
+class EsperaCurta : public Regras {
+protected:
+    void SetUp() override {
+        dm.IBD.setBusyTimeout(300);
+        Regras::SetUp();
+    }
+};
+
 }  // namespace
 
 // A reservation of 101 against the one of 20/04 14:00 - 22/04 12:00: touching its end saves,
-// ending at its start clashes (the message, then the required room; nothing saved), a period of
+// ending at its start clashes (that message alone, the room cleared; nothing saved), a period of
 // no length inside it clashes; a cancelled or used reservation blocks nothing.
 TEST_F(Regras, ClashWithAnotherReservationOfTheRoom) {
     const struct {
@@ -66,17 +77,14 @@ TEST_F(Regras, ClashWithAnotherReservationOfTheRoom) {
         fresh();
         conn().exec(u8("UPDATE RESERVAS SET ") + u8(c.flags));
         qv::db::Dataset& r = newReservation("000001", c.d1, c.t1, c.d2, c.t2);
-        if (c.refused) {
-            dialogs().answerMessage(mrOk);
-            dialogs().answerMessage(mrOk);
-        }
+        if (c.refused) dialogs().answerMessage(mrOk);
         EXPECT_EQ(save(r), !c.refused);
         EXPECT_EQ(reservations(), c.refused ? 1 : 2);
         EXPECT_FALSE(dm.IBD.inTransaction());
         if (c.refused) {
-            ASSERT_EQ(messages().size(), 2);
-            EXPECT_EQ(messages()[0], kReservado101);
-            EXPECT_TRUE(requiredMessage(messages()[1])) << messages()[1].toStdString();
+            EXPECT_EQ(messages(), QStringList{kReservado101});
+            EXPECT_EQ(r.state(), qv::db::DataSetState::Insert);
+            EXPECT_TRUE(r.field(u8("RES_CODAPARTAMENTO")).isNull());
             EXPECT_TRUE(r.field(u8("RES_CODRESERVA")).isNull());
         } else {
             EXPECT_TRUE(messages().isEmpty()) << messages().join(u8("|")).toStdString();
@@ -118,15 +126,11 @@ TEST_F(Regras, ClashWithAnOpenStayEvenBesideAReservation) {
             u8("UPDATE ENTRAHOSPEDE SET ENT_DATAENTRADA = '2026-04-19', ENT_HORAENTRADA = "
                "'15:00:00', ENT_PREVISAO = '2026-04-22', ENT_HORAPREVISAO = '11:00:00'"));
         qv::db::Dataset& r = newReservation("000002", c.d1, c.t1, c.d2, c.t2);
-        if (c.refused) {
-            dialogs().answerMessage(mrOk);
-            dialogs().answerMessage(mrOk);
-        }
+        if (c.refused) dialogs().answerMessage(mrOk);
         EXPECT_EQ(save(r), !c.refused);
         EXPECT_EQ(reservations(), c.refused ? 2 : 3);
         if (c.refused) {
-            ASSERT_EQ(messages().size(), 2);
-            EXPECT_EQ(messages()[0], ocupado);
+            EXPECT_EQ(messages(), QStringList{ocupado});
         } else {
             EXPECT_TRUE(messages().isEmpty()) << messages().join(u8("|")).toStdString();
         }
@@ -134,8 +138,8 @@ TEST_F(Regras, ClashWithAnOpenStayEvenBesideAReservation) {
 }
 
 // Two workstations book 101 for the same nights: the other one commits after this desk's
-// validation and before its save takes the lock. This save is refused with the clash message,
-// then the required room; only the other reservation exists.
+// validation and before its save takes the lock. This save is refused with the clash message
+// alone; only the other reservation exists.
 TEST_F(Regras, TwoWorkstationsBookingTheSameNights) {
     fresh();
     conn().exec(u8("DELETE FROM RESERVAS"));
@@ -155,11 +159,8 @@ TEST_F(Regras, TwoWorkstationsBookingTheSameNights) {
         desk().BeforeReservationLock = nullptr;
     };
     dialogs().answerMessage(mrOk);  // the clash found inside the transaction
-    dialogs().answerMessage(mrOk);  // the required room
     EXPECT_FALSE(save(r));
-    ASSERT_EQ(messages().size(), 2);
-    EXPECT_EQ(messages()[0], kReservado101);
-    EXPECT_TRUE(requiredMessage(messages()[1]));
+    EXPECT_EQ(messages(), QStringList{kReservado101});
     EXPECT_EQ(reservations(), 1);
     EXPECT_EQ(value(u8("SELECT RES_CODHOSPEDE FROM RESERVAS")).toString(), u8("000002"));
     EXPECT_FALSE(dm.IBD.inTransaction());
@@ -210,9 +211,9 @@ TEST_F(Regras, AnAbandonedReservationLeavesNoCompanion) {
         for (const char* g : {"000003", "000004"})
             insert("ACOMPANHANTES", {{u8("ACO_CODRESERVA"), key}, {u8("ACO_CODHOSPEDE"), u8(g)}});
         if (failedFirst) {
-            dialogs().answerMessage(mrOk);
-            dialogs().answerMessage(mrOk);
+            dialogs().answerMessage(mrOk);  // the clash
             ASSERT_FALSE(save(r));
+            EXPECT_EQ(dialogs().pendingAnswers(), 0);
             EXPECT_EQ(companions(), 2);
         }
         r.cancel();
@@ -339,6 +340,74 @@ TEST_F(Regras, TheChecksRunTheirPickers) {
                 u8(c.column) == u8("RES_CODPACOTE")        ? QString::number(familia)
                 : u8(c.column) == u8("RES_CODAPARTAMENTO") ? u8("000002")
                                                            : u8("000001"));
+        }
+    }
+}
+
+// Another program reads the file for longer than this desk waits to commit a reservation, new or
+// changed: the clerk is told the busy message alone; nothing is written, no transaction and no
+// lock is left, and the record is back in its window as typed (a new one without a code, its
+// companion still under the provisional key). Once the reading ends the same record saves.
+TEST_F(EsperaCurta, ACommitRefusedForAReadingProgramLeavesTheReservationAsTyped) {
+    const QString busy =
+        u8("O banco de dados está em uso por outra estação de trabalho neste momento e nada foi "
+           "gravado. Aguarde alguns instantes e repita a operação.");
+    guest("000003", "Carlos");
+    for (const bool novo : {true, false}) {
+        SCOPED_TRACE(novo ? "a new reservation" : "a reservation changed");
+        fresh();
+        qv::db::Dataset& r = dm.TBRes;
+        QString key;
+        if (novo) {
+            newReservation("000002", QDate(2026, 4, 20), QTime(14, 0), QDate(2026, 4, 22),
+                           QTime(12, 0));
+            key = desk().linkCode(qv::frontdesk::StayTwin::Reserva);
+            insert("ACOMPANHANTES",
+                   {{u8("ACO_CODRESERVA"), key}, {u8("ACO_CODHOSPEDE"), u8("000003")}});
+        } else {
+            if (!r.active()) r.open();
+            r.refresh();
+            ASSERT_TRUE(r.locate(u8("RES_CODRESERVA"), u8("000001")));
+            set(r, {{"RES_QTDADULTOS", 3}});
+        }
+        {
+            errtest::LockingProgram reader(abs(), dmtest::kRawKey,
+                                           errtest::LockingProgram::Lock::Read);
+            ASSERT_TRUE(reader.holding()) << reader.output().toStdString();
+            dialogs().answerMessage(mrOk);
+            EXPECT_FALSE(save(r));
+            EXPECT_EQ(messages(), QStringList{busy});
+            EXPECT_FALSE(dm.IBD.inTransaction());
+            EXPECT_EQ(r.state(), novo ? qv::db::DataSetState::Insert : qv::db::DataSetState::Edit);
+            EXPECT_EQ(r.field(u8("RES_CODHOSPEDE")).asString(), novo ? u8("000001") : u8("000002"));
+            if (novo) {
+                EXPECT_EQ(r.field(u8("RES_CODAPARTAMENTO")).asString(), u8("000002"));
+                EXPECT_EQ(r.field(u8("RES_DATAENTRADA")).asDate(), QDate(2026, 4, 20));
+                EXPECT_TRUE(r.field(u8("RES_CODRESERVA")).isNull());
+                EXPECT_EQ(desk().linkCode(qv::frontdesk::StayTwin::Reserva), key);
+            } else {
+                EXPECT_EQ(r.field(u8("RES_CODRESERVA")).asString(), u8("000001"));
+                EXPECT_EQ(r.field(u8("RES_QTDADULTOS")).asInteger(), 3);
+            }
+        }
+        EXPECT_EQ(reservations(), 1);
+        EXPECT_EQ(column("RESERVAS", "RES_CODRESERVA", u8("000001"), "RES_QTDADULTOS").toInt(), 0);
+        if (novo) EXPECT_EQ(value(u8("SELECT ACO_CODRESERVA FROM ACOMPANHANTES")).toString(), key);
+        EXPECT_TRUE(qvtest::sqlcipher(abs(), dmtest::kRawKey,
+                                      u8("BEGIN EXCLUSIVE;\nSELECT 'alone';\nROLLBACK;\n"))
+                        .out.contains(u8("alone")));
+
+        dialogs().clearShown();
+        ASSERT_TRUE(save(r));
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(u8("|")).toStdString();
+        EXPECT_EQ(reservations(), novo ? 2 : 1);
+        if (novo) {
+            EXPECT_EQ(r.field(u8("RES_CODRESERVA")).asString(), u8("000002"));
+            EXPECT_EQ(value(u8("SELECT ACO_CODRESERVA FROM ACOMPANHANTES")).toString(),
+                      u8("000002"));
+        } else {
+            EXPECT_EQ(column("RESERVAS", "RES_CODRESERVA", u8("000001"), "RES_QTDADULTOS").toInt(),
+                      3);
         }
     }
 }
