@@ -326,6 +326,8 @@ std::optional<std::vector<LangRow>> readLangFile(const QString& path, QString* e
                 return QString::number(c.number, 'g', 15);
             case xls::Cell::Type::Boolean:
                 return c.boolean ? QStringLiteral("True") : QStringLiteral("False");
+            case xls::Cell::Type::Date:
+                return c.text;
             case xls::Cell::Type::Empty:
                 break;
         }

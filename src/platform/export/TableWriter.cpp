@@ -44,6 +44,47 @@ bool isNumeric(Kind k) {
     return k == Kind::Integer || k == Kind::Float || k == Kind::Currency;
 }
 
+bool isDateKind(Kind k) {
+    return k == Kind::Date || k == Kind::Time || k == Kind::DateTime;
+}
+
+bool startsFormula(QChar c) {
+    switch (c.unicode()) {
+        case u'=':
+        case u'+':
+        case u'-':
+        case u'@':
+        case u'\t':
+        case u'\r':
+        case 0xFF1D:  // full-width = + - @
+        case 0xFF0B:
+        case 0xFF0D:
+        case 0xFF20:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Digits with separators after one sign: a number however a spreadsheet reads it.
+bool plainNumber(const QString& t) {
+    if (t.size() < 2 || (t[0] != QLatin1Char('-') && t[0] != QLatin1Char('+')) || !t[1].isDigit())
+        return false;
+    for (int i = 2; i < t.size(); ++i)
+        if (!t[i].isDigit() && t[i] != QLatin1Char('.') && t[i] != QLatin1Char(',')) return false;
+    return true;
+}
+
+// Where the text starts after its leading apostrophes.
+int afterApostrophes(const QString& t) {
+    int i = 0;
+    while (i < t.size() && t[i] == QLatin1Char('\'')) ++i;
+    return i;
+}
+
+// The longest text a spreadsheet cell holds.
+constexpr int kMaxCellText = xls::kMaxTextLength;
+
 // Text formats streamed into a save file.
 class StreamWriter : public TableWriter {
 public:
@@ -83,13 +124,13 @@ public:
             }
             case Format::Text: {
                 QStringList cells;
-                for (const QString& t : texts) cells << oneLine(t);
+                for (const QString& t : texts) cells << neutralised(oneLine(t));
                 put(cells.join(QLatin1Char('\t')) + QLatin1Char('\n'));
                 break;
             }
             case Format::Csv: {
                 QStringList cells;
-                for (const QString& t : texts) cells << csv(t);
+                for (const QString& t : texts) cells << csv(neutralised(t));
                 put(cells.join(m_p.csvSeparator) + QStringLiteral("\r\n"));
                 break;
             }
@@ -184,14 +225,14 @@ private:
             case Format::Text:
                 if (m_p.header) {
                     QStringList cells;
-                    for (const QString& t : titles) cells << oneLine(t);
+                    for (const QString& t : titles) cells << neutralised(oneLine(t));
                     put(cells.join(QLatin1Char('\t')) + QLatin1Char('\n'));
                 }
                 break;
             case Format::Csv:
                 if (m_p.header) {
                     QStringList cells;
-                    for (const QString& t : titles) cells << csv(t);
+                    for (const QString& t : titles) cells << csv(neutralised(t));
                     put(cells.join(m_p.csvSeparator) + QStringLiteral("\r\n"));
                 }
                 break;
@@ -213,6 +254,45 @@ private:
     int m_rows = 0;
 };
 
+// The stored texts of dates, times and moments are ISO ("yyyy-MM-dd HH:mm:ss[.zzz]").
+QDate dateOf(const QVariant& v) {
+    if (v.typeId() != QMetaType::QString) return v.toDate();
+    return QDate::fromString(v.toString().trimmed().left(10), Qt::ISODate);
+}
+QTime timeOf(const QVariant& v) {
+    if (v.typeId() != QMetaType::QString) return v.toTime();
+    return QTime::fromString(v.toString().trimmed(), Qt::ISODateWithMs);
+}
+QDateTime momentOf(const QVariant& v) {
+    if (v.typeId() != QMetaType::QString) return v.toDateTime();
+    QString t = v.toString().trimmed();
+    if (t.size() > 10 && t[10] == QLatin1Char(' ')) t[10] = QLatin1Char('T');
+    if (t.size() == 10) t += QStringLiteral("T00:00:00");
+    return QDateTime::fromString(t, Qt::ISODateWithMs);
+}
+
+// A date, time or moment of a value as a spreadsheet's date cell; empty when it is none.
+xls::Cell dateCell(const QVariant& v, Kind k) {
+    switch (k) {
+        case Kind::Date: {
+            const QDate d = dateOf(v);
+            return d.isValid() ? xls::Cell::ofDate(QDateTime(d, QTime(0, 0)), xls::DateKind::Date)
+                               : xls::Cell();
+        }
+        case Kind::Time: {
+            const QTime t = timeOf(v);
+            if (!t.isValid()) return {};
+            return xls::Cell::ofDate(QDateTime(QDate(1899, 12, 30), t), xls::DateKind::Time);
+        }
+        case Kind::DateTime: {
+            const QDateTime dt = momentOf(v);
+            return dt.isValid() ? xls::Cell::ofDate(dt, xls::DateKind::DateTime) : xls::Cell();
+        }
+        default:
+            return {};
+    }
+}
+
 xls::Cell spreadsheetCell(const QVariant& v, Kind k, const Patterns& p) {
     if (v.isNull() || !v.isValid()) return {};
     if (isNumeric(k)) {
@@ -221,6 +301,10 @@ xls::Cell spreadsheetCell(const QVariant& v, Kind k, const Patterns& p) {
         if (ok) return xls::Cell::ofNumber(d);
     }
     if (k == Kind::Boolean) return xls::Cell::ofBoolean(v.toBool());
+    if (isDateKind(k)) {
+        xls::Cell c = dateCell(v, k);
+        if (!c.isEmpty()) return c;
+    }
     return xls::Cell::ofText(cellText(v, k, p));
 }
 
@@ -255,6 +339,7 @@ public:
         QString why;
         if (!m_book.save(m_path, &why)) return fail(why);
         QFile::setPermissions(m_path, kPrivate);
+        m_cut = m_book.cutTexts();
         return true;
     }
 
@@ -312,7 +397,10 @@ public:
             "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/><Override "
             "PartName=\"/xl/worksheets/sheet1.xml\" "
             "ContentType=\"application/"
-            "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>";
+            "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/><Override "
+            "PartName=\"/xl/styles.xml\" "
+            "ContentType=\"application/"
+            "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/></Types>";
         const QByteArray rels =
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships "
             "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
@@ -331,7 +419,29 @@ public:
             "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
             "Id=\"rId1\" "
             "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-            "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+            "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" "
+            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+            "styles\" Target=\"styles.xml\"/></Relationships>";
+        // Styles 1 to 3: the date, time and moment formats of the program.
+        const QByteArray styles =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<styleSheet "
+            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><numFmts "
+            "count=\"3\"><numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy\"/><numFmt "
+            "numFmtId=\"165\" formatCode=\"hh:mm\"/><numFmt numFmtId=\"166\" "
+            "formatCode=\"dd/mm/yyyy hh:mm:ss\"/></numFmts><fonts count=\"1\"><font><sz "
+            "val=\"10\"/><name val=\"Arial\"/></font></fonts><fills count=\"2\"><fill><patternFill "
+            "patternType=\"none\"/></fill><fill><patternFill "
+            "patternType=\"gray125\"/></fill></fills><borders "
+            "count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+            "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+            "borderId=\"0\"/></cellStyleXfs><cellXfs count=\"4\"><xf numFmtId=\"0\" "
+            "fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/><xf numFmtId=\"164\" "
+            "fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/><xf "
+            "numFmtId=\"165\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+            "applyNumberFormat=\"1\"/><xf numFmtId=\"166\" fontId=\"0\" fillId=\"0\" "
+            "borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/></cellXfs><cellStyles "
+            "count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" "
+            "builtinId=\"0\"/></cellStyles></styleSheet>";
         archive::ZipWriter zip(m_path);
         zip.setPermissions(kPrivate);
         const bool ok =
@@ -339,6 +449,7 @@ public:
             zip.addData(QStringLiteral("_rels/.rels"), rels) &&
             zip.addData(QStringLiteral("xl/workbook.xml"), book) &&
             zip.addData(QStringLiteral("xl/_rels/workbook.xml.rels"), bookRels) &&
+            zip.addData(QStringLiteral("xl/styles.xml"), styles) &&
             zip.addFile(QStringLiteral("xl/worksheets/sheet1.xml"), m_sheet.fileName()) &&
             zip.commit();
         if (!ok) return fail(zip.errorString());
@@ -359,12 +470,23 @@ private:
             const Kind k = titles ? Kind::Text : m_columns[i].kind;
             bool ok = false;
             const double d = isNumeric(k) ? v.toDouble(&ok) : 0;
+            const xls::Cell date = isDateKind(k) ? dateCell(v, k) : xls::Cell();
             if (ok) {
                 out += "<c r=\"" + ref + "\"><v>" + QByteArray::number(d, 'g', 15) + "</v></c>";
+            } else if (!date.isEmpty()) {
+                const char* style = date.dateKind == xls::DateKind::Date   ? "1"
+                                    : date.dateKind == xls::DateKind::Time ? "2"
+                                                                           : "3";
+                out += "<c r=\"" + ref + "\" s=\"" + style + "\"><v>" +
+                       QByteArray::number(date.number, 'g', 15) + "</v></c>";
             } else if (k == Kind::Boolean) {
                 out += "<c r=\"" + ref + "\" t=\"b\"><v>" + (v.toBool() ? "1" : "0") + "</v></c>";
             } else {
-                const QString text = titles ? v.toString() : cellText(v, k, m_p);
+                QString text = titles ? v.toString() : cellText(v, k, m_p);
+                if (text.size() > kMaxCellText) {
+                    text.truncate(kMaxCellText);
+                    ++m_cut;
+                }
                 out += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" +
                        xmlSafe(text).toHtmlEscaped().toUtf8() + "</t></is></c>";
             }
@@ -500,6 +622,18 @@ QString cellText(const QVariant& value, Kind kind, const Patterns& p) {
             break;
     }
     return value.toString();
+}
+
+QString neutralised(const QString& text) {
+    const int i = afterApostrophes(text);
+    if (i >= text.size() || !startsFormula(text[i]) || (i == 0 && plainNumber(text))) return text;
+    return QLatin1Char('\'') + text;
+}
+
+QString unneutralised(const QString& text) {
+    const int i = afterApostrophes(text);
+    if (i == 0 || i >= text.size() || !startsFormula(text[i])) return text;
+    return text.mid(1);
 }
 
 QString extensionOf(Format f) {

@@ -41,6 +41,13 @@ struct Patterns {
 // The text of a value of that kind.
 QString cellText(const QVariant& value, Kind kind, const Patterns& patterns);
 
+// A CSV or text cell that a spreadsheet program would take for a formula (it begins with "=",
+// "+", "-", "@", a tab or a carriage return, or their full-width forms, after any apostrophes)
+// gets one apostrophe more in front, the spreadsheet programs' sign of a text; a plain signed
+// number stays as it is. unneutralised() takes that apostrophe away again.
+QString neutralised(const QString& text);
+QString unneutralised(const QString& text);
+
 // The extension of a format's files ("html", "slk", "txt", "xml", "csv", "xls", "xlsx", "pdf").
 QString extensionOf(Format format);
 
@@ -56,6 +63,9 @@ public:
     // Writes what is left and puts the file in place. False with error() otherwise.
     virtual bool finish() = 0;
     QString error() const { return m_error; }
+    // The texts cut to the longest a cell of the format holds (.xls and .xlsx: 32,767
+    // characters), once finish() succeeded.
+    int cutCells() const { return m_cut; }
     // The rows a sheet of this format holds, titles included (0: no limit).
     static int rowLimit(Format format);
 
@@ -65,6 +75,7 @@ protected:
         return false;
     }
     QString m_error;
+    int m_cut = 0;
 };
 
 // Windows-1252 bytes of a text ('?' for what it cannot hold).

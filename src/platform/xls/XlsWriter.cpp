@@ -11,6 +11,7 @@
 #include <QtEndian>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
@@ -29,10 +30,15 @@ constexpr quint16 rBOF = 0x0809, rEOF = 0x000A, rCODEPAGE = 0x0042, rWINDOW1 = 0
                   rDATEMODE = 0x0022, rFONT = 0x0031, rXF = 0x00E0, rSTYLE = 0x0293,
                   rBOUNDSHEET = 0x0085, rSST = 0x00FC, rCONTINUE = 0x003C, rEXTSST = 0x00FF,
                   rDIMENSIONS = 0x0200, rROW = 0x0208, rLABELSST = 0x00FD, rNUMBER = 0x0203,
-                  rBOOLERR = 0x0205, rWINDOW2 = 0x023E;
+                  rBOOLERR = 0x0205, rWINDOW2 = 0x023E, rFORMAT = 0x041E;
 
 constexpr quint16 kXfNormal = 15;  // the default cell format
 constexpr quint16 kXfBold = 16;
+constexpr quint16 kXfDate = 17, kXfTime = 18, kXfDateTime = 19;  // formats 164 to 166
+
+quint16 xfOfDate(DateKind k) {
+    return k == DateKind::Time ? kXfTime : k == DateKind::DateTime ? kXfDateTime : kXfDate;
+}
 
 class Bytes {
 public:
@@ -122,10 +128,10 @@ QByteArray fontBody(bool bold) {
     return b.data;
 }
 
-QByteArray xfBody(quint16 font, bool style, quint8 used) {
+QByteArray xfBody(quint16 font, bool style, quint8 used, quint16 format = 0) {
     Bytes b;
     b.u16(font);
-    b.u16(0);                        // "General"
+    b.u16(format);                   // 0: "General"
     b.u16(style ? 0xFFF5 : 0x0001);  // locked; a style XF has parent 0xFFF, a cell XF parent 0
     b.u8(0x20);                      // aligned to the bottom
     b.u8(0);
@@ -280,8 +286,8 @@ private:
 // records of a block, then its cells. The dimensions, known at the end, are written in place.
 class SheetRecords {
 public:
-    SheetRecords(QIODevice& out, StringTable& sst, bool selected)
-        : m_out(out), m_sst(sst), m_selected(selected) {
+    SheetRecords(QIODevice& out, StringTable& sst, bool selected, int* cut)
+        : m_out(out), m_sst(sst), m_selected(selected), m_cut(cut) {
         m_start = out.pos();
         Bytes b;
         record(b, rBOF, bofBody(0x0010));
@@ -381,10 +387,19 @@ private:
                 b.u16(cell.bold ? kXfBold : kXfNormal);
                 switch (cell.type) {
                     case Cell::Type::Text:
-                        b.u32(m_sst.add(cell.text.size() > kMaxTextLength
-                                            ? cell.text.left(kMaxTextLength)
-                                            : cell.text));
+                        if (cell.text.size() > kMaxTextLength) {
+                            ++*m_cut;
+                            b.u32(m_sst.add(cell.text.left(kMaxTextLength)));
+                        } else {
+                            b.u32(m_sst.add(cell.text));
+                        }
                         record(out, rLABELSST, b.data);
+                        break;
+                    case Cell::Type::Date:
+                        b.data.chop(2);
+                        b.u16(xfOfDate(cell.dateKind));
+                        b.f64(cell.number);
+                        record(out, rNUMBER, b.data);
                         break;
                     case Cell::Type::Number:
                         b.f64(cell.number);
@@ -411,6 +426,7 @@ private:
     QIODevice& m_out;
     StringTable& m_sst;
     bool m_selected;
+    int* m_cut;
     bool m_ok = true;
     qint64 m_start = 0, m_dimensionsAt = 0;
     int m_rowCount = 0, m_firstCol = kMaxColumns, m_lastCol = -1;
@@ -426,6 +442,14 @@ bool validSheetName(const QString& name) {
 }
 
 }  // namespace
+
+double serialOf(const QDateTime& moment) {
+    const QDate day = moment.date();
+    if (!moment.isValid() || day.year() < 1900) return std::numeric_limits<double>::quiet_NaN();
+    // 1900 has a 29 February in the spreadsheet programs' count: days before March one fewer.
+    const QDate epoch = day < QDate(1900, 3, 1) ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
+    return double(epoch.daysTo(day)) + moment.time().msecsSinceStartOfDay() / 86400000.0;
+}
 
 // ---- SheetWriter ----
 
@@ -446,7 +470,12 @@ const Cell& SheetWriter::cell(int row, int column) const {
 }
 
 void SheetWriter::setText(int row, int column, const QString& text, bool bold) {
+    if (text.size() > kMaxTextLength) ++m_cut;
     at(row, column) = Cell::ofText(text.left(kMaxTextLength), bold);
+}
+
+void SheetWriter::setDate(int row, int column, const QDateTime& moment, DateKind kind) {
+    at(row, column) = Cell::ofDate(moment, kind);
 }
 
 void SheetWriter::setNumber(int row, int column, double value) {
@@ -468,7 +497,10 @@ void SheetWriter::appendRow(const std::vector<Cell>& cells) {
     if (int(cells.size()) > kMaxColumns) throw std::out_of_range("xls: too many columns");
     m_rows.push_back(cells);
     for (Cell& c : m_rows.back())
-        if (c.type == Cell::Type::Text) c.text.truncate(kMaxTextLength);
+        if (c.type == Cell::Type::Text && c.text.size() > kMaxTextLength) {
+            ++m_cut;
+            c.text.truncate(kMaxTextLength);
+        }
 }
 
 // ---- WorkbookWriter ----
@@ -482,13 +514,17 @@ SheetWriter& WorkbookWriter::addSheet(const QString& name) {
     return m_sheets.back();
 }
 
-bool WorkbookWriter::save(const QString& path, QString* error) const {
+bool WorkbookWriter::save(const QString& path, QString* error, int* cut) const {
     RowWriter out(QFileInfo(path).absolutePath());
+    int cutBefore = 0;
     for (const SheetWriter& s : m_sheets) {
         out.addSheet(s.name());
         for (int r = 0; r < s.rowCount(); ++r) out.writeRow(r, s.rows()[r]);
+        cutBefore += s.cutTexts();
     }
-    return out.save(path, error);
+    const bool ok = out.save(path, error);
+    if (cut) *cut = cutBefore + out.cutTexts();
+    return ok;
 }
 
 // ---- RowWriter ----
@@ -504,6 +540,7 @@ struct RowWriter::Impl {
     std::vector<Placed> placed;
     QString error;
     bool saved = false;
+    int cut = 0;
 
     bool fail(const QString& why) {
         if (error.isEmpty()) error = why;
@@ -545,12 +582,24 @@ struct RowWriter::Impl {
         // Fonts 0 to 3 and 5 (index 4 does not exist in the format); 5 is the bold one.
         for (int i = 0; i < 4; ++i) record(g, rFONT, fontBody(false));
         record(g, rFONT, fontBody(true));
-        // Fifteen style formats, the default cell format (15) and the bold one (16).
+        static const char* const dateFormats[] = {"dd/mm/yyyy", "hh:mm", "dd/mm/yyyy hh:mm:ss"};
+        for (quint16 i = 0; i < 3; ++i) {
+            Bytes b;
+            b.u16(quint16(164 + i));
+            const QByteArray code(dateFormats[i]);
+            b.u16(quint16(code.size()));
+            b.u8(0);
+            b.raw(code);
+            record(g, rFORMAT, b.data);
+        }
+        // Fifteen style formats, the default cell format (15), the bold one (16) and the dates'
+        // (17 to 19).
         record(g, rXF, xfBody(0, true, 0x00));
         static const quint16 styleFonts[14] = {1, 1, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         for (quint16 f : styleFonts) record(g, rXF, xfBody(f, true, 0xF4));
         record(g, rXF, xfBody(0, false, 0x00));
         record(g, rXF, xfBody(5, false, 0x08));
+        for (quint16 i = 0; i < 3; ++i) record(g, rXF, xfBody(0, false, 0x04, quint16(164 + i)));
         {
             Bytes b;
             b.u16(0x8000);  // built-in style of format 0
@@ -591,6 +640,10 @@ QString RowWriter::error() const {
     return d->error;
 }
 
+int RowWriter::cutTexts() const {
+    return d->cut;
+}
+
 int RowWriter::rowCount() const {
     return d->sheet ? d->sheet->rowCount() : 0;
 }
@@ -602,7 +655,7 @@ void RowWriter::addSheet(const QString& name) {
             throw std::invalid_argument("xls: repeated sheet name");
     d->endSheet();
     d->placed.push_back({name});
-    if (d->sst) d->sheet.emplace(d->sheets, *d->sst, d->placed.size() == 1);
+    if (d->sst) d->sheet.emplace(d->sheets, *d->sst, d->placed.size() == 1, &d->cut);
 }
 
 bool RowWriter::writeRow(int row, const std::vector<Cell>& cells) {

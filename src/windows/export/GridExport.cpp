@@ -125,7 +125,8 @@ Kind tipoDe(const qv::db::Field& f) {
 }
 
 bool exportaAvancado(qv::db::Dataset& ds, const QList<qv::db::Bookmark>& rows, Format format,
-                     const QString& path, QString* error) {
+                     const QString& path, QString* error, int* cortadas) {
+    if (cortadas) *cortadas = 0;
     const QList<qv::db::Field*> fields = camposExportados(ds);
     QList<exporting::Column> columns;
     for (qv::db::Field* f : fields) columns << exporting::Column{f->displayLabel(), tipoDe(*f)};
@@ -147,6 +148,7 @@ bool exportaAvancado(qv::db::Dataset& ds, const QList<qv::db::Bookmark>& rows, F
     }
     const bool ok = writer->finish();
     if (!ok && error) *error = writer->error();
+    if (ok && cortadas) *cortadas = writer->cutCells();
     return ok;
 }
 
@@ -209,7 +211,7 @@ bool escolheExportacao(Format& format, QString& path) {
     return true;
 }
 
-bool informaExportacao(bool ok, const QString& path, const QString& error) {
+bool informaExportacao(bool ok, const QString& path, const QString& error, int cortadas) {
     if (!ok) {
         MessageDlgTraduz(
             error.contains(lang(QStringLiteral(" linhas, a exportação não foi efetuada.")))
@@ -219,6 +221,12 @@ bool informaExportacao(bool ok, const QString& path, const QString& error) {
             mtInformation, mbOKOnly);
         return false;
     }
+    if (cortadas > 0)
+        MessageDlgTraduz(QString::number(cortadas) +
+                             lang(QStringLiteral(" célula(s) com mais de 32.767 caracteres, o "
+                                                 "máximo que uma célula da planilha comporta, "
+                                                 "foram cortadas nesse limite.")),
+                         mtWarning, mbOKOnly);
     if (MessageDlgTraduz(lang(QStringLiteral("Os dados foram exportados para o arquivo ")) + path +
                              lang(QStringLiteral(". Você deseja abrir este arquivo?")),
                          mtConfirmation, mbYesNo) == mrYes)
@@ -230,7 +238,9 @@ bool dialogoExportacao(qv::db::Dataset& ds, const QList<qv::db::Bookmark>& rows)
     Format format;
     QString path, error;
     if (!escolheExportacao(format, path)) return false;
-    return informaExportacao(exportaAvancado(ds, rows, format, path, &error), path, error);
+    int cortadas = 0;
+    const bool ok = exportaAvancado(ds, rows, format, path, &error, &cortadas);
+    return informaExportacao(ok, path, error, cortadas);
 }
 
 bool ExportaGrade(qv::models::DbGrid* grid) {

@@ -44,14 +44,17 @@ bool exportaGradeRapida(qv::models::DbGrid& grid, const QList<qv::db::Bookmark>&
 // under that label, in field order.
 QList<qv::db::Field*> camposExportados(qv::db::Dataset& ds);
 qv::exporting::Kind tipoDe(const qv::db::Field& f);
-// The advanced export of the dataset's rows (bookmarks in that order; empty: all).
+// The advanced export of the dataset's rows (bookmarks in that order; empty: all); the texts cut
+// to a spreadsheet cell's limit counted in *cortadas.
 bool exportaAvancado(qv::db::Dataset& ds, const QList<qv::db::Bookmark>& rows,
-                     qv::exporting::Format format, const QString& path, QString* error);
+                     qv::exporting::Format format, const QString& path, QString* error,
+                     int* cortadas = nullptr);
 // The advanced export dialog ("ExportDialog"): format and file, kept in the settings; false when
 // cancelled.
 bool escolheExportacao(qv::exporting::Format& format, QString& path);
-// The end of an export: the failure told, or the question whether to open the file.
-bool informaExportacao(bool ok, const QString& path, const QString& error);
+// The end of an export: the failure told, or the cells cut told (once) and the question whether
+// to open the file.
+bool informaExportacao(bool ok, const QString& path, const QString& error, int cortadas = 0);
 // The advanced export of a dataset through the dialog.
 bool dialogoExportacao(qv::db::Dataset& ds, const QList<qv::db::Bookmark>& rows);
 

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -15,7 +16,9 @@
 #include <QStringDecoder>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <optional>
 
+#include "data/CompErrors.h"
 #include "data/DMData.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -127,7 +130,8 @@ QList<QStringList> parseDelimited(const QString& text, QChar sep) {
 }  // namespace
 
 bool exportaSql(qv::db::Connection& conn, const QString& sql, Format format, const QString& path,
-                int* rows, QString* error) {
+                int* rows, QString* error, int* cortadas) {
+    if (cortadas) *cortadas = 0;
     try {
         qv::db::Statement st(conn, sql);
         QList<exporting::Column> columns;
@@ -156,6 +160,7 @@ bool exportaSql(qv::db::Connection& conn, const QString& sql, Format format, con
             if (error) *error = writer->error();
             return false;
         }
+        if (cortadas) *cortadas = writer->cutCells();
         return true;
     } catch (const std::exception& e) {
         if (error) *error = QString::fromUtf8(e.what());
@@ -169,7 +174,8 @@ bool leImportacao(const ImportSource& source, QList<QStringList>& rows, QString*
         QString why;
         const auto book = qv::xls::readWorkbook(source.path, &why);
         if (!book || book->empty()) {
-            if (error) *error = why;
+            if (error)
+                *error = lang(book ? qv::xls::readFailureText(qv::xls::ReadFailure::NoSheet) : why);
             return false;
         }
         const qv::xls::SheetData& sheet = book->front();
@@ -187,6 +193,16 @@ bool leImportacao(const ImportSource& source, QList<QStringList>& rows, QString*
                     case qv::xls::Cell::Type::Boolean:
                         row << (cell.boolean ? QStringLiteral("True") : QStringLiteral("False"));
                         break;
+                    case qv::xls::Cell::Type::Date: {
+                        // As a date typed in the program's format.
+                        const exporting::Patterns p;
+                        const Kind k = cell.dateKind == qv::xls::DateKind::Time ? Kind::Time
+                                       : cell.dateKind == qv::xls::DateKind::DateTime
+                                           ? Kind::DateTime
+                                           : Kind::Date;
+                        row << exporting::cellText(cell.dateTime, k, p);
+                        break;
+                    }
                     default:
                         row << QString();
                 }
@@ -196,11 +212,14 @@ bool leImportacao(const ImportSource& source, QList<QStringList>& rows, QString*
         return true;
     }
     QFile f(source.path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = f.errorString();
+    if (!QFileInfo(source.path).isFile() || !f.open(QIODevice::ReadOnly)) {
+        if (error) *error = lang(qv::xls::readFailureText(qv::xls::ReadFailure::Missing));
         return false;
     }
     rows = parseDelimited(decode(f.readAll(), source.encoding), source.separator);
+    // A cell the export kept from being taken for a formula comes back as it was.
+    for (QStringList& row : rows)
+        for (QString& cell : row) cell = exporting::unneutralised(cell);
     return true;
 }
 
@@ -209,17 +228,40 @@ QString arquivoLogImportacao() {
 }
 
 int importa(qv::db::Dataset& table, const QList<QStringList>& rows, bool header,
-            const QStringList& mapping, QStringList& log) {
+            const QStringList& mapping, QStringList& log, const ProgressoImportacao& progresso,
+            bool* cancelado) {
+    if (cancelado) *cancelado = false;
     int inserted = 0;
     const bool wasOpen = table.active();
     if (!wasOpen) table.open();
+    const int first = header ? 1 : 0;
+    const int total = std::max<int>(0, int(rows.size()) - first);
+    bool stopped = false, undone = false;
+    QStringList rowLog;
     {
         qv::dlg::CollectingScope collect;
-        for (int i = header ? 1 : 0; i < rows.size(); ++i) {
-            const int numero = i + 1 - (header ? 1 : 0);  // the row's number among the data
+        std::optional<qv::db::Transaction> file;
+        try {
+            file.emplace(qv::part<DMData>().IBD.connection());
+        } catch (const std::exception& e) {
+            // Another workstation holds the file: nothing is imported.
+            QString said = errorMessageFor(e);
+            if (said.isEmpty()) said = lang(QStringLiteral("registro recusado"));
+            rowLog << said;
+            undone = true;
+        }
+        for (int i = first; file && i < rows.size(); ++i) {
+            if (progresso && !progresso(i - first, total)) {
+                stopped = true;
+                break;
+            }
+            const int numero = i + 1 - first;  // the row's number among the data
             const QStringList& row = rows[i];
             QString failure;
+            // Each row on its own: a refused one leaves nothing of it behind.
+            std::optional<qv::db::Transaction> linha;
             try {
+                linha.emplace(qv::part<DMData>().IBD.connection());
                 table.append();
                 for (int c = 0; c < mapping.size() && c < row.size(); ++c) {
                     if (mapping[c].isEmpty()) continue;
@@ -230,11 +272,13 @@ int importa(qv::db::Dataset& table, const QList<QStringList>& rows, bool header,
                     table.field(mapping[c]).setAsString(value);
                 }
                 table.post();
+                linha->commit();
                 ++inserted;
             } catch (const qv::db::Abort&) {
                 failure = lang(QStringLiteral("registro recusado"));
             } catch (const std::exception& e) {
-                failure = QString::fromUtf8(e.what());
+                failure = errorMessageFor(e);
+                if (failure.isEmpty()) failure = lang(QStringLiteral("registro recusado"));
             }
             if (table.state() != qv::db::DataSetState::Browse) {
                 try {
@@ -242,14 +286,34 @@ int importa(qv::db::Dataset& table, const QList<QStringList>& rows, bool header,
                 } catch (const std::exception&) {
                 }
             }
+            linha.reset();  // a refused row: back to where it began
             QStringList said = collect.take();
             if (!failure.isEmpty() && said.isEmpty()) said << failure;
             for (const QString& s : said)
-                log << lang(QStringLiteral("Linha ")) + QString::number(numero) +
-                           QStringLiteral(": ") +
-                           QString(s).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                rowLog << lang(QStringLiteral("Linha ")) + QString::number(numero) +
+                              QStringLiteral(": ") +
+                              QString(s).replace(QLatin1Char('\n'), QLatin1Char(' '));
         }
+        if (file && !stopped) {
+            try {
+                file->commit();
+            } catch (const std::exception& e) {
+                QString said = errorMessageFor(e);
+                if (said.isEmpty()) said = lang(QStringLiteral("registro recusado"));
+                rowLog << said;
+                undone = true;
+            }
+        }
+        if (progresso && !stopped && !undone) progresso(total, total);
     }
+    if (stopped) {
+        if (cancelado) *cancelado = true;
+        rowLog << lang(QStringLiteral("Importação cancelada, nenhum registro foi importado."));
+    }
+    if (stopped || undone) inserted = 0;
+    // What was undone (the file's transaction, a refused row's savepoint) leaves the shown rows.
+    if (wasOpen && (stopped || undone || !rowLog.isEmpty())) table.refresh();
+    log << rowLog;
     if (!wasOpen) table.close();
     QSaveFile out(arquivoLogImportacao());
     if (out.open(QIODevice::WriteOnly)) {
@@ -368,7 +432,8 @@ bool assistenteImportacao(qv::db::Dataset& table) {
         MessageDlgTraduz(lang(QStringLiteral("O arquivo ")) + QLatin1Char('\'') + arquivo->text() +
                              QLatin1Char('\'') +
                              lang(QStringLiteral(" não pôde ser lido, a importação não foi "
-                                                 "efetuada.")),
+                                                 "efetuada.")) +
+                             QLatin1Char(' ') + why,
                          mtInformation, mbOKOnly);
         return false;
     }
@@ -379,7 +444,40 @@ bool assistenteImportacao(qv::db::Dataset& table) {
     }
     QStringList log;
     const int total = std::max<int>(0, int(rows.size()) - (titulos->isChecked() ? 1 : 0));
-    const int inseridos = importa(table, rows, titulos->isChecked(), mapping, log);
+    bool cancelado = false;
+    int inseridos = 0;
+    {
+        qv::dlg::ProgressRequest pr;
+        pr.objectName = QStringLiteral("ImportProgress");
+        pr.caption = lang(QStringLiteral("Importar Dados"));
+        pr.text = lang(QStringLiteral("Importando os registros, por favor aguarde!"));
+        pr.maximum = std::max(1, total);
+        pr.cancellable = true;
+        pr.cancelCaption = lang(QStringLiteral("&Cancelar"));
+        pr.modal = true;
+        std::unique_ptr<qv::dlg::Progress> barra = qv::dlg::host().progress(pr);
+        QElapsedTimer desde;
+        desde.start();
+        inseridos = importa(
+            table, rows, titulos->isChecked(), mapping, log,
+            [&](int feitos, int todos) {
+                if (!barra) return true;
+                // The window is kept alive a few times a second, not on every row.
+                if (feitos % 100 == 0 || feitos == todos || desde.elapsed() > 200) {
+                    barra->setValue(feitos);
+                    desde.restart();
+                }
+                return !barra->cancelled();
+            },
+            &cancelado);
+        if (barra) barra->close();
+    }
+    if (cancelado) {
+        MessageDlgTraduz(lang(QStringLiteral("Importação cancelada, nenhum registro foi "
+                                             "importado.")),
+                         mtInformation, mbOKOnly);
+        return false;
+    }
     MessageDlgTraduz(QString::number(inseridos) + lang(QStringLiteral(" de ")) +
                          QString::number(total) +
                          lang(QStringLiteral(" registro(s) importado(s); as recusas estão no "
@@ -428,9 +526,9 @@ void ImportExpotExecute() {
     Format format;
     QString path, error;
     if (!escolheExportacao(format, path)) return;
-    int rows = 0;
-    informaExportacao(exportaSql(dm.IBD.connection(), sql, format, path, &rows, &error), path,
-                      error);
+    int rows = 0, cortadas = 0;
+    const bool ok = exportaSql(dm.IBD.connection(), sql, format, path, &rows, &error, &cortadas);
+    informaExportacao(ok, path, error, cortadas);
 }
 
 }  // namespace qv::gridexport

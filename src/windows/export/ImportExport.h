@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "platform/export/TableWriter.h"
 
@@ -18,9 +19,10 @@ namespace qv::gridexport {
 void ImportExpotExecute();
 
 // Export: the statement's rows, one by one, into the writer (never the whole result in memory
-// except what the format itself needs). False with the reason; refused past a sheet's limit.
+// except what the format itself needs). False with the reason; refused past a sheet's limit. The
+// texts cut to a spreadsheet cell's limit are counted in *cortadas.
 bool exportaSql(qv::db::Connection& conn, const QString& sql, qv::exporting::Format format,
-                const QString& path, int* rows, QString* error);
+                const QString& path, int* rows, QString* error, int* cortadas = nullptr);
 
 // A source file read as rows of texts: CSV/TXT (with its encoding and separator) or .xls.
 struct ImportSource {
@@ -29,15 +31,24 @@ struct ImportSource {
     QChar separator = QLatin1Char(';');
     bool header = true;  // the first row holds the titles
 };
-// Every row of the file (titles included when header); false with the reason.
+// Every row of the file (titles included when header); false with the reason (translated).
+// Date cells of a workbook come as dates in the program's format; a CSV/TXT cell the export kept
+// from being taken for a formula comes back as it was written.
 bool leImportacao(const ImportSource& source, QList<QStringList>& rows, QString* error);
 
-// Inserts the rows (without the title row) into the table through its record rules, each row on
-// its own: what a rule says to a row goes into the log (data folder + "Erro.log", with the row's
-// number among the data rows), a question is answered No, and that row is left out. mapping[i] is
-// the field name of column i (empty: not imported). Returns the rows inserted.
+// Told the data rows done and their number before each row and once at the end; false stops
+// the import.
+using ProgressoImportacao = std::function<bool(int feitos, int total)>;
+
+// Inserts the rows (without the title row) into the table through its record rules, the whole
+// file in one transaction and each row in a savepoint of its own: what a rule says to a row goes
+// into the log (data folder + "Erro.log", with the row's number among the data rows), a question
+// is answered No, and that row is left out. mapping[i] is the field name of column i (empty: not
+// imported). Stopped through the progress (*cancelado set), or when the file cannot be written,
+// nothing is imported. Returns the rows inserted.
 int importa(qv::db::Dataset& table, const QList<QStringList>& rows, bool header,
-            const QStringList& mapping, QStringList& log);
+            const QStringList& mapping, QStringList& log, const ProgressoImportacao& progresso = {},
+            bool* cancelado = nullptr);
 // The log file of the last import.
 QString arquivoLogImportacao();
 

@@ -14,7 +14,6 @@ using qv::xls::WorkbookWriter;
 
 namespace {
 
-// Booleans come back from the reader as the numbers 0 and 1.
 void expectSameCell(const Cell& written, const Cell& read, int row, int column) {
     SCOPED_TRACE(testing::Message() << "cell " << row << "," << column);
     switch (written.type) {
@@ -30,8 +29,13 @@ void expectSameCell(const Cell& written, const Cell& read, int row, int column) 
             EXPECT_DOUBLE_EQ(read.number, written.number);
             break;
         case Cell::Type::Boolean:
-            ASSERT_EQ(read.type, Cell::Type::Number);
-            EXPECT_EQ(read.number, written.boolean ? 1.0 : 0.0);
+            ASSERT_EQ(read.type, Cell::Type::Boolean);
+            EXPECT_EQ(read.boolean, written.boolean);
+            break;
+        case Cell::Type::Date:
+            ASSERT_EQ(read.type, Cell::Type::Date);
+            EXPECT_EQ(read.dateKind, written.dateKind);
+            EXPECT_EQ(read.dateTime, written.dateTime);
             break;
     }
 }
@@ -160,7 +164,8 @@ TEST(XlsWorkbook, RowsStreamedPastTheStringIndexReadBackEqual) {
         ASSERT_EQ(s.cell(r, 3).text, text(r, 1));
     }
     EXPECT_EQ((*read)[1].cell(0, 0).text, text(rows - 1, 1));
-    EXPECT_EQ((*read)[1].cell(0, 1).number, 1.0);
+    EXPECT_EQ((*read)[1].cell(0, 1).type, Cell::Type::Boolean);
+    EXPECT_TRUE((*read)[1].cell(0, 1).boolean);
 }
 
 TEST(XlsWorkbook, StreamedIntoMissingFolderFailsAndLeavesNothing) {
@@ -209,4 +214,148 @@ TEST(XlsWorkbook, UnreadableFilesAreReportedNotRead) {
     error.clear();
     EXPECT_FALSE(qv::xls::readWorkbook(junk, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+}  // namespace
+
+// Texts past two records of the string table (about 16,450 characters and more) come back whole,
+// from both writers, in one and two bytes a character and between short ones; a text past the
+// 32,767 characters a cell holds is cut there and counted, once per cell.
+TEST(XlsWorkbook, LongTextsReadBackWholeAndTheCutOnesAreCounted) {
+    const QString latin = QString::fromUtf8("Observação longa; ").repeated(1112).left(20000);
+    const QString wide = QString::fromUtf8("長い備考").repeated(5000);  // 20,000 characters
+    const QString longest = QString(qv::xls::kMaxTextLength, QLatin1Char('z'));
+    const QString tooLong = QString(40000, QLatin1Char('y'));
+    const std::vector<Cell> row{Cell::ofText(QStringLiteral("antes")),
+                                Cell::ofText(latin),
+                                Cell::ofText(wide),
+                                Cell::ofText(longest),
+                                Cell::ofText(tooLong),
+                                Cell::ofText(QStringLiteral("depois"))};
+    const QString dir = qvtest::tempPath(QStringLiteral("longos"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+
+    qv::xls::RowWriter streamed(dir);
+    streamed.addSheet(QStringLiteral("Dados"));
+    for (int r = 0; r < 3; ++r) ASSERT_TRUE(streamed.appendRow(row));
+    QString error;
+    ASSERT_TRUE(streamed.save(dir + QStringLiteral("/streamed.xls"), &error)) << qPrintable(error);
+    EXPECT_EQ(streamed.cutTexts(), 3);
+
+    WorkbookWriter book;
+    book.addSheet(QStringLiteral("Dados")).appendRow(row);
+    int cut = -1;
+    ASSERT_TRUE(book.save(dir + QStringLiteral("/book.xls"), &error, &cut)) << qPrintable(error);
+    EXPECT_EQ(cut, 1);
+
+    for (const QString name : {QStringLiteral("streamed.xls"), QStringLiteral("book.xls")}) {
+        SCOPED_TRACE(name.toStdString());
+        const auto read = qv::xls::readWorkbook(dir + QLatin1Char('/') + name, &error);
+        ASSERT_TRUE(read) << qPrintable(error);
+        const qv::xls::SheetData& s = read->front();
+        EXPECT_EQ(s.cell(0, 0).text, QStringLiteral("antes"));
+        EXPECT_EQ(s.cell(0, 1).text, latin);
+        EXPECT_EQ(s.cell(0, 2).text, wide);
+        EXPECT_EQ(s.cell(0, 3).text, longest);
+        EXPECT_EQ(s.cell(0, 4).text, tooLong.left(qv::xls::kMaxTextLength));
+        EXPECT_EQ(s.cell(0, 5).text, QStringLiteral("depois"));
+        EXPECT_EQ(s.cell(s.rows - 1, 2).text, wide);
+    }
+}
+
+// Dates, times and moments are written as numbers shown as dates and come back as such, the
+// spreadsheet programs' 29/02/1900 counted (a day before March is one number less).
+TEST(XlsWorkbook, DatesReadBackAsDates) {
+    const QDateTime moments[] = {
+        QDateTime(QDate(1900, 1, 1), QTime(0, 0)), QDateTime(QDate(1900, 2, 28), QTime(0, 0)),
+        QDateTime(QDate(1900, 3, 1), QTime(0, 0)), QDateTime(QDate(2024, 2, 29), QTime(0, 0)),
+        QDateTime(QDate(2100, 12, 31), QTime(0, 0))};
+    const double serials[] = {1, 59, 61, 45351, 73415};
+    WorkbookWriter book;
+    SheetWriter& s = book.addSheet(QStringLiteral("Datas"));
+    for (int i = 0; i < 5; ++i) {
+        s.setDate(i, 0, moments[i], qv::xls::DateKind::Date);
+        EXPECT_EQ(s.cell(i, 0).number, serials[i]) << i;
+    }
+    s.setDate(0, 1, QDateTime(QDate(1899, 12, 30), QTime(14, 30)), qv::xls::DateKind::Time);
+    s.setDate(0, 2, QDateTime(QDate(2024, 3, 10), QTime(10, 30, 15)), qv::xls::DateKind::DateTime);
+    s.setDate(0, 3, QDateTime(QDate(1850, 1, 1), QTime(0, 0)), qv::xls::DateKind::Date);
+    EXPECT_TRUE(s.cell(0, 3).isEmpty());  // before 1900: no date cell
+    s.setNumber(1, 1, 45351);             // a number stays a number
+
+    const QString path = qvtest::tempPath(QStringLiteral("datas.xls"));
+    QString error;
+    ASSERT_TRUE(book.save(path, &error)) << qPrintable(error);
+    const auto read = qv::xls::readWorkbook(path, &error);
+    ASSERT_TRUE(read) << qPrintable(error);
+    const qv::xls::SheetData& r = read->front();
+    for (int i = 0; i < 5; ++i) expectSameCell(s.cell(i, 0), r.cell(i, 0), i, 0);
+    EXPECT_EQ(r.cell(3, 0).text, QStringLiteral("2024-02-29"));
+    ASSERT_EQ(r.cell(0, 1).type, Cell::Type::Date);
+    EXPECT_EQ(r.cell(0, 1).dateKind, qv::xls::DateKind::Time);
+    EXPECT_EQ(r.cell(0, 1).dateTime.time(), QTime(14, 30));
+    expectSameCell(s.cell(0, 2), r.cell(0, 2), 0, 2);
+    EXPECT_EQ(r.cell(1, 1).type, Cell::Type::Number);
+}
+
+// A workbook damaged in its container or its records is refused with a reason, never read.
+TEST(XlsWorkbook, DamagedWorkbooksAreRefusedWithAReason) {
+    WorkbookWriter book;
+    SheetWriter& s = book.addSheet(QStringLiteral("Dados"));
+    s.setText(0, 0, QStringLiteral("Marcador unico"));
+    s.setNumber(0, 1, 7);
+    const QString good = qvtest::tempPath(QStringLiteral("bom.xls"));
+    ASSERT_TRUE(book.save(good));
+    const QByteArray bytes = fileBytes(good);
+    ASSERT_TRUE(qv::xls::readWorkbook(good));
+
+    // The LABELSST record of cell A1: type 0x00FD, 10 bytes, row 0, column 0, format 15.
+    const QByteArray label = QByteArray::fromHex("fd000a00000000000f00");
+    const qsizetype at = bytes.indexOf(label);
+    ASSERT_GE(at, 0);
+    // The globals' BOF: BIFF8 version.
+    const qsizetype bof = bytes.indexOf(QByteArray::fromHex("0908100000060500"));
+    ASSERT_GE(bof, 0);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        qv::xls::ReadFailure expected;
+    };
+    QByteArray badIndex = bytes, badVersion = bytes, cutRecord = bytes;
+    badIndex.replace(at + label.size(), 4, QByteArray::fromHex("ffff0000"));
+    badVersion.replace(bof + 4, 2, QByteArray::fromHex("0005"));
+    cutRecord.replace(at + 2, 2, QByteArray::fromHex("ff7f"));  // runs past the stream
+    const Case cases[] = {
+        {"string index out of the table", badIndex, qv::xls::ReadFailure::Damaged},
+        {"not BIFF8", badVersion, qv::xls::ReadFailure::NotWorkbook},
+        {"record past the end", cutRecord, qv::xls::ReadFailure::Damaged},
+        {"container cut in half", bytes.left(bytes.size() / 2), qv::xls::ReadFailure::NotWorkbook},
+        {"empty file", QByteArray(), qv::xls::ReadFailure::NotWorkbook},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = qvtest::tempPath(QStringLiteral("danificado.xls"));
+        writeBytes(path, c.bytes);
+        QString error;
+        qv::xls::ReadFailure why = qv::xls::ReadFailure::None;
+        EXPECT_FALSE(qv::xls::readWorkbook(path, &error, &why));
+        EXPECT_EQ(why, c.expected);
+        EXPECT_EQ(error, qv::xls::readFailureText(c.expected));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    for (int f = 0; f <= int(qv::xls::ReadFailure::TooLarge); ++f)
+        EXPECT_FALSE(qv::xls::readFailureText(qv::xls::ReadFailure(f)).isEmpty()) << f;
 }

@@ -7,10 +7,12 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QXmlStreamReader>
 
+#include "platform/archive/Zip.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/dialogs/DialogHost.h"
@@ -22,6 +24,7 @@
 #include "shell/TComponentes.h"
 #include "support/TestEnv.h"
 #include "windows/export/GridExport.h"
+#include "windows/export/ImportExport.h"
 
 using namespace qv::db;
 using qv::exporting::Format;
@@ -299,4 +302,199 @@ TEST_F(GridExportTest, WithNoGridInUseTheFilterSaysSo) {
     EXPECT_EQ(
         qvtest::dialogs().messagesShown(),
         QStringList{QStringLiteral("Não ha tabela disponível no momento para ser filtrada!")});
+}
+
+// Names a spreadsheet program would take for formulas are written to CSV and text files with an
+// apostrophe in front (a name that already begins with one gets one more); plain signed numbers
+// and other texts stay as they are; the program's own import reads every name back unchanged.
+TEST_F(GridExportTest, FormulaLeadingTextsAreNeutralisedInCsvAndTextAndReadBackUnchanged) {
+    const struct {
+        QString name, written;
+    } cases[] = {
+        {QStringLiteral("=cmd|' /C calc'!A0"), QStringLiteral("'=cmd|' /C calc'!A0")},
+        {QStringLiteral("+55 21 9999-0000"), QStringLiteral("'+55 21 9999-0000")},
+        {QStringLiteral("-2+3"), QStringLiteral("'-2+3")},
+        {QStringLiteral("@SUM(A1:A9)"), QStringLiteral("'@SUM(A1:A9)")},
+        {QStringLiteral("\t=1+1"), QStringLiteral("'\t=1+1")},
+        {QString::fromUtf8("＝HYPERLINK(1)"), QString::fromUtf8("'＝HYPERLINK(1)")},
+        {QStringLiteral("'=já marcado"), QStringLiteral("''=já marcado")},
+        {QStringLiteral("-12,50"), QStringLiteral("-12,50")},
+        {QStringLiteral("Ana-Maria"), QStringLiteral("Ana-Maria")},
+        {QStringLiteral("'Aspas'"), QStringLiteral("'Aspas'")},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+        add(QByteArray::number(++n).rightJustified(6, '0').constData(), c.name, -12.5);
+    const QString sql =
+        QStringLiteral("SELECT HOS_HOSPEDE, HOS_DIARIA FROM HOSPEDE ORDER BY HOS_CODHOSPEDE");
+    for (const Format format : {Format::Csv, Format::Text}) {
+        const bool csv = format == Format::Csv;
+        SCOPED_TRACE(csv ? "csv" : "txt");
+        const QString path =
+            qvtest::tempPath(csv ? QStringLiteral("nomes.csv") : QStringLiteral("nomes.txt"));
+        QString error;
+        int rows = 0;
+        ASSERT_TRUE(qv::gridexport::exportaSql(db.connection(), sql, format, path, &rows, &error))
+            << qPrintable(error);
+        ASSERT_EQ(rows, n);
+        qv::gridexport::ImportSource source;
+        source.path = path;
+        source.separator = csv ? QLatin1Char(';') : QLatin1Char('\t');
+        // The cells as a spreadsheet program gets them: none begins with a formula's sign.
+        const QStringList lines =
+            QString::fromUtf8(readFile(path))
+                .split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), n + 1);
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE(cases[i].name.toStdString());
+            QString first = lines[i + 1].section(source.separator, 0, 0);
+            if (csv && first.startsWith(QLatin1Char('"'))) first = first.mid(1);
+            // A text file holds no tab inside a cell: it becomes a blank, and the cell then
+            // begins with the blank.
+            const QString expected =
+                csv || !cases[i].name.contains(QLatin1Char('\t'))
+                    ? cases[i].written
+                    : QString(cases[i].name).replace(QLatin1Char('\t'), QLatin1Char(' '));
+            EXPECT_EQ(first, expected);
+            EXPECT_EQ(lines[i + 1].section(source.separator, 1), QStringLiteral("-12,50"));
+        }
+        QList<QStringList> read;
+        ASSERT_TRUE(qv::gridexport::leImportacao(source, read, &error)) << qPrintable(error);
+        ASSERT_EQ(read.size(), n + 1);
+        for (int i = 0; i < n; ++i) {
+            QString expected = cases[i].name;
+            if (!csv) expected.replace(QLatin1Char('\t'), QLatin1Char(' '));
+            EXPECT_EQ(read[i + 1].value(0), expected) << i;
+        }
+    }
+}
+
+// Dates, times and moments go to .xls and .xlsx as numbers shown in a date format: the program's
+// reader gets date cells back, and the .xlsx sheet's cells point at the date formats.
+TEST_F(GridExportTest, DatesGoToSpreadsheetsAsDateCells) {
+    db.connection().execScript(QStringLiteral(
+        "CREATE TABLE ESTADA (DIA DATE, HORA TIME, MOMENTO DATETIME, NOME VARCHAR(20));"
+        "INSERT INTO ESTADA VALUES ('2024-03-10', '14:30:00', '2024-03-10 14:30:15', 'Ana');"
+        "INSERT INTO ESTADA VALUES ('1900-02-28', '00:00:00', '2100-12-31 23:59:59', 'Bia');"));
+    const QString sql = QStringLiteral("SELECT * FROM ESTADA ORDER BY NOME");
+    const QString xls = qvtest::tempPath(QStringLiteral("datas.xls"));
+    const QString xlsx = qvtest::tempPath(QStringLiteral("datas.xlsx"));
+    QString error;
+    ASSERT_TRUE(qv::gridexport::exportaSql(db.connection(), sql, Format::Xls, xls, nullptr, &error))
+        << qPrintable(error);
+    ASSERT_TRUE(
+        qv::gridexport::exportaSql(db.connection(), sql, Format::Xlsx, xlsx, nullptr, &error))
+        << qPrintable(error);
+
+    const QDateTime expected[2][3] = {
+        {QDateTime(QDate(2024, 3, 10), QTime(0, 0)), QDateTime(QDate(1899, 12, 30), QTime(14, 30)),
+         QDateTime(QDate(2024, 3, 10), QTime(14, 30, 15))},
+        {QDateTime(QDate(1900, 2, 28), QTime(0, 0)), QDateTime(QDate(1899, 12, 30), QTime(0, 0)),
+         QDateTime(QDate(2100, 12, 31), QTime(23, 59, 59))}};
+    const qv::xls::DateKind kinds[3] = {qv::xls::DateKind::Date, qv::xls::DateKind::Time,
+                                        qv::xls::DateKind::DateTime};
+    const auto book = qv::xls::readWorkbook(xls, &error);
+    ASSERT_TRUE(book) << qPrintable(error);
+    const auto& sheet = book->front();
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE(testing::Message() << r << "," << c);
+            const qv::xls::Cell& cell = sheet.cell(r + 1, c);
+            ASSERT_EQ(cell.type, qv::xls::Cell::Type::Date);
+            EXPECT_EQ(cell.dateKind, kinds[c]);
+            if (c == 1)
+                EXPECT_EQ(cell.dateTime.time(), expected[r][c].time());
+            else
+                EXPECT_EQ(cell.dateTime, expected[r][c]);
+        }
+    EXPECT_EQ(sheet.cell(1, 3).text, QStringLiteral("Ana"));
+
+    // .xlsx: the cell's style names a format of days and months, its value the day's number.
+    qv::archive::ZipReader zip(xlsx);
+    ASSERT_TRUE(zip.isOpen());
+    const auto styles = zip.read(QStringLiteral("xl/styles.xml"));
+    const auto sheetXml = zip.read(QStringLiteral("xl/worksheets/sheet1.xml"));
+    ASSERT_TRUE(styles && sheetXml);
+    QMap<QString, QString> formatCodes;  // numFmtId -> code
+    QStringList xfFormats;               // cellXfs in order: their numFmtId
+    QXmlStreamReader st(*styles);
+    bool inCellXfs = false;
+    while (!st.atEnd()) {
+        st.readNext();
+        if (st.isStartElement() && st.name() == QLatin1String("cellXfs")) inCellXfs = true;
+        if (st.isEndElement() && st.name() == QLatin1String("cellXfs")) inCellXfs = false;
+        if (st.isStartElement() && st.name() == QLatin1String("numFmt"))
+            formatCodes[st.attributes().value(QLatin1String("numFmtId")).toString()] =
+                st.attributes().value(QLatin1String("formatCode")).toString();
+        if (st.isStartElement() && inCellXfs && st.name() == QLatin1String("xf"))
+            xfFormats << st.attributes().value(QLatin1String("numFmtId")).toString();
+    }
+    ASSERT_FALSE(st.hasError()) << qPrintable(st.errorString());
+    QMap<QString, std::pair<QString, QString>> cells;  // ref -> style, value
+    QXmlStreamReader sx(*sheetXml);
+    QString ref;
+    while (!sx.atEnd()) {
+        sx.readNext();
+        if (sx.isStartElement() && sx.name() == QLatin1String("c")) {
+            ref = sx.attributes().value(QLatin1String("r")).toString();
+            cells[ref].first = sx.attributes().value(QLatin1String("s")).toString();
+        }
+        if (sx.isStartElement() && sx.name() == QLatin1String("v"))
+            cells[ref].second = sx.readElementText();
+    }
+    ASSERT_FALSE(sx.hasError()) << qPrintable(sx.errorString());
+    const struct {
+        const char* ref;
+        const char* code;
+        double value;
+    } want[] = {{"A2", "dd/mm/yyyy", 45361},
+                {"B2", "hh:mm", 14.5 / 24},
+                {"C2", "dd/mm/yyyy hh:mm:ss", 45361 + (14 * 3600 + 30 * 60 + 15) / 86400.0},
+                {"A3", "dd/mm/yyyy", 59},
+                {"C3", "dd/mm/yyyy hh:mm:ss", 73415 + 86399 / 86400.0}};
+    for (const auto& w : want) {
+        SCOPED_TRACE(w.ref);
+        const auto cell = cells.value(QLatin1String(w.ref));
+        bool ok = false;
+        const int style = cell.first.toInt(&ok);
+        ASSERT_TRUE(ok && style >= 0 && style < xfFormats.size());
+        EXPECT_EQ(formatCodes.value(xfFormats[style]), QLatin1String(w.code));
+        EXPECT_NEAR(cell.second.toDouble(), w.value, 1e-9);
+    }
+}
+
+// Texts longer than a spreadsheet cell holds are cut there and the user is told once per export,
+// with their number; the cut texts read back at the limit.
+TEST_F(GridExportTest, CutCellsAreToldOncePerExport) {
+    add("000001", QStringLiteral("Ana"), 10);
+    add("000002", QStringLiteral("Bia"), 20);
+    add("000003", QStringLiteral("Caio"), 30);
+    db.connection().exec(QStringLiteral("UPDATE HOSPEDE SET HOS_OBS = ? WHERE HOS_CODHOSPEDE <> "
+                                        "'000002'"),
+                         {QString(40000, QLatin1Char('x'))});
+    show();
+    t->field(QStringLiteral("HOS_OBS")).setDisplayLabel(QStringLiteral("Observações"));
+    for (const auto& f : {std::make_pair(4, "xls"), std::make_pair(3, "xlsx")}) {
+        SCOPED_TRACE(f.second);
+        qvtest::dialogs().clearShown();
+        const QString path = qvtest::tempPath(QStringLiteral("longo.") + QLatin1String(f.second));
+        qvtest::dialogs().answerChoice(QStringLiteral("ProssegExportOPC"), 1);
+        qvtest::dialogs().answerChoice(QStringLiteral("ExpArqOPC"), 4);
+        qvtest::dialogs().onExec(QStringLiteral("ExportDialog"), [&](QDialog& d) {
+            d.findChild<QComboBox*>(QStringLiteral("Formato"))->setCurrentIndex(f.first);
+            d.findChild<QLineEdit*>(QStringLiteral("Arquivo"))->setText(path);
+            return int(QDialog::Accepted);
+        });
+        qvtest::dialogs().answerMessage(qv::dlg::Ok);
+        qvtest::dialogs().answerMessage(qv::dlg::No);
+        ASSERT_TRUE(qv::gridexport::ExportaGrade(grid.get()));
+        const QStringList shown = qvtest::dialogs().messagesShown();
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_TRUE(shown[0].startsWith(QStringLiteral("2 célula(s) com mais de 32.767")))
+            << qPrintable(shown[0]);
+        EXPECT_TRUE(shown[1].startsWith(QStringLiteral("Os dados foram exportados")));
+    }
+    const auto book = qv::xls::readWorkbook(qvtest::tempPath(QStringLiteral("longo.xls")));
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->front().cell(1, 2).text.size(), qv::xls::kMaxTextLength);
 }

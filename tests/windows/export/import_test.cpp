@@ -4,11 +4,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <iostream>
 
 #include "data/registers/RegFixture.h"
 #include "platform/xls/Xls.h"
+#include "ui/LangTable.h"
 #include "windows/export/GridExport.h"
 #include "windows/export/ImportExport.h"
 
@@ -28,6 +31,20 @@ protected:
         QFile f(csv);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
+    }
+    // A guests' file of n rows.
+    void guests(int n) {
+        QByteArray bytes = "HOS_HOSPEDE;HOS_SEXO;HOS_CIDADE\r\n";
+        for (int i = 1; i <= n; ++i)
+            bytes += "H\xC3\xB3spede " + QByteArray::number(i) + ";F;Rio\r\n";
+        write(bytes);
+    }
+    // The wizard answered with the file.
+    void wizard(const QString& file) {
+        dialogs().onExec(QStringLiteral("ImportDialog"), [file](QDialog& d) {
+            d.findChild<QLineEdit*>(QStringLiteral("Arquivo"))->setText(file);
+            return int(QDialog::Accepted);
+        });
     }
     // Yes to the warning, the table and the direction chosen.
     void choose(int table, int direction) {
@@ -126,4 +143,114 @@ TEST_F(Importacao, AnEmptyTableIsNotExported) {
     dialogs().answerMessage(qv::dlg::Ok);
     qv::gridexport::ImportExpotExecute();
     EXPECT_EQ(dialogs().messagesShown().last(), u8("A tabela selecionada esta vazia!"));
+}
+
+// 20,000 guests: the user cancels half way and nothing of them is in the file, neither the
+// guests nor their client twins; no transaction is left open.
+TEST_F(Importacao, ACancelledImportLeavesNothingImported) {
+    guests(20000);
+    choose(0, 0);
+    wizard(csv);
+    dialogs().cancelProgressAt(10000);
+    dialogs().answerMessage(qv::dlg::Ok);
+    QElapsedTimer clock;
+    clock.start();
+    qv::gridexport::ImportExpotExecute();
+    std::cout << "[ import of 20,000 rows cancelled at 10,000: " << clock.elapsed() << " ms ]\n";
+
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM HOSPEDE")).toInt(), 0);
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ACADCLIE")).toInt(), 0);
+    EXPECT_FALSE(dm.IBD.inTransaction());
+    const auto progress = dialogs().shownOfKind(QStringLiteral("progress"));
+    ASSERT_EQ(progress.size(), 1u);
+    EXPECT_TRUE(progress.front().answer.toBool());  // cancelled
+    EXPECT_EQ(dialogs().messagesShown().last(),
+              u8("Importação cancelada, nenhum registro foi importado."));
+    EXPECT_TRUE(QString::fromUtf8(readFile(qv::gridexport::arquivoLogImportacao()))
+                    .contains(u8("Importação cancelada")));
+}
+
+// The same 20,000 rows imported whole: every one in, through the rules, in one transaction.
+TEST_F(Importacao, TwentyThousandRowsGoInTogether) {
+    guests(20000);
+    choose(0, 0);
+    wizard(csv);
+    dialogs().answerMessage(qv::dlg::Ok);
+    QElapsedTimer clock;
+    clock.start();
+    qv::gridexport::ImportExpotExecute();
+    std::cout << "[ import of 20,000 rows: " << clock.elapsed() << " ms ]\n";
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM HOSPEDE")).toInt(), 20000);
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ACADCLIE")).toInt(), 20000);
+    EXPECT_EQ(
+        value(u8("SELECT HOS_HOSPEDE FROM HOSPEDE WHERE HOS_CODHOSPEDE = '020000'")).toString(),
+        u8("Hóspede 20000"));
+    EXPECT_TRUE(
+        dialogs().messagesShown().last().startsWith(u8("20000 de 20000 registro(s) importado(s)")));
+    const auto progress = dialogs().shownOfKind(QStringLiteral("progress"));
+    ASSERT_EQ(progress.size(), 1u);
+    EXPECT_FALSE(progress.front().answer.toBool());
+    EXPECT_FALSE(dm.IBD.inTransaction());
+}
+
+// A refused row is told in the interface's language, never in the engine's English.
+TEST_F(Importacao, ARefusedRowIsLoggedInTheInterfacesLanguage) {
+    write("HOS_HOSPEDE;HOS_DATANASCIMENTO\r\nAna;10/03/1990\r\nBia;abc\r\n");
+    choose(0, 0);
+    wizard(csv);
+    dialogs().answerMessage(qv::dlg::Ok);
+    qv::gridexport::ImportExpotExecute();
+    EXPECT_EQ(value(u8("SELECT group_concat(HOS_HOSPEDE) FROM HOSPEDE")).toString(), u8("Ana"));
+    const QStringList lines = QString::fromUtf8(readFile(qv::gridexport::arquivoLogImportacao()))
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString& l : lines) {
+        EXPECT_TRUE(l.startsWith(u8("Linha 2: "))) << qPrintable(l);
+        EXPECT_TRUE(l.contains(u8("válid"))) << qPrintable(l);
+        EXPECT_FALSE(l.contains(u8("valid "))) << qPrintable(l);
+    }
+}
+
+// A damaged workbook is refused with its reason, in the language the user chose.
+TEST_F(Importacao, ADamagedWorkbookIsRefusedWithATranslatedReason) {
+    qv::xls::WorkbookWriter book;
+    book.addSheet(u8("Dados")).setText(0, 0, u8("HOS_HOSPEDE"));
+    const QString sheet = qvtest::tempPath(QStringLiteral("danificado.xls"));
+    ASSERT_TRUE(book.save(sheet));
+    QByteArray bytes = readFile(sheet);
+    // The cell's string index pointed past the string table.
+    const QByteArray label = QByteArray::fromHex("fd000a00000000000f00");
+    const qsizetype at = bytes.indexOf(label);
+    ASSERT_GE(at, 0);
+    bytes.replace(at + label.size(), 4, QByteArray::fromHex("ffff0000"));
+    {
+        QFile f(sheet);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const QString reason = qv::xls::readFailureText(qv::xls::ReadFailure::Damaged);
+    ASSERT_FALSE(reason.isEmpty());
+    qv::ui::LangRow english;
+    english.text[std::size_t(qv::ui::kLangPt)] = reason;
+    english.text[std::size_t(qv::ui::kLangEn)] = u8("The workbook's records are damaged.");
+    comp.RegLang.assign({english});
+    comp.CarregaListLang();
+    comp.Assimilar = true;
+    comp.ComboIndex = qv::ui::kLangEn;
+
+    QList<QStringList> rows;
+    qv::gridexport::ImportSource source;
+    source.path = sheet;
+    QString error;
+    EXPECT_FALSE(qv::gridexport::leImportacao(source, rows, &error));
+    EXPECT_EQ(error, u8("The workbook's records are damaged."));
+
+    choose(0, 0);
+    wizard(sheet);
+    dialogs().answerMessage(qv::dlg::Ok);
+    qv::gridexport::ImportExpotExecute();
+    EXPECT_TRUE(
+        dialogs().messagesShown().last().endsWith(u8(" The workbook's records are damaged.")))
+        << qPrintable(dialogs().messagesShown().last());
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM HOSPEDE")).toInt(), 0);
 }
