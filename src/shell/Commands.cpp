@@ -10,6 +10,7 @@
 #include "shell/users/UserControl.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
+#include "utilities/ContaEmail.h"
 #include "utilities/Email.h"
 #include "utilities/Help.h"
 #include "utilities/TranslationEditor.h"
@@ -101,6 +102,7 @@ const std::vector<TComando> kComandos = {
     {"ConfiguracaoSkins", L::Menu, "Configuracoes", nullptr, nullptr, "ConfigSkin"},
     {"ConfigImp", L::Menu, "Configuracoes", nullptr, nullptr, "PrintConfig"},
     {"ConfiguraRede", L::Menu, "Configuracoes", nullptr, nullptr, "MenuUtilRede"},
+    {"ContaEmail", L::Menu, "Configuracoes", nullptr, nullptr, "ConfigContaEmail"},
     {"SimboloMonetario", L::Menu, "Configuracoes", "Símbolo Monetário", nullptr, "SimboloMonetarioClick"},
     {"FormatoData", L::Menu, "Configuracoes", "Formato de Data", nullptr, "FormatoDataClick"},
     {"CustomizaoQuartos", L::Menu, "Configuracoes", "Customização dos Ícones dos quartos", nullptr, nullptr, kSubmenu},
@@ -263,6 +265,7 @@ const std::vector<TInfoAcao> kAcoes = {
     {"MenuUtilLogo", "Logotipo", nullptr},
     {"ConfigSkin", "Skins", nullptr},
     {"MenuUtilRede", "Rede", nullptr},
+    {"ConfigContaEmail", "Conta de E-mail do Programa", "Servidor, usuário e remetente dos e-mails que o programa envia"},
     {"MenuUtilCalc", "Calculadora", nullptr},
     {"MenuUtilBackUp", "&BackUp", "BackUp do Banco de Dados"},
     {"MenuUtilCertDig", "Instalar Certificado Digital", nullptr},
@@ -527,6 +530,8 @@ void VinculaAcoes(THOTELJanelaMenuPrincipal& janela) {
         [j] { return !j->SemDireito(QStringLiteral("BackUp")); });
     // The database's location and repair.
     a.Define(QStringLiteral("MenuUtilRede"), [](QObject*) { Componentes().MenuUtilRedeExecute(); });
+    a.Define(QStringLiteral("ConfigContaEmail"),
+             [](QObject*) { qv::utilities::ContaEmailExecute(); });
     a.Define(QStringLiteral("MenuUtilRepara"),
              [](QObject*) { Componentes().MenuUtilReparaExecute(); });
     a.Define(QStringLiteral("MenuTraducao"),

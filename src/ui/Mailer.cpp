@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "platform/net/SecretBox.h"
 #include "platform/system/Part.h"
@@ -21,6 +22,11 @@ const QString kConfig = QStringLiteral("Config");
 QString text(const char* key) {
     if (!qv::hasPart<CompSettings>()) return {};
     return qv::part<CompSettings>().ConfigText(QLatin1String(key));
+}
+
+int& timeLimit() {
+    static int seconds = 30;
+    return seconds;
 }
 
 }  // namespace
@@ -45,10 +51,37 @@ qv::net::SmtpAccount mailAccount() {
     a.address = text("SmtpRemetente").trimmed();
     a.name = text("SmtpNomeRemetente");
     a.limits.caFile = text("CAArquivo");
+    a.limits.stallSeconds = mailTimeLimit();
+    a.limits.connectTimeoutMs = std::min(15, mailTimeLimit()) * 1000;
     return a;
 }
 
-void setMailAccount(const qv::net::SmtpAccount& a) {
+int mailTimeLimit() {
+    return timeLimit();
+}
+
+void setMailTimeLimit(int seconds) {
+    timeLimit() = std::max(1, seconds);
+}
+
+QString mailAccountMissingText() {
+    return TraduzTexto(u8("A conta de e-mail do programa não está configurada.")) +
+           QLatin1Char(' ') +
+           TraduzTexto(u8("Um administrador pode configurá-la em Configurações, Conta de E-mail "
+                          "do Programa."));
+}
+
+void clearMailAccount() {
+    CompSettings& s = qv::part<CompSettings>();
+    for (const char* key :
+         {"SmtpHost", "SmtpUsuario", "SmtpSenha", "SmtpRemetente", "SmtpNomeRemetente"})
+        s.WriteSetting(kConfig, QLatin1String(key), QString());
+    s.WriteSetting(kConfig, QStringLiteral("SmtpPorta"), 465);
+    s.WriteSetting(kConfig, QStringLiteral("SmtpSeguranca"), 0);
+    s.RegIniCtrl.sync();
+}
+
+void setMailAccount(const qv::net::SmtpAccount& a, bool keepPassword) {
     CompSettings& s = qv::part<CompSettings>();
     s.WriteSetting(kConfig, QStringLiteral("SmtpHost"), a.host.trimmed());
     s.WriteSetting(kConfig, QStringLiteral("SmtpPorta"), a.port);
@@ -58,6 +91,8 @@ void setMailAccount(const qv::net::SmtpAccount& a) {
     if (!a.password.isEmpty())
         s.WriteSetting(kConfig, QStringLiteral("SmtpSenha"),
                        QString::fromLatin1(qv::net::sealSecret(a.password, mailKeyFile())));
+    else if (!keepPassword)
+        s.WriteSetting(kConfig, QStringLiteral("SmtpSenha"), QString());
     s.WriteSetting(kConfig, QStringLiteral("SmtpRemetente"), a.address.trimmed());
     s.WriteSetting(kConfig, QStringLiteral("SmtpNomeRemetente"), a.name);
     s.WriteSetting(kConfig, QStringLiteral("CAArquivo"), a.limits.caFile);
@@ -105,12 +140,25 @@ bool EnviaEmailSMTP(const QString& recipients, const QString& subject, const QSt
         dp::setCaption(TraduzTexto(u8("Bytes enviados = ")) + QString::number(sent));
         dp::setPosition(static_cast<int>(sent));
     };
+    // A dialog closed before this send (a stale flag) is not a cancel of it.
+    const bool closedBefore = dp::canceled();
+    ev.cancelled = [closedBefore] { return !closedBefore && dp::canceled(); };
 
-    qv::net::SmtpResult r;
-    if (!account.isSet())
-        r.error = TraduzTexto(u8("A conta de e-mail do programa não está configurada."));
-    else
-        r = qv::net::sendMail(account, m, ev);
+    if (!account.isSet()) {
+        // Not a failure of the server: the one message says what is missing and where it is set.
+        const QString why = qv::ui::mailAccountMissingText();
+        qv::ui::mailQueue().MailErro = why;
+        if (!silent) MessageDlgTraduz(why, mtInformation, mbOKOnly);
+        return false;
+    }
+    qv::net::SmtpResult r = qv::net::sendMail(account, m, ev);
+    if (r.cancelled) {
+        const QString why = TraduzTexto(u8("O envio do e-mail foi cancelado."));
+        qv::ui::mailQueue().MailErro = why;
+        if (!silent) MessageDlgTraduz(why, mtInformation, mbOKOnly);
+        return false;
+    }
+    if (r.timedOut) r.error = TraduzTexto(u8("O servidor de e-mail não respondeu a tempo."));
     if (r.tlsUnavailable) {
         const QString why = TraduzTexto(u8("Conexão segura indisponível, é impossível continuar!"));
         dp::setText(why);

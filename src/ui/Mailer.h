@@ -13,9 +13,17 @@ namespace qv::ui {
 // SmtpUsuario, SmtpSenha sealed, SmtpRemetente, SmtpNomeRemetente, CAArquivo). Empty until set.
 qv::net::SmtpAccount mailAccount();
 // Stores the account; the password is sealed (never kept in clear). An empty password keeps the
-// one stored.
-void setMailAccount(const qv::net::SmtpAccount& account);
+// one stored, unless `keepPassword` is false: then it removes it.
+void setMailAccount(const qv::net::SmtpAccount& account, bool keepPassword = true);
+// Removes the account (and its sealed password) from the settings.
+void clearMailAccount();
 bool mailAccountSet();
+// What a built-in mail says when no account is set.
+QString mailAccountMissingText();
+// The seconds a silent mail server is given before the send fails (30 unless set; tests shorten
+// it). mailAccount() carries it.
+int mailTimeLimit();
+void setMailTimeLimit(int seconds);
 // The key file that seals the password: beside the settings file, 0600.
 QString mailKeyFile();
 
@@ -37,8 +45,9 @@ MailQueue& mailQueue();
 }  // namespace qv::ui
 
 // EnviaEmailSMTP: one mail through the account; envelope and From are the account, the typed
-// address goes into Reply-To. Status into the progress dialog; the result message unless the
-// queue is silent. True when the server took the mail.
+// address goes into Reply-To. Status into the progress dialog, whose cancel (or close) ends the
+// send within a second; the result message unless the queue is silent. Without an account nothing
+// is sent and the one message says so. True when the server took the mail.
 bool EnviaEmailSMTP(const QString& recipients, const QString& subject, const QString& body,
                     const QString& replyTo, const QString& replyToName,
                     const QStringList& attachments, const qv::net::SmtpAccount& account);

@@ -263,8 +263,7 @@ bool EnviaBoletoEmail(const QString& endereco, const QString& anexo, QString* er
         if (erro) *erro = porque;
         return false;
     };
-    if (!qv::ui::mailAccountSet())
-        return falha(lang("A conta de e-mail do programa não está configurada."));
+    if (!qv::ui::mailAccountSet()) return falha(qv::ui::mailAccountMissingText());
     if (!EnderecoValido(endereco))
         return falha(lang("O(s) registro(s) selecionado(s) não contem e-mail(s)!"));
     if (anexo.isEmpty() || !QFileInfo(anexo).isFile())

@@ -6,7 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QUuid>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 
 namespace qv::net {
@@ -34,7 +39,17 @@ struct Session {
     QString lastRecipient;  // the address of the last RCPT TO, until its reply
     QByteArray inBuffer;
     bool tlsUnavailable = false;
+    std::atomic<qint64> lastActivityMs{0};  // steady clock: the last byte either way
+    qint64 stallMs = 0;
+    std::atomic<bool> cancel{false};  // set from the calling thread
+    std::atomic<bool> cancelled{false}, timedOut{false};
 };
+
+qint64 nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 void reply(Session& s, const QString& line) {
     bool ok = false;
@@ -62,6 +77,7 @@ void reply(Session& s, const QString& line) {
 
 int debugCallback(CURL*, curl_infotype type, char* data, size_t size, void* user) {
     auto& s = *static_cast<Session*>(user);
+    if (type != CURLINFO_TEXT) s.lastActivityMs = nowMs();
     if (type == CURLINFO_HEADER_IN) {
         s.inBuffer.append(data, static_cast<qsizetype>(size));
         qsizetype end;
@@ -88,16 +104,32 @@ int debugCallback(CURL*, curl_infotype type, char* data, size_t size, void* user
 struct Progress {
     WorkerRun* run;
     const SmtpEvents* events;
+    Session* session;
     curl_off_t last = -1;
 };
 
+// Called at least once a second, also while libcurl blocks waiting for a reply (the end of the
+// message, QUIT): the cancel and the silence limit end the transfer from here, for good.
 int progressCallback(void* user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow) {
     auto& p = *static_cast<Progress*>(user);
-    if (ulnow != p.last && p.events->progress) {
+    Session& s = *p.session;
+    if (s.cancelled || s.timedOut) return 1;
+    if (s.cancel) {
+        s.cancelled = true;
+        return 1;
+    }
+    if (ulnow != p.last) {
         p.last = ulnow;
-        auto progress = p.events->progress;
-        const qint64 sent = ulnow, total = ultotal;
-        p.run->post([progress, sent, total] { progress(sent, total); });
+        s.lastActivityMs = nowMs();
+        if (p.events->progress) {
+            auto progress = p.events->progress;
+            const qint64 sent = ulnow, total = ultotal;
+            p.run->post([progress, sent, total] { progress(sent, total); });
+        }
+    }
+    if (nowMs() - s.lastActivityMs > s.stallMs) {
+        s.timedOut = true;
+        return 1;
     }
     return 0;
 }
@@ -117,6 +149,17 @@ struct Slist {
 };
 
 }  // namespace
+
+QByteArray rfc5322Date(const QDateTime& when) {
+    const int offset = when.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    const QString zone = QStringLiteral("%1%2%3")
+                             .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                             .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                             .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return (QLocale::c().toString(when, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")) + zone)
+        .toLatin1();
+}
 
 QByteArray encodeHeaderText(const QString& text) {
     const QString t = oneLine(text);
@@ -198,6 +241,11 @@ SmtpResult sendMail(const SmtpAccount& account, const MailMessage& message,
         QByteArray::number(account.port);
     const std::string caFile = account.limits.caFile.toStdString();
     detail::applyLimits(c, account.limits, caFile);
+    // Silence is judged by the progress callback, once for the whole exchange; libcurl's own
+    // waits are kept longer, so that it is the one limit.
+    const int stall = std::max(1, account.limits.stallSeconds);
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(stall * 2 + 5));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stall * 2 + 5));
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     if (!implicit) curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
@@ -214,10 +262,7 @@ SmtpResult sendMail(const SmtpAccount& account, const MailMessage& message,
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
 
     Slist headers;
-    headers.add("Date: " + QLocale::c()
-                               .toString(QDateTime::currentDateTime(),
-                                         QStringLiteral("ddd, dd MMM yyyy HH:mm:ss t"))
-                               .toLatin1());
+    headers.add("Date: " + rfc5322Date(QDateTime::currentDateTime()));
     headers.add("From: " + mailbox(account.name, account.address));
     headers.add("To: " + to.join(QStringLiteral(", ")).toUtf8());
     if (!oneLine(message.replyTo).isEmpty())
@@ -259,18 +304,35 @@ SmtpResult sendMail(const SmtpAccount& account, const MailMessage& message,
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &debugCallback);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, &session);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
-    Progress progress{&run, &events};
+    Progress progress{&run, &events, &session};
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &progressCallback);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &progress);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
 
+    // The calling thread asks for the cancel while the worker runs.
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (events.cancelled && events.cancelled()) session.cancel = true;
+    });
+    watch.start();
+    session.stallMs = static_cast<qint64>(stall) * 1000;
+    session.lastActivityMs = nowMs();
     CURLcode code = CURLE_OK;
     run.run([&] { code = curl_easy_perform(c); });
+    watch.stop();
+    const bool cancelled = session.cancelled, timedOut = session.timedOut;
     if (session.greeted && events.disconnected) events.disconnected();
-    result.ok = code == CURLE_OK;
-    if (!result.ok) {
+    result.cancelled = cancelled;
+    result.timedOut = timedOut || code == CURLE_OPERATION_TIMEDOUT;
+    result.ok = !cancelled && !timedOut && code == CURLE_OK;
+    if (cancelled) {
+        result.error = QStringLiteral("cancelled");
+    } else if (timedOut) {
+        result.error = QStringLiteral("the mail server did not answer in %1 s").arg(stall);
+    } else if (!result.ok) {
         result.tlsUnavailable = code == CURLE_USE_SSL_FAILED || code == CURLE_SSL_CONNECT_ERROR;
         result.error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
     }

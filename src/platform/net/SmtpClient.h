@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -8,7 +9,9 @@
 #include "platform/net/Curl.h"
 
 // Sends one mail over SMTP with TLS (libcurl on a worker thread; the events run on the calling
-// thread while it waits). There is no plain-text mode.
+// thread while it waits). There is no plain-text mode. A server silent for the account's
+// limits.stallSeconds ends the send then, once for the whole exchange (a QUIT after it is not
+// waited for again), and the cancel ends it within a second.
 namespace qv::net {
 
 struct SmtpAccount {
@@ -39,17 +42,24 @@ struct SmtpEvents {
     std::function<void(const QString& line)> status;  // a server reply (never an AUTH exchange)
     std::function<void(const QString& address, int code, const QString& text)> refused;
     std::function<void(qint64 sent, qint64 total)> progress;
+    // Asked on the calling thread while the mail travels; true ends the send at once.
+    std::function<bool()> cancelled;
 };
 
 struct SmtpResult {
     bool ok = false;
     bool tlsUnavailable = false;  // the server would not speak TLS
+    bool timedOut = false;        // the server was silent for the limit
+    bool cancelled = false;       // ended by the cancel
     QString error;                // why it failed, for the user
 };
 
 SmtpResult sendMail(const SmtpAccount& account, const MailMessage& message,
                     const SmtpEvents& events = {});
 
+// The Date header's value per RFC 5322: "Tue, 03 Mar 2026 14:05:09 -0300" (English names, the
+// zone as the numeric offset of `when`).
+QByteArray rfc5322Date(const QDateTime& when);
 // A header text as RFC 2047 encoded words (ASCII without specials passes as it is).
 QByteArray encodeHeaderText(const QString& text);
 // "Name" <address> for a header, the name encoded; line breaks taken out.

@@ -3,6 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimeZone>
+#include <cstdlib>
+#include <ctime>
 
 #include "platform/net/HttpClient.h"
 #include "platform/net/SecretBox.h"
@@ -22,10 +31,11 @@ struct Mail : ::testing::Test {
     qvtest::TlsIdentity id = qvtest::makeTlsIdentity();
     QString caFile = qvtest::writeCaFile(id, qvtest::dataDir());
 
-    SmtpAccount account(const SmtpStandIn& server) const {
+    SmtpAccount account(const SmtpStandIn& server) const { return account(server.port()); }
+    SmtpAccount account(quint16 port) const {
         SmtpAccount a;
         a.host = QStringLiteral("127.0.0.1");
-        a.port = server.port();
+        a.port = port;
         a.user = QStringLiteral("conta@hotel.test");
         a.password = kPassword;
         a.address = QStringLiteral("conta@hotel.test");
@@ -112,6 +122,190 @@ TEST(MailHeaders, EncodedWordsAndFileNames) {
     EXPECT_EQ(attachmentDisposition(QStringLiteral("Relatório 1.pdf")),
               QByteArray("attachment; filename=\"Relat_rio 1.pdf\"; "
                          "filename*=UTF-8''Relat%C3%B3rio%201.pdf"));
+}
+
+TEST(MailHeaders, DateIsRfc5322WithANumericZone) {
+    struct Case {
+        const char* zone;
+        const char* text;
+    };
+    // 03/03/2026 17:05:09 UTC seen from each zone.
+    const Case cases[] = {
+        {"America/Sao_Paulo", "Tue, 03 Mar 2026 14:05:09 -0300"},
+        {"UTC", "Tue, 03 Mar 2026 17:05:09 +0000"},
+        {"Asia/Kolkata", "Tue, 03 Mar 2026 22:35:09 +0530"},
+        {"America/St_Johns", "Tue, 03 Mar 2026 13:35:09 -0330"},
+    };
+    const QDateTime utc(QDate(2026, 3, 3), QTime(17, 5, 9), QTimeZone::utc());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const QTimeZone zone(c.zone);
+        ASSERT_TRUE(zone.isValid());
+        EXPECT_EQ(rfc5322Date(utc.toTimeZone(zone)), QByteArray(c.text));
+    }
+}
+
+namespace {
+
+// The Date header of a received message parsed per RFC 5322 (day name, date, time, numeric
+// zone); invalid when it does not follow it. `zone` gets the zone as written.
+QDateTime parseRfc5322(const QString& value, QString* zone) {
+    static const QRegularExpression re(QStringLiteral(
+        "^(Mon|Tue|Wed|Thu|Fri|Sat|Sun), (\\d{2}) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|"
+        "Dec) (\\d{4}) (\\d{2}):(\\d{2}):(\\d{2}) ([+-])(\\d{2})(\\d{2})$"));
+    const auto m = re.match(value);
+    if (!m.hasMatch()) return {};
+    static const QStringList months = {
+        QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"), QStringLiteral("Apr"),
+        QStringLiteral("May"), QStringLiteral("Jun"), QStringLiteral("Jul"), QStringLiteral("Aug"),
+        QStringLiteral("Sep"), QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
+    const int sign = m.captured(8) == QLatin1String("-") ? -1 : 1;
+    const int offset = sign * (m.captured(9).toInt() * 3600 + m.captured(10).toInt() * 60);
+    const QDateTime t(
+        QDate(m.captured(4).toInt(), static_cast<int>(months.indexOf(m.captured(3))) + 1,
+              m.captured(2).toInt()),
+        QTime(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).toInt()),
+        QTimeZone(offset));
+    if (!t.isValid() || QLocale::c().toString(t.date(), QStringLiteral("ddd")) != m.captured(1))
+        return {};
+    *zone = m.captured(8) + m.captured(9) + m.captured(10);
+    return t;
+}
+
+// The process's zone set for a scope, as TZ does for a program started under it.
+struct ZoneScope {
+    QByteArray before = qgetenv("TZ");
+    bool had = qEnvironmentVariableIsSet("TZ");
+    explicit ZoneScope(const char* zone) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneScope() {
+        if (had)
+            qputenv("TZ", before);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+};
+
+}  // namespace
+
+// The header a real mail carries, under a Brazilian zone and under UTC.
+TEST_F(Mail, TheSentDateHeaderHasTheLocalNumericZone) {
+    const std::pair<const char*, const char*> zones[] = {{"America/Sao_Paulo", "-0300"},
+                                                         {"UTC", "+0000"}};
+    for (const auto& [tz, expected] : zones) {
+        SCOPED_TRACE(tz);
+        ZoneScope scope(tz);
+        SmtpStandIn server(script());
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+        const SmtpResult r = sendMail(account(server), twoRecipients());
+        const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(1);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_EQ(server.messages.size(), 1u);
+        QString value;
+        for (const QByteArray& line : server.messages[0].data.split('\n'))
+            if (line.startsWith("Date: ")) value = QString::fromLatin1(line.mid(6).trimmed());
+        QString zone;
+        const QDateTime sent = parseRfc5322(value, &zone);
+        ASSERT_TRUE(sent.isValid()) << value.toStdString();
+        EXPECT_EQ(zone, QLatin1String(expected));
+        // The written moment is the moment of sending, whatever the zone.
+        EXPECT_GE(sent, before);
+        EXPECT_LE(sent, after);
+    }
+}
+
+namespace {
+
+// An SMTPS server that takes the whole message and then never answers its end.
+class SilentAfterData : public QTcpServer {
+public:
+    explicit SilentAfterData(qvtest::TlsIdentity id) : m_id(std::move(id)) {
+        listen(QHostAddress::LocalHost, 0);
+    }
+    bool messageEnded = false;
+    bool disconnected = false;
+
+protected:
+    void incomingConnection(qintptr handle) override {
+        auto* s = new QSslSocket(this);
+        s->setSocketDescriptor(handle);
+        s->setLocalCertificate(QSslCertificate(m_id.certPem, QSsl::Pem));
+        s->setPrivateKey(QSslKey(m_id.keyPem, QSsl::Ec, QSsl::Pem));
+        s->setProtocol(QSsl::TlsV1_2OrLater);
+        connect(s, &QSslSocket::encrypted, s, [s] { s->write("220 silent ESMTP\r\n"); });
+        connect(s, &QSslSocket::disconnected, this, [this] { disconnected = true; });
+        connect(s, &QSslSocket::readyRead, this, [this, s] {
+            m_buffer += s->readAll();
+            qsizetype end;
+            while ((end = m_buffer.indexOf("\r\n")) >= 0) {
+                const QByteArray l = m_buffer.left(end);
+                m_buffer.remove(0, end + 2);
+                answer(s, l);
+            }
+        });
+        s->startServerEncryption();
+    }
+
+private:
+    void answer(QSslSocket* s, const QByteArray& l) {
+        const QByteArray up = l.toUpper();
+        if (m_data) {
+            if (l == ".") messageEnded = true;  // and nothing is answered
+        } else if (m_auth) {
+            m_auth = false;
+            s->write("235 ok\r\n");
+        } else if (up.startsWith("EHLO")) {
+            s->write("250-silent\r\n250 AUTH PLAIN\r\n");
+        } else if (up.startsWith("AUTH PLAIN") && up.trimmed() != "AUTH PLAIN") {
+            s->write("235 ok\r\n");
+        } else if (up.startsWith("AUTH PLAIN")) {
+            m_auth = true;
+            s->write("334 \r\n");
+        } else if (up == "DATA") {
+            m_data = true;
+            s->write("354 go on\r\n");
+        } else {
+            s->write("250 ok\r\n");  // MAIL, RCPT
+        }
+    }
+    qvtest::TlsIdentity m_id;
+    QByteArray m_buffer;
+    bool m_data = false;
+    bool m_auth = false;
+};
+
+}  // namespace
+
+// A server silent after the message's end: the limit ends the send, once (not again for the
+// QUIT), and a cancel ends it before any limit.
+TEST_F(Mail, ASilentServerEndsAtTheLimitAndACancelAtOnce) {
+    struct Case {
+        const char* name;
+        int limit;
+        bool cancel;
+    };
+    const Case cases[] = {{"the limit", 1, false}, {"a cancel", 20, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SilentAfterData server(id);
+        SmtpAccount a = account(server.serverPort());
+        a.limits.stallSeconds = c.limit;
+        SmtpEvents ev;
+        if (c.cancel) ev.cancelled = [&] { return server.messageEnded; };
+        const SmtpResult r = sendMail(a, twoRecipients(), ev);
+        EXPECT_TRUE(server.messageEnded) << r.error.toStdString();
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.cancelled, c.cancel);
+        EXPECT_EQ(r.timedOut, !c.cancel);
+        // Ended by the limit itself, not by libcurl's longer waits.
+        if (!c.cancel)
+            EXPECT_TRUE(r.error.endsWith(QStringLiteral(" in 1 s"))) << r.error.toStdString();
+        // The connection is gone when the send returns (nothing waits on it afterwards).
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.disconnected; }, 5000));
+    }
 }
 
 namespace {

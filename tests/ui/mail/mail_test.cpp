@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Paths.h"
@@ -186,17 +187,77 @@ TEST_F(Mail, FailingServersAreToldInTheDialogAndTheMessage) {
     expectNoPasswordWritten();
 }
 
+// Without an account a built-in mail connects nowhere and says so once, saying where it is set;
+// a silent one leaves the same reason to its caller.
 TEST_F(Mail, NoAccountNoMailAndTheUserIsTold) {
-    comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("SmtpHost"), QString());
+    qv::ui::clearMailAccount();
     EXPECT_FALSE(qv::ui::mailAccountSet());
-    qvtest::dialogs().answerMessage(mrOk);
-    ShowDialogProgress({.modal = true,
-                        .sendMail = true,
-                        .subject = QStringLiteral("Aviso"),
-                        .recipients = QStringLiteral("a@t.test")});
-    EXPECT_FALSE(qv::ui::mailQueue().MailEnviado);
-    EXPECT_TRUE(server->messages.empty());
-    ASSERT_EQ(qvtest::dialogs().messagesShown().size(), 1);
-    EXPECT_TRUE(qvtest::dialogs().messagesShown()[0].startsWith(kFailure));
-    EXPECT_FALSE(DialogProgress::isOpen());
+    const QString semConta = qv::ui::mailAccountMissingText();
+    EXPECT_TRUE(semConta.startsWith(QStringLiteral("A conta de e-mail do programa não está")));
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent);
+        qvtest::dialogs().clearShown();
+        if (!silent) qvtest::dialogs().answerMessage(mrOk);
+        ShowDialogProgress({.modal = true,
+                            .sendMail = true,
+                            .silent = silent,
+                            .subject = QStringLiteral("Aviso"),
+                            .recipients = QStringLiteral("a@t.test")});
+        EXPECT_FALSE(qv::ui::mailQueue().MailEnviado);
+        EXPECT_TRUE(server->received.isEmpty());
+        EXPECT_EQ(qvtest::dialogs().messagesShown(),
+                  silent ? QStringList() : QStringList{semConta});
+        EXPECT_EQ(qv::ui::mailQueue().MailErro, semConta);
+        EXPECT_FALSE(DialogProgress::isOpen());
+    }
+}
+
+// A silent server: the send ends at the program's limit and says so; the progress dialog's
+// cancel (its close) ends it at once, long before the limit.
+TEST_F(Mail, ASilentServerEndsAtTheLimitOrWhenTheDialogIsCancelled) {
+    struct Limite {
+        int antes = qv::ui::mailTimeLimit();
+        ~Limite() { qv::ui::setMailTimeLimit(antes); }
+    } limite;
+    const QString cancelado = QStringLiteral("O envio do e-mail foi cancelado.");
+    struct Case {
+        const char* name;
+        int limit;
+        bool cancel;
+        QString message;
+    };
+    const Case cases[] = {
+        {"the limit", 1, false,
+         kFailure + QStringLiteral("O servidor de e-mail não respondeu a tempo.")},
+        {"the cancel", 20, true, cancelado},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::dialogs().clearShown();
+        SmtpStandIn::Script s = script();
+        s.stall = true;
+        serve(s);
+        qv::ui::setMailTimeLimit(c.limit);
+        QTimer cancela;
+        if (c.cancel) {
+            // Cancelled once the server has heard from the client.
+            QObject::connect(&cancela, &QTimer::timeout, [&] {
+                if (server->received.isEmpty()) return;
+                cancela.stop();
+                EventHandlers::CloseDialogProgress();
+            });
+            cancela.start(20);
+        }
+        qvtest::dialogs().answerMessage(mrOk);
+        ShowDialogProgress({.modal = true,
+                            .sendMail = true,
+                            .subject = QStringLiteral("Aviso"),
+                            .recipients = QStringLiteral("a@t.test")});
+        EXPECT_FALSE(qv::ui::mailQueue().MailEnviado);
+        EXPECT_FALSE(server->received.isEmpty());
+        EXPECT_EQ(qvtest::dialogs().messagesShown(), QStringList{c.message});
+        EXPECT_EQ(qv::ui::mailQueue().MailErro == cancelado, c.cancel);
+        EXPECT_FALSE(DialogProgress::isOpen());
+        EXPECT_TRUE(main.isEnabled());
+    }
 }

@@ -313,8 +313,8 @@ TEST_F(Email, TheBillingKindMailsTheSlipThroughTheProgramsMailerOnly) {
     mail::EmailSendClear(mail::TipoCobranca(), pdf);
     EXPECT_EQ(server->messages.size(), 1u);
     EXPECT_EQ(dialogs().messagesShown(),
-              QStringList{u8("Não foi possível enviar a mensagem, ocorreu o seguinte problema: A "
-                             "conta de e-mail do programa não está configurada.")});
+              QStringList{u8("Não foi possível enviar a mensagem, ocorreu o seguinte problema: ") +
+                          qv::ui::mailAccountMissingText()});
     EXPECT_TRUE(launcher.calls.empty());
     EXPECT_TRUE(mail::EMail().Destinatarios.isEmpty());
 }
