@@ -10,6 +10,7 @@
 #include "platform/system/Paths.h"
 #include "ui/CompSettings.h"
 #include "ui/CompUi.h"
+#include "ui/Traduz.h"
 #include "ui/Translate.h"
 #include "utilities/HelpResources.h"
 #include "utilities/WebServices.h"
@@ -52,8 +53,20 @@ void ConteudoAjudaExecute() {
     }
     const QString index =
         pastaAjuda() + (base ? QStringLiteral("/pt/index.html") : QStringLiteral("/en/index.html"));
+    const QString shown = QDir::toNativeSeparators(index);
     if (!QFileInfo::exists(index)) CriarAjuda();
-    qv::sys::launcher().openFile(index);
+    if (!QFileInfo::exists(index)) {
+        MessageDlgTraduz(
+            qv::ui::lang("A ajuda \"%1\" não pôde ser aberta: o arquivo não pôde ser gravado.")
+                .arg(shown),
+            mtWarning, mbOKOnly);
+        return;
+    }
+    if (!qv::sys::launcher().openFile(index))
+        MessageDlgTraduz(qv::ui::lang("A ajuda \"%1\" não pôde ser aberta: nenhum navegador deste "
+                                      "computador abriu o arquivo.")
+                             .arg(shown),
+                         mtWarning, mbOKOnly);
 }
 
 bool CriarAtalhoDeskTop(const QString& desktopFolder) {

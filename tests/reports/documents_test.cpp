@@ -320,8 +320,8 @@ TEST_F(Documents, ALayoutsQueryStopsAtItsLimitsOrAtCancel) {
     EXPECT_TRUE(QFileInfo::exists(comp.ArquivoPDF()));
 }
 
-// A default personalised file that is gone is passed over silently; one that cannot be read is
-// named in a message, and the layout held prints.
+// A default personalised file that is gone is passed over silently; one that cannot be read or
+// weighs more than a layout may is named in a message, and the layout held prints.
 TEST_F(Documents, AMissingOrDamagedDefaultLeavesTheHeldLayout) {
     QFile damaged(comp.DocsFolder() + u8("Estragado.dft"));
     qv::sys::Paths::makePrivateDir(comp.DocsFolder());
@@ -334,6 +334,15 @@ TEST_F(Documents, AMissingOrDamagedDefaultLeavesTheHeldLayout) {
     qv::report::saveLayout(refused, refusedPath);
     const QString cupomPath = comp.DocsFolder() + u8("Cupom.dft");
     qv::report::saveLayout(qv::reports::compiledLayout(u8("RBCupom")), cupomPath);
+    // The bill's own layout, one byte over what a layout may weigh.
+    const QString grandePath = comp.DocsFolder() + u8("Grande.dft");
+    {
+        QByteArray json = qv::report::toJson(qv::reports::compiledLayout(u8("RBNotCobr")));
+        json.append(QByteArray(qv::report::kMaxLayoutFileBytes + 1 - json.size(), ' '));
+        QFile grande(grandePath);
+        ASSERT_TRUE(grande.open(QIODevice::WriteOnly));
+        ASSERT_EQ(grande.write(json), qv::report::kMaxLayoutFileBytes + 1);
+    }
     struct Caso {
         const char* nome;
         QString arquivo;
@@ -341,7 +350,8 @@ TEST_F(Documents, AMissingOrDamagedDefaultLeavesTheHeldLayout) {
     } casos[] = {{"missing", comp.DocsFolder() + u8("Sumiu.dft"), false},
                  {"not JSON", damaged.fileName(), true},
                  {"a view that writes", refusedPath, true},
-                 {"another document's layout", cupomPath, true}};
+                 {"another document's layout", cupomPath, true},
+                 {"larger than a layout may be", grandePath, true}};
     setImp("2");
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -353,6 +363,9 @@ TEST_F(Documents, AMissingOrDamagedDefaultLeavesTheHeldLayout) {
         const QStringList shown = dialogs().messagesShown();
         EXPECT_EQ(shown.size(), c.mensagem ? 1 : 0);
         if (c.mensagem) EXPECT_TRUE(shown.value(0).contains(QFileInfo(c.arquivo).fileName()));
+        if (c.arquivo == grandePath) {
+            EXPECT_TRUE(shown.value(0).contains(u8("limite")));
+        }
         EXPECT_TRUE(QFileInfo::exists(comp.ArquivoPDF()));
         EXPECT_EQ(lr->Doc(u8("RBNotCobr"))->fileName, normal());
         EXPECT_EQ(lr->Doc(u8("RBNotCobr"))->layout, qv::reports::compiledLayout(u8("RBNotCobr")));

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <cmath>
 
+#include "platform/db/DatabaseFiles.h"
 #include "platform/report/Messages.h"
 #include "platform/report/Texts.h"
 
@@ -232,6 +233,16 @@ public:
         if (!v.isString()) invalid(key);
         return v.toString();
     }
+    // A text the report prints, no longer than a box can show.
+    QString printed(const QString& key) {
+        const QString t = str(key);
+        if (t.size() > kMaxLayoutText)
+            fail(lang("o texto de \"%1\" tem %2 caracteres, mais que o limite de %3")
+                     .arg(key)
+                     .arg(t.size())
+                     .arg(kMaxLayoutText));
+        return t;
+    }
     double num(const QString& key, double def, double min = -1e6, double max = 1e6) {
         if (!has(key)) return def;
         const QJsonValue v = take(key);
@@ -327,7 +338,7 @@ public:
         if (version != kVersion) r.fail(lang("versão %1 não suportada").arg(version));
         Layout l;
         l.name = r.str(QStringLiteral("name"));
-        l.title = r.str(QStringLiteral("title"));
+        l.title = r.printed(QStringLiteral("title"));
         l.page = page(r.object(QStringLiteral("page"), true), QStringLiteral("page"));
         l.report =
             report(r.object(QStringLiteral("report"), true), QStringLiteral("report"), false);
@@ -519,7 +530,7 @@ private:
         switch (e.kind) {
             case ElementKind::Label:
             case ElementKind::Memo:
-                e.text = r.str(QStringLiteral("text"));
+                e.text = r.printed(QStringLiteral("text"));
                 break;
             case ElementKind::DataText:
                 e.pipeline = r.str(QStringLiteral("pipeline"));
@@ -648,15 +659,57 @@ Layout fromJson(const QByteArray& json, const QString& fileName, const LoadOptio
 }
 
 Layout loadLayout(const QString& path, const LoadOptions& options) {
+    const QFileInfo info(path);
+    // A pipe or a device would be read without end.
+    if (info.exists() && !info.isFile())
+        throw LayoutError(path, {}, lang("não é um arquivo comum"));
+    // The database file is reached only through the engine: a descriptor of its own, closed,
+    // would drop this process's locks on it.
+    if (qv::db::isDatabaseFile(path))
+        throw LayoutError(path, {}, lang("é o arquivo do banco de dados"));
+    const auto tooLarge = [&path](qint64 size) {
+        return LayoutError(
+            path, {},
+            lang("o arquivo tem %1 bytes, mais que o limite de %2 bytes de um layout")
+                .arg(size)
+                .arg(kMaxLayoutFileBytes));
+    };
+    if (info.size() > kMaxLayoutFileBytes) throw tooLarge(info.size());
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) throw LayoutError(path, {}, f.errorString());
-    return fromJson(f.readAll(), path, options);
+    // Never more than the limit in memory, should the file grow meanwhile.
+    const QByteArray json = f.read(kMaxLayoutFileBytes + 1);
+    if (json.size() > kMaxLayoutFileBytes) throw tooLarge(qMax(f.size(), qint64(json.size())));
+    return fromJson(json, path, options);
 }
 
 void saveLayout(const Layout& layout, const QString& path) {
+    // What could not be opened again is not written.
+    const auto longText = [&path](const QString& item, const QString& text) {
+        if (text.size() > kMaxLayoutText)
+            throw LayoutError(path, item,
+                              lang("o texto tem %1 caracteres, mais que o limite de %2")
+                                  .arg(text.size())
+                                  .arg(kMaxLayoutText),
+                              true);
+    };
+    longText(QStringLiteral("title"), layout.title);
+    Layout copy = layout;
+    for (const Layout::Found& f : copy.allElements())
+        if (f.element->kind == ElementKind::Label || f.element->kind == ElementKind::Memo)
+            longText(f.element->name, f.element->text);
+    const QByteArray data = toJson(layout);
+    if (data.size() > kMaxLayoutFileBytes)
+        throw LayoutError(
+            path, {},
+            lang("o arquivo teria %1 bytes, mais que o limite de %2 bytes de um layout")
+                .arg(data.size())
+                .arg(kMaxLayoutFileBytes),
+            true);
+    if (qv::db::isDatabaseFile(path))
+        throw LayoutError(path, {}, lang("é o arquivo do banco de dados"), true);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) throw LayoutError(path, {}, f.errorString(), true);
-    const QByteArray data = toJson(layout);
     if (f.write(data) != data.size() || !f.commit())
         throw LayoutError(path, {}, f.errorString(), true);
 }

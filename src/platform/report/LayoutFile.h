@@ -26,6 +26,12 @@ private:
     QString m_file, m_item, m_problem, m_message;
 };
 
+// What a layout may weigh. The layouts of the program weigh a few dozen kilobytes; the limit
+// leaves room for pictures (a logo) and refuses a file whose reading and printing would not end.
+inline constexpr qint64 kMaxLayoutFileBytes = 2 * 1024 * 1024;
+// The longest fixed text (a label's, a memo's, the title): more than a page of small print holds.
+inline constexpr int kMaxLayoutText = 20000;
+
 struct LoadOptions {
     // Called for every data view of the file; throws (any std::exception) to refuse it.
     std::function<void(const DataView&)> checkView;
@@ -34,8 +40,10 @@ struct LoadOptions {
 };
 
 QByteArray toJson(const Layout& layout);
-// Reads a layout; every unknown, missing or ill-typed item is an error (LayoutError).
+// Reads a layout; every unknown, missing or ill-typed item, and a fixed text longer than
+// kMaxLayoutText, is an error (LayoutError).
 Layout fromJson(const QByteArray& json, const QString& fileName, const LoadOptions& options = {});
+// A file larger than kMaxLayoutFileBytes, or not a regular file, is refused before it is read.
 Layout loadLayout(const QString& path, const LoadOptions& options = {});
 // Writes through a temporary file renamed over the target, so that a failed save leaves the
 // older file whole. Throws LayoutError.

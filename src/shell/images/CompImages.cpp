@@ -119,7 +119,8 @@ QColor corDe(const QComboBox* box) {
 // index and of the icons; the previews follow each change; nothing is saved before OK.
 class TImagesSystem : public QDialog {
 public:
-    explicit TImagesSystem(CompImages& dono) : QDialog(qv::ui::mainWindow()), m(dono) {
+    TImagesSystem(CompImages& dono, int modelo)
+        : QDialog(qv::ui::mainWindow()), m(dono), m_modelo(modelo) {
         setObjectName(QStringLiteral("ImagesSystem"));
         setWindowTitle(lang(QStringLiteral("Imagens do sistema")));
         setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
@@ -196,6 +197,7 @@ public:
 
 private:
     CompImages& m;
+    const int m_modelo;  // the door model shown first: the board's style
     bool m_carregando = false;
 
     template <class W>
@@ -319,8 +321,7 @@ private:
         m_carregando = true;
         TComponentes& c = Componentes();
         for (int n = 0; n <= 5; ++n) valores[n] = m.LePorta(n);
-        ComboBoxModeloPortas->setCurrentIndex(
-            std::clamp(c.ReadSetting(kSecao, QStringLiteral("MPortas")).toInt(), 0, 2));
+        ComboBoxModeloPortas->setCurrentIndex(m_modelo);
         CheckBoxPersSel->setChecked(c.ReadSetting(kSecao, QStringLiteral("CPersSel")).toBool());
         ComboBoxImagSel->setCurrentIndex(
             std::clamp(c.ReadSetting(kSecao, QStringLiteral("CBPersSel")).toInt(), 0, 4));
@@ -555,20 +556,28 @@ CompImages::Porta CompImages::LePorta(int n) const {
     return v;
 }
 
-void CompImages::LoadDoorsImagesIcons() {
+int CompImages::ModeloDoEstilo() const {
     TComponentes& c = Componentes();
-    // The door model: the picture style of the board, and for the custom style the window's.
-    int modelo = 0;
     const QString estilo = c.ConfigText(QStringLiteral("ModelIcon"));
     const QString portas = c.RegIniCtrl.readString(kSecao, QStringLiteral("MPortas"));
+    int modelo = 0;
     if (!estilo.isEmpty()) {
         modelo = estilo.toInt();
         if (modelo > 1 && !portas.isEmpty()) modelo = portas.toInt();
-        if (QString::number(modelo) != portas)
-            c.RegIniCtrl.writeString(kSecao, QStringLiteral("MPortas"), QString::number(modelo));
     }
+    return std::clamp(modelo, 0, 2);
+}
+
+void CompImages::LoadDoorsImagesIcons() {
+    montaHolders(ModeloDoEstilo());
+}
+
+void CompImages::montaHolders(int modelo) {
+    TComponentes& c = Componentes();
+    // MPortas keeps the window's last choice: written here only while it has no value.
+    if (c.RegIniCtrl.readString(kSecao, QStringLiteral("MPortas")).isEmpty())
+        c.RegIniCtrl.writeString(kSecao, QStringLiteral("MPortas"), QString::number(modelo));
     CompletaImagesSystem();
-    modelo = std::clamp(c.ReadSetting(kSecao, QStringLiteral("MPortas")).toInt(), 0, 2);
 
     m_holders.clear();
     const bool porEstado = c.ReadSetting(kSecao, QStringLiteral("CPersSel")).toBool();
@@ -600,7 +609,7 @@ QPixmap CompImages::ImagemPersonalizada(const QString& holder) {
 
 bool CompImages::WinImagesSystem() {
     LoadDoorsImagesIcons();
-    TImagesSystem janela(*this);
+    TImagesSystem janela(*this, ModeloDoEstilo());
     JanelaImagens = &janela;
     struct Esquece {
         QDialog*& j;
@@ -608,7 +617,12 @@ bool CompImages::WinImagesSystem() {
     } esquece{JanelaImagens};
     const bool ok = qv::dlg::host().exec(janela) == QDialog::Accepted;
     if (ok) janela.salva();
-    // OK: the holders follow what was saved; Cancel: they show the saved choices again.
-    LoadDoorsImagesIcons();
+    // OK: the custom style follows, with the model just saved (the style setting is still the
+    // old one); Cancel: the holders show the saved choices again.
+    if (ok)
+        montaHolders(
+            std::clamp(Componentes().ReadSetting(kSecao, QStringLiteral("MPortas")).toInt(), 0, 2));
+    else
+        LoadDoorsImagesIcons();
     return ok;
 }

@@ -63,21 +63,26 @@ public:
     // Writes every ImagesSystem key that has no value with its default (the first load).
     void CompletaImagesSystem();
     Porta LePorta(int n) const;
-    // Builds the holders from the settings: the door model (Config/ModelIcon, ImagesSystem/
-    // MPortas), each state's picture and each icon.
+    // The door model of the board's picture style: Config/ModelIcon, and in the custom style
+    // ImagesSystem/MPortas (the window's choice). Reads only.
+    int ModeloDoEstilo() const;
+    // Builds the holders from the settings: the door model of the style, each state's picture
+    // and each icon. Writes only the keys that have no value.
     void LoadDoorsImagesIcons();
     // The picture a holder holds now (loaded from the settings on first use); null when none.
     QPixmap ImagemPersonalizada(const QString& holder);
 
     // ---- the window
-    // "Imagens do sistema": true when closed with OK (the choices changed are saved); Cancel
-    // leaves every key as it was and the holders show the saved choices again.
+    // "Imagens do sistema", opened on the door model of the board's style: true when closed
+    // with OK (the choices changed are saved, the holders show them for the custom style that
+    // follows); Cancel leaves every key as it was and the holders show the saved choices again.
     bool WinImagesSystem();
     // Test door: the window while it is open.
     QDialog* JanelaImagens = nullptr;
 
 private:
     QImage camada(int item) const;  // a stored picture as a 24-bit layer
+    void montaHolders(int modelo);
     QHash<QString, QPixmap> m_holders;
     bool m_carregado = false;
 };

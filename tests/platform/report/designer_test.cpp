@@ -202,7 +202,7 @@ TEST_F(DesignerTest, NewElementsGoWhereTheBandWasClickedWithNamesOfTheirOwn) {
     EXPECT_EQ(copy.find(inner).bandPath, u("SubRelatorio1/detail"));
 }
 
-TEST_F(DesignerTest, SaveAsWritesTheFileAndADamagedFileOpenedLeavesTheLayout) {
+TEST_F(DesignerTest, SaveAsWritesTheFileAndADamagedOrOversizedFileOpenedLeavesTheLayout) {
     Designer d(layout, {}, hooks);
     auto& dialogs = qvtest::dialogs();
     d.select(u("LBTitulo"));
@@ -233,6 +233,33 @@ TEST_F(DesignerTest, SaveAsWritesTheFileAndADamagedFileOpenedLeavesTheLayout) {
     dialogs.answerFiles({path});
     d.open();
     EXPECT_EQ(element(d, "LBTitulo").x, 15);
+
+    // A file of the size limit opens; one byte more is refused unread.
+    QByteArray json = toJson(layout);
+    for (const qint64 size : {kMaxLayoutFileBytes + 1, kMaxLayoutFileBytes}) {
+        SCOPED_TRACE(size);
+        const QString big = qvtest::tempPath(QStringLiteral("grande%1.dft").arg(size));
+        QFile g(big);
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write(json + QByteArray(size - json.size(), ' '));
+        g.close();
+        const bool refused = size > kMaxLayoutFileBytes;
+        dialogs.clearShown();
+        dialogs.answerFiles({big});
+        if (refused) dialogs.answerMessage(u("LayoutLoadError"), qv::dlg::Ok);
+        d.open();
+        const QStringList shown = dialogs.messagesShown();
+        ASSERT_EQ(shown.size(), refused ? 1 : 0);
+        if (refused) {
+            EXPECT_TRUE(shown[0].contains(big));
+            EXPECT_TRUE(shown[0].contains(u("limite")));
+            EXPECT_EQ(d.fileName(), path);
+            EXPECT_EQ(element(d, "LBTitulo").x, 15);
+        } else {
+            EXPECT_EQ(d.fileName(), big);
+            EXPECT_EQ(element(d, "LBTitulo").x, 10.4);
+        }
+    }
 }
 
 TEST_F(DesignerTest, PageSetupChangesThePaperAndColumns) {

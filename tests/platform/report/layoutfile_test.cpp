@@ -1,6 +1,9 @@
 // The layout file: every item written and read back the same, strict reading of damaged files
 // (a message naming the file and the item, the held layout kept).
+#include <sys/stat.h>
+
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -208,4 +211,109 @@ TEST(LayoutFile, ADamagedFileIsRefusedByNameAndTheHeldLayoutStays) {
     EXPECT_TRUE(loadLayoutInto(held, path));
     EXPECT_TRUE(held == good);
     EXPECT_TRUE(dialogs.messagesShown().isEmpty());
+}
+
+// A file over the size limit, or one that is not a regular file, is refused before it is read;
+// a file of the limit itself loads.
+TEST(LayoutFile, WhatWeighsMoreThanALayoutMayIsRefusedUnread) {
+    Layout good;
+    good.name = u("RBHeld");
+    good.report.bands.push_back(
+        band(BandKind::Title, 10, {label("LBTitulo", 0, 0, 50, 5, "Layout em uso")}));
+    const QByteArray valid = toJson(good);
+    const QString fifo = qvtest::tempPath(u("fila.dft"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        const char* what;
+        qint64 size;  // padded with blanks after the JSON; 0: the pipe
+        const char* problem;
+    } cases[] = {
+        {"the limit", kMaxLayoutFileBytes, ""},
+        {"one byte over", kMaxLayoutFileBytes + 1, "limite"},
+        {"a pipe", 0, "arquivo comum"},
+    };
+    auto& dialogs = qvtest::dialogs();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString path = fifo;
+        if (c.size) {
+            path = qvtest::tempPath(u("RBHeld.dft"));
+            write(path, valid + QByteArray(c.size - valid.size(), ' '));
+            ASSERT_EQ(QFileInfo(path).size(), c.size);
+        }
+        const bool refused = *c.problem != '\0';
+        Layout held;
+        dialogs.clearShown();
+        if (refused) dialogs.answerMessage(qv::dlg::Ok);
+        EXPECT_EQ(loadLayoutInto(held, path), !refused);
+        const QStringList shown = dialogs.messagesShown();
+        ASSERT_EQ(shown.size(), refused ? 1 : 0);
+        if (refused) {
+            EXPECT_TRUE(shown[0].contains(path)) << shown[0].toStdString();
+            EXPECT_TRUE(shown[0].contains(u(c.problem))) << shown[0].toStdString();
+            EXPECT_TRUE(held == Layout{});
+        } else {
+            EXPECT_TRUE(held == good);
+        }
+    }
+}
+
+// A layout whose file would weigh more than the limit (a picture too large) is not written.
+TEST(LayoutFile, ALayoutOverTheSizeLimitIsNotWritten) {
+    Layout l;
+    l.name = u("RBFoto");
+    Element pic = shape(ElementKind::Picture, "IMFoto", 0, 0, 30, 5);
+    QByteArray noise(int(kMaxLayoutFileBytes * 3 / 4 + 1), '\0');
+    for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919) % 251);
+    pic.png = noise;
+    l.report.bands.push_back(band(BandKind::Title, 10, {pic}));
+    const QString path = qvtest::tempPath(u("Foto.dft"));
+    try {
+        saveLayout(l, path);
+        FAIL() << "written";
+    } catch (const LayoutError& e) {
+        EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(u("limite"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+// A fixed text longer than a box can show is neither read nor written; the longest allowed is.
+TEST(LayoutFile, TextsLongerThanALayoutMayHoldAreRefused) {
+    const QString path = qvtest::tempPath(u("Texto.dft"));
+    for (const int length : {kMaxLayoutText, kMaxLayoutText + 1}) {
+        SCOPED_TRACE(length);
+        const bool refused = length > kMaxLayoutText;
+        for (const bool inTitle : {false, true}) {
+            SCOPED_TRACE(inTitle ? "title" : "label");
+            Layout l;
+            l.name = u("RBTexto");
+            Element lb = label("LBLongo", 0, 0, 50, 5, "curto");
+            if (inTitle)
+                l.title = QString(length, QLatin1Char('x'));
+            else
+                lb.text = QString(length, QLatin1Char('x'));
+            l.report.bands.push_back(band(BandKind::Title, 10, {lb}));
+            QFile::remove(path);
+            try {
+                saveLayout(l, path);
+                EXPECT_FALSE(refused) << "written";
+            } catch (const LayoutError& e) {
+                EXPECT_TRUE(refused) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(inTitle ? u("title") : u("LBLongo")));
+                EXPECT_FALSE(QFile::exists(path));
+            }
+            // The same layout written by another program.
+            write(path, toJson(l));
+            try {
+                EXPECT_TRUE(loadLayout(path) == l);
+                EXPECT_FALSE(refused) << "read";
+            } catch (const LayoutError& e) {
+                EXPECT_TRUE(refused) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(inTitle ? u("\"title\"") : u("LBLongo")))
+                    << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(u("limite")));
+            }
+        }
+    }
 }

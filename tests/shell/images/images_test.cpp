@@ -196,3 +196,78 @@ TEST_F(ImagesWindow, AStoredModelHidesTheColoursAndSavesTheHiddenFlagsAsOff) {
     EXPECT_EQ(after.value(QStringLiteral("BChave")), QStringLiteral("clBlue"));
     EXPECT_EQ(after.value(QStringLiteral("BChaveCadeado")), QStringLiteral("clBlack"));
 }
+
+// The first customisation sticks from every style: the window opens on the door model of the
+// board's style, and after OK (the menu then sets the custom style) and after the next start the
+// holders the board copies show the model chosen, which the settings keep.
+TEST_F(ImagesWindow, TheModelChosenSticksFromEveryStartingStyle) {
+    const int classic[6] = {0, 0, 1, 2, 4, 5};
+    const int newModel[6] = {31, 31, 32, 33, 34, 35};
+    const auto expected = [&](int model, int state) {
+        if (model == 2) {
+            CompImages::Porta v;
+            v.porta = Qt::red;
+            return QPixmap::fromImage(comp.ImagemPorta(state, v)).toImage();
+        }
+        return QPixmap::fromImage(comp.StoredImage(model == 0 ? classic[state] : newModel[state]))
+            .toImage();
+    };
+    for (int style = 0; style <= 2; ++style)
+        for (int model = 0; model <= 2; ++model) {
+            SCOPED_TRACE(QStringLiteral("style %1, model %2").arg(style).arg(model).toStdString());
+            comp.RegIniCtrl.eraseSection(QStringLiteral("ImagesSystem"));
+            comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("ModelIcon"),
+                              QString::number(style));
+            // Already custom: another door model in use, loaded at the window's first show.
+            const int shownFirst = style == 2 ? (model + 1) % 3 : style;
+            if (style == 2) {
+                comp.WriteSetting(QStringLiteral("ImagesSystem"), QStringLiteral("MPortas"),
+                                  shownFirst);
+                comp.LoadDoorsImagesIcons();
+            }
+            qvtest::dialogs().onExec(QStringLiteral("ImagesSystem"), [&](QDialog& d) {
+                auto* modelos = d.findChild<QComboBox*>(QStringLiteral("ComboBoxModeloPortas"));
+                EXPECT_EQ(modelos->currentIndex(), shownFirst);
+                modelos->setCurrentIndex(model);
+                if (model == 2)
+                    chooseColour(d.findChild<QComboBox*>(QStringLiteral("ColorBoxPorta")), Qt::red);
+                return int(QDialog::Accepted);
+            });
+            ASSERT_TRUE(comp.WinImagesSystem());
+            // What the menu does on OK.
+            comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("ModelIcon"),
+                              QStringLiteral("2"));
+            for (const char* when : {"after OK", "after a restart"}) {
+                SCOPED_TRACE(when);
+                if (QLatin1String(when) == QLatin1String("after a restart"))
+                    comp.LoadDoorsImagesIcons();  // the main window's first show
+                const auto keys = imagesSystem(comp);
+                EXPECT_EQ(keys.value(QStringLiteral("MPortas")), QString::number(model));
+                EXPECT_EQ(comp.ModeloDoEstilo(), model);
+                if (model == 2) {
+                    EXPECT_EQ(keys.value(QStringLiteral("BPorta")), QStringLiteral("clRed"));
+                }
+                for (int state = 1; state <= 5; ++state)
+                    EXPECT_EQ(comp.ImagemPersonalizada(CompImages::HolderPorta(state)).toImage(),
+                              expected(model, state))
+                        << "state " << state;
+            }
+        }
+}
+
+// Opened from a stored style and cancelled: no key is written, not even the door model the
+// window showed.
+TEST_F(ImagesWindow, CancelledFromAStoredStyleWritesNothing) {
+    custom();
+    comp.WriteSetting(QStringLiteral("ImagesSystem"), QStringLiteral("MPortas"), 2);
+    comp.LoadDoorsImagesIcons();
+    comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("ModelIcon"), QStringLiteral("1"));
+    const auto before = imagesSystem(comp);
+    qvtest::dialogs().onExec(QStringLiteral("ImagesSystem"), [](QDialog& d) {
+        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("ComboBoxModeloPortas"))->currentIndex(),
+                  1);
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(comp.WinImagesSystem());
+    EXPECT_EQ(imagesSystem(comp), before);
+}

@@ -10,6 +10,8 @@
 
 #include "data/module/DmFixture.h"
 #include "platform/dialogs/DialogHost.h"
+#include "platform/report/LayoutFile.h"
+#include "platform/report/Model.h"
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
 #include "support/TestEnv.h"
@@ -81,4 +83,17 @@ TEST_F(SaveTargets, TheDatabaseAndItsCompanionsAreRefusedUnderAnyName) {
     EXPECT_EQ(comp.CompactaBanco(db, dir + QStringLiteral("/sub/../Quarvel.ABS"), error),
               CompUtilities::FalhaBackup::Gravacao);
     EXPECT_EQ(bytesOf(db), before);
+}
+
+// A layout path of the settings (or the designer's) that names the database is neither read nor
+// written: the file is never opened by a descriptor of the program's own.
+TEST_F(SaveTargets, ALayoutPathNamingTheDatabaseIsRefused) {
+    ASSERT_TRUE(QDir(dir).mkpath(QStringLiteral("sub")));
+    const QByteArray before = bytesOf(db);
+    for (const QString& path : {db, dir + QStringLiteral("/sub/../Quarvel.ABS")}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_THROW(qv::report::loadLayout(path), qv::report::LayoutError);
+        EXPECT_THROW(qv::report::saveLayout(qv::report::Layout{}, path), qv::report::LayoutError);
+        EXPECT_EQ(bytesOf(db), before);
+    }
 }

@@ -1,0 +1,59 @@
+// The local help: opened through the desktop, and named in a message when it cannot be.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/dialogs/DialogHost.h"
+#include "platform/system/Launcher.h"
+#include "shell/TComponentes.h"
+#include "support/TestEnv.h"
+#include "utilities/Help.h"
+
+TEST(Help, TheLocalHelpOpensOrAMessageSaysWhyNot) {
+    TComponentes comp;
+    comp.LangPadrao = comp.Langpt;
+    qv::sys::ScopedRecordingLauncher launcher;
+    const QString index = qv::utilities::pastaAjuda() + QStringLiteral("/pt/index.html");
+    const struct {
+        const char* what;
+        bool opens;          // the desktop has a program for it
+        bool folderBlocked;  // a file stands where the help folder goes
+        int handedOver;
+        const char* message;  // part of the one message shown; none when empty
+    } cases[] = {
+        {"opened", true, false, 1, ""},
+        {"no program opens it", false, false, 1, "nenhum navegador"},
+        {"it cannot be written", true, true, 0, "não pôde ser gravado"},
+    };
+    auto& dialogs = qvtest::dialogs();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(qv::utilities::pastaAjuda()).removeRecursively();
+        QFile::remove(qv::utilities::pastaAjuda());
+        if (c.folderBlocked) {
+            QFile blocker(qv::utilities::pastaAjuda());
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        launcher.calls.clear();
+        launcher.answer = c.opens;
+        dialogs.clearShown();
+        const bool message = *c.message != '\0';
+        if (message) dialogs.answerMessage(qv::dlg::Ok);
+        qv::utilities::ConteudoAjudaExecute();
+        ASSERT_EQ(launcher.calls.size(), size_t(c.handedOver));
+        if (c.handedOver) {
+            EXPECT_EQ(launcher.calls[0].target, index);
+        }
+        const QStringList shown = dialogs.messagesShown();
+        ASSERT_EQ(shown.size(), message ? 1 : 0) << shown.join(QLatin1Char('|')).toStdString();
+        if (message) {
+            EXPECT_TRUE(shown[0].contains(QDir::toNativeSeparators(index)))
+                << shown[0].toStdString();
+            EXPECT_TRUE(shown[0].contains(QString::fromUtf8(c.message))) << shown[0].toStdString();
+        }
+        EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    }
+    QFile::remove(qv::utilities::pastaAjuda());
+}
