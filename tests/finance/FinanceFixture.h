@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QVariantMap>
 
 #include "data/registers/RegFixture.h"
 #include "finance/stock/StockLedger.h"
@@ -25,6 +26,24 @@ inline void writeProduct(qv::db::Connection& c, const char* cod, const char* bar
                        {u8("NOME"), u8(nome)},
                        {u8("PRECO_VEND"), venda},
                        {u8("SALDO_ATU"), saldo}});
+}
+
+// A billing account of bank "33" with its range of nosso número and the last one issued, as
+// CONTACOBR's row; `manual`: the program's own boleto engine.
+inline QVariantMap accountRow(const char* inicio = "00001", const char* fim = "00100",
+                              const char* ultimo = "00041", bool manual = true) {
+    QVariantMap v{{u8("Banco"), u8("33")},
+                  {u8("AgenciaCedente"), u8("01234")},
+                  {u8("ContaCorrenteCedente"), u8("000012345")},
+                  {u8("CodigoCedente"), u8("000077")},
+                  {u8("NomeCedente"), u8("Hotel")},
+                  {u8("CNPJCPFCedente"), u8("11.222.333/0001-81")},
+                  {u8("InicioNossoNumero"), u8(inicio)},
+                  {u8("FimNossoNumero"), u8(fim)},
+                  {u8("ProximoNossoNumero"), u8(ultimo)},
+                  {u8("IdentificacaoCedenteBolet"), u8("Hotel")}};
+    if (manual) v.insert(u8("Emissor"), 3);
+    return v;
 }
 
 // The hubs on a fresh database with the users' log captured, and rows of products, stays and

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/registers/RegFixture.h"
+#include "finance/FinanceFixture.h"
 #include "finance/billing/BillingLedger.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -35,17 +36,7 @@ protected:
     // An account of the manual engine with its range and last number; its key.
     qint64 account(const char* inicio = "00001", const char* fim = "00100",
                    const char* ultimo = "00041") {
-        insert("CONTACOBR", {{u8("Banco"), u8("33")},
-                             {u8("AgenciaCedente"), u8("01234")},
-                             {u8("ContaCorrenteCedente"), u8("000012345")},
-                             {u8("CodigoCedente"), u8("000077")},
-                             {u8("NomeCedente"), u8("Hotel")},
-                             {u8("CNPJCPFCedente"), u8("11.222.333/0001-81")},
-                             {u8("InicioNossoNumero"), u8(inicio)},
-                             {u8("FimNossoNumero"), u8(fim)},
-                             {u8("ProximoNossoNumero"), u8(ultimo)},
-                             {u8("IdentificacaoCedenteBolet"), u8("Hotel")},
-                             {u8("Emissor"), 3}});
+        insert("CONTACOBR", fintest::accountRow(inicio, fim, ultimo));
         return conn().lastInsertRowId();
     }
     QVariantMap record(qint64 acc, double valor, int parcelas = 1, const char* numero = "") {

@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include "data/registers/RegFixture.h"
+#include "finance/FinanceFixture.h"
 #include "finance/billing/BillingDesk.h"
 #include "finance/billing/BillingLedger.h"
 #include "finance/billing/Payments.h"
@@ -47,20 +48,8 @@ namespace {
 class BillingWindows : public regtest::Regras {
 protected:
     qint64 account(const char* fim = "00100", const char* ultimo = "00041", bool manual = true) {
-        QVariantMap v{{u8("Banco"), u8("33")},
-                      {u8("AgenciaCedente"), u8("01234")},
-                      {u8("ContaCorrenteCedente"), u8("000012345")},
-                      {u8("CodigoCedente"), u8("000077")},
-                      {u8("NomeCedente"), u8("Hotel")},
-                      {u8("CNPJCPFCedente"), u8("11.222.333/0001-81")},
-                      {u8("InicioNossoNumero"), u8("00001")},
-                      {u8("FimNossoNumero"), u8(fim)},
-                      {u8("ProximoNossoNumero"), u8(ultimo)},
-                      {u8("IdentificacaoCedenteBolet"), u8("Hotel")}};
-        if (manual) {
-            v.insert(u8("Emissor"), 3);
-            v.insert(u8("TipoInscricaoF"), false);
-        }
+        QVariantMap v = fintest::accountRow("00001", fim, ultimo, manual);
+        if (manual) v.insert(u8("TipoInscricaoF"), false);
         insert("CONTACOBR", v);
         return conn().lastInsertRowId();
     }

@@ -138,18 +138,9 @@ protected:
 
     // A billing record of 50 in one instalment for Ana on an account of the manual engine.
     void billingRecord() {
-        insert("CONTACOBR", {{u8("Banco"), u8("33")},
-                             {u8("AgenciaCedente"), u8("01234")},
-                             {u8("ContaCorrenteCedente"), u8("000012345")},
-                             {u8("CodigoCedente"), u8("000077")},
-                             {u8("NomeCedente"), u8("Hotel")},
-                             {u8("CNPJCPFCedente"), u8("11.222.333/0001-81")},
-                             {u8("InicioNossoNumero"), u8("00001")},
-                             {u8("FimNossoNumero"), u8("00100")},
-                             {u8("ProximoNossoNumero"), u8("00041")},
-                             {u8("IdentificacaoCedenteBolet"), u8("Hotel")},
-                             {u8("Emissor"), 3},
-                             {u8("TipoInscricaoF"), false}});
+        QVariantMap account = fintest::accountRow();
+        account.insert(u8("TipoInscricaoF"), false);
+        insert("CONTACOBR", account);
         QVariantMap r{{u8("ChaveContaCorrente"), conn().lastInsertRowId()},
                       {u8("NomeSacado"), u8("Ana")},
                       {u8("BOL_CODCLIENTE"), u8("000001")},
