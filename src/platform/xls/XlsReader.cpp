@@ -433,6 +433,10 @@ void readSheet(Stream& in, const Globals& g, SheetData& sheet) {
         rows = std::max(rows, p.row + 1);
         columns = std::max(columns, p.column + 1);
     }
+    // The sheet is held dense: a few cells (or a declared size) far apart must not make it huge.
+    const qint64 area = qint64(rows) * columns;
+    if (area > std::max<qint64>(qint64(1) << 20, qint64(cells.size()) * 64))
+        throw Failed{ReadFailure::TooLarge};
     sheet.rows = rows;
     sheet.columns = columns;
     sheet.cells.assign(size_t(rows), std::vector<Cell>(size_t(columns)));

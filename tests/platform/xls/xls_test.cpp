@@ -334,14 +334,17 @@ TEST(XlsWorkbook, DamagedWorkbooksAreRefusedWithAReason) {
         QByteArray bytes;
         qv::xls::ReadFailure expected;
     };
-    QByteArray badIndex = bytes, badVersion = bytes, cutRecord = bytes;
+    QByteArray badIndex = bytes, badVersion = bytes, cutRecord = bytes, farCell = bytes;
     badIndex.replace(at + label.size(), 4, QByteArray::fromHex("ffff0000"));
     badVersion.replace(bof + 4, 2, QByteArray::fromHex("0005"));
     cutRecord.replace(at + 2, 2, QByteArray::fromHex("ff7f"));  // runs past the stream
+    // A1 moved to the sheet's last row and column: two cells would make a sheet of 16 M.
+    farCell.replace(at + 4, 4, QByteArray::fromHex("ffffff00"));
     const Case cases[] = {
         {"string index out of the table", badIndex, qv::xls::ReadFailure::Damaged},
         {"not BIFF8", badVersion, qv::xls::ReadFailure::NotWorkbook},
         {"record past the end", cutRecord, qv::xls::ReadFailure::Damaged},
+        {"two cells far apart", farCell, qv::xls::ReadFailure::TooLarge},
         {"container cut in half", bytes.left(bytes.size() / 2), qv::xls::ReadFailure::NotWorkbook},
         {"empty file", QByteArray(), qv::xls::ReadFailure::NotWorkbook},
     };
