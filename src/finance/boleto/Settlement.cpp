@@ -1,5 +1,7 @@
 #include "finance/boleto/Settlement.h"
 
+#include <initializer_list>
+
 #include <algorithm>
 #include <map>
 
@@ -37,20 +39,22 @@ SettlementPlan planSettlement(const ReturnFile& file, const std::vector<PaymentR
         const auto refuse = [&](const char* label, Cents value) {
             plan.refused.push_back({item.line, name, label, value});
         };
-        // The amounts as read, each against the limits of a typed amount.
-        const std::pair<const char*, Cents> amounts[] = {{kLabelTitleValue, item.titleValue},
-                                                         {kLabelPaid, item.paid},
-                                                         {kLabelDiscount, item.discount},
-                                                         {kLabelAbatimento, item.abatimento},
-                                                         {kLabelInterest, item.interest}};
-        bool inRange = true;
-        for (const auto& [label, value] : amounts) {
-            if (!outside(value)) continue;
-            refuse(label, value);
-            inRange = false;
-            break;
-        }
-        if (!inRange) continue;
+        // Every amount within the limits of a typed amount; the first outside refuses the line.
+        const auto inRange = [&](std::initializer_list<std::pair<const char*, Cents>> values) {
+            for (const auto& [label, value] : values)
+                if (outside(value)) {
+                    refuse(label, value);
+                    return false;
+                }
+            return true;
+        };
+        // The amounts as read.
+        if (!inRange({{kLabelTitleValue, item.titleValue},
+                      {kLabelPaid, item.paid},
+                      {kLabelDiscount, item.discount},
+                      {kLabelAbatimento, item.abatimento},
+                      {kLabelInterest, item.interest}}))
+            continue;
         if (item.occurrence == QLatin1String("03")) {
             plan.rejected << name;
             continue;
@@ -75,18 +79,11 @@ SettlementPlan planSettlement(const ReturnFile& file, const std::vector<PaymentR
         rec.interest += item.interest;
         rec.abatimento += item.abatimento;
         const Cents recordPaid = paidOfRecord[row.recordKey] - row.paid + item.paid;
-        const std::pair<const char*, Cents> sums[] = {{kLabelPaid, recordPaid},
-                                                      {kLabelDiscount, rec.discount},
-                                                      {kLabelAbatimento, rec.abatimento},
-                                                      {kLabelInterest, rec.interest}};
-        bool sumsInRange = true;
-        for (const auto& [label, value] : sums) {
-            if (!outside(value)) continue;
-            refuse(label, value);
-            sumsInRange = false;
-            break;
-        }
-        if (!sumsInRange) continue;
+        if (!inRange({{kLabelPaid, recordPaid},
+                      {kLabelDiscount, rec.discount},
+                      {kLabelAbatimento, rec.abatimento},
+                      {kLabelInterest, rec.interest}}))
+            continue;
 
         paidOfRecord[row.recordKey] = recordPaid;
         row.paid = item.paid;

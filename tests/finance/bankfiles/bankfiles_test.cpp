@@ -186,6 +186,23 @@ std::string num(long long v, int len) {
     return std::string(size_t(len) - d.size(), '0') + d;
 }
 
+// `t` written over `s` from the 1-based position `pos`.
+void put(std::string& s, int pos, const std::string& t) {
+    s.replace(size_t(pos - 1), t.size(), t);
+}
+
+// The header line of a Bradesco return of `company`, with its line break.
+std::string bradescoHeader(long long company) {
+    std::string h(400, ' ');
+    put(h, 1, "02RETORNO01COBRANCA");
+    put(h, 27, num(company, 20));
+    put(h, 77, "237");
+    put(h, 80, "BRADESCO");
+    put(h, 95, "150424");
+    put(h, 395, "000001");
+    return h + "\r\n";
+}
+
 // The bank's return of a Bradesco remittance, written from the manual's return positions: the
 // titles it registered read back at the remittance positions; `paid` per title (0: confirmed
 // only), plus a title it never had.
@@ -204,17 +221,7 @@ QByteArray bradescoReturn(const QString& remittance, const std::vector<long long
     }
     Reg unknown = regs.front();
     unknown.number = "000000999990";
-    auto put = [](std::string& s, int pos, const std::string& t) {
-        s.replace(size_t(pos - 1), t.size(), t);
-    };
-    std::string out, h(400, ' ');
-    put(h, 1, "02RETORNO01COBRANCA");
-    put(h, 27, num(std::stoll(company), 20));
-    put(h, 77, "237");
-    put(h, 80, "BRADESCO");
-    put(h, 95, "150424");
-    put(h, 395, "000001");
-    out += h + "\r\n";
+    std::string out = bradescoHeader(std::stoll(company));
     int seq = 2;
     std::vector<long long> all = paid;
     all.push_back(700);
@@ -261,17 +268,7 @@ struct Detalhe {
 // A return of company 4567890 at the manual's return positions, CR LF lines; `fim` follows the
 // trailer's line break.
 QByteArray retornoBradesco(const std::vector<Detalhe>& detalhes, const char* fim = "") {
-    auto put = [](std::string& s, int pos, const std::string& t) {
-        s.replace(size_t(pos - 1), t.size(), t);
-    };
-    std::string out, h(400, ' ');
-    put(h, 1, "02RETORNO01COBRANCA");
-    put(h, 27, num(4567890, 20));
-    put(h, 77, "237");
-    put(h, 80, "BRADESCO");
-    put(h, 95, "150424");
-    put(h, 395, "000001");
-    out += h + "\r\n";
+    std::string out = bradescoHeader(4567890);
     int seq = 2;
     for (const Detalhe& d : detalhes) {
         std::string l(400, ' ');
