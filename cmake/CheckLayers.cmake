@@ -2,12 +2,15 @@
 # Fails, naming file and line, on every include of a header from a layer above the file's own
 # layer, quoted or in angle brackets (src/ is on every include path), and on every quoted include
 # that names no layer. Angle-bracket includes of other folders (Qt, the standard library) pass.
+# Also fails on what would hide a reach upward from this check or from the link: an include
+# through a macro and a weak symbol (a call that links whether or not a layer below defines it).
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
 quarvel_check_sources(CheckLayers root)
 
 set(include_regex "^[ \t]*#[ \t]*include[ \t]*([\"<])([^\">]*)[\">]")
+set(hidden_regex "(^[ \t]*#[ \t]*include[ \t]+[A-Za-z_])|__attribute__[ \t]*\\([ \t]*\\([ \t]*weak|gnu::weak|^[ \t]*#[ \t]*pragma[ \t]+weak")
 # An angle-bracket include counts when its first folder is a layer.
 string(JOIN "|" layer_alternatives ${QUARVEL_LAYER_ORDER})
 set(own_folder_regex "^(${layer_alternatives})/")
@@ -22,6 +25,21 @@ foreach(source IN LISTS sources)
   if(own_rank EQUAL -1)
     list(APPEND failures "${shown}:1: the folder '${own}' is no layer of cmake/Layers.cmake")
     continue()
+  endif()
+  file(STRINGS "${source}" hidden REGEX "${hidden_regex}")
+  if(hidden)
+    file(STRINGS "${source}" lines)
+    set(number 0)
+    foreach(line IN LISTS lines)
+      math(EXPR number "${number} + 1")
+      if(line MATCHES "${hidden_regex}")
+        if(line MATCHES "include")
+          list(APPEND failures "${shown}:${number}: an include through a macro, which no check can read")
+        else()
+          list(APPEND failures "${shown}:${number}: a weak symbol, which links without the layer below")
+        endif()
+      endif()
+    endforeach()
   endif()
   # Quick pass over the include lines; the line numbers only when one is wrong.
   file(STRINGS "${source}" includes REGEX "${include_regex}")
@@ -74,6 +92,6 @@ if(failures)
     message(NOTICE "${failure}")
   endforeach()
   list(LENGTH failures count)
-  message(FATAL_ERROR "${count} include(s) against the layer order (${checked} files checked)")
+  message(FATAL_ERROR "${count} break(s) of the layer order (${checked} files checked)")
 endif()
 message(STATUS "Layer order kept in ${checked} files")

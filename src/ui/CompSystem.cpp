@@ -73,7 +73,7 @@ QString CompSystem::GetVolSN(const QString&) const {
     return qv::sys::stationId();
 }
 
-// Callers use the Windows drive as the root of a folder tree: here that is the root folder.
+// The root of the folder tree callers build their paths from.
 QChar CompSystem::GetWindowsDrive() const {
     return QLatin1Char('/');
 }

@@ -556,9 +556,7 @@ void EditorTraducao::DownloadLangClick() {
     {
         // The main window comes back also when the transfer fails (its error goes on up).
         struct Reabilita {
-            ~Reabilita() {
-                if (QWidget* principal = qv::ui::mainWindow()) principal->setEnabled(true);
-            }
+            ~Reabilita() { qv::ui::enableMainWindow(true); }
         } reabilita;
         baixou = BaixarArquivo(SiteFabricante() + QStringLiteral("/Langs/Quarvel"), nome, confere);
     }

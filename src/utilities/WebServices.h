@@ -40,7 +40,7 @@ bool PerguntaReconectar(const QString& pergunta);
 // A field already holding text is replaced only with overwrite; an empty line never clears one.
 bool PegaCEP(QWidget* botao, const QString& cep, qv::db::Field* rua, qv::db::Field* bairro,
              qv::db::Field* cidade, qv::db::Field* estado, bool sobrescreve);
-// The Windows library's lookup: not on this system.
+// The offline lookup after the service failed twice: no address book here, so no lines.
 bool PegaCEPDll(const QString& cep, QStringList& linhas);
 // The address shortened by the shortener of the settings; empty when unset or failing.
 QString EncurtaURL(const QString& url);

@@ -1,6 +1,8 @@
 // The documents of one stay: the bill by the kind of calculation, the coupon, the option lists
 // of the board and of the closings, the stay the notes are about, and a job of several bills.
 #include <QApplication>
+#include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPrinterInfo>
@@ -11,6 +13,7 @@
 #include "data/CompErrors.h"
 #include "platform/db/Connection.h"
 #include "platform/models/DbGrid.h"
+#include "platform/report/PreviewDialog.h"
 #include "ui/Traduz.h"
 
 using namespace reptest;
@@ -275,9 +278,11 @@ protected:
         Stay::TearDown();
     }
 
-    // What the multi-room window does: each selected row in grid order.
-    void printAll() {
-        for (int r = 0; r < 3; ++r) {
+    // What the multi-room window does: each of the first `ticked` rows in grid order, only
+    // those ticked.
+    void printAll(int ticked = 3) {
+        for (int r = ticked; r < 3; ++r) grid->datasetModel()->setMarked(r, false);
+        for (int r = 0; r < ticked; ++r) {
             dm.MMultEntr.setRecNo(r + 1);
             comp.RegSelect = r;
             comp.GBDItem1 = 0;
@@ -288,13 +293,15 @@ protected:
 
 }  // namespace
 
-// Three rows print as one job: every page of every bill in grid order, a hint for each row, no
-// paper question.
+// The rows print as one job on the printer chosen in the print dialog: every page of every bill
+// in grid order, a hint for each row, no paper question.
 TEST_F(Batch, SeveralBillsPrintAsOneJobInGridOrder) {
     const FixtureFontPrint font;
     const QString path = qvtest::tempPath(u8("job.pdf"));
     auto printer = pdfPrinter(path);
     comp.DefaultPrinter = printer.get();
+    comp.WriteSetting(u8("Config"), u8("ConfigImp"), u8("1"));
+    dialogs().answerExec(u8("ReportPrintDialog"), QDialog::Accepted);
     HintsShown hints;
     qApp->installEventFilter(&hints);
     printAll();
@@ -303,7 +310,8 @@ TEST_F(Batch, SeveralBillsPrintAsOneJobInGridOrder) {
                                         u8("Imprimindo documento 2 de 3, por favor, aguarde..."),
                                         u8("Imprimindo documento 3 de 3, por favor, aguarde...")}));
     EXPECT_TRUE(dialogs().shownOfKind(u8("choice")).empty()) << "no paper question";
-    EXPECT_EQ(comp.DevicePrint, nullptr);
+    EXPECT_EQ(dialogs().shownOfKind(u8("window")).size(), 1u) << "one print dialog";
+    EXPECT_EQ(comp.NotasLote, nullptr);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == u8("HintWindow")) EXPECT_FALSE(w->isVisible());
     const QStringList paginas = pages(pdfText(path));
@@ -316,22 +324,75 @@ TEST_F(Batch, SeveralBillsPrintAsOneJobInGridOrder) {
     EXPECT_TRUE(paginas.size() == 5 || paginas[5].trimmed().isEmpty()) << "nothing after them";
 }
 
+// A batch goes where the print settings say, as one bill does: the PDF file (opened once, its
+// place told), the preview of every bill, or the print dialog; never the default printer alone.
+TEST_F(Batch, TwoTickedRowsFollowThePrintSetting) {
+    const FixtureFontPrint font;
+    struct Caso {
+        const char* valor;
+        const char* janela;  // the window shown, none for the PDF
+        bool pdf;
+    } casos[] = {
+        {"2", nullptr, true}, {"0", "ReportPreview", false}, {"1", "ReportPrintDialog", false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor);
+        comp.WriteSetting(u8("Config"), u8("ConfigImp"), u8(c.valor));
+        QFile::remove(comp.ArquivoPDF());
+        opener->opened.clear();
+        dialogs().clearShown();
+        QStringList previstas;
+        dialogs().onExec(u8("ReportPreview"), [&](QDialog& d) {
+            for (const qv::report::Page& p :
+                 static_cast<qv::report::PreviewDialog&>(d).pane()->document().pages)
+                previstas << p.texts().join(u8(" "));
+            return int(QDialog::Rejected);
+        });
+        dialogs().onExec(u8("ReportPrintDialog"), [](QDialog&) { return int(QDialog::Rejected); });
+        printAll(2);
+        const auto janelas = dialogs().shownOfKind(u8("window"));
+        if (c.janela) {
+            ASSERT_EQ(janelas.size(), 1u);
+            EXPECT_EQ(janelas[0].objectName, u8(c.janela));
+        } else {
+            EXPECT_TRUE(janelas.empty());
+        }
+        EXPECT_TRUE(dialogs().messagesShown().isEmpty())
+            << dialogs().messagesShown().join(u8(" | ")).toStdString();
+        EXPECT_EQ(QFileInfo::exists(comp.ArquivoPDF()), c.pdf);
+        EXPECT_EQ(opener->opened, c.pdf ? QStringList{comp.ArquivoPDF()} : QStringList{});
+        EXPECT_EQ(dialogs().shownOfKind(u8("notice")).size(), c.pdf ? 1u : 0u);
+        EXPECT_EQ(comp.NotasLote, nullptr);
+        if (c.pdf) {
+            const QStringList paginas = pages(pdfText(comp.ArquivoPDF()));
+            ASSERT_GE(paginas.size(), 4);
+            EXPECT_TRUE(paginas[0].contains(u8("Ana Lima")));
+            for (int i = 1; i <= 3; ++i)
+                EXPECT_TRUE(paginas[i].contains(u8("Bruno Costa"))) << "page " << i + 1;
+            EXPECT_FALSE(pdfText(comp.ArquivoPDF()).contains(u8("Carla Dias"))) << "not ticked";
+        }
+        if (u8(c.janela ? c.janela : "") == u8("ReportPreview")) {
+            ASSERT_EQ(previstas.size(), 4);
+            EXPECT_TRUE(previstas[0].contains(u8("Ana Lima")));
+            EXPECT_TRUE(previstas[3].contains(u8("Bruno Costa")));
+        }
+    }
+}
+
 // Without a printer the job stops with a message the error handler shows; the hint goes and no
-// job is left behind.
+// batch is left behind.
 TEST_F(Batch, WithoutAPrinterTheErrorIsToldAndTheHintReleased) {
     if (!QPrinterInfo::availablePrinterNames().isEmpty())
         GTEST_SKIP() << "this machine has a printer";
-    dm.MMultEntr.setRecNo(1);
-    comp.RegSelect = 0;
-    comp.GBDItem1 = 0;
+    comp.WriteSetting(u8("Config"), u8("ConfigImp"), u8("1"));
+    dialogs().answerExec(u8("ReportPrintDialog"), QDialog::Accepted);
     try {
-        comp.NotHospCobrFechExecute();
+        printAll();
         ADD_FAILURE() << "no error";
     } catch (const qv::report::ReportError& e) {
         EXPECT_EQ(errorMessageFor(e), e.message());
         EXPECT_TRUE(e.message().contains(u8("impressora")));
     }
-    EXPECT_EQ(comp.DevicePrint, nullptr);
+    EXPECT_EQ(comp.NotasLote, nullptr);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == u8("HintWindow")) EXPECT_FALSE(w->isVisible());
 }
@@ -474,7 +535,7 @@ TEST_F(Stay, EditableOptionsOpenTheDesignerOfTheirDocument) {
 
 // Options whose commands come later are not offered and keep their places; the others are.
 TEST_F(Stay, OptionsOfLaterCommandsAreNotOffered) {
-    // As before the history, the guests' mail and billing were built.
+    // Only these three commands are registered.
     comp.RegistraAcao(u8("MenuRelatHistHospOPC"), {});
     comp.RegistraAcao(u8("EmailHospedesSelecionados"), {});
     comp.RegistraAcao(u8("EmitCobr"), {});

@@ -44,25 +44,25 @@ struct FormatSettings {
 // The program-wide record; starts as brazilian(). Changing it changes every later format.
 FormatSettings& current();
 
-// FormatFloat: "0" digit, "#" optional digit, "." decimal point, "," thousands separators,
-// "E+"/"E-" exponent, '...' and "..." literals, up to three sections "positive;negative;zero".
-// Rounds half away from zero on the value's 15 significant digits. With a single section a
-// negative value gets a leading "-"; an empty format gives floatToStr.
+// A number by a pattern: "0" digit, "#" optional digit, "." decimal point, "," thousands
+// separators, "E+"/"E-" exponent, '...' and "..." literals, up to three sections
+// "positive;negative;zero". Rounds half away from zero on the value's 15 significant digits. With a
+// single section a negative value gets a leading "-"; an empty format gives floatToStr.
 QString formatFloat(const QString& format, double value, const FormatSettings& fs = current());
 
-// FloatToStr: general format, up to 15 significant digits, no thousands separators.
+// A number in general format: up to 15 significant digits, no thousands separators.
 QString floatToStr(double value, const FormatSettings& fs = current());
 
-// FormatCurr with the settings' currency string, position and decimals (CurrToStrF ffCurrency).
+// An amount with the settings' currency string, position and the given decimals.
 QString currToStrF(double value, int decimals, const FormatSettings& fs = current());
 inline QString formatCurrency(double value, const FormatSettings& fs = current()) {
     return currToStrF(value, fs.currencyDecimals, fs);
 }
 
-// FormatDateTime: d dd ddd dddd ddddd(short date) dddddd(long date), m mm mmm mmmm (minutes
-// right after h/hh), yy yyyy, h hh, n nn, s ss, z zzz, t (short time) tt (long time),
-// am/pm a/p ampm, c (short date + long time, the time left out at midnight as the classic
-// runtime does; an empty format means c), "/" and ":" as the configured separators,
+// A date-time by a pattern: d dd ddd dddd ddddd(short date) dddddd(long date), m mm mmm mmmm
+// (minutes right after h/hh), yy yyyy, h hh, n nn, s ss, z zzz, t (short time) tt (long time),
+// am/pm a/p ampm, c (short date + long time, the time left out at midnight; an empty format
+// means c), "/" and ":" as the configured separators,
 // '...' and "..." literals. An invalid date-time formats as the zero date (30/12/1899); a QDate
 // formats at midnight and a QTime on the zero date.
 QString formatDateTime(const QString& format, const QDateTime& value,
@@ -72,27 +72,27 @@ QString formatDateTime(const QString& format, const QDate& value,
 QString formatDateTime(const QString& format, const QTime& value,
                        const FormatSettings& fs = current());
 
-// DateToStr / TimeToStr / DateTimeToStr with the short date and long time formats.
+// A date, a time, a date-time in the short date and long time formats.
 QString dateToStr(const QDate& d, const FormatSettings& fs = current());
 QString timeToStr(const QTime& t, const FormatSettings& fs = current());
 QString dateTimeToStr(const QDateTime& dt, const FormatSettings& fs = current());
 
-// StrToFloat: accepts the settings' decimal separator (and "." when that is not the thousands
-// separator), optional sign and exponent. ok is false on anything else.
+// A number read back: accepts the settings' decimal separator (and "." when that is not the
+// thousands separator), optional sign and exponent. ok is false on anything else.
 double strToFloat(const QString& text, bool* ok = nullptr, const FormatSettings& fs = current());
-// StrToDate / StrToTime / StrToDateTime following the order of the short date format.
+// A date, a time, a date-time read back in the order of the short date format.
 // Two-digit years are taken in the window 1950..2049; a day and month alone take the year of
 // qv::sys::Clock. strToDateTime accepts a date alone (midnight) or a time alone (on the zero date
-// 30/12/1899, as the classic runtime). Invalid results on failure.
+// 30/12/1899). Invalid results on failure.
 QDate strToDate(const QString& text, const FormatSettings& fs = current());
 QTime strToTime(const QString& text, const FormatSettings& fs = current());
 QDateTime strToDateTime(const QString& text, const FormatSettings& fs = current());
 
-// FormatMaskText: applies an edit mask ("!99/99/9999;1;_", "00000-999;0;_", ">LL") to the
+// Applies an edit mask ("!99/99/9999;1;_", "00000-999;0;_", ">LL") to the
 // characters of value. The mask's second field 0 means the literals are not part of value
 // (they are inserted), 1 that they are; the third field is the blank character, shown for the
-// missing characters. With "!" a short value is aligned to the right (blanks first), as in the
-// classic mask edit; ":" and "/" in the mask show current()'s separators.
+// missing characters. With "!" a short value is aligned to the right (blanks first); ":" and "/" in
+// the mask show current()'s separators.
 QString formatMaskText(const QString& editMask, const QString& value);
 // The value an edit holding masked text stores: literals removed when the mask's save flag is 0.
 QString maskedTextToValue(const QString& editMask, const QString& maskedText);

@@ -33,7 +33,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
-    // The Part's grid coordinates: text of cell (column, row).
+    // The text of cell (column, row): rows 0-1 hold months and days, columns 0-1 code and room.
     QString text(int column, int row) const;
     // The cell of a room's column; null when it has none.
     const qv::map::Cell* cell(const QString& room, int column) const;
@@ -145,6 +145,7 @@ private:
     QCheckBox* box(qv::map::Box b) const;
     qv::map::Box boxOf(QObject* o) const;
     void fillRegMap();
+    void fitGrid();  // the columns as wide as their titles, the title rows not repeated
     void applyFreeColour();
 
     MapaGridModel* m_model = nullptr;

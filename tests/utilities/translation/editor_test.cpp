@@ -10,7 +10,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -489,9 +491,15 @@ TEST_F(Editor, ProductRegisterByNameAndTheImageList) {
     comp.ExecutaAcao(u8("RegProd"));
     EXPECT_EQ(dialogs().shownOfKind(u8("choice")).size(), 1u);
 
+    // Each index has a picture of its own, and the same one every time it is asked for.
+    QHash<qint64, int> porChave;
     for (int i : {22, 32, 33, 36, 64, 65, 66, 68, 69, 70, 71, 72, 73, 74, 75, 77, 5}) {
-        EXPECT_FALSE(qv::ui::MenuListaImagens(i).isNull()) << i;
-        EXPECT_EQ(qv::ui::MenuListaImagens(i).cacheKey(), qv::ui::MenuListaImagens(i).cacheKey());
+        const QIcon primeira = qv::ui::MenuListaImagens(i);
+        ASSERT_FALSE(primeira.isNull()) << i;
+        EXPECT_EQ(qv::ui::MenuListaImagens(i).cacheKey(), primeira.cacheKey()) << i;
+        EXPECT_FALSE(porChave.contains(primeira.cacheKey()))
+            << i << " shares its picture with " << porChave.value(primeira.cacheKey());
+        porChave.insert(primeira.cacheKey(), i);
     }
     abre([&](EditorTraducao& e) {
         EXPECT_EQ(e.windowIcon().cacheKey(), qv::ui::MenuListaImagens(66).cacheKey());
