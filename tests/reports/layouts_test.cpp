@@ -136,8 +136,9 @@ TEST_F(Layouts, EveryNameAComputationUsesExists) {
     EXPECT_GT(usados, 0);
 }
 
-// Address labels: three columns starting 4.826, 76 and 147 mm from the edge, ten rows of
-// 25.4 mm from the top margin; the thirty-first label goes to a second sheet.
+// Address labels: three columns of 66.7 mm starting 3.5, 71.65 and 139.8 mm from the edge, so
+// that the third ends 3.5 mm inside the A4 sheet; ten rows of 25.4 mm from the top margin; the
+// thirty-first label goes to a second sheet.
 TEST_F(Layouts, LabelsFillThreeColumnsOfTenAcrossThenDown) {
     dm.Etiq.open();
     for (int i = 1; i <= 31; ++i) {
@@ -153,13 +154,16 @@ TEST_F(Layouts, LabelsFillThreeColumnsOfTenAcrossThenDown) {
         for (const qv::report::Primitive& p : page.items)
             if (p.text.startsWith(u8("Hóspede "))) at.push_back({p.rect.left(), p.rect.top()});
     ASSERT_EQ(at.size(), 31u);
-    const double left[] = {4.826, 76, 147};
+    const double left[] = {3.5, 71.65, 139.8};
+    const qv::report::PageSetup& sheet = doc.page;
+    EXPECT_NEAR(sheet.columnLeft(2) + sheet.effectiveColumnWidth(), 210 - sheet.marginRight, 0.01);
+    EXPECT_GE(sheet.marginRight, 3);
     for (int i = 0; i < 30; ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(at[size_t(i)].first - 2, left[i % 3], 0.01) << "across first";
         EXPECT_NEAR(at[size_t(i)].second - 2, 12.7 + (i / 3) * 25.4, 0.01);
     }
-    EXPECT_NEAR(at[30].first - 2, 4.826, 0.01);
+    EXPECT_NEAR(at[30].first - 2, 3.5, 0.01);
     EXPECT_NEAR(at[30].second - 2, 12.7, 0.01);
     EXPECT_EQ(doc.pages[1].texts().filter(u8("Hóspede ")), QStringList{u8("Hóspede 31")});
 }

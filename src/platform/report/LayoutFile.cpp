@@ -166,10 +166,12 @@ QJsonObject elementJson(const Element& e) {
 QJsonObject bandJson(const Band& b) {
     QJsonArray elements;
     for (const Element& e : b.elements) elements.append(elementJson(e));
-    return {{QStringLiteral("type"), kBands.name(b.kind)},
-            {QStringLiteral("height"), b.height},
-            {QStringLiteral("visible"), b.visible},
-            {QStringLiteral("elements"), elements}};
+    QJsonObject o{{QStringLiteral("type"), kBands.name(b.kind)},
+                  {QStringLiteral("height"), b.height},
+                  {QStringLiteral("visible"), b.visible},
+                  {QStringLiteral("elements"), elements}};
+    if (b.keepTogether) o.insert(QStringLiteral("keepTogether"), true);
+    return o;
 }
 
 QJsonObject reportJson(const Report& r) {
@@ -487,6 +489,7 @@ private:
         b.kind = r.choice(QStringLiteral("type"), kBands, BandKind::Detail);
         b.height = r.num(QStringLiteral("height"), 0, 0, 5000);
         b.visible = r.flag(QStringLiteral("visible"), true);
+        b.keepTogether = r.flag(QStringLiteral("keepTogether"), false);
         const QJsonArray elements = r.array(QStringLiteral("elements"));
         for (int i = 0; i < elements.size(); ++i) {
             const QString ei = childItem(item, QStringLiteral("elements"), i);

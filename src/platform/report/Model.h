@@ -109,6 +109,9 @@ struct Band {
     double height = 10;
     bool visible = true;
     std::vector<Element> elements;
+    // The band with its sub-reports goes to the next page whole when it does not fit on this one
+    // (a record is not split from its first line); taller than a page, it is cut as usual.
+    bool keepTogether = false;
     bool operator==(const Band&) const = default;
 };
 

@@ -274,6 +274,10 @@ public:
     // Printed again at the top of each new page; when the heading it copies still waits, the
     // copy is left out until that heading is placed.
     void pushRepeat(Block b) {
+        if (m_keepDepth > 0) {
+            m_kept.push_back({Kept::Push, std::move(b)});
+            return;
+        }
         if (!m_held.empty() && m_held.back().repeatId == 0) {
             b.repeatId = m_held.back().repeatId = ++m_lastRepeatId;
             m_waiting.push_back(b.repeatId);
@@ -283,8 +287,16 @@ public:
     // While the title prints, the first page's header waits below it.
     void setTitleMode(bool on) { m_titleMode = on; }
     void popRepeat() {
+        if (m_keepDepth > 0) {
+            m_kept.push_back({Kept::Pop, {}});
+            return;
+        }
         if (!m_repeat.empty()) m_repeat.pop_back();
     }
+    // What is placed between the two goes to the next page whole when it does not fit on this
+    // one (and is cut as usual when it does not fit on a page either).
+    void beginKeep() { ++m_keepDepth; }
+    void endKeep();
     int pageCount() const { return int(m_doc.pages.size()); }
 
 private:
@@ -316,7 +328,13 @@ private:
     bool m_titleMode = false;
     bool m_headerDeferred = false;
     std::vector<Block> m_repeat;
-    std::vector<Block> m_held;   // headings waiting for their first line
+    std::vector<Block> m_held;  // headings waiting for their first line
+    struct Kept {
+        enum Kind { Place, Push, Pop } kind;
+        Block block;
+    };
+    std::vector<Kept> m_kept;  // what a band kept together placed, in order
+    int m_keepDepth = 0;
     std::vector<int> m_waiting;  // repeat ids of held headings not placed yet
     int m_lastRepeatId = 0;
     struct PendingCount {
@@ -391,7 +409,8 @@ private:
 
     void runReport(Report& r, const QString& prefix, const Flow& flow, bool main);
     void emitBand(Band& b, const QString& prefix, const QString& groupName, const Flow& flow,
-                  bool pageBreakBefore = false, bool heading = false);
+                  bool pageBreakBefore = false, bool heading = false,
+                  const std::function<void()>& beforeSubReports = {});
     Block buildBlock(const std::vector<const Element*>& elements, double yOffset,
                      double designHeight, const Flow& flow);
     bool runComputations(const QString& path);
@@ -730,9 +749,11 @@ Block Generator::buildBlock(const std::vector<const Element*>& elements, double 
         }
         prep.push_back(std::move(p));
     }
-    // A label whose text (a longer translation) is wider than its box gets a box that holds it,
-    // and the texts right of it on its row move right as far as they must; a moved box is cut
-    // back at the edge of the flow, never past the paper.
+    // A label whose text (a longer translation) is wider than its box gets a box that holds it:
+    // a left-aligned one grows to the right, a right-aligned one to the left and a centred one to
+    // both sides, as far as the texts left of it on its row leave room; what it needs beyond that
+    // moves it right. The texts right of a box that grew or moved move right as far as they must.
+    // Every box is cut back at the edges of the flow, never past the paper.
     const double flowWidth = flow.fullWidth || m_layout.page.columns <= 1
                                  ? m_layout.page.printableWidth()
                                  : m_layout.page.effectiveColumnWidth();
@@ -750,20 +771,34 @@ Block Generator::buildBlock(const std::vector<const Element*>& elements, double 
     }
     std::stable_sort(byX.begin(), byX.end(),
                      [&](size_t a, size_t b) { return prep[a].e->x < prep[b].e->x; });
+    // How far a box reaches left of its element's x, once it grew.
+    const auto growsLeft = [](const Prepared& p) {
+        return p.e->align == Align::Right ? p.grow : p.e->align == Align::Center ? p.grow / 2 : 0.0;
+    };
     for (size_t k = 0; k < byX.size(); ++k) {
         Prepared& pj = prep[byX[k]];
         const Element& ej = *pj.e;
         for (size_t m = 0; m < k; ++m) {
             const Prepared& pi = prep[byX[m]];
             const Element& ei = *pi.e;
-            if (pi.dx + pi.grow <= kEps || pi.e->align != Align::Left) continue;
             const bool sameRow = ei.y < ej.y + ej.height - kEps && ej.y < ei.y + ei.height - kEps;
             if (!sameRow || ei.x + ei.width > ej.x + kEps) continue;
+            // Where the box on the left ends as placed, and the room the layout left after it.
+            const double iRight = ei.x + pi.dx - growsLeft(pi) + pi.width + pi.grow;
+            if (iRight <= ei.x + ei.width + kEps && pj.grow <= kEps) continue;
             const double gap = std::min(1.0, ej.x - (ei.x + ei.width));
-            pj.dx = std::max(pj.dx, ei.x + pi.dx + ei.width + pi.grow + gap - ej.x);
+            pj.dx = std::max(pj.dx, iRight + gap - (ej.x - growsLeft(pj)));
         }
-        if (pj.dx > kEps && flow.x + ej.x + pj.dx + pj.width > flowWidth)
-            pj.width = std::max(1.0, flowWidth - flow.x - ej.x - pj.dx);
+        // Never left of the flow.
+        pj.dx = std::max(pj.dx, growsLeft(pj) - (flow.x + ej.x));
+    }
+    for (Prepared& p : prep) {
+        if (!p.text) continue;
+        // Inside the flow: from its left edge to its width.
+        const double left = flow.x + p.e->x + p.dx - growsLeft(p);
+        if (left + p.width + p.grow > flowWidth + kEps)
+            p.width = std::max(0.0, flowWidth - left - p.grow);
+        if (p.width + p.grow > flowWidth - left + kEps) p.grow = std::max(0.0, flowWidth - left);
     }
 
     // Elements below a stretching element move down by its growth.
@@ -785,8 +820,8 @@ Block Generator::buildBlock(const std::vector<const Element*>& elements, double 
     for (const Prepared& p : prep) {
         const Element& e = *p.e;
         double x = flow.x + e.x + p.dx;
-        if (p.grow > 0 && e.align == Align::Right) x -= p.grow;
-        if (p.grow > 0 && e.align == Align::Center) x -= p.grow / 2;
+        if (p.text)
+            x -= e.align == Align::Right ? p.grow : e.align == Align::Center ? p.grow / 2 : 0.0;
         const double y = e.y - yOffset + p.shift;
         bottom = std::max(bottom, y + e.height + p.growth);
         Primitive prim;
@@ -796,12 +831,10 @@ Block Generator::buildBlock(const std::vector<const Element*>& elements, double 
             prim.font = e.font;
             prim.color = e.color;
             prim.align = e.align;
-            // A box that grew or moved stays inside the flow.
+            // Every box stays inside the flow.
             double boxW = p.width + p.grow;
-            if (p.grow > kEps || p.dx > kEps) {
-                if (x < 0) boxW += x, x = 0;
-                boxW = std::max(0.0, std::min(boxW, flowWidth - x));
-            }
+            if (x < 0) boxW += x, x = 0;
+            boxW = std::max(0.0, std::min(boxW, flowWidth - x));
             for (int i = 0; i < p.lines.size(); ++i) {
                 // A line wider than its box, or the last one shown when lines were left out,
                 // is cut with an ellipsis; the primitive keeps the whole text.
@@ -887,10 +920,18 @@ Block Generator::buildBlock(const std::vector<const Element*>& elements, double 
 }
 
 void Generator::emitBand(Band& band, const QString& prefix, const QString& groupName,
-                         const Flow& flow, bool pageBreakBefore, bool heading) {
+                         const Flow& flow, bool pageBreakBefore, bool heading,
+                         const std::function<void()>& beforeSubReports) {
     if (!band.visible) return;
     if (!runComputations(bandPath(prefix, band, groupName))) return;
     if (!band.visible) return;
+    struct Keep {
+        Paginator* pag;
+        ~Keep() {
+            if (pag && std::uncaught_exceptions() == 0) pag->endKeep();
+        }
+    } keep{band.keepTogether ? &m_pag : nullptr};
+    if (band.keepTogether) m_pag.beginKeep();
 
     std::vector<Element*> subs;
     std::vector<const Element*> others;
@@ -936,6 +977,7 @@ void Generator::emitBand(Band& band, const QString& prefix, const QString& group
                 prefix.isEmpty() ? s.name : prefix + QLatin1Char('/') + s.name;
             Flow inner{flow.fullWidth, flow.x + s.x};
             first = false;
+            if (k == 0 && beforeSubReports) beforeSubReports();
             runReport(*s.sub, subPrefix, inner, false);
         }
     }
@@ -953,27 +995,36 @@ void Generator::runReport(Report& r, const QString& prefix, const Flow& flow, bo
     const Flow& outer = main ? full : flow;
     const Flow column = main ? Flow{false, 0} : flow;
 
-    if (Band* t = r.band(BandKind::Title)) {
-        if (main) m_pag.setTitleMode(true);
-        emitBand(*t, prefix, {}, outer, false, !main);
-        if (main) m_pag.setTitleMode(false);
-    }
-    // A sub-report's header prints at its start and again at the top of each page it continues on.
+    // A sub-report's header prints at its start and again at the top of each page it continues
+    // on; without a header its title does (unless the title holds sub-reports of its own).
     bool repeated = false;
-    if (!main)
-        if (Band* h = r.band(BandKind::PageHeader)) {
-            if (h->visible && runComputations(bandPath(prefix, *h))) {
-                std::vector<const Element*> els;
-                for (const Element& e : h->elements)
-                    if (e.kind != ElementKind::SubReport) els.push_back(&e);
-                Block hb = buildBlock(els, 0, h->height, flow);
-                hb.keepWithNext = true;
-                m_pag.place(hb);
-                hb.keepWithNext = false;
-                m_pag.pushRepeat(hb);
-                repeated = true;
-            }
+    const auto heading = [&](Band& h) {
+        if (!h.visible || !runComputations(bandPath(prefix, h)) || !h.visible) return;
+        std::vector<const Element*> els;
+        for (const Element& e : h.elements)
+            if (e.kind != ElementKind::SubReport) els.push_back(&e);
+        Block hb = buildBlock(els, 0, h.height, flow);
+        hb.keepWithNext = true;
+        m_pag.place(hb);
+        hb.keepWithNext = false;
+        m_pag.pushRepeat(hb);
+        repeated = true;
+    };
+    Band* header = main ? nullptr : r.band(BandKind::PageHeader);
+    if (header && !header->visible) header = nullptr;
+    if (Band* t = r.band(BandKind::Title)) {
+        const bool holdsSubs =
+            std::any_of(t->elements.begin(), t->elements.end(),
+                        [](const Element& e) { return e.kind == ElementKind::SubReport; });
+        if (!main && !header && !holdsSubs) {
+            heading(*t);
+        } else {
+            if (main) m_pag.setTitleMode(true);
+            emitBand(*t, prefix, {}, outer, false, !main);
+            if (main) m_pag.setTitleMode(false);
         }
+    }
+    if (header) heading(*header);
 
     const int groups = int(r.groups.size());
     QVariantList prev;
@@ -991,13 +1042,14 @@ void Generator::runReport(Report& r, const QString& prefix, const Flow& flow, bo
                     break;
                 }
         }
+        // A group's footer prints under its header when it lands on a new page.
         if (k > 0)
             for (int g = groups - 1; g >= breakAt; --g) {
+                emitBand(r.groups[size_t(g)].footer, prefix, r.groups[size_t(g)].name, column);
                 if (reprinting[size_t(g)]) {
                     m_pag.popRepeat();
                     reprinting[size_t(g)] = false;
                 }
-                emitBand(r.groups[size_t(g)].footer, prefix, r.groups[size_t(g)].name, column);
             }
         for (int g = breakAt; g < groups; ++g) {
             auto it = m_groupCalcs.find({&r, r.groups[size_t(g)].name});
@@ -1021,11 +1073,18 @@ void Generator::runReport(Report& r, const QString& prefix, const Flow& flow, bo
     }
     if (!rows.empty())
         for (int g = groups - 1; g >= 0; --g) {
-            if (reprinting[size_t(g)]) m_pag.popRepeat();
             emitBand(r.groups[size_t(g)].footer, prefix, r.groups[size_t(g)].name, column);
+            if (reprinting[size_t(g)]) m_pag.popRepeat();
         }
-    if (Band* s = r.band(BandKind::Summary)) emitBand(*s, prefix, {}, outer);
-    if (repeated) m_pag.popRepeat();
+    // The totals print under the heading; a sub-report of the summary is a block of its own and
+    // continues under its own heading only.
+    const auto endHeading = [&] {
+        if (repeated) m_pag.popRepeat();
+        repeated = false;
+    };
+    if (Band* s = r.band(BandKind::Summary))
+        emitBand(*s, prefix, {}, outer, false, false, endHeading);
+    endHeading();
 }
 
 std::optional<Block> Generator::pageBand(BandKind kind) {
@@ -1048,12 +1107,54 @@ void Generator::run() {
 
 // ---------------------------------------------------------------- Paginator
 
+// The part of the paper a printer prints on: inside the margins, never past the paper's edge.
+QRectF printableArea(const PageSetup& ps) {
+    const double left = std::clamp(ps.marginLeft, 0.0, ps.pageWidth());
+    const double top = std::clamp(ps.marginTop, 0.0, ps.pageHeight());
+    const double right = std::clamp(ps.pageWidth() - ps.marginRight, left, ps.pageWidth());
+    const double bottom = std::clamp(ps.pageHeight() - ps.marginBottom, top, ps.pageHeight());
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+// Cuts what was placed back to the printable area; a text cut narrower ends with an ellipsis.
+void keepInside(Primitive& q, const QRectF& area) {
+    if (q.kind == Primitive::Kind::Line) {
+        const auto clampPoint = [&](QPointF pt) {
+            return QPointF(std::clamp(pt.x(), area.left(), area.right()),
+                           std::clamp(pt.y(), area.top(), area.bottom()));
+        };
+        q.rect = QRectF(clampPoint(q.rect.topLeft()), clampPoint(q.rect.bottomRight()));
+        return;
+    }
+    const QRectF r = q.rect.normalized();
+    if (r.left() >= area.left() - kEps && r.right() <= area.right() + kEps &&
+        r.top() >= area.top() - kEps && r.bottom() <= area.bottom() + kEps)
+        return;
+    const double left = std::clamp(r.left(), area.left(), area.right());
+    const double right = std::clamp(r.right(), left, area.right());
+    const double top = std::clamp(r.top(), area.top(), area.bottom());
+    const double bottom = std::clamp(r.bottom(), top, area.bottom());
+    q.rect = QRectF(QPointF(left, top), QPointF(right, bottom));
+    if (q.kind != Primitive::Kind::Text) return;
+    if (q.rect.height() < r.height() - kEps) {
+        // A line that does not fit the page's height is not printed half.
+        if (q.fullText.isEmpty()) q.fullText = q.text;
+        q.text.clear();
+        return;
+    }
+    const QString cut = elideText(q.text, q.font, q.rect.width());
+    if (cut != q.text && q.fullText.isEmpty()) q.fullText = q.text;
+    q.text = cut;
+}
+
 void Paginator::put(const Block& b, double x, double y) {
     Page& page = m_doc.pages.back();
     const size_t base = page.items.size();
+    const QRectF area = printableArea(m_ps);
     for (const Primitive& p : b.items) {
         Primitive q = p;
         q.rect.translate(x, y);
+        keepInside(q, area);
         page.items.push_back(std::move(q));
     }
     for (const Var& v : b.vars) {
@@ -1200,6 +1301,10 @@ void Paginator::putFlow(const Block& b) {
 }
 
 void Paginator::place(Block b) {
+    if (m_keepDepth > 0) {
+        m_kept.push_back({Kept::Place, std::move(b)});
+        return;
+    }
     if (b.keepWithNext) {
         m_held.push_back(std::move(b));
         return;
@@ -1249,6 +1354,8 @@ void Paginator::placeNow(Block b) {
             putFlow(b);
             return;
         }
+        // Blank space at the end of a page is not carried to the next one.
+        if (b.items.empty()) return;
         double at = bestSplit(b, room);
         if (at <= kEps && m_fresh) {
             // Taller than a whole column: cut where the room ends.
@@ -1261,6 +1368,44 @@ void Paginator::placeNow(Block b) {
             b = std::move(rest);
         }
         breakFlow(b.fullWidth);
+    }
+}
+
+void Paginator::endKeep() {
+    if (m_keepDepth <= 0 || --m_keepDepth > 0) return;
+    std::vector<Kept> kept = std::move(m_kept);
+    m_kept.clear();
+    const Kept* firstPlace = nullptr;
+    double need = 0;
+    for (const Block& h : m_held) need += h.height;
+    for (const Kept& k : kept)
+        if (k.kind == Kept::Place) {
+            if (!firstPlace) firstPlace = &k;
+            need += k.block.height;
+        }
+    if (firstPlace && !(firstPlace->block.pageBreakBefore)) {
+        if (!m_open) {
+            openPage();
+            reprint();
+        }
+        if (!m_titleMode) placeHeader();
+        const bool fullWidth =
+            m_held.empty() ? firstPlace->block.fullWidth : m_held.front().fullWidth;
+        prepareFlow(fullWidth);
+        if (!m_fresh && need > m_bottom - m_y + kEps) breakFlow(fullWidth);
+    }
+    for (Kept& k : kept) {
+        switch (k.kind) {
+            case Kept::Place:
+                place(std::move(k.block));
+                break;
+            case Kept::Push:
+                pushRepeat(std::move(k.block));
+                break;
+            case Kept::Pop:
+                popRepeat();
+                break;
+        }
     }
 }
 

@@ -139,6 +139,8 @@ Report paymentBlock(Doc& d, const char* rowAmount, const char* rowWords, const c
         inner.y = sum.height;
         sum.height = inner.y + inner.height + 1;
         sum.elements.push_back(std::move(inner));
+        // The period's total and the day before's block end the report on one page.
+        sum.keepTogether = true;
     }
     put(p, {titleBand, detail, sum});
     return p;
@@ -245,18 +247,24 @@ Layout ctrlDiario(bool landscape) {
     Band head = blank(BandKind::PageHeader);
     double y = hotelHeader(d, head, 0, true, landscape);
     d.row(head, y, {N(period.constData(), w, "MOVIMENTAÇÃO DO DIA").center().strong()});
-    y += kRow + 1;
+    head.height = y + kRow + 1;
+    // The stays' captions head the stays and their totals only, on every page they continue on.
+    Group stays;
+    stays.name = QStringLiteral("Estadias");
+    stays.reprintHeader = true;
+    Band& captions = stays.header;
+    y = 0.5;
     Band detail = blank(BandKind::Detail);
     double amountX[8];
     if (!landscape) {
-        y = portraitCaptions(d, head, y, "Total Pago");
+        y = portraitCaptions(d, captions, y, "Total Pago");
         portraitRow(d, detail, 0.5, ext.constData(), adv.constData(), pend.constData(),
                     daily.constData());
         const Columns c;
         std::copy(std::begin(c.amounts), std::end(c.amounts), amountX);
     } else {
         const double x1[] = {0, 60, 160, 192, 226};
-        d.at(head, y,
+        d.at(captions, y,
              {{x1[0], T("Apartamento").strong()},
               {x1[1], T("Hóspede").strong()},
               {x1[2], T("Adiantamentos", 30).right().strong()},
@@ -265,13 +273,13 @@ Layout ctrlDiario(bool landscape) {
         y += kRow;
         const char* amounts[8] = {"Hospedagem", "Ligações",    "Consumo", "Desc/Acrésc",
                                   "Extras",     "Total Geral", "Débito",  "Total Pago"};
-        d.at(head, y,
+        d.at(captions, y,
              {{0, T("Código").strong()},
               {18, T("Data/Entrada").strong()},
               {42, T("Data/Saída").strong()}});
         for (int i = 0; i < 8; ++i) {
             amountX[i] = 68 + i * 27;
-            d.at(head, y, {{amountX[i], T(amounts[i], 26).right().strong()}});
+            d.at(captions, y, {{amountX[i], T(amounts[i], 26).right().strong()}});
         }
         y += kRow;
         d.at(detail, 0.5,
@@ -291,17 +299,19 @@ Layout ctrlDiario(bool landscape) {
         for (int i = 0; i < 7; ++i)
             d.at(detail, 0.5 + kRow, {{amountX[i + 1], F(fields[i], 26, kMoney).right()}});
     }
-    close(d, head, y);
+    close(d, captions, y);
     detail.height += 1;
     d.rule(detail, detail.height - 0.5);
 
-    Band sum = blank(BandKind::Summary);
-    d.at(sum, 1, {{0, T("Totais -->").strong()}});
+    Band& totals = stays.footer;
+    d.at(totals, 1, {{0, T("Totais -->").strong()}});
     const char* sums[7] = {"ENT_TOTALLIGACAO", "ENT_TOTALBAR",   "ENT_DESCACRESCGERAL",
                            "ENT_TOTALEXTRAS",  "ENT_TOTALGERAL", "ENT_PENDENCIAS",
                            "ENT_TOTALPAGO"};
     const double sw = landscape ? 26 : kAmountW;
-    for (int i = 0; i < 7; ++i) d.at(sum, 1, {{amountX[i + 1], Sum(sums[i], sw).strong()}});
+    for (int i = 0; i < 7; ++i) d.at(totals, 1, {{amountX[i + 1], Sum(sums[i], sw).strong()}});
+    totals.height = kRow + 2;
+    Band sum = blank(BandKind::Summary);
 
     // The payments of the period, and inside their summary those of the day before it.
     const int base = landscape ? 4 : 0;
@@ -327,11 +337,12 @@ Layout ctrlDiario(bool landscape) {
     periodTitle.height += 1;
     Report payments = paymentBlock(d, a1.constData(), w1.constData(), a2.constData(),
                                    w2.constData(), periodTitle, std::move(inner), true);
-    sum.height = kRow + 3;
+    sum.height = 1;
     sum.elements.push_back(subReport(d, landscape ? "SubFPagtoH" : "SubFPagtoV", 0, sum.height, w,
                                      5, std::move(payments)));
     sum.height += 6;
     put(r, {head, detail, sum});
+    r.groups.push_back(std::move(stays));
     return d.layout;
 }
 
@@ -489,7 +500,12 @@ Layout movDia() {
     d.row(title, y, {N("RBPeriodo", w, "MOVIMENTAÇÃO DO DIA").center().strong()});
     title.height = y + kRow + 1;
 
-    Band head = blank(BandKind::PageHeader);
+    // The departures' heading and captions head the departures and their totals only, on every
+    // page they continue on; the occupied rooms follow under their own heading.
+    Group departures;
+    departures.name = QStringLiteral("Fechamentos");
+    departures.reprintHeader = true;
+    Band& head = departures.header;
     y = d.row(head, 0.5, {T("Fechamento(s) Realizado(s)").strong().pt(9)}) + 0.5;
     y = portraitCaptions(d, head, y, "Pago");
     close(d, head, y);
@@ -499,10 +515,10 @@ Layout movDia() {
     detail.height += 1;
     d.rule(detail, detail.height - 0.5);
 
-    Band sum = blank(BandKind::Summary);
+    Band& totals = departures.footer;
     const double c1 = 0, v1 = 38, c2 = 100, v2 = 136, vw = 40;
     y = 1;
-    d.at(sum, y,
+    d.at(totals, y,
          {{c1, T("Total das Hospedagens:").strong()},
           {v1, Sum("ENT_SUBTOTAL", vw)},
           {c2, T("Total Recebido....:").strong()},
@@ -517,9 +533,11 @@ Layout movDia() {
     };
     for (const auto& [caption, value] : rows) {
         y += kRow;
-        d.at(sum, y, {{c1, T(caption).strong()}, {v1, value}});
+        d.at(totals, y, {{c1, T(caption).strong()}, {v1, value}});
     }
-    y += kRow + 2;
+    totals.height = y + kRow + 1;
+    Band sum = blank(BandKind::Summary);
+    y = 1;
     Report occupied;
     occupied.pipeline = QStringLiteral("DBMovApartOcup");
     occupied.printWhenEmpty = false;
@@ -533,7 +551,8 @@ Layout movDia() {
     put(occupied, {occTitle, occDetail, occSum});
     sum.elements.push_back(subReport(d, "SubMovApartOcup", 0, y, w, 5, std::move(occupied)));
     sum.height = y + 6;
-    put(r, {title, head, detail, sum});
+    put(r, {title, detail, sum});
+    r.groups.push_back(std::move(departures));
     return d.layout;
 }
 
@@ -614,13 +633,14 @@ Layout mvToProd() {
 Layout etiqCli() {
     Doc d("RBEtiqCli", "Impressão de Etiquetas", "DBEtiqCli");
     PageSetup& p = d.layout.page;
+    // Three labels of 66.7 mm across the 210 mm of A4, inside equal margins.
     p.marginTop = 12.7;
-    p.marginLeft = 4.826;
-    p.marginRight = 0;
+    p.marginLeft = 3.5;
+    p.marginRight = 3.5;
     p.marginBottom = 6.35;
     p.columns = 3;
     p.columnWidth = 66.7;
-    p.columnPositions = {4.826, 76, 147};
+    p.columnPositions = {3.5, 71.65, 139.8};
     p.columnsAcrossFirst = true;
     Band detail = blank(BandKind::Detail);
     const double w = 64;
@@ -695,6 +715,8 @@ Layout listApartDispo() {
     d.row(detail, y, {T("Estatus Atual....:"), N("EstatusRBListApartDispo", 150)});
     detail.height = y + kRow + 1;
     d.rule(detail, detail.height - 0.5);
+    // A room's line, its packages and its status on one page.
+    detail.keepTogether = true;
     put(d.layout.report, {head, detail});
     return d.layout;
 }

@@ -74,6 +74,7 @@ Layout everything() {
     Report outer;
     outer.pipeline = u("DBNotCobr");
     outer.bands.push_back(band(BandKind::Detail, 12, {subReport("SubBar", 2, 1, 70, 5, items)}));
+    outer.bands.back().keepTogether = true;
 
     l.report.pipeline = u("DBNotCobr");
     l.report.bands.push_back(band(BandKind::Title, 30, {lb, memo, pic, dbpic}));
