@@ -135,6 +135,10 @@ void CompReports::Imprime(const QString& report) {
         MessageDlgTraduz(e.message(), mtError, mbOKOnly);
         return;
     }
+    Envia(doc);
+}
+
+void CompReports::Envia(const qv::report::Document& doc) {
     QPrinter* printer = DefaultPrinter;
     switch (qv::part<CompSettings>().ConfigInt(QStringLiteral("ConfigImp"))) {
         case 1:

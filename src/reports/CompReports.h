@@ -23,7 +23,7 @@ class DbGrid;
 namespace qv::report {
 class BandContext;
 class Designer;
-class PrintJob;
+struct Document;
 }  // namespace qv::report
 
 // Members of the operations form that belong to the reports: printing a document or opening its
@@ -73,7 +73,8 @@ public:
     void NotHospCobrPendExecute();
     // The bill of a closed stay or of a row of the multi-room window; the mode is in GBDItem1.
     void NotHospCobrFechExecute();
-    // One bill of a job printing several: the first row starts the job, the last ends it.
+    // One bill of a batch: the first row starts it, the last sends the bills gathered to the
+    // device of the print settings as one document.
     void ImprimeNotasLote(const QString& report, qv::models::DbGrid* grid, int last, int current);
     QWidget* MostraHintWindow(QWidget* window, const QString& text);
     void FichHospExecute();
@@ -98,10 +99,10 @@ public:
     // the real.
     static void RegraCGCIE(qv::report::BandContext& ctx);
 
-    QPointer<QWidget> WinMultApart;                     // the multi-room window, while it exists
-    QPointer<qv::models::DbGrid> WinMultApartDBGrid;    // its grid
-    int RegSelect = 0;                                  // the row of a job being printed
-    std::unique_ptr<qv::report::PrintJob> DevicePrint;  // the job of several bills
+    QPointer<QWidget> WinMultApart;                   // the multi-room window, while it exists
+    QPointer<qv::models::DbGrid> WinMultApartDBGrid;  // its grid
+    int RegSelect = 0;                                // the row of a job being printed
+    std::unique_ptr<qv::report::Document> NotasLote;  // the bills of a batch so far
 
     // ---- the hotel's lists (each: gate, option list, query, empty -> notice, print)
     // Reception: daily control, occupied rooms, the day's and the shift's movement, availability.
@@ -169,6 +170,8 @@ private:
     // LoadDoc's steps before printing: the normal file written once, the personalised layout.
     void PreparaDoc(const QString& report);
     void Imprime(const QString& report);
+    // Sends a document to the device of the print settings: preview, printer or PDF.
+    void Envia(const qv::report::Document& doc);
     // The option list's choice as the line of the list (lines emptied are skipped when shown).
     int LinhaEscolhida(const QString& key, int shown) const;
     // Empties the lines of options whose actions are not installed.

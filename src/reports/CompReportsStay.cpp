@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <iterator>
 
 #include "data/DMData.h"
 #include "platform/db/Connection.h"
@@ -322,26 +323,31 @@ QWidget* CompReports::MostraHintWindow(QWidget* window, const QString& text) {
 void CompReports::ImprimeNotasLote(const QString& report, qv::models::DbGrid* grid, int last,
                                    int current) {
     Q_UNUSED(grid);
-    Dica dica(MostraHintWindow(
-        WinMultApart, lang("Imprimindo documento ") + QString::number(current + 1) + lang(" de ") +
-                          QString::number(last + 1) + lang(", por favor, aguarde...")));
     TListReport& lr = qv::part<TListReport>();
+    // The first bill starts the batch (what an earlier one left unfinished goes), the last one
+    // sends the bills as one document where the print settings say, once the hint is gone.
+    if (current == 0) NotasLote.reset();
     try {
+        Dica dica(MostraHintWindow(WinMultApart, lang("Imprimindo documento ") +
+                                                     QString::number(current + 1) + lang(" de ") +
+                                                     QString::number(last + 1) +
+                                                     lang(", por favor, aguarde...")));
         DocName = report;
         PreparaDoc(report);
-        const qv::report::Document doc = lr.Gera(report);
-        // The first bill starts the job on the default printer, the last one ends it.
-        if (!DevicePrint)
-            DevicePrint = std::make_unique<qv::report::PrintJob>(DefaultPrinter, doc.title);
-        DevicePrint->add(doc);
-        if (current >= last) {
-            DevicePrint->finish();
-            DevicePrint.reset();
-        }
+        qv::report::Document doc = lr.Gera(report);
+        if (!NotasLote)
+            NotasLote = std::make_unique<qv::report::Document>(std::move(doc));
+        else
+            NotasLote->pages.insert(NotasLote->pages.end(),
+                                    std::make_move_iterator(doc.pages.begin()),
+                                    std::make_move_iterator(doc.pages.end()));
     } catch (...) {
-        DevicePrint.reset();
+        NotasLote.reset();
         throw;
     }
+    if (current < last) return;
+    const std::unique_ptr<qv::report::Document> lote = std::move(NotasLote);
+    Envia(*lote);
 }
 
 // ---------------------------------------------------------------- card and notes

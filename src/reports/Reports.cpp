@@ -265,6 +265,7 @@ qv::report::RenderOptions TListReport::RenderOptionsOf(const QString& report) co
     o.viewPolicy.forbiddenTables = {QStringLiteral("UCTab*")};
     o.viewPolicy.maxRows = LimiteLinhasConsulta;
     o.viewPolicy.maxMilliseconds = LimiteTempoConsultaMs;
+    o.viewPolicy.maxBytes = LimiteMemoriaConsulta;
     o.translate = [](const QString& text) { return lang(text); };
     return o;
 }

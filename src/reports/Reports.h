@@ -40,6 +40,7 @@ public:
     // A query kept in a layout file stops past these.
     int LimiteLinhasConsulta = 100000;
     int LimiteTempoConsultaMs = 30000;
+    qint64 LimiteMemoriaConsulta = 64LL * 1024 * 1024;  // bytes of the values read
     // Every document's layout from the program, its template name, and the computations.
     void FormCreate();
     // The program's display-format class for every layout and designer.

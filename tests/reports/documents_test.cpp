@@ -258,24 +258,36 @@ TEST_F(Documents, TheDesignerRefusesAnotherDocumentsLayout) {
     EXPECT_EQ(arquivo, cupom);
 }
 
-// A query kept in the default layout runs under a row and a time limit and stops at Cancel in
-// its progress window: the print stops with a message naming the query, nothing is written or
-// opened, and the file takes writes again afterwards.
+// A query kept in the default layout runs under a row, a time and a memory limit and stops at
+// Cancel in its progress window: the print stops with a message naming the query, nothing is
+// written or opened, and the file takes writes again afterwards.
 TEST_F(Documents, ALayoutsQueryStopsAtItsLimitsOrAtCancel) {
+    constexpr qint64 kMiB = 1024 * 1024, kMiB64 = 64 * kMiB;
     const char* conta =
         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000) ";
     struct Caso {
         const char* nome;
         QString sql;
         int linhas, ms;
+        qint64 bytes;
         bool cancela;
         const char* mensagem;
     } casos[] = {
-        {"counts to 10^9", u8(conta) + u8("SELECT count(*) AS n FROM c"), 100000, 300, false,
+        {"counts to 10^9", u8(conta) + u8("SELECT count(*) AS n FROM c"), 100000, 300, kMiB64,
+         false,
          "A consulta \"Conta\" do relatório passou do limite de 0.3 segundos e foi interrompida."},
-        {"a billion rows", u8(conta) + u8("SELECT x FROM c"), 1000, 30000, false,
+        {"a billion rows", u8(conta) + u8("SELECT x FROM c"), 1000, 30000, kMiB64, false,
          "A consulta \"Conta\" do relatório passou do limite de 1000 linhas e foi interrompida."},
-        {"cancelled", u8(conta) + u8("SELECT count(*) AS n FROM c"), 100000, 30000, true,
+        {"wide rows", u8(conta) + u8("SELECT x, printf('%4000d', x) AS largo FROM c"), 100000,
+         30000, 2 * kMiB, false,
+         "A consulta \"Conta\" do relatório passou do limite de 2 MB de dados e foi "
+         "interrompida."},
+        {"one value past the limit",
+         u8("SELECT replace(printf('%2000s', ''), ' ', printf('%2000s', '')) AS largo"), 100000,
+         30000, 2 * kMiB, false,
+         "A consulta \"Conta\" do relatório passou do limite de 2 MB de dados e foi "
+         "interrompida."},
+        {"cancelled", u8(conta) + u8("SELECT count(*) AS n FROM c"), 100000, 30000, kMiB64, true,
          "A consulta \"Conta\" do relatório foi cancelada."},
     };
     setImp("2");
@@ -289,6 +301,7 @@ TEST_F(Documents, ALayoutsQueryStopsAtItsLimitsOrAtCancel) {
         comp.WriteSetting(u8("RBNotCobr"), u8("CFPath"), personal());
         lr->LimiteLinhasConsulta = c.linhas;
         lr->LimiteTempoConsultaMs = c.ms;
+        lr->LimiteMemoriaConsulta = c.bytes;
         dialogs().clearShown();
         if (c.cancela) dialogs().cancelProgressAt(1);
         dialogs().answerMessage(mrOk);

@@ -85,6 +85,34 @@ private:
     std::function<bool()> m_check;
 };
 
+// Lowers the longest text or blob the connection builds for its lifetime.
+class LengthLimitGuard {
+public:
+    LengthLimitGuard(sqlite3* db, qint64 bytes) : m_db(db) {
+        m_was = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1);
+        if (bytes > 0 && bytes < m_was) sqlite3_limit(db, SQLITE_LIMIT_LENGTH, int(bytes));
+    }
+    ~LengthLimitGuard() { sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, m_was); }
+    LengthLimitGuard(const LengthLimitGuard&) = delete;
+    LengthLimitGuard& operator=(const LengthLimitGuard&) = delete;
+
+private:
+    sqlite3* m_db;
+    int m_was = 0;
+};
+
+// The bytes a stored value holds in memory.
+qint64 bytesOf(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::QString:
+            return qint64(v.toString().size()) * qint64(sizeof(QChar));
+        case QMetaType::QByteArray:
+            return v.toByteArray().size();
+        default:
+            return 8;
+    }
+}
+
 struct StmtHolder {
     sqlite3_stmt* st = nullptr;
     ~StmtHolder() { sqlite3_finalize(st); }
@@ -112,10 +140,11 @@ SelectRefused::SelectRefused(const QString& why, const QString& sql)
 }
 
 SelectStopped::SelectStopped(Why why, const QString& sql)
-    : DbError(ErrorKind::Interrupted, why == Why::Time ? QStringLiteral("The query ran too long.")
-                                      : why == Why::Rows
-                                          ? QStringLiteral("The query read too many rows.")
-                                          : QStringLiteral("The query was cancelled.")),
+    : DbError(ErrorKind::Interrupted,
+              why == Why::Time     ? QStringLiteral("The query ran too long.")
+              : why == Why::Rows   ? QStringLiteral("The query read too many rows.")
+              : why == Why::Memory ? QStringLiteral("The query read too much data.")
+                                   : QStringLiteral("The query was cancelled.")),
       m_why(why) {
     withSql(sql);
 }
@@ -174,19 +203,30 @@ void SafeQuery::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>& 
     checkSelect(conn(), text, m_policy);
     QueryOnlyGuard readOnly(conn());
     const SelectPolicy& p = m_policy;
-    if (p.maxRows <= 0 && p.maxMilliseconds <= 0 && !p.keepGoing) {
+    if (p.maxRows <= 0 && p.maxMilliseconds <= 0 && p.maxBytes <= 0 && !p.keepGoing) {
         Query::internalOpen(columns, rows);
         return;
     }
-    // The rows read so far are counted as they arrive; the clock and Cancel are looked at now
-    // and then, so that a long query costs little more than the query.
+    // The rows read so far are counted as they arrive, their bytes too; the clock and Cancel
+    // are looked at now and then, so that a long query costs little more than the query.
     std::optional<SelectStopped::Why> stopped;
+    size_t counted = 0;
+    qint64 bytes = 0;
+    const auto tooMuch = [&] {
+        if (p.maxBytes <= 0) return false;
+        for (; counted < rows.size(); ++counted)
+            for (const QVariant& v : rows[counted].values) bytes += bytesOf(v);
+        return bytes > p.maxBytes;
+    };
     QElapsedTimer clock, lastAsked;
     clock.start();
     lastAsked.start();
+    LengthLimitGuard longest(conn().handle(), p.maxBytes);
     ProgressGuard watch(conn().handle(), 1000, [&] {
         if (p.maxRows > 0 && rows.size() > size_t(p.maxRows))
             stopped = SelectStopped::Why::Rows;
+        else if (tooMuch())
+            stopped = SelectStopped::Why::Memory;
         else if (p.maxMilliseconds > 0 && clock.elapsed() > p.maxMilliseconds)
             stopped = SelectStopped::Why::Time;
         else if (p.keepGoing && lastAsked.elapsed() >= 100) {
@@ -197,13 +237,17 @@ void SafeQuery::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>& 
     });
     try {
         Query::internalOpen(columns, rows);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        // A single value longer than the limit.
+        if (!stopped && e.code() == SQLITE_TOOBIG && p.maxBytes > 0)
+            stopped = SelectStopped::Why::Memory;
         if (!stopped) throw;
     }
     if (!stopped && p.maxRows > 0 && rows.size() > size_t(p.maxRows))
         stopped = SelectStopped::Why::Rows;
+    if (!stopped && tooMuch()) stopped = SelectStopped::Why::Memory;
     if (stopped) {
-        rows.clear();
+        std::vector<Row>().swap(rows);
         throw SelectStopped(*stopped, text);
     }
 }

@@ -20,6 +20,9 @@ struct SelectPolicy {
     // query runs, says no (the progress window's Cancel).
     int maxRows = 0;
     int maxMilliseconds = 0;
+    // The bytes of the values read (texts as held in memory, blobs, 8 a number); also the
+    // longest single value the query may build.
+    qint64 maxBytes = 0;
     std::function<bool()> keepGoing;
 
     static QStringList defaultFunctions();
@@ -34,7 +37,7 @@ public:
 // Raised when a query is stopped at a limit of its policy or cancelled.
 class SelectStopped : public DbError {
 public:
-    enum class Why { Time, Rows, Cancelled };
+    enum class Why { Time, Rows, Memory, Cancelled };
     SelectStopped(Why why, const QString& sql);
     Why why() const { return m_why; }
 

@@ -123,6 +123,8 @@ void PipelineSet::openViews(const std::vector<DataView>& views, db::Database& da
         } catch (const db::SelectStopped& e) {
             const QString limit = e.why() == db::SelectStopped::Why::Rows
                                       ? QString::number(policy.maxRows)
+                                  : e.why() == db::SelectStopped::Why::Memory
+                                      ? QString::number(policy.maxBytes / (1024.0 * 1024.0))
                                       : QString::number(policy.maxMilliseconds / 1000.0);
             const QString why =
                 e.why() == db::SelectStopped::Why::Time
@@ -133,6 +135,10 @@ void PipelineSet::openViews(const std::vector<DataView>& views, db::Database& da
                     ? lang(
                           "A consulta \"%1\" do relatório passou do limite de %2 linhas e foi "
                           "interrompida.")
+                : e.why() == db::SelectStopped::Why::Memory
+                    ? lang(
+                          "A consulta \"%1\" do relatório passou do limite de %2 MB de dados e "
+                          "foi interrompida.")
                     : lang("A consulta \"%1\" do relatório foi cancelada.");
             throw ReportError(e.why() == db::SelectStopped::Why::Cancelled
                                   ? why.arg(v.name)

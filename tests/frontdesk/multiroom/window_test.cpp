@@ -13,6 +13,7 @@
 #include "platform/db/Connection.h"
 #include "platform/format/Format.h"
 #include "platform/models/DbGrid.h"
+#include "platform/report/PreviewDialog.h"
 #include "reports/Reports.h"
 #include "support/OtherDesk.h"
 #include "support/TestEnv.h"
@@ -263,6 +264,36 @@ TEST_F(Window, PrintingNeedsASavedRowAndAnEditableBillOpensItsDesigner) {
         EXPECT_EQ(qv::part<CompUi>().GBDItem1, 5);
         EXPECT_TRUE(multi().window()->isEnabled());
     });
+}
+
+// The reservation report of ticked rows names the period of the reservations it prints: the
+// first entry and the last exit, whatever interval a period dialog last held.
+TEST_F(Window, TheReservationReportsPeriodIsThatOfTheReservationsPrinted) {
+    TListReport reports;
+    QStringList periodo;
+    open("Reserva", [&] {
+        pickers(multitest::at(7, 3, 14, 0), multitest::at(9, 3, 12, 0));
+        add("000002", {u8("000004")});
+        pickers(multitest::at(2, 3, 14, 0), multitest::at(5, 3, 12, 0));
+        add("000001", {u8("000001")});
+        click("WinMultApartValidTodos");
+        ASSERT_EQ(rows(u8("SELECT COUNT(*) FROM RESERVAS")), 2)
+            << messages().join(u8("|")).toStdString();
+        for (int r = 0; r < 2; ++r) multi().grid()->datasetModel()->setMarked(r, true);
+        dialogs().clearShown();
+        dialogs().answerChoice(u8("PrintOPC"), 0);  // "Layout Comum"
+        dialogs().onExec(u8("ReportPreview"), [&](QDialog& d) {
+            for (const qv::report::Page& p :
+                 static_cast<qv::report::PreviewDialog&>(d).pane()->document().pages)
+                periodo << p.textsOf(u8("RBPeriodRes"));
+            return int(QDialog::Rejected);
+        });
+        click("WinMultApartPrintNota");
+    });
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u8("|")).toStdString();
+    ASSERT_FALSE(periodo.isEmpty());
+    EXPECT_EQ(periodo.first(), u8("Período de.: ") + qv::fmt::dateToStr(QDate(2026, 3, 2)) +
+                                   u8(" a ") + qv::fmt::dateToStr(QDate(2026, 3, 9)));
 }
 
 // A cell holds only what the file can hold: an amount beyond its field's range, or an advance
