@@ -46,10 +46,7 @@ bool CompFinance::gravaCobranca(
         qv::db::Transaction t(c);
         o = write(c);
         if (o.saved && auditada) commitBillingWrite(t);
-        if (o.saved && !auditada) {
-            qv::part<DMNetwork>().RedeAvisaEstacoes();
-            t.commit();
-        }
+        if (o.saved && !auditada) qv::notices::commitAction(t);
     } catch (const std::exception& e) {
         qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
         return false;
@@ -61,12 +58,10 @@ bool CompFinance::gravaCobranca(
 }
 
 void CompFinance::commitBillingWrite(qv::db::Transaction& t) {
-    if (qv::rules::auditing(false))
-        qv::rules::auditLine(lang(u("Gravações foram efetuadas no ítem \"Emissão de Boletos, "
-                                    "Carnês ou Recibos\" no menu \"Movimentação/Cobranças\"")) +
-                             qv::rules::byUser(true));
-    qv::part<DMNetwork>().RedeAvisaEstacoes();
-    t.commit();
+    qv::notices::commitAction(
+        t, lang(u("Gravações foram efetuadas no ítem \"Emissão de Boletos, Carnês ou Recibos\" "
+                  "no menu \"Movimentação/Cobranças\"")) +
+               qv::rules::byUser(true));
 }
 
 void CompFinance::registraCobranca() {

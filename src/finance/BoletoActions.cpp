@@ -2,6 +2,7 @@
 // bank in a remittance file or settled by the bank's return file, each title with its record's own
 // account. Every refusal comes before anything is printed or written.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -326,11 +327,26 @@ void CompFinance::remessaBoletos(bool manual, const qv::billing::RecordTitles& p
     const QStringList escolha = qv::dlg::host().chooseFiles(f);
     if (escolha.isEmpty() || escolha.first().isEmpty()) return;
     const QDateTime agora = qv::sys::Clock::now();
-    const auto r =
-        qv::billing::issueRemittance(qv::part<DMData>().IBD.connection(), primeiro.accountKey,
-                                     registros, agora.date(), escolhido, escolha.first(), agora);
+    qv::db::Connection& c = qv::part<DMData>().IBD.connection();
+    qv::billing::RemittanceOutcome r;
+    {
+        // The file number, the rows numbered and the notices to the other desks: one commit.
+        qv::db::Transaction t(c);
+        r = qv::billing::issueRemittance(c, primeiro.accountKey, registros, agora.date(), escolhido,
+                                         escolha.first(), agora);
+        if (r.written) {
+            try {
+                if (r.numbered)
+                    commitBillingWrite(t);
+                else
+                    qv::notices::commitAction(t);
+            } catch (...) {
+                QFile::remove(escolha.first());
+                throw;
+            }
+        }
+    }
     if (!r.written) informa(r.error);
-    if (r.written && r.numbered) qv::part<DMNetwork>().RedeAvisaEstacoes();
 }
 
 bool CompFinance::escolheLayoutDoBanco(const QString& chave, qv::boleto::Layout layout) {
@@ -372,7 +388,8 @@ void CompFinance::retornoBoletos(bool manual) {
     QString erro;
     const auto bytes = qv::boleto::readBankFile(arquivo, &erro);
     if (!bytes) {
-        informa(erro);
+        informa(lang(u("Não foi possível ler o arquivo de retorno \"%1\"."))
+                    .arg(QDir::toNativeSeparators(arquivo)));
         return;
     }
     const auto lido = qv::boleto::readReturn(*bytes, &erro);

@@ -431,8 +431,7 @@ void CompFinance::preencheTabela(const QString& tabela, const QString& nome, int
             itens.field(QStringLiteral("PERC_COMIS")).setValue(p.comissao);
             itens.post();
         }
-        qv::part<DMNetwork>().RedeAvisaEstacoes();
-        t.commit();
+        qv::notices::commitAction(t);
     } catch (const qv::db::Abort&) {
         if (itens.isEditing()) itens.cancel();
         itens.refresh();

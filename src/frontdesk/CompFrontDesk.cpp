@@ -215,8 +215,7 @@ void DeskFrame::CancelarExecute() {
                 return;
             }
             desk().cancelStay(b.stay);
-            qv::part<DMNetwork>().RedeAvisaEstacoes();
-            t.commit();
+            qv::notices::commitAction(t);
         });
 }
 
@@ -258,8 +257,7 @@ void DeskFrame::LimpezaExecute() {
             }
             rooms::setCleaning(c, b.room, !cleaning);
         }
-        qv::part<DMNetwork>().RedeAvisaEstacoes();  // also after No
-        t.commit();
+        qv::notices::commitAction(t);  // also after No
     });
 }
 

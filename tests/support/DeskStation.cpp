@@ -26,6 +26,10 @@
 //   excluir-pagamento ROW   the payment row deleted as the payment window deletes it (its billing
 //                      record kept)
 //   excluir-cobranca RECORD   the billing record deleted, its payment rows detached
+//   watch ACCOUNT      counted as a workstation present, then one read of the file at a time:
+//                      "seen SEQ NOTICES" (the account's file number, the change notices left
+//                      for this desk), the read held until a line comes on its standard input;
+//                      "end" or the input's end stops it
 //   await COMMAND ...  the file opened, says "ready" and waits for a line on its standard input
 //                      before it runs COMMAND; from then on "waiting" each time it begins to wait
 //                      for another workstation's lock
@@ -43,11 +47,13 @@
 #include <cstdio>
 #include <functional>
 
+#include "data/network/Notices.h"
 #include "data/registers/DMRegisters.h"
 #include "finance/billing/BillingLedger.h"
 #include "finance/billing/BoletoRuns.h"
 #include "frontdesk/CompFrontDesk.h"
 #include "frontdesk/DMFrontDesk.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/settings/RegIniCtrl.h"
@@ -342,6 +348,24 @@ int run(Station& s, QStringList cmd) {
         s.movement(cmd[2].toLongLong(), op == QLatin1String("delete"),
                    cmd.value(3, u8("1")).toDouble());
         return 0;
+    }
+    if (what == QLatin1String("watch")) {
+        qv::db::Connection& c = s.dm.IBD.connection();
+        const QString station = qv::sys::stationId();
+        qv::notices::countStations(c, station, qv::sys::Clock::now());
+        for (;;) {
+            qv::db::ReadTransaction read(c, qv::db::ReadTransaction::Lock::Now);
+            say(QStringLiteral("seen %1 %2")
+                    .arg(c.scalar(u8("SELECT COALESCE(SeqRemessa, 0) FROM CONTACOBR"
+                                     " WHERE ChaveContaCorrente = ?"),
+                                  {cmd.value(1).toLongLong()})
+                             .toLongLong())
+                    .arg(c.scalar(u8("SELECT COUNT(*) FROM REDEMSG WHERE Slot = ?"), {station})
+                             .toLongLong()));
+            char line[64];
+            if (!std::fgets(line, sizeof line, stdin) || QByteArray(line).trimmed() == "end")
+                return 0;
+        }
     }
     if (what == QLatin1String("hold")) {
         s.dm.IBD.connection().exec(u8("BEGIN IMMEDIATE"));

@@ -3,6 +3,8 @@
 #include "data/DMData.h"
 #include "data/network/CompNetwork.h"
 #include "data/network/RedeAvisos.h"
+#include "data/registers/RegisterRules.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/system/Paths.h"
 
@@ -50,3 +52,13 @@ void DMNetwork::RedeAtualizaDados() {
     else
         Q_EMIT avisos.boardOutdated();
 }
+
+namespace qv::notices {
+
+void commitAction(qv::db::Transaction& t, const QString& auditText) {
+    if (!auditText.isEmpty() && qv::rules::auditing(false)) qv::rules::auditLine(auditText);
+    if (qv::hasPart<DMNetwork>()) qv::part<DMNetwork>().RedeAvisaEstacoes();
+    t.commit();
+}
+
+}  // namespace qv::notices

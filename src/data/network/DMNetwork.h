@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QString>
+
 #include "platform/system/Part.h"
+
+namespace qv::db {
+class Transaction;
+}
 
 // Members of the data module: the workstation notices.
 class DMNetwork : public qv::Part<DMNetwork> {
@@ -21,3 +27,12 @@ public:
     // of date (or, with a dialog open, that the refresh action should be offered).
     void RedeAtualizaDados();
 };
+
+namespace qv::notices {
+
+// The end of a user action's transaction: its audit line (when given and a user is logged in),
+// the notices to the other workstations, then the commit. One commit carries the three; a
+// commit failure reaches the caller.
+void commitAction(qv::db::Transaction& t, const QString& auditText = QString());
+
+}  // namespace qv::notices

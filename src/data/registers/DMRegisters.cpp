@@ -224,8 +224,10 @@ void DMRegisters::ConfirmaRegra(Dataset& ds) {
         m_regras.pop_back();
         // The outermost rule: the notices to the other workstations go in its own commit.
         announced = m_regras.empty() && !r->t->isNested();
-        if (announced) qv::part<DMNetwork>().RedeAvisaEstacoes();
-        r->t->commit();
+        if (announced)
+            qv::notices::commitAction(*r->t);
+        else
+            r->t->commit();
         own = true;
         break;
     }

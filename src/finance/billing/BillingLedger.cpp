@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "data/Banks.h"
+#include "data/Numbering.h"
 #include "platform/db/Connection.h"
 #include "ui/Translate.h"
 
@@ -14,6 +15,17 @@ using qv::ui::lang;
 namespace qv::billing {
 
 namespace {
+
+// The code of a new group of payment rows: the key of its first row when the numbering never
+// gave that code (so no row holds it), else the numbering's next. The numbering keeps the code
+// either way, so that no later group takes it again.
+qint64 newGroupCode(Connection& c, qint64 firstKey) {
+    const QString table = QStringLiteral("PAGAMENTOS"), column = QStringLiteral("CodRecor");
+    const qint64 next = qv::numbering::next(c, table, column);
+    const qint64 code = firstKey >= next ? firstKey : next;
+    qv::numbering::keep(c, table, column, code);
+    return code;
+}
 
 QString u(const char* s) {
     return QString::fromUtf8(s);
@@ -414,11 +426,7 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
         if (source.isEmpty() || !source.value(u("ChaveCobr")).isNull())
             return refused(rowChangedElsewhere());
         rows = {source};
-        if (n > 1 && source.value(u("CodRecor")).isNull() &&
-            !c.scalar(u("SELECT EXISTS (SELECT 1 FROM PAGAMENTOS WHERE CodRecor = ?)"),
-                      {ctx.paymentRow})
-                 .toBool())
-            group = ctx.paymentRow;
+        if (n > 1 && source.value(u("CodRecor")).isNull()) group = newGroupCode(c, ctx.paymentRow);
     } else if (!isNew) {
         for (const QVariantMap& r : rows)
             if (!r.value(u("CodRecor")).isNull()) group = r.value(u("CodRecor"));
@@ -451,15 +459,9 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
         if (!group.isNull()) v[u("CodRecor")] = group;
         const qint64 chave = insertRow(c, u("PAGAMENTOS"), v);
         if (group.isNull() && n > 1) {
-            // A new group: the key of its first row, unless some row already uses that code.
+            // A new group: the key of its first row, unless that code was ever given.
             const qint64 firstKey = existing > 0 ? rows[0].value(u("Chave")).toLongLong() : chave;
-            const bool used =
-                c.scalar(u("SELECT EXISTS (SELECT 1 FROM PAGAMENTOS WHERE CodRecor = ?)"),
-                         {firstKey})
-                    .toBool();
-            group = used ? c.scalar(u("SELECT MAX(MAX(COALESCE(CodRecor, 0)), MAX(Chave)) + 1"
-                                      " FROM PAGAMENTOS"))
-                         : QVariant(firstKey);
+            group = newGroupCode(c, firstKey);
             c.exec(u("UPDATE PAGAMENTOS SET CodRecor = ? WHERE ChaveCobr = ?"), {group, key});
             if (existing > 0 && isNew)
                 c.exec(u("UPDATE PAGAMENTOS SET CodRecor = ? WHERE Chave = ?"),
@@ -796,11 +798,8 @@ BillingOutcome runRecurring(Connection& c, const RecurringCharge& recurring,
             const QVariantMap src = readRow(
                 c, u("SELECT Chave, CodRecor FROM PAGAMENTOS WHERE Chave = ?"), {target.sourceRow});
             if (src.isEmpty()) return refused(rowChangedElsewhere());
-            if (src.value(u("CodRecor")).isNull() &&
-                !c.scalar(u("SELECT EXISTS (SELECT 1 FROM PAGAMENTOS WHERE CodRecor = ?)"),
-                          {target.sourceRow})
-                     .toBool()) {
-                code = target.sourceRow;
+            if (src.value(u("CodRecor")).isNull()) {
+                code = newGroupCode(c, target.sourceRow);
                 c.exec(u("UPDATE PAGAMENTOS SET CodRecor = ? WHERE Chave = ?"),
                        {code, target.sourceRow});
             }
@@ -815,14 +814,8 @@ BillingOutcome runRecurring(Connection& c, const RecurringCharge& recurring,
             }
             if (i == 1) firstKey = c.lastInsertRowId();
             if (i == 1 && code.isNull()) {
-                // A new group: the key of its first row, unless a row already uses that code.
-                const bool used =
-                    c.scalar(u("SELECT EXISTS (SELECT 1 FROM PAGAMENTOS WHERE CodRecor = ?)"),
-                             {firstKey})
-                        .toBool();
-                code = used ? c.scalar(u("SELECT MAX(MAX(COALESCE(CodRecor, 0)), MAX(Chave)) + 1"
-                                         " FROM PAGAMENTOS"))
-                            : QVariant(firstKey);
+                // A new group: the key of its first row, unless that code was ever given.
+                code = newGroupCode(c, firstKey);
                 c.exec(u("UPDATE PAGAMENTOS SET CodRecor = ? WHERE Chave = ?"), {code, firstKey});
             }
         }

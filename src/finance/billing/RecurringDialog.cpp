@@ -158,10 +158,7 @@ void CompFinance::WinPagtosBtnRecorClick(bool criar) {
     try {
         qv::db::Transaction t(c);
         o = qv::billing::runRecurring(c, *r, alvos);
-        if (o.saved) {
-            qv::part<DMNetwork>().RedeAvisaEstacoes();
-            t.commit();
-        }
+        if (o.saved) qv::notices::commitAction(t);
     } catch (const std::exception& e) {
         qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
         return;

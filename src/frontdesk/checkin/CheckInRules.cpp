@@ -145,8 +145,7 @@ void DeskCheckInOut::storeKeptTotals(const QString& stay,
     const auto out = ledger::storeStayTotals(
         c, stay, {now.date().toJulianDay(), now.time().msecsSinceStartOfDay()});
     if (!out || out->changed.isEmpty()) return;
-    qv::part<DMNetwork>().RedeAvisaEstacoes();
-    t.commit();
+    qv::notices::commitAction(t);
 }
 
 void DeskCheckInOut::adoptStoredRow(StayTwin twin) {

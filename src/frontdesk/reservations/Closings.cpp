@@ -173,8 +173,7 @@ void ReservationCommands::BuscFechEntrUserButton1Click() {
             data.ExcluirFechRelacSQL(QStringLiteral("ENTRAHOSPEDE"),
                                      QStringLiteral("ENT_CODENTRADA"), false, codes[i]);
         }
-        qv::part<DMNetwork>().RedeAvisaEstacoes();
-        t.commit();
+        qv::notices::commitAction(t);
     } catch (const std::exception& e) {
         if (n > 1) data.ProcessDataSet(&lista, -1, false, n);
         // Another workstation's lock: the one busy message, never the engine's words.

@@ -1,4 +1,5 @@
 #include "shell/users/UserControl.h"
+#include "platform/widgets/WindowFit.h"
 
 #include <QHostInfo>
 #include <QTimer>
@@ -6,6 +7,7 @@
 #include <QWidget>
 #include <stdexcept>
 
+#include "data/Numbering.h"
 #include "platform/db/Connection.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Clock.h"
@@ -299,11 +301,8 @@ void UserControl::criaLoginInicial() {
     if (c.scalar(QStringLiteral("SELECT count(*) FROM UCTabUsers WHERE ") + kEhUsuario)
             .toLongLong() > 0)
         return;  // another workstation was first
-    qint64 id = 1;
-    if (c.scalar(QStringLiteral("SELECT count(*) FROM UCTabUsers WHERE UCIdUser = 1"))
-            .toLongLong() > 0)
-        id = c.scalar(QStringLiteral("SELECT COALESCE(MAX(UCIdUser), 0) + 1 FROM UCTabUsers"))
-                 .toLongLong();
+    const qint64 id =
+        qv::numbering::take(c, QStringLiteral("UCTabUsers"), QStringLiteral("UCIdUser"));
     c.exec(QStringLiteral(
                "INSERT INTO UCTabUsers (UCIdUser, UCUserName, UCLogin, UCPassword, UCEmail, "
                "UCPrivileged, UCTypeRec, UCProfile, UCPassExpired, UCUserExpired, UCUserDaysSun, "
@@ -560,9 +559,12 @@ qint64 UserControl::GravaUsuario(const Usuario& u) {
             c.exec(QStringLiteral("UPDATE UCTabUsers SET UCPassExpired = ? WHERE UCIdUser = ?"),
                    {u.trocarSenha ? QVariant() : QVariant(hoje()), id});
     } else {
-        if (id == 0)
-            id = c.scalar(QStringLiteral("SELECT COALESCE(MAX(UCIdUser), 0) + 1 FROM UCTabUsers"))
-                     .toLongLong();
+        // A user deleted meanwhile is not made again under its number.
+        if (id != 0)
+            throw std::invalid_argument(lang("O registro que você está tentando editar já foi "
+                                             "excluído por outro usuário na rede!")
+                                            .toStdString());
+        id = qv::numbering::take(c, QStringLiteral("UCTabUsers"), QStringLiteral("UCIdUser"));
         c.exec(
             QStringLiteral(
                 "INSERT INTO UCTabUsers (UCUserName, UCLogin, UCEmail, UCPrivileged, UCTypeRec, "
@@ -693,8 +695,7 @@ bool UserControl::EnviaMensagem(qint64 para, const QString& assunto, const QStri
     const std::optional<Usuario> destino = BuscaUsuario(para);
     if (!destino || destino->tipo == QLatin1Char('P')) return false;
     Transaction t(*c);
-    const qint64 id =
-        c->scalar(QStringLiteral("SELECT COALESCE(MAX(IdMsg), 0) + 1 FROM UCTabMSGs")).toLongLong();
+    const qint64 id = qv::numbering::take(*c, QStringLiteral("UCTabMSGs"), QStringLiteral("IdMsg"));
     c->exec(QStringLiteral(
                 "INSERT INTO UCTabMSGs (IdMsg, UsrFrom, UsrTo, Subject, Msg, DtSend, DtReceive) "
                 "VALUES (?, ?, ?, ?, ?, ?, NULL)"),
@@ -742,6 +743,7 @@ void UserControl::abreMensagens(bool ativa) {
     } else {
         janela = new JanelaMensagens(*this);
         m_janelaMsg = janela;
+        qv::widgets::placeWindow(janela);  // whole on the screen, title bar included
     }
     janela->show();
     janela->raise();

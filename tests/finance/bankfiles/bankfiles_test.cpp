@@ -645,6 +645,54 @@ TEST_F(BankFiles, TwoDesksWritingRemittancesTakeConsecutiveNumbers) {
     }
 }
 
+// The remittance's file number and its notice to the other desks are one commit: the other desk,
+// reading the file again after each commit of this one, never finds the new number without its
+// notice, whether the remittance numbered the rows of an older carnê or found them numbered.
+TEST_F(BankFiles, TheOtherDeskSeesTheRemittancesNoticeInTheCommitOfItsNumber) {
+    const qint64 acc = account(kBradesco);
+    struct Caso {
+        const char* nome;
+        bool antigo;
+        const char* estacao;
+    } casos[] = {{"an older carnê numbered by the remittance", true, "0D0E0F11"},
+                 {"a record already numbered", false, "0D0E0F12"}};
+    const QRegularExpression visto(u8("^seen (\\d+) (\\d+)$"), QRegularExpression::MultilineOption);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const qint64 key = record(acc, 300.0, 3);
+        if (c.antigo) semNumeros(key);
+        const int antes = seq(acc).toInt();
+        qvtest::OtherDeskOptions o;
+        o.file = abs();
+        o.rawKey = dmtest::kRawKey;
+        o.station = u8(c.estacao);
+        qvtest::RunningDesk outra(o, {u8("watch"), QString::number(acc)});
+        const QString primeira = outra.waitForLine({u8("seen")});
+        if (primeira.isEmpty()) outra.kill();
+        ASSERT_EQ(primeira, QStringLiteral("seen %1 0").arg(antes)) << outra.output().toStdString();
+        // Each commit of this desk waits for the other's read: it reads again once it ends.
+        conn().setLockWaitNotice([&outra] { outra.tell("next"); });
+        remessa({key}, 0, qvtest::tempPath(QStringLiteral("aviso%1.rem").arg(antes)));
+        conn().setLockWaitNotice({});
+        EXPECT_TRUE(dialogs().messagesShown().isEmpty())
+            << dialogs().messagesShown().join(u8("\n")).toStdString();
+        outra.tell("end");
+        ASSERT_TRUE(outra.finish().ran()) << outra.output().toStdString();
+        int leituras = 0, ultimoAviso = 0;
+        for (auto m = visto.globalMatch(outra.output()); m.hasNext();) {
+            const QRegularExpressionMatch v = m.next();
+            ++leituras;
+            if (v.captured(1).toInt() == antes) continue;
+            EXPECT_EQ(v.captured(1).toInt(), antes + 1);
+            EXPECT_GT(v.captured(2).toInt(), 0) << "the number without its notice";
+            ultimoAviso = v.captured(2).toInt();
+        }
+        EXPECT_GE(leituras, 2) << outra.output().toStdString();
+        EXPECT_GT(ultimoAviso, 0) << outra.output().toStdString();
+        EXPECT_EQ(seq(acc).toInt(), antes + 1);
+    }
+}
+
 // Records of the older kind go through the same engine: the layout lists offer the account's
 // bank's layout and are emptied afterwards, the carnê with the receipt on top prints a slip of a
 // third for each period with the payer's CPF, the return settles; neither the record's number nor

@@ -521,6 +521,48 @@ TEST_F(Billing, RecurringChargesRepeatRowsUnderGroupsOfTheirOwn) {
     EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS"), before);
 }
 
+// A group's code is never given twice: the group with the highest code deleted, the next group
+// takes a code above it, even where the table gives its first row the key of the deleted one's
+// again (a file without a key sequence); a file grouped before the counters numbers on above its
+// highest code.
+TEST_F(Billing, ADeletedGroupsCodeIsNeverGivenAgain) {
+    const qint64 acc = account();
+    struct Caso {
+        const char* nome;
+        std::function<bool()> cria;
+    } casos[] = {
+        {"a record of three instalments",
+         [&] {
+             QVariantMap r = record(acc, 300.0, 3);
+             return save(r).saved;
+         }},
+        {"a recurring charge",
+         [&] {
+             return runRecurring(conn(), {kToday, 5000, QDate(2024, 3, 12), 3, 2},
+                                 {{u8("000002"), u8("B"), 0}})
+                 .saved;
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(c.cria());
+        const qint64 velho = n("SELECT MAX(CodRecor) FROM PAGAMENTOS");
+        ASSERT_GT(velho, 0);
+        conn().exec(u8("DELETE FROM PAGAMENTOS WHERE CodRecor = ?"), {velho});
+        conn().exec(u8("DELETE FROM sqlite_sequence WHERE name = 'PAGAMENTOS'"));
+        ASSERT_TRUE(c.cria());
+        const qint64 novo = n("SELECT MAX(CodRecor) FROM PAGAMENTOS");
+        EXPECT_GT(novo, velho);
+        EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS WHERE CodRecor = ?", {velho}), 0);
+    }
+    // Groups made before the counters, up to 500: the next group's code is above them.
+    conn().exec(u8("DELETE FROM QV_NUMERACAO"));
+    conn().exec(u8("UPDATE PAGAMENTOS SET CodRecor = 500 WHERE CodRecor = ?"),
+                {n("SELECT MAX(CodRecor) FROM PAGAMENTOS")});
+    ASSERT_TRUE(casos[1].cria());
+    EXPECT_EQ(n("SELECT MAX(CodRecor) FROM PAGAMENTOS"), 501);
+}
+
 // A record issued from a payment row takes that row as its first instalment.
 TEST_F(Billing, ARecordFromAPaymentRowTakesItAsItsFirstInstalment) {
     const qint64 acc = account();

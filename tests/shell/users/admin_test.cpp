@@ -12,8 +12,10 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <vector>
 
 #include "UcFixture.h"
+#include "data/schema/Schema.h"
 #include "platform/system/Clock.h"
 
 namespace {
@@ -565,6 +567,64 @@ TEST_F(LogViewerTest, OtherUsersCannotDelete) {
     });
     uc->ShowLogViewer();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM UCTabLog")), 9);
+}
+
+// A number other rows refer to is never given twice. The highest user or message deleted, the
+// next one takes a number above it, so the log filtered by the new user shows none of the lines
+// of the one deleted; a file numbered before the counters numbers on above its highest.
+TEST_F(LogViewerTest, ADeletedUsersOrMessagesNumberIsNeverGivenAgain) {
+    db->exec(quarvel::schema::numeracaoSql());
+    ASSERT_TRUE(entra(QStringLiteral("adm"), QStringLiteral("a")));
+    int n = 0;
+    struct Caso {
+        const char* nome;
+        std::function<qint64()> cria;
+        std::function<bool(qint64)> exclui;
+        bool registra;  // the log has lines of it
+    };
+    const std::vector<Caso> casos = {
+        {"user",
+         [&] {
+             return novoUsuario(QStringLiteral("Temporário %1").arg(++n),
+                                QStringLiteral("temp%1").arg(n), QStringLiteral("t"));
+         },
+         [&](qint64 id) { return uc->ExcluiUsuario(id); }, true},
+        {"message",
+         [&] {
+             EXPECT_TRUE(uc->EnviaMensagem(obrien, QStringLiteral("Aviso"), QStringLiteral("x")));
+             return count(QStringLiteral("SELECT MAX(IdMsg) FROM UCTabMSGs"));
+         },
+         [&](qint64 id) {
+             return db->exec(QStringLiteral("DELETE FROM UCTabMSGs WHERE IdMsg = ?"), {id}) == 1;
+         },
+         false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const qint64 velho = c.cria();
+        ASSERT_GT(velho, 0);
+        if (c.registra) linha(velho, 1, "20240314120000", "Linha do usuário excluído");
+        ASSERT_TRUE(c.exclui(velho));
+        const qint64 novo = c.cria();
+        EXPECT_GT(novo, velho);
+        if (!c.registra) continue;
+        dialogs().onExec(QStringLiteral("UCLogViewer"), [&](QDialog& d) {
+            aplica(d, {novo, {}, QDate(2024, 3, 1), QDate(2024, 3, 15), {}});
+            EXPECT_EQ(coluna(d, 3), QStringList{});
+            return int(QDialog::Rejected);
+        });
+        uc->ShowLogViewer();
+    }
+    // Rows written before the counters, up to 40: the next number is 41.
+    db->exec(QStringLiteral("DELETE FROM QV_NUMERACAO"));
+    db->exec(QStringLiteral("UPDATE UCTabUsers SET UCIdUser = 40 WHERE UCIdUser = ?"),
+             {count(QStringLiteral("SELECT MAX(UCIdUser) FROM UCTabUsers"))});
+    db->exec(QStringLiteral("UPDATE UCTabMSGs SET IdMsg = 40 WHERE IdMsg = ?"),
+             {count(QStringLiteral("SELECT MAX(IdMsg) FROM UCTabMSGs"))});
+    EXPECT_EQ(novoUsuario(QStringLiteral("Depois"), QStringLiteral("depois"), QStringLiteral("d")),
+              41);
+    ASSERT_TRUE(uc->EnviaMensagem(obrien, QStringLiteral("Depois"), QStringLiteral("y")));
+    EXPECT_EQ(count(QStringLiteral("SELECT MAX(IdMsg) FROM UCTabMSGs")), 41);
 }
 
 }  // namespace
