@@ -255,20 +255,7 @@ bool DMReports::FichHospSQL() {
 
 DMReports::Leitura::Leitura() {
     DMData& d = dm();
-    if (!d.IBD.connected()) return;
-    qv::db::Connection& conn = d.IBD.connection();
-    if (!conn.inTransaction()) {
-        conn.exec(QStringLiteral("BEGIN DEFERRED"));
-        m_own = true;
-    }
-}
-
-DMReports::Leitura::~Leitura() {
-    if (!m_own) return;
-    try {
-        dm().IBD.connection().rollback();  // nothing was written: ending it releases the lock
-    } catch (...) {
-    }
+    if (d.IBD.connected()) m_read.emplace(d.IBD.connection());
 }
 
 bool DMReports::AbreRelatorio(qv::db::Query& query, const QString& sql,

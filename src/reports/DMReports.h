@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 
 #include "platform/db/SqlDatasets.h"
 #include "platform/system/Part.h"
@@ -39,12 +40,9 @@ public:
     class Leitura {
     public:
         Leitura();
-        ~Leitura();
-        Leitura(const Leitura&) = delete;
-        Leitura& operator=(const Leitura&) = delete;
 
     private:
-        bool m_own = false;
+        std::optional<qv::db::ReadTransaction> m_read;
     };
     // Opens sql on a query of a report and reads every row now (inside a Leitura, every row
     // of that moment); false when it could not be opened.

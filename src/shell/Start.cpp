@@ -12,6 +12,7 @@
 
 #include "platform/db/DatabaseFiles.h"
 #include "platform/dialogs/DialogHost.h"
+#include "platform/system/Events.h"
 #include "platform/system/Paths.h"
 #include "platform/system/PrivateFiles.h"
 #include "platform/system/ScratchFile.h"
@@ -259,6 +260,8 @@ int quarvelMain(int argc, char** argv) {
     }
     if (!terminado) {
         start.MenuPrincipal->show();
+        // Told once the window's first paint, queued by the show, has run.
+        QTimer::singleShot(0, &app, [] { qCInfo(qv::sys::events()) << "main window"; });
         // The self test leaves the loop without closing the window (closing asks the exit
         // question).
         if (selfTest) QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });

@@ -24,6 +24,7 @@
 #include "data/network/Notices.h"
 #include "data/network/RedeAvisos.h"
 #include "data/network/TXThread.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Events.h"
@@ -301,16 +302,9 @@ std::optional<bool> assentaSemTrava(qv::db::Connection& c, QFile& copia,
 // The same under one read transaction (no workstation writes the file meanwhile): only bytes
 // are compared, so the lock lasts one read of the file, not a check.
 bool assentaCopia(qv::db::Connection& c, QFile& copia, const std::function<bool()>& parar) {
-    c.exec(QStringLiteral("BEGIN"));
-    bool ok = false;
-    try {
-        (void)c.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));  // the read lock
-        ok = refazPecas(c, copia, parar, false);
-    } catch (...) {
-        c.exec(QStringLiteral("ROLLBACK"));
-        throw;
-    }
-    c.exec(QStringLiteral("ROLLBACK"));
+    qv::db::ReadTransaction leitura(c, qv::db::ReadTransaction::Lock::Now);
+    const bool ok = refazPecas(c, copia, parar, false);
+    leitura.end();
     return ok;
 }
 

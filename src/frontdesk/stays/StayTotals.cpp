@@ -91,9 +91,18 @@ qint64 minuteFloor(double ms) {
     return v - v % kMsPerMinute;
 }
 
-// "0.00": half away from zero on the value's decimal text.
-double r2(double v) {
-    return fmt::roundTo(v, 2);
+// Amounts are worked in whole cents: a field's value at cents, half away from zero on its
+// decimal text, and back as the nearest double.
+qint64 cents(double v) {
+    return std::llround(fmt::roundTo(v, 2) * 100);
+}
+double money(qint64 c) {
+    return double(c) / 100;
+}
+// An hour's or a minute's share of a daily, at cents, half away from zero.
+qint64 share(qint64 daily, qint64 parts) {
+    const qint64 q = (2 * std::llabs(daily) + parts) / (2 * parts);
+    return daily < 0 ? -q : q;
 }
 
 QVector<StayField> differences(const StayRecord& before, const StayRecord& after) {
@@ -227,18 +236,21 @@ StayTotals computeStayTotals(const StayTotalsInput& in) {
     // Persons and rates.
     const double limit = pkg ? pkg->PCT_ATEPESSOAS : 0;
     r.set(QtdNormal, limit);
-    r.set(VlrNormal, pkg ? pkg->PCT_VALORDIARIA1 : 0);
+    r.set(VlrNormal, money(cents(pkg ? pkg->PCT_VALORDIARIA1 : 0)));
     if (r.num(QtdPagantes) > limit) {
-        r.set(VlrNormal, pkg ? pkg->PCT_VALORDIARIA2 : 0);
+        r.set(VlrNormal, money(cents(pkg ? pkg->PCT_VALORDIARIA2 : 0)));
         r.set(QtdExtra, r.num(QtdPagantes) - limit);
         // Without a package the extra value stays as it is; charged per daily: below.
         if (pkg && pkg->PCT_COBRVLREXTRA <= 0) r.set(VlrExtra, 0);
-        if (pkg && pkg->PCT_COBRVLREXTRA == 1) r.set(VlrExtra, pkg->PCT_VALOREXTRA);
+        if (pkg && pkg->PCT_COBRVLREXTRA == 1) r.set(VlrExtra, money(cents(pkg->PCT_VALOREXTRA)));
     } else {
         r.set(QtdExtra, 0);
         r.set(VlrExtra, 0);
     }
-    r.set(TotalExtras, r.num(QtdExtra) * r.num(VlrExtra));
+    const auto extrasOf = [&r] {
+        return std::llround(r.num(QtdExtra) * double(cents(r.num(VlrExtra))));
+    };
+    r.set(TotalExtras, money(extrasOf()));
     const bool keepTyped =
         closing && in.dailyRateTyped && in.changed != CodPacote && in.changed != QtdPagantes;
     if (!keepTyped) r.set(ValorDiaria, r.num(VlrNormal));
@@ -262,53 +274,52 @@ StayTotals computeStayTotals(const StayTotalsInput& in) {
     }
     r.set(QtdDiaria, double(dailies));
     if (pkg && pkg->PCT_COBRVLREXTRA == 2 && r.num(QtdExtra) > 0) {
-        r.set(VlrExtra, double(dailies) * pkg->PCT_VALOREXTRA);
-        r.set(TotalExtras, r.num(QtdExtra) * r.num(VlrExtra));
+        r.set(VlrExtra, money(dailies * cents(pkg->PCT_VALOREXTRA)));
+        r.set(TotalExtras, money(extrasOf()));
     }
 
-    const double daily = r.num(ValorDiaria);
-    r.set(TotalDiaria, double(dailies) * daily);
-    r.set(PorHora, daily / 24);
-    r.set(QtdHoras, double(span / kMsPerHour));
-    r.set(TotalHoras, r.num(QtdHoras) * r2(daily / 24));
-    r.set(PorMinuto, daily / 1440);
-    r.set(QtdMinutos, double(span / kMsPerMinute));
-    r.set(TotalMinutos, r.num(QtdMinutos) * r2(daily / 1440));
-    const double lodging = type <= 1   ? r.num(TotalDiaria)
-                           : type == 2 ? r.num(TotalHoras)
-                                       : r.num(TotalMinutos);
+    // The rates are the daily's shares as they are; the charges take them at cents.
+    const qint64 daily = cents(r.num(ValorDiaria));
+    const qint64 hours = span / kMsPerHour, minutes = span / kMsPerMinute;
+    r.set(TotalDiaria, money(dailies * daily));
+    r.set(PorHora, r.num(ValorDiaria) / 24);
+    r.set(QtdHoras, double(hours));
+    r.set(TotalHoras, money(hours * share(daily, 24)));
+    r.set(PorMinuto, r.num(ValorDiaria) / 1440);
+    r.set(QtdMinutos, double(minutes));
+    r.set(TotalMinutos, money(minutes * share(daily, 1440)));
+    const qint64 lodging = type <= 1   ? dailies * daily
+                           : type == 2 ? hours * share(daily, 24)
+                                       : minutes * share(daily, 1440);
 
-    // Summed in the order given, in extended precision.
-    using X = long double;
-    const X balanceLines = X(r.num(PagPend)) - X(r.num(PagAdiant));
-    X total = 0;
+    const qint64 calls = cents(r.num(TotalLigacao)), bar = cents(r.num(TotalBar)),
+                 extras = cents(r.num(TotalExtras)), adjust = cents(r.num(DescAcrescGeral));
+    const qint64 balanceLines = cents(r.num(PagPend)) - cents(r.num(PagAdiant));
+    qint64 subtotal = lodging, total = 0;
     switch (in.twin) {
         case StayTwin::Entrada:
-            r.set(SubTotal, lodging);
-            total = X(lodging) + r.num(TotalLigacao) + r.num(TotalBar) + r.num(TotalExtras) +
-                    r.num(DescAcrescGeral) + balanceLines;
+            total = lodging + calls + bar + extras + adjust + balanceLines;
             break;
         case StayTwin::Fechamento:
-            r.set(SubTotal,
-                  double(X(lodging) + r.num(TotalLigacao) + r.num(TotalBar) + r.num(TotalExtras)));
-            total = X(r.num(SubTotal)) + r.num(DescAcrescGeral) + balanceLines;
+            subtotal = lodging + calls + bar + extras;
+            total = subtotal + adjust + balanceLines;
             break;
         case StayTwin::Reserva:
-            r.set(SubTotal, lodging);
-            total = X(lodging) + r.num(TotalExtras) + r.num(DescAcrescGeral) + balanceLines;
+            total = lodging + extras + adjust + balanceLines;
             break;
     }
-    r.set(TotalGeral, double(total));
+    r.set(SubTotal, money(subtotal));
+    r.set(TotalGeral, money(total));
 
     // Balance: the paid amount is never negative or empty.
     if (!r.value(TotalPago) || r.num(TotalPago) < 0) r.set(TotalPago, 0);
-    const double due = r.num(TotalGeral) - r.num(TotalPago);
-    r.set(Pendencias, due);
+    const qint64 due = total - cents(r.num(TotalPago));
+    r.set(Pendencias, money(due));
 
     StayTotals out;
     out.record = r;
     out.changed = differences(in.record, r);
-    out.due = {due >= 0 ? 0 : due, r.num(TotalGeral)};
+    out.due = {money(due >= 0 ? 0 : due), money(total)};
     out.dailyRateTyped = keepTyped;
     return out;
 }
@@ -318,7 +329,8 @@ std::optional<StayTotals> applyDue(const StayTotalsInput& in, double due) {
     if (!now.due.accepts(due)) return std::nullopt;
     StayTotalsInput next = in;
     next.record = now.record;
-    next.record.set(StayField::TotalPago, now.record.num(StayField::TotalGeral) - due);
+    next.record.set(StayField::TotalPago,
+                    money(cents(now.record.num(StayField::TotalGeral)) - cents(due)));
     next.changed = StayField::TotalPago;
     next.dailyRateTyped = now.dailyRateTyped;
     StayTotals out = computeStayTotals(next);

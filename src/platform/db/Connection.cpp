@@ -576,11 +576,10 @@ bool Connection::copyFileTo(QFileDevice& out, const std::function<bool(qint64, q
             .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
         throw DbError(ErrorKind::Other,
                       QStringLiteral("A database in WAL mode is not copied as a file"));
-    exec(QStringLiteral("BEGIN"));
+    // The read lock: no writer changes the file meanwhile.
+    ReadTransaction read(*this, ReadTransaction::Lock::Now);
     bool whole = false;
-    try {
-        // The read lock: no writer changes the file meanwhile.
-        scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    {
         const qint64 total = fileSize();
         constexpr qint64 kPiece = 4 << 20;
         if (!out.flush()) throw DbError(ErrorKind::IO, out.errorString());
@@ -610,14 +609,8 @@ bool Connection::copyFileTo(QFileDevice& out, const std::function<bool(qint64, q
             throw DbError(errno == ENOSPC ? ErrorKind::DiskFull : ErrorKind::IO,
                           QStringLiteral("Cannot write the copy of %1").arg(m_path));
         if (whole && progress) progress(total, total);
-    } catch (...) {
-        try {
-            rollback();
-        } catch (...) {
-        }
-        throw;
     }
-    rollback();
+    read.end();
     return whole;
 }
 
@@ -907,6 +900,38 @@ void Transaction::rollback() {
         m_conn.exec(QStringLiteral("ROLLBACK TO ") + m_savepoint);
         m_conn.exec(QStringLiteral("RELEASE ") + m_savepoint);
     }
+}
+
+// ---------------------------------------------------------------- ReadTransaction
+
+ReadTransaction::ReadTransaction(Connection& conn, Lock lock) : m_conn(conn) {
+    if (conn.inTransaction()) return;
+    conn.exec(QStringLiteral("BEGIN DEFERRED"));
+    m_own = true;
+    if (lock == Lock::Now) {
+        try {
+            (void)conn.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        } catch (...) {
+            try {
+                end();
+            } catch (...) {
+            }
+            throw;
+        }
+    }
+}
+
+ReadTransaction::~ReadTransaction() {
+    try {
+        end();
+    } catch (...) {
+    }
+}
+
+void ReadTransaction::end() {
+    if (!m_own) return;
+    m_own = false;
+    m_conn.rollback();
 }
 
 }  // namespace qv::db

@@ -219,4 +219,24 @@ private:
     bool m_done = false;
 };
 
+// A read of one moment: BEGIN (deferred) on construction, so that every statement until it ends
+// sees the file as it was at the first read; ended in the destructor by ROLLBACK (it writes
+// nothing). Inside an open transaction it does nothing: that one already holds the moment.
+// Lock::Now takes the read lock at once, not at the first read.
+class ReadTransaction {
+public:
+    enum class Lock { AtFirstRead, Now };
+    explicit ReadTransaction(Connection& conn, Lock lock = Lock::AtFirstRead);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+    // Ends it now (its own only), releasing the read lock; throws when the engine refuses.
+    void end();
+    bool owns() const { return m_own; }
+
+private:
+    Connection& m_conn;
+    bool m_own = false;
+};
+
 }  // namespace qv::db

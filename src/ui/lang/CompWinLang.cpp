@@ -20,6 +20,7 @@
 #include "platform/widgets/DbComboBox.h"
 #include "ui/CompSettings.h"
 #include "ui/CompUi.h"
+#include "ui/LangCache.h"
 #include "ui/MainWindowLink.h"
 #include "ui/ModuleDatasets.h"
 #include "ui/Translate.h"
@@ -285,7 +286,7 @@ void CompWinLang::InicializaLang() {
     if (QFileInfo::exists(arquivo)) {
         try {
             QString error;
-            auto rows = qv::ui::readLangFile(arquivo, &error);
+            auto rows = qv::ui::readLangFileCached(arquivo, qv::ui::langCacheFile(), &error);
             if (!rows) throw std::runtime_error(error.toStdString());
             c.RegLang.assign(std::move(*rows));
             c.CarregaListLang();

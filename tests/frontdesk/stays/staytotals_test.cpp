@@ -571,3 +571,188 @@ TEST(StayTotalsTest, PackageRowIsRead) {
     EXPECT_EQ(p.PCT_COBRVLREXTRA, 2);
     EXPECT_FALSE(StayPackage::read([](const QString&) { return QVariant(); }).PCT_HORADIARIA);
 }
+
+namespace {
+
+// A rate's share at cents, half away from zero, as the engine charges it.
+qint64 shareCents(qint64 dailyCents, qint64 parts) {
+    const qint64 twice = 2 * std::llabs(dailyCents) + parts;
+    const qint64 q = twice / (2 * parts);
+    return dailyCents < 0 ? -q : q;
+}
+
+double money(qint64 cents) {
+    return double(cents) / 100;
+}
+
+}  // namespace
+
+// Awkward amounts through every twin: each stored amount is the nearest double to the figure
+// worked out here in integer cents (compared exactly), and the rates are the daily's shares.
+TEST(StayTotalsTest, StoredAmountsAreTheirFiguresInWholeCents) {
+    struct Lines {
+        qint64 calls = 0, bar = 0, adjust = 0, pending = 0, advance = 0, paid = 0;
+    };
+    const struct {
+        const char* name;
+        int type;
+        StayRecord stay;
+        qint64 daily, extra;  // cents; the extra person is charged per daily
+        int payers;           // the package's daily covers 1 person
+        Lines lines;
+        qint64 dailies, hours, minutes;
+    } cases[] = {
+        {"a third of 100 for three dailies",
+         0,
+         period(day(2026, 4, 1), hm(14, 0), day(2026, 4, 4), hm(11, 0), 0),
+         3333,
+         0,
+         1,
+         {1, 2, 0, 0, 0, 9999},
+         3,
+         69,
+         4140},
+        {"two thirds of 200 for seven dailies, an extra at a third",
+         0,
+         period(day(2026, 4, 1), hm(14, 0), day(2026, 4, 8), hm(11, 0), 0),
+         6667,
+         3333,
+         2,
+         {10, 20, -30, 0, 0, 33333},
+         7,
+         165,
+         9900},
+        {"0.1 + 0.2 + 0.7 paid with 1.00",
+         0,
+         period(day(2026, 4, 1), hm(14, 0), day(2026, 4, 2), hm(11, 0), 0),
+         10,
+         0,
+         1,
+         {20, 70, 0, 0, 0, 100},
+         1,
+         21,
+         1260},
+        {"lines of tenths against an advance",
+         0,
+         period(day(2026, 4, 1), hm(14, 0), day(2026, 4, 3), hm(11, 0), 0),
+         1010,
+         0,
+         1,
+         {30, 60, -10, 70, 110, 2040},
+         2,
+         45,
+         2700},
+        {"24 hours at 1.02: a share of 0.0425",
+         2,
+         period(day(2026, 4, 1), hm(14, 0), day(2026, 4, 2), hm(13, 59), 2),
+         102,
+         0,
+         1,
+         {10, 20, 0, 0, 0, 0},
+         0,
+         23,
+         1439},
+        {"23 hours at 100: 4.1666 an hour",
+         2,
+         period(day(2026, 4, 1), hm(14, 0), day(2026, 4, 2), hm(13, 0), 2),
+         10000,
+         0,
+         1,
+         {0, 0, 0, 0, 0, 9591},
+         0,
+         23,
+         1380},
+        {"a day of minutes at 100: 0.0694 a minute",
+         3,
+         period(day(2026, 4, 1), hm(14, 0), day(2026, 4, 2), hm(13, 59), 3),
+         10000,
+         0,
+         1,
+         {33, 0, 0, 0, 0, 10073},
+         0,
+         23,
+         1439},
+        {"minutes at 36: a share of 0.025",
+         3,
+         period(day(2026, 4, 1), hm(8, 0), day(2026, 4, 1), hm(17, 59), 3),
+         3600,
+         0,
+         1,
+         {0, 0, 0, 0, 0, 1},
+         0,
+         9,
+         599},
+        {"ten years at 99,999.99 with consumption",
+         0,
+         period(day(2016, 4, 1), hm(14, 0), day(2026, 3, 30), hm(11, 0), 0),
+         9999999,
+         3333,
+         3,
+         {1234567891, 9876543219, -1, 33, 77, 40000000003},
+         3650,
+         87597,
+         5255820},
+    };
+    for (const Twin twin : {Twin::Entrada, Twin::Fechamento, Twin::Reserva}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1, twin %2")
+                             .arg(QLatin1String(c.name))
+                             .arg(int(twin))
+                             .toStdString());
+            StayRecord in = with(c.stay, {{F::QtdPagantes, c.payers},
+                                          {F::TotalLigacao, money(c.lines.calls)},
+                                          {F::TotalBar, money(c.lines.bar)},
+                                          {F::DescAcrescGeral, money(c.lines.adjust)},
+                                          {F::PagPend, money(c.lines.pending)},
+                                          {F::PagAdiant, money(c.lines.advance)},
+                                          {F::TotalPago, money(c.lines.paid)}});
+            const StayRecord r =
+                run(twin, in,
+                    package(money(c.daily), 1, money(c.daily), hm(12, 0), money(c.extra), 2))
+                    .record;
+            ASSERT_EQ(r.num(F::QtdDiaria), c.dailies);
+            ASSERT_EQ(r.num(F::QtdHoras), c.hours);
+            ASSERT_EQ(r.num(F::QtdMinutos), c.minutes);
+
+            // The same figures in integer cents.
+            const qint64 persons = c.payers - 1;
+            const qint64 extraEach = c.dailies * c.extra;
+            const qint64 extras = persons * extraEach;
+            const qint64 byDaily = c.dailies * c.daily;
+            const qint64 byHour = c.hours * shareCents(c.daily, 24);
+            const qint64 byMinute = c.minutes * shareCents(c.daily, 1440);
+            const qint64 lodging = c.type <= 1 ? byDaily : c.type == 2 ? byHour : byMinute;
+            const qint64 balance = c.lines.pending - c.lines.advance;
+            const Lines& l = c.lines;
+            qint64 subtotal = lodging, total = 0;
+            switch (twin) {
+                case Twin::Entrada:
+                    total = lodging + l.calls + l.bar + extras + l.adjust + balance;
+                    break;
+                case Twin::Fechamento:
+                    subtotal = lodging + l.calls + l.bar + extras;
+                    total = subtotal + l.adjust + balance;
+                    break;
+                case Twin::Reserva:
+                    total = lodging + extras + l.adjust + balance;
+                    break;
+            }
+            const struct {
+                F field;
+                qint64 cents;
+            } figures[] = {{F::VlrNormal, c.daily},        {F::ValorDiaria, c.daily},
+                           {F::VlrExtra, extraEach},       {F::TotalExtras, extras},
+                           {F::TotalDiaria, byDaily},      {F::TotalHoras, byHour},
+                           {F::TotalMinutos, byMinute},    {F::SubTotal, subtotal},
+                           {F::TotalGeral, total},         {F::TotalPago, l.paid},
+                           {F::Pendencias, total - l.paid}};
+            for (const auto& f : figures)
+                EXPECT_EQ(r.num(f.field), money(f.cents))
+                    << "field " << int(f.field) << ": "
+                    << QString::number(r.num(f.field), 'g', 17).toStdString() << " for " << f.cents
+                    << " cents";
+            EXPECT_DOUBLE_EQ(r.num(F::PorHora), money(c.daily) / 24);
+            EXPECT_DOUBLE_EQ(r.num(F::PorMinuto), money(c.daily) / 1440);
+        }
+    }
+}

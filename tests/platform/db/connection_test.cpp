@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <stdexcept>
 
 #include "DbFixture.h"
 #include "platform/db/Connection.h"
@@ -158,6 +159,61 @@ TEST_F(DbTest, TransactionGuardRollsBackUnlessCommittedAndNests) {
     }
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT group_concat(HOS_HOSPEDE) FROM HOSPEDE")).toString(),
               QStringLiteral("Ana"));
+}
+
+// A read guard holds one moment until it ends: another connection's commit waits for it (busy)
+// and is seen afterwards. A throw inside ends it; inside an open transaction it is that one's,
+// and ending it early ends nothing of the outer one.
+TEST_F(DbTest, ReadGuardHoldsOneMomentEndsOnAThrowAndLeavesAnOuterOneOpen) {
+    Connection& c = db.connection();
+    auto other = db.openSibling();
+    const QString count = QStringLiteral("SELECT count(*) FROM HOSPEDE");
+    const QString insert =
+        QStringLiteral("INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE) VALUES (?, 'Ana')");
+    auto otherWrites = [&](const char* code) {
+        return kindOf([&] { other->exec(insert, {QString::fromLatin1(code)}); });
+    };
+    constexpr ErrorKind kWritten = ErrorKind::Other;  // kindOf when nothing was thrown
+    {
+        ReadTransaction read(c, ReadTransaction::Lock::Now);
+        EXPECT_TRUE(read.owns());
+        EXPECT_TRUE(c.inTransaction());
+        EXPECT_EQ(otherWrites("000001"), ErrorKind::Busy);  // its commit waits for the read
+        EXPECT_EQ(c.scalar(count).toInt(), 0);
+    }
+    EXPECT_FALSE(c.inTransaction());
+    EXPECT_EQ(otherWrites("000001"), kWritten);
+    EXPECT_EQ(c.scalar(count).toInt(), 1);
+
+    EXPECT_THROW(
+        {
+            ReadTransaction read(c);
+            (void)c.scalar(count);
+            c.exec(QStringLiteral("SELECT * FROM NADA"));
+        },
+        DbError);
+    EXPECT_FALSE(c.inTransaction());
+    EXPECT_EQ(otherWrites("000002"), kWritten);
+
+    {
+        Transaction outer(c);
+        c.exec(insert, {QStringLiteral("000003")});
+        {
+            ReadTransaction inner(c, ReadTransaction::Lock::Now);
+            EXPECT_FALSE(inner.owns());
+            inner.end();
+            EXPECT_TRUE(c.inTransaction());
+            EXPECT_THROW(
+                {
+                    ReadTransaction thrown(c);
+                    throw std::runtime_error("inside");
+                },
+                std::runtime_error);
+            EXPECT_TRUE(c.inTransaction());
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(c.scalar(count).toInt(), 3);
 }
 
 TEST_F(DbTest, UnicodeUpperCollationAndMemorySchema) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <zlib.h>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtEndian>
 #include <memory>
 
 #include "platform/dialogs/DialogHost.h"
@@ -30,6 +32,7 @@
 #include "shell/TDM.h"
 #include "support/MainWindowStandIn.h"
 #include "support/TestEnv.h"
+#include "ui/LangCache.h"
 #include "ui/LangTable.h"
 
 using qv::ui::kLangEn;
@@ -730,4 +733,92 @@ TEST_F(WinLang, TheDataModuleLabelsFollowTheLanguage) {
     comp->CapturaTextosModulo(&dm.Datasets, kLangEn);
     EXPECT_EQ(dm.MMultEntr.field(QStringLiteral("Situacao")).displayLabel(), u8("Situação"));
     comp->CapturaTextosModulo(nullptr, kLangEn);  // no module: nothing to do
+}
+
+namespace {
+
+bool sameRows(const std::vector<LangRow>& a, const std::vector<LangRow>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].Traduzido != b[i].Traduzido || a[i].text != b[i].text) return false;
+    return true;
+}
+
+}  // namespace
+
+// A start reads the dictionary through its cache in the data folder; a cache that is missing,
+// made from an earlier dictionary (of another size or of the same size) or damaged gives the same
+// rows and texts as the dictionary itself, and is written again.
+TEST_F(WinLang, TheDictionarysCacheStaleMissingOrDamagedShowsWhatTheDictionaryHolds) {
+    std::vector<LangRow> later = testRows();
+    later[5].text[std::size_t(kLangEn)] = QStringLiteral("Void");  // "Livre", as long as "Free"
+    std::vector<LangRow> longer = later;
+    longer.push_back(row("Ocupação", "Occupancy"));
+    const QString cache = qv::ui::langCacheFile();
+    // The cache's bytes changed at `at` (or cut there), its closing checksum (CRC-32) made to
+    // match again when `summed`.
+    const auto rewrite = [&](qsizetype at, const QByteArray& bytes, bool cut, bool summed) {
+        QFile f(cache);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray all = f.readAll();
+        ASSERT_GT(all.size(), at + 4);
+        all = cut ? all.left(at) : all.replace(at, bytes.size(), bytes);
+        if (summed) {
+            all.chop(4);
+            const uLong sum =
+                crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(all.constData()),
+                      uInt(all.size()));
+            char le[4];
+            qToLittleEndian(quint32(sum), le);
+            all.append(le, 4);
+        }
+        f.resize(0);
+        f.seek(0);
+        f.write(all);
+    };
+    const struct {
+        const char* name;
+        std::vector<LangRow> now;  // the dictionary at the second start
+        std::function<void()> spoil;
+    } cases[] = {
+        {"missing", testRows(), [&] { ASSERT_TRUE(QFile::remove(cache)); }},
+        {"stale, the dictionary grew", longer, [&] { dicionario(longer, QStringLiteral("18")); }},
+        {"stale, the same size", later, [&] { dicionario(later, QStringLiteral("18")); }},
+        {"a byte of a phrase changed", testRows(), [&] { rewrite(200, "#", false, false); }},
+        {"cut short", testRows(), [&] { rewrite(120, {}, true, false); }},
+        {"empty", testRows(), [&] { rewrite(0, {}, true, false); }},
+        // 60 header bytes, then the first row's flag and its first phrase's length.
+        {"a length past the end, checksum kept", testRows(),
+         [&] { rewrite(61, "\xff\xff\xff\x7f", false, true); }},
+        {"a flag that is no flag, checksum kept", testRows(),
+         [&] { rewrite(60, "\x07", false, true); }},
+        {"a row count past the rows, checksum kept", testRows(),
+         [&] { rewrite(56, "\xff\xff\x00\x00", false, true); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        novo();
+        QFile::remove(cache);
+        dicionario(testRows(), QStringLiteral("18"));
+        reinicia();
+        ASSERT_TRUE(QFileInfo::exists(cache));
+        c.spoil();
+        QFile spoilt(cache);
+        const QByteArray before = spoilt.open(QIODevice::ReadOnly) ? spoilt.readAll() : "";
+        spoilt.close();
+
+        reinicia();
+        const auto fromFile = qv::ui::readLangFile(comp->LangFileName());
+        ASSERT_TRUE(fromFile.has_value());
+        EXPECT_TRUE(sameRows(comp->RegLang.rows(), *fromFile));
+        EXPECT_EQ(comp->LangPadrao, kLangEn);
+        for (const LangRow& r : c.now)
+            EXPECT_EQ(comp->CadastraLang(r.text[std::size_t(kLangPt)], kLangPt, true),
+                      r.text[std::size_t(kLangEn)]);
+
+        QFile again(cache);
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+        EXPECT_NE(again.readAll(), before);  // written again
+        EXPECT_EQ(again.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    }
 }

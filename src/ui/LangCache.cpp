@@ -1,0 +1,173 @@
+#include "ui/LangCache.h"
+
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/system/Paths.h"
+
+namespace qv::ui {
+
+namespace {
+
+constexpr char kMagic[8] = {'Q', 'V', 'L', 'A', 'N', 'G', 'C', '1'};
+constexpr quint32 kVersion = 1;
+constexpr int kSumBytes = 4;
+
+// The workbook as the file system knows it: any write to it (the program's own replaces it
+// through a rename) changes its inode, size or change time.
+using Source = std::array<quint64, 5>;  // device, inode, size, modified and changed (ns)
+
+std::optional<Source> sourceOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    const auto ns = [](const timespec& t) {
+        return quint64(t.tv_sec) * 1'000'000'000u + quint64(t.tv_nsec);
+    };
+    return Source{quint64(st.st_dev), quint64(st.st_ino), quint64(st.st_size), ns(st.st_mtim),
+                  ns(st.st_ctim)};
+}
+
+quint32 sumOf(const char* data, qsizetype size) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (qsizetype at = 0; at < size;) {
+        const uInt n = uInt(std::min<qsizetype>(size - at, qsizetype(1) << 30));
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(data + at), n);
+        at += n;
+    }
+    return quint32(crc);
+}
+
+void put32(QByteArray& out, quint32 v) {
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+
+void put64(QByteArray& out, quint64 v) {
+    char b[8];
+    qToLittleEndian(v, b);
+    out.append(b, 8);
+}
+
+QByteArray encode(const Source& source, const std::vector<LangRow>& rows) {
+    QByteArray out;
+    out.append(kMagic, sizeof kMagic);
+    put32(out, kVersion);
+    put32(out, quint32(kLangColumns));
+    for (quint64 v : source) put64(out, v);
+    put32(out, quint32(rows.size()));
+    for (const LangRow& row : rows) {
+        out.append(char(row.Traduzido ? 1 : 0));
+        for (const QString& text : row.text) {
+            const QByteArray utf8 = text.toUtf8();
+            put32(out, quint32(utf8.size()));
+            out.append(utf8);
+        }
+    }
+    put32(out, sumOf(out.constData(), out.size()));
+    return out;
+}
+
+// Reads forward through the cache's bytes; any read past the end fails the whole decode.
+class Reader {
+public:
+    Reader(const char* data, qsizetype size) : m_at(data), m_end(data + size) {}
+    bool take(qsizetype n, const char** out) {
+        if (n < 0 || m_end - m_at < n) return false;
+        *out = m_at;
+        m_at += n;
+        return true;
+    }
+    bool u32(quint32* v) {
+        const char* p = nullptr;
+        if (!take(4, &p)) return false;
+        *v = qFromLittleEndian<quint32>(p);
+        return true;
+    }
+    bool u64(quint64* v) {
+        const char* p = nullptr;
+        if (!take(8, &p)) return false;
+        *v = qFromLittleEndian<quint64>(p);
+        return true;
+    }
+    bool atEnd() const { return m_at == m_end; }
+
+private:
+    const char* m_at;
+    const char* m_end;
+};
+
+std::optional<std::vector<LangRow>> decode(const QByteArray& bytes, const Source& source) {
+    const qsizetype body = bytes.size() - kSumBytes;
+    if (body <= 0 ||
+        sumOf(bytes.constData(), body) != qFromLittleEndian<quint32>(bytes.constData() + body))
+        return std::nullopt;
+    Reader in(bytes.constData(), body);
+    const char* p = nullptr;
+    quint32 version = 0, columns = 0, count = 0;
+    if (!in.take(sizeof kMagic, &p) || std::memcmp(p, kMagic, sizeof kMagic) != 0 ||
+        !in.u32(&version) || version != kVersion || !in.u32(&columns) ||
+        columns != quint32(kLangColumns))
+        return std::nullopt;
+    for (quint64 expected : source) {
+        quint64 v = 0;
+        if (!in.u64(&v) || v != expected) return std::nullopt;
+    }
+    // Each row holds at least its flag and one length per column.
+    if (!in.u32(&count) || quint64(count) * (1 + 4 * kLangColumns) > quint64(body))
+        return std::nullopt;
+    std::vector<LangRow> rows(count);
+    for (LangRow& row : rows) {
+        if (!in.take(1, &p) || (*p != 0 && *p != 1)) return std::nullopt;
+        row.Traduzido = *p == 1;
+        for (QString& text : row.text) {
+            quint32 n = 0;
+            if (!in.u32(&n) || !in.take(qsizetype(n), &p)) return std::nullopt;
+            if (n > 0) text = QString::fromUtf8(p, qsizetype(n));
+        }
+    }
+    if (!in.atEnd()) return std::nullopt;
+    return rows;
+}
+
+void writeCache(const QString& cacheFile, const QByteArray& bytes) {
+    if (!qv::sys::Paths::makePrivateDir(QFileInfo(cacheFile).absolutePath())) return;
+    QSaveFile out(cacheFile);
+    if (!out.open(QIODevice::WriteOnly) ||
+        !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        out.write(bytes) != bytes.size() || !out.commit())
+        qWarning("The dictionary's cache %s cannot be written: %s", qPrintable(cacheFile),
+                 qPrintable(out.errorString()));
+}
+
+}  // namespace
+
+QString langCacheFile() {
+    return qv::sys::Paths::dataDir() + QStringLiteral("/cache/lang.cache");
+}
+
+std::optional<std::vector<LangRow>> readLangFileCached(const QString& path,
+                                                       const QString& cacheFile, QString* error) {
+    const std::optional<Source> before = sourceOf(path);
+    if (!before) return readLangFile(path, error);  // its own message for a file it cannot read
+    {
+        QFile cache(cacheFile);
+        if (cache.open(QIODevice::ReadOnly))
+            if (auto rows = decode(cache.readAll(), *before)) return rows;
+    }
+    auto rows = readLangFile(path, error);
+    // Kept only when the workbook did not change while it was read.
+    if (rows && sourceOf(path) == before) writeCache(cacheFile, encode(*before, *rows));
+    return rows;
+}
+
+}  // namespace qv::ui

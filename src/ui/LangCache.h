@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "ui/LangTable.h"
+
+// The dictionary's compact cache: the rows readLangFile gives, stored as UTF-8 in one binary file
+// of the data folder's cache folder, with the workbook's identity as the file system gives it
+// (device, inode, size, modification and change times) and a checksum of their own. A start
+// reads the cache when it names the workbook as it is now; a missing, stale or damaged cache is
+// read from the workbook and written again (a temporary file renamed over it, private to its
+// owner).
+namespace qv::ui {
+
+// The data folder's "cache/lang.cache".
+QString langCacheFile();
+
+// The dictionary at `path`, through the cache at `cacheFile`.
+std::optional<std::vector<LangRow>> readLangFileCached(const QString& path,
+                                                       const QString& cacheFile = langCacheFile(),
+                                                       QString* error = nullptr);
+
+}  // namespace qv::ui
