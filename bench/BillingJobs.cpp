@@ -95,11 +95,13 @@ void billingJobs(Runner& run) {
     qv::db::Connection& c = dm.IBD.connection();
     // The payment window at 1,000 records, then at 100,000: from the command until painted,
     // against the same widgets filled from a raw read of its first page. The clock stands in the
-    // records' first year, which the window opens on.
+    // records' first year and then in their last, which the window opens on. The floor reads the
+    // least the page needs: its first rows of the year straight from the registration index, in
+    // that index's order, with no sort.
     auto& host = static_cast<qv::dlg::ScriptedDialogHost&>(qv::dlg::host());
-    const auto janela = [&](const QString& tamanho) {
-        auto bare = bareConnection(folder.file());
-        qv::sys::Clock::setFixed(QDateTime(QDate(2015, 6, 15), QTime(10, 0)));
+    const auto janela = [&](const QString& tamanho, int ano) {
+        RawDb bare(folder.file());
+        qv::sys::Clock::setFixed(QDateTime(QDate(ano, 6, 15), QTime(10, 0)));
         Shape shape;
         int linhas = -1;
         const auto program = [&](int) {
@@ -118,31 +120,33 @@ void billingJobs(Runner& run) {
             comp.WinPagtosForm({});
             return ms;
         };
+        const QString ini = QDate(ano, 1, 1).toString(Qt::ISODate);
+        const QString fim = QDate(ano + 1, 1, 1).toString(Qt::ISODate);
         const auto floor = [&](int) {
             QElapsedTimer t;
             t.start();
             QStringList heads;
             const auto rows = rawRows(
-                *bare,
-                u("SELECT * FROM PAGAMENTOS WHERE (ValorCobr > ValorPago OR ValorPago IS"
-                  " NULL) AND ((DataCobr >= ? AND DataCobr < ?) OR (DataVenc >= ? AND"
-                  " DataVenc < ?)) ORDER BY Chave LIMIT %1")
+                bare,
+                u("SELECT * FROM PAGAMENTOS INDEXED BY QV_PAGAMENTOS_REGISTRO WHERE DataCobr >= ?"
+                  " AND DataCobr < ? AND (ValorCobr > ValorPago OR ValorPago IS NULL) LIMIT %1")
                     .arg(kVisibleRows),
-                {u("2015-01-01"), u("2016-01-01"), u("2015-01-01"), u("2016-01-01")}, &heads);
+                {ini, fim}, &heads);
             if (rows.empty()) throw std::runtime_error("the floor read no rows");
             paintFloor(shape, rows, heads);
             return double(t.nsecsElapsed()) / 1e6;
         };
-        run.run(u("payment window open, painted"), tamanho, Side{{}, {}, {}, program},
-                Side{{}, {}, {}, floor});
+        run.run(u("payment window open, painted"), tamanho + u(", %1").arg(ano),
+                Side{{}, {}, {}, program}, Side{{}, {}, {}, floor});
         qv::sys::Clock::reset();
         if (linhas <= 0) throw std::runtime_error("the payment window showed no rows");
     };
     qint64 acc = history(c, 1, 1000);
-    janela(u("1,000 records"));
+    janela(u("1,000 records"), 2015);
     acc = history(c, 1001, kRecords);
-    janela(u("100,000 records"));
-    auto bare = bareConnection(folder.file());
+    janela(u("100,000 records"), 2015);
+    janela(u("100,000 records"), 2024);
+    auto bare = std::make_unique<RawDb>(folder.file());
     const QDate today = QDate::currentDate();
     const qint64 top = c.scalar(u("SELECT MAX(Chave) FROM PAGAMENTOS")).toLongLong();
     const auto dropNew = [&](int) {
@@ -161,20 +165,18 @@ void billingJobs(Runner& run) {
                  {},
                  dropNew},
             Side{[&](int) {
-                     qv::db::Transaction t(*bare);
-                     qv::db::Statement ins(*bare,
-                                           u("INSERT INTO PAGAMENTOS (CodCli, NomeCli, DataCobr,"
-                                             " ValorCobr, DataVenc, ValorPago, CodRecor)"
-                                             " VALUES (?, ?, ?, ?, ?, 0, ?)"));
+                     bare->exec(u("BEGIN IMMEDIATE"));
+                     const QString ins =
+                         u("INSERT INTO PAGAMENTOS (CodCli, NomeCli, DataCobr,"
+                           " ValorCobr, DataVenc, ValorPago, CodRecor)"
+                           " VALUES (?, ?, ?, ?, ?, 0, ?)");
                      for (int k = 0; k < kClients; ++k)
-                         for (int i = 1; i <= kIssues; ++i) {
-                             ins.bindAll({clients[k].codCli, clients[k].nomeCli, recurring.registro,
-                                          150.0, qv::billing::dueDate(recurring.vencimento, 3, i),
-                                          top + 1 + k * kIssues});
-                             ins.step();
-                             ins.reset();
-                         }
-                     t.commit();
+                         for (int i = 1; i <= kIssues; ++i)
+                             bare->exec(ins,
+                                        {clients[k].codCli, clients[k].nomeCli, recurring.registro,
+                                         150.0, qv::billing::dueDate(recurring.vencimento, 3, i),
+                                         top + 1 + k * kIssues});
+                     bare->exec(u("COMMIT"));
                  },
                  {},
                  dropNew});
@@ -199,7 +201,7 @@ void billingJobs(Runner& run) {
                  {},
                  {}},
             Side{[&](int i) {
-                     qv::db::Transaction t(*bare);
+                     bare->exec(u("BEGIN IMMEDIATE"));
                      bare->exec(u("INSERT INTO COBRANCAS (ChaveContaCorrente, NomeSacado,"
                                   " CNPJCPFSacado, EnderecoSacado, BairroSacado, CidadeSacado,"
                                   " EstadoSacado, CEPSacado, DataVencimento, ValorBoleto,"
@@ -211,7 +213,7 @@ void billingJobs(Runner& run) {
                          bare->exec(u("INSERT INTO PAGAMENTOS (CodCli, ValorCobr, ValorPago,"
                                       " DataVenc, ChaveCobr) VALUES ('000001', 100, 0, ?, ?)"),
                                     {today.addMonths(k), key});
-                     t.commit();
+                     bare->exec(u("COMMIT"));
                  },
                  {},
                  {}});

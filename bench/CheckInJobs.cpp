@@ -45,9 +45,12 @@ void checkInJobs(Context& ctx) {
     Runner& run = ctx.runner;
     TDM& dm = ctx.dm;
     TComponentes& comp = Componentes();
-    auto bare = bareConnection(ctx.file);
     qv::db::Connection& c = dm.IBD.connection();
-    qv::notices::countStations(*bare, QStringLiteral("BE0C0003"), qv::sys::Clock::now());
+    {
+        auto other = bareConnection(ctx.file);
+        qv::notices::countStations(*other, QStringLiteral("BE0C0003"), qv::sys::Clock::now());
+    }
+    RawDb bare(ctx.file);
 
     // A room of its own, free, with its category's package, a payment method and a user's log.
     c.exec(
@@ -80,6 +83,48 @@ void checkInJobs(Context& ctx) {
     dm.TBEntr.setFiltered(true);
     dm.TBEntr.open();
     QString reserva;
+    // The room free again for the next run.
+    const auto freeRoom = [&](int) {
+        const QString stay = c.scalar(QStringLiteral("SELECT APA_CODENTRADA FROM APARTAMENTO"
+                                                     " WHERE APA_CODAPARTAMENTO = 'BENCH1'"))
+                                 .toString();
+        if (stay.isEmpty()) std::printf("  (the check-in was not saved)\n");
+        qv::db::Transaction t(c);
+        c.exec(
+            QStringLiteral("UPDATE APARTAMENTO SET APA_SITUACAO = 'LIVRE',"
+                           " APA_CODENTRADA = NULL WHERE APA_CODAPARTAMENTO = 'BENCH1'"));
+        c.exec(QStringLiteral("UPDATE ENTRAHOSPEDE SET ENT_DATASAIDA = ?,"
+                              " ENT_HORASAIDA = '23:59:00' WHERE ENT_CODENTRADA = ?"),
+               {today, stay});
+        t.commit();
+        dm.TBEntr.refresh();
+    };
+    // One bare transaction of one row, as a desk's least commit.
+    const Side floor{[&](int) {
+        bare.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        bare.exec(
+            QStringLiteral("UPDATE APARTAMENTO SET APA_MANUTENCAO ="
+                           " COALESCE(APA_MANUTENCAO, 0) WHERE APA_CODAPARTAMENTO = 'BENCH1'"));
+        bare.exec(QStringLiteral("COMMIT"));
+    }};
+    run.run(QStringLiteral("check-in save, free room"), ctx.shape.label(),
+            Side{[&](int) { dm.TBEntr.post(); },
+                 [&](int) {
+                     dm.TBEntr.append();
+                     const auto set = [&](const char* f, const QVariant& v) {
+                         dm.TBEntr.field(QLatin1String(f)).setValue(v);
+                     };
+                     set("ENT_CODAPARTAMENTO", QStringLiteral("BENCH1"));
+                     set("ENT_CODHOSPEDE", code6(1));
+                     set("ENT_CODFPAGTO", QStringLiteral("BENCH1"));
+                     set("ENT_CODPACOTE", pacote);
+                     set("ENT_DATAENTRADA", now.date());
+                     set("ENT_HORAENTRADA", QTime(0, 0));
+                     set("ENT_PREVISAO", now.date().addDays(2));
+                     set("ENT_HORAPREVISAO", QTime(12, 0));
+                 },
+                 freeRoom},
+            floor);
     const quint64 commits0 = c.commits();
     const Result r = run.run(
         QStringLiteral("check-in save, reservation taken over"), ctx.shape.label(),
@@ -113,30 +158,8 @@ void checkInJobs(Context& ctx) {
                      .setAsString(QStringLiteral("BENCH1"));
                  qv::part<DMFrontDesk>().takeOverReservation(reserva);
              },
-             [&](int) {
-                 // The room free again for the next run.
-                 const QString stay =
-                     c.scalar(QStringLiteral("SELECT APA_CODENTRADA FROM APARTAMENTO"
-                                             " WHERE APA_CODAPARTAMENTO = 'BENCH1'"))
-                         .toString();
-                 if (stay.isEmpty()) std::printf("  (the check-in was not saved)\n");
-                 qv::db::Transaction t(c);
-                 c.exec(
-                     QStringLiteral("UPDATE APARTAMENTO SET APA_SITUACAO = 'LIVRE',"
-                                    " APA_CODENTRADA = NULL WHERE APA_CODAPARTAMENTO = 'BENCH1'"));
-                 c.exec(QStringLiteral("UPDATE ENTRAHOSPEDE SET ENT_DATASAIDA = ?,"
-                                       " ENT_HORASAIDA = '23:59:00' WHERE ENT_CODENTRADA = ?"),
-                        {today, stay});
-                 t.commit();
-                 dm.TBEntr.refresh();
-             }},
-        Side{[&](int) {
-            bare->exec(QStringLiteral("BEGIN IMMEDIATE"));
-            bare->exec(
-                QStringLiteral("UPDATE APARTAMENTO SET APA_MANUTENCAO = COALESCE(APA_MANUTENCAO, 0)"
-                               " WHERE APA_CODAPARTAMENTO = 'BENCH1'"));
-            bare->exec(QStringLiteral("COMMIT"));
-        }});
+             freeRoom},
+        floor);
     Result copy = r;
     run.setNote(copy, QStringLiteral("%1 commit(s) per run with its set-up")
                           .arg(double(c.commits() - commits0) / (run.runs() + 1)));

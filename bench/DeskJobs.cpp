@@ -121,21 +121,9 @@ void paintFloor(const Shape& s, const std::vector<QStringList>& rows, const QStr
 }
 
 // The rows of a raw read as texts, with the names of the columns.
-std::vector<QStringList> rawRows(qv::db::Connection& c, const QString& sql,
-                                 const QVariantList& params, QStringList* heads) {
-    qv::db::Statement st(c, sql);
-    st.bindAll(params);
-    std::vector<QStringList> rows;
-    while (st.step()) {
-        QStringList r;
-        for (int i = 0; i < st.columnCount(); ++i) r << st.value(i).toString();
-        rows.push_back(r);
-    }
-    if (heads) {
-        heads->clear();
-        for (int i = 0; i < st.columnCount(); ++i) *heads << st.columnName(i);
-    }
-    return rows;
+std::vector<QStringList> rawRows(RawDb& c, const QString& sql, const QVariantList& params,
+                                 QStringList* heads) {
+    return c.rows(sql, params, heads);
 }
 
 namespace {
@@ -208,7 +196,7 @@ void deskJobs(Context& ctx) {
     const QString size = ctx.shape.label();
     qv::db::Connection& c = dm.IBD.connection();
     addHistory(c, ctx.shape);
-    auto bare = bareConnection(ctx.file);
+    auto bare = std::make_unique<RawDb>(ctx.file);
 
     // The desk's user, holding every right, with the log the gate writes.
     c.exec(
@@ -222,6 +210,17 @@ void deskJobs(Context& ctx) {
     const QString freeRoom = code6(ctx.shape.rooms);  // the last rooms are free
     const QString busyRoom = code6(1);
     const QString busyStay = code6(qint64(ctx.shape.closedStays) + 1);
+    // A free room booked from today to the day after tomorrow by the newest guest: the newest
+    // reservation of the file, which the check-in offers.
+    const QString reservedRoom = code6(ctx.shape.rooms - 1);
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    c.exec(QStringLiteral("DELETE FROM RESERVAS WHERE RES_CODAPARTAMENTO = ? AND Usada = 0"),
+           {reservedRoom});
+    c.exec(QStringLiteral("INSERT INTO RESERVAS (RES_CODRESERVA, RES_CODAPARTAMENTO,"
+                          " RES_CODHOSPEDE, RES_DATAENTRADA, RES_HORAENTRADA, RES_DATASAIDA,"
+                          " RES_HORAPREVISAO, RES_CODFPAGTO, Ativa, Usada) VALUES ('999999', ?,"
+                          " ?, ?, '00:00:00', date(?, '+2 days'), '12:00:00', '000001', 1, 0)"),
+           {reservedRoom, code6(ctx.shape.guests), today, today});
     auto select = [&dm](const QString& room) {
         return [&dm, room](int) {
             dm.FechaAbre(dm.QryTBRecep);
@@ -244,6 +243,16 @@ void deskJobs(Context& ctx) {
          QStringLiteral("SELECT * FROM APARTAMENTO, CATEGORIA WHERE APA_CODAPARTAMENTO = ?"
                         " AND CAT_CODCATEGORIA = APA_CODCATEGORIA"),
          {freeRoom}},
+        {QStringLiteral("check-in window painted, reserved room"),
+         reservedRoom,
+         [&] { desk.EntradaExecute(); },
+         // The room, its category and the reservation covering now with its guest.
+         QStringLiteral("SELECT * FROM APARTAMENTO JOIN CATEGORIA ON CAT_CODCATEGORIA ="
+                        " APA_CODCATEGORIA LEFT JOIN RESERVAS ON RES_CODAPARTAMENTO ="
+                        " APA_CODAPARTAMENTO AND Ativa = 1 AND Usada = 0 AND RES_DATASAIDA >= ?"
+                        " AND RES_DATAENTRADA <= ? LEFT JOIN HOSPEDE ON HOS_CODHOSPEDE ="
+                        " RES_CODHOSPEDE WHERE APA_CODAPARTAMENTO = ?"),
+         {today, today, reservedRoom}},
         {QStringLiteral("check-out window painted (20 lines)"),
          busyRoom,
          [&] { desk.FechamentoExecute(); },

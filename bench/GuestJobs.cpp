@@ -28,35 +28,32 @@ int paint(QAbstractItemModel& model) {
     return cells;
 }
 
-int bareFirstRows(qv::db::Connection& c) {
-    qv::db::Statement st(c, QStringLiteral("SELECT * FROM HOSPEDE LIMIT 100"));
-    int cells = 0;
-    while (st.step())
-        for (int i = 0; i < st.columnCount(); ++i) cells += st.value(i).isValid();
-    return cells;
+int bareFirstRows(RawDb& c) {
+    return c.exec(QStringLiteral("SELECT * FROM HOSPEDE LIMIT 100"));
 }
 
-PrefixFloor::PrefixFloor(qv::db::Connection& c)
-    : m_st(std::make_unique<qv::db::Statement>(
-          c, QStringLiteral("SELECT rowid FROM HOSPEDE WHERE HOS_BUSCA >= ? AND "
-                            "HOS_BUSCA < ? ORDER BY rowid LIMIT 1"))) {}
+PrefixFloor::PrefixFloor(RawDb& c) : m_db(c) {}
 
 PrefixFloor::~PrefixFloor() = default;
 
 void PrefixFloor::find(const QString& prefix) {
-    m_st->reset();
     const QString key = qv::db::searchKey(prefix);
-    m_st->bindAll({key, key + QString::fromUcs4(U"\U0010FFFF", 1)});
-    m_st->step();
+    m_db.exec(QStringLiteral("SELECT rowid FROM HOSPEDE WHERE HOS_BUSCA >= ? AND "
+                             "HOS_BUSCA < ? ORDER BY rowid LIMIT 1"),
+              {key, key + QString::fromUcs4(U"\U0010FFFF", 1)});
 }
 
 void guestJobs(Context& ctx) {
     Runner& run = ctx.runner;
     TDM& dm = ctx.dm;
     const QString size = ctx.shape.label();
-    auto bare = bareConnection(ctx.file);
-    // Another workstation is counted: each save leaves it a notice.
-    qv::notices::countStations(*bare, QStringLiteral("BE0C0002"), qv::sys::Clock::now());
+    {
+        // Another workstation is counted: each save leaves it a notice.
+        auto other = bareConnection(ctx.file);
+        qv::notices::countStations(*other, QStringLiteral("BE0C0002"), qv::sys::Clock::now());
+    }
+    RawDb bareDb(ctx.file);
+    RawDb* bare = &bareDb;
 
     // ---- guest save through the register rule vs one bare INSERT + COMMIT
     {
@@ -64,10 +61,9 @@ void guestJobs(Context& ctx) {
         dm.TBHosp.setFilter(DMRegisters::FiltroHospPessoas);
         dm.TBHosp.setFiltered(true);
         dm.TBHosp.open();
-        qv::db::Statement insert(
-            *bare,
-            QStringLiteral(
-                "INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE, HOS_SALARIO) VALUES (?, ?, 0)"));
+        const QString insert = QStringLiteral(
+            "INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE, HOS_SALARIO)"
+            " VALUES (?, ?, 0)");
         const quint64 commits = dm.IBD.connection().commits();
         const Result r = run.run(
             QStringLiteral("guest save (rule)"), size,
@@ -81,12 +77,10 @@ void guestJobs(Context& ctx) {
                 dm.TBHosp.post();
             },
             [&](int i) {
-                bare->begin();
-                insert.reset();
-                insert.bindAll({QStringLiteral("F%1").arg(i + 2, 5, 10, QLatin1Char('0')),
-                                QStringLiteral("Bare %1").arg(i)});
-                insert.exec();
-                bare->commit();
+                bare->exec(QStringLiteral("BEGIN IMMEDIATE"));
+                bare->exec(insert, {QStringLiteral("F%1").arg(i + 2, 5, 10, QLatin1Char('0')),
+                                    QStringLiteral("Bare %1").arg(i)});
+                bare->exec(QStringLiteral("COMMIT"));
             });
         const double perSave = double(dm.IBD.connection().commits() - commits) / (run.runs() + 1);
         Result copy = r;

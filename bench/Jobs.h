@@ -9,6 +9,7 @@
 
 #include "Bench.h"
 #include "DataFiles.h"
+#include "RawFloor.h"
 
 class QAbstractItemModel;
 class QProcess;
@@ -63,6 +64,10 @@ void billingJobs(Runner& run);
 void mailJobs(Context& ctx);
 // Start-up to the main window on a hotel's file against an empty database's.
 void startJobs(Runner& run, const DataShape& shape);
+// The program itself started as a process on a hotel's file, from its launch to its main window
+// painted, against a bare Qt window and the keyed open of the same file; and another desk's
+// slowest commit across those starts, the file's opening included.
+void programStartJobs(Runner& run, const DataShape& shape);
 // The start that converts an older file's guests to search key columns, against the start of
 // the same file once converted.
 void keyConversionJobs(Runner& run, const DataShape& shape);
@@ -117,8 +122,9 @@ void boletoJobs(Runner& run, int titles);
 void reportJobs(Context& ctx);
 
 // The occupancy map of 200 rooms over 31 days (open stays, three reservations and two closings a
-// room) built until painted, against the same selects stepped bare into the same view.
-void mapJobs(Runner& run);
+// room) on a file with `history` closed stays and reservations of the years before, built until
+// painted, against its overlapping rows read bare into the same view.
+void mapJobs(Runner& run, int history);
 
 // A data file of this shape in the folder, made by the program's data module.
 void makeDataFile(const DataFolder& folder, const DataShape& shape);
@@ -142,21 +148,21 @@ Shape shapeOf(QWidget& window);
 // The floor of a window: the widgets of its shape filled with the texts of the rows read (the
 // first row fills the editors, every row a line of the grid), shown and painted.
 void paintFloor(const Shape& s, const std::vector<QStringList>& rows, const QStringList& heads);
-// The rows of a raw read as texts, with the names of the columns.
-std::vector<QStringList> rawRows(qv::db::Connection& c, const QString& sql,
-                                 const QVariantList& params, QStringList* heads);
+// The rows of a raw read as texts, with the names of the columns (the engine's C API).
+std::vector<QStringList> rawRows(RawDb& c, const QString& sql, const QVariantList& params,
+                                 QStringList* heads);
 
 // The first 100 rows of the guests, every column read.
-int bareFirstRows(qv::db::Connection& c);
+int bareFirstRows(RawDb& c);
 // The floor of a text search: the first guest whose name starts with a text, by the name index.
 class PrefixFloor {
 public:
-    explicit PrefixFloor(qv::db::Connection& c);
+    explicit PrefixFloor(RawDb& c);
     ~PrefixFloor();
     void find(const QString& prefix);
 
 private:
-    std::unique_ptr<qv::db::Statement> m_st;
+    RawDb& m_db;
 };
 
 }  // namespace bench

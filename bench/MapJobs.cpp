@@ -86,36 +86,29 @@ void addMonth(qv::db::Connection& c, int rooms, const QDate& first) {
     c.commit();
 }
 
-// The floor: the same selects prepared and stepped on the bare engine, every column read, each
-// row's columns marked in a plain model of the same size, shown and painted in the same view.
-void bareMap(qv::db::Connection& c, QTableView& view, QStandardItemModel& model, int rooms,
-             const QDate& first, const QDate& last) {
-    const QString overlap = QStringLiteral(
-        "((:ini BETWEEN %1 AND %2) OR (:fim BETWEEN %1 AND %2) OR (%1 BETWEEN :ini AND :fim) OR "
-        "(%2 BETWEEN :ini AND :fim))");
+// The floor: the stays and reservations overlapping the period read through the engine's C API
+// (the engine choosing its indexes for the plain overlap test), every column read, each row's
+// columns marked in a plain model of the same size, shown and painted in the same view.
+void bareMap(RawDb& c, QTableView& view, QStandardItemModel& model, int rooms, const QDate& first,
+             const QDate& last) {
     const QStringList selects{
         QStringLiteral("SELECT ENT_CODAPARTAMENTO, ENT_DATAENTRADA, ENT_HORAENTRADA, ENT_PREVISAO, "
-                       "ENT_HORAPREVISAO FROM ENTRAHOSPEDE WHERE ENT_HORASAIDA IS NULL AND ") +
-            overlap.arg(QStringLiteral("ENT_DATAENTRADA"), QStringLiteral("ENT_PREVISAO")),
+                       "ENT_HORAPREVISAO FROM ENTRAHOSPEDE WHERE ENT_HORASAIDA IS NULL AND "
+                       "ENT_DATAENTRADA <= ?2 AND ENT_PREVISAO >= ?1"),
         QStringLiteral("SELECT RES_CODAPARTAMENTO, RES_DATAENTRADA, RES_HORAENTRADA, "
                        "RES_DATASAIDA, RES_HORAPREVISAO, HOS_HOSPEDE FROM RESERVAS LEFT JOIN "
-                       "HOSPEDE ON HOS_CODHOSPEDE = RES_CODHOSPEDE WHERE COALESCE(Ativa, 0) = 1 "
-                       "AND ") +
-            overlap.arg(QStringLiteral("RES_DATAENTRADA"), QStringLiteral("RES_DATASAIDA")),
+                       "HOSPEDE ON HOS_CODHOSPEDE = RES_CODHOSPEDE WHERE Ativa = 1 AND "
+                       "RES_DATASAIDA >= ?1 AND RES_DATAENTRADA <= ?2"),
     };
     const int columns = int(first.daysTo(last)) + 3;
     model.clear();
     model.setRowCount(rooms);
     model.setColumnCount(columns);
     for (const QString& sql : selects) {
-        qv::db::Statement st(c, sql);
-        st.bind(QStringLiteral(":ini"), iso(first));
-        st.bind(QStringLiteral(":fim"), iso(last));
-        while (st.step()) {
-            const int row = st.value(0).toInt() - 1;
-            const QDate in = QDate::fromString(st.value(1).toString(), Qt::ISODate);
-            const QDate out = QDate::fromString(st.value(3).toString(), Qt::ISODate);
-            for (int i = 2; i < st.columnCount(); ++i) st.value(i);
+        for (const QStringList& r : c.rows(sql, {iso(first), iso(last)}, nullptr)) {
+            const int row = r[0].toInt() - 1;
+            const QDate in = QDate::fromString(r[1], Qt::ISODate);
+            const QDate out = QDate::fromString(r[3], Qt::ISODate);
             for (int col = std::max(2, int(first.daysTo(in)) + 2);
                  col <= std::min(columns - 1, int(first.daysTo(out)) + 2); ++col)
                 model.setData(model.index(row, col), QColor(Qt::red), Qt::BackgroundRole);
@@ -124,9 +117,53 @@ void bareMap(qv::db::Connection& c, QTableView& view, QStandardItemModel& model,
     view.viewport()->repaint();
 }
 
+// Years of history before the month: `count` closed stays and as many reservations (kept),
+// spread over the nine years before it.
+void addPast(qv::db::Connection& c, int rooms, int count, const QDate& first) {
+    QStringList stayValues, resValues;
+    const QString stayCols =
+        filled(c, QStringLiteral("ENTRAHOSPEDE"),
+               {"ENT_CODENTRADA", "ENT_CODAPARTAMENTO", "ENT_CODHOSPEDE", "ENT_DATAENTRADA",
+                "ENT_HORAENTRADA", "ENT_PREVISAO", "ENT_HORAPREVISAO", "ENT_DATASAIDA",
+                "ENT_HORASAIDA", "ENT_VALORDIARIA"},
+               stayValues);
+    const QString resCols =
+        filled(c, QStringLiteral("RESERVAS"),
+               {"RES_CODRESERVA", "RES_CODAPARTAMENTO", "RES_CODHOSPEDE", "RES_DATAENTRADA",
+                "RES_HORAENTRADA", "RES_DATASAIDA", "RES_HORAPREVISAO", "Ativa", "Usada"},
+               resValues);
+    const auto more = [](const QStringList& v) {
+        return v.isEmpty() ? QString() : QStringLiteral(", ") + v.join(QStringLiteral(", "));
+    };
+    c.begin();
+    const QDate start = first.addYears(-9);
+    const int span = int(start.daysTo(first)) - 5;
+    for (int i = 0; i < count; ++i) {
+        const QDate in = start.addDays(qint64(i) * span / std::max(1, count));
+        c.exec(QLatin1String("INSERT INTO ENTRAHOSPEDE (ENT_CODENTRADA, ENT_CODAPARTAMENTO, "
+                             "ENT_CODHOSPEDE, ENT_DATAENTRADA, ENT_HORAENTRADA, ENT_PREVISAO, "
+                             "ENT_HORAPREVISAO, ENT_DATASAIDA, ENT_HORASAIDA, ENT_VALORDIARIA") +
+                   stayCols +
+                   QLatin1String(") VALUES (?, ?, ?, ?, '14:00:00', ?, '12:00:00', ?, "
+                                 "'11:00:00', 150") +
+                   more(stayValues) + QLatin1String(")"),
+               {QStringLiteral("H%1").arg(i, 5, 36, QLatin1Char('0')), code6(1 + i % rooms),
+                code6(1 + i % 100), iso(in), iso(in.addDays(2)), iso(in.addDays(2))});
+        c.exec(QLatin1String("INSERT INTO RESERVAS (RES_CODRESERVA, RES_CODAPARTAMENTO, "
+                             "RES_CODHOSPEDE, RES_DATAENTRADA, RES_HORAENTRADA, "
+                             "RES_DATASAIDA, RES_HORAPREVISAO, Ativa, Usada") +
+                   resCols +
+                   QLatin1String(") VALUES (?, ?, ?, ?, '14:00:00', ?, '12:00:00', 1, 1") +
+                   more(resValues) + QLatin1String(")"),
+               {QStringLiteral("H%1").arg(i, 5, 36, QLatin1Char('0')), code6(1 + i % rooms),
+                code6(1 + i % 100), iso(in), iso(in.addDays(2))});
+    }
+    c.commit();
+}
+
 }  // namespace
 
-void mapJobs(Runner& run) {
+void mapJobs(Runner& run, int history) {
     const DataShape shape{1000, 200, 0};
     DataFolder folder;
     makeDataFile(folder, shape);
@@ -135,6 +172,7 @@ void mapJobs(Runner& run) {
     const QDate last = first.addDays(30);
     {
         auto c = bareConnection(folder.file(), false);
+        addPast(*c, shape.rooms, history, first);
         addMonth(*c, shape.rooms, first);
     }
     std::unique_ptr<qv::start::TStart> program = startProgram(folder);
@@ -146,7 +184,7 @@ void mapJobs(Runner& run) {
     auto& page = *w.MapaPage;
     page.DataInicial->setDate(first);
     page.DataFinal->setDate(last);
-    auto bare = bareConnection(folder.file(), true);
+    RawDb bare(folder.file(), true);
 
     // Owned by the window, as the map's grid is.
     QTableView& view = *new QTableView(w.Mapa);
@@ -157,7 +195,8 @@ void mapJobs(Runner& run) {
     view.verticalHeader()->setDefaultSectionSize(22);
     view.show();
 
-    const QString size = QStringLiteral("%1 rooms x 31 days").arg(shape.rooms);
+    const QString size =
+        QStringLiteral("%1 rooms x 31 days, %2 past rows").arg(shape.rooms).arg(history);
     const Result r =
         run.run(QStringLiteral("occupancy map build until painted"), size,
                 Side{[&](int) {
@@ -165,7 +204,7 @@ void mapJobs(Runner& run) {
                          page.MapaGrid->viewport()->repaint();
                      },
                      [&](int) { view.hide(); }, [&](int) { view.show(); }},
-                Side{[&](int) { bareMap(*bare, view, model, shape.rooms, first, last); }});
+                Side{[&](int) { bareMap(bare, view, model, shape.rooms, first, last); }});
     Result note = r;
     const int cells =
         dm.IBD.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM mem.MAPCHART")).toInt();

@@ -1,7 +1,7 @@
 // The multi-room window's "Validar Todos" on 20 check-in rows: one transaction with a savepoint
 // per row (the situation read again, the stay priced and inserted, its room occupied) and the
-// notice to the other workstations, against 20 bare single check-ins, each a transaction
-// inserting one stay and updating its room, on the same encrypted file.
+// notice to the other workstations, against one bare transaction of 20 check-ins, each inserting
+// one stay and updating its room, through the engine's C API on the same encrypted file.
 #include <QDateTime>
 #include <cstdio>
 
@@ -21,7 +21,7 @@ void multiRoomJobs(Context& ctx) {
     constexpr int kRows = 20;
     Runner& run = ctx.runner;
     TDM& dm = ctx.dm;
-    auto bare = bareConnection(ctx.file);
+    RawDb bare(ctx.file);
     qv::db::Connection& c = dm.IBD.connection();
     c.exec(
         QStringLiteral("INSERT INTO CATEGORIA (CAT_CODCATEGORIA, CAT_CATEGORIA)"
@@ -84,11 +84,11 @@ void multiRoomJobs(Context& ctx) {
              {},
              [&](int) { freeRooms(0); }},
         Side{[&](int run) {
+                 bare.exec(QStringLiteral("BEGIN IMMEDIATE"));
                  for (int i = 0; i < kRows; ++i) {
                      const QString code =
                          QStringLiteral("F%1").arg(run * kRows + i, 5, 10, QLatin1Char('0'));
-                     bare->exec(QStringLiteral("BEGIN IMMEDIATE"));
-                     bare->exec(
+                     bare.exec(
                          QStringLiteral(
                              "INSERT INTO ENTRAHOSPEDE (ENT_CODENTRADA, ENT_CODAPARTAMENTO,"
                              " ENT_CODHOSPEDE, ENT_DATAENTRADA, ENT_HORAENTRADA, ENT_PREVISAO,"
@@ -101,11 +101,11 @@ void multiRoomJobs(Context& ctx) {
                              " 240, 0, 0, 0, 240, 240, 0, 0, 1, 3, 240, 'BENCH1', ?)"),
                          {code, room(1, i), code6(1 + i), qv::frontdesk::isoDate(at.day),
                           qv::frontdesk::isoDate(until.day), pacote});
-                     bare->exec(QStringLiteral("UPDATE APARTAMENTO SET APA_SITUACAO = 'OCUPADO',"
-                                               " APA_CODENTRADA = ? WHERE APA_CODAPARTAMENTO = ?"),
-                                {code, room(1, i)});
-                     bare->exec(QStringLiteral("COMMIT"));
+                     bare.exec(QStringLiteral("UPDATE APARTAMENTO SET APA_SITUACAO = 'OCUPADO',"
+                                              " APA_CODENTRADA = ? WHERE APA_CODAPARTAMENTO = ?"),
+                               {code, room(1, i)});
                  }
+                 bare.exec(QStringLiteral("COMMIT"));
              },
              {},
              [&](int) { freeRooms(1); }});

@@ -336,7 +336,7 @@ void lineCostJobs(Context& ctx) {
     Runner& run = ctx.runner;
     TDM& dm = ctx.dm;
     qv::db::Connection& c = dm.IBD.connection();
-    auto bare = bareConnection(ctx.file);
+    RawDb bare(ctx.file);
     deskHotel(c, 2, 1);
     const QString product = productCode(1);
     // Years of history: a line with its automatic exit per past stay, numbered below the stay's.
@@ -407,12 +407,12 @@ void lineCostJobs(Context& ctx) {
                 dm.TBBar.post();
             },
             [&](int) {
-                bare->exec(u8("BEGIN IMMEDIATE"));
-                bare->exec(u8("INSERT INTO BAR (BAR_CONTROLE, BAR_CODENTRADA, BAR_CODPRODUTO,"
-                              " BAR_DATA, BAR_QUANTIDADE, BAR_VALORUNITARIO, BAR_VALORTOTAL)"
-                              " VALUES (?, 'DSK001', ?, date('now'), 1, 4.5, 4.5)"),
-                           {--floorControl, product});
-                bare->exec(u8("COMMIT"));
+                bare.exec(u8("BEGIN IMMEDIATE"));
+                bare.exec(u8("INSERT INTO BAR (BAR_CONTROLE, BAR_CODENTRADA, BAR_CODPRODUTO,"
+                             " BAR_DATA, BAR_QUANTIDADE, BAR_VALORUNITARIO, BAR_VALORTOTAL)"
+                             " VALUES (?, 'DSK001', ?, date('now'), 1, 4.5, 4.5)"),
+                          {--floorControl, product});
+                bare.exec(u8("COMMIT"));
             },
             u8("floor: one bare row inserted and committed"));
         // The floor's rows leave the stay's totals behind: stored again, untimed.
@@ -423,6 +423,35 @@ void lineCostJobs(Context& ctx) {
         t.commit();
     }
     dm.TBBar.close();
+
+    // A call through its window's post (its number, the stay's totals, the audit line and the
+    // notices in one commit) against one bare row inserted and committed.
+    dm.TBLig.setFilter(u8("LIG_CODENTRADA = 'DSK001'"));
+    dm.TBLig.setFiltered(true);
+    dm.TBLig.open();
+    qint64 floorCall = 0;
+    run.run(
+        u8("call saved with its stay's totals"), ctx.shape.label(),
+        [&](int) {
+            dm.TBLig.append();
+            dm.TBLig.field(u8("LIG_DATALIGACAO")).setValue(QDate::currentDate());
+            dm.TBLig.field(u8("LIG_HORALIGACAO")).setValue(QTime(10, 0));
+            dm.TBLig.field(u8("LIG_NUMCHAMADO")).setAsString(u8("5551234"));
+            dm.TBLig.field(u8("LIG_MINFALADO")).setAsFloat(3);
+            dm.TBLig.field(u8("LIG_MINVALOR")).setAsFloat(0.5);
+            dm.TBLig.post();
+        },
+        [&](int) {
+            bare.exec(u8("BEGIN IMMEDIATE"));
+            bare.exec(u8("INSERT INTO LIGACAO (LIG_CONTROLE, LIG_CODENTRADA, LIG_DATALIGACAO,"
+                         " LIG_HORALIGACAO, LIG_NUMCHAMADO, LIG_MINFALADO, LIG_MINVALOR,"
+                         " LIG_TOTAL) VALUES (?, 'DSK001', date('now'), '10:00:00', '5551234', 3,"
+                         " 0.5, 1.5)"),
+                      {--floorCall});
+            bare.exec(u8("COMMIT"));
+        },
+        u8("floor: one bare row inserted and committed"));
+    dm.TBLig.close();
     dm.TBEntr.close();
     dm.TBEntr.setFiltered(false);
 }

@@ -52,6 +52,7 @@ void searchJobs(Context& ctx) {
     TDM& dm = ctx.dm;
     const QString size = ctx.shape.label();
     auto bare = bareConnection(ctx.file);
+    RawDb raw(ctx.file);
     auto& host = static_cast<qv::dlg::ScriptedDialogHost&>(qv::dlg::host());
     CompSearch& search = qv::part<CompSearch>();
     const NewBuscWinArgs args{.Tabela = &dm.TBHosp,
@@ -71,7 +72,7 @@ void searchJobs(Context& ctx) {
             search.NewBuscWin(args);
         },
         [&](int) {
-            bareFirstRows(*bare);
+            bareFirstRows(raw);
             qv::search::readTabLists(*bare, qv::search::Kind::Guests, {});
         });
 
@@ -110,10 +111,10 @@ void searchJobs(Context& ctx) {
                 qv::search::Criteria c;
                 c.letter = QStringLiteral("A");
                 bareRows(*bare, qv::search::gridQuery(c), kVisibleRows);
-                bareFirstRows(*bare);
+                bareFirstRows(raw);
             });
         int found = 0;
-        PrefixFloor prefix(*bare);
+        PrefixFloor prefix(raw);
         Runner texts(int(keys.size()));
         texts.run(
             QStringLiteral("search window text search"), size,

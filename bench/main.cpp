@@ -188,8 +188,9 @@ int main(int argc, char** argv) {
                            });
         }
         if (jobs.contains(QStringLiteral("checkin")))
-            onDataFile(runner, {1000, args.value(QStringLiteral("rooms")).toInt(), stays},
-                       bench::checkInJobs);
+            for (int rows : numbers(args.value(QStringLiteral("desk"))))
+                onDataFile(runner, {rows, args.value(QStringLiteral("rooms")).toInt(), rows},
+                           bench::checkInJobs);
         if (jobs.contains(QStringLiteral("multiroom")))
             for (int past : numbers(args.value(QStringLiteral("multiroom-stays"))))
                 onDataFile(runner, {1000, 200, past}, bench::multiRoomJobs);
@@ -203,10 +204,12 @@ int main(int argc, char** argv) {
         if (jobs.contains(QStringLiteral("board")))
             for (int rooms : numbers(args.value(QStringLiteral("board-rooms"))))
                 bench::boardJobs(runner, bench::DataShape{boardGuests, rooms, stays});
-        if (jobs.contains(QStringLiteral("start")))
-            bench::startJobs(
-                runner,
-                bench::DataShape{boardGuests, args.value(QStringLiteral("rooms")).toInt(), stays});
+        if (jobs.contains(QStringLiteral("start"))) {
+            const bench::DataShape shape{boardGuests, args.value(QStringLiteral("rooms")).toInt(),
+                                         stays};
+            bench::startJobs(runner, shape);
+            bench::programStartJobs(runner, shape);
+        }
         if (jobs.contains(QStringLiteral("keys")))
             bench::keyConversionJobs(
                 runner,
@@ -233,7 +236,9 @@ int main(int argc, char** argv) {
                                std::max(1, args.value(QStringLiteral("restart-desks")).toInt()),
                                std::max(1, args.value(QStringLiteral("restart-writers")).toInt()));
         if (jobs.contains(QStringLiteral("billing"))) bench::billingJobs(runner);
-        if (jobs.contains(QStringLiteral("map"))) bench::mapJobs(runner);
+        if (jobs.contains(QStringLiteral("map")))
+            for (int rows : numbers(args.value(QStringLiteral("desk"))))
+                bench::mapJobs(runner, rows);
         if (jobs.contains(QStringLiteral("numbering")))
             bench::numberingJobs(runner, numbers(args.value(QStringLiteral("lines"))));
         if (jobs.contains(QStringLiteral("boleto")))

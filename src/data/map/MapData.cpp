@@ -62,6 +62,16 @@ QString overlap(const char* in, const char* out) {
         .arg(QLatin1String(in), QLatin1String(out));
 }
 
+// The overlap with the rows found first through the indexes of the two dates: every row the test
+// takes leaves after the period's start or arrives within it, so no past row before it is read.
+// Their selects sort by "+rowid", so that the engine does not walk the table in rowid order
+// instead.
+QString overlapByIndex(const char* in, const char* out) {
+    return QStringLiteral("(%2 >= :ini OR %1 BETWEEN :ini AND :fim) AND ")
+               .arg(QLatin1String(in), QLatin1String(out)) +
+           overlap(in, out);
+}
+
 // Runs a select whose rows begin with room, arrival date and time, departure date and time and
 // (optionally) a guest name, appending each row's span to the list `which` of its room.
 void readSpans(qv::db::Connection& c, const QString& sql, const QVariantMap& params,
@@ -159,8 +169,8 @@ QHash<QString, RoomInput> readRooms(qv::db::Connection& c, const QVector<BoardRo
                                  "RES_DATASAIDA, RES_HORAPREVISAO, HOS_HOSPEDE FROM RESERVAS "
                                  "LEFT JOIN HOSPEDE ON HOS_CODHOSPEDE = RES_CODHOSPEDE "
                                  "WHERE COALESCE(Ativa, 0) = 1 AND ") +
-                      overlap("RES_DATAENTRADA", "RES_DATASAIDA") +
-                      QStringLiteral(" ORDER BY RESERVAS.rowid"),
+                      overlapByIndex("RES_DATAENTRADA", "RES_DATASAIDA") +
+                      QStringLiteral(" ORDER BY +RESERVAS.rowid"),
                   params, out, &RoomInput::reservations, true, made);
     if (ticks.ch)
         readSpans(c,
@@ -168,8 +178,8 @@ QHash<QString, RoomInput> readRooms(qv::db::Connection& c, const QVector<BoardRo
                                  "ENT_DATASAIDA, ENT_HORASAIDA, HOS_HOSPEDE FROM ENTRAHOSPEDE "
                                  "LEFT JOIN HOSPEDE ON HOS_CODHOSPEDE = ENT_CODHOSPEDE "
                                  "WHERE ENT_HORASAIDA IS NOT NULL AND ") +
-                      overlap("ENT_DATAENTRADA", "ENT_DATASAIDA") +
-                      QStringLiteral(" ORDER BY ENTRAHOSPEDE.rowid"),
+                      overlapByIndex("ENT_DATAENTRADA", "ENT_DATASAIDA") +
+                      QStringLiteral(" ORDER BY +ENTRAHOSPEDE.rowid"),
                   params, out, &RoomInput::closings, true, made);
     return out;
 }
@@ -278,12 +288,12 @@ Rates categoryRates(qv::db::Connection& c, Category category, const Ticks& ticks
         case Category::Fechamentos:
             sum(between("ENT_DATAENTRADA", "ENT_DATASAIDA"), "ENT_VALORDIARIA",
                 QStringLiteral("FROM ENTRAHOSPEDE WHERE ENT_HORASAIDA IS NOT NULL AND ") +
-                    overlap("ENT_DATAENTRADA", "ENT_DATASAIDA"));
+                    overlapByIndex("ENT_DATAENTRADA", "ENT_DATASAIDA"));
             break;
         case Category::Reservas:
             sum(between("RES_DATAENTRADA", "RES_DATASAIDA"), "RES_VALORDIARIA",
                 QStringLiteral("FROM RESERVAS WHERE COALESCE(Ativa, 0) = 1 AND ") +
-                    overlap("RES_DATAENTRADA", "RES_DATASAIDA"));
+                    overlapByIndex("RES_DATAENTRADA", "RES_DATASAIDA"));
             break;
         default:
             break;

@@ -252,6 +252,11 @@ QList<IndexDef> indexDefs() {
         plain("QV_ENTRAHOSPEDE_RESERVA", "ENTRAHOSPEDE", {QStringLiteral("ENT_CODRESERVA")}),
         // The closings lists by exit date: their period and their order, a page at a time.
         plain("QV_ENTRAHOSPEDE_SAIDA", "ENTRAHOSPEDE", {QStringLiteral("ENT_DATASAIDA")}),
+        // The occupancy map's overlap with its period: the rows leaving after its start or
+        // arriving within it (QV_ENTRAHOSPEDE_SAIDA serves the closings' exits).
+        plain("QV_ENTRAHOSPEDE_ENTRADA", "ENTRAHOSPEDE", {QStringLiteral("ENT_DATAENTRADA")}),
+        plain("QV_RESERVAS_SAIDA", "RESERVAS", {QStringLiteral("RES_DATASAIDA")}),
+        plain("QV_RESERVAS_ENTRADA", "RESERVAS", {QStringLiteral("RES_DATAENTRADA")}),
         plain("QV_ACOMPANHANTES_ENTRADA", "ACOMPANHANTES", {QStringLiteral("ACO_CODENTRADA")}),
         plain("QV_ACOMPANHANTES_RESERVA", "ACOMPANHANTES", {QStringLiteral("ACO_CODRESERVA")}),
         plain("QV_ACOMPANHANTES_HOSPEDE", "ACOMPANHANTES", {QStringLiteral("ACO_CODHOSPEDE")}),

@@ -14,6 +14,7 @@
 #include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "data/CompErrors.h"
 #include "data/DMData.h"
@@ -265,7 +266,8 @@ void CompFinance::WinPagtosForm(const QString& codAgend) {
         auto* b = new QPushButton(lang(u8(c.titulo)), direita);
         b->setObjectName(u8(c.botao));
         b->setToolTip(lang(u8(c.dica)));
-        b->setMinimumSize(85, 33);
+        // Room for two lines: the captions break in two in most languages.
+        b->setMinimumSize(85, std::max(33, 2 * b->fontMetrics().height() + 10));
         QObject::connect(b, &QPushButton::clicked, a, &QAction::trigger);
         QObject::connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
         QObject::connect(a, &QAction::triggered, &form,
@@ -404,7 +406,19 @@ qv::search::Sql qv::billing::paymentsQuery(const PaymentsFilter& f) {
     // A month and a year match on one and the same date: registered or due then.
     const QDate ini = f.mes > 0 ? QDate(f.ano, f.mes, 1) : QDate(f.ano, 1, 1);
     const QDate fim = f.mes > 0 ? ini.addMonths(1) : ini.addYears(1);
-    w << u8("((DataCobr >= :ini AND DataCobr < :fim) OR (DataVenc >= :ini AND DataVenc < :fim))");
+    // The rows of the period lie between the least and the greatest key its two date indexes
+    // hold: the list is read in key order within them, never from the first row of the file and
+    // never sorted. The dates themselves are then checked row by row (unary plus: no index).
+    w << u8(
+        "Chave BETWEEN (SELECT min(k) FROM (SELECT min(Chave) AS k FROM PAGAMENTOS"
+        " WHERE DataCobr >= :ini AND DataCobr < :fim UNION ALL SELECT min(Chave) FROM"
+        " PAGAMENTOS WHERE DataVenc >= :ini AND DataVenc < :fim)) AND (SELECT max(k) FROM"
+        " (SELECT max(Chave) AS k FROM PAGAMENTOS WHERE DataCobr >= :ini AND DataCobr < :fim"
+        " UNION ALL SELECT max(Chave) FROM PAGAMENTOS WHERE DataVenc >= :ini AND"
+        " DataVenc < :fim))");
+    w << u8(
+        "((+DataCobr >= :ini AND +DataCobr < :fim) OR (+DataVenc >= :ini AND +DataVenc < "
+        ":fim))");
     s.params.insert(u8("ini"), ini.toString(Qt::ISODate));
     s.params.insert(u8("fim"), fim.toString(Qt::ISODate));
     if (!f.estado.isEmpty()) {

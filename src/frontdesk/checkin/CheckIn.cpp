@@ -207,12 +207,15 @@ void CheckInCommands::offerReservation(const BoardRoom& b) {
     const QDateTime now = qv::sys::Clock::now();
     const Instant at{now.date().toJulianDay(), now.time().msecsSinceStartOfDay()};
     if (at > *end) return;
-    if (!data.TBHosp.locate(QStringLiteral("HOS_CODHOSPEDE"), guest)) return;
-    data.TBRes.locate(QStringLiteral("RES_CODRESERVA"), reserva);
+    // The guest's name by its code alone: neither table is read up to the record.
+    const QVariantList found = data.TBHosp
+                                   .lookup(QStringLiteral("HOS_CODHOSPEDE"), {guest},
+                                           QStringLiteral("HOS_CODHOSPEDE;HOS_HOSPEDE"))
+                                   .toList();
+    if (found.size() != 2) return;
     const QString question = lang(QStringLiteral("Este apartamento esta reservado para ")) +
-                             text(data.TBHosp, "HOS_HOSPEDE") +
-                             lang(QStringLiteral(" entre o período de ")) + momentText(*start) +
-                             lang(QStringLiteral(" até ")) + momentText(*end) +
+                             found[1].toString() + lang(QStringLiteral(" entre o período de ")) +
+                             momentText(*start) + lang(QStringLiteral(" até ")) + momentText(*end) +
                              lang(QStringLiteral(". Deseja selecionar este(a) hóspede?"));
     if (MessageDlgTraduz(question, mtConfirmation, mbYesNo) != mrYes) return;
     desk().takeOverReservation(reserva);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 
 #include "data/board/BoardFixture.h"
 #include "data/map/MapData.h"
+#include "platform/db/Connection.h"
+#include "support/TableReads.h"
 
 using namespace qv::map;
 
@@ -122,4 +125,91 @@ TEST_F(MapData, RatesAndAverageDailyRates) {
     r = categoryRates(conn(), Category::Fechamentos, m.ticks, april, QDate(2026, 3, 5), 1, 10);
     EXPECT_DOUBLE_EQ(r.p, 50.0);
     EXPECT_DOUBLE_EQ(r.q, 250.0 / 300);
+}
+
+// Years of stays and reservations before the period change nothing on the map and are never
+// read: its selects find the period's rows through the date indexes, with no scan of a table.
+TEST_F(MapData, YearsOfHistoryBeforeThePeriodAreNeitherShownNorRead) {
+    rooms(2);
+    hospede(QStringLiteral("000009"), QStringLiteral("Luíza"));
+    reserva(QStringLiteral("000001"), room(2), QStringLiteral("000009"),
+            QStringLiteral("2026-02-25"), QStringLiteral("14:00:00"), QStringLiteral("2026-04-05"),
+            QStringLiteral("12:00:00"));
+    stay(QStringLiteral("000001"), room(1), "2026-02-20", "2026-03-02", 80, "2026-03-02");
+    const auto later = [this] {
+        stay(QStringLiteral("000002"), room(1), "2026-03-10", "2026-03-12", 80, "2026-03-12");
+        reserva(QStringLiteral("000002"), room(1), QStringLiteral("000009"),
+                QStringLiteral("2026-03-20"), QStringLiteral("14:00:00"),
+                QStringLiteral("2026-03-22"), QStringLiteral("12:00:00"));
+    };
+    Ticks ticks;
+    ticks.ch = true;
+    const QDate first(2026, 3, 1), last(2026, 3, 31);
+    const auto chart = [this] {
+        QStringList rows;
+        qv::db::Statement st(conn(), QStringLiteral("SELECT CODIGO, COLUNA, TIPO FROM mem.MAPCHART"
+                                                    " ORDER BY CODIGO, COLUNA, TIPO"));
+        while (st.step())
+            rows << st.value(0).toString() + QLatin1Char('/') + st.value(1).toString() +
+                        QLatin1Char('/') + st.value(2).toString();
+        return rows;
+    };
+    later();
+    build(first, last, ticks);
+    const QStringList alone = chart();
+    ASSERT_FALSE(alone.isEmpty());
+
+    conn().exec(QStringLiteral("DELETE FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = '000002'"));
+    conn().exec(QStringLiteral("DELETE FROM RESERVAS WHERE RES_CODRESERVA = '000002'"));
+    conn().exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000)"
+        " INSERT INTO ENTRAHOSPEDE (ENT_CODENTRADA, ENT_CODAPARTAMENTO, ENT_CODHOSPEDE,"
+        " ENT_DATAENTRADA, ENT_HORAENTRADA, ENT_VALORDIARIA, ENT_PREVISAO, ENT_HORAPREVISAO,"
+        " ENT_DATASAIDA, ENT_HORASAIDA, ENT_VLRNORMAL, ENT_QTDEXTRA, ENT_VLREXTRA, ENT_SUBTOTAL,"
+        " ENT_DESCACRESC, ENT_TOTALBAR, ENT_TOTALLIGACAO, ENT_TOTALDIARIA, ENT_TOTALGERAL,"
+        " ENT_DESCACRESCGERAL, ENT_TOTALPAGO, ENT_QTDPAGANTES, ENT_FORMAPAGAMENTO,"
+        " ENT_PENDENCIAS, ENT_CODFPAGTO) SELECT printf('P%05d', i), '000001', '000009',"
+        " date('2019-01-01', '+' || (i / 2) || ' days'), '14:00:00', 80,"
+        " date('2019-01-03', '+' || (i / 2) || ' days'), '12:00:00',"
+        " date('2019-01-03', '+' || (i / 2) || ' days'), '11:00:00', 0, 0, 0, 0, 0, 0, 0, 0, 0,"
+        " 0, 0, 1, 0, 0, '000001' FROM n"));
+    conn().exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000)"
+        " INSERT INTO RESERVAS (RES_CODRESERVA, RES_CODAPARTAMENTO, RES_CODHOSPEDE,"
+        " RES_DATAENTRADA, RES_HORAENTRADA, RES_DATASAIDA, RES_HORAPREVISAO, RES_QTDADULTOS,"
+        " RES_CODFPAGTO, Ativa) SELECT printf('P%05d', i), '000002', '000009', date('2019-01-01',"
+        " '+' || (i / 2) || ' days'), '14:00:00', date('2019-01-03', '+' || (i / 2) || ' days'),"
+        " '12:00:00', 2, '000001', 1 FROM n"));
+    later();  // the newest rows of the file
+    rebuild();
+    const QVector<BoardRoom> shown = qv::map::boardRooms(dm.MQryTBRecep);
+    int scanSteps = 0;
+    qint64 vmSteps = 0;
+    QStringList statements;
+    MapResult m;
+    {
+        const qvtest::TableReads reads(
+            conn().handle(), {QStringLiteral("ENTRAHOSPEDE"), QStringLiteral("RESERVAS")});
+        m = buildMap(conn(), shown, {first, last}, qv::sys::Clock::now(), ticks);
+        for (Category c : {Category::Ocupacao, Category::Reservas, Category::Fechamentos})
+            (void)categoryRates(conn(), c, ticks, {first, last}, QDate(2026, 3, 5), 1, 2);
+        scanSteps = reads.scanSteps;
+        vmSteps = reads.vmSteps;
+        statements = reads.statements;
+    }
+    writeMapChart(conn(), m);
+    EXPECT_EQ(chart(), alone);
+    const std::string texts = statements.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(scanSteps, 0) << texts;
+    // 8,000 rows of the years before would take well over a hundred thousand steps.
+    EXPECT_LT(vmSteps, 5000) << texts;
+    for (const QString& sql : statements) {
+        qv::db::Statement plan(conn(), QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+        QStringList steps;
+        while (plan.step()) steps << plan.value(3).toString();
+        const QString text = steps.join(QLatin1Char('\n'));
+        static const QRegularExpression scan(
+            QStringLiteral("SCAN (TABLE )?(ENTRAHOSPEDE|RESERVAS)\\b"));
+        EXPECT_FALSE(text.contains(scan)) << text.toStdString();
+    }
 }

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
@@ -32,6 +33,7 @@
 #include "reports/Reports.h"
 #include "support/MainWindowStandIn.h"
 #include "support/OtherDesk.h"
+#include "support/TableReads.h"
 #include "support/TestEnv.h"
 #include "windows/records/WindowHelpers.h"
 #include "windows/search/BuscWin.h"
@@ -854,8 +856,64 @@ TEST_F(BillingWindows, ThePaymentListReadsItsPeriodByTheDateIndexes) {
             const QString texto = plano.join(u8("\n"));
             EXPECT_TRUE(texto.contains(u8("QV_PAGAMENTOS_REGISTRO"))) << texto.toStdString();
             EXPECT_TRUE(texto.contains(u8("QV_PAGAMENTOS_VENCIMENTO"))) << texto.toStdString();
-            EXPECT_FALSE(texto.contains(u8("SCAN PAGAMENTOS"))) << texto.toStdString();
+            static const QRegularExpression varre(u8("SCAN (TABLE )?PAGAMENTOS\\b"));
+            EXPECT_FALSE(texto.contains(varre)) << texto.toStdString();
         }
+}
+
+// Opened on a year after thousands of rows of the years before, the payment window lists that
+// year's rows in key order (a row registered the year before and due in it too) without sorting
+// and without visiting the rows of the years before.
+TEST_F(BillingWindows, ThePaymentWindowReadsItsYearAloneInKeyOrder) {
+    login();
+    payer("000007", "Joana D'Ávila");
+    auto& c = conn();
+    const auto past = [&c](int count) {
+        c.exec(u8("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                  " INSERT INTO PAGAMENTOS (CodCli, NomeCli, ValorCobr, ValorPago, DataCobr,"
+                  " DataVenc) SELECT '000007', 'Joana', 100, 0, date('2016-01-01', '+' || (i / 3)"
+                  " || ' days'), date('2016-01-01', '+' || (i / 3 + 20) || ' days') FROM n"),
+               {count});
+    };
+    past(6000);
+    const qint64 dueIn = payRow(c, "000007", 80, 0.0, {2023, 12, 20}, {2024, 1, 5});
+    payRow(c, "000007", 80, 0.0, {2023, 11, 2}, {2023, 12, 5});
+    const qint64 first = payRow(c, "000007", 90, QVariant(), {2024, 3, 2}, {2024, 3, 6});
+    const qint64 second = payRow(c, "000007", 90, 0.0, {2024, 7, 1}, {2024, 7, 10});
+    const qint64 paid = payRow(c, "000007", 90, 90.0, {2024, 8, 1}, {2024, 8, 10});
+    (void)paid;
+    qv::sys::Clock::setFixed(QDateTime(QDate(2024, 9, 15), QTime(10, 0)));
+    QList<qint64> keys;
+    int shown = 0, sorts = -1, scanSteps = -1;
+    qint64 vmSteps = -1;
+    QStringList statements;
+    dialogs().onExec(u8("TWinPagtos"), [&](QDialog& d) {
+        ++shown;
+        auto* meses = d.findChild<QTabBar*>(u8("WinPagtoPCMeses"));
+        EXPECT_TRUE(meses);
+        if (!meses) return int(QDialog::Rejected);
+        const qvtest::TableReads reads(c.handle(), {u8("PAGAMENTOS")});
+        meses->setCurrentIndex(1);  // January, then the whole year again
+        meses->setCurrentIndex(0);
+        qv::db::Query& q = dm.QryPgm;
+        for (int i = 1; i <= q.recordCount(); ++i) {
+            q.setRecNo(i);
+            keys << q.field(u8("Chave")).asLargeInt();
+        }
+        sorts = reads.sorts;
+        scanSteps = reads.scanSteps;
+        vmSteps = reads.vmSteps;
+        statements = reads.statements;
+        return int(QDialog::Rejected);
+    });
+    comp.WinPagtosForm({});
+    ASSERT_EQ(shown, 1);
+    EXPECT_EQ(keys, (QList<qint64>{dueIn, first, second}));
+    const std::string texts = statements.join(u8("\n")).toStdString();
+    EXPECT_EQ(sorts, 0) << texts;
+    EXPECT_EQ(scanSteps, 0) << texts;
+    // 6,000 rows of the years before would take well over a hundred thousand steps.
+    EXPECT_LT(vmSteps, 5000) << texts;
 }
 
 // The account window's controls: the wallet choices follow the bank chosen or shown (style, codes

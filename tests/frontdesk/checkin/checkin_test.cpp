@@ -7,6 +7,7 @@
 #include "data/network/Notices.h"
 #include "frontdesk/desk/DeskFixture.h"
 #include "reports/CompReports.h"
+#include "support/TableReads.h"
 #include "windows/records/CompRecords.h"
 #include "windows/records/LookupDialog.h"
 #include "windows/records/RecordView.h"
@@ -153,6 +154,77 @@ TEST_F(Checkin, TheReservationCoveringNowIsOfferedAndTakenOver) {
     }
 }
 
+// Among thousands of past reservations and guests, the reservation of a room is offered by its
+// own rows alone, whether it is the oldest, one in the middle or the newest of the file.
+TEST_F(Checkin, TheOfferReadsTheRoomsReservationAloneAmongYearsOfThem) {
+    room("000003", "103");
+    room("000004", "104");
+    const auto past = [this](int from, int count) {
+        conn().exec(u8("WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                       " INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE, HOS_SALARIO)"
+                       " SELECT printf('F%05d', i), 'Antigo ' || i, 0 FROM n"),
+                    {from, from + count - 1});
+        conn().exec(u8("WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                       " INSERT INTO RESERVAS (RES_CODRESERVA, RES_CODAPARTAMENTO, RES_CODHOSPEDE,"
+                       " RES_CODFPAGTO, RES_DATAENTRADA, RES_HORAENTRADA, RES_DATASAIDA,"
+                       " RES_HORAPREVISAO, Ativa, Usada) SELECT printf('F%05d', i), '000002',"
+                       " printf('F%05d', i), '000001', date('2019-01-01', '+' || (i % 2000) ||"
+                       " ' days'), '14:00:00', date('2019-01-03', '+' || (i % 2000) || ' days'),"
+                       " '12:00:00', 1, 1 FROM n"),
+                    {from, from + count - 1});
+    };
+    const struct {
+        const char* where;
+        const char* room;
+        const char* reservation;
+        const char* guest;
+        const char* name;
+    } cases[] = {
+        {"oldest", "000001", "000101", "000101", "Bruno"},
+        {"in the middle", "000003", "000102", "000102", "Carla"},
+        {"newest", "000004", "000103", "000103", "Diego"},
+    };
+    const auto booking = [&](int i) {
+        guest(cases[i].guest, cases[i].name);
+        booked(cases[i].reservation, cases[i].room, cases[i].guest, QDate(2026, 4, 20),
+               QTime(14, 0), QDate(2026, 4, 22), QTime(12, 0));
+    };
+    booking(0);
+    past(1, 1500);
+    booking(1);
+    past(1501, 1500);
+    booking(2);
+
+    const QDateTime now(QDate(2026, 4, 21), QTime(10, 0));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        qv::sys::Clock::setFixed(now);
+        board(c.room);
+        dialogs().clearShown();
+        dialogs().answerMessage(mrYes);
+        window("EditRegEntr", [&](QDialog&) {
+            EXPECT_EQ(dm.TBEntr.field(u8("ENT_CODRESERVA")).asString(), u8(c.reservation));
+            EXPECT_EQ(dm.TBEntr.field(u8("ENT_CODHOSPEDE")).asString(), u8(c.guest));
+            return false;
+        });
+        int rows = 0, scanSteps = 0;
+        {
+            const qvtest::TableReads reads(conn().handle(), {u8("RESERVAS"), u8("HOSPEDE")});
+            front().EntradaExecute();
+            rows = reads.rows;
+            scanSteps = reads.scanSteps;
+        }
+        EXPECT_TRUE(messages().contains(
+            u8("Este apartamento esta reservado para %1 entre o período de 14:00 de 20/04/2026 "
+               "até 12:00 de 22/04/2026. Deseja selecionar este(a) hóspede?")
+                .arg(u8(c.name))));
+        // The first pages of the windows' tables and the records themselves: never the rows
+        // before the record (1,500 of each table in the middle, 3,000 for the newest).
+        EXPECT_LE(rows, 1000);
+        EXPECT_LE(scanSteps, 1000);
+    }
+}
+
 // Abandoning a take-over gives the reservation back its companions and lines exactly, leaves no
 // provisional key, nothing a stay saved next inherits; a second take-over copies each line once.
 // A companion another workstation's window holds stays with it.
@@ -286,6 +358,47 @@ TEST_F(Checkin, CheckOutSavedOrAbandoned) {
         EXPECT_FALSE(dm.TBFechEntr.active());
         EXPECT_FALSE(dm.IBD.inTransaction());
         dialogs().clearShown();
+    }
+}
+
+// The question that follows the check-out window's closing answers Enter with what the clerk
+// closed it with: after Cancel (or Esc, or the close box) the stay stays open; after OK, or Yes
+// chosen by hand, it is closed.
+TEST_F(Checkin, EnterAfterACancelledCheckOutKeepsTheStayOpen) {
+    const struct {
+        const char* name;
+        int closedWith;  // the window's result
+        bool enter;      // Enter on the question, else Yes
+        bool closed;
+    } cases[] = {
+        {"Cancel, Enter", QDialog::Rejected, true, false},
+        {"OK, Enter", QDialog::Accepted, true, true},
+        {"Cancel, Yes", QDialog::Rejected, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().exec(u8("DELETE FROM ENTRAHOSPEDE"));
+        savedStay("000001", "000001", "000001");
+        qv::sys::Clock::setFixed(QDateTime(QDate(2026, 4, 5), QTime(9, 0)));
+        board();
+        dialogs().clearShown();
+        dialogs().onExec(u8("EditRegFechEntr"), [&](QDialog&) {
+            if (c.enter)
+                dialogs().pressEnter(u8("GravarFechamento"));
+            else
+                dialogs().answerMessage(u8("GravarFechamento"), mrYes);
+            return c.closedWith;
+        });
+        if (c.closed) dialogs().answerChoice(std::nullopt);  // the stay reports
+        front().FechamentoExecute();
+        EXPECT_EQ(messages(), QStringList{u8("Deseja gravar o fechamento desta hospedagem?")});
+        const QVariant exit =
+            column("ENTRAHOSPEDE", "ENT_CODENTRADA", u8("000001"), "ENT_HORASAIDA");
+        EXPECT_EQ(exit.isNull(), !c.closed);
+        EXPECT_EQ(roomState(), c.closed ? u8("LIVRE/") : u8("OCUPADO/000001"));
+        EXPECT_FALSE(dm.TBFechEntr.active());
+        EXPECT_FALSE(dm.IBD.inTransaction());
+        EXPECT_EQ(dialogs().pendingAnswers(), 0);
     }
 }
 

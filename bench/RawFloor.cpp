@@ -1,0 +1,153 @@
+#include "RawFloor.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <stdexcept>
+
+#include "DataFiles.h"
+
+namespace bench {
+
+RawDb::RawDb(const QString& file, bool mem) {
+    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK)
+        fail("open");
+    const QByteArray key = passphrase();
+    if (key.isEmpty()) throw std::runtime_error("no data file made yet: no passphrase");
+    if (sqlite3_key(m_db, key.constData(), int(key.size())) != SQLITE_OK) fail("key");
+    sqlite3_busy_timeout(m_db, 10000);
+    exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    exec(QStringLiteral("PRAGMA cache_size = -32768"));
+    if (mem) exec(QStringLiteral("ATTACH DATABASE ':memory:' AS mem KEY ''"));
+}
+
+RawDb::~RawDb() {
+    for (sqlite3_stmt* st : std::as_const(m_statements)) sqlite3_finalize(st);
+    sqlite3_close_v2(m_db);
+}
+
+void RawDb::fail(const char* what) const {
+    throw std::runtime_error(std::string("raw floor: ") + what + ": " +
+                             (m_db ? sqlite3_errmsg(m_db) : "no connection"));
+}
+
+sqlite3_stmt* RawDb::prepared(const QString& sql, const QVariantList& params) {
+    sqlite3_stmt*& st = m_statements[sql];
+    if (!st) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &st, nullptr) !=
+            SQLITE_OK) {
+            m_statements.remove(sql);
+            fail("prepare");
+        }
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        int rc = SQLITE_OK;
+        switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
+            case QMetaType::UnknownType:
+                rc = sqlite3_bind_null(st, i + 1);
+                break;
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(st, i + 1, v.toLongLong());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(st, i + 1, v.toDouble());
+                break;
+            case QMetaType::QDate: {
+                const QByteArray t = v.toDate().toString(Qt::ISODate).toUtf8();
+                rc = sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+        }
+        if (rc != SQLITE_OK) fail("bind");
+    }
+    return st;
+}
+
+int RawDb::exec(const QString& sql, const QVariantList& params) {
+    sqlite3_stmt* st = prepared(sql, params);
+    int rows = 0;
+    qint64 sink = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        ++rows;
+        for (int i = 0, n = sqlite3_column_count(st); i < n; ++i)
+            switch (sqlite3_column_type(st, i)) {
+                case SQLITE_INTEGER:
+                    sink += sqlite3_column_int64(st, i);
+                    break;
+                case SQLITE_FLOAT:
+                    sink += qint64(sqlite3_column_double(st, i));
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    sink += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) ? 1 : 0);
+            }
+    }
+    if (rc != SQLITE_DONE) fail("step");
+    sqlite3_reset(st);
+    static volatile qint64 kept = 0;  // the values read are used
+    kept = kept + sink;
+    return rows;
+}
+
+QVariant RawDb::scalar(const QString& sql, const QVariantList& params) {
+    sqlite3_stmt* st = prepared(sql, params);
+    QVariant out;
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) switch (sqlite3_column_type(st, 0)) {
+            case SQLITE_INTEGER:
+                out = qint64(sqlite3_column_int64(st, 0));
+                break;
+            case SQLITE_FLOAT:
+                out = sqlite3_column_double(st, 0);
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                        sqlite3_column_bytes(st, 0));
+        }
+    else if (rc != SQLITE_DONE)
+        fail("step");
+    sqlite3_reset(st);
+    return out;
+}
+
+std::vector<QStringList> RawDb::rows(const QString& sql, const QVariantList& params,
+                                     QStringList* heads) {
+    sqlite3_stmt* st = prepared(sql, params);
+    std::vector<QStringList> out;
+    const int n = sqlite3_column_count(st);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        QStringList r;
+        r.reserve(n);
+        for (int i = 0; i < n; ++i)
+            r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                   sqlite3_column_bytes(st, i));
+        out.push_back(std::move(r));
+    }
+    if (rc != SQLITE_DONE) fail("step");
+    if (heads) {
+        heads->clear();
+        for (int i = 0; i < n; ++i) *heads << QString::fromUtf8(sqlite3_column_name(st, i));
+    }
+    sqlite3_reset(st);
+    return out;
+}
+
+}  // namespace bench

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <sqlite3.h>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+// The floors' connection: the engine's own C API on a data file, keyed as the program keys its
+// connections (its passphrase through sqlite3_key, a rollback journal, the same page cache),
+// with nothing of the program's data layer between. Statements are prepared once per text, as
+// the program's own are.
+namespace bench {
+
+class RawDb {
+public:
+    // With mem, an in-memory schema "mem" attached as the program attaches it.
+    explicit RawDb(const QString& file, bool mem = false);
+    ~RawDb();
+    RawDb(const RawDb&) = delete;
+    RawDb& operator=(const RawDb&) = delete;
+
+    sqlite3* handle() const { return m_db; }
+    qint64 lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+    // Runs a statement to its end with its values bound; every column of every row is read as
+    // the engine gives it. Returns the rows stepped.
+    int exec(const QString& sql, const QVariantList& params = {});
+    // The first column of the first row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // The rows as texts, with the names of the columns.
+    std::vector<QStringList> rows(const QString& sql, const QVariantList& params,
+                                  QStringList* heads);
+
+private:
+    sqlite3_stmt* prepared(const QString& sql, const QVariantList& params);
+    [[noreturn]] void fail(const char* what) const;
+    sqlite3* m_db = nullptr;
+    QHash<QString, sqlite3_stmt*> m_statements;
+};
+
+}  // namespace bench
