@@ -421,9 +421,18 @@ ErrorRule errorRuleFor(const std::exception& e) {
 }
 
 CompErrors::CompErrors() : Part(this) {
-    // Widgets below this layer tell a lock that ran out as this handler does.
-    qv::db::setUserMessage(
-        [](const std::exception& e) { return isLockError(e) ? busyMessage() : QString(); });
+    // Widgets below this layer (grids, field editors) tell a lock that ran out and a value
+    // refused as this handler does.
+    qv::db::setUserMessage([](const std::exception& e) {
+        if (isLockError(e)) return busyMessage();
+        const auto* db = dynamic_cast<const DbError*>(&e);
+        const bool refused =
+            db && (db->kind() == ErrorKind::Conversion || db->kind() == ErrorKind::OutOfRange ||
+                   db->kind() == ErrorKind::RequiredField || db->kind() == ErrorKind::Constraint);
+        if (refused)
+            if (const auto message = dbMessage(*db)) return *message;
+        return QString();
+    });
 }
 
 QString errorMessageFor(const std::exception& e) {

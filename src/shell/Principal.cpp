@@ -135,6 +135,34 @@ private:
     }
 };
 
+// The hint line: one line high whatever hint it holds (a tile's hint runs to several lines), so
+// that a hint shown never moves the buttons above it; the hint is shown on one line, cut to fit.
+class TLinhaDicas : public QLabel {
+public:
+    explicit TLinhaDicas(QWidget* pai) : QLabel(pai) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return {0, umaLinha()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QRect area = contentsRect();
+        const QString linha =
+            fontMetrics().elidedText(text().simplified(), Qt::ElideRight, area.width());
+        style()->drawItemText(
+            &p, area,
+            int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter)),
+            palette(), isEnabled(), linha, foregroundRole());
+    }
+
+private:
+    int umaLinha() const {
+        return fontMetrics().height() + contentsMargins().top() + contentsMargins().bottom();
+    }
+};
+
 QFrame* barra(QWidget* pai, const char* nome) {
     auto* f = new QFrame(pai);
     f->setObjectName(QLatin1String(nome));
@@ -223,7 +251,7 @@ void THOTELJanelaMenuPrincipal::FormCreate() {
     setWindowTitle(qv::shell::TituloPrograma());
     // Within the screen: the window fits one of 800 by 600.
     // (its frame and title bar included, so that the status bar stays on the screen).
-    resize(QSize(1024, 700).boundedTo(qv::widgets::usableArea(this).size()));
+    qv::widgets::fitAndCentre(this, QSize(1024, 700));
 
     criaPaginas();
     criaBarras();
@@ -571,7 +599,7 @@ void THOTELJanelaMenuPrincipal::criaBarraStatus() {
     StatusBarProgress->setMaximumWidth(160);
     StatusBarProgress->setTextVisible(true);
     StatusBarProgress->setVisible(false);
-    StatusBarDicas = new QLabel(StatusBar);
+    StatusBarDicas = new TLinhaDicas(StatusBar);
     StatusBarDicas->setObjectName(QStringLiteral("StatusBarDicas"));
     StatusBarLed = new QLabel(StatusBar);
     StatusBarLed->setObjectName(QStringLiteral("StatusBarLed"));
@@ -582,7 +610,7 @@ void THOTELJanelaMenuPrincipal::criaBarraStatus() {
     StatusBar->addWidget(StatusBarProgress);
     StatusBar->addWidget(StatusBarDicas, 1);
     StatusBar->addPermanentWidget(StatusBarLed);
-    // A click on the status bar raises a test error (StatusBar1Click).
+    // A click on the status bar with Ctrl and Shift held raises a test error (StatusBar1Click).
     StatusBar->installEventFilter(this);
     StatusBarDicas->installEventFilter(this);
 }

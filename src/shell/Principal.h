@@ -136,6 +136,7 @@ public:
     double AppYScale = 1.0;
     bool PainelMovOcup = false;  // PanelMov was last shown for BitBtn3 (true) or BitBtn16
     bool CAlertas = false;       // the background alerts have been started in this run
+    QObject* m_primeiraAtividade = nullptr;  // the application's filter waiting for it
 
     // What the commands run (actions of TComponentes and handlers of this window), by name.
     qv::shell::TAcoes Acoes;
@@ -180,7 +181,8 @@ public:
     void DesligaSecurityMenu();
     // TComponentes.MostraPaginaQuartos: page Quartos, page control visible, BitBtn27 disabled.
     void MostraPaginaQuartos();
-    // A click on the status bar: an error "some test" for the error handler.
+    // A click on the status bar with Ctrl and Shift held: an error "some test" for the error
+    // handler.
     void StatusBar1Click();
     void BtnUHSClick();
     // ---- the occupancy map and its charts (shell/PrincipalMapa.cpp)

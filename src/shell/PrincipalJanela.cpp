@@ -12,6 +12,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSessionManager>
@@ -47,6 +48,26 @@ QString tituloEntreAspas() {
 constexpr double kLarguraProjeto = 790.0;
 constexpr double kAlturaProjeto = 538.0;
 constexpr int kLarguraMinimaEscala = 799;
+
+// The first-activity hook, while it waits: mouse over the main window, keys, the menu.
+class PrimeiraAtividade : public QObject {
+public:
+    explicit PrimeiraAtividade(THOTELJanelaMenuPrincipal* janela)
+        : QObject(janela), m_janela(janela) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type tipo = event->type();
+        if (tipo == QEvent::MouseMove || tipo == QEvent::KeyPress || tipo == QEvent::Enter) {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w && w->window() == m_janela) m_janela->IniciaAlertas();
+        }
+        return false;
+    }
+
+private:
+    THOTELJanelaMenuPrincipal* m_janela;
+};
 
 }  // namespace
 
@@ -102,8 +123,12 @@ void THOTELJanelaMenuPrincipal::FormShow() {
     LigaDesligaBotoes(false);
     LigaDesligaBotoes(true);
 
-    // The first activity while this window is active starts the alerts.
-    if (!CAlertas) qApp->installEventFilter(this);
+    // The first activity while this window is active starts the alerts. A filter of its own:
+    // this window's filter, seeing every object's events, would run its clicks twice.
+    if (!CAlertas && !m_primeiraAtividade) {
+        m_primeiraAtividade = new PrimeiraAtividade(this);
+        qApp->installEventFilter(m_primeiraAtividade);
+    }
 }
 
 void THOTELJanelaMenuPrincipal::leOpcoesJanela() {
@@ -148,7 +173,11 @@ void THOTELJanelaMenuPrincipal::IniciaAlertas() {
     if (CAlertas) return;
     CAlertas = qv::ui::mainWindowActive();
     if (!CAlertas) return;
-    qApp->removeEventFilter(this);
+    if (m_primeiraAtividade) {
+        qApp->removeEventFilter(m_primeiraAtividade);
+        m_primeiraAtividade->deleteLater();  // it may be the caller
+        m_primeiraAtividade = nullptr;
+    }
     if (!FecharAgora) Acoes.Executa(QStringLiteral("Alertas"), this);
 }
 
@@ -435,13 +464,6 @@ void THOTELJanelaMenuPrincipal::mostraPainelDe(QPushButton* dono) {
 
 bool THOTELJanelaMenuPrincipal::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type tipo = event->type();
-    // The first-activity hook, while it waits: mouse over this window, keys, the menu.
-    if (!CAlertas &&
-        (tipo == QEvent::MouseMove || tipo == QEvent::KeyPress || tipo == QEvent::Enter)) {
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->window() == this) IniciaAlertas();
-    }
-
     QFrame* painel = painelDe(watched);
     if (painel) {
         auto* dono = static_cast<QPushButton*>(watched);
@@ -470,12 +492,19 @@ bool THOTELJanelaMenuPrincipal::eventFilter(QObject* watched, QEvent* event) {
                (watched == PanelQuadTop || watched == PanelQuadDown || watched == Quartos ||
                 watched == Mapa || watched == Graficos)) {
         escondePaineis();  // PanelQuadTopEnter
+    } else if (tipo == QEvent::LayoutDirectionChange && watched == PanelQuadDown) {
+        escondePaineis();  // placed beside their buttons in the old direction
     } else if (watched == ImageLogo && tipo == QEvent::MouseButtonRelease) {
         ImageLogoClick();
     } else if ((watched == StatusBar || watched == StatusBarDicas) &&
                tipo == QEvent::MouseButtonRelease) {
-        StatusBar1Click();
-        return true;
+        // Only on purpose: a click meant for anything else never carries both keys.
+        const auto* clique = static_cast<QMouseEvent*>(event);
+        const Qt::KeyboardModifiers teclas = Qt::ControlModifier | Qt::ShiftModifier;
+        if (clique->button() == Qt::LeftButton && (clique->modifiers() & teclas) == teclas) {
+            StatusBar1Click();
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

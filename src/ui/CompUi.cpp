@@ -5,6 +5,7 @@
 
 #include "platform/system/Paths.h"
 #include "platform/widgets/DbEdit.h"
+#include "platform/widgets/WidgetTexts.h"
 #include "ui/ActionsNotBuilt.h"
 #include "ui/CompFileStore.h"
 #include "ui/CompUiPrivate.h"
@@ -17,6 +18,8 @@ CompUi::CompUi()
     : Part(this),
       ListGroupBox(TListGroupBox::fromResource()),
       d(std::make_unique<CompUiPrivate>()) {
+    // The platform's widgets show their texts in the program's language.
+    qv::widgets::setTranslator([](const QString& text) { return qv::ui::lang(text); });
     qv::widgets::DbMoneyEdit::setCalculatorHook(
         [](double current, QWidget* parent) -> std::optional<double> {
             if (!qv::hasPart<CompUi>()) return std::nullopt;
@@ -30,6 +33,7 @@ CompUi::CompUi()
 }
 
 CompUi::~CompUi() {
+    qv::widgets::setTranslator({});
     qv::widgets::DbMoneyEdit::setCalculatorHook({});
     if (d->hintFilter && QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(d->hintFilter.get());

@@ -126,6 +126,7 @@ int MessageDlgTraduz(const MessageDlgArgs& a) {
                    QString::number(n) + TraduzTexto(u8(" segundo(s)."));
         };
     }
+    if (a.defaultResult != mrNone && has(a.defaultResult)) r.defaultResult = a.defaultResult;
     return qv::dlg::host().message(r);
 }
 

@@ -84,6 +84,7 @@ struct MessageDlgArgs {
     int seconds = 0;
     QString caption{};
     QString objectName{};
+    int defaultResult = mrNone;  // the button Enter presses; mrNone: the usual one
 };
 int MessageDlgTraduz(const MessageDlgArgs& args);
 

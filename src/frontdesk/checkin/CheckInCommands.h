@@ -49,8 +49,9 @@ public:
     void FechamentoExecute();
     void LocalizaApartPacoteFech();
     // Closing the check-out window: asks whether to save; No cancels, else the closing is saved
-    // (the window stays open when that fails). True when it may close.
-    bool EditRegFechEntrCloseDialog(QDialog* Form);
+    // (the window stays open when that fails). Closed by OK, Enter answers Yes; closed any other
+    // way (Cancel, Esc, the close box), Enter answers No. True when it may close.
+    bool EditRegFechEntrCloseDialog(QDialog* Form, int result);
     // The docking of the stay, closing, reservation, pending-item, payment-method and product
     // windows (run by the shared record-window initialisation).
     void EditRegFechEntrInitDialog(QDialog* Form);

@@ -80,8 +80,8 @@ RecordViewSpec closingWindow() {
          NL(Money(F("ENT_PENDENCIAS", "Devido"))),
          Money(F("ENT_TOTALPAGO", "Pago"))},
         {});
-    s.onClose = [](QDialog& window, int) {
-        return qv::part<CompFrontDesk>().EditRegFechEntrCloseDialog(&window);
+    s.onClose = [](QDialog& window, int result) {
+        return qv::part<CompFrontDesk>().EditRegFechEntrCloseDialog(&window, result);
     };
     return s;
 }
@@ -105,11 +105,14 @@ QVector<QPair<StayField, double>> keptTotals(const CompFrontDesk& c) {
     return out;
 }
 
-// A "+" button lent by the operations form to the stay windows.
-QToolButton* plusButton(const char* name, int image, const std::function<void()>& click) {
+// A "+" button lent by the operations form to the stay windows; `hint` says what it opens (its
+// tooltip and accessible name, translated where it is docked).
+QToolButton* plusButton(const char* name, int image, const char* hint,
+                        const std::function<void()>& click) {
     auto* b = new QToolButton;
     b->setObjectName(QLatin1String(name));
     b->setText(QStringLiteral("+"));
+    b->setProperty("plusHint", QString::fromUtf8(hint));
     b->setProperty("imageIndex", image);
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedWidth(21);
@@ -125,6 +128,11 @@ void dockBeside(QWidget* editor, QWidget* control) {
     if (!box) box = qobject_cast<QBoxLayout*>(editor->layout());
     if (!box) return;
     control->setParent(box->parentWidget());
+    const QString hint = control->property("plusHint").toString();
+    if (!hint.isEmpty()) {
+        control->setToolTip(lang(hint));
+        control->setAccessibleName(lang(hint));
+    }
     const int at = box->indexOf(editor);
     box->insertWidget(at < 0 ? box->count() : at + 1, control);
     control->show();
@@ -263,13 +271,18 @@ void CheckInCommands::LocalizaApartPacoteFech() {
     if (!f.isEditing()) f.edit();
 }
 
-bool CheckInCommands::EditRegFechEntrCloseDialog(QDialog* Form) {
+bool CheckInCommands::EditRegFechEntrCloseDialog(QDialog* Form, int result) {
     auto* form = qobject_cast<TwwRecordViewForm*>(Form);
     Dataset& f = dm().TBFechEntr;
     if (!f.active() || !f.isEditing()) return true;
-    const bool no =
-        MessageDlgTraduz(lang(QStringLiteral("Deseja gravar o fechamento desta hospedagem?")),
-                         mtConfirmation, mbYesNo) == mrNo;
+    MessageDlgArgs pergunta;
+    pergunta.msg = lang(QStringLiteral("Deseja gravar o fechamento desta hospedagem?"));
+    pergunta.kind = mtConfirmation;
+    pergunta.buttons = mbYesNo;
+    // A window the clerk cancelled stays as it was unless Yes is chosen.
+    pergunta.defaultResult = result == QDialog::Accepted ? mrYes : mrNo;
+    pergunta.objectName = QStringLiteral("GravarFechamento");
+    const bool no = MessageDlgTraduz(pergunta) == mrNo;
     const auto operation = [&] {
         if (no)
             f.cancel();
@@ -294,7 +307,7 @@ void CheckInCommands::EditRegFechEntrInitDialog(QDialog* Form) {
                reserva = source == &data.DsTbRes;
     if (entrada || fechamento || reserva) {
         if (form->navigator() && (entrada || fechamento)) form->navigator()->hide();
-        const char* guest = entrada ? "ENT_CODHOSPEDE" : reserva ? "RES_CODHOSPEDE" : "Hospede";
+        const char* guest = entrada ? "ENT_CODHOSPEDE" : "Hospede";
         dockBeside(form->editorFor(QLatin1String(guest)),
                    comp.LentControl(QStringLiteral("DockHospButton")));
         // The package combo, labelled, with its "+".
@@ -317,6 +330,7 @@ void CheckInCommands::EditRegFechEntrInitDialog(QDialog* Form) {
         for (const char* time : {"ENT_HORAENTRADA", "ENT_HORAPREVISAO", "ENT_HORASAIDA"})
             if (auto* edit = qobject_cast<QDateTimeEdit*>(form->editorFor(QLatin1String(time))))
                 edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        if (reserva) front().EditResRegInitDialog(form);
         if (entrada && form->scrollBox())
             form->scrollBox()->setMinimumHeight(form->scrollBox()->minimumHeight() + 20);
         return;
@@ -337,14 +351,16 @@ void qv::frontdesk::registerCheckOutWindows(CompFrontDesk& front) {
     const QStringList windows = {QStringLiteral("EditRegEntr"), QStringLiteral("EditRegFechEntr"),
                                  QStringLiteral("EditResReg"), QStringLiteral("EditPagPendReg")};
     CompFrontDesk* f = &front;
-    auto* hosp = plusButton("DockHospButton", 5, [f] {
+    auto* hosp = plusButton("DockHospButton", 5, "Acompanhantes", [f] {
         QWidget* w = QApplication::activeModalWidget();
         const QString name = w ? w->objectName() : QString();
         f->DockHospButtonClick(name.isEmpty() ? QStringLiteral("EditRegEntr") : name);
     });
     comp.AddLentControl(hosp->objectName(), hosp, windows);
-    auto* pacote = plusButton("DockPacoteButton", 42, [f] { f->DockPacoteButtonClick(); });
+    auto* pacote = plusButton("DockPacoteButton", 42, "Pacotes de Preços",
+                              [f] { f->DockPacoteButtonClick(); });
     comp.AddLentControl(pacote->objectName(), pacote, windows);
-    auto* fpgto = plusButton("DockFPgtoButton", 2, [f] { f->DockFPgtoButtonClick(); });
+    auto* fpgto =
+        plusButton("DockFPgtoButton", 2, "Formas de Pagamento", [f] { f->DockFPgtoButtonClick(); });
     comp.AddLentControl(fpgto->objectName(), fpgto, windows);
 }

@@ -244,6 +244,9 @@ public:
 
     void answerMessage(int result);  // next message of any name
     void answerMessage(const QString& objectName, int result);
+    // Enter on the next message (of that name): its default button answers.
+    void pressEnter();
+    void pressEnter(const QString& objectName);
     void answerChoice(std::optional<int> index);  // nullopt = Cancel
     void answerChoice(const QString& objectName, std::optional<int> index);
     void answerInput(std::optional<QString> text);

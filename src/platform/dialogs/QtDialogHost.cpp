@@ -22,6 +22,7 @@
 #include "platform/system/Events.h"
 #include "platform/widgets/FileIcons.h"
 #include "platform/widgets/StandardIcons.h"
+#include "platform/widgets/WindowFit.h"
 
 namespace qv::dlg {
 namespace {
@@ -35,6 +36,7 @@ bool haveWidgets(const char* what) {
 // Runs a heap dialog and deletes it; `ifGone` when something destroyed it meanwhile.
 int runAndDelete(QDialog* dialog, int ifGone, const std::function<void(QDialog&)>& read = {}) {
     QPointer<QDialog> guard(dialog);
+    qv::widgets::placeWindow(dialog);
     const int result = dialog->exec();
     if (!guard) return ifGone;
     if (read) read(*dialog);
@@ -446,6 +448,7 @@ int QtDialogHost::exec(QDialog& dialog) {
     QPointer<QDialog> guard(&dialog);
     const bool adopt = m_parent && !dialog.parentWidget();
     if (adopt) dialog.setParent(m_parent, dialog.windowFlags() | Qt::Dialog);
+    qv::widgets::placeWindow(&dialog);
     const int result = dialog.exec();
     if (adopt && guard)  // give the window back as it came: the caller owns it
         dialog.setParent(nullptr, dialog.windowFlags());

@@ -7,6 +7,9 @@
 namespace qv::dlg {
 namespace {
 
+// A queued answer that stands for Enter: the message's default button.
+constexpr int kEnter = -1;
+
 // The first answer queued for exactly this object name.
 template <typename Q>
 std::optional<QVariant> takeNamed(Q& queue, const QString& name) {
@@ -125,6 +128,12 @@ void ScriptedDialogHost::answerMessage(int result) {
 void ScriptedDialogHost::answerMessage(const QString& objectName, int result) {
     m_messages.push_back({objectName, result});
 }
+void ScriptedDialogHost::pressEnter() {
+    m_messages.push_back({{}, kEnter});
+}
+void ScriptedDialogHost::pressEnter(const QString& objectName) {
+    m_messages.push_back({objectName, kEnter});
+}
 void ScriptedDialogHost::answerChoice(std::optional<int> index) {
     m_choices.push_back({{}, optionalToVariant(index)});
 }
@@ -228,7 +237,7 @@ int ScriptedDialogHost::message(const MessageRequest& request) {
     if (!answer && m_allowUnanswered) answer = request.escapeResult;
     if (!answer) unexpected(s, QStringLiteral("no answer queued"));
 
-    const int result = answer->toInt();
+    const int result = answer->toInt() == kEnter ? request.defaultResult : answer->toInt();
     const bool byButton = std::any_of(request.buttons.begin(), request.buttons.end(),
                                       [&](const MessageButton& b) { return b.result == result; });
     const bool possible = byButton || result == request.escapeResult ||

@@ -15,8 +15,8 @@
 namespace qv::widgets {
 
 namespace {
-// "No date" is the editor's minimum, shown as blank: the zero date of the classic runtime, below
-// every date a field keeps. A time editor stays within one day, so there "no time" is midnight
+// "No date" is the editor's minimum, shown as blank: the zero date 30/12/1899, below every
+// date a field keeps. A time editor stays within one day, so there "no time" is midnight
 // and a real midnight is edited one millisecond later (the display shows no milliseconds).
 const QDateTime kNull(QDate(1899, 12, 30), QTime(0, 0));
 const QDate kTimeDay(2000, 1, 1);
@@ -96,6 +96,7 @@ QString DbDateTimeBase::qtDisplayFormat(const QString& classic) {
 
 DbDateTimeBase::DbDateTimeBase(Mode mode, QWidget* parent)
     : QDateTimeEdit(parent), DataAware(this), m_mode(mode) {
+    setLayoutDirection(Qt::LeftToRight);  // its parts keep their order in every language
     const fmt::FormatSettings& s = fmt::current();
     switch (mode) {
         case Mode::Date:
@@ -119,7 +120,7 @@ DbDateTimeBase::DbDateTimeBase(Mode mode, QWidget* parent)
         setDateTimeRange(kNull, QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)));
     setSpecialValueText(QStringLiteral(" "));
     m_clear = new QAction(qv::widgets::standardIcon(QStyle::SP_LineEditClearButton, this),
-                          tr("Clear"), this);
+                          QStringLiteral("Limpar"), this);  // translated when shown
     m_clear->setObjectName(QStringLiteral("clear"));
     m_clear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     m_clear->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -195,8 +196,89 @@ void DbDateTimeBase::keyPressEvent(QKeyEvent* e) {
             if (step) return;
         }
     }
+    const bool digit = e->text().size() == 1 && e->text().at(0).isDigit();
+    if (digit && !isNull()) {
+        // Typed from the start (the whole value selected, its first part, or the cursor before
+        // it): a whole value typed over the old one, begun in the first part.
+        const QLineEdit* line = lineEdit();
+        const bool fromStart =
+            line->hasSelectedText() ? line->selectionStart() == 0 : line->cursorPosition() == 0;
+        if (fromStart && !m_typingOver) {
+            m_typingOver = dateTime();
+            m_lastTyped = 0;
+            // From the first day of a leap year's January, a day and month typed before the year
+            // are taken as they come; the parts left untyped are the old value's.
+            if (m_mode != Mode::Time) setDateTime(QDateTime(QDate(2000, 1, 1), time()));
+            setCurrentSectionIndex(0);
+            setSelectedSection(sectionAt(0));
+        }
+        if (m_typingOver) m_lastTyped = std::max(m_lastTyped, currentSectionIndex());
+    } else if (m_typingOver && !(e->text().size() == 1 && e->text().at(0).isPrint())) {
+        if (!endTypingOver()) return;
+    }
     if (typedKey(e)) return;
     QDateTimeEdit::keyPressEvent(e);
+}
+
+void DbDateTimeBase::showEvent(QShowEvent* e) {
+    m_clear->setText(translated(QStringLiteral("Limpar")));
+    QDateTimeEdit::showEvent(e);
+}
+
+bool DbDateTimeBase::focusNextPrevChild(bool next) {
+    if (m_typingOver && !endTypingOver()) return true;  // refused: stays where it is
+    return QDateTimeEdit::focusNextPrevChild(next);
+}
+
+void DbDateTimeBase::focusOutEvent(QFocusEvent* e) {
+    if (m_typingOver) endTypingOver();
+    QDateTimeEdit::focusOutEvent(e);
+}
+
+bool DbDateTimeBase::endTypingOver() {
+    const QDateTime old = *m_typingOver;
+    interpretText();  // a part still being typed ("3" of a day) is taken as it stands
+    QDate d = date();
+    QTime t = time();
+    int year = d.year(), month = d.month(), day = d.day();
+    for (int i = m_lastTyped + 1; i < sectionCount(); ++i) switch (sectionAt(i)) {
+            case DaySection:
+                day = old.date().day();
+                break;
+            case MonthSection:
+                month = old.date().month();
+                break;
+            case YearSection:
+                year = old.date().year();
+                break;
+            case HourSection:
+                t.setHMS(old.time().hour(), t.minute(), t.second(), t.msec());
+                break;
+            case MinuteSection:
+                t.setHMS(t.hour(), old.time().minute(), t.second(), t.msec());
+                break;
+            case SecondSection:
+                t.setHMS(t.hour(), t.minute(), old.time().second(), t.msec());
+                break;
+            default:
+                break;
+        }
+    m_typingOver.reset();
+    if (m_mode == Mode::Time) return true;
+    d = QDate(year, month, day);
+    if (!d.isValid()) {
+        refuse(translated(QStringLiteral("A data digitada não existe.")), old);
+        return false;
+    }
+    if (d < firstDate() || d > lastDate()) {
+        refuse(translated(QStringLiteral("A data deve estar entre %1 e %2."))
+                   .arg(locale().toString(firstDate(), displayFormat()),
+                        locale().toString(lastDate(), displayFormat())),
+               old);
+        return false;
+    }
+    if (QDateTime(d, t) != dateTime()) setDateTime(QDateTime(d, t));
+    return true;
 }
 
 bool DbDateTimeBase::typedKey(QKeyEvent* e) {
@@ -242,7 +324,9 @@ bool DbDateTimeBase::typedKey(QKeyEvent* e) {
 
 void DbDateTimeBase::refuse(const QString& reason, const QDateTime& before) {
     const QSignalBlocker block(this);
-    setDateTime(before);
+    // A value typed over another one gives the old value back.
+    setDateTime(m_typingOver ? *m_typingOver : before);
+    m_typingOver.reset();
     m_advanced = false;
     const db::Field* f = field();
     dlg::MessageRequest req;

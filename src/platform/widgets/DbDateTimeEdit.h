@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTimeEdit>
+#include <optional>
 
 #include "platform/widgets/FieldLink.h"
 
@@ -37,18 +38,26 @@ public:
 protected:
     DbDateTimeBase(Mode mode, QWidget* parent);
     void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void showEvent(QShowEvent* e) override;       // its texts in the language of the moment
+    bool focusNextPrevChild(bool next) override;  // Tab ends a value typed over the old one
 
 private:
     // Typed digits: a separator right after a part filled itself is taken as that part's end; a
     // date that does not exist or lies outside the dates allowed is refused with a message.
     bool typedKey(QKeyEvent* e);
     void refuse(const QString& reason, const QDateTime& before);
+    // Typing over a value ends (a key that is no character, the focus gone): the parts not typed
+    // take the old value's; false, with a message, when that date does not exist.
+    bool endTypingOver();
     void load(db::Field* f);
     void store(db::Field& f);
     Mode m_mode;
     QAction* m_clear;
     bool m_clearing = false;
     bool m_advanced = false;  // the last digit filled its part and moved to the next one
+    std::optional<QDateTime> m_typingOver;  // the value a whole value is being typed over
+    int m_lastTyped = 0;                    // the last part typed over it
 };
 
 class DbDateEdit : public DbDateTimeBase {

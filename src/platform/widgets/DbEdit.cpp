@@ -7,6 +7,7 @@
 
 #include "platform/format/Format.h"
 #include "platform/widgets/StandardIcons.h"
+#include "platform/widgets/WidgetTexts.h"
 
 namespace qv::widgets {
 
@@ -182,6 +183,13 @@ void DbEdit::load(db::Field* f) {
     if (mask.isEmpty())
         setMaxLength(f->dataType() == db::DataType::String && f->size() > 0 ? f->size() : 32767);
     setAlignment((rightAligned(*f) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    // Numbers, amounts, dates and masked values read left to right in every language.
+    const db::DataType type = f->dataType();
+    if (isNumeric(type) || type == db::DataType::Date || type == db::DataType::Time ||
+        type == db::DataType::DateTime || !mask.isEmpty())
+        setLayoutDirection(Qt::LeftToRight);
+    else if (testAttribute(Qt::WA_SetLayoutDirection))
+        unsetLayoutDirection();
     if (!mask.isEmpty())
         setText(fmt::formatMaskText(mask, f->asString()));
     else
@@ -258,10 +266,11 @@ std::optional<double> parseAmount(const QString& text) {
 }
 
 DbMoneyEdit::DbMoneyEdit(QWidget* parent) : DbEdit(parent) {
+    setLayoutDirection(Qt::LeftToRight);
     m_calc = new QAction(
         QIcon::fromTheme(QStringLiteral("accessories-calculator"),
                          qv::widgets::standardIcon(QStyle::SP_FileDialogDetailedView, this)),
-        tr("Calculator"), this);
+        QStringLiteral("Calculadora"), this);  // translated when shown
     m_calc->setObjectName(QStringLiteral("calculator"));
     addAction(m_calc, QLineEdit::TrailingPosition);
     m_calc->setVisible(hasCalculatorHook());
@@ -277,6 +286,7 @@ bool DbMoneyEdit::hasCalculatorHook() {
 }
 
 void DbMoneyEdit::showEvent(QShowEvent* e) {
+    m_calc->setText(translated(QStringLiteral("Calculadora")));
     m_calc->setVisible(hasCalculatorHook());
     DbEdit::showEvent(e);
 }

@@ -1,4 +1,5 @@
 #include "platform/widgets/DbImage.h"
+#include "platform/widgets/WidgetTexts.h"
 
 #include <QPixmap>
 #include <QResizeEvent>
@@ -39,7 +40,9 @@ void DbImage::resizeEvent(QResizeEvent* e) {
 bool DbImage::setPictureBytes(const QByteArray& bytes) {
     if (bytes.isEmpty()) return clear();
     if (QImage::fromData(bytes).isNull()) {
-        FieldLink::showError(this, tr("The file is not a picture this program can show."));
+        FieldLink::showError(this,
+                             translated(QStringLiteral(
+                                 "O arquivo não é uma imagem que este programa possa mostrar.")));
         return false;
     }
     return write(bytes);

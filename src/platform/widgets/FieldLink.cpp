@@ -1,10 +1,12 @@
 #include "platform/widgets/FieldLink.h"
 
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QWidget>
 
 #include "platform/db/DbError.h"
 #include "platform/dialogs/DialogHost.h"
+#include "platform/widgets/WidgetTexts.h"
 
 namespace qv::widgets {
 
@@ -112,9 +114,12 @@ void FieldLink::updateRecord() {
     } catch (const db::DbError& e) {
         m_storing = false;
         if (e.kind() == db::ErrorKind::Conversion) {
-            showError(
-                m_editor,
-                tr("The value of \"%1\" is not valid.\n%2").arg(f->displayLabel(), e.message()));
+            // The value as typed, named in the user's language (the error's own text is not).
+            const auto* line = qobject_cast<const QLineEdit*>(m_editor);
+            const QString typed = line ? line->text() : f->asString();
+            showError(m_editor,
+                      translated(QStringLiteral("O valor \"%1\" não é válido para o campo \"%2\"."))
+                          .arg(typed, f->displayLabel()));
             m_editor->setFocus();
         }
         if (e.kind() == db::ErrorKind::OutOfRange) m_editor->setFocus();  // the caller tells why
@@ -133,7 +138,7 @@ void FieldLink::showError(QWidget* editor, const QString& text) {
     req.caption = editor && editor->window() ? editor->window()->windowTitle() : QString();
     req.text = text;
     req.icon = dlg::Icon::Error;
-    req.buttons = {{dlg::Ok, QObject::tr("OK")}};
+    req.buttons = {{dlg::Ok, translated(QStringLiteral("OK"))}};
     req.defaultResult = dlg::Ok;
     req.escapeResult = dlg::Ok;
     dlg::host().message(req);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHash>
 #include <QHeaderView>
@@ -67,6 +68,24 @@ const ChildDef kChildren[] = {
     {"Hospede", true, {2, 94, 120, 14}, AnchorL | AnchorR | AnchorB},
 };
 constexpr int kParts = int(std::size(kChildren));
+
+// A caption a little wider than its part (a long status word in some languages) is written
+// smaller, down to 6 points, rather than cut.
+void cabeNaLargura(QLabel* l) {
+    bool temBase = false;
+    const qreal base = l->property("qvPontosBase").toReal(&temBase);
+    QFont f = l->font();
+    if (f.pointSizeF() <= 0) return;  // a font in pixels keeps its size
+    if (!temBase || base <= 0) {
+        l->setProperty("qvPontosBase", f.pointSizeF());
+    } else {
+        f.setPointSizeF(base);
+    }
+    while (f.pointSizeF() > 6 &&
+           QFontMetrics(f).horizontalAdvance(l->text()) + 2 * l->margin() > l->width())
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    l->setFont(f);
+}
 
 // The place of a part in kChildren.
 int partIndex(const char* prefix) {
@@ -253,6 +272,7 @@ public:
             case QEvent::FocusOut:
             case QEvent::ContextMenu:
             case QEvent::Resize:
+            case QEvent::LayoutDirectionChange:
                 break;
             default:
                 return false;  // none of the board's business
@@ -261,6 +281,10 @@ public:
         if (!w) return false;
         if (board.ScrollApts && w == board.ScrollApts->viewport()) {
             if (event->type() == QEvent::Resize) board.criaPartesVisiveis();
+            // The tile box placed again for the new direction (the scroll area itself waits
+            // for its next resize).
+            if (event->type() == QEvent::LayoutDirectionChange)
+                board.ScrollApts->setAlignment(board.ScrollApts->alignment());
             return false;
         }
         // Tiles live in the tile box; their parts in a tile.
@@ -566,7 +590,10 @@ void PrincipalBoard::preencheTile(const TileFields& f, QFrame* frame, int row, b
             if (h.visible) l->setVisible(value(h.visible).toBool());
         }
     if (QLabel* l = child("DBCateg")) l->setText(value("CAT_CATEGORIA").toString());
-    if (QLabel* l = child("Hospede")) l->setText(value("HospedeCaption").toString());
+    if (QLabel* l = child("Hospede")) {
+        l->setText(value("HospedeCaption").toString());
+        cabeNaLargura(l);
+    }
     if (QLabel* l = child("Image")) {
         const QVariant pic = value("ImagePicture");
         if (!pic.isNull()) {

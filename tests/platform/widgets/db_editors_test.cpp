@@ -6,13 +6,17 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QToolButton>
 #include <functional>
 
@@ -29,6 +33,7 @@
 #include "platform/widgets/DbImage.h"
 #include "platform/widgets/DbMemo.h"
 #include "platform/widgets/EditorFactory.h"
+#include "platform/widgets/WidgetTexts.h"
 #include "support/TestEnv.h"
 
 using namespace qv::db;
@@ -949,6 +954,189 @@ TEST_F(EditorTest, TypedDatesGoPartByPartAndImpossibleOnesAreRefused) {
     time->setSelectedSection(QDateTimeEdit::HourSection);
     QTest::keyClicks(time.get(), QStringLiteral("14:30"));
     EXPECT_EQ(time->time().toString(QStringLiteral("HH:mm")), QStringLiteral("14:30"));
+}
+
+// A whole date typed over the one shown replaces it, however the old one was selected: all of
+// it, the cursor at its start, its first part; the parts left untyped keep the old value, and a
+// date that does not exist or falls outside the dates allowed is refused, the old one back.
+TEST_F(EditorTest, ADateTypedOverTheOneShownReplacesIt) {
+    db.connection().exec(QStringLiteral("INSERT INTO EVENTO (EVT_ID, EVT_DATA) VALUES (1, NULL)"));
+    Table e(db, QStringLiteral("TBEvt"), QStringLiteral("EVENTO"));
+    e.open();
+    DataSource es(&e);
+    auto date = bound<DbDateEdit>(QStringLiteral("EVT_DATA"), &es);
+    qvtest::dialogs().allowUnanswered(true);
+    const QDate old(2026, 2, 14);
+    enum class From { All, Home, FirstPart, Empty };
+
+    struct Case {
+        From from;
+        const char* typed;   // then Tab
+        QDate expected;      // invalid: refused, the old date kept
+        const char* reason;  // in the message when refused
+    };
+    const Case cases[] = {
+        {From::All, "15/12/2026", QDate(2026, 12, 15), nullptr},
+        {From::All, "15122026", QDate(2026, 12, 15), nullptr},
+        {From::All, "30/04/2027", QDate(2027, 4, 30), nullptr},  // no 30th in the old month
+        {From::All, "29/02/2028", QDate(2028, 2, 29), nullptr},  // a leap day before its year
+        {From::All, "3", QDate(2026, 2, 3), nullptr},            // the rest as it was
+        {From::All, "03/11", QDate(2026, 11, 3), nullptr},
+        {From::Home, "15/12/2026", QDate(2026, 12, 15), nullptr},
+        {From::Home, "01011900", QDate(1900, 1, 1), nullptr},
+        {From::FirstPart, "20/12/2026", QDate(2026, 12, 20), nullptr},
+        {From::Empty, "25/12/2023", QDate(2023, 12, 25), nullptr},
+        {From::All, "31/02/2026", {}, "não existe"},
+        {From::All, "29/02/2027", {}, "não existe"},
+        {From::All, "30", {}, "não existe"},  // 30/02/2026
+        {From::Home, "31/04/2026", {}, "não existe"},
+        {From::All, "01/01/2150", {}, "entre 01/01/1900 e 31/12/2100"},
+        {From::Home, "31/12/1899", {}, "entre 01/01/1900 e 31/12/2100"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.typed) + " from " + std::to_string(int(k.from)));
+        date->setDate(old);
+        date->setFocus();
+        switch (k.from) {
+            case From::All:
+                date->selectAll();
+                break;
+            case From::Home:
+                date->setSelectedSection(QDateTimeEdit::YearSection);
+                QTest::keyClick(date.get(), Qt::Key_Home);
+                break;
+            case From::FirstPart:
+                date->setSelectedSection(QDateTimeEdit::DaySection);
+                break;
+            case From::Empty:
+                date->clearValue();
+                break;
+        }
+        const std::size_t before = qvtest::dialogs().shown().size();
+        // Typed key by key; a clerk told the date is refused types no further.
+        for (const QChar c : QString::fromLatin1(k.typed)) {
+            QTest::keyClick(date.get(), c.toLatin1());
+            if (qvtest::dialogs().shown().size() > before) break;
+        }
+        QTest::keyClick(date.get(), Qt::Key_Tab);
+        std::vector<qv::dlg::Shown> told(qvtest::dialogs().shown().begin() + long(before),
+                                         qvtest::dialogs().shown().end());
+        if (k.expected.isValid()) {
+            EXPECT_EQ(date->date(), k.expected) << date->text().toStdString();
+            EXPECT_TRUE(told.empty()) << told.front().text.toStdString();
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1u) << date->text().toStdString();
+        EXPECT_EQ(told.front().objectName, QStringLiteral("DateRefused"));
+        EXPECT_TRUE(told.front().text.contains(QString::fromUtf8(k.reason)))
+            << told.front().text.toStdString();
+        EXPECT_EQ(date->date(), old) << date->text().toStdString();
+    }
+
+    // A time typed over the one shown, whole or from its start.
+    auto time = bound<DbTimeEdit>(QStringLiteral("EVT_HORA"), &es);
+    for (const bool all : {true, false}) {
+        time->setTime(QTime(9, 5));
+        time->setFocus();
+        if (all)
+            time->selectAll();
+        else
+            QTest::keyClick(time.get(), Qt::Key_Home);
+        QTest::keyClicks(time.get(), QStringLiteral("21:36"));
+        QTest::keyClick(time.get(), Qt::Key_Tab);
+        EXPECT_EQ(time->time().toString(QStringLiteral("HH:mm")), QStringLiteral("21:36"));
+    }
+}
+
+// Under a layout written right to left, times, dates and amounts still read left to right.
+TEST_F(EditorTest, TimesDatesAndAmountsKeepTheirOrderRightToLeft) {
+    db.connection().exec(
+        QStringLiteral("INSERT INTO EVENTO (EVT_ID, EVT_HORA, EVT_VALOR) VALUES "
+                       "(1, '21:36:37', 1234.5)"));
+    Table e(db, QStringLiteral("TBEvt"), QStringLiteral("EVENTO"));
+    e.open();
+    DataSource es(&e);
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto back = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+    QWidget window;
+    auto* time = new DbTimeEdit(&window);
+    time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    time->setDataSource(&es);
+    time->setDataField(QStringLiteral("EVT_HORA"));
+    auto* money = new DbMoneyEdit(&window);
+    money->setDataSource(&es);
+    money->setDataField(QStringLiteral("EVT_VALOR"));
+    auto* qty = new DbIntEdit(&window);
+    qty->setDataSource(&es);
+    qty->setDataField(QStringLiteral("EVT_QTD"));
+    auto* date = new DbDateEdit(&window);
+    ASSERT_TRUE(window.isRightToLeft());
+
+    // Where each character of the text is drawn, as the editor lays it out.
+    const auto drawnInOrder = [](QLineEdit* line) {
+        QTextLayout layout(line->text(), line->font());
+        QTextOption option;
+        option.setTextDirection(line->layoutDirection());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine row = layout.createLine();
+        layout.endLayout();
+        for (int i = 1; i < line->text().size(); ++i)
+            if (row.cursorToX(i) <= row.cursorToX(i - 1)) return false;
+        return true;
+    };
+    const auto lineOf = [](QWidget* w) { return w->findChild<QLineEdit*>(); };
+    EXPECT_EQ(time->text(), QStringLiteral("21:36:37"));
+    EXPECT_TRUE(drawnInOrder(lineOf(time))) << "reads as 37:36:21";
+    date->setDate(QDate(2026, 12, 15));
+    EXPECT_TRUE(drawnInOrder(lineOf(date)));
+    EXPECT_TRUE(drawnInOrder(money));
+    EXPECT_TRUE(money->text().contains(QStringLiteral("1.234,50")));
+    auto* name = new DbEdit(&window);  // a text keeps the window's direction
+    EXPECT_TRUE(name->isRightToLeft());
+    EXPECT_FALSE(qty->isRightToLeft());
+}
+
+// The editors' own texts pass through the translation call the program installs, written in
+// Portuguese: the calculator and clear buttons, the refusal of a file that is no picture, the
+// message of a value that is not valid.
+TEST_F(EditorTest, TheEditorsOwnTextsGoThroughTheTranslationCall) {
+    QStringList asked;
+    const Translator previous = setTranslator([&asked](const QString& text) {
+        asked << text;
+        return QStringLiteral("<%1>").arg(text);
+    });
+    const auto restore = qScopeGuard([&] { setTranslator(previous); });
+    addGuests();
+    t->open();
+    DbMoneyEdit money;
+    DbDateEdit date;
+    money.show();
+    date.show();
+    EXPECT_EQ(money.calculatorAction()->text(), QStringLiteral("<Calculadora>"));
+    EXPECT_EQ(date.clearAction()->text(), QStringLiteral("<Limpar>"));
+
+    auto img = bound<DbImage>(QStringLiteral("HOS_FOTO"));
+    qvtest::dialogs().clearShown();
+    qvtest::dialogs().answerMessage(QStringLiteral("FieldValueError"), qv::dlg::Ok);
+    EXPECT_FALSE(img->setPictureBytes(QByteArray("not a picture")));
+    auto rate = bound<DbEdit>(QStringLiteral("HOS_DIARIA"));
+    qvtest::dialogs().answerMessage(QStringLiteral("FieldValueError"), qv::dlg::Ok);
+    rate->setText(QStringLiteral("12abc"));
+    EXPECT_THROW(rate->link().updateRecord(), DbError);
+    t->cancel();
+
+    const std::vector<qv::dlg::Shown>& shown = qvtest::dialogs().shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text,
+              QStringLiteral("<O arquivo não é uma imagem que este programa possa mostrar.>"));
+    EXPECT_EQ(shown[1].text,
+              QStringLiteral("<O valor \"12abc\" não é válido para o campo \"HOS_DIARIA\".>"));
+    for (const qv::dlg::Shown& s : shown) EXPECT_EQ(s.items, QStringList{QStringLiteral("<OK>")});
+    for (const QString& text : asked)
+        EXPECT_FALSE(text.contains(QRegularExpression(
+            QStringLiteral("\\b(the|is|not|Calculator|Clear|picture|value|valid)\\b"))))
+            << text.toStdString();
 }
 
 // Dates, times and amounts ask for the width their display format needs in the current font.

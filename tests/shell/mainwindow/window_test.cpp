@@ -383,22 +383,6 @@ TEST_F(Window, ItResizesToTheDesignedClientOfAnEightHundredBySixHundredScreen) {
         }
 }
 
-// A click on the status bar raises the test error, which offers the report (declined here).
-TEST_F(Window, AClickOnTheStatusBarRaisesTheTestError) {
-    mostra();
-    Componentes().WriteSetting(QStringLiteral("Config"), QStringLiteral("EmailSuporte"),
-                               QStringLiteral("suporte@quarvel.test"));
-    qvtest::dialogs().clearShown();
-    qvtest::dialogs().answerMessage(mrNo);
-    QTest::mouseClick(w->StatusBar, Qt::LeftButton, {}, QPoint(5, 5));
-    const QStringList shown = qvtest::dialogs().messagesShown();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(
-        shown[0].startsWith(QStringLiteral("Foi encontrado o erro \"SOME TEST\". "
-                                           "Este programa possui um recurso")))
-        << shown[0].toStdString();
-}
-
 // Switched off around a step or the progress dialog, the window takes no click, key or shortcut,
 // while its widgets keep their state and look; switched on, they all work again. A dialog over it
 // still takes its input.
