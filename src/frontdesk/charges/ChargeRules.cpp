@@ -721,7 +721,7 @@ void DeskCharges::BindChargeRules() {
     label(a, "CODRESERVA", "Reserva");
     label(a, "DESCRICAO", "Descrição");
     label(a, "DATAHORA", "Data").setRequired(true);
-    label(a, "VALOR", "Valor").setRequired(true);
+    label(a, "VALOR", "Valor").setRequired(true).setCurrency(true);
     label(a, "TIPO", "Tipo").setRequired(true);
     a.onNewRecord = [this](Dataset&) { TBAcreDescNewRecord(); };
     a.beforePost = beforeRule(r, [this](Dataset&) { TBAcreDescBeforePost(); });
@@ -736,7 +736,8 @@ void DeskCharges::BindChargeRules() {
     label(p, "PAGO", "Pago?");
     label(p, "CODFPAGTO", "Forma de Pagamento");
     label(p, "DATAHORA", "Data");
-    label(p, "VALOR", "Valor").setRequired(true);
+    // An amount, shown as the stay's totals are.
+    label(p, "VALOR", "Valor").setRequired(true).setCurrency(true);
     p.addCalcField(QStringLiteral("Registro"), qv::db::DataType::String, 8)
         .setDisplayLabel(QStringLiteral("Registro"));
     p.addLookupField(QStringLiteral("FormaPagDesc"), qv::db::DataType::String, 30,

@@ -28,6 +28,7 @@
 #include "platform/format/Format.h"
 #include "platform/models/DbGrid.h"
 #include "platform/system/Clock.h"
+#include "platform/widgets/DbEdit.h"
 #include "reports/CompReports.h"
 #include "reports/Reports.h"
 #include "ui/CompUi.h"
@@ -94,6 +95,9 @@ void comando(const std::function<void()>& body) {
         qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
     }
 }
+
+// The widest a grid column grows to show its texts whole.
+constexpr int kWidestColumn = 480;
 
 const char* const kModeCaption[] = {"Checkin Múltiplo", "Reserva Múltipla", "Checkout Múltiplo"};
 const char* const kModeItem[] = {"CheckinMultiplo", "ReservaMultipla", "CheckoutMultiplo"};
@@ -224,6 +228,54 @@ QLabel* label(QWidget* parent, const char* text) {
     return new QLabel(lang(QString::fromUtf8(text)), parent);
 }
 
+// The advance of new rows typed and shown in the program's number format ("1.234,50").
+class AmountSpin : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+protected:
+    QString textFromValue(double value) const override {
+        return qv::fmt::formatFloat(QStringLiteral(",0.00"), value);
+    }
+    double valueFromText(const QString& text) const override {
+        return qv::widgets::parseAmount(text).value_or(0.0);
+    }
+    QValidator::State validate(QString& text, int&) const override {
+        const qv::fmt::FormatSettings& s = qv::fmt::current();
+        for (const QChar c : text)
+            if (!c.isDigit() && c != s.decimalSeparator && c != s.thousandSeparator &&
+                c != QLatin1Char(' '))
+                return QValidator::Invalid;
+        const std::optional<double> v = qv::widgets::parseAmount(text);
+        return v && *v >= minimum() && *v <= maximum() ? QValidator::Acceptable
+                                                       : QValidator::Intermediate;
+    }
+};
+
+// The date editors of the window in the program's date format.
+QDateEdit* dateEditor(const QDate& date, QWidget* parent) {
+    auto* d = new QDateEdit(date, parent);
+    d->setDisplayFormat(qv::part<CompUi>().DataFormato);
+    d->setDateRange(QDate(1900, 1, 1), QDate(2100, 12, 31));
+    return d;
+}
+
+QTimeEdit* timeEditor(const QTime& time, QWidget* parent) {
+    auto* t = new QTimeEdit(time, parent);
+    t->setDisplayFormat(QStringLiteral("HH:mm"));
+    return t;
+}
+
+bool isDate(const QString& field) {
+    return field == QLatin1String("ENT_DATAENTRADA") || field == QLatin1String("ENT_PREVISAO");
+}
+bool isTime(const QString& field) {
+    return field == QLatin1String("ENT_HORAENTRADA") || field == QLatin1String("ENT_HORAPREVISAO");
+}
+bool isAmount(const QString& field) {
+    return field == QLatin1String("ENT_TOTALGERAL") || field == QLatin1String("ENT_TOTALPAGO");
+}
+
 }  // namespace
 
 void CompMultiRoom::build() {
@@ -236,26 +288,28 @@ void CompMultiRoom::build() {
     auto* outer = new QVBoxLayout(win);
     outer->setContentsMargins(0, 0, 0, 0);
 
-    // Top panel: the defaults of the rooms about to be added.
+    // Top panel: the defaults of the rooms about to be added, the period on the first line and
+    // the amounts on the second, so that each keeps its whole text on a small screen.
     auto* top = new QWidget(win);
     top->setObjectName(QStringLiteral("WinMultApartPanel1"));
-    top->setFixedHeight(46);
-    auto* tl = new QHBoxLayout(top);
+    top->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* lines = new QVBoxLayout(top);
+    lines->setContentsMargins(6, 4, 6, 4);
+    auto* period = new QHBoxLayout;
+    auto* defaults = new QHBoxLayout;
+    lines->addLayout(period);
+    lines->addLayout(defaults);
     const QDateTime now = qv::sys::Clock::now();
-    WinMultApartDTEntrada = new QDateEdit(now.date(), top);
+    WinMultApartDTEntrada = dateEditor(now.date(), top);
     WinMultApartDTEntrada->setObjectName(QStringLiteral("WinMultApartDTEntrada"));
-    WinMultApartDTEntrada->setDateRange(QDate(1900, 1, 1), QDate(2100, 12, 31));
-    WinMultApartDTHEntr = new QTimeEdit(now.time(), top);
+    WinMultApartDTHEntr = timeEditor(now.time(), top);
     WinMultApartDTHEntr->setObjectName(QStringLiteral("WinMultApartDTHEntr"));
-    WinMultApartDTHEntr->setDisplayFormat(QStringLiteral("HH:mm"));
     const bool out = m_mode == Mode::CheckOut;
-    WinMultApartDTSaida = new QDateEdit(out ? now.date() : now.date().addDays(1), top);
+    WinMultApartDTSaida = dateEditor(out ? now.date() : now.date().addDays(1), top);
     WinMultApartDTSaida->setObjectName(QStringLiteral("WinMultApartDTSaida"));
-    WinMultApartDTSaida->setDateRange(QDate(1900, 1, 1), QDate(2100, 12, 31));
-    WinMultApartDTHSaida = new QTimeEdit(now.time(), top);
+    WinMultApartDTHSaida = timeEditor(now.time(), top);
     WinMultApartDTHSaida->setObjectName(QStringLiteral("WinMultApartDTHSaida"));
-    WinMultApartDTHSaida->setDisplayFormat(QStringLiteral("HH:mm"));
-    WinMultApartValPagto = new QDoubleSpinBox(top);
+    WinMultApartValPagto = new AmountSpin(top);
     WinMultApartValPagto->setObjectName(QStringLiteral("WinMultApartValPagto"));
     WinMultApartValPagto->setDecimals(2);
     WinMultApartValPagto->setRange(0, 999999999.99);
@@ -277,30 +331,39 @@ void CompMultiRoom::build() {
     QFont bold = WinMultApartAdic->font();
     bold.setBold(true);
     WinMultApartAdic->setFont(bold);
-    const auto pair = [&](const char* caption, QWidget* editor, bool shown) {
+    const auto pair = [&](QHBoxLayout* line, const char* caption, QWidget* editor, bool shown) {
         QLabel* l = label(top, caption);
-        tl->addWidget(l);
-        tl->addWidget(editor);
+        line->addWidget(l);
+        line->addWidget(editor);
         l->setVisible(shown);
         editor->setVisible(shown);
+        // Never narrower than the date, time or amount it shows.
+        editor->setMinimumWidth(editor->sizeHint().width());
     };
-    pair("Entrada", WinMultApartDTEntrada, !out);
-    pair("Hora", WinMultApartDTHEntr, !out);
-    pair("Saída", WinMultApartDTSaida, true);
-    pair("Hora", WinMultApartDTHSaida, true);
-    pair("Valor Pago", WinMultApartValPagto, !out);
-    pair("Tipo de Cálculo", WinMultApartTipCalc, !out);
-    pair("Forma de Pagamento", WinMultApartTipFPagto, !out);
-    if (!out) tl->addStretch();
-    tl->addWidget(WinMultApartAdic);
-    if (out) tl->addStretch();
+    pair(period, "Entrada", WinMultApartDTEntrada, !out);
+    pair(period, "Hora", WinMultApartDTHEntr, !out);
+    pair(period, "Saída", WinMultApartDTSaida, true);
+    pair(period, "Hora", WinMultApartDTHSaida, true);
+    pair(defaults, "Valor Pago", WinMultApartValPagto, !out);
+    pair(defaults, "Tipo de Cálculo", WinMultApartTipCalc, !out);
+    pair(defaults, "Forma de Pagamento", WinMultApartTipFPagto, !out);
+    if (out) {
+        period->addWidget(WinMultApartAdic);
+        period->addStretch();
+    } else {
+        period->addStretch();
+        defaults->addStretch();
+        defaults->addWidget(WinMultApartAdic);
+    }
     outer->addWidget(top);
 
     // The command panel and the grid.
     auto* middle = new QHBoxLayout;
     WinMultApartPanel2 = new QWidget(win);
     WinMultApartPanel2->setObjectName(QStringLiteral("WinMultApartPanel2"));
-    WinMultApartPanel2->setFixedWidth(134);
+    // As wide as its buttons and legend in the language shown, at least the designed 134.
+    WinMultApartPanel2->setMinimumWidth(134);
+    WinMultApartPanel2->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* pl = new QVBoxLayout(WinMultApartPanel2);
     pl->setContentsMargins(2, 2, 2, 2);
     QWidget* p = WinMultApartPanel2;
@@ -387,7 +450,11 @@ void CompMultiRoom::build() {
         QObject::connect(b, &QPushButton::clicked, b, [this, handler] {
             if (m_busy) return;
             comando([this, handler] { (this->*handler)(); });
-            if (window()) AtivaBtnsMarks();
+            if (window()) {
+                AtivaBtnsMarks();
+                // The columns as wide as the rows now hold.
+                if (grid()) grid()->fitColumns(kWidestColumn);
+            }
         });
     };
     bind(WinMultApartAdic, &CompMultiRoom::WinMultApartAdicClick);
@@ -460,6 +527,25 @@ void CompMultiRoom::bindGrid() {
         f.setReadOnly(c.readOnly);
         order << QLatin1String(c.field);
     }
+    // Dates, times and amounts in the program's formats, not the system's.
+    for (const char* f : {"ENT_DATAENTRADA", "ENT_PREVISAO"})
+        m.field(QLatin1String(f)).setDisplayFormat(qv::part<CompUi>().DataFormato);
+    for (const char* f : {"ENT_HORAENTRADA", "ENT_HORAPREVISAO"})
+        m.field(QLatin1String(f)).setDisplayFormat(QStringLiteral("hh:nn"));
+    for (const char* f : {"ENT_TOTALGERAL", "ENT_TOTALPAGO"})
+        m.field(QLatin1String(f)).onGetText = [](const qv::db::Field& field, bool display) {
+            if (field.isNull()) return QString();
+            return display ? qv::part<CompUi>().FormataMoeda(field.asFloat()) : field.asString();
+        };
+    // The package by its code: the package list is filtered to one category, the rows are not.
+    m.field(QStringLiteral("Pacote")).onGetText = [](const qv::db::Field& field, bool) {
+        const QVariant code = field.dataSet().field(QStringLiteral("ENT_CODPACOTE")).value();
+        if (code.isNull()) return QString();
+        return dm()
+            .IBD.connection()
+            .scalar(QStringLiteral("SELECT PCT_NOME FROM PACOTES WHERE PCT_CODPACOTE = ?"), {code})
+            .toString();
+    };
     qv::models::DbGrid* g = grid();
     g->setMultiSelect(true);
     g->setDataSource(&data.DSMMultEntr);
@@ -504,6 +590,14 @@ void CompMultiRoom::bindGrid() {
     // calculation types, the payment methods.
     g->cellEditor = [this, model](QWidget* parent, const QModelIndex& index) -> QWidget* {
         const QString f = model->fieldNameAt(index.column());
+        if (isDate(f)) return dateEditor(QDate(), parent);
+        if (isTime(f)) return timeEditor(QTime(), parent);
+        if (isAmount(f)) {
+            auto* e = new QLineEdit(parent);
+            e->setObjectName(QStringLiteral("WinMultApartValor"));
+            e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            return e;
+        }
         if (f == QLatin1String("Hospede")) {
             auto* e = new QWidget(parent);
             e->setObjectName(QStringLiteral("WinMultApartComboHosp"));
@@ -561,6 +655,14 @@ void CompMultiRoom::bindGrid() {
         return nullptr;
     };
     g->cellEditorData = [model](QWidget* editor, const QModelIndex& index) {
+        // An amount typed as the program writes numbers.
+        if (editor->objectName() == QLatin1String("WinMultApartValor")) {
+            const QVariant v = model->data(index, Qt::EditRole);
+            static_cast<QLineEdit*>(editor)->setText(
+                v.isNull() ? QString()
+                           : qv::fmt::formatFloat(QStringLiteral("0.00"), v.toDouble()));
+            return true;
+        }
         if (auto* c = qobject_cast<QComboBox*>(editor)) {
             c->setCurrentIndex(c->findText(model->data(index).toString()));
             return true;
@@ -575,6 +677,11 @@ void CompMultiRoom::bindGrid() {
     g->cellCommit = [model](QWidget* editor, const QModelIndex& index) {
         Dataset& ds = dm().MMultEntr;
         const QString f = model->fieldNameAt(index.column());
+        // The field reads the text in the program's format; a wrong one is told by the grid.
+        if (editor->objectName() == QLatin1String("WinMultApartValor")) {
+            model->setData(index, static_cast<QLineEdit*>(editor)->text());
+            return true;
+        }
         auto* c = qobject_cast<QComboBox*>(editor);
         if (editor->objectName() == QLatin1String("WinMultApartComboHosp")) return true;
         if (!c) return false;
@@ -961,6 +1068,19 @@ void CompMultiRoom::addRooms(const QString& guest) {
                      {QStringLiteral("CAT_CATEGORIA"), QStringLiteral("Categoria")},
                      {QStringLiteral("APA_SITUACAO"), QStringLiteral("Situação")}};
     QList<QString> picked;
+    // The room's state is stored in Portuguese; the picker shows it in the language in use.
+    qv::db::Field* state = data.QryApart.findField(QStringLiteral("APA_SITUACAO"));
+    struct Shown {
+        qv::db::Field* field;
+        std::function<QString(const qv::db::Field&, bool)> before;
+        ~Shown() {
+            if (field) field->onGetText = before;
+        }
+    } shown{state, state ? state->onGetText : nullptr};
+    if (state)
+        state->onGetText = [](const qv::db::Field& f, bool display) {
+            return display ? lang(f.asString()) : f.asString();
+        };
     const bool ok =
         qv::part<CompRecords>().ExecuteLookup(rooms, [&picked](qv::records::TwwLookupDlg& dlg) {
             dlg.grid()->setMultiSelect(true);
@@ -1152,10 +1272,7 @@ void CompMultiRoom::validate(const QList<Bookmark>& marks) {
                 failures << rowFailure(w.guest, w.room, qv::db::userMessage(e));
             }
         }
-        if (wrote) {
-            qv::part<DMNetwork>().RedeAvisaEstacoes();
-            t.commit();
-        }
+        if (wrote) qv::notices::commitAction(t);
     }
     // After the commit: the rows show what the file holds.
     for (const Work& w : works) {
@@ -1212,10 +1329,7 @@ void CompMultiRoom::WinMultApartGravarClick() {
     {
         qv::db::Transaction t(c);
         o = saveRow(c, m_mode, r, nowInstant(), true);
-        if (o.ok) {
-            qv::part<DMNetwork>().RedeAvisaEstacoes();
-            t.commit();
-        }
+        if (o.ok) qv::notices::commitAction(t);
     }
     if (!o.ok) {
         if (o.reread) {
@@ -1317,10 +1431,7 @@ void CompMultiRoom::undo(bool remove) {
                 failures << rowFailure(w.guest, w.room, qv::db::userMessage(e));
             }
         }
-        if (wrote) {
-            qv::part<DMNetwork>().RedeAvisaEstacoes();
-            t.commit();
-        }
+        if (wrote) qv::notices::commitAction(t);
     }
     qv::ui::OperationGate& g = gate();
     const QString who = lang(QStringLiteral(" pelo usuário: ")) + g.UserLogin() +
@@ -1515,25 +1626,39 @@ void CompMultiRoom::WinMultApartPrintNotaClick() {
             qv::db::Query& q = data.QryRes;
             const QString was = q.sql();
             q.close();
-            q.setSql(QStringLiteral("SELECT * FROM RESERVAS, APARTAMENTO, CATEGORIA, HOSPEDE,"
-                                    " PACOTES WHERE RES_CODRESERVA IN (") +
-                     marks.join(QStringLiteral(", ")) +
-                     QStringLiteral(") AND HOS_CODHOSPEDE = RES_CODHOSPEDE AND"
-                                    " APA_CODAPARTAMENTO = RES_CODAPARTAMENTO AND"
-                                    " CAT_CODCATEGORIA = APA_CODCATEGORIA AND PCT_CODPACOTE ="
-                                    " RES_CODPACOTE ORDER BY RES_DATAENTRADA, RES_CODRESERVA"));
+            const QString from =
+                QStringLiteral(
+                    " FROM RESERVAS, APARTAMENTO, CATEGORIA, HOSPEDE, PACOTES WHERE"
+                    " RES_CODRESERVA IN (") +
+                marks.join(QStringLiteral(", ")) +
+                QStringLiteral(
+                    ") AND HOS_CODHOSPEDE = RES_CODHOSPEDE AND"
+                    " APA_CODAPARTAMENTO = RES_CODAPARTAMENTO AND"
+                    " CAT_CODCATEGORIA = APA_CODCATEGORIA AND PCT_CODPACOTE ="
+                    " RES_CODPACOTE");
+            q.setSql(QStringLiteral("SELECT *") + from +
+                     QStringLiteral(" ORDER BY RES_DATAENTRADA, RES_CODRESERVA"));
             q.setParams(codes);
             q.open();
             if (q.isEmpty()) {
                 ui.MsgNotRelat();
             } else {
                 qv::db::OpenScope open({&data.Empresa}, qv::db::OpenScope::Mode::Restore);
-                // The period line of the list: the interval last chosen.
+                // The period line of the list: the first entry and the last exit printed.
+                const auto dia = [&](const char* sql) {
+                    return QDate::fromString(data.IBD.connection()
+                                                 .scalar(QLatin1String(sql) + from, codes)
+                                                 .toString()
+                                                 .left(10),
+                                             Qt::ISODate);
+                };
+                const QDate primeira = dia("SELECT MIN(RES_DATAENTRADA)");
+                const QDate ultima = dia("SELECT MAX(RES_DATASAIDA)");
                 qv::part<TListReport>().Parametros.insert(
                     QStringLiteral("Textos:RBListRes"),
                     QVariantMap{{QStringLiteral("RBPeriodRes"),
-                                 lang("Período de.: ") + qv::fmt::dateToStr(ui.DataFirst.date()) +
-                                     lang(" a ") + qv::fmt::dateToStr(ui.DataLast.date())}});
+                                 lang("Período de.: ") + qv::fmt::dateToStr(primeira) +
+                                     lang(" a ") + qv::fmt::dateToStr(ultima)}});
                 reports.LoadDoc(QStringLiteral("DesigRes"), designer);
             }
             q.close();

@@ -10,6 +10,7 @@
 #include "frontdesk/stays/AmountEdits.h"
 
 class CompFrontDesk;
+class QDialog;
 
 // The operations form's reservations, a part of CompFrontDesk: reserve and the reservations
 // list, the companions and the guest pickers (frontdesk/reservations/Reservations.cpp), the
@@ -21,6 +22,9 @@ public:
     void ReservarExecute();
     // The same with the period given (the availability check's); none: as ReservarExecute.
     void reservar(const std::optional<std::pair<QDateTime, QDateTime>>& period);
+    // The reservation window's editors write what the clerk changes into the record at once (a
+    // combo when chosen, an edit when left), so that its totals follow each change.
+    void EditResRegInitDialog(QDialog* Form);
     // "Reser&vas": the reservations list (BuscRes over TDM.QryRes).
     void ReservasExecute();
     void BuscResUserButton1Click();

@@ -1,11 +1,15 @@
 // The reservation actions of the operations form: reserve, the reservations list with its
 // colours, the companions of the reservation, check-in and check-out windows, the guest pickers
 // behind their guest combos.
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFont>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include "data/CompErrors.h"
 #include "data/DMData.h"
 #include "data/board/DMBoard.h"
 #include "data/registers/DMRegisters.h"
@@ -17,11 +21,14 @@
 #include "platform/db/OpenScope.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/models/DbGrid.h"
+#include "platform/widgets/EditorFactory.h"
+#include "platform/widgets/FieldLink.h"
 #include "ui/CompUi.h"
 #include "ui/Translate.h"
 #include "windows/records/CompRecords.h"
 #include "windows/records/LookupDialog.h"
 #include "windows/records/RecordSpecs.h"
+#include "windows/records/RecordView.h"
 #include "windows/search/CompSearch.h"
 
 using qv::db::Dataset;
@@ -36,30 +43,31 @@ using namespace qv::records;
 namespace {
 
 // The reservation window; the navigator only when it is opened from the reservations list.
+// Guest, room and package are each chosen in one combo by name, beside their code (the package's
+// combo is docked after its code).
 RecordViewSpec reservationWindow(bool fromList) {
     const QStringList simNao = {QStringLiteral("Sim"), QStringLiteral("Não")};
     const QStringList stored = {QStringLiteral("True"), QStringLiteral("False")};
     return janela("EditResReg", "Cadastro de Reservas", "DsTbRes",
-                  {Combo(F("RES_CODHOSPEDE", "Código"), "LookupComboHosp5"),
-                   RO(F("Hospede", "Nome do Hóspede")),
-                   NL(Combo(F("RES_CODAPARTAMENTO", "Código"), "LookupComboApart1")),
-                   RO(F("Apartamento", "Quarto/Apartamento")),
+                  {RO(F("RES_CODHOSPEDE", "Código do Hóspede")),
+                   Combo(F("Hospede", "Nome do Hóspede"), "LookupComboHosp5"),
+                   NL(RO(F("RES_CODAPARTAMENTO", "Código do Apartamento"))),
+                   Combo(F("Apartamento", "Quarto/Apartamento"), "LookupComboApart1"),
                    Values(F("Ativa", "Reserva Ativa?"), simNao, stored),
                    Values(F("Usada", "Hospedado?"), simNao, stored),
                    NL(F("RES_DATAENTRADA", "Data/Entrada")),
-                   F("RES_HORAENTRADA", "Hora"),
+                   F("RES_HORAENTRADA", "Hora/Entrada"),
                    F("RES_DATASAIDA", "Previsão/Saída"),
-                   F("RES_HORAPREVISAO", "Hora"),
-                   NL(RO(F("RES_CODPACOTE", "Código"))),
-                   RO(F("Pacote", "Pacote de Preços")),
+                   F("RES_HORAPREVISAO", "Hora/Saída"),
+                   NL(RO(F("RES_CODPACOTE", "Código do Pacote"))),
                    NL(RO(Money(F("RES_VALORDIARIA", "Valor da Diária")))),
-                   RO(F("RES_QTDDIARIA", "Qtd.")),
+                   RO(F("RES_QTDDIARIA", "Qtd. Diárias")),
                    RO(Money(F("RES_TOTALDIARIA", "Total de Diárias"))),
                    NL(RO(Money(F("RES_PORHORA", "Valor/Hora")))),
-                   RO(F("RES_QTDHORAS", "Qtd.")),
+                   RO(F("RES_QTDHORAS", "Qtd. Horas")),
                    RO(Money(F("RES_TOTALHORAS", "Total de Horas"))),
                    NL(RO(Money(F("RES_PORMINUTO", "Valor/Minuto")))),
-                   RO(F("RES_QTDMINUTOS", "Qtd.")),
+                   RO(F("RES_QTDMINUTOS", "Qtd. Minutos")),
                    RO(Money(F("RES_TOTALMINUTOS", "Total de Minutos"))),
                    NL(RO(Money(F("RES_SUBTOTAL", "SubTotal")))),
                    F("RES_QTDADULTOS", "Adultos"),
@@ -67,7 +75,7 @@ RecordViewSpec reservationWindow(bool fromList) {
                    F("RES_QTDPAGANTES", "Pagantes"),
                    RO(F("RES_QTDNORMAL", "Limite")),
                    NL(RO(Money(F("RES_VLREXTRA", "Valor Extra")))),
-                   RO(F("RES_QTDEXTRA", "Qtd.")),
+                   RO(F("RES_QTDEXTRA", "Qtd. Extras")),
                    RO(Money(F("RES_TOTALEXTRAS", "Total Extras"))),
                    NL(Lent(F("RES_PAGPEND", "Pendências"), "EditValor128")),
                    Lent(F("RES_PAGADIANT", "Adiantamentos"), "EditValor129"),
@@ -197,6 +205,14 @@ void ReservationCommands::reservar(const std::optional<std::pair<QDateTime, QDat
                 }
                 data.QryApart.locate(QStringLiteral("APA_CODAPARTAMENTO"), b.room);
                 regras.FiltrarPacote(b.room);
+                // The first package of the room's category, as at check-in: the totals show
+                // from the start and follow each change.
+                Dataset& pacotes = data.TBPacotes;
+                if (r.field(QStringLiteral("RES_CODPACOTE")).isNull() && !pacotes.isEmpty()) {
+                    pacotes.first();
+                    r.field(QStringLiteral("RES_CODPACOTE"))
+                        .setValue(pacotes.field(QStringLiteral("PCT_CODPACOTE")).value());
+                }
                 // These totals come from their lines.
                 for (const int n : {128, 129, 85}) {
                     front().SetEditValorReadOnly(n, true);
@@ -209,6 +225,37 @@ void ReservationCommands::reservar(const std::optional<std::pair<QDateTime, QDat
             if (r.isEditing()) r.cancel();
             if (fromList) data.FechaAbre(data.QryRes);
         });
+}
+
+void ReservationCommands::EditResRegInitDialog(QDialog* Form) {
+    auto* form = qobject_cast<TwwRecordViewForm*>(Form);
+    if (!form) return;
+    for (QWidget* editor : form->findChildren<QWidget*>()) {
+        qv::widgets::DataAware* aware = qv::widgets::dataAware(editor);
+        // A lent editor comes back at every opening: it is bound once.
+        if (!aware || editor->property("commitsAtOnce").toBool()) continue;
+        editor->setProperty("commitsAtOnce", true);
+        qv::widgets::FieldLink* link = &aware->link();
+        // The totals engine runs on the field's change; a refusal was told where it was made.
+        const auto commit = [link] {
+            if (!link->modified()) return;
+            try {
+                link->updateRecord();
+            } catch (const qv::db::Abort&) {
+            } catch (const qv::db::DbError& e) {
+                if (e.kind() != qv::db::ErrorKind::Conversion)
+                    qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
+            } catch (const std::exception& e) {
+                qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
+            }
+        };
+        if (auto* combo = qobject_cast<QComboBox*>(editor))
+            QObject::connect(combo, &QComboBox::currentIndexChanged, link, commit);
+        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor))
+            QObject::connect(spin, &QAbstractSpinBox::editingFinished, link, commit);
+        else if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            QObject::connect(edit, &QLineEdit::editingFinished, link, commit);
+    }
 }
 
 // ------------------------------------------------------------------------------------------

@@ -194,25 +194,25 @@ Layout notCobr(bool pendencias) {
     r.groups.push_back(
         chargeGroup(d, "GrupoBar", "SubNotBar",
                     chargeBlock(d, "DBBar", "Consumo", barBlock, "Total de Consumo.:",
-                                Sum("BAR_VALORTOTAL", 33, kSum).within(CalcScope::SubReport))));
+                                Sum("BAR_VALORTOTAL", 33, kMoney).within(CalcScope::SubReport))));
     r.groups.push_back(
         chargeGroup(d, "GrupoLig", "SubNotLig",
                     chargeBlock(d, "DBLig", "Ligações", ligBlock, "Total de Ligações.:",
-                                Sum("LIG_TOTAL", 33, kSum).within(CalcScope::SubReport))));
+                                Sum("LIG_TOTAL", 33, kMoney).within(CalcScope::SubReport))));
     r.groups.push_back(
         chargeGroup(d, "GrupoAcreDesc", "SubNotAcreDesc",
                     chargeBlock(d, "DBAcreDesc", "Descontos/Acréscimos",
                                 pendencias ? acreDescRawBlock : acreDescBlock,
                                 "Total de Descontos/Acréscimos.:",
                                 F("ENT_DESCACRESCGERAL", 33, kMoney).on("DBNotCobr").right())));
-    r.groups.push_back(chargeGroup(
-        d, "GrupoPagPend", "SubNotPagPend",
-        chargeBlock(d, "DBPagPend", "Pendências", pagPendBlock,
-                    "Total de Pendências.:", Sum("VALOR", 33, kSum).within(CalcScope::SubReport))));
+    r.groups.push_back(
+        chargeGroup(d, "GrupoPagPend", "SubNotPagPend",
+                    chargeBlock(d, "DBPagPend", "Pendências", pagPendBlock, "Total de Pendências.:",
+                                Sum("VALOR", 33, kMoney).within(CalcScope::SubReport))));
     r.groups.push_back(chargeGroup(
         d, "GrupoPagAdiant", "SubNotPagAdiant",
         chargeBlock(d, "DBPagAdiant", "Adiantamentos", pagAdiantBlock, "Total de Adiantamentos.:",
-                    Sum("VALOR", 33, kSum).within(CalcScope::SubReport))));
+                    Sum("VALOR", 33, kMoney).within(CalcScope::SubReport))));
 
     Band detail = blank(BandKind::Detail, 0);
 
@@ -234,9 +234,9 @@ Layout notCobr(bool pendencias) {
         {"Total de Ligações....:", F("ENT_TOTALLIGACAO", vw, kMoney).right()},
         {"Total de Extras......:", F("ENT_TOTALEXTRAS", vw, kMoney).right()},
         {"Total da Hospedagem..:", F("ENT_SUBTOTAL", vw, kMoney).right()},
-        {"Pendências...........:", Sum("ENT_PAGPEND", vw, kSum)},
-        {"Descontos/Acréscimos.:", Sum("ENT_DESCACRESCGERAL", vw, kSum)},
-        {"Adiantamentos........:", Sum("PAGADIANT", vw, kSum)},
+        {"Pendências...........:", Sum("ENT_PAGPEND", vw, kMoney)},
+        {"Descontos/Acréscimos.:", Sum("ENT_DESCACRESCGERAL", vw, kMoney)},
+        {"Adiantamentos........:", Sum("PAGADIANT", vw, kMoney)},
     };
     for (const auto& [caption, value] : rows) {
         y += kRow;
@@ -369,7 +369,7 @@ Layout cupom() {
         {"TOTAL LIGACOES:", F("ENT_TOTALLIGACAO", w - v, kMoney).right().pt(s)},
         {"TOTAL EXTRA:", F("ENT_TOTALEXTRAS", w - v, kMoney).right().pt(s)},
         {"TOTAL HOSPEDAGEM:", F("ENT_SUBTOTAL", w - v, kMoney).right().pt(s)},
-        {"DESC / ACRES:", Sum("ENT_DESCACRESCGERAL", w - v, "").pt(s)},
+        {"DESC / ACRES:", Sum("ENT_DESCACRESCGERAL", w - v, kMoney).pt(s)},
         {"TOTAL A PAGAR:", F("ENT_TOTALGERAL", w - v, kMoney).right().strong().pt(s)},
     };
     for (const auto& [caption, value] : rows) y = d.at(sum, y, {{0, T(caption).pt(s)}, {v, value}});
@@ -381,12 +381,12 @@ Layout cupom() {
 
 Layout listLig() {
     return chargeReport("RBListLig", "RELATÓRIO DE LIGAÇÕES", "DBLig", "RBLabelListLigApart",
-                        ligBlock, "Total de Ligações.:", Sum("LIG_TOTAL", 33, kSum));
+                        ligBlock, "Total de Ligações.:", Sum("LIG_TOTAL", 33, kMoney));
 }
 
 Layout listBar() {
     return chargeReport("RBListBar", "RELATÓRIO DE CONSUMO", "DBBar", "RBLabelListBarApart",
-                        barBlock, "Total de Consumo.:", Sum("BAR_VALORTOTAL", 33, kSum));
+                        barBlock, "Total de Consumo.:", Sum("BAR_VALORTOTAL", 33, kMoney));
 }
 
 Layout acreDesc() {
@@ -399,13 +399,13 @@ Layout acreDesc() {
 Layout pagPend() {
     return chargeReport("RBPagPend", "RELATÓRIO DE PENDÊNCIAS", "DBPagPend",
                         "RBLabelListPagPendApart", pagPendBlock,
-                        "Total de Pendências.:", Sum("VALOR", 33, kSum));
+                        "Total de Pendências.:", Sum("VALOR", 33, kMoney));
 }
 
 Layout pagAdiant() {
     return chargeReport("RBPagAdiant", "RELATÓRIO DE ADIANTAMENTOS", "DBPagAdiant",
                         "RBLabelListPagAdiantApart", pagAdiantBlock,
-                        "Total de Adiantamentos.:", Sum("VALOR", 33, kSum));
+                        "Total de Adiantamentos.:", Sum("VALOR", 33, kMoney));
 }
 
 Layout fichHosp() {

@@ -56,7 +56,8 @@ const NavInfo kNav[] = {
     {Nav::Delete, "nbDelete", "&Excluir", 5, QStyle::SP_TrashIcon},
     {Nav::Edit, "nbEdit", "E&ditar", 6, QStyle::SP_FileDialogDetailedView},
     {Nav::Post, "nbPost", "&Gravar", 7, QStyle::SP_DialogSaveButton},
-    {Nav::Cancel, "nbCancel", "Ca&ncelar", 8, QStyle::SP_DialogCancelButton},
+    // Not "Cancelar": the window's own button is that, on Alt+C.
+    {Nav::Cancel, "nbCancel", "Desfazer", 8, QStyle::SP_DialogCancelButton},
     {Nav::Search, "nbSearchDialog", "&Procurar", 9, QStyle::SP_FileDialogContentsView},
     {Nav::Custom, "nbProcurar", "&Procurar", 9, QStyle::SP_FileDialogContentsView},
 };
