@@ -223,7 +223,7 @@ EditorTraducao::EditorTraducao(QWidget* parent) : QDialog(parent) {
     };
 
     // ---- top panel
-    rotulo(m_topo, "Traduzir de:", 24, 5, 80);
+    rotulo(m_topo, "Traduzir de:", 24, 5, 145);
     empresta(wl.ComboBoxLang1, m_topo, QRect(24, 24, 145, 22));
     rotulo(m_topo, "para:", 170, 5, 60);
     empresta(wl.ComboBoxLang2, m_topo, QRect(170, 24, 145, 22));
@@ -392,7 +392,7 @@ void EditorTraducao::ComboBoxLangChange() {
     DBGridLang->clearSelection();
     m_model->setLanguages(
         {winlang().ComboBoxLang1->currentIndex(), winlang().ComboBoxLang2->currentIndex()});
-    DBGridLang->setColumnWidth(0, 70);
+    DBGridLang->setColumnWidth(0, 84);
     DBGridLang->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     DBGridLang->horizontalHeader()->setStretchLastSection(true);
     DBGridLang->setColumnWidth(1, 260);
@@ -415,7 +415,7 @@ void EditorTraducao::CheckBoxLangClick() {
             if (!langs.contains(l)) langs << l;
         m_model->setLanguages(langs);
         DBGridLang->horizontalHeader()->setStretchLastSection(false);
-        DBGridLang->setColumnWidth(0, 70);
+        DBGridLang->setColumnWidth(0, 84);
         for (int c = 1; c < m_model->columnCount(); ++c) DBGridLang->setColumnWidth(c, 220);
         MostraTotalFrases();
     }

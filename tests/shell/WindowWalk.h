@@ -8,25 +8,36 @@
 // dialogs. A test derives from WindowWalk and reads what it needs as the walk goes: le() gets
 // every window (also the main window), leMenu() the pop-up menu, leMostrados() what the dialog
 // host showed. vistas holds the name of every window opened; naoVistas() the windows of kJanelas
-// the walk did not reach.
+// the walk did not reach. Every window is shown as the dialog host shows it (placed, then shown)
+// and measured at that opening size: medidas() lists each frame outside the screen's available
+// area and each label, button, group title, column title or grid column narrower than its text.
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTableView>
 #include <QToolButton>
 #include <QUrl>
+#include <map>
 #include <set>
 #include <utility>
 
 #include "data/module/DmFixture.h"
 #include "platform/report/Output.h"
 #include "platform/system/Launcher.h"
+#include "platform/widgets/WindowFit.h"
 #include "shell/About.h"
 #include "shell/mainwindow/MainWindowFixture.h"
 #include "shell/users/UserControl.h"
@@ -104,6 +115,120 @@ inline const QStringList kJanelas = {
 inline bool escondido(const QWidget* w) {
     return w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide) &&
            !qobject_cast<const QStackedWidget*>(w->parentWidget());
+}
+
+// The frame a window manager adds around a window (offscreen adds none): a 30-pixel title bar
+// and a 4-pixel border.
+inline constexpr QMargins kMoldura{4, 30, 4, 4};
+// A grid column need not be wider than this to show its cells (the grids' own limit).
+inline constexpr int kColunaMax = 360;
+
+inline QString onde(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// A text as drawn: without its accelerator marks; its widest line.
+inline int larguraTexto(const QFontMetrics& fm, QString t) {
+    t.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    t.remove(QLatin1Char('&'));
+    t.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    int out = 0;
+    for (const QString& linha : t.split(QLatin1Char('\n')))
+        out = std::max(out, fm.horizontalAdvance(linha));
+    return out;
+}
+
+// What a window shows cut or off the screen at the size it opened with; one line each.
+inline QStringList cortesDe(QWidget& janela) {
+    QStringList out;
+    const QString nome = janela.objectName();
+    QScreen* tela = janela.screen() ? janela.screen() : QGuiApplication::primaryScreen();
+    const QRect area = tela->availableGeometry();
+    const QRect moldura = janela.geometry().marginsAdded(kMoldura);
+    if (!area.contains(moldura))
+        out << QStringLiteral("%1: frame %2 outside the screen's area %3")
+                   .arg(nome, onde(moldura), onde(area));
+    const QString titulo = janela.windowTitle();
+    if (!titulo.isEmpty() && !janela.isMaximized() &&
+        janela.width() < QFontMetrics(janela.font()).horizontalAdvance(titulo) + 3 * 24 &&
+        janela.width() < area.width() - kMoldura.left() - kMoldura.right())
+        out << QStringLiteral("%1: title \"%2\" cut at width %3")
+                   .arg(nome, titulo)
+                   .arg(janela.width());
+    const auto cortado = [&](const QWidget* x, const QString& texto, int tem, int precisa) {
+        if (tem + 1 < precisa)
+            out << QStringLiteral("%1/%2 \"%3\": %4 < %5")
+                       .arg(nome,
+                            x->objectName().isEmpty()
+                                ? QString::fromLatin1(x->metaObject()->className())
+                                : x->objectName(),
+                            texto)
+                       .arg(tem)
+                       .arg(precisa);
+    };
+    for (QWidget* x : janela.findChildren<QWidget*>()) {
+        if (x->window() != &janela || !x->isVisibleTo(&janela) || x->width() <= 0) continue;
+        // The parts of Qt's own widgets (a calendar's, a spin box's) are theirs to draw.
+        if (x->objectName().startsWith(QLatin1String("qt_"))) continue;
+        if (auto* l = qobject_cast<QLabel*>(x)) {
+            if (l->text().isEmpty() || l->wordWrap() || !l->pixmap().isNull()) continue;
+            cortado(l, l->text(), l->width(), l->minimumSizeHint().width());
+        } else if (auto* b = qobject_cast<QAbstractButton*>(x)) {
+            if (b->text().isEmpty()) continue;
+            if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) {
+                cortado(b, b->text(), b->width(), b->sizeHint().width());
+                continue;
+            }
+            auto* tool = qobject_cast<QToolButton*>(b);
+            if (tool && !b->icon().isNull() && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+                continue;
+            const QFontMetrics fm = b->fontMetrics();
+            const bool icone = !b->icon().isNull();
+            const int w = larguraTexto(fm, b->text()) + (icone ? b->iconSize().width() + 4 : 0) + 6;
+            cortado(b, b->text(), b->width(), w);
+            const int linhas = int(b->text().count(QLatin1Char('\n'))) + 1;
+            if (b->height() + 1 < linhas * fm.height() + 4)
+                out << QStringLiteral("%1/%2 \"%3\": %4 lines in height %5")
+                           .arg(nome, b->objectName(), b->text())
+                           .arg(linhas)
+                           .arg(b->height());
+        } else if (auto* g = qobject_cast<QGroupBox*>(x)) {
+            if (!g->title().isEmpty())
+                cortado(g, g->title(), g->width(),
+                        larguraTexto(g->fontMetrics(), g->title()) + (g->isCheckable() ? 20 : 8));
+        } else if (auto* h = qobject_cast<QHeaderView*>(x);
+                   h && h->orientation() == Qt::Horizontal && h->model()) {
+            for (int i = 0; i < h->count(); ++i) {
+                if (h->isSectionHidden(i)) continue;
+                const QString t = h->model()->headerData(i, Qt::Horizontal).toString();
+                // A title past the widest column a grid gives shows whole as its hint.
+                const bool dica =
+                    h->model()->headerData(i, Qt::Horizontal, Qt::ToolTipRole).toString() == t;
+                if (!t.isEmpty())
+                    cortado(
+                        h, t, h->sectionSize(i),
+                        dica ? std::min(h->sectionSizeHint(i), kColunaMax) : h->sectionSizeHint(i));
+            }
+        } else if (auto* t = qobject_cast<QTableView*>(x); t && t->model()) {
+            const int linhas = std::min(t->model()->rowCount(), 40);
+            for (int c = 0; c < t->model()->columnCount(); ++c) {
+                if (t->isColumnHidden(c)) continue;
+                int quer = 0;
+                int qual = -1;
+                for (int r = 0; r < linhas; ++r) {
+                    const int w = t->sizeHintForIndex(t->model()->index(r, c)).width();
+                    if (w > quer) std::tie(quer, qual) = std::pair(w, r);
+                }
+                // A long text the grid shows whole as the cell's hint (the phrases of the
+                // translation editor) may be cut in its column.
+                const QModelIndex i = t->model()->index(std::max(qual, 0), c);
+                const bool dica = i.data(Qt::ToolTipRole).toString() == i.data().toString();
+                if (qual >= 0 && !dica)
+                    cortado(t, i.data().toString(), t->columnWidth(c), std::min(quer, kColunaMax));
+            }
+        }
+    }
+    return out;
 }
 
 class WindowWalk : public mwtest::MainWindowTest {
@@ -203,6 +328,7 @@ protected:
     // Every window the program opens comes here: its texts are read, then (once in each run of
     // a command) the buttons that open further windows are pressed. It closes with Cancel.
     int abre(QDialog& janela) {
+        mostraComoOHost(janela);
         le(&janela);
         vistas.insert(janela.objectName());
         const QString nome = janela.objectName();
@@ -229,6 +355,27 @@ protected:
         explora(janela);
         // The period of the closings' simple search leads on to their list.
         return nome == QLatin1String("DateTimeDialog") ? QDialog::Accepted : QDialog::Rejected;
+    }
+
+    // Placed and shown as the dialog host's exec places and shows it, measured, then hidden
+    // again: the walk goes on over the window as the scripted host hands it over.
+    void mostraComoOHost(QDialog& janela) {
+        qv::widgets::placeWindow(&janela);
+        janela.show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        mede(janela);
+        janela.hide();
+    }
+
+    void mede(QWidget& janela) {
+        for (const QString& c : cortesDe(janela)) cortes.insert(c);
+    }
+
+    // Every cut or misplaced thing the walk measured, one a line.
+    QString medidas() const {
+        QString out;
+        for (const QString& c : cortes) out += QStringLiteral("  ") + c + QLatin1Char('\n');
+        return out;
     }
 
     void explora(QWidget& janela) {
@@ -273,6 +420,7 @@ protected:
             else
                 static_cast<QAbstractButton*>(comando)->click();
             janelasAbertas();
+            mede(*w);  // the page a command shows (the map, the charts)
             leMostrados(antes);
             std::vector<int> opcoes;
             for (std::size_t i = antes; i < d.shown().size(); ++i)
@@ -298,6 +446,7 @@ protected:
     void janelasAbertas() {
         for (QWidget* j : QApplication::topLevelWidgets()) {
             if (j == w || !j->isVisible() || qobject_cast<QMenu*>(j)) continue;
+            mede(*j);
             le(j);
             vistas.insert(j->objectName());
             explora(*j);
@@ -406,6 +555,7 @@ protected:
 
     std::set<QString> exploradas;  // in this run of a command
     std::set<QString> vistas;      // every window opened
+    std::set<QString> cortes;      // what medidas() lists
     QString senha = kLogin;
     int novaLingua = -1;  // chosen in the next language dialog; -1: that dialog is cancelled
     // Nothing is handed to the desktop (reports saved as PDF, the help, links, packages).

@@ -1,5 +1,6 @@
 #include "platform/models/DatasetModel.h"
 #include "platform/db/DbError.h"
+#include "platform/widgets/WidgetTexts.h"
 
 #include <algorithm>
 
@@ -298,6 +299,9 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    // A title too long for its column shows whole as the header's hint.
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal)
+        return headerData(section, orientation, Qt::DisplayRole);
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Horizontal) {
         if (section < 0 || section >= m_columns.size()) return {};
@@ -345,7 +349,8 @@ bool DatasetModel::moveTo(int row) {
             ds->checkBrowseMode();  // posting may reorder the rows: the record is found again
             const int r = ds->rowOf(bm);
             if (r < 0)
-                throw DbError(ErrorKind::RecordDeleted, tr("The record is no longer there."));
+                throw DbError(ErrorKind::RecordDeleted,
+                              widgets::translated(QStringLiteral("O registro não existe mais.")));
             ds->setRecNo(r + 1);
         }
     });
@@ -365,17 +370,21 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         if (bm == kNoBookmark) {
             if (ds->state() != DataSetState::Insert)
                 throw DbError(ErrorKind::NotEditing,
-                              tr("The new record is no longer being inserted."));
+                              widgets::translated(
+                                  QStringLiteral("O novo registro não está mais sendo incluído.")));
         } else if (ds->state() == DataSetState::Insert || ds->bookmark() != bm) {
             ds->checkBrowseMode();
             const int r = ds->rowOf(bm);
             if (r < 0)
-                throw DbError(ErrorKind::RecordDeleted, tr("The record is no longer there."));
+                throw DbError(ErrorKind::RecordDeleted,
+                              widgets::translated(QStringLiteral("O registro não existe mais.")));
             ds->setRecNo(r + 1);
         }
         if (!m_source->edit())
-            throw DbError(ErrorKind::CannotModify,
-                          tr("%1: the record cannot be modified now.").arg(ds->name()));
+            throw DbError(
+                ErrorKind::CannotModify,
+                widgets::translated(QStringLiteral("%1: o registro não pode ser alterado agora."))
+                    .arg(ds->name()));
         Field& f = ds->field(name);  // found again: editing may not keep pointers
         if (role == Qt::CheckStateRole) {
             f.setAsBoolean(value.toInt() == Qt::Checked);

@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 
 #include "platform/dialogs/DialogHost.h"
+#include "platform/widgets/WidgetTexts.h"
 
 namespace qv::models {
 
@@ -46,10 +47,15 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new DatasetModel(t
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setStretchLastSection(true);
     connect(m_model, &DatasetModel::currentRowChanged, this, &DbGrid::followDataset);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         followDataset();
         marksToSelection();
+        if (m_fittedEmpty && m_model->rowCount() > 0) fitColumns();
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (m_fittedEmpty) fitColumns();
     });
     connect(m_model, &DatasetModel::marksChanged, this, &DbGrid::marksToSelection);
     connect(m_model, &DatasetModel::errorOccurred, this, &DbGrid::showError);
@@ -133,6 +139,7 @@ int DbGrid::firstShownColumn() const {
 void DbGrid::fitColumns(int maxWidth) {
     QHeaderView* header = horizontalHeader();
     const int rows = std::min(m_model->rowCount(), 40);
+    m_fittedEmpty = rows == 0;
     for (int col = 0; col < m_model->columnCount(); ++col) {
         if (isColumnHidden(col)) continue;
         int wanted = header->isHidden() ? 0 : header->sectionSizeHint(col);
@@ -211,7 +218,7 @@ void DbGrid::showError(const QString& message) {
     req.caption = window() ? window()->windowTitle() : QString();
     req.text = message;
     req.icon = dlg::Icon::Error;
-    req.buttons = {{dlg::Ok, tr("OK")}};
+    req.buttons = {{dlg::Ok, widgets::translated(QStringLiteral("OK"))}};
     req.defaultResult = dlg::Ok;
     req.escapeResult = dlg::Ok;
     dlg::host().message(req);

@@ -29,7 +29,8 @@ public:
     bool isEditingCell() const { return state() == QAbstractItemView::EditingState; }
 
     // Each shown column as wide as its title and the widest of its first rows (a page), at most
-    // maxWidth; a width the program gave a column is kept when it is wider. Run when first shown.
+    // maxWidth; a width the program gave a column is kept when it is wider. Run when first shown,
+    // and again when the first rows come after a fit made without any; the last column stretches.
     void fitColumns(int maxWidth = 360);
     // The leftmost column shown (logical index); -1 when none.
     int firstShownColumn() const;
@@ -63,6 +64,7 @@ private:
     bool m_following = false;  // the view is being moved to the dataset's row
     bool m_markSync = false;
     bool m_fitted = false;
+    bool m_fittedEmpty = false;  // fitted to the titles alone: the first rows fit it again
 };
 
 }  // namespace qv::models

@@ -234,11 +234,11 @@ private:
             Estados[k]->setAlignment(Qt::AlignCenter);
             Estados[k]->installEventFilter(this);
         }
-        rotulo("LModeloPortas", lang(QStringLiteral("Modelo de Portas")), 213, 7, 83, 13);
+        rotulo("LModeloPortas", lang(QStringLiteral("Modelo de Portas")), 213, 7, 200, 13);
         ComboBoxModeloPortas =
             lista("ComboBoxModeloPortas", modelos, QStringLiteral("Seleciona o modelo de portas"),
                   213, 23, 200, 21);
-        LPorta = rotulo("LPorta", lang(QStringLiteral("Porta")), 213, 47, 25, 13);
+        LPorta = rotulo("LPorta", lang(QStringLiteral("Porta")), 213, 47, 200, 13);
         ColorBoxPorta =
             poe(caixaDeCor(this, "ColorBoxPorta", lang(QStringLiteral("Altera a cor da porta"))),
                 "ColorBoxPorta", 213, 63, 200, 22);
@@ -259,7 +259,7 @@ private:
         ColorBoxFundo = poe(caixaDeCor(this, "ColorBoxFundo",
                                        lang(QStringLiteral("Altera a cor do plano de fundo"))),
                             "ColorBoxFundo", 213, 178, 200, 22);
-        rotulo("LModeloIcones", lang(QStringLiteral("Modelo de ícones")), 420, 7, 85, 13);
+        rotulo("LModeloIcones", lang(QStringLiteral("Modelo de ícones")), 420, 7, 260, 13);
         const QPoint listas[7] = {{420, 23},  {554, 23},  {420, 70}, {554, 70},
                                   {420, 116}, {554, 116}, {420, 164}};
         const QPoint icones[7] = {{420, 48},  {554, 48},  {420, 95}, {554, 95},

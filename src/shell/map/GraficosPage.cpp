@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QHorizontalBarSeries>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPieSeries>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -38,6 +40,20 @@
 
 using qv::ui::lang;
 namespace m = qv::map;
+
+namespace {
+
+// A locale that writes numbers with the program's decimal separator, for the labels Qt Charts
+// writes itself (the bars').
+QLocale chartNumbers() {
+    QLocale l = qv::fmt::current().decimalSeparator == QLatin1Char(',')
+                    ? QLocale(QLocale::Portuguese, QLocale::Brazil)
+                    : QLocale::c();
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l;
+}
+
+}  // namespace
 
 namespace qv::mapview {
 
@@ -129,16 +145,20 @@ void TGraficosPage::buildTab(ChartTab& t, bool pie) {
     const QString suffix = pie ? QStringLiteral("Pizza") : QStringLiteral("BH");
     auto* column = new QVBoxLayout(t.tab);
     column->setContentsMargins(2, 2, 2, 2);
+    // Two rows, so that every caption is whole on an 800-pixel screen: the commands and the data
+    // above, the look below.
     auto* bar = new QHBoxLayout;
     column->addLayout(bar);
+    auto* look = new QHBoxLayout;
+    column->addLayout(look);
     auto combo = [&](const char* name, const char* label, const QStringList& items) {
         auto* l = new QLabel(lang(QString::fromUtf8(label)), t.tab);
         l->setObjectName(QStringLiteral("L") + QLatin1String(name) + suffix);
         auto* c = new QComboBox(t.tab);
         c->setObjectName(QStringLiteral("CB") + QLatin1String(name) + suffix);
         for (const QString& i : items) c->addItem(lang(i));
-        bar->addWidget(l);
-        bar->addWidget(c);
+        look->addWidget(l);
+        look->addWidget(c);
         return c;
     };
     t.exportar = new QPushButton(lang(QStringLiteral("Exportar")), t.tab);
@@ -164,8 +184,8 @@ void TGraficosPage::buildTab(ChartTab& t, bool pie) {
         ScrollBarPizza->setRange(0, 100);
         ScrollBarPizza->setValue(15);
         ScrollBarPizza->setMinimumWidth(80);
-        bar->addWidget(l);
-        bar->addWidget(ScrollBarPizza);
+        look->addWidget(l);
+        look->addWidget(ScrollBarPizza);
         connect(ScrollBarPizza, &QScrollBar::valueChanged, this,
                 [this](int v) { legendDistance(v); });
     }
@@ -179,6 +199,7 @@ void TGraficosPage::buildTab(ChartTab& t, bool pie) {
     bar->addWidget(dadosLabel);
     bar->addWidget(t.dados);
     bar->addStretch();
+    look->addStretch();
     QPushButton* back = new QPushButton(lang(QStringLiteral("Voltar")), t.tab);
     back->setObjectName(pie ? QStringLiteral("BitBtn24") : QStringLiteral("BitBtn23"));
     back->setToolTip(lang(QStringLiteral("Voltar para visualização dos quartos")));
@@ -346,12 +367,15 @@ ChartFill TGraficosPage::MontaGrafico(ChartTab& tab) {
         for (const m::RoomValue& v : fill.values) {
             auto* set = new QBarSet(v.uh);
             set->setObjectName(QStringLiteral("SerieBH") + QString::number(k));
-            set->append(v.percent);
+            // At most two decimals in its label, as the pie and the table show it.
+            set->append(qv::fmt::roundTo(v.percent, 2));
             set->setColor(colours[k++ % colours.size()]);
             series->append(set);
         }
         series->setLabelsVisible(true);
         series->setLabelsFormat(QStringLiteral("@value%"));
+        chart->setLocalizeNumbers(true);
+        chart->setLocale(chartNumbers());
         chart->addSeries(series);
         auto* categories = new QBarCategoryAxis;
         categories->append(lang(QStringLiteral("Período")));
@@ -386,9 +410,12 @@ void TGraficosPage::fillGrid(ChartTab& tab, const ChartFill& fill) {
                        new QTableWidgetItem(
                            qv::fmt::formatFloat(QStringLiteral(",0.##"), fill.values[r].percent)));
         }
+        g->resizeColumnsToContents();
         g->setColumnWidth(0, 15);
-        g->setColumnWidth(1, 60);
-        g->setColumnWidth(2, 30);
+        // As wide as its columns, beside the chart.
+        int width = 2 * g->frameWidth() + g->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+        for (int c = 0; c < g->columnCount(); ++c) width += g->columnWidth(c);
+        g->setFixedWidth(std::max(113, width));
     } else {
         g->setRowCount(2);
         g->setColumnCount(int(fill.values.size()));
@@ -398,6 +425,7 @@ void TGraficosPage::fillGrid(ChartTab& tab, const ChartFill& fill) {
                        new QTableWidgetItem(
                            qv::fmt::formatFloat(QStringLiteral(",0.##"), fill.values[c].percent)));
         }
+        g->resizeColumnsToContents();
     }
 }
 

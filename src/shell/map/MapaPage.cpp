@@ -195,6 +195,21 @@ void MapShape::setColour(const QColor& c) {
     setPalette(pal);
 }
 
+void TMapaPage::fitGrid() {
+    // The month and day are the columns' titles: their rows in the model are not shown again.
+    MapaGrid->setRowHidden(0, true);
+    MapaGrid->setRowHidden(1, true);
+    MapaGrid->setColumnHidden(0, true);
+    QHeaderView* header = MapaGrid->horizontalHeader();
+    int day = 44;
+    for (int c = 2; c < m_model->columnCount(); ++c)
+        day = std::max(day, header->sectionSizeHint(c));
+    for (int c = 2; c < m_model->columnCount(); ++c) MapaGrid->setColumnWidth(c, day);
+    const QAbstractItemView* view = MapaGrid;
+    MapaGrid->setColumnWidth(
+        1, std::max({100, header->sectionSizeHint(1), view->sizeHintForColumn(1)}));
+}
+
 void MapShape::mouseReleaseEvent(QMouseEvent* e) {
     QFrame::mouseReleaseEvent(e);
     Q_EMIT clicked();
@@ -236,12 +251,15 @@ TMapaPage::TMapaPage(QWidget* parent) : QWidget(parent) {
     BtnMapProximo = new QPushButton(lang(QStringLiteral("Gráficos")), PanelMapTop);
     BtnMapProximo->setObjectName(QStringLiteral("BtnMapProximo"));
     BtnMapProximo->setToolTip(lang(QStringLiteral("Avançar para visualização dos gráficos")));
-    top->addWidget(BtnMapVoltar, 0, 0, 2, 1);
+    // Three rows, so that every caption is whole on an 800-pixel screen: the pages' buttons, the
+    // period, then the legend in three columns and the filters.
+    top->addWidget(BtnMapVoltar, 0, 0);
+    top->addWidget(BtnMapProximo, 1, 0);
     top->addWidget(periodo, 0, 1);
     top->addWidget(DataInicial, 0, 2);
-    top->addWidget(ate, 0, 3);
-    top->addWidget(DataFinal, 0, 4);
-    top->addWidget(BtnMap, 1, 2, 1, 3);
+    top->addWidget(ate, 1, 1, Qt::AlignRight);
+    top->addWidget(DataFinal, 1, 2);
+    top->addWidget(BtnMap, 2, 2);
 
     auto check = [this](const char* name, const char* caption, bool ticked) {
         auto* c = new QCheckBox(lang(QString::fromUtf8(caption)), PanelMapTop);
@@ -278,18 +296,17 @@ TMapaPage::TMapaPage(QWidget* parent) : QWidget(parent) {
         cell->addStretch();
         top->addLayout(cell, row, col);
     };
-    legend(0, 5, Shapes[m::LV], MapLivreLabel);
-    legend(0, 6, Shapes[m::Ocup], MapCheckBoxOcup);
-    legend(0, 7, Shapes[m::Res], MapCheckBoxRes);
-    legend(0, 8, Shapes[m::Ex], MapCheckBoxEx);
-    legend(1, 6, Shapes[m::RC], MapCheckBoxRC);
-    legend(1, 7, Shapes[m::ML], MapCheckBoxML);
-    legend(1, 8, Shapes[m::CH], MapCheckBoxCH);
-    top->addWidget(MapCheckBoxSO, 0, 9);
-    top->addWidget(MapCheckBoxSR, 1, 9);
-    top->addWidget(MapCheckBoxSF, 0, 10);
-    top->addWidget(BtnMapProximo, 0, 11, 2, 1);
-    top->setColumnStretch(10, 1);
+    legend(0, 3, Shapes[m::LV], MapLivreLabel);
+    legend(1, 3, Shapes[m::Ocup], MapCheckBoxOcup);
+    legend(2, 3, Shapes[m::Res], MapCheckBoxRes);
+    legend(0, 4, Shapes[m::Ex], MapCheckBoxEx);
+    legend(1, 4, Shapes[m::RC], MapCheckBoxRC);
+    legend(2, 4, Shapes[m::ML], MapCheckBoxML);
+    legend(0, 5, Shapes[m::CH], MapCheckBoxCH);
+    top->addWidget(MapCheckBoxSO, 0, 6);
+    top->addWidget(MapCheckBoxSR, 1, 6);
+    top->addWidget(MapCheckBoxSF, 2, 6);
+    top->setColumnStretch(7, 1);
     column->addWidget(PanelMapTop);
 
     connect(BtnMap, &QPushButton::clicked, this, [this] { BtnMapClick(BtnMap); });
@@ -487,8 +504,7 @@ void TMapaPage::CriaMapaGrid(QObject* Sender) {
     }
     fillRegMap();
     m_model->setMap(m_map, lang(QStringLiteral("Quarto")));
-    MapaGrid->setColumnHidden(0, true);
-    MapaGrid->setColumnWidth(1, 100);
+    fitGrid();
 
     MapaGrid->show();
     if (board.active() && current > 0) board.setRecNo(current);
@@ -562,7 +578,7 @@ void TMapaPage::MapaGridSelectCell(int column, int row) {
     for (DetailPanel* d : {&Cel1, &Cel2}) {
         d->apto->setText(lang(QStringLiteral("Quarto: ")) + m_model->text(1, row));
         d->categ->setText(lang(QStringLiteral("Categoria: ")) + info.category);
-        d->data->setText(QLocale().toString(date, QLocale::ShortFormat));
+        d->data->setText(date.toString(Componentes().DataFormato));
         d->dia->setText(capitalised(QLocale().dayName(date.dayOfWeek(), QLocale::LongFormat)));
         for (QLabel* l : {d->status, d->resumo1, d->resumo2, d->hosp}) l->clear();
         for (QWidget* w : {static_cast<QWidget*>(d->panel), static_cast<QWidget*>(d->shape),

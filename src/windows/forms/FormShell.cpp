@@ -3,6 +3,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 
+#include "platform/widgets/WindowFit.h"
 #include "ui/MainWindowLink.h"
 
 namespace qv::windows {
@@ -31,11 +32,8 @@ void TFormShell::ajusta() {
 
 void TFormShell::showEvent(QShowEvent* event) {
     if (!m_mostrada) {
-        // Centred on the main window.
-        if (QWidget* principal = qv::ui::mainWindow()) {
-            const QRect area = principal->frameGeometry();
-            move(area.center() - rect().center());
-        }
+        // Placed as every window: its size (else its layout's), within the screen, centred.
+        qv::widgets::placeWindow(this);
         m_mostrada = true;
         ajusta();
     }

@@ -67,6 +67,10 @@ TwwLookupDlg::TwwLookupDlg(const QString& name, const QString& caption, db::Data
     m_indicator->setObjectName(m_grid->objectName() + QStringLiteral("IButton"));
     m_indicator->setAutoRaise(true);
     m_indicator->setEnabled(false);
+    // The corner is the row titles' width: at least the indicator's, never over the first title.
+    m_grid->verticalHeader()->setMinimumWidth(22);
+    connect(m_grid->verticalHeader(), &QHeaderView::geometriesChanged, this,
+            &TwwLookupDlg::placeIndicator);
 
     auto* buttons = new QHBoxLayout;
     m_user1 = new QPushButton(this);
@@ -186,8 +190,10 @@ void TwwLookupDlg::setVisible(bool visible) {
 
 void TwwLookupDlg::placeIndicator() {
     // Over the grid's top-left corner, where the row indicator meets the titles.
+    const QHeaderView* rows = m_grid->verticalHeader();
+    m_indicator->setVisible(!rows->isHidden());
     const int h = std::max(m_grid->horizontalHeader()->height(), 20);
-    m_indicator->setGeometry(0, 0, 22, h);
+    m_indicator->setGeometry(0, 0, m_grid->frameWidth() + rows->width(), h);
     m_indicator->raise();
 }
 

@@ -1,7 +1,10 @@
-// Every window the coverage walk reaches, in each language of the table: no two controls of a
-// window (nor two items of a menu) answer the same Alt+letter, and in a language other than
-// Portuguese no visible text is a Portuguese phrase of the dictionary (the room states of the
-// Occupancy window and of the board included). A language is one more row of kLinguas.
+// One walk over every window per language of the table, each on its own screen (ctest gives it
+// one: tests/CMakeLists.txt), checking on the way everything that looks at every window: in
+// English and Portuguese every text has a row of the dictionary in that language (the coverage),
+// no two controls of a window (nor two items of a menu) answer the same Alt+letter, in a language
+// other than Portuguese no visible text is a Portuguese phrase of the dictionary (the room states
+// of the Occupancy window and of the board included), and every window opens inside the screen
+// with no label, button or column narrower than its text. A language is one more row of kLinguas.
 // The Portuguese walk also checks every other language of the carried dictionary without walking
 // it: each text it read goes through the dictionary as the window capture maps it (a text that is
 // not a phrase stays as it is), and the same two checks run on what that language would show.
@@ -28,9 +31,13 @@ struct Lingua {
     const char* config;  // the saved language ("": a clean machine)
     int lang;
     const char* nome;
+    const char* cobertura;  // how texts without a row are listed; null: no coverage check
 };
 const Lingua kLinguas[] = {
-    {"", qv::ui::kLangEn, "English"}, {"28", qv::ui::kLangPt, "Portuguese"}, {"6", 6, "Spanish"}};
+    {"", qv::ui::kLangEn, "English", "Texts without an English row (still Portuguese or unknown)"},
+    {"28", qv::ui::kLangPt, "Portuguese",
+     "Texts that are not the program's Portuguese (left in English or unknown)"},
+    {"6", 6, "Spanish", nullptr}};
 
 // The letter an accelerator mark gives ("&&" is an ampersand); null when none.
 QChar mnemonic(const QString& t) {
@@ -204,7 +211,7 @@ protected:
 
 }  // namespace
 
-TEST_P(Atalhos, NoWindowHasTwoControlsOnOneAcceleratorAndNoTextIsLeftInPortuguese) {
+TEST_P(Atalhos, EveryWindowReadsWholeInItsLanguageWithItsOwnAccelerators) {
     const Lingua& l = GetParam();
     inicia(QString::fromLatin1(l.config));
     ASSERT_EQ(Componentes().LangPadrao, l.lang);
@@ -212,8 +219,22 @@ TEST_P(Atalhos, NoWindowHasTwoControlsOnOneAcceleratorAndNoTextIsLeftInPortugues
     DM().IBD.connection().exec(
         QStringLiteral("UPDATE APARTAMENTO SET APA_MANUTENCAO = 1 WHERE APA_APARTAMENTO = '101'"));
     w->BitBtn19->click();
-    percorre();
-    EXPECT_TRUE(naoVistas().isEmpty()) << naoVistas().join(QLatin1Char(' ')).toStdString();
+    if (l.cobertura) {
+        confere(l.lang, l.cobertura);
+    } else {
+        percorre();
+        EXPECT_TRUE(naoVistas().isEmpty()) << naoVistas().join(QLatin1Char(' ')).toStdString();
+    }
+    if (l.lang == qv::ui::kLangEn) confereAcoes();
+    if (l.lang == qv::ui::kLangPt)
+        if (const QString novos = registradosNovos(); !novos.isEmpty())
+            ADD_FAILURE() << "Phrases passed to the translation call that the dictionary lacks:\n"
+                          << novos.toStdString();
+    const QRect tela = QGuiApplication::primaryScreen()->availableGeometry();
+    if (const QString lista = medidas(); !lista.isEmpty())
+        ADD_FAILURE() << l.nome << " on " << walktest::onde(tela).toStdString()
+                      << ", cut or off the screen:\n"
+                      << lista.toStdString();
     EXPECT_FALSE(estados.empty());
     const QString choques = conflitos([](const QString& t) { return t; });
     EXPECT_TRUE(choques.isEmpty()) << l.nome << ":\n" << choques.toStdString();

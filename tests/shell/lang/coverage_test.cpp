@@ -1,8 +1,9 @@
 // Every text the program's windows show, in English and in Portuguese: the real main window and
 // every window, dialog and message reachable from its commands today, and the shared dialogs,
 // walked as the window capture walks them and checked against the carried dictionary (what counts
-// as a text and what is data: TextosVisiveis.h). In Portuguese, besides, nothing the program
-// passes to the translation call is missing from the dictionary.
+// as a text and what is data: TextosVisiveis.h). The walks of a program started in a language
+// check this on the way (accelerators_test.cpp); here, a language switched in a running program,
+// and the check itself.
 #include <QLabel>
 #include <QMenuBar>
 
@@ -15,35 +16,34 @@ using walktest::u8;
 
 }  // namespace
 
-TEST_F(Cobertura, OnACleanMachineEveryTextOfEveryWindowIsEnglish) {
-    percorreEm(QString(), qv::ui::kLangEn,
-               "Texts without an English row (still Portuguese or unknown)");
-    confereAcoes();
-}
-
-TEST_F(Cobertura, InPortugueseNoTextIsLeftInEnglish) {
-    percorreEm(QStringLiteral("28"), qv::ui::kLangPt,
-               "Texts that are not the program's Portuguese (left in English or unknown)");
-    const QString novos = registradosNovos();
-    if (!novos.isEmpty())
-        ADD_FAILURE() << "Phrases passed to the translation call that the dictionary lacks:\n"
-                      << novos.toStdString();
-}
-
 // A language chosen in the language dialog of a running program: the main window is re-texted at
-// once and every window opened afterwards is in that language too.
-TEST_F(Cobertura, SwitchedToPortugueseNoTextIsLeftInEnglish) {
+// once and every window opened afterwards is in that language too, and as whole as it opens.
+class Troca : public Cobertura {
+protected:
+    void confereCortes() {
+        if (const QString lista = medidas(); !lista.isEmpty())
+            ADD_FAILURE() << "Cut or off the screen "
+                          << walktest::onde(QGuiApplication::primaryScreen()->availableGeometry())
+                                 .toStdString()
+                          << ":\n"
+                          << lista.toStdString();
+    }
+};
+
+TEST_F(Troca, SwitchedToPortugueseNoTextIsLeftInEnglish) {
     trocaPara(QString(), qv::ui::kLangPt);
-    if (!HasFatalFailure())
-        confere(qv::ui::kLangPt,
-                "Texts left in English after switching to Portuguese (or unknown)");
+    if (HasFatalFailure()) return;
+    cortes.clear();
+    confere(qv::ui::kLangPt, "Texts left in English after switching to Portuguese (or unknown)");
+    confereCortes();
 }
 
-TEST_F(Cobertura, SwitchedToEnglishNoTextIsLeftInPortuguese) {
+TEST_F(Troca, SwitchedToEnglishNoTextIsLeftInPortuguese) {
     trocaPara(QStringLiteral("28"), qv::ui::kLangEn);
-    if (!HasFatalFailure())
-        confere(qv::ui::kLangEn,
-                "Texts left in Portuguese after switching to English (or unknown)");
+    if (HasFatalFailure()) return;
+    cortes.clear();
+    confere(qv::ui::kLangEn, "Texts left in Portuguese after switching to English (or unknown)");
+    confereCortes();
 }
 
 // The check itself: a caption added to the real main window without a dictionary row is listed,

@@ -1,7 +1,9 @@
 // Every record window the program registers, opened over the real main window on the screen the
-// test runs on (ctest runs these at 800x600 and at 1280x800): sized from its rows and editors,
-// inside the screen, centred on the main window, every editor inside the window or its scroll
-// box, and no date, time or amount editor narrower than its format.
+// test runs on (ctest runs these at 800x600, 1024x768, 1366x768 and 1280x800): sized from its rows
+// and editors, inside the screen with the frame a window manager adds, centred on the main window,
+// every editor inside the window or its scroll box, and no date, time or amount editor narrower
+// than its format. The dialog host's own windows (messages, option lists, inputs) likewise, with
+// their titles whole.
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -12,11 +14,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "../../shell/mainwindow/MainWindowFixture.h"
 #include "data/module/DmFixture.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
+#include "platform/dialogs/DialogHost.h"
 #include "platform/format/Format.h"
 #include "platform/widgets/DbEdit.h"
 #include "windows/records/CompRecords.h"
@@ -30,16 +34,28 @@ QString where(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// The frame a window manager adds around a window (offscreen adds none): a 30-pixel title bar and
+// a 4-pixel border.
+constexpr QMargins kFrame{4, 30, 4, 4};
+// A frame this near an edge of the screen is held against it.
+constexpr int kNear = 8;
+
+QRect frameOf(const QWidget& w) {
+    return w.geometry().marginsAdded(kFrame);
+}
+
 // What is wrong with one open record window; empty when nothing.
 QStringList faults(TwwRecordViewForm& form, const QWidget& parent, const QRect& screen) {
     QStringList out;
-    const QRect frame = form.frameGeometry();
+    const QRect frame = frameOf(form);
     if (!screen.contains(frame))
         out << QStringLiteral("outside the screen %1: %2").arg(where(screen), where(frame));
     // Centred on its parent, unless held against an edge of the screen.
     const QPoint off = form.geometry().center() - parent.geometry().center();
-    const bool heldX = frame.left() == screen.left() || frame.right() == screen.right();
-    const bool heldY = frame.top() == screen.top() || frame.bottom() == screen.bottom();
+    const bool heldX =
+        frame.left() - screen.left() <= kNear || screen.right() - frame.right() <= kNear;
+    const bool heldY =
+        frame.top() - screen.top() <= kNear || screen.bottom() - frame.bottom() <= kNear;
     if ((std::abs(off.x()) > 1 && !heldX) || (std::abs(off.y()) > 1 && !heldY))
         out << QStringLiteral("not centred on its parent: off by %1,%2").arg(off.x()).arg(off.y());
 
@@ -48,11 +64,12 @@ QStringList faults(TwwRecordViewForm& form, const QWidget& parent, const QRect& 
     if (!form.rect().contains(scroll->geometry()))
         out << QStringLiteral("scroll box outside the window");
     // Sized from its content: where the window is not at the screen's size, nothing scrolls.
-    if (frame.width() < screen.width() && content->width() > scroll->viewport()->width())
+    if (frame.width() < screen.width() - kNear && content->width() > scroll->viewport()->width())
         out << QStringLiteral("scrolls sideways though it could be wider (%1 > %2)")
                    .arg(content->width())
                    .arg(scroll->viewport()->width());
-    if (frame.height() < screen.height() && content->height() > scroll->viewport()->height())
+    if (frame.height() < screen.height() - kNear &&
+        content->height() > scroll->viewport()->height())
         out << QStringLiteral("scrolls down though it could be taller (%1 > %2)")
                    .arg(content->height())
                    .arg(scroll->viewport()->height());
@@ -96,6 +113,8 @@ TEST_F(Encaixe, EveryRecordWindowOpensSizedToItsContentInsideTheScreenAndCentred
     SCOPED_TRACE(where(screen).toStdString());
     // The main window and its status bar on the screen.
     EXPECT_TRUE(screen.contains(w->frameGeometry())) << where(w->frameGeometry()).toStdString();
+    EXPECT_TRUE(w->isMaximized() || screen.contains(frameOf(*w)))
+        << where(frameOf(*w)).toStdString();
     const QRect bar(w->statusBar()->mapToGlobal(QPoint(0, 0)), w->statusBar()->size());
     EXPECT_TRUE(screen.contains(bar)) << where(bar).toStdString();
 
@@ -200,4 +219,61 @@ TEST_F(Encaixe, StayWindowsShowAmountsAsCurrencyAndTheRoomByName) {
         }
         EXPECT_EQ(quarto, QStringLiteral("101"));
     }
+}
+
+// The dialog host's own windows, with a long title, on the screen the test runs on: the whole
+// frame inside the screen and the title, group title and every button whole.
+TEST_F(Encaixe, TheDialogHostsWindowsOpenInsideTheScreenWithTheirTitlesWhole) {
+    mostra();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    SCOPED_TRACE(where(screen).toStdString());
+    const QString title = QStringLiteral("Selecione a forma de pagamento da estadia - Quarvel");
+    QStringList wrong;
+    int seen = 0;
+    // Measures the modal window the host shows, then closes it.
+    const auto measure = [&] {
+        QTimer::singleShot(0, [&] {
+            QWidget* d = QApplication::activeModalWidget();
+            if (!d) return;
+            ++seen;
+            const QString name = d->objectName();
+            if (!screen.contains(frameOf(*d)))
+                wrong << name + QStringLiteral(": frame ") + where(frameOf(*d));
+            const int titleText = QFontMetrics(d->font()).horizontalAdvance(d->windowTitle());
+            if (d->width() < titleText + 3 * 24)
+                wrong << name + QStringLiteral(": title cut at %1").arg(d->width());
+            for (QWidget* x : d->findChildren<QWidget*>()) {
+                const QSize hint = x->minimumSizeHint();
+                if (x->isVisible() && hint.isValid() && x->width() < hint.width())
+                    wrong << name + QStringLiteral(": %1 narrower than its text (%2 < %3)")
+                                        .arg(QString::fromLatin1(x->metaObject()->className()))
+                                        .arg(x->width())
+                                        .arg(hint.width());
+            }
+            static_cast<QDialog*>(d)->reject();
+        });
+    };
+    qv::dlg::QtDialogHost host;
+    host.setParentWidget(w);
+    qv::dlg::ChoiceRequest choice;
+    choice.objectName = QStringLiteral("Choice");
+    choice.caption = title;
+    choice.choices = {QStringLiteral("Dinheiro"), QStringLiteral("Cartão")};
+    measure();
+    host.choose(choice);
+    qv::dlg::MessageRequest message;
+    message.objectName = QStringLiteral("Message");
+    message.caption = title;
+    message.text = QStringLiteral("Confirme");
+    message.buttons = {{qv::dlg::Ok, QStringLiteral("OK")}};
+    measure();
+    host.message(message);
+    qv::dlg::InputRequest input;
+    input.objectName = QStringLiteral("Input");
+    input.caption = title;
+    input.prompt = title;
+    measure();
+    host.input(input);
+    EXPECT_EQ(seen, 3);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
 }
