@@ -3,11 +3,16 @@
 translation file (resources/lang/tr/<code>.tsv, one "Portuguese TAB translation" a line) lacks,
 the translations of phrases the dictionary no longer holds, and the translations that do not keep
 what their Portuguese has: the accelerator "&" (0 or 1), the blanks at each end, the placeholders
-(%1, %s...), the line breaks, at most 300 characters.
+(%1, %s...), the line breaks, at most 300 characters; and the translations left as their
+Portuguese that tools/lang/keep.tsv does not name (names, codes, abbreviations, words the language
+writes the same).
 
   python3 tools/lang/missing.py              counts per language; exit code 1 when any is missing
   python3 tools/lang/missing.py --lang es    the phrases Spanish lacks, "Portuguese TAB English"
   python3 tools/lang/missing.py --problems   every translation that breaks a rule
+  python3 tools/lang/missing.py --identical  every translation equal to its Portuguese outside
+                                             the keep list, "code TAB Portuguese"; exit code 1
+                                             when any
   python3 tools/lang/missing.py --fill es FILE
                                              adds FILE's lines, one translation each, in the order
                                              --lang es listed them, to resources/lang/tr/es.tsv
@@ -20,6 +25,7 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), 
 DICT = os.path.join(ROOT, 'resources', 'lang', 'dictionary.tsv')
 TR = os.path.join(ROOT, 'resources', 'lang', 'tr')
 TABLE = os.path.join(ROOT, 'src', 'ui', 'LangTable.cpp')
+KEEP = os.path.join(ROOT, 'tools', 'lang', 'keep.tsv')
 
 
 def languages():
@@ -49,6 +55,27 @@ def read_pairs(path):
             sys.exit(f'{path}:{n}: expected Portuguese TAB text')
         pairs[cells[0]] = cells[1]
     return pairs
+
+
+def read_keep(path=KEEP):
+    """Phrase -> the codes that may leave it as it is (None: every language). A line is
+    "Portuguese" or "Portuguese TAB code code..."; "#" starts a comment line."""
+    keep = {}
+    for n, line in enumerate(open(path, encoding='utf-8').read().split('\n'), 1):
+        line = line.rstrip('\r')
+        if not line or line.startswith('#'):
+            continue
+        cells = line.split('\t')
+        if len(cells) > 2 or not cells[0]:
+            sys.exit(f'{path}:{n}: expected Portuguese, or Portuguese TAB language codes')
+        keep[cells[0]] = None if len(cells) == 1 else set(cells[1].split())
+    return keep
+
+
+def identical(base, code, have, keep):
+    """The phrases `code` translates as their own Portuguese, outside the keep list."""
+    return [pt for pt, t in have.items()
+            if pt in base and t == pt and not (pt in keep and (keep[pt] is None or code in keep[pt]))]
 
 
 def accelerators(s):
@@ -114,6 +141,14 @@ def main(argv):
             if pt not in have:
                 print(f'{pt}\t{en}')
         return 0
+    keep = read_keep()
+    if '--identical' in argv:
+        found = [(code, pt) for code in ['en'] + codes
+                 for pt in identical(base, code, base if code == 'en' else
+                                     read_pairs(os.path.join(TR, code + '.tsv')), keep)]
+        for code, pt in found:
+            print(f'{code}\t{pt}')
+        return 1 if found else 0
     bad = False
     for code in codes:
         have = read_pairs(os.path.join(TR, code + '.tsv'))
@@ -124,8 +159,10 @@ def main(argv):
             for pt, p in wrong:
                 print(f'{code}\t{", ".join(p)}\t{pt}\t{have[pt]}')
             continue
-        print(f'{code:6} missing {len(missing):5}  not in the dictionary {len(stale):4}  breaking a rule {len(wrong):4}')
-        bad = bad or bool(missing or wrong)
+        same = identical(base, code, have, keep)
+        print(f'{code:6} missing {len(missing):5}  not in the dictionary {len(stale):4}  breaking a rule {len(wrong):4}'
+              f'  as in Portuguese {len(same):4}')
+        bad = bad or bool(missing or wrong or same)
     return 1 if bad else 0
 
 

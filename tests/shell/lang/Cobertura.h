@@ -68,6 +68,25 @@ protected:
         EXPECT_EQ(naoVistas().join(QLatin1Char(' ')).toStdString(), "") << "windows not reached";
         const QString faltam = langtest::desconhecidos(c.textos, frases(lingua));
         if (!faltam.isEmpty()) ADD_FAILURE() << falha << ":\n" << faltam.toStdString();
+        if (lingua == qv::ui::kLangPt) confereIguais();
+    }
+
+    // What the Portuguese walk read, in every other language of the carried dictionary: no text
+    // is left as its Portuguese phrase unless the keep list names it for that language.
+    void confereIguais() const {
+        const Mantidas mantidas;
+        ASSERT_TRUE(mantidas.lida())
+            << "no keep list at " << Mantidas::caminhoPadrao().toStdString();
+        const std::vector<qv::ui::LangRow> rows = Componentes().DicionarioPadrao();
+        for (int lang = 0; lang < qv::ui::kLangLists; ++lang) {
+            if (lang == qv::ui::kLangPt) continue;
+            const qv::ui::LangInfo& info = qv::ui::langInfo(lang);
+            const QString iguais = comoNoPortugues(c.textos, rows, lang, mantidas);
+            if (!iguais.isEmpty())
+                ADD_FAILURE() << info.code << " (" << info.label
+                              << "), texts left as their Portuguese:\n"
+                              << iguais.toStdString();
+        }
     }
 
     // The actions asked for by name during the walk: none on the list of those not built yet is

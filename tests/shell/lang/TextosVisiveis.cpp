@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 #include <map>
 
 #include "platform/widgets/DbComboBox.h"
@@ -43,6 +45,16 @@ QString dicaAutomatica(const QAction* a) {
 
 QString normaliza(const QString& t) {
     return qv::ui::stripAccelerator(t).trimmed();
+}
+
+// A phrase as the dictionary's files write it, with "\\n", "\\t", "\\r" and "\\\\" for what they
+// stand for.
+QString semEscape(QString s) {
+    s.replace(QStringLiteral("\\\\"), QChar(0));
+    s.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    s.replace(QStringLiteral("\\t"), QStringLiteral("\t"));
+    s.replace(QStringLiteral("\\r"), QStringLiteral("\r"));
+    return s.replace(QChar(0), QLatin1Char('\\'));
 }
 
 bool palavra(QChar c) {
@@ -190,6 +202,63 @@ QString desconhecidos(const std::vector<Texto>& textos, const Frases& frases) {
         if (!frases.conhece(t.texto)) faltam.emplace(t.texto, t.onde);
     QString out;
     for (const auto& [texto, onde] : faltam)
+        out += QStringLiteral("  \"%1\"   <- %2\n").arg(texto, onde);
+    return out;
+}
+
+// ---------------------------------------------------------------- Mantidas
+
+QString Mantidas::caminhoPadrao() {
+    return QStringLiteral(QUARVEL_TEST_FIXTURES "/../../tools/lang/keep.tsv");
+}
+
+Mantidas::Mantidas(const QString& arquivo) {
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    for (const QByteArray& linha : f.readAll().split('\n')) {
+        const QString l = QString::fromUtf8(linha).remove(QLatin1Char('\r'));
+        if (l.isEmpty() || l.startsWith(QLatin1Char('#'))) continue;
+        const QString frase = semEscape(l.section(QLatin1Char('\t'), 0, 0));
+        m_frases.insert(
+            frase, l.section(QLatin1Char('\t'), 1).split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    }
+    m_lida = !m_frases.isEmpty();
+}
+
+bool Mantidas::mantem(const QString& pt, const QString& codigo) const {
+    const auto it = m_frases.constFind(pt);
+    return it != m_frases.cend() && (it->isEmpty() || it->contains(codigo));
+}
+
+QString comoNoPortugues(const std::vector<Texto>& textos, const std::vector<qv::ui::LangRow>& rows,
+                        int lang, const Mantidas& mantidas) {
+    const QString codigo = QString::fromLatin1(qv::ui::langInfo(lang).code);
+    // Each phrase by itself and without its accelerator and blanks around it.
+    QHash<QString, const qv::ui::LangRow*> exata;
+    QMultiHash<QString, const qv::ui::LangRow*> solta;
+    for (const qv::ui::LangRow& r : rows) {
+        const QString& pt = r.text[std::size_t(qv::ui::kLangPt)];
+        if (pt.isEmpty()) continue;
+        exata.insert(pt, &r);
+        solta.insert(normaliza(pt), &r);
+    }
+    const auto igual = [&](const qv::ui::LangRow* r) {
+        const QString& pt = r->text[std::size_t(qv::ui::kLangPt)];
+        return r->text[std::size_t(lang)] == pt && !mantidas.mantem(pt, codigo);
+    };
+    std::map<QString, QString> achados;  // sorted, once each
+    for (const Texto& t : textos) {
+        bool achado = false;
+        if (const auto it = exata.constFind(t.texto); it != exata.cend()) {
+            achado = igual(*it);
+        } else {
+            const QList<const qv::ui::LangRow*> quais = solta.values(normaliza(t.texto));
+            achado = std::any_of(quais.cbegin(), quais.cend(), igual);
+        }
+        if (achado) achados.emplace(t.texto, t.onde);
+    }
+    QString out;
+    for (const auto& [texto, onde] : achados)
         out += QStringLiteral("  \"%1\"   <- %2\n").arg(texto, onde);
     return out;
 }

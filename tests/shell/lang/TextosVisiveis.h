@@ -74,4 +74,25 @@ private:
 // known.
 QString desconhecidos(const std::vector<Texto>& textos, const Frases& frases);
 
+// The phrases a language may leave as their Portuguese (names, codes, abbreviations, words it
+// writes the same), from the keep list tools/lang/keep.tsv: a line "Portuguese" holds for every
+// language, "Portuguese TAB codes" for those codes only; "#" starts a comment.
+class Mantidas {
+public:
+    explicit Mantidas(const QString& arquivo = caminhoPadrao());
+    static QString caminhoPadrao();
+    bool lida() const { return m_lida; }
+    bool mantem(const QString& pt, const QString& codigo) const;
+
+private:
+    QHash<QString, QStringList> m_frases;  // no codes: every language
+    bool m_lida = false;
+};
+
+// The texts read in Portuguese that `lang` would show as they are: the dictionary's phrase has
+// the Portuguese itself as that language's text and the keep list does not name it for that
+// language. Once each, with where they were seen; empty when none.
+QString comoNoPortugues(const std::vector<Texto>& textos, const std::vector<qv::ui::LangRow>& rows,
+                        int lang, const Mantidas& mantidas);
+
 }  // namespace langtest

@@ -331,6 +331,47 @@ TEST(LangDefaultDictionary, EveryTranslationKeepsTheShapeOfItsPortuguese) {
     }
 }
 
+// No translation the program carries is its own Portuguese unless the keep list
+// (tools/lang/keep.tsv: names, codes, abbreviations, words a language writes the same) names the
+// phrase for that language; "Portuguese" alone there holds for every language.
+TEST(LangDefaultDictionary, NoTranslationIsLeftAsItsPortugueseOutsideTheKeepList) {
+    QFile f(QStringLiteral(QUARVEL_TEST_FIXTURES "/../../tools/lang/keep.tsv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QHash<QString, QStringList> keep;  // no codes: every language
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QString l = QString::fromUtf8(line).remove(QLatin1Char('\r'));
+        if (l.isEmpty() || l.startsWith(QLatin1Char('#'))) continue;
+        QString pt = l.section(QLatin1Char('\t'), 0, 0);  // written as in the dictionary's files
+        pt.replace(QStringLiteral("\\\\"), QChar(0));
+        pt.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+        pt.replace(QStringLiteral("\\t"), QStringLiteral("\t"));
+        pt.replace(QStringLiteral("\\r"), QStringLiteral("\r"));
+        keep.insert(pt.replace(QChar(0), QLatin1Char('\\')),
+                    l.section(QLatin1Char('\t'), 1).split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    }
+    ASSERT_TRUE(keep.contains(QStringLiteral("Quarvel")));
+    TComponentes comp;
+    const auto rows = comp.DicionarioPadrao();
+    ASSERT_FALSE(rows.empty());
+    QString left;
+    int translated = 0;
+    for (int lang = 0; lang < qv::ui::kLangLists; ++lang) {
+        if (lang == kLangPt) continue;
+        const QString code = QString::fromLatin1(qv::ui::langInfo(lang).code);
+        for (const LangRow& r : rows) {
+            const QString& pt = r.text[kLangPt];
+            if (r.text[std::size_t(lang)].isEmpty()) continue;
+            ++translated;
+            const auto kept = keep.constFind(pt);
+            if (r.text[std::size_t(lang)] == pt &&
+                (kept == keep.cend() || !(kept->isEmpty() || kept->contains(code))))
+                left += QStringLiteral("  %1\t%2\n").arg(code, pt);
+        }
+    }
+    EXPECT_GT(translated, int(rows.size()));  // English and at least one other language
+    EXPECT_EQ(left.toStdString(), "") << "translations left as their Portuguese";
+}
+
 TEST_F(Lang, TraduzTextoCollectsUnknownPhrasesForTheRescue) {
     comp.RegLang.assign({row(QStringLiteral("Salvar"), QStringLiteral("Save"))});
     comp.CarregaListLang();
