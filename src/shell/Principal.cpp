@@ -587,6 +587,7 @@ void THOTELJanelaMenuPrincipal::criaBotoesTitulo() {
     CaptButRest = static_cast<QToolButton*>(m_controles.value(QStringLiteral("CaptButRest")));
     CaptButRest->setIcon(Componentes().ListaBandeiras(18));
     MainMenu->setCornerWidget(canto, Qt::TopRightCorner);
+    canto->installEventFilter(this);  // its buttons' new texts place it again
 }
 
 void THOTELJanelaMenuPrincipal::criaBarraStatus() {

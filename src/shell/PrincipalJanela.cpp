@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSessionManager>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -494,6 +495,12 @@ bool THOTELJanelaMenuPrincipal::eventFilter(QObject* watched, QEvent* event) {
         escondePaineis();  // PanelQuadTopEnter
     } else if (tipo == QEvent::LayoutDirectionChange && watched == PanelQuadDown) {
         escondePaineis();  // placed beside their buttons in the old direction
+    } else if (tipo == QEvent::LayoutRequest && MainMenu &&
+               watched == MainMenu->cornerWidget(Qt::TopRightCorner)) {
+        // The menu bar places its corner only when it is resized: a caption button whose text
+        // changed (another language) would keep the old width.
+        QResizeEvent mesmo(MainMenu->size(), MainMenu->size());
+        QCoreApplication::sendEvent(MainMenu, &mesmo);
     } else if (watched == ImageLogo && tipo == QEvent::MouseButtonRelease) {
         ImageLogoClick();
     } else if ((watched == StatusBar || watched == StatusBarDicas) &&

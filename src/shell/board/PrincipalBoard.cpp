@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QHash>
 #include <QHeaderView>
@@ -70,21 +69,24 @@ const ChildDef kChildren[] = {
 constexpr int kParts = int(std::size(kChildren));
 
 // A caption a little wider than its part (a long status word in some languages) is written
-// smaller, down to 6 points, rather than cut.
+// smaller, down to 8 pixels or 6 points, rather than cut.
 void cabeNaLargura(QLabel* l) {
-    bool temBase = false;
-    const qreal base = l->property("qvPontosBase").toReal(&temBase);
     QFont f = l->font();
-    if (f.pointSizeF() <= 0) return;  // a font in pixels keeps its size
-    if (!temBase || base <= 0) {
-        l->setProperty("qvPontosBase", f.pointSizeF());
+    const bool pixels = f.pixelSize() > 0;
+    bool temBase = false;
+    const int base = l->property("qvTamanhoBase").toInt(&temBase);
+    if (temBase && base > 0) {
+        pixels ? f.setPixelSize(base) : f.setPointSize(base);
     } else {
-        f.setPointSizeF(base);
+        l->setProperty("qvTamanhoBase", pixels ? f.pixelSize() : f.pointSize());
     }
-    while (f.pointSizeF() > 6 &&
-           QFontMetrics(f).horizontalAdvance(l->text()) + 2 * l->margin() > l->width())
-        f.setPointSizeF(f.pointSizeF() - 0.5);
+    const int minimo = pixels ? 8 : 6;
+    auto tamanho = [&] { return pixels ? f.pixelSize() : f.pointSize(); };
     l->setFont(f);
+    while (tamanho() > minimo && l->minimumSizeHint().width() > l->width()) {
+        pixels ? f.setPixelSize(f.pixelSize() - 1) : f.setPointSize(f.pointSize() - 1);
+        l->setFont(f);
+    }
 }
 
 // The place of a part in kChildren.
