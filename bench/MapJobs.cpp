@@ -35,20 +35,29 @@ QString filled(qv::db::Connection& c, const QString& table, const QStringList& g
     return cols.isEmpty() ? QString() : QStringLiteral(", ") + cols.join(QStringLiteral(", "));
 }
 
+// The columns the schema requires beyond those the jobs write, with their values.
+struct RequiredColumns {
+    QStringList stayValues, resValues;
+    QString stayCols, resCols;
+    explicit RequiredColumns(qv::db::Connection& c) {
+        stayCols = filled(c, QStringLiteral("ENTRAHOSPEDE"),
+                          {"ENT_CODENTRADA", "ENT_CODAPARTAMENTO", "ENT_CODHOSPEDE",
+                           "ENT_DATAENTRADA", "ENT_HORAENTRADA", "ENT_PREVISAO", "ENT_HORAPREVISAO",
+                           "ENT_DATASAIDA", "ENT_HORASAIDA", "ENT_VALORDIARIA"},
+                          stayValues);
+        resCols =
+            filled(c, QStringLiteral("RESERVAS"),
+                   {"RES_CODRESERVA", "RES_CODAPARTAMENTO", "RES_CODHOSPEDE", "RES_DATAENTRADA",
+                    "RES_HORAENTRADA", "RES_DATASAIDA", "RES_HORAPREVISAO", "Ativa", "Usada"},
+                   resValues);
+    }
+};
+
 // Two closings in the month for every room and a third reservation where the shape has two.
 void addMonth(qv::db::Connection& c, int rooms, const QDate& first) {
-    QStringList stayValues, resValues;
-    const QString stayCols =
-        filled(c, QStringLiteral("ENTRAHOSPEDE"),
-               {"ENT_CODENTRADA", "ENT_CODAPARTAMENTO", "ENT_CODHOSPEDE", "ENT_DATAENTRADA",
-                "ENT_HORAENTRADA", "ENT_PREVISAO", "ENT_HORAPREVISAO", "ENT_DATASAIDA",
-                "ENT_HORASAIDA", "ENT_VALORDIARIA"},
-               stayValues);
-    const QString resCols =
-        filled(c, QStringLiteral("RESERVAS"),
-               {"RES_CODRESERVA", "RES_CODAPARTAMENTO", "RES_CODHOSPEDE", "RES_DATAENTRADA",
-                "RES_HORAENTRADA", "RES_DATASAIDA", "RES_HORAPREVISAO", "Ativa", "Usada"},
-               resValues);
+    const RequiredColumns extra(c);
+    const QString &stayCols = extra.stayCols, &resCols = extra.resCols;
+    const QStringList &stayValues = extra.stayValues, &resValues = extra.resValues;
     const QString stayMore = stayValues.isEmpty()
                                  ? QString()
                                  : QStringLiteral(", ") + stayValues.join(QStringLiteral(", "));
@@ -120,18 +129,9 @@ void bareMap(RawDb& c, QTableView& view, QStandardItemModel& model, int rooms, c
 // Years of history before the month: `count` closed stays and as many reservations (kept),
 // spread over the nine years before it.
 void addPast(qv::db::Connection& c, int rooms, int count, const QDate& first) {
-    QStringList stayValues, resValues;
-    const QString stayCols =
-        filled(c, QStringLiteral("ENTRAHOSPEDE"),
-               {"ENT_CODENTRADA", "ENT_CODAPARTAMENTO", "ENT_CODHOSPEDE", "ENT_DATAENTRADA",
-                "ENT_HORAENTRADA", "ENT_PREVISAO", "ENT_HORAPREVISAO", "ENT_DATASAIDA",
-                "ENT_HORASAIDA", "ENT_VALORDIARIA"},
-               stayValues);
-    const QString resCols =
-        filled(c, QStringLiteral("RESERVAS"),
-               {"RES_CODRESERVA", "RES_CODAPARTAMENTO", "RES_CODHOSPEDE", "RES_DATAENTRADA",
-                "RES_HORAENTRADA", "RES_DATASAIDA", "RES_HORAPREVISAO", "Ativa", "Usada"},
-               resValues);
+    const RequiredColumns extra(c);
+    const QString &stayCols = extra.stayCols, &resCols = extra.resCols;
+    const QStringList &stayValues = extra.stayValues, &resValues = extra.resValues;
     const auto more = [](const QStringList& v) {
         return v.isEmpty() ? QString() : QStringLiteral(", ") + v.join(QStringLiteral(", "));
     };

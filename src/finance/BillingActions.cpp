@@ -39,14 +39,15 @@ QString u(const char* s) {
 }  // namespace
 
 bool CompFinance::gravaCobranca(
-    const std::function<qv::billing::BillingOutcome(qv::db::Connection&)>& write, bool auditada) {
+    const std::function<qv::billing::BillingOutcome(qv::db::Connection&)>& write, bool auditada,
+    const QString& auditoria) {
     qv::db::Connection& c = qv::part<DMData>().IBD.connection();
     qv::billing::BillingOutcome o;
     try {
         qv::db::Transaction t(c);
         o = write(c);
         if (o.saved && auditada) commitBillingWrite(t);
-        if (o.saved && !auditada) qv::notices::commitAction(t);
+        if (o.saved && !auditada) qv::notices::commitAction(t, auditoria);
     } catch (const std::exception& e) {
         qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
         return false;

@@ -163,11 +163,11 @@ public:
     void WinPagtosBtnRecorClick(bool criar);
 
     // A billing write in one transaction, committed when it saved: with the audit line when
-    // auditada, the other desks told either way. A refusal and the notices are said, an error goes
-    // to the error handler. True when it saved.
+    // auditada (or the given one), the other desks told either way. A refusal and the notices are
+    // said, an error goes to the error handler. True when it saved.
     static bool gravaCobranca(
-        const std::function<qv::billing::BillingOutcome(qv::db::Connection&)>& write,
-        bool auditada);
+        const std::function<qv::billing::BillingOutcome(qv::db::Connection&)>& write, bool auditada,
+        const QString& auditoria = {});
 
 private:
     struct JanelaPagtos;

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QDateTime>
+#include <QDialog>
 #include <QFile>
 #include <QFont>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStringList>
+#include <QTimeEdit>
 #include <memory>
 
 #include "../platform/report/ReportFixture.h"
@@ -46,6 +51,26 @@ struct Totais {
 // The two hubs and the report form on a fresh database, a fixed clock, an opener that records.
 class ReportsTest : public dmtest::DmTest {
 protected:
+    // The next interval asked (start, then end).
+    void periodo(QDate a, QDate b) {
+        auto n = std::make_shared<int>(0);
+        dialogs().onExec(QStringLiteral("TDateTimeDialog"), [=](QDialog& d) {
+            d.findChild<QCalendarWidget*>(QStringLiteral("MonthCalendar"))
+                ->setSelectedDate((*n)++ ? b : a);
+            d.findChild<QPushButton*>(QStringLiteral("BtnOK"))->click();
+            return d.result();
+        });
+    }
+    // The period record's dialog answered with this period.
+    void periodoMinuto(QDateTime a, QDateTime b) {
+        dialogs().onExec(QStringLiteral("DateTimeDialog"), [=](QDialog& d) {
+            d.findChild<QDateEdit*>(QStringLiteral("DataInicial"))->setDate(a.date());
+            d.findChild<QTimeEdit*>(QStringLiteral("HoraInicial"))->setTime(a.time());
+            d.findChild<QDateEdit*>(QStringLiteral("DataFinal"))->setDate(b.date());
+            d.findChild<QTimeEdit*>(QStringLiteral("HoraFinal"))->setTime(b.time());
+            return int(QDialog::Accepted);
+        });
+    }
     std::unique_ptr<TListReport> lr;
     std::unique_ptr<RecordingOpener> opener;
 

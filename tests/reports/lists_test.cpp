@@ -53,26 +53,6 @@ protected:
         });
     }
 
-    // The next interval asked (start, then end).
-    void periodo(QDate a, QDate b) {
-        auto n = std::make_shared<int>(0);
-        dialogs().onExec(u8("TDateTimeDialog"), [=](QDialog& d) {
-            d.findChild<QCalendarWidget*>(u8("MonthCalendar"))->setSelectedDate((*n)++ ? b : a);
-            d.findChild<QPushButton*>(u8("BtnOK"))->click();
-            return d.result();
-        });
-    }
-    // The period record's dialog answered with this period.
-    void periodoMinuto(QDateTime a, QDateTime b) {
-        dialogs().onExec(u8("DateTimeDialog"), [=](QDialog& d) {
-            d.findChild<QDateEdit*>(u8("DataInicial"))->setDate(a.date());
-            d.findChild<QTimeEdit*>(u8("HoraInicial"))->setTime(a.time());
-            d.findChild<QDateEdit*>(u8("DataFinal"))->setDate(b.date());
-            d.findChild<QTimeEdit*>(u8("HoraFinal"))->setTime(b.time());
-            return int(QDialog::Accepted);
-        });
-    }
-
     QStringList textos(const char* element) const {
         QStringList out;
         for (const auto& doc : impressos)

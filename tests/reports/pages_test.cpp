@@ -49,24 +49,6 @@ protected:
         comp.LangPadrao = comp.ComboIndex = qv::ui::langIndex(code);
     }
 
-    // The next interval asked (start, then end).
-    void periodo(QDate a, QDate b) {
-        auto n = std::make_shared<int>(0);
-        dialogs().onExec(u8("TDateTimeDialog"), [=](QDialog& d) {
-            d.findChild<QCalendarWidget*>(u8("MonthCalendar"))->setSelectedDate((*n)++ ? b : a);
-            d.findChild<QPushButton*>(u8("BtnOK"))->click();
-            return d.result();
-        });
-    }
-    void periodoMinuto(QDateTime a, QDateTime b) {
-        dialogs().onExec(u8("DateTimeDialog"), [=](QDialog& d) {
-            d.findChild<QDateEdit*>(u8("DataInicial"))->setDate(a.date());
-            d.findChild<QTimeEdit*>(u8("HoraInicial"))->setTime(a.time());
-            d.findChild<QDateEdit*>(u8("DataFinal"))->setDate(b.date());
-            d.findChild<QTimeEdit*>(u8("HoraFinal"))->setTime(b.time());
-            return int(QDialog::Accepted);
-        });
-    }
     void closedStay(const char* code, const char* roomCode, Totais t, const QString& entry,
                     const char* method) {
         const QByteArray in = entry.toUtf8();

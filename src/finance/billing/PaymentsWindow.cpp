@@ -99,9 +99,11 @@ qv::billing::RowAsRead rowAsRead(const qv::db::Dataset& q) {
             qv::billing::toCents(q.field(u8("ValorPago")).value())};
 }
 
-// A write of the window: one transaction with its notice to the other desks; a refusal said.
-bool grava(const std::function<qv::billing::BillingOutcome(qv::db::Connection&)>& write) {
-    return CompFinance::gravaCobranca(write, false);
+// A write of the window: one transaction with its notice to the other desks (and its audit line
+// when given); a refusal said.
+bool grava(const std::function<qv::billing::BillingOutcome(qv::db::Connection&)>& write,
+           const QString& auditoria = {}) {
+    return CompFinance::gravaCobranca(write, false, auditoria);
 }
 
 QList<std::pair<QString, QString>> metodos() {
@@ -571,14 +573,18 @@ void CompFinance::WinPagtosComando(ComandoPag c) {
                                              mtConfirmation, mbYesNo) == mrYes;
                     const qv::billing::RowAsRead linha = linhas.first();
                     const QString nome = q.field(u8("NomeCli")).asString();
-                    if (grava([&](qv::db::Connection& cn) {
+                    const QString auditoria =
+                        qv::rules::auditing(true)
+                            ? lang(u8("Foi excluído o registro ")) +
+                                  qv::db::quoteLiteral(QString::number(linha.key)) +
+                                  lang(u8(" de pagamento do(a) cliente ")) +
+                                  qv::db::quoteLiteral(nome) + qv::rules::byUser(true)
+                            : QString();
+                    grava(
+                        [&](qv::db::Connection& cn) {
                             return qv::billing::deletePaymentRow(cn, linha, comCobranca);
-                        }) &&
-                        qv::rules::auditing(true))
-                        qv::rules::auditLine(lang(u8("Foi excluído o registro ")) +
-                                             qv::db::quoteLiteral(QString::number(linha.key)) +
-                                             lang(u8(" de pagamento do(a) cliente ")) +
-                                             qv::db::quoteLiteral(nome) + qv::rules::byUser(true));
+                        },
+                        auditoria);
                 }
                 model->clearMarks();
                 break;
