@@ -300,7 +300,10 @@ void DMData::CriaIndices() {
         if (present.contains(d.name.toUpper())) continue;
         bool complete = true;
         for (const QString& col : d.columns) complete = complete && hasColumn(c, d.table, col);
-        if (complete) wanted << d.sql;
+        if (!complete) continue;
+        wanted << d.sql;
+        if (!d.replaces.isEmpty() && present.contains(d.replaces.toUpper()))
+            wanted << QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(d.replaces);
     }
     if (wanted.isEmpty()) return;
     // Missing indexes slow the program down but lose nothing: a file that cannot take them now

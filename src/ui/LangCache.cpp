@@ -17,8 +17,9 @@ namespace qv::ui {
 
 namespace {
 
-constexpr char kMagic[8] = {'Q', 'V', 'L', 'A', 'N', 'G', 'C', '1'};
-constexpr quint32 kVersion = 1;
+constexpr char kMagic[8] = {'Q', 'V', 'L', 'A', 'N', 'G', 'C', '2'};
+// The texts are kept as UTF-16 in this machine's byte order, which the version names.
+constexpr quint32 kVersion = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 2 : 0x8002;
 constexpr int kSumBytes = 4;
 
 // The workbook as the file system knows it: any write to it (the program's own replaces it
@@ -66,11 +67,11 @@ QByteArray encode(const Source& source, const std::vector<LangRow>& rows) {
     for (quint64 v : source) put64(out, v);
     put32(out, quint32(rows.size()));
     for (const LangRow& row : rows) {
-        out.append(char(row.Traduzido ? 1 : 0));
+        put32(out, row.Traduzido ? 1 : 0);
         for (const QString& text : row.text) {
-            const QByteArray utf8 = text.toUtf8();
-            put32(out, quint32(utf8.size()));
-            out.append(utf8);
+            put32(out, quint32(text.size()));
+            out.append(reinterpret_cast<const char*>(text.constData()),
+                       text.size() * qsizetype(sizeof(QChar)));
         }
     }
     put32(out, sumOf(out.constData(), out.size()));
@@ -106,6 +107,13 @@ private:
     const char* m_end;
 };
 
+// The buffers the cached texts point into: they live as long as the process, since any copy of
+// a phrase may still point into them.
+void keep(const QByteArray& bytes) {
+    static auto* kept = new QList<QByteArray>;
+    kept->append(bytes);
+}
+
 std::optional<std::vector<LangRow>> decode(const QByteArray& bytes, const Source& source) {
     const qsizetype body = bytes.size() - kSumBytes;
     if (body <= 0 ||
@@ -123,19 +131,25 @@ std::optional<std::vector<LangRow>> decode(const QByteArray& bytes, const Source
         if (!in.u64(&v) || v != expected) return std::nullopt;
     }
     // Each row holds at least its flag and one length per column.
-    if (!in.u32(&count) || quint64(count) * (1 + 4 * kLangColumns) > quint64(body))
+    if (!in.u32(&count) || quint64(count) * (4 + 4 * kLangColumns) > quint64(body))
         return std::nullopt;
     std::vector<LangRow> rows(count);
     for (LangRow& row : rows) {
-        if (!in.take(1, &p) || (*p != 0 && *p != 1)) return std::nullopt;
-        row.Traduzido = *p == 1;
+        quint32 flag = 0;
+        if (!in.u32(&flag) || flag > 1) return std::nullopt;
+        row.Traduzido = flag == 1;
         for (QString& text : row.text) {
             quint32 n = 0;
-            if (!in.u32(&n) || !in.take(qsizetype(n), &p)) return std::nullopt;
-            if (n > 0) text = QString::fromUtf8(p, qsizetype(n));
+            if (!in.u32(&n) || n > quint32(body) ||
+                !in.take(qsizetype(n) * qsizetype(sizeof(QChar)), &p))
+                return std::nullopt;
+            // The texts stay where they were read: no copy, no decoding (the header and every
+            // length are four bytes, so each text starts on a QChar's boundary).
+            if (n > 0) text = QString::fromRawData(reinterpret_cast<const QChar*>(p), qsizetype(n));
         }
     }
     if (!in.atEnd()) return std::nullopt;
+    keep(bytes);
     return rows;
 }
 

@@ -6,8 +6,9 @@
 
 #include "ui/LangTable.h"
 
-// The dictionary's compact cache: the rows readLangFile gives, stored as UTF-8 in one binary file
-// of the data folder's cache folder, with the workbook's identity as the file system gives it
+// The dictionary's compact cache: the rows readLangFile gives, stored as UTF-16 in one binary file
+// of the data folder's cache folder (the texts read from it point into its bytes, kept while the
+// process runs), with the workbook's identity as the file system gives it
 // (device, inode, size, modification and change times) and a checksum of their own. A start
 // reads the cache when it names the workbook as it is now; a missing, stale or damaged cache is
 // read from the workbook and written again (a temporary file renamed over it, private to its

@@ -176,7 +176,7 @@ namespace {
 // where names its column last: "ENT_HORASAIDA IS NULL" reads ENT_HORASAIDA.
 IndexDef plain(const char* name, const char* table, const QStringList& columns,
                const char* where = nullptr, const char* whereColumn = nullptr) {
-    IndexDef d{QString::fromLatin1(name), QString::fromLatin1(table), columns, {}};
+    IndexDef d{QString::fromLatin1(name), QString::fromLatin1(table), columns, {}, {}};
     d.sql = QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON %2 (%3)")
                 .arg(d.name, d.table, columns.join(QStringLiteral(", ")));
     if (where) d.sql += QStringLiteral(" WHERE ") + QString::fromLatin1(where);
@@ -187,7 +187,7 @@ IndexDef plain(const char* name, const char* table, const QStringList& columns,
 // The numeric value of the codes made of digits, in the shape of the next-code query (a partial
 // index the engine uses only when the query repeats its condition).
 IndexDef numericCode(const QString& name, const QString& table, const QString& column) {
-    IndexDef d{name, table, {column}, {}};
+    IndexDef d{name, table, {column}, {}, {}};
     const QString c = QLatin1Char('"') + d.columns.first() + QLatin1Char('"');
     d.sql = QStringLiteral(
                 "CREATE INDEX IF NOT EXISTS \"%1\" ON %2 (CAST(%3 AS INTEGER)) WHERE %3 IS NOT "
@@ -208,6 +208,11 @@ IndexDef activeReservations(const char* name, const char* column) {
     IndexDef d =
         plain(name, "RESERVAS", {QString::fromLatin1(column)}, "Ativa = 1 AND Usada = 0", "Ativa");
     d.columns << QStringLiteral("Usada");
+    return d;
+}
+
+IndexDef replacing(IndexDef d, const char* older) {
+    d.replaces = QString::fromLatin1(older);
     return d;
 }
 
@@ -260,8 +265,14 @@ QList<IndexDef> indexDefs() {
         plain("QV_ACOMPANHANTES_ENTRADA", "ACOMPANHANTES", {QStringLiteral("ACO_CODENTRADA")}),
         plain("QV_ACOMPANHANTES_RESERVA", "ACOMPANHANTES", {QStringLiteral("ACO_CODRESERVA")}),
         plain("QV_ACOMPANHANTES_HOSPEDE", "ACOMPANHANTES", {QStringLiteral("ACO_CODHOSPEDE")}),
-        plain("QV_LIGACAO_ENTRADA", "LIGACAO", {QStringLiteral("LIG_CODENTRADA")}),
-        plain("QV_BAR_ENTRADA", "BAR", {QStringLiteral("BAR_CODENTRADA")}),
+        // A stay's lines, and their sum read from the index alone (a save writes the stay's
+        // totals again, whatever the stay's count of lines).
+        replacing(plain("QV_LIGACAO_ENTRADA_TOTAL", "LIGACAO",
+                        {QStringLiteral("LIG_CODENTRADA"), QStringLiteral("LIG_TOTAL")}),
+                  "QV_LIGACAO_ENTRADA"),
+        replacing(plain("QV_BAR_ENTRADA_TOTAL", "BAR",
+                        {QStringLiteral("BAR_CODENTRADA"), QStringLiteral("BAR_VALORTOTAL")}),
+                  "QV_BAR_ENTRADA"),
         plain("QV_ACREDESC_ENTRADA", "ACREDESC", {QStringLiteral("CODENTRADA")}),
         plain("QV_ACREDESC_RESERVA", "ACREDESC", {QStringLiteral("CODRESERVA")}),
         plain("QV_PAGPEND_ENTRADA", "PAGPEND", {QStringLiteral("CODENTRADA")}),

@@ -70,6 +70,7 @@ struct IndexDef {
     QString table;
     QStringList columns;  // the columns it reads (all must exist)
     QString sql;          // CREATE INDEX IF NOT EXISTS ...
+    QString replaces;     // an older index it takes the place of, dropped when it is made
 };
 // A name's search key kept beside it (qv::db::searchKey, written by the program with the row):
 // the index of names is a plain index on it, which any SQLCipher tool can check and keep.

@@ -230,6 +230,9 @@ TEST_F(DmTest, SearchAndSaveIndexesReachOlderFilesAndServeTheirQueries) {
         SCOPED_TRACE(current ? "current version" : "older version");
         for (const QString& name : wanted)
             conn().exec(QStringLiteral("DROP INDEX \"%1\"").arg(name));
+        // The indexes of the lines by stay as older files hold them: replaced, not kept beside.
+        conn().exec(QStringLiteral("CREATE INDEX QV_BAR_ENTRADA ON BAR (BAR_CODENTRADA)"));
+        conn().exec(QStringLiteral("CREATE INDEX QV_LIGACAO_ENTRADA ON LIGACAO (LIG_CODENTRADA)"));
         conn().exec(QStringLiteral("UPDATE VERSAO SET NumVers = ?"),
                     {current ? comp.GetVersion() : QStringLiteral("0")});
         dm.ConfigDB();
@@ -266,6 +269,10 @@ TEST_F(DmTest, SearchAndSaveIndexesReachOlderFilesAndServeTheirQueries) {
         {"SELECT * FROM ESTQPROD WHERE BAR_CONTROLE = ?", "QV_ESTQPROD_BAR"},
         {"SELECT CODIGO FROM ACADPROD WHERE CODPRODUTO = ?", "QV_ACADPROD_CODPRODUTO"},
         {"SELECT COUNT(*) FROM BAR WHERE BAR_CODPRODUTO = ?", "QV_BAR_PRODUTO"},
+        {"SELECT SUM(BAR_VALORTOTAL) FROM BAR WHERE BAR_CODENTRADA = ?",
+         "COVERING INDEX QV_BAR_ENTRADA_TOTAL"},
+        {"SELECT SUM(LIG_TOTAL) FROM LIGACAO WHERE LIG_CODENTRADA = ?",
+         "COVERING INDEX QV_LIGACAO_ENTRADA_TOTAL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);

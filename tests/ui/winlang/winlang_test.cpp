@@ -787,9 +787,11 @@ TEST_F(WinLang, TheDictionarysCacheStaleMissingOrDamagedShowsWhatTheDictionaryHo
         {"a byte of a phrase changed", testRows(), [&] { rewrite(200, "#", false, false); }},
         {"cut short", testRows(), [&] { rewrite(120, {}, true, false); }},
         {"empty", testRows(), [&] { rewrite(0, {}, true, false); }},
-        // 60 header bytes, then the first row's flag and its first phrase's length.
+        // 60 header bytes, then the first row's flag and its first phrase's length (4 bytes each).
         {"a length past the end, checksum kept", testRows(),
-         [&] { rewrite(61, "\xff\xff\xff\x7f", false, true); }},
+         [&] { rewrite(64, "\xff\xff\xff\x7f", false, true); }},
+        {"a length just past the end, checksum kept", testRows(),
+         [&] { rewrite(64, QByteArray("\x00\x00\x01\x00", 4), false, true); }},
         {"a flag that is no flag, checksum kept", testRows(),
          [&] { rewrite(60, "\x07", false, true); }},
         {"a row count past the rows, checksum kept", testRows(),
