@@ -1,6 +1,9 @@
 #include "ui/LangCache.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <QFile>
@@ -9,6 +12,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/system/Paths.h"
@@ -107,19 +111,60 @@ private:
     const char* m_end;
 };
 
-// The buffers the cached texts point into: they live as long as the process, since any copy of
-// a phrase may still point into them.
-void keep(const QByteArray& bytes) {
-    static auto* kept = new QList<QByteArray>;
-    kept->append(bytes);
-}
+// The cache's bytes in memory of their own, made present in one call (a page fault for each page
+// of a few megabytes costs more than the read), or nothing when the file cannot be read whole.
+// The texts read from it point into it: a cache found sound stays mapped while the process runs,
+// since any copy of a phrase may still point into it.
+class Bytes {
+public:
+    explicit Bytes(const QString& file) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            void* at = ::mmap(nullptr, std::size_t(st.st_size), PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            if (at != MAP_FAILED) {
+                m_data = static_cast<char*>(at);
+                m_size = qsizetype(st.st_size);
+                qsizetype got = 0;
+                while (got < m_size) {
+                    const ssize_t n = ::read(fd, m_data + got, std::size_t(m_size - got));
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n <= 0) break;
+                    got += n;
+                }
+                if (got != m_size) release();
+            }
+        }
+        ::close(fd);
+    }
+    ~Bytes() {
+        if (!m_kept) release();
+    }
+    Bytes(const Bytes&) = delete;
+    Bytes& operator=(const Bytes&) = delete;
+    const char* data() const { return m_data; }
+    qsizetype size() const { return m_size; }
+    void keep() { m_kept = true; }
 
-std::optional<std::vector<LangRow>> decode(const QByteArray& bytes, const Source& source) {
+private:
+    void release() {
+        if (m_data) ::munmap(m_data, std::size_t(m_size));
+        m_data = nullptr;
+        m_size = 0;
+    }
+    char* m_data = nullptr;
+    qsizetype m_size = 0;
+    bool m_kept = false;
+};
+
+std::optional<std::vector<LangRow>> decode(Bytes& bytes, const Source& source) {
     const qsizetype body = bytes.size() - kSumBytes;
-    if (body <= 0 ||
-        sumOf(bytes.constData(), body) != qFromLittleEndian<quint32>(bytes.constData() + body))
+    if (!bytes.data() || body <= 0 ||
+        sumOf(bytes.data(), body) != qFromLittleEndian<quint32>(bytes.data() + body))
         return std::nullopt;
-    Reader in(bytes.constData(), body);
+    Reader in(bytes.data(), body);
     const char* p = nullptr;
     quint32 version = 0, columns = 0, count = 0;
     if (!in.take(sizeof kMagic, &p) || std::memcmp(p, kMagic, sizeof kMagic) != 0 ||
@@ -149,7 +194,7 @@ std::optional<std::vector<LangRow>> decode(const QByteArray& bytes, const Source
         }
     }
     if (!in.atEnd()) return std::nullopt;
-    keep(bytes);
+    bytes.keep();
     return rows;
 }
 
@@ -174,9 +219,8 @@ std::optional<std::vector<LangRow>> readLangFileCached(const QString& path,
     const std::optional<Source> before = sourceOf(path);
     if (!before) return readLangFile(path, error);  // its own message for a file it cannot read
     {
-        QFile cache(cacheFile);
-        if (cache.open(QIODevice::ReadOnly))
-            if (auto rows = decode(cache.readAll(), *before)) return rows;
+        Bytes cache(cacheFile);
+        if (auto rows = decode(cache, *before)) return rows;
     }
     auto rows = readLangFile(path, error);
     // Kept only when the workbook did not change while it was read.

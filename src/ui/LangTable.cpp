@@ -166,9 +166,11 @@ void LangTable::deleteRow(int row) {
 }
 
 void LangTable::assign(std::vector<LangRow> rows) {
-    m_rows.clear();
-    m_rows.reserve(rows.size());
-    for (LangRow& r : rows) appendRow(std::move(r));
+    // Cut where they stand: the rows are taken over, not copied row by row.
+    for (LangRow& r : rows)
+        for (QString& t : r.text)
+            if (t.size() > kPhraseLength) t = cut(t);
+    m_rows = std::move(rows);
 }
 
 std::vector<int> LangTable::langptOrder() const {
