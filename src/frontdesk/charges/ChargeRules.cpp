@@ -454,9 +454,11 @@ void DeskCharges::OperEstoq(ExitOp operacao) {
 
 void DeskCharges::OperBar(qint64 barControle, double quantidade, bool excluir) {
     qv::db::Connection& c = connection();
-    qv::db::Statement st(c, QStringLiteral("SELECT BAR_CODENTRADA, BAR_CODPRODUTO, BAR_QUANTIDADE,"
-                                           " COALESCE(BAR_VALORUNITARIO, 0) FROM BAR"
-                                           " WHERE BAR_CONTROLE = ?"));
+    qv::db::Statement st(c,
+                         QStringLiteral("SELECT BAR_CODENTRADA, BAR_CODPRODUTO, BAR_QUANTIDADE,"
+                                        " COALESCE(BAR_VALORUNITARIO, 0) FROM BAR"
+                                        " WHERE BAR_CONTROLE = ?"),
+                         qv::db::Statement::Reuse::Yes);
     st.bind(1, barControle);
     if (!st.step()) return;  // an exit whose line is gone
     // The line follows by SQL: its own rules, which would move the exit again, do not run.

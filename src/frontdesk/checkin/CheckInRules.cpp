@@ -49,8 +49,10 @@ void DeskCheckInOut::takeOverReservation(const QString& reserva) {
         }
     QVariantList values;
     {
-        qv::db::Statement st(c, QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-                                    QStringLiteral(" FROM RESERVAS WHERE RES_CODRESERVA = ?"));
+        qv::db::Statement st(c,
+                             QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                                 QStringLiteral(" FROM RESERVAS WHERE RES_CODRESERVA = ?"),
+                             qv::db::Statement::Reuse::Yes);
         st.bind(1, reserva);
         if (!st.step()) return;
         for (int i = 0; i < columns.size(); ++i) values << st.value(i);
@@ -152,7 +154,8 @@ void DeskCheckInOut::adoptStoredRow(StayTwin twin) {
     Dataset& ds = dataset(twin);
     if (!ds.active() || ds.isEmpty() || ds.state() == qv::db::DataSetState::Insert) return;
     qv::db::Statement st(dm().IBD.connection(),
-                         QStringLiteral("SELECT * FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = ?"));
+                         QStringLiteral("SELECT * FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = ?"),
+                         qv::db::Statement::Reuse::Yes);
     st.bind(1, ds.field(QStringLiteral("ENT_CODENTRADA")).oldValue());
     if (!st.step()) return;
     QVector<QPair<QString, QVariant>> changed;

@@ -44,7 +44,7 @@ QString overlapping(const QString& base) {
 }
 
 QVector<Booking> read(db::Connection& c, const QString& sql, const QVariantMap& values) {
-    db::Statement st(c, sql);
+    db::Statement st(c, sql, db::Statement::Reuse::Yes);
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         st.bind(QLatin1Char(':') + it.key(), it.value());
     QVector<Booking> out;

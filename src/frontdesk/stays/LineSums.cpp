@@ -23,7 +23,7 @@ double money(const QVariant& v) {
 }
 
 DeskStays::LineSum read(const QString& sql, const QVariantList& params) {
-    qv::db::Statement st(qv::part<DMData>().IBD.connection(), sql);
+    qv::db::Statement st(qv::part<DMData>().IBD.connection(), sql, qv::db::Statement::Reuse::Yes);
     st.bindAll(params);
     DeskStays::LineSum s;
     if (st.step()) {

@@ -42,12 +42,14 @@ LineTotals lineTotals(db::Connection& c, const QString& stay) {
 
 std::pair<QString, std::optional<StayPackage>> packageOf(db::Connection& c, const QString& room,
                                                          const QVariant& code) {
-    db::Statement st(c, QStringLiteral("SELECT A.APA_CODCATEGORIA, P.PCT_CODPACOTE,"
-                                       " P.PCT_VALORDIARIA1, P.PCT_ATEPESSOAS, P.PCT_VALORDIARIA2,"
-                                       " P.PCT_HORADIARIA, P.PCT_VALOREXTRA, P.PCT_COBRVLREXTRA"
-                                       " FROM APARTAMENTO A LEFT JOIN PACOTES P"
-                                       " ON P.PCT_CODCATEGORIA = A.APA_CODCATEGORIA"
-                                       " AND P.PCT_CODPACOTE = ? WHERE A.APA_CODAPARTAMENTO = ?"));
+    db::Statement st(c,
+                     QStringLiteral("SELECT A.APA_CODCATEGORIA, P.PCT_CODPACOTE,"
+                                    " P.PCT_VALORDIARIA1, P.PCT_ATEPESSOAS, P.PCT_VALORDIARIA2,"
+                                    " P.PCT_HORADIARIA, P.PCT_VALOREXTRA, P.PCT_COBRVLREXTRA"
+                                    " FROM APARTAMENTO A LEFT JOIN PACOTES P"
+                                    " ON P.PCT_CODCATEGORIA = A.APA_CODCATEGORIA"
+                                    " AND P.PCT_CODPACOTE = ? WHERE A.APA_CODAPARTAMENTO = ?"),
+                     db::Statement::Reuse::Yes);
     st.bind(1, code);
     st.bind(2, room);
     if (!st.step()) return {};
@@ -65,7 +67,8 @@ std::pair<QString, std::optional<StayPackage>> packageOf(db::Connection& c, cons
 }
 
 std::optional<StayTotalsInput> readStay(db::Connection& c, const QString& stay, Instant now) {
-    db::Statement st(c, QStringLiteral("SELECT * FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = ?"));
+    db::Statement st(c, QStringLiteral("SELECT * FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = ?"),
+                     db::Statement::Reuse::Yes);
     st.bind(1, stay);
     if (!st.step()) return std::nullopt;
     const auto column = [&st](const QString& name) {
@@ -130,11 +133,13 @@ std::optional<StayTotals> storeStayTotals(db::Connection& c, const QString& stay
 }
 
 StayState stayState(db::Connection& c, const QString& stay, const QString& room) {
-    db::Statement st(c, QStringLiteral("SELECT ENT_HORASAIDA IS NULL, ENT_CODAPARTAMENTO,"
-                                       " (SELECT COUNT(*) FROM APARTAMENTO"
-                                       " WHERE APA_CODENTRADA = ENT_CODENTRADA"
-                                       " AND APA_SITUACAO = 'OCUPADO')"
-                                       " FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = ?"));
+    db::Statement st(c,
+                     QStringLiteral("SELECT ENT_HORASAIDA IS NULL, ENT_CODAPARTAMENTO,"
+                                    " (SELECT COUNT(*) FROM APARTAMENTO"
+                                    " WHERE APA_CODENTRADA = ENT_CODENTRADA"
+                                    " AND APA_SITUACAO = 'OCUPADO')"
+                                    " FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = ?"),
+                     db::Statement::Reuse::Yes);
     st.bind(1, stay);
     if (!st.step()) return StayState::Gone;
     if (!st.value(0).toBool()) return StayState::Closed;

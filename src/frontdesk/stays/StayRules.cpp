@@ -57,7 +57,8 @@ QString occupiedMessage(const QString& stay, const QString& room = {}) {
         QStringLiteral("SELECT H.HOS_HOSPEDE, E.ENT_PREVISAO FROM ENTRAHOSPEDE E"
                        " LEFT JOIN HOSPEDE H ON H.HOS_CODHOSPEDE = E.ENT_CODHOSPEDE"
                        " WHERE E.ENT_CODENTRADA = ? OR (E.ENT_CODAPARTAMENTO = ? AND"
-                       " E.ENT_HORASAIDA IS NULL) ORDER BY E.ENT_CODENTRADA = ? DESC LIMIT 1"));
+                       " E.ENT_HORASAIDA IS NULL) ORDER BY E.ENT_CODENTRADA = ? DESC LIMIT 1"),
+        qv::db::Statement::Reuse::Yes);
     st.bind(1, stay);
     st.bind(2, room.isEmpty() ? QVariant() : QVariant(room));
     st.bind(3, stay);
@@ -115,7 +116,8 @@ void DeskStays::DsTBEntrUpdateData() {
     if (!room.isEmpty()) {
         qv::db::Statement st(connection(),
                              QStringLiteral("SELECT APA_APARTAMENTO, APA_SITUACAO, APA_CODENTRADA"
-                                            " FROM APARTAMENTO WHERE APA_CODAPARTAMENTO = ?"));
+                                            " FROM APARTAMENTO WHERE APA_CODAPARTAMENTO = ?"),
+                             qv::db::Statement::Reuse::Yes);
         st.bind(1, room);
         if ((roomFound = st.step())) {
             number = st.value(0).toString();
@@ -217,8 +219,10 @@ void DeskStays::TBEntrBeforePost() {
     // A new stay whose guest or room is no longer the reservation's does not use it.
     const QString reserva = text(e, kCodReserva);
     if (novo && !reserva.isEmpty()) {
-        qv::db::Statement st(c, QStringLiteral("SELECT RES_CODHOSPEDE, RES_CODAPARTAMENTO FROM "
-                                               "RESERVAS WHERE RES_CODRESERVA = ?"));
+        qv::db::Statement st(c,
+                             QStringLiteral("SELECT RES_CODHOSPEDE, RES_CODAPARTAMENTO FROM "
+                                            "RESERVAS WHERE RES_CODRESERVA = ?"),
+                             qv::db::Statement::Reuse::Yes);
         st.bind(1, reserva);
         const bool same = st.step() && st.value(0).toString() == text(e, kCodHosp) &&
                           st.value(1).toString() == text(e, kCodApart);

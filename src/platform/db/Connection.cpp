@@ -519,7 +519,7 @@ sqlite3_stmt* Connection::takeIdle(const QString& sql) {
 }
 
 void Connection::putIdle(const QString& sql, sqlite3_stmt* stmt) {
-    constexpr size_t kKept = 48;
+    constexpr size_t kKept = 128;
     // Reset, it holds no lock and no bound value.
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
