@@ -121,7 +121,10 @@ public:
         const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return;
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        // A cache far beyond any dictionary's size counts as damaged: it is not read.
+        constexpr off_t kMaxBytes = off_t(64) << 20;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+            st.st_size <= kMaxBytes) {
             void* at = ::mmap(nullptr, std::size_t(st.st_size), PROT_READ | PROT_WRITE,
                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
             if (at != MAP_FAILED) {
