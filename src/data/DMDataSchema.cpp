@@ -297,12 +297,16 @@ void DMData::CriaIndices() {
     const QList<quarvel::schema::IndexDef> defs =
         quarvel::schema::indexDefs() + qv::numbering::registerIndexes();
     for (const quarvel::schema::IndexDef& d : defs) {
-        if (present.contains(d.name.toUpper())) continue;
-        bool complete = true;
-        for (const QString& col : d.columns) complete = complete && hasColumn(c, d.table, col);
-        if (!complete) continue;
-        wanted << d.sql;
-        if (!d.replaces.isEmpty() && present.contains(d.replaces.toUpper()))
+        bool made = present.contains(d.name.toUpper());
+        if (!made) {
+            bool complete = true;
+            for (const QString& col : d.columns) complete = complete && hasColumn(c, d.table, col);
+            if (!complete) continue;
+            wanted << d.sql;
+            made = true;
+        }
+        // The index it replaces goes, also when an older program made it again beside it.
+        if (made && !d.replaces.isEmpty() && present.contains(d.replaces.toUpper()))
             wanted << QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(d.replaces);
     }
     if (wanted.isEmpty()) return;

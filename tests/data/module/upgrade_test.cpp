@@ -240,6 +240,12 @@ TEST_F(DmTest, SearchAndSaveIndexesReachOlderFilesAndServeTheirQueries) {
         EXPECT_EQ(rowsOf(conn(), ours), wanted);
     }
 
+    // An older program made the old index again beside the new one: it goes at the next start.
+    conn().exec(QStringLiteral("CREATE INDEX QV_BAR_ENTRADA ON BAR (BAR_CODENTRADA)"));
+    dm.ConfigDB();
+    ASSERT_TRUE(dm.IBD.connected());
+    EXPECT_EQ(rowsOf(conn(), ours), wanted);
+
     struct Case {
         const char* sql;
         const char* index;
