@@ -13,8 +13,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <limits>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "data/CompErrors.h"
@@ -66,6 +69,7 @@ struct CompNetwork::Impl {
     std::function<qint64()> agoraMs;
     bool manual = false;
     std::unique_ptr<qv::db::Connection> conn;  // the poll's own connection
+    std::function<std::unique_ptr<qv::db::Connection>()> abre;  // opens it, on the worker
     QString station;
     std::deque<Resultado> mailbox;   // results not yet handled by the main thread
     std::optional<bool> danificado;  // the file check's finding, not yet handled
@@ -76,6 +80,10 @@ struct CompNetwork::Impl {
     std::atomic<bool> reading{false};
     std::atomic<int> count{0};
     std::atomic<bool> verificou{false};  // the start-up file check of this poll has ended
+    // When this workstation's row was last renewed in the connected file (Clock ms since the
+    // epoch), by either thread; cleared when the database closes.
+    std::atomic<qint64> renovado{kNunca};
+    static constexpr qint64 kNunca = std::numeric_limits<qint64>::min();
 
     // Main thread only.
     RedeAvisos avisos;
@@ -124,8 +132,10 @@ int CompNetwork::GetDBConnectionsCount() {
     if (!qv::hasPart<DMData>() || !qv::part<DMData>().IBD.connected()) return m_net->count.load();
     int n = m_net->count.load();
     try {
-        n = qv::notices::countStations(qv::part<DMData>().IBD.connection(), estacao(),
-                                       qv::sys::Clock::now());
+        watchDatabase();
+        const QDateTime now = qv::sys::Clock::now();
+        n = qv::notices::countStations(qv::part<DMData>().IBD.connection(), estacao(), now);
+        m_net->renovado = now.toMSecsSinceEpoch();
     } catch (const DbError& e) {
         falhaRede(int(e.kind()), e.message(), "GetDBConnectionsCount");
     } catch (const std::exception& e) {
@@ -142,11 +152,20 @@ void CompNetwork::EnviaRedeMSG(const QString& addressee, const QString& msg) {
         return;
     try {
         qv::db::Connection& c = qv::part<DMData>().IBD.connection();
+        watchDatabase();
+        const QDateTime now = qv::sys::Clock::now();
+        const qint64 renovado = m_net->renovado.load();
+        const qint64 desde =
+            renovado == Impl::kNunca ? -1 : now.toMSecsSinceEpoch() - renovado;
+        const bool renovar = desde < 0 || desde >= qint64(qv::notices::kRenewSeconds) * 1000;
         qv::db::Transaction t(c);
-        const int n = qv::notices::countStations(c, estacao(), qv::sys::Clock::now());
-        m_net->count.store(n);
-        if (n > 1) qv::notices::writeNotices(c, estacao(), addressee, msg);
+        // Renewed a moment ago (the poll renews every cycle): the save only reads who is here.
+        const int n = renovar ? qv::notices::countStations(c, estacao(), now)
+                              : 1 + qv::notices::otherStations(c, estacao(), now);
+        if (n > 1) qv::notices::writeNotices(c, estacao(), addressee, msg, now);
         t.commit();
+        m_net->count.store(n);
+        if (renovar) m_net->renovado = now.toMSecsSinceEpoch();
     } catch (const DbError& e) {
         falhaRede(int(e.kind()), e.message(), "EnviaRedeMSG");
     } catch (const std::exception& e) {
@@ -189,10 +208,10 @@ void CompNetwork::watchDatabase() {
     // while the close runs, before anything happens to the file.
     QObject::connect(db, &qv::db::Database::connectedChanged, &m_net->avisos,
                      [this](bool connected) {
-                         if (!connected)
-                             ParaRede();
-                         else if (AvisaRede())
-                             ThreadXSelect(1);
+                         if (!connected) ParaRede();
+                         // Another file, or this one after others may have dropped the row.
+                         m_net->renovado = Impl::kNunca;
+                         if (connected && AvisaRede()) ThreadXSelect(1);
                      });
 }
 
@@ -203,16 +222,11 @@ void CompNetwork::iniciaPoll() {
     watchDatabase();
     DMData& dm = qv::part<DMData>();
     if (!dm.IBD.connected()) return;  // it starts when the database connects
-    std::unique_ptr<qv::db::Connection> conn;
-    try {
-        conn = dm.IBD.openSibling();
-    } catch (const std::exception& e) {
-        qWarning("SetAvisaRede: the poll cannot open its connection: %s", e.what());
-        return;
-    }
     {
         std::lock_guard lock(n.m);
-        n.conn = std::move(conn);
+        // Opened by the worker: the key's derivation never holds up the main thread.
+        n.conn.reset();
+        n.abre = dm.IBD.siblingOpener();
         n.stop = false;
         n.station = estacao();
         n.due = n.agora() + qv::notices::kFirstWaitMs;
@@ -390,6 +404,35 @@ void CompNetwork::RecebeRedeMSG(TXThread& self) {
     Impl& n = *m_net;
     std::unique_lock lock(n.m);
     const QString station = n.station;
+    if (!n.conn && n.abre && !n.stop) {
+        const auto abre = std::exchange(n.abre, {});
+        lock.unlock();
+        std::unique_ptr<qv::db::Connection> aberta;
+        Resultado falha;
+        falha.falhou = true;
+        try {
+            aberta = abre();
+        } catch (const DbError& e) {
+            falha.kind = int(e.kind());
+            falha.erro = e.message();
+        } catch (const std::exception& e) {
+            falha.erro = QString::fromLocal8Bit(e.what());
+        }
+        lock.lock();
+        if (!aberta) {
+            // Told as a failed cycle: the poll goes off and the main thread says why.
+            if (n.stop) return;
+            falha.erro = QStringLiteral("the poll cannot open its connection: ") + falha.erro;
+            falha.contagem = n.count.load();
+            n.active = false;
+            n.verificou = true;
+            n.mailbox.push_back(std::move(falha));
+            lock.unlock();
+            QMetaObject::invokeMethod(&n.avisos, "drain", Qt::QueuedConnection);
+            return;
+        }
+        n.conn = std::move(aberta);
+    }
     qv::db::Connection* const conn = n.conn.get();
     if (conn && !n.stop && !self.stopRequested() && checagemInicial.load()) {
         lock.unlock();
@@ -428,8 +471,9 @@ void CompNetwork::RecebeRedeMSG(TXThread& self) {
         lock.unlock();
         Resultado r;
         try {
-            const qv::notices::Cycle ciclo =
-                qv::notices::pollCycle(*conn, station, qv::sys::Clock::now());
+            const QDateTime agora = qv::sys::Clock::now();
+            const qv::notices::Cycle ciclo = qv::notices::pollCycle(*conn, station, agora);
+            n.renovado = agora.toMSecsSinceEpoch();
             r.contagem = ciclo.stations;
             r.leitura = ciclo.taken;
         } catch (const DbError& e) {

@@ -42,14 +42,15 @@ int otherStations(qv::db::Connection& c, const QString& station, const QDateTime
 }
 
 int writeNotices(qv::db::Connection& c, const QString& station, const QString& addressee,
-                 const QString& msg) {
+                 const QString& msg, const QDateTime& now) {
     if (!addressee.isEmpty())
         return c.exec(QStringLiteral("INSERT INTO REDEMSG (Slot, Msg) VALUES (?, ?)"),
                       {addressee, msg});
     return c.exec(QStringLiteral(
                       "INSERT INTO REDEMSG (Slot, Msg) SELECT DISTINCT ComputerID, ? FROM REDEUSERS"
-                      " WHERE COALESCE(ComputerID, '') <> '' AND ComputerID <> ?"),
-                  {msg, station});
+                      " WHERE COALESCE(ComputerID, '') <> '' AND ComputerID <> ?"
+                      " AND LastUpdate >= ?"),
+                  {msg, station, momentText(now.addSecs(-kPresenceSeconds))});
 }
 
 Taken takeNotices(qv::db::Connection& c, const QString& station) {

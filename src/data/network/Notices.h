@@ -27,6 +27,9 @@ inline int waitMs(int count) {
 // it is no longer counted and its rows are removed. Live workstations renew at every cycle,
 // every 10 or 60 seconds; rows not renewed today also go at every database open.
 inline constexpr int kPresenceSeconds = 300;
+// A save's notices renew this workstation's row only when it was renewed longer ago than this;
+// otherwise they only read who is present (no write of REDEUSERS in the save's commit).
+inline constexpr int kRenewSeconds = 60;
 
 // ISO text of a moment, as REDEUSERS keeps it.
 QString momentText(const QDateTime& moment);
@@ -40,10 +43,11 @@ int countStations(qv::db::Connection& c, const QString& station, const QDateTime
 // writing anything: a damaged file is only read.
 int otherStations(qv::db::Connection& c, const QString& station, const QDateTime& now);
 
-// Writes the notice `msg` for `addressee`, or, when it is empty, for every other workstation of
-// REDEUSERS (one row each). Returns the rows written. Run it inside the count's transaction.
+// Writes the notice `msg` for `addressee`, or, when it is empty, for every other workstation
+// present at `now` (one row each). Returns the rows written. Run it inside the count's
+// transaction.
 int writeNotices(qv::db::Connection& c, const QString& station, const QString& addressee,
-                 const QString& msg);
+                 const QString& msg, const QDateTime& now);
 
 struct Taken {
     bool closeNow = false;  // a close order was taken

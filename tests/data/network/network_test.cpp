@@ -60,7 +60,7 @@ protected:
         qv::notices::countStations(*other, id, when);
     }
     void post(const QString& to, const QString& msg) {
-        qv::notices::writeNotices(*other, kB, to, msg);
+        qv::notices::writeNotices(*other, kB, to, msg, Clock::now());
     }
 
     // REDEMSG as "Slot=Msg", in the order written.
@@ -135,6 +135,48 @@ TEST_F(NetTest, RedeGravaDadosCommitsThenLeavesANoticeForEveryOtherWorkstation) 
     main.closing = true;
     dm.RedeGravaDados();
     EXPECT_TRUE(notices().isEmpty());
+}
+
+// A save renews this workstation's row only when its last renewal is a minute old: the saves in
+// between only read who is present, and a station gone for 5 minutes gets no notice.
+TEST_F(NetTest, ASaveRenewsThisStationOnlyWhenItsRenewalIsOld) {
+    clearNetwork();
+    const auto own = [&] {
+        return other
+            ->scalar(QStringLiteral("SELECT LastUpdate FROM REDEUSERS WHERE ComputerID = ?"),
+                     {kEsta})
+            .toString();
+    };
+    const auto save = [&](const char* cat) {
+        dm.IBD.startTransaction();
+        addCategory(conn(), cat);
+        dm.RedeGravaDados();
+    };
+    presence(kB);
+    presence(kC, Clock::now().addSecs(-301));
+    save("000901");  // never renewed by this program: registers itself
+    EXPECT_EQ(own(), QStringLiteral("2024-05-10 10:00:00"));
+    EXPECT_EQ(notices(), QStringList{kB + QLatin1Char('=') + kEsta});
+    EXPECT_EQ(stations(), (QStringList{kEsta, kB}));  // the stale one went with the renewal
+
+    presence(kC, Clock::now().addSecs(-301));
+    Clock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(10, 0, 59)));
+    save("000902");
+    EXPECT_EQ(own(), QStringLiteral("2024-05-10 10:00:00"));  // not written again
+    EXPECT_EQ(notices(), (QStringList{kB + QLatin1Char('=') + kEsta, kB + QLatin1Char('=') + kEsta}));
+    EXPECT_EQ(comp.DBConnectionsCount(), 2);
+
+    Clock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(10, 1)));
+    save("000903");
+    EXPECT_EQ(own(), QStringLiteral("2024-05-10 10:01:00"));
+    EXPECT_EQ(stations(), (QStringList{kEsta, kB}));
+
+    // A file opened again: the first save renews whatever the clock says.
+    dm.IBD.close();
+    dm.IBD.open();
+    other->exec(QStringLiteral("DELETE FROM REDEUSERS WHERE ComputerID = ?"), {kEsta});
+    save("000904");
+    EXPECT_EQ(own(), QStringLiteral("2024-05-10 10:01:00"));
 }
 
 TEST_F(NetTest, PendingChangeNoticesCauseOneRefreshOnTheMainThread) {
@@ -375,6 +417,21 @@ TEST_F(NetTest, AFailedCycleSwitchesThePollOff) {
     ASSERT_EQ(r.size(), 2);
     EXPECT_TRUE(r[1].toBool());
     EXPECT_FALSE(comp.AvisaRede());
+}
+
+// The poll opens its connection on its own thread; an open that fails (the file held alone by
+// another program) is told the same way as a failed cycle.
+TEST_F(NetTest, APollWhoseConnectionCannotOpenIsSwitchedOff) {
+    dm.IBD.setBusyTimeout(50);
+    other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    QSignalSpy handled(&avisos(), &RedeAvisos::cycleHandled);
+    comp.SetAvisaRede(true);
+    ASSERT_TRUE(handled.wait(10000));
+    other->exec(QStringLiteral("ROLLBACK"));
+    ASSERT_EQ(handled.first().size(), 2);
+    EXPECT_TRUE(handled.first()[1].toBool());
+    EXPECT_FALSE(comp.AvisaRede());
+    EXPECT_EQ(comp.RedeProximoCiclo(), qv::notices::kFirstWaitMs);  // no cycle ran
 }
 
 TEST_F(NetTest, ClosingTheDatabaseJoinsTheWorker) {
