@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/system/Paths.h"
@@ -111,10 +112,11 @@ private:
     const char* m_end;
 };
 
-// The cache's bytes in memory of their own, made present in one call (a page fault for each page
-// of a few megabytes costs more than the read), or nothing when the file cannot be read whole.
-// The texts read from it point into it: a cache found sound stays mapped while the process runs,
-// since any copy of a phrase may still point into it.
+// The cache's bytes in memory of their own, made present in one call, in huge pages where the
+// system gives them (on a virtual machine a page fault, and a miss of the address cache, on each
+// of some 1,600 small pages cost more than reading and checking the bytes), or nothing when the
+// file cannot be read whole. The texts read from it point into it: a cache found sound stays
+// mapped while the process runs, since any copy of a phrase may still point into it.
 class Bytes {
 public:
     explicit Bytes(const QString& file) {
@@ -124,21 +126,16 @@ public:
         // A cache far beyond any dictionary's size counts as damaged: it is not read.
         constexpr off_t kMaxBytes = off_t(64) << 20;
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-            st.st_size <= kMaxBytes) {
-            void* at = ::mmap(nullptr, std::size_t(st.st_size), PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-            if (at != MAP_FAILED) {
-                m_data = static_cast<char*>(at);
-                m_size = qsizetype(st.st_size);
-                qsizetype got = 0;
-                while (got < m_size) {
-                    const ssize_t n = ::read(fd, m_data + got, std::size_t(m_size - got));
-                    if (n < 0 && errno == EINTR) continue;
-                    if (n <= 0) break;
-                    got += n;
-                }
-                if (got != m_size) release();
+            st.st_size <= kMaxBytes && map(std::size_t(st.st_size))) {
+            m_size = qsizetype(st.st_size);
+            qsizetype got = 0;
+            while (got < m_size) {
+                const ssize_t n = ::read(fd, m_data + got, std::size_t(m_size - got));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                got += n;
             }
+            if (got != m_size) release();
         }
         ::close(fd);
     }
@@ -152,13 +149,39 @@ public:
     void keep() { m_kept = true; }
 
 private:
+    // Memory for `size` bytes on a huge page's boundary, its length a whole number of huge pages.
+    bool map(std::size_t size) {
+        constexpr std::size_t kHuge = std::size_t(2) << 20;
+        const std::size_t length = (size + kHuge - 1) / kHuge * kHuge;
+        void* raw = ::mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) return false;
+        const auto start = reinterpret_cast<std::uintptr_t>(raw);
+        const std::uintptr_t aligned = (start + kHuge - 1) & ~std::uintptr_t(kHuge - 1);
+        if (aligned > start) ::munmap(raw, aligned - start);
+        if (const std::size_t tail = start + length + kHuge - (aligned + length))
+            ::munmap(reinterpret_cast<void*>(aligned + length), tail);
+        m_data = reinterpret_cast<char*>(aligned);
+        m_mapped = length;
+        ::madvise(m_data, length, MADV_HUGEPAGE);
+        // Present before the read; a kernel without it faults the pages in during the read.
+        ::madvise(m_data, length, kPopulateWrite);
+        return true;
+    }
     void release() {
-        if (m_data) ::munmap(m_data, std::size_t(m_size));
+        if (m_data) ::munmap(m_data, m_mapped);
         m_data = nullptr;
         m_size = 0;
+        m_mapped = 0;
     }
+#ifdef MADV_POPULATE_WRITE
+    static constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+    static constexpr int kPopulateWrite = 23;  // Linux 5.14
+#endif
     char* m_data = nullptr;
     qsizetype m_size = 0;
+    std::size_t m_mapped = 0;
     bool m_kept = false;
 };
 
