@@ -39,7 +39,6 @@ TListReport::TListReport(QObject* parent) : QObject(parent), Part(this) {
     // The report windows speak the program's language.
     qv::report::setTranslator([](const QString& text) { return lang(text); });
     CustomDisplayFormats();
-    FormCreate();
     if (qv::hasPart<CompUi>()) {
         qv::ui::UiEvents& events = qv::part<CompUi>().uiEvents();
         connect(&events, &qv::ui::UiEvents::currencyFormatApplied, this,
@@ -53,7 +52,17 @@ TListReport::~TListReport() {
     qv::report::setTranslator({});
 }
 
+void TListReport::monta() {
+    if (!m_montado) FormCreate();
+}
+
+qv::report::Computations& TListReport::Calculos() {
+    monta();
+    return m_calculos;
+}
+
 TListReport::Documento* TListReport::Doc(const QString& report) {
+    monta();
     auto it = m_docs.find(report);
     return it == m_docs.end() ? nullptr : &it->second;
 }
@@ -70,8 +79,9 @@ void TListReport::FormCreate() {
         m_docs[name] = {&info, qv::reports::compiledLayout(name),
                         QString::fromLatin1(info.templateFile)};
     }
-    Calculos.clear();
+    m_calculos.clear();
     anexaCalculos();
+    m_montado = true;
 }
 
 void TListReport::anexaCalculos() {
@@ -88,7 +98,7 @@ void TListReport::anexaCalculos() {
     for (const auto& [report, doc] : m_docs) {
         const QStringList present = presentes(report, TaxItems(report));
         if (!present.isEmpty())
-            Calculos.add(report, QStringLiteral("report"), &CompReports::RegraCGCIE, present);
+            m_calculos.add(report, QStringLiteral("report"), &CompReports::RegraCGCIE, present);
     }
     const QStringList resumo = {
         QStringLiteral("LBNotCobr"),      QStringLiteral("LBNotCupom"),
@@ -96,9 +106,9 @@ void TListReport::anexaCalculos() {
         QStringLiteral("QtdHospedCupom"), QStringLiteral("QtdHospedCobrPend"),
         QStringLiteral("PorQtdCobr"),     QStringLiteral("PorQtdCobrPend")};
     for (const char* report : {"RBNotCobr", "RBNotCobrPend", "RBCupom"})
-        Calculos.add(QLatin1String(report), QStringLiteral("summary"),
-                     &CompReports::ppSummaryBand7BeforePrint,
-                     presentes(QLatin1String(report), resumo));
+        m_calculos.add(QLatin1String(report), QStringLiteral("summary"),
+                       &CompReports::ppSummaryBand7BeforePrint,
+                       presentes(QLatin1String(report), resumo));
     const std::pair<const char*, const char*> rooms[] = {
         {"RBListLig", "RBLabelListLigApart"},
         {"RBListBar", "RBLabelListBarApart"},
@@ -108,11 +118,11 @@ void TListReport::anexaCalculos() {
     QStringList roomLabels;
     for (const auto& [report, label] : rooms) roomLabels << QLatin1String(label);
     for (const auto& [report, label] : rooms)
-        Calculos.add(QLatin1String(report), QStringLiteral("pageHeader"),
-                     &CompReports::ppHeaderBand10BeforePrint,
-                     presentes(QLatin1String(report), roomLabels));
-    Calculos.add(QStringLiteral("RBCupom"), QStringLiteral("SubCupBar/detail"),
-                 &CompReports::ppDetailBand43BeforePrint, {QStringLiteral("LBRBCupUN")});
+        m_calculos.add(QLatin1String(report), QStringLiteral("pageHeader"),
+                       &CompReports::ppHeaderBand10BeforePrint,
+                       presentes(QLatin1String(report), roomLabels));
+    m_calculos.add(QStringLiteral("RBCupom"), QStringLiteral("SubCupBar/detail"),
+                   &CompReports::ppDetailBand43BeforePrint, {QStringLiteral("LBRBCupUN")});
 
     // The lists: the texts an action sets (periods, titles, totals) ...
     const std::pair<const char*, QStringList> textos[] = {
@@ -124,13 +134,13 @@ void TListReport::anexaCalculos() {
         {"RBHistHosp", {QStringLiteral("RBPeriodHistHosp")}},
     };
     for (const auto& [report, names] : textos)
-        Calculos.add(QLatin1String(report), QStringLiteral("report"), &CompReports::ParametrosTexto,
-                     presentes(QLatin1String(report), names));
+        m_calculos.add(QLatin1String(report), QStringLiteral("report"),
+                       &CompReports::ParametrosTexto, presentes(QLatin1String(report), names));
     // ... and the rows of the daily control and its payment sums,
     for (const char* v : {"V", "H"}) {
         const QString doc = QStringLiteral("RBCtrlDiario") + QLatin1String(v);
         const QString s = QLatin1String(v);
-        Calculos.add(
+        m_calculos.add(
             doc, QStringLiteral("detail"), &CompReports::ppDetailBand1BeforePrint,
             presentes(doc, {QStringLiteral("RBExtPagto") + s, QStringLiteral("LBCtrlDiario") + s,
                             QStringLiteral("LBCtrlDiario") + s + QStringLiteral("PagAdiant"),
@@ -143,40 +153,40 @@ void TListReport::anexaCalculos() {
         for (const QString& path :
              {sub + QStringLiteral("/detail"), sub + QStringLiteral("/summary"),
               ant + QStringLiteral("/detail"), ant + QStringLiteral("/summary")})
-            Calculos.add(doc, path, &CompReports::CtrlDiarioFormaPagto, presentes(doc, somas));
+            m_calculos.add(doc, path, &CompReports::CtrlDiarioFormaPagto, presentes(doc, somas));
     }
     // the movement's departures and occupied rooms,
-    Calculos.add(
+    m_calculos.add(
         QStringLiteral("RBMovDia"), QStringLiteral("detail"),
         &CompReports::ppDetailBand6BeforePrint,
         presentes(QStringLiteral("RBMovDia"),
                   {QStringLiteral("RBExtMovDia"), QStringLiteral("LBMovDia"),
                    QStringLiteral("LBMovDiaPagAdiant"), QStringLiteral("LBMovDiaPagPend")}));
-    Calculos.add(QStringLiteral("RBMovDia"), QStringLiteral("SubMovApartOcup/detail"),
-                 &CompReports::ppDetailBand20BeforePrint,
-                 presentes(QStringLiteral("RBMovDia"), {QStringLiteral("LBMovDiaOcupPagAdiant"),
-                                                        QStringLiteral("LBMovDiaOcupPagPend")}));
+    m_calculos.add(QStringLiteral("RBMovDia"), QStringLiteral("SubMovApartOcup/detail"),
+                   &CompReports::ppDetailBand20BeforePrint,
+                   presentes(QStringLiteral("RBMovDia"), {QStringLiteral("LBMovDiaOcupPagAdiant"),
+                                                          QStringLiteral("LBMovDiaOcupPagPend")}));
     // the status of an available room, the people of a reservation, the stock columns,
-    Calculos.add(
+    m_calculos.add(
         QStringLiteral("RBListApartDispo"), QStringLiteral("detail"),
         &CompReports::ppDetailBand29BeforePrint,
         presentes(QStringLiteral("RBListApartDispo"), {QStringLiteral("EstatusRBListApartDispo")}));
-    Calculos.add(QStringLiteral("RBListRes"), QStringLiteral("detail"),
-                 &CompReports::ppDetailBand13BeforePrint,
-                 presentes(QStringLiteral("RBListRes"), {QStringLiteral("LBListResPessoas")}));
-    Calculos.add(
+    m_calculos.add(QStringLiteral("RBListRes"), QStringLiteral("detail"),
+                   &CompReports::ppDetailBand13BeforePrint,
+                   presentes(QStringLiteral("RBListRes"), {QStringLiteral("LBListResPessoas")}));
+    m_calculos.add(
         QStringLiteral("RBListProd"), QStringLiteral("report"), &CompReports::RBListProdBeforePrint,
         presentes(QStringLiteral("RBListProd"),
                   {QStringLiteral("RBListProdEstTit"), QStringLiteral("RBListProdEstVal")}));
     // the receipt's and the booklet's texts.
-    Calculos.add(QStringLiteral("RBPagtoRecibo"), QStringLiteral("detail"),
-                 &CompReports::ppDetailBand79BeforePrint,
-                 presentes(QStringLiteral("RBPagtoRecibo"),
-                           {QStringLiteral("MPagtoRecibEmpDados"),
-                            QStringLiteral("LPagtoRecibMatric"), QStringLiteral("MPagtoRecib")}));
-    Calculos.add(QStringLiteral("RBPagtoCarne"), QStringLiteral("detail"),
-                 &CompReports::ppDetailBand80BeforePrint,
-                 presentes(QStringLiteral("RBPagtoCarne"), {QStringLiteral("LPagtoCarneCli")}));
+    m_calculos.add(QStringLiteral("RBPagtoRecibo"), QStringLiteral("detail"),
+                   &CompReports::ppDetailBand79BeforePrint,
+                   presentes(QStringLiteral("RBPagtoRecibo"),
+                             {QStringLiteral("MPagtoRecibEmpDados"),
+                              QStringLiteral("LPagtoRecibMatric"), QStringLiteral("MPagtoRecib")}));
+    m_calculos.add(QStringLiteral("RBPagtoCarne"), QStringLiteral("detail"),
+                   &CompReports::ppDetailBand80BeforePrint,
+                   presentes(QStringLiteral("RBPagtoCarne"), {QStringLiteral("LPagtoCarneCli")}));
 }
 
 void TListReport::CustomDisplayFormats() {
@@ -254,10 +264,10 @@ void TListReport::Pipelines(const QString& report, qv::report::PipelineSet& out)
                          {QStringLiteral("ENT_CODPACOTE")});
 }
 
-qv::report::RenderOptions TListReport::RenderOptionsOf(const QString& report) const {
+qv::report::RenderOptions TListReport::RenderOptionsOf(const QString& report) {
     Q_UNUSED(report);
     qv::report::RenderOptions o;
-    o.computations = &Calculos;
+    o.computations = &Calculos();
     o.params = Parametros;
     o.formatAliases = FormatAliases();
     if (qv::hasPart<DMData>()) o.database = &qv::part<DMData>().IBD;
@@ -288,7 +298,7 @@ qv::report::DesignerHooks TListReport::Hooks(const QString& report,
     qv::report::DesignerHooks h;
     const Documento* doc = Doc(report);
     const qv::reports::ReportInfo* info = doc ? doc->info : nullptr;
-    h.computations = &Calculos;
+    h.computations = &Calculos();
     h.pipelines = pipelines;
     h.renderOptions = RenderOptionsOf(report);
     h.queryBuilder = [](QWidget* parent) { return qv::reports::ConstroiConsulta(parent); };

@@ -34,14 +34,15 @@ public:
     Documento* DocDoDesigner(const QString& designer);
 
     // The band computations of the operations form and of the report form, by document.
-    qv::report::Computations Calculos;
+    qv::report::Computations& Calculos();
     // What the actions set for the next print: periods, captions, columns shown.
     QVariantMap Parametros;
     // A query kept in a layout file stops past these.
     int LimiteLinhasConsulta = 100000;
     int LimiteTempoConsultaMs = 30000;
     qint64 LimiteMemoriaConsulta = 64LL * 1024 * 1024;  // bytes of the values read
-    // Every document's layout from the program, its template name, and the computations.
+    // Every document's layout from the program, its template name, and the computations. Run at
+    // the first use of a document (the start does not wait for 26 layouts it does not show).
     void FormCreate();
     // The program's display-format class for every layout and designer.
     void CustomDisplayFormats();
@@ -52,7 +53,7 @@ public:
 
     // The pipelines of a document over the data module's datasets.
     void Pipelines(const QString& report, qv::report::PipelineSet& out) const;
-    qv::report::RenderOptions RenderOptionsOf(const QString& report) const;
+    qv::report::RenderOptions RenderOptionsOf(const QString& report);
     // The document's layout printed now (the hotel record read afresh). Throws ReportError.
     qv::report::Document Gera(const QString& report);
     // The designer's set-up: caption, computations, data, query builder, files, menus.
@@ -64,7 +65,10 @@ public:
 
 private:
     void anexaCalculos();
+    void monta();  // FormCreate, once
+    bool m_montado = false;
     std::map<QString, Documento> m_docs;
+    qv::report::Computations m_calculos;
     QString m_moeda, m_data;  // the formats last applied
 };
 

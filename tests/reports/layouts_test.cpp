@@ -128,7 +128,7 @@ TEST_F(Layouts, EveryNameAComputationUsesExists) {
         SCOPED_TRACE(info.report);
         const QStringList names = qv::reports::compiledLayout(u8(info.report)).elementNames();
         EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
-        QStringList used = lr->Calculos.elementsUsed(u8(info.report));
+        QStringList used = lr->Calculos().elementsUsed(u8(info.report));
         usados += int(used.size());
         for (const char* f : info.filled) used << u8(f);
         for (const QString& n : used) EXPECT_TRUE(names.contains(n)) << n.toStdString();
