@@ -68,7 +68,7 @@ struct CompNetwork::Impl {
     qint64 due = -1;  // when the next cycle is due, on the poll's clock
     std::function<qint64()> agoraMs;
     bool manual = false;
-    std::unique_ptr<qv::db::Connection> conn;  // the poll's own connection
+    std::unique_ptr<qv::db::Connection> conn;                   // the poll's own connection
     std::function<std::unique_ptr<qv::db::Connection>()> abre;  // opens it, on the worker
     QString station;
     std::deque<Resultado> mailbox;   // results not yet handled by the main thread
@@ -155,8 +155,7 @@ void CompNetwork::EnviaRedeMSG(const QString& addressee, const QString& msg) {
         watchDatabase();
         const QDateTime now = qv::sys::Clock::now();
         const qint64 renovado = m_net->renovado.load();
-        const qint64 desde =
-            renovado == Impl::kNunca ? -1 : now.toMSecsSinceEpoch() - renovado;
+        const qint64 desde = renovado == Impl::kNunca ? -1 : now.toMSecsSinceEpoch() - renovado;
         const bool renovar = desde < 0 || desde >= qint64(qv::notices::kRenewSeconds) * 1000;
         qv::db::Transaction t(c);
         // Renewed a moment ago (the poll renews every cycle): the save only reads who is here.

@@ -163,7 +163,8 @@ TEST_F(NetTest, ASaveRenewsThisStationOnlyWhenItsRenewalIsOld) {
     Clock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(10, 0, 59)));
     save("000902");
     EXPECT_EQ(own(), QStringLiteral("2024-05-10 10:00:00"));  // not written again
-    EXPECT_EQ(notices(), (QStringList{kB + QLatin1Char('=') + kEsta, kB + QLatin1Char('=') + kEsta}));
+    EXPECT_EQ(notices(),
+              (QStringList{kB + QLatin1Char('=') + kEsta, kB + QLatin1Char('=') + kEsta}));
     EXPECT_EQ(comp.DBConnectionsCount(), 2);
 
     Clock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(10, 1)));
