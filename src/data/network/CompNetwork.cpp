@@ -13,11 +13,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <functional>
 #include <limits>
 #include <mutex>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "data/CompErrors.h"
@@ -68,8 +66,7 @@ struct CompNetwork::Impl {
     qint64 due = -1;  // when the next cycle is due, on the poll's clock
     std::function<qint64()> agoraMs;
     bool manual = false;
-    std::unique_ptr<qv::db::Connection> conn;                   // the poll's own connection
-    std::function<std::unique_ptr<qv::db::Connection>()> abre;  // opens it, on the worker
+    std::unique_ptr<qv::db::Connection> conn;  // the poll's own connection
     QString station;
     std::deque<Resultado> mailbox;   // results not yet handled by the main thread
     std::optional<bool> danificado;  // the file check's finding, not yet handled
@@ -221,11 +218,16 @@ void CompNetwork::iniciaPoll() {
     watchDatabase();
     DMData& dm = qv::part<DMData>();
     if (!dm.IBD.connected()) return;  // it starts when the database connects
+    std::unique_ptr<qv::db::Connection> conn;
+    try {
+        conn = dm.IBD.openSibling();
+    } catch (const std::exception& e) {
+        qWarning("SetAvisaRede: the poll cannot open its connection: %s", e.what());
+        return;
+    }
     {
         std::lock_guard lock(n.m);
-        // Opened by the worker: the key's derivation never holds up the main thread.
-        n.conn.reset();
-        n.abre = dm.IBD.siblingOpener();
+        n.conn = std::move(conn);
         n.stop = false;
         n.station = estacao();
         n.due = n.agora() + qv::notices::kFirstWaitMs;
@@ -403,35 +405,6 @@ void CompNetwork::RecebeRedeMSG(TXThread& self) {
     Impl& n = *m_net;
     std::unique_lock lock(n.m);
     const QString station = n.station;
-    if (!n.conn && n.abre && !n.stop) {
-        const auto abre = std::exchange(n.abre, {});
-        lock.unlock();
-        std::unique_ptr<qv::db::Connection> aberta;
-        Resultado falha;
-        falha.falhou = true;
-        try {
-            aberta = abre();
-        } catch (const DbError& e) {
-            falha.kind = int(e.kind());
-            falha.erro = e.message();
-        } catch (const std::exception& e) {
-            falha.erro = QString::fromLocal8Bit(e.what());
-        }
-        lock.lock();
-        if (!aberta) {
-            // Told as a failed cycle: the poll goes off and the main thread says why.
-            if (n.stop) return;
-            falha.erro = QStringLiteral("the poll cannot open its connection: ") + falha.erro;
-            falha.contagem = n.count.load();
-            n.active = false;
-            n.verificou = true;
-            n.mailbox.push_back(std::move(falha));
-            lock.unlock();
-            QMetaObject::invokeMethod(&n.avisos, "drain", Qt::QueuedConnection);
-            return;
-        }
-        n.conn = std::move(aberta);
-    }
     qv::db::Connection* const conn = n.conn.get();
     if (conn && !n.stop && !self.stopRequested() && checagemInicial.load()) {
         lock.unlock();

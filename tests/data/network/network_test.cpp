@@ -420,21 +420,6 @@ TEST_F(NetTest, AFailedCycleSwitchesThePollOff) {
     EXPECT_FALSE(comp.AvisaRede());
 }
 
-// The poll opens its connection on its own thread; an open that fails (the file held alone by
-// another program) is told the same way as a failed cycle.
-TEST_F(NetTest, APollWhoseConnectionCannotOpenIsSwitchedOff) {
-    dm.IBD.setBusyTimeout(50);
-    other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
-    QSignalSpy handled(&avisos(), &RedeAvisos::cycleHandled);
-    comp.SetAvisaRede(true);
-    ASSERT_TRUE(handled.wait(10000));
-    other->exec(QStringLiteral("ROLLBACK"));
-    ASSERT_EQ(handled.first().size(), 2);
-    EXPECT_TRUE(handled.first()[1].toBool());
-    EXPECT_FALSE(comp.AvisaRede());
-    EXPECT_EQ(comp.RedeProximoCiclo(), qv::notices::kFirstWaitMs);  // no cycle ran
-}
-
 TEST_F(NetTest, ClosingTheDatabaseJoinsTheWorker) {
     // Through FechaBD: this workstation's row goes too.
     presence(kB);
