@@ -10,6 +10,13 @@ QString momentText(const QDateTime& moment) {
     return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+namespace {
+// The oldest renewal of a workstation still present at `now`.
+QString presentSince(const QDateTime& now) {
+    return momentText(now.addSecs(-kPresenceSeconds));
+}
+}  // namespace
+
 int countStations(qv::db::Connection& c, const QString& station, const QDateTime& now) {
     qv::db::Transaction t(c);
     const QString nowText = momentText(now);
@@ -26,7 +33,7 @@ int countStations(qv::db::Connection& c, const QString& station, const QDateTime
     c.exec(QStringLiteral(
                "DELETE FROM REDEUSERS WHERE COALESCE(ComputerID, '') = '' OR LastUpdate IS NULL"
                " OR LastUpdate < ?"),
-           {momentText(now.addSecs(-kPresenceSeconds))});
+           {presentSince(now)});
     const int n = int(
         c.scalar(QStringLiteral("SELECT COUNT(DISTINCT ComputerID) FROM REDEUSERS")).toLongLong());
     t.commit();
@@ -37,7 +44,7 @@ int otherStations(qv::db::Connection& c, const QString& station, const QDateTime
     return int(c.scalar(QStringLiteral("SELECT COUNT(DISTINCT ComputerID) FROM REDEUSERS WHERE "
                                        "COALESCE(ComputerID, '') <> ''"
                                        " AND ComputerID <> ? AND LastUpdate >= ?"),
-                        {station, momentText(now.addSecs(-kPresenceSeconds))})
+                        {station, presentSince(now)})
                    .toLongLong());
 }
 
@@ -50,7 +57,7 @@ int writeNotices(qv::db::Connection& c, const QString& station, const QString& a
                       "INSERT INTO REDEMSG (Slot, Msg) SELECT DISTINCT ComputerID, ? FROM REDEUSERS"
                       " WHERE COALESCE(ComputerID, '') <> '' AND ComputerID <> ?"
                       " AND LastUpdate >= ?"),
-                  {msg, station, momentText(now.addSecs(-kPresenceSeconds))});
+                  {msg, station, presentSince(now)});
 }
 
 Taken takeNotices(qv::db::Connection& c, const QString& station) {
