@@ -5,11 +5,16 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/system/Part.h"
+
+namespace qv::db {
+class KeyPrefetch;
+}
 
 // Members of the data module that belong to the database, the data model and the registers:
 // the database file (naming, opening, creation, upgrade and repair), every table, query and
@@ -253,6 +258,9 @@ public:
     // The database key: the setting Config/DBKey, else the password kept in CryptMSG; the form
     // x'<64 hex digits>' is a raw key. Also used by the backup, which opens its own connection.
     static void ReadDatabaseKey(QByteArray& key, bool& raw);
+    // Derives, meanwhile, the key of the file the station file names, for the opening to come
+    // (none when it names none or the key is raw).
+    static std::unique_ptr<qv::db::KeyPrefetch> PreparaChave();
     // The options that open the database file with that key, without the in-memory schema; the
     // key's bytes are wiped when they go.
     struct KeyedOptions : qv::db::OpenOptions {

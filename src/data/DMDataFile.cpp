@@ -13,6 +13,7 @@
 #include "data/DatabaseBackup.h"
 #include "data/DatabaseChoice.h"
 #include "data/network/CompNetwork.h"
+#include "platform/db/CipherKey.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/DbError.h"
 #include "platform/settings/RegIniCtrl.h"
@@ -67,6 +68,20 @@ void DMData::ReadDatabaseKey(QByteArray& key, bool& raw) {
     key.fill('\0');
     key = raw ? m.captured(1).toLatin1() : text.toUtf8();
     text.fill(QLatin1Char(' '));
+}
+
+std::unique_ptr<qv::db::KeyPrefetch> DMData::PreparaChave() {
+    const qv::settings::IniFile ini(qv::part<CompSystem>().IniFileBase());
+    if (!ini.exists()) return nullptr;
+    const QString arquivo = ini.readString(QStringLiteral("SERVIDOR"), QStringLiteral("Servidor"));
+    if (arquivo.isEmpty()) return nullptr;
+    QByteArray key;
+    bool raw = false;
+    ReadDatabaseKey(key, raw);
+    std::unique_ptr<qv::db::KeyPrefetch> prefetch;
+    if (!raw) prefetch = std::make_unique<qv::db::KeyPrefetch>(arquivo, key);
+    key.fill('\0');
+    return prefetch;
 }
 
 DMData::KeyedOptions::KeyedOptions() {

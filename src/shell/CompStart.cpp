@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "data/DMData.h"
+#include "platform/db/CipherKey.h"
 #include "platform/system/Paths.h"
 #include "platform/system/SingleInstance.h"
 #include "shell/TComponentes.h"
@@ -22,6 +24,7 @@ void CompStart::FormCreate() {
     TComponentes& c = Componentes();
     c.SuperOS = c.IsSuperOS();
 
+    if (!ModoManutencao) ChavePreparada = DMData::PreparaChave();
     if (InicializaLangHook) InicializaLangHook();
 
     if (!ModoManutencao && c.ConfigText(QStringLiteral("CriaIcon")).isEmpty())

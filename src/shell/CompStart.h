@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/db/CipherKey.h"
+
 namespace qv::sys {
 class SingleInstance;
 }
@@ -31,4 +33,7 @@ public:
 
     // One running program per user and data folder; on from the start of normal mode.
     std::unique_ptr<qv::sys::SingleInstance> AppInstances;
+
+    // The database key, derived while the dictionary loads; done with once the file is open.
+    std::unique_ptr<qv::db::KeyPrefetch> ChavePreparada;
 };

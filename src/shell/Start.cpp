@@ -197,6 +197,7 @@ StartResult RunStart(TStart& s) {
                                                  "arquivos do programa.")),
                          mtWarning, mbOKOnly);
     CreateDataModule(s);
+    s.Componentes->ChavePreparada.reset();
     // Without a database the data module has told the user why; nothing more is created.
     return CreateWindows(s) ? StartResult::MainWindow : StartResult::NoDatabase;
 }

@@ -1,67 +1,51 @@
 #include "utilities/Camera.h"
 
-#include <QCamera>
 #include <QComboBox>
+#include <QDir>
+#include <QHash>
 #include <QLabel>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
+#include <QLibrary>
 #include <QPainter>
 #include <QPushButton>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <cmath>
 
 #include "platform/dialogs/DialogHost.h"
+#include "platform/system/Paths.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
+#include "utilities/CameraDevices.h"
 
 using qv::ui::lang;
 
 namespace qv::utilities {
 namespace {
 
-// The devices of Qt Multimedia; frames come through a video sink.
-class QtCameraSource : public CameraSource {
+// The camera module's devices; none when the module is not there.
+class ModuleCameraSource : public CameraSource {
 public:
-    QtCameraSource() : m_inputs(QMediaDevices::videoInputs()) {
-        m_session.setVideoSink(&m_sink);
-        connect(&m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& f) {
-            if (m_frozen) return;
-            m_frame = f.toImage();
-            Q_EMIT frameChanged(m_frame);
-        });
+    explicit ModuleCameraSource(std::unique_ptr<CameraDevices> devices)
+        : m_devices(std::move(devices)) {
+        if (m_devices)
+            m_devices->frameChanged = [this](const QImage& f) { Q_EMIT frameChanged(f); };
+    }
+    ~ModuleCameraSource() override {
+        if (m_devices) m_devices->frameChanged = nullptr;
     }
     QStringList devices() const override {
-        QStringList names;
-        for (const QCameraDevice& d : m_inputs) names << d.description();
-        return names;
+        return m_devices ? m_devices->devices() : QStringList();
     }
-    bool select(int index) override {
-        stop();
-        if (index < 0 || index >= m_inputs.size()) return false;
-        m_camera = std::make_unique<QCamera>(m_inputs[index]);
-        m_session.setCamera(m_camera.get());
-        return true;
+    bool select(int index) override { return m_devices && m_devices->select(index); }
+    bool start() override { return m_devices && m_devices->start(); }
+    void pause() override {
+        if (m_devices) m_devices->pause();
     }
-    bool start() override {
-        if (!m_camera) return false;
-        m_frozen = false;
-        m_camera->start();
-        return m_camera->error() == QCamera::NoError;
-    }
-    void pause() override { m_frozen = true; }
     void stop() override {
-        if (m_camera) m_camera->stop();
+        if (m_devices) m_devices->stop();
     }
-    QImage frame() const override { return m_frame; }
+    QImage frame() const override { return m_devices ? m_devices->frame() : QImage(); }
 
 private:
-    QList<QCameraDevice> m_inputs;
-    QMediaCaptureSession m_session;
-    QVideoSink m_sink;
-    std::unique_ptr<QCamera> m_camera;
-    QImage m_frame;
-    bool m_frozen = false;
+    std::unique_ptr<CameraDevices> m_devices;
 };
 
 std::function<std::unique_ptr<CameraSource>()>& maker() {
@@ -79,9 +63,25 @@ QPushButton* botao(QWidget* pai, const char* nome, const char* texto, const char
 
 }  // namespace
 
+std::unique_ptr<CameraSource> moduleCameraSource(const QString& folder) {
+    // Loaded once and kept: the objects it makes live in its code.
+    static QHash<QString, CameraModuleEntry> entries;
+    auto it = entries.constFind(folder);
+    if (it == entries.constEnd()) {
+        QLibrary module(QDir(folder).filePath(QLatin1String(kCameraModule)));
+        auto entry = reinterpret_cast<CameraModuleEntry>(module.resolve(kCameraModuleEntry));
+        if (!entry)
+            qWarning("The camera module cannot be loaded: %s", qPrintable(module.errorString()));
+        it = entries.insert(folder, entry);
+    }
+    if (!it.value()) return nullptr;
+    return std::make_unique<ModuleCameraSource>(std::unique_ptr<CameraDevices>(it.value()()));
+}
+
 std::unique_ptr<CameraSource> newCameraSource() {
     if (maker()) return maker()();
-    return std::make_unique<QtCameraSource>();
+    if (auto source = moduleCameraSource(qv::sys::Paths::exeDir())) return source;
+    return std::make_unique<ModuleCameraSource>(nullptr);
 }
 
 void setCameraSourceMaker(std::function<std::unique_ptr<CameraSource>()> m) {

@@ -12,8 +12,8 @@ class QLabel;
 class QPushButton;
 
 // The camera capture of a record's picture. A CameraSource lists the video devices, shows one,
-// freezes its picture and gives its frame; the program's comes from Qt Multimedia, tests install
-// a source that yields a test pattern.
+// freezes its picture and gives its frame; the program's comes from Qt Multimedia through the
+// camera module (CameraDevices.h), tests install a source that yields a test pattern.
 namespace qv::utilities {
 
 class CameraSource : public QObject {
@@ -30,8 +30,11 @@ Q_SIGNALS:
     void frameChanged(const QImage& frame);
 };
 
-// The source the camera window uses: Qt Multimedia unless a test sets a maker (empty restores).
+// The source the camera window uses: the camera module's beside the program (no device when it
+// is missing) unless a test sets a maker (empty restores).
 std::unique_ptr<CameraSource> newCameraSource();
+// The camera module's source, the module loaded from folder; nullptr when it cannot be.
+std::unique_ptr<CameraSource> moduleCameraSource(const QString& folder);
 void setCameraSourceMaker(std::function<std::unique_ptr<CameraSource>()> maker);
 
 // A source of named devices that yields a test pattern (640 x 480) while running.

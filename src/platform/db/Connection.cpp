@@ -1,4 +1,5 @@
 #include "platform/db/Connection.h"
+#include "platform/db/CipherKey.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/SearchKey.h"
 
@@ -407,6 +408,11 @@ DbError Connection::lastError(const QString& sql) const {
 }
 
 std::unique_ptr<Connection> Connection::open(const QString& path, const OpenOptions& options) {
+    return openFile(path, options, true);
+}
+
+std::unique_ptr<Connection> Connection::openFile(const QString& path, const OpenOptions& options,
+                                                 bool derive) {
     if (options.key.isEmpty())
         throw DbError(ErrorKind::EmptyKey, QStringLiteral("An empty database key is not accepted"));
     if (options.rawKey) {
@@ -460,7 +466,11 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const OpenOpti
     sqlite3_extended_result_codes(conn->m_db, 1);
 
     QByteArray key = options.key;
-    if (options.rawKey) key = "x'" + key + "'";
+    internal::DerivedKey derived;
+    if (options.rawKey)
+        key = "x'" + key + "'";
+    else if (exists && derive && (derived = internal::deriveKey(conn->m_db, options.key)))
+        key = derived.raw;
     if (sqlite3_key(conn->m_db, key.constData(), int(key.size())) != SQLITE_OK) {
         DbError e = conn->lastError();
         conn->close();
@@ -482,10 +492,16 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const OpenOpti
         if (!exists && !options.readOnly) conn->exec(QStringLiteral("PRAGMA user_version = 0"));
         if (options.attachMemory)
             conn->exec(QStringLiteral("ATTACH DATABASE ':memory:' AS mem KEY ''"));
+    } catch (const DbError& e) {
+        conn->close();
+        // Refused with the derived key: the engine's own derivation has the last word.
+        if (derived && e.kind() == ErrorKind::WrongKey) return openFile(path, options, false);
+        throw;
     } catch (...) {
         conn->close();
         throw;
     }
+    internal::keepKey(derived, options.key);
     conn->registerFunctions();
     return conn;
 }

@@ -178,6 +178,9 @@ public:
 private:
     friend class Statement;
     Connection() = default;
+    // derive: key with the passphrase's key as derived once in this process, not by the engine.
+    static std::unique_ptr<Connection> openFile(const QString& path, const OpenOptions& options,
+                                                bool derive);
     void registerFunctions();
     sqlite3_file* mainFile() const;
     static int waitForLock(void* connection, int tries);

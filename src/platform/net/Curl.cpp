@@ -1,12 +1,11 @@
 #include "platform/net/Curl.h"
+#include "platform/net/CurlLibrary.h"
 
-#include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 #include <QEventLoop>
 #include <QObject>
-#include <mutex>
 #include <thread>
 
 namespace qv::net {
@@ -45,27 +44,23 @@ CURLcode addAuthorities(CURL*, void* sslContext, void* caFile) {
 
 }  // namespace
 
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 void applyLimits(void* handle, const TransferLimits& limits, const std::string& caFile) {
     CURL* c = static_cast<CURL*>(handle);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    const CurlLibrary* lib = curlLibrary();
+    lib->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     // The connection closes (SMTP: QUIT) inside the transfer, on the worker, not at cleanup.
-    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &addAuthorities);
-    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &caFile);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeoutMs));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stallSeconds));
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(limits.stallSeconds));
+    lib->easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    lib->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib->easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    lib->easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &addAuthorities);
+    lib->easy_setopt(c, CURLOPT_SSL_CTX_DATA, &caFile);
+    lib->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeoutMs));
+    lib->easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib->easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stallSeconds));
+    lib->easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(limits.stallSeconds));
     if (limits.maxSeconds > 0)
-        curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(limits.maxSeconds));
+        lib->easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(limits.maxSeconds));
 }
 
 }  // namespace detail

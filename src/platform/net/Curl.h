@@ -31,8 +31,7 @@ private:
 };
 
 namespace detail {
-void globalInit();
-// Applies the TLS rules and limits to an easy handle (CURL*).
+// Applies the TLS rules and limits to an easy handle (CURL*) of the loaded library.
 void applyLimits(void* curl, const TransferLimits& limits, const std::string& caFile);
 }  // namespace detail
 

@@ -1,6 +1,5 @@
 #include "platform/net/HttpClient.h"
-
-#include <curl/curl.h>
+#include "platform/net/CurlLibrary.h"
 
 #include <QFile>
 #include <atomic>
@@ -90,8 +89,12 @@ HttpReply httpRequest(const HttpRequest& request, const HttpEvents& events) {
         reply.error = QStringLiteral("invalid address");
         return reply;
     }
-    detail::globalInit();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    const detail::CurlLibrary* lib = detail::curlLibrary();
+    if (!lib) {
+        reply.error = QStringLiteral("no web client");
+        return reply;
+    }
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(lib->easy_init(), lib->easy_cleanup);
     if (!curl) {
         reply.error = QStringLiteral("no web client");
         return reply;
@@ -100,26 +103,25 @@ HttpReply httpRequest(const HttpRequest& request, const HttpEvents& events) {
     const std::string caFile = request.limits.caFile.toStdString();
     detail::applyLimits(c, request.limits, caFile);
     const QByteArray url = request.url.toEncoded();
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR,
+    lib->easy_setopt(c, CURLOPT_URL, url.constData());
+    lib->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR,
                      scheme == QLatin1String("https") ? "https" : "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    lib->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    lib->easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     const QByteArray agent = "Quarvel/" + QByteArray(qv::sys::kVersion);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
+    lib->easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
     const QByteArray accept = "Accept: " + request.accept;
-    curl_slist* headers = curl_slist_append(nullptr, accept.constData());
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerGuard(headers,
-                                                                            &curl_slist_free_all);
+    curl_slist* headers = lib->slist_append(nullptr, accept.constData());
+    std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerGuard(headers, lib->slist_free_all);
     if (request.method == "POST") {
         const QByteArray type = "Content-Type: " + request.contentType;
-        curl_slist_append(headers, type.constData());  // the list keeps its head
-        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
-        curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, request.body.constData());
+        lib->slist_append(headers, type.constData());  // the list keeps its head
+        lib->easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        lib->easy_setopt(c, CURLOPT_COPYPOSTFIELDS, request.body.constData());
     }
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
-    if (request.method == "HEAD") curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    lib->easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    if (request.method == "HEAD") lib->easy_setopt(c, CURLOPT_NOBODY, 1L);
 
     std::unique_ptr<QFile> file;
     if (!request.toFile.isEmpty() && request.method != "HEAD") {
@@ -137,23 +139,23 @@ HttpReply httpRequest(const HttpRequest& request, const HttpEvents& events) {
     t.reply = &reply;
     t.file = file.get();
     t.maxBytes = request.maxBytes;
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeCallback);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &headerCallback);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &progressCallback);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    lib->easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeCallback);
+    lib->easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    lib->easy_setopt(c, CURLOPT_HEADERFUNCTION, &headerCallback);
+    lib->easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    lib->easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &progressCallback);
+    lib->easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    lib->easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    lib->easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
 
     CURLcode code = CURLE_OK;
     run.run([&] {
-        code = curl_easy_perform(c);
+        code = lib->easy_perform(c);
         if (t.file) t.file->close();
     });
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    lib->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     reply.status = static_cast<int>(status);
     reply.curlCode = int(code);
     reply.cancelled = code == CURLE_ABORTED_BY_CALLBACK;
@@ -166,7 +168,7 @@ HttpReply httpRequest(const HttpRequest& request, const HttpEvents& events) {
             reply.error = QStringLiteral("HTTP %1").arg(status);
         else
             reply.error =
-                QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+                QString::fromUtf8(errorBuffer[0] ? errorBuffer : lib->easy_strerror(code));
     }
     return reply;
 }

@@ -1,6 +1,5 @@
 #include "platform/net/SmtpClient.h"
-
-#include <curl/curl.h>
+#include "platform/net/CurlLibrary.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -142,10 +141,12 @@ QByteArray crlf(const QString& text) {
     return t.toUtf8();
 }
 
+// A list of the loaded library's.
 struct Slist {
+    const detail::CurlLibrary& lib = *detail::curlLibrary();
     curl_slist* list = nullptr;
-    ~Slist() { curl_slist_free_all(list); }
-    void add(const QByteArray& line) { list = curl_slist_append(list, line.constData()); }
+    ~Slist() { lib.slist_free_all(list); }
+    void add(const QByteArray& line) { list = lib.slist_append(list, line.constData()); }
 };
 
 }  // namespace
@@ -222,8 +223,12 @@ SmtpResult sendMail(const SmtpAccount& account, const MailMessage& message,
         result.error = QStringLiteral("no recipient");
         return result;
     }
-    detail::globalInit();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    const detail::CurlLibrary* lib = detail::curlLibrary();
+    if (!lib) {
+        result.error = QStringLiteral("no mail client");
+        return result;
+    }
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(lib->easy_init(), lib->easy_cleanup);
     if (!curl) {
         result.error = QStringLiteral("no mail client");
         return result;
@@ -244,22 +249,22 @@ SmtpResult sendMail(const SmtpAccount& account, const MailMessage& message,
     // Silence is judged by the progress callback, once for the whole exchange; libcurl's own
     // waits are kept longer, so that it is the one limit.
     const int stall = std::max(1, account.limits.stallSeconds);
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(stall * 2 + 5));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stall * 2 + 5));
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    if (!implicit) curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    lib->easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(stall * 2 + 5));
+    lib->easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stall * 2 + 5));
+    lib->easy_setopt(c, CURLOPT_URL, url.constData());
+    lib->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    if (!implicit) lib->easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     const QByteArray user = account.user.toUtf8(), password = account.password.toUtf8();
     if (!user.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+        lib->easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        lib->easy_setopt(c, CURLOPT_PASSWORD, password.constData());
     }
     const QByteArray from = "<" + oneLine(account.address).toUtf8() + ">";
-    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
+    lib->easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
     Slist rcpt;
     for (const QString& a : to) rcpt.add("<" + a.toUtf8() + ">");
-    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.list);
-    curl_easy_setopt(c, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
+    lib->easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.list);
+    lib->easy_setopt(c, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
 
     Slist headers;
     headers.add("Date: " + rfc5322Date(QDateTime::currentDateTime()));
@@ -271,45 +276,45 @@ SmtpResult sendMail(const SmtpAccount& account, const MailMessage& message,
     headers.add("Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + "@" +
                 oneLine(account.address).section(QLatin1Char('@'), 1).toUtf8() + ">");
     headers.add("MIME-Version: 1.0");
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.list);
+    lib->easy_setopt(c, CURLOPT_HTTPHEADER, headers.list);
 
-    curl_mime* mime = curl_mime_init(c);
-    std::unique_ptr<curl_mime, decltype(&curl_mime_free)> mimeGuard(mime, &curl_mime_free);
+    curl_mime* mime = lib->mime_init(c);
+    std::unique_ptr<curl_mime, void (*)(curl_mime*)> mimeGuard(mime, lib->mime_free);
     const QByteArray body = crlf(message.body);
-    curl_mimepart* text = curl_mime_addpart(mime);
-    curl_mime_data(text, body.constData(), static_cast<size_t>(body.size()));
-    curl_mime_type(text, "text/plain; charset=UTF-8");
-    curl_mime_encoder(text, "quoted-printable");
+    curl_mimepart* text = lib->mime_addpart(mime);
+    lib->mime_data(text, body.constData(), static_cast<size_t>(body.size()));
+    lib->mime_type(text, "text/plain; charset=UTF-8");
+    lib->mime_encoder(text, "quoted-printable");
     std::vector<std::unique_ptr<Slist>> partHeaders;
     for (const QString& path : message.attachments) {
         QFile f(path);
         if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) continue;
         const QByteArray bytes = f.readAll();
-        curl_mimepart* part = curl_mime_addpart(mime);
-        curl_mime_data(part, bytes.constData(), static_cast<size_t>(bytes.size()));
-        curl_mime_type(part, "application/octet-stream");
-        curl_mime_encoder(part, "base64");
+        curl_mimepart* part = lib->mime_addpart(mime);
+        lib->mime_data(part, bytes.constData(), static_cast<size_t>(bytes.size()));
+        lib->mime_type(part, "application/octet-stream");
+        lib->mime_encoder(part, "base64");
         auto h = std::make_unique<Slist>();
         h->add("Content-Disposition: " + attachmentDisposition(QFileInfo(path).fileName()));
-        curl_mime_headers(part, h->list, 0);
+        lib->mime_headers(part, h->list, 0);
         partHeaders.push_back(std::move(h));
     }
-    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime);
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    lib->easy_setopt(c, CURLOPT_MIMEPOST, mime);
+    lib->easy_setopt(c, CURLOPT_UPLOAD, 1L);
 
     WorkerRun run;
     Session session;
     session.run = &run;
     session.events = &events;
-    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &debugCallback);
-    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &session);
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    lib->easy_setopt(c, CURLOPT_DEBUGFUNCTION, &debugCallback);
+    lib->easy_setopt(c, CURLOPT_DEBUGDATA, &session);
+    lib->easy_setopt(c, CURLOPT_VERBOSE, 1L);
     Progress progress{&run, &events, &session};
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &progressCallback);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &progress);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    lib->easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &progressCallback);
+    lib->easy_setopt(c, CURLOPT_XFERINFODATA, &progress);
+    lib->easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    lib->easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
 
     // The calling thread asks for the cancel while the worker runs.
     QTimer watch;
@@ -321,7 +326,7 @@ SmtpResult sendMail(const SmtpAccount& account, const MailMessage& message,
     session.stallMs = static_cast<qint64>(stall) * 1000;
     session.lastActivityMs = nowMs();
     CURLcode code = CURLE_OK;
-    run.run([&] { code = curl_easy_perform(c); });
+    run.run([&] { code = lib->easy_perform(c); });
     watch.stop();
     const bool cancelled = session.cancelled, timedOut = session.timedOut;
     if (session.greeted && events.disconnected) events.disconnected();
@@ -334,7 +339,7 @@ SmtpResult sendMail(const SmtpAccount& account, const MailMessage& message,
         result.error = QStringLiteral("the mail server did not answer in %1 s").arg(stall);
     } else if (!result.ok) {
         result.tlsUnavailable = code == CURLE_USE_SSL_FAILED || code == CURLE_SSL_CONNECT_ERROR;
-        result.error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+        result.error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : lib->easy_strerror(code));
     }
     return result;
 }

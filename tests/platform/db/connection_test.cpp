@@ -2,9 +2,11 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <stdexcept>
 
 #include "DbFixture.h"
+#include "platform/db/CipherKey.h"
 #include "platform/db/Connection.h"
 
 using namespace qv::db;
@@ -56,6 +58,53 @@ TEST(Connection, CreatesEncryptedFileThatOpensOnlyWithItsKey) {
 
     auto ok = Connection::open(path, keyed("segredo"));
     EXPECT_EQ(ok->scalar(QStringLiteral("SELECT A FROM T")).toString(), QStringLiteral("legível"));
+}
+
+TEST(Connection, APassphraseIsDerivedOncePerSaltAndItsKeyOpensOnlyItsFile) {
+    const QString a = qvtest::tempPath(QStringLiteral("a.db"));
+    const QString b = qvtest::tempPath(QStringLiteral("b.db"));
+    for (const QString& path : {a, b}) {
+        auto c = Connection::open(path, keyed("segredo", true));
+        c->exec(QStringLiteral("CREATE TABLE T (A VARCHAR(10))"));
+        c->exec(QStringLiteral("INSERT INTO T VALUES (?)"), {QFileInfo(path).fileName()});
+    }
+    const auto read = [](const QString& path) {
+        return Connection::open(path, keyed("segredo"))
+            ->scalar(QStringLiteral("SELECT A FROM T"))
+            .toString();
+    };
+    const int before = internal::derivations();
+    EXPECT_EQ(read(a), QStringLiteral("a.db"));
+    EXPECT_EQ(internal::derivations(), before + 1);
+    EXPECT_EQ(read(a), QStringLiteral("a.db"));
+    EXPECT_EQ(kindOf([&] { Connection::open(a, keyed("errado")); }), ErrorKind::WrongKey);
+    EXPECT_EQ(read(a), QStringLiteral("a.db"));
+    EXPECT_EQ(internal::derivations(), before + 2) << "one for the file, one for the wrong key";
+
+    // Another file under the same passphrase has a salt of its own, even at a's path.
+    EXPECT_EQ(read(b), QStringLiteral("b.db"));
+    ASSERT_TRUE(QFile::remove(a));
+    ASSERT_TRUE(QFile::copy(b, a));
+    EXPECT_EQ(read(a), QStringLiteral("b.db"));
+    EXPECT_EQ(internal::derivations(), before + 3);
+}
+
+TEST(Connection, APrefetchedKeyServesTheNextOpenAndAWrongOneIsNotTrusted) {
+    const QString path = qvtest::tempPath(QStringLiteral("pre.db"));
+    Connection::open(path, keyed("chave", true))->exec(QStringLiteral("CREATE TABLE T (A)"));
+    const QString missing = qvtest::tempPath(QStringLiteral("nenhum.db"));
+    const int before = internal::derivations();
+    {
+        KeyPrefetch nothing(missing, "chave");
+        KeyPrefetch wrong(path, "errada");
+        KeyPrefetch right(path, "chave");
+        // Opened while the derivations may still run: the open waits for its own.
+        EXPECT_EQ(Connection::open(path, keyed("chave"))->tables(), QStringList{"T"});
+        EXPECT_EQ(kindOf([&] { Connection::open(path, keyed("errada")); }), ErrorKind::WrongKey);
+    }
+    EXPECT_EQ(internal::derivations(), before + 2) << "one per passphrase, none for a missing file";
+    EXPECT_EQ(Connection::open(path, keyed("chave"))->tables(), QStringList{"T"});
+    EXPECT_EQ(internal::derivations(), before + 2);
 }
 
 TEST(Connection, RefusesEmptyKeyAndNeverCreatesUnasked) {

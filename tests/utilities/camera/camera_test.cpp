@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QPushButton>
 
 #include "platform/dialogs/DialogHost.h"
@@ -91,4 +92,13 @@ TEST(Fit, ScaledResizeKeepsTheProportions) {
     const QImage r = RedimensionaBitmap(QImage(640, 480, QImage::Format_RGB32), 100, 100);
     EXPECT_EQ(r.size(), QSize(100, 100));
     EXPECT_EQ(r.format(), QImage::Format_RGB16);
+}
+
+TEST_F(Camera, TheProgramsDevicesComeFromTheModuleBesideIt) {
+    const QString bin = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
+    std::unique_ptr<CameraSource> source = moduleCameraSource(bin);
+    ASSERT_NE(source, nullptr) << "the camera module is built beside the program";
+    EXPECT_FALSE(source->select(int(source->devices().size())));
+    EXPECT_FALSE(source->start()) << "no device selected";
+    EXPECT_EQ(moduleCameraSource(qvtest::tempPath(QStringLiteral("none"))), nullptr);
 }
