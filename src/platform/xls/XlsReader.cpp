@@ -1,9 +1,3 @@
-#include <freexl.h>
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-stdio.h>
-#include <gsf/gsf-utils.h>
-
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +7,7 @@
 #include <cstring>
 
 #include "platform/xls/Xls.h"
+#include "platform/xls/XlsLibraries.h"
 
 namespace qv::xls {
 
@@ -445,49 +440,49 @@ void readSheet(Stream& in, const Globals& g, SheetData& sheet) {
 
 // The workbook stream of a compound document; empty with the reason when there is none.
 QByteArray workbookStream(const QString& path, bool* older, ReadFailure* why) {
-    static const bool gsfReady = [] {
-        gsf_init();
-        return true;
-    }();
-    Q_UNUSED(gsfReady);
     *older = false;
+    const detail::GsfLibrary* gsf = detail::gsfLibrary();
+    if (!gsf) {
+        *why = ReadFailure::Missing;  // cannot be read here
+        return {};
+    }
     GError* err = nullptr;
-    GsfInput* input = gsf_input_stdio_new(QFile::encodeName(path).constData(), &err);
-    if (err) g_error_free(err);
+    GsfInput* input = gsf->input_stdio_new(QFile::encodeName(path).constData(), &err);
+    if (err) gsf->error_free(err);
     if (!input) {
         *why = ReadFailure::Missing;
         return {};
     }
     err = nullptr;
-    GsfInfile* ole = gsf_infile_msole_new(input, &err);
-    if (err) g_error_free(err);
-    g_object_unref(input);
+    GsfInfile* ole = gsf->infile_msole_new(input, &err);
+    if (err) gsf->error_free(err);
+    gsf->object_unref(input);
     if (!ole) {
         *why = ReadFailure::NotWorkbook;
         return {};
     }
     QByteArray out;
-    GsfInput* stream = gsf_infile_child_by_name(ole, "Workbook");
+    GsfInput* stream = gsf->infile_child_by_name(ole, "Workbook");
     if (!stream) {
-        stream = gsf_infile_child_by_name(ole, "Book");
+        stream = gsf->infile_child_by_name(ole, "Book");
         *older = stream != nullptr;
     }
     if (!stream) {
         *why = ReadFailure::NotWorkbook;
     } else if (!*older) {
-        const gsf_off_t size = gsf_input_size(stream);
+        const gsf_off_t size = gsf->input_size(stream);
         if (size <= 0 || size > (gsf_off_t(1) << 30)) {
             *why = size <= 0 ? ReadFailure::NotWorkbook : ReadFailure::TooLarge;
         } else {
             out.resize(qsizetype(size));
-            if (!gsf_input_read(stream, size_t(size), reinterpret_cast<guint8*>(out.data()))) {
+            if (!gsf->input_read(stream, size_t(size), reinterpret_cast<guint8*>(out.data()))) {
                 out.clear();
                 *why = ReadFailure::Damaged;
             }
         }
     }
-    if (stream) g_object_unref(stream);
-    g_object_unref(ole);
+    if (stream) gsf->object_unref(stream);
+    gsf->object_unref(ole);
     return out;
 }
 
@@ -517,31 +512,34 @@ ReadFailure freexlFailure(int code) {
 
 // Closes the handle in every case.
 struct Handle {
+    const detail::FreexlLibrary& lib;
     const void* h = nullptr;
     ~Handle() {
-        if (h) freexl_close(h);
+        if (h) lib.close(h);
     }
 };
 
 // Excel 5 and 95 workbooks (BIFF5, a "Book" stream) through the library.
 std::vector<SheetData> readOlder(const QString& path) {
-    Handle handle;
-    int rc = freexl_open(QFile::encodeName(path).constData(), &handle.h);
+    const detail::FreexlLibrary* lib = detail::freexlLibrary();
+    if (!lib) throw Failed{ReadFailure::Missing};  // cannot be read here
+    Handle handle{*lib};
+    int rc = lib->open(QFile::encodeName(path).constData(), &handle.h);
     if (rc != FREEXL_OK) throw Failed{freexlFailure(rc)};
     unsigned int sheetCount = 0;
-    rc = freexl_get_info(handle.h, FREEXL_BIFF_SHEET_COUNT, &sheetCount);
+    rc = lib->get_info(handle.h, FREEXL_BIFF_SHEET_COUNT, &sheetCount);
     if (rc != FREEXL_OK) throw Failed{freexlFailure(rc)};
     std::vector<SheetData> sheets;
     for (unsigned short s = 0; s < sheetCount; ++s) {
         SheetData sheet;
         const char* sheetName = nullptr;
-        if (freexl_get_worksheet_name(handle.h, s, &sheetName) == FREEXL_OK && sheetName)
+        if (lib->get_worksheet_name(handle.h, s, &sheetName) == FREEXL_OK && sheetName)
             sheet.name = QString::fromUtf8(sheetName);
-        rc = freexl_select_active_worksheet(handle.h, s);
+        rc = lib->select_active_worksheet(handle.h, s);
         if (rc != FREEXL_OK) throw Failed{freexlFailure(rc)};
         unsigned int rows = 0;
         unsigned short columns = 0;
-        rc = freexl_worksheet_dimensions(handle.h, &rows, &columns);
+        rc = lib->worksheet_dimensions(handle.h, &rows, &columns);
         if (rc != FREEXL_OK) throw Failed{freexlFailure(rc)};
         if (rows > unsigned(kMaxRows) || columns > kMaxColumns) throw Failed{ReadFailure::Damaged};
         sheet.rows = int(rows);
@@ -550,7 +548,7 @@ std::vector<SheetData> readOlder(const QString& path) {
         for (unsigned int r = 0; r < rows; ++r) {
             for (unsigned short c = 0; c < columns; ++c) {
                 FreeXL_CellValue v;
-                rc = freexl_get_cell_value(handle.h, r, c, &v);
+                rc = lib->get_cell_value(handle.h, r, c, &v);
                 if (rc != FREEXL_OK) throw Failed{freexlFailure(rc)};
                 Cell& cell = sheet.cells[r][c];
                 switch (v.type) {

@@ -1,7 +1,3 @@
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
-#include <gsf/gsf-utils.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -17,6 +13,7 @@
 #include <unordered_map>
 
 #include "platform/xls/Xls.h"
+#include "platform/xls/XlsLibraries.h"
 
 #include "platform/db/DatabaseFiles.h"
 
@@ -151,7 +148,8 @@ bool copyInto(QIODevice& from, GsfOutput* to) {
         const qint64 n = from.read(buf.data(), buf.size());
         if (n < 0) return false;
         if (n == 0) return true;
-        if (!gsf_output_write(to, gsf_off_t(n), reinterpret_cast<const guint8*>(buf.constData())))
+        if (!detail::gsfLibrary()->output_write(to, gsf_off_t(n),
+                                                reinterpret_cast<const guint8*>(buf.constData())))
             return false;
     }
 }
@@ -697,11 +695,8 @@ bool RowWriter::save(const QString& path, QString* error) {
     }
     const QByteArray head = d->globalsHead(positions);
 
-    static const bool gsfReady = [] {
-        gsf_init();
-        return true;
-    }();
-    Q_UNUSED(gsfReady);
+    const detail::GsfLibrary* gsf = detail::gsfLibrary();
+    if (!gsf) return fail(QStringLiteral("cannot write the compound document"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
     // The compound document goes straight into the save file through a handle of its own.
@@ -711,32 +706,32 @@ bool RowWriter::save(const QString& path, QString* error) {
         if (fd >= 0) ::close(fd);
         return fail(QStringLiteral("cannot write the compound document"));
     }
-    GsfOutput* sink = gsf_output_stdio_new_FILE(QFile::encodeName(path).constData(), fp, FALSE);
+    GsfOutput* sink = gsf->output_stdio_new_FILE(QFile::encodeName(path).constData(), fp, FALSE);
     if (!sink) {
         ::fclose(fp);
         return fail(QStringLiteral("cannot write the compound document"));
     }
-    GsfOutfile* ole = gsf_outfile_msole_new(sink);
+    GsfOutfile* ole = gsf->outfile_msole_new(sink);
     bool ok = ole != nullptr;
     if (ok) {
-        GsfOutput* child = gsf_outfile_new_child(ole, "Workbook", FALSE);
+        GsfOutput* child = gsf->outfile_new_child(ole, "Workbook", FALSE);
         ok = child != nullptr;
         if (ok) {
             auto put = [&](const QByteArray& b) {
-                return gsf_output_write(child, gsf_off_t(b.size()),
-                                        reinterpret_cast<const guint8*>(b.constData())) != FALSE;
+                return gsf->output_write(child, gsf_off_t(b.size()),
+                                         reinterpret_cast<const guint8*>(b.constData())) != FALSE;
             };
             ok = put(head) && copyInto(d->strings, child) && put(ext) && put(eof.data) &&
                  copyInto(d->sheets, child);
-            ok = (gsf_output_close(child) != FALSE) && ok;
-            g_object_unref(child);
+            ok = (gsf->output_close(child) != FALSE) && ok;
+            gsf->object_unref(child);
         }
-        ok = (gsf_output_close(GSF_OUTPUT(ole)) != FALSE) && ok;
-        g_object_unref(ole);
+        ok = (gsf->output_close(reinterpret_cast<GsfOutput*>(ole)) != FALSE) && ok;
+        gsf->object_unref(ole);
     }
-    if (!gsf_output_is_closed(sink))  // closing the document closes its sink
-        ok = (gsf_output_close(sink) != FALSE) && ok;
-    g_object_unref(sink);  // closes the handle
+    if (!gsf->output_is_closed(sink))  // closing the document closes its sink
+        ok = (gsf->output_close(sink) != FALSE) && ok;
+    gsf->object_unref(sink);  // closes the handle
     if (!ok) return fail(QStringLiteral("cannot write the compound document"));
     if (!file.commit()) return fail(file.errorString());
     return true;
