@@ -1,44 +1,33 @@
 #include "platform/net/CurlLibrary.h"
 
-#include <dlfcn.h>
-
 #include <QtGlobal>
-#include <mutex>
+
+#include "platform/system/LateLibrary.h"
 
 namespace qv::net::detail {
 
 namespace {
 
-template <typename F>
-bool resolve(void* handle, const char* name, F& f) {
-    f = reinterpret_cast<F>(dlsym(handle, name));
-    if (!f) qWarning("libcurl has no %s", name);
-    return f != nullptr;
-}
-
 bool load(CurlLibrary& l) {
+    using qv::sys::resolveFunction;
     // The soname the build was made against; the library's own dependencies are the program's.
-    void* h = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!h) {
-        qWarning("libcurl cannot be loaded: %s", dlerror());
-        return false;
-    }
-    const bool all =
-        resolve(h, "curl_global_init", l.global_init) &&
-        resolve(h, "curl_easy_init", l.easy_init) &&
-        resolve(h, "curl_easy_cleanup", l.easy_cleanup) &&
-        resolve(h, "curl_easy_setopt", l.easy_setopt) &&
-        resolve(h, "curl_easy_perform", l.easy_perform) &&
-        resolve(h, "curl_easy_getinfo", l.easy_getinfo) &&
-        resolve(h, "curl_easy_strerror", l.easy_strerror) &&
-        resolve(h, "curl_slist_append", l.slist_append) &&
-        resolve(h, "curl_slist_free_all", l.slist_free_all) &&
-        resolve(h, "curl_mime_init", l.mime_init) && resolve(h, "curl_mime_free", l.mime_free) &&
-        resolve(h, "curl_mime_addpart", l.mime_addpart) &&
-        resolve(h, "curl_mime_data", l.mime_data) && resolve(h, "curl_mime_type", l.mime_type) &&
-        resolve(h, "curl_mime_encoder", l.mime_encoder) &&
-        resolve(h, "curl_mime_headers", l.mime_headers);
-    // Never unloaded: its global state lives as long as the program.
+    void* h = qv::sys::loadLibrary("libcurl.so.4");
+    const bool all = resolveFunction(h, "curl_global_init", l.global_init) &&
+                     resolveFunction(h, "curl_easy_init", l.easy_init) &&
+                     resolveFunction(h, "curl_easy_cleanup", l.easy_cleanup) &&
+                     resolveFunction(h, "curl_easy_setopt", l.easy_setopt) &&
+                     resolveFunction(h, "curl_easy_perform", l.easy_perform) &&
+                     resolveFunction(h, "curl_easy_getinfo", l.easy_getinfo) &&
+                     resolveFunction(h, "curl_easy_strerror", l.easy_strerror) &&
+                     resolveFunction(h, "curl_slist_append", l.slist_append) &&
+                     resolveFunction(h, "curl_slist_free_all", l.slist_free_all) &&
+                     resolveFunction(h, "curl_mime_init", l.mime_init) &&
+                     resolveFunction(h, "curl_mime_free", l.mime_free) &&
+                     resolveFunction(h, "curl_mime_addpart", l.mime_addpart) &&
+                     resolveFunction(h, "curl_mime_data", l.mime_data) &&
+                     resolveFunction(h, "curl_mime_type", l.mime_type) &&
+                     resolveFunction(h, "curl_mime_encoder", l.mime_encoder) &&
+                     resolveFunction(h, "curl_mime_headers", l.mime_headers);
     if (!all) return false;
     if (const CURLcode rc = l.global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) {
         qWarning("libcurl did not start: %d", int(rc));
@@ -50,11 +39,7 @@ bool load(CurlLibrary& l) {
 }  // namespace
 
 const CurlLibrary* curlLibrary() {
-    static CurlLibrary library{};
-    static bool loaded = false;
-    static std::once_flag once;
-    std::call_once(once, [] { loaded = load(library); });
-    return loaded ? &library : nullptr;
+    return qv::sys::loadedOnce<CurlLibrary>(load);
 }
 
 }  // namespace qv::net::detail
