@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <stdexcept>
 
 #include "platform/xls/Xls.h"
+#include "platform/xls/XlsLibraries.h"
 #include "support/TestEnv.h"
 
 using qv::xls::Cell;
@@ -361,4 +363,71 @@ TEST(XlsWorkbook, DamagedWorkbooksAreRefusedWithAReason) {
     }
     for (int f = 0; f <= int(qv::xls::ReadFailure::TooLarge); ++f)
         EXPECT_FALSE(qv::xls::readFailureText(qv::xls::ReadFailure(f)).isEmpty()) << f;
+}
+
+namespace {
+
+// An Excel 95 workbook (BIFF5, a "Book" stream): sheet "Folha", A1 "Olá" in Windows-1252, B2 2.5.
+void writeExcel95(const QString& path) {
+    QByteArray book;
+    // A record: its id and length, its 16-bit fields, then any bytes.
+    auto record = [&book](int id, std::initializer_list<int> words, const QByteArray& bytes = {}) {
+        const auto put = [&book](int v) {
+            book.append(char(v & 0xff)).append(char((v >> 8) & 0xff));
+        };
+        put(id);
+        put(int(words.size()) * 2 + int(bytes.size()));
+        for (int w : words) put(w);
+        book.append(bytes);
+    };
+    record(0x0809, {0x0500, 0x0005, 0, 0});  // BOF, workbook globals
+    record(0x0042, {1252});                  // CODEPAGE
+    const qsizetype sheetAt = book.size() + 4;
+    record(0x0085, {0, 0, 0},
+           QByteArray("\x05"
+                      "Folha"));  // BOUNDSHEET, its position below
+    record(0x000a, {});           // EOF
+    const qsizetype sheet = book.size();
+    book[sheetAt] = char(sheet & 0xff);
+    book[sheetAt + 1] = char((sheet >> 8) & 0xff);
+    record(0x0809, {0x0500, 0x0010, 0, 0});                 // BOF, worksheet
+    record(0x0200, {0, 2, 0, 2, 0});                        // DIMENSIONS
+    record(0x0204, {0, 0, 0, 3}, QByteArray("Ol\xe1", 3));  // LABEL
+    const double number = 2.5;
+    record(0x0203, {1, 1, 0}, QByteArray(reinterpret_cast<const char*>(&number), 8));  // NUMBER
+    record(0x000a, {});
+
+    const qv::xls::detail::GsfLibrary* gsf = qv::xls::detail::gsfLibrary();
+    ASSERT_NE(gsf, nullptr);
+    const QByteArray name = QFile::encodeName(path);
+    FILE* fp = std::fopen(name.constData(), "wb");
+    ASSERT_NE(fp, nullptr);
+    GsfOutput* file = gsf->output_stdio_new_FILE(name.constData(), fp, FALSE);  // closes it
+    ASSERT_NE(file, nullptr);
+    GsfOutfile* ole = gsf->outfile_msole_new(file);
+    GsfOutput* stream = gsf->outfile_new_child(ole, "Book", FALSE);
+    gsf->output_write(stream, size_t(book.size()),
+                      reinterpret_cast<const guint8*>(book.constData()));
+    gsf->output_close(stream);
+    gsf->object_unref(stream);
+    gsf->output_close(reinterpret_cast<GsfOutput*>(ole));
+    gsf->object_unref(ole);
+    gsf->object_unref(file);
+}
+
+}  // namespace
+
+TEST(XlsWorkbook, AnExcel95WorkbookReadsThroughItsLibrary) {
+    const QString path = qvtest::tempPath(QStringLiteral("excel95.xls"));
+    writeExcel95(path);
+    QString error;
+    const auto read = qv::xls::readWorkbook(path, &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    ASSERT_EQ(read->size(), 1u);
+    const qv::xls::SheetData& s = (*read)[0];
+    EXPECT_EQ(s.name, QStringLiteral("Folha"));
+    EXPECT_EQ(s.cell(0, 0).text, QString::fromUtf8("Olá"));
+    ASSERT_EQ(s.cell(1, 1).type, Cell::Type::Number);
+    EXPECT_EQ(s.cell(1, 1).number, 2.5);
+    EXPECT_TRUE(s.cell(0, 1).isEmpty());
 }
