@@ -293,11 +293,17 @@ QString PhraseLists::lookupPadrao(const QString& text) {
 
 QStringList PhraseLists::collectedPadrao() const {
     std::lock_guard lock(m_mutex);
+    // A phrase the base list holds as written is known; the list is folded only for the others.
+    QStringList others;
+    const Index& base = index(kLangPt);
+    for (const QString& s : m_padrao[0])
+        if (isPhrase(s) && !base.contains(key(s))) others << s;
+    if (others.isEmpty()) return {};
     QSet<QString> known;
     for (const QString& s : m_lists[kLangPt]) known.insert(s.toCaseFolded());
     QStringList out;
-    for (const QString& s : m_padrao[0])
-        if (isPhrase(s) && !known.contains(key(s).toCaseFolded())) {
+    for (const QString& s : std::as_const(others))
+        if (!known.contains(key(s).toCaseFolded())) {
             known.insert(key(s).toCaseFolded());
             out << s;
         }
