@@ -141,7 +141,13 @@ DerivedKey deriveKey(sqlite3* db, const QByteArray& passphrase) {
         std::lock_guard lock(keptMutex());
         if (const Kept* k = find(out.salt, passphrase, out.rounds)) pending = k->raw;
     }
-    if (pending.valid()) out.raw = pending.get();
+    if (pending.valid()) {
+        try {
+            out.raw = pending.get();
+        } catch (const std::future_error&) {
+            // A prefetch that never ran: derived here.
+        }
+    }
     if (!out) out.raw = derive(passphrase, out.salt, out.rounds);
     return out;
 }
