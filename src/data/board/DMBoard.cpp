@@ -80,22 +80,6 @@ Record recordAt(const Dataset& ds, int row) {
     return Record(std::make_shared<const qv::board::RecordColumns>(names), std::move(values));
 }
 
-// The first row of a query just opened (empty when it has none or did not open).
-Record firstRecord(const Query& q) {
-    if (!q.active() || q.isEmpty()) return {};
-    return recordAt(q, 0);
-}
-
-QString guestName(DMData& d, const QVariant& code) {
-    if (!d.ProcessaSQL(d.Qry2, QStringLiteral("SELECT * FROM HOSPEDE WHERE HOS_CODHOSPEDE = ?"),
-                       false, {code}))
-        return {};
-    const QString name =
-        d.Qry2.isEmpty() ? QString() : d.Qry2.field(QStringLiteral("HOS_HOSPEDE")).asString();
-    d.Qry2.close();
-    return name;
-}
-
 // The reservation of a room covering now, left in Qry1 (none, or exactly one row).
 void apartReserv(DMData& d, const QString& room, const QDateTime& now) {
     const QString n = isoSeconds(now);
