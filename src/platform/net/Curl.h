@@ -4,9 +4,9 @@
 #include <atomic>
 #include <functional>
 
-// What the mail and web clients share over libcurl: one global start, the TLS rules every
-// transfer keeps, and a transfer run on a worker thread while the calling thread's event loop
-// runs, so that the events reach the windows in order.
+// What the mail and web clients share over libcurl (loaded and started at the first transfer,
+// CurlLibrary.h): the TLS rules every transfer keeps, and a transfer run on a worker thread while
+// the calling thread's event loop runs, so that the events reach the windows in order.
 namespace qv::net {
 
 // TLS and time limits of a transfer. Peer and host verification are always on, TLS 1.2 at least;
