@@ -8,6 +8,7 @@
 
 #include "platform/dialogs/DialogHost.h"
 #include "platform/settings/RegIniCtrl.h"
+#include "platform/system/Paths.h"
 
 namespace qv::shell {
 namespace {
@@ -45,6 +46,8 @@ void TerminaProcesso(int codigo) {
         qv::settings::RegIniCtrl().sync();
     } catch (...) {
     }
+    // No destructor runs after this: the run's temporary folder goes now.
+    qv::sys::Paths::removeTempDir();
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(codigo);

@@ -101,24 +101,46 @@ QString Paths::settingsFile() {
            QStringLiteral("/Quarvel/Quarvel.conf");
 }
 
+namespace {
+struct TempFolder {
+    std::mutex mutex;
+    std::unique_ptr<QTemporaryDir> dir;  // removed with its contents when the program ends
+    QString path;
+};
+TempFolder& tempFolder() {
+    static TempFolder t;
+    return t;
+}
+}  // namespace
+
 QString Paths::tempDir() {
-    static std::mutex mutex;
-    static std::unique_ptr<QTemporaryDir> dir;  // removed with its contents when the program ends
-    static QString path;
-    std::lock_guard lock(mutex);
-    if (!path.isEmpty() && QFileInfo(path).isDir()) return path;
-    if (!dir || !QFileInfo(dir->path()).isDir()) {
-        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quarvel-XXXXXX"));
-        if (dir->isValid()) {
-            path = withoutTrailingSeparator(dir->path());
+    TempFolder& t = tempFolder();
+    std::lock_guard lock(t.mutex);
+    if (!t.path.isEmpty() && QFileInfo(t.path).isDir()) return t.path;
+    if (!t.dir || !QFileInfo(t.dir->path()).isDir()) {
+        t.dir =
+            std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quarvel-XXXXXX"));
+        if (t.dir->isValid()) {
+            t.path = withoutTrailingSeparator(t.dir->path());
         } else {
             // Fall back to a plain folder named after the process.
-            qWarning("Paths: cannot create a temporary folder: %s", qPrintable(dir->errorString()));
-            path = ensureDir(QDir::tempPath() + QStringLiteral("/quarvel-") +
-                             QString::number(QCoreApplication::applicationPid()));
+            qWarning("Paths: cannot create a temporary folder: %s",
+                     qPrintable(t.dir->errorString()));
+            t.path = ensureDir(QDir::tempPath() + QStringLiteral("/quarvel-") +
+                               QString::number(QCoreApplication::applicationPid()));
         }
     }
-    return path;
+    return t.path;
+}
+
+void Paths::removeTempDir() {
+    TempFolder& t = tempFolder();
+    std::lock_guard lock(t.mutex);
+    if (t.dir)
+        t.dir.reset();
+    else if (!t.path.isEmpty())
+        QDir(t.path).removeRecursively();
+    t.path.clear();
 }
 
 QString Paths::exeDir() {

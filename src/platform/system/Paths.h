@@ -16,6 +16,9 @@ public:
     static QString settingsFile();
     // A folder for temporary files of this run (under the system temp folder).
     static QString tempDir();
+    // Removes that folder with its contents now: for an end of the process that runs no
+    // destructors. A later tempDir() makes a new one.
+    static void removeTempDir();
     // The folder of the running binary (read-only: nothing is ever written there).
     static QString exeDir();
     // The running binary's file name without folder ("quarvel").

@@ -97,6 +97,16 @@ TEST_F(PathsTest, TempDirIsOneExistingFolderOfThisProcessUnderTheSystemTemp) {
     EXPECT_TRUE(dir.startsWith(QDir::tempPath() + QLatin1Char('/'))) << dir.toStdString();
     EXPECT_NE(QDir::cleanPath(dir), QDir::cleanPath(QDir::tempPath()));
     EXPECT_EQ(Paths::tempDir(), dir);
+
+    // Removed with what it holds on request (an end that runs no destructors); then made anew.
+    QFile file(dir + QStringLiteral("/held"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    Paths::removeTempDir();
+    EXPECT_FALSE(QFileInfo::exists(dir));
+    const QString next = Paths::tempDir();
+    EXPECT_TRUE(QFileInfo(next).isDir());
+    EXPECT_NE(next, dir);
 }
 
 TEST_F(PathsTest, ExeDirAndNameDescribeTheRunningBinary) {

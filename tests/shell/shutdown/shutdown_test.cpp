@@ -97,6 +97,9 @@ struct Filho {
         env.insert(QStringLiteral("QV_SHUTDOWN_SETTINGS"), qv::sys::Paths::settingsFile());
         env.insert(QStringLiteral("QV_SHUTDOWN_CLOSE_MS"), QString::number(closeMs));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Its temporary files inside this test's folder, so that a killed one leaves none.
+        QDir().mkpath(temporarios());
+        env.insert(QStringLiteral("TMPDIR"), temporarios());
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::SeparateChannels);
         p.start(QCoreApplication::applicationFilePath(),
@@ -109,12 +112,18 @@ struct Filho {
             p.waitForFinished(10000);
         }
     }
-    // Ended by itself within the bound, normally, with code 0.
+    static QString temporarios() {
+        return QFileInfo(qvtest::dataDir()).absolutePath() + QStringLiteral("/tmp");
+    }
+    // Ended by itself within the bound, normally, with code 0, its temporary folder removed.
     void terminaComZero(int limiteMs) {
         ASSERT_TRUE(p.waitForFinished(limiteMs)) << "the workstation did not end";
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0)
             << p.readAllStandardOutput().constData() << p.readAllStandardError().constData();
+        EXPECT_EQ(QDir(temporarios())
+                      .entryList({QStringLiteral("quarvel-*")}, QDir::Dirs | QDir::CaseSensitive),
+                  QStringList());
     }
 };
 
