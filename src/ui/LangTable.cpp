@@ -147,42 +147,49 @@ QString placeAccelerator(const QString& text, QChar letter) {
 
 // ---- LangTable ----
 
+LangTable::Rows& LangTable::edit() {
+    if (m_rows.use_count() > 1) m_rows = std::make_shared<Rows>(*m_rows);
+    return *m_rows;
+}
+
 int LangTable::appendRow(LangRow row) {
     for (QString& t : row.text) t = cut(t);
-    m_rows.push_back(std::move(row));
+    edit().push_back(std::move(row));
     return rowCount() - 1;
 }
 
 void LangTable::setText(int row, int lang, const QString& text) {
-    m_rows.at(std::size_t(row)).text.at(std::size_t(lang)) = cut(text);
+    edit().at(std::size_t(row)).text.at(std::size_t(lang)) = cut(text);
 }
 
 void LangTable::setTraduzido(int row, bool value) {
-    m_rows.at(std::size_t(row)).Traduzido = value;
+    edit().at(std::size_t(row)).Traduzido = value;
 }
 
 void LangTable::deleteRow(int row) {
-    m_rows.erase(m_rows.begin() + row);
+    Rows& rows = edit();
+    rows.erase(rows.begin() + row);
 }
 
-void LangTable::assign(std::vector<LangRow> rows) {
+void LangTable::assign(Rows rows) {
     // Cut where they stand: the rows are taken over, not copied row by row.
     for (LangRow& r : rows)
         for (QString& t : r.text)
             if (t.size() > kPhraseLength) t = cut(t);
-    m_rows = std::move(rows);
+    m_rows = std::make_shared<Rows>(std::move(rows));
 }
 
 std::vector<int> LangTable::langptOrder() const {
-    std::vector<int> order(m_rows.size());
+    std::vector<int> order(m_rows->size());
     std::iota(order.begin(), order.end(), 0);
+    const Rows& rows = *m_rows;
     QCollator noCase{QLocale(QLocale::Portuguese, QLocale::Brazil)};
     noCase.setCaseSensitivity(Qt::CaseInsensitive);
     QCollator withCase{QLocale(QLocale::Portuguese, QLocale::Brazil)};
     withCase.setCaseSensitivity(Qt::CaseSensitive);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const QString& x = m_rows[std::size_t(a)].text[kLangPt];
-        const QString& y = m_rows[std::size_t(b)].text[kLangPt];
+        const QString& x = rows[std::size_t(a)].text[kLangPt];
+        const QString& y = rows[std::size_t(b)].text[kLangPt];
         const int c = noCase.compare(x, y);
         if (c != 0) return c < 0;
         return withCase.compare(x, y) < 0;
@@ -194,35 +201,54 @@ std::vector<int> LangTable::langptOrder() const {
 
 void PhraseLists::rebuild(const LangTable& table) {
     std::lock_guard lock(m_mutex);
-    for (int lang = 0; lang < kLangLists; ++lang) {
-        QStringList list;
-        list.reserve(table.rowCount());
-        for (const LangRow& r : table.rows()) list << r.text[std::size_t(lang)];
-        m_lists[std::size_t(lang)] = std::move(list);
-        m_index[std::size_t(lang)].reset();
-    }
+    m_rows = table.snapshot();
+    m_added.clear();
+    for (auto& slot : m_index) slot.reset();
+}
+
+int PhraseLists::size() const {
+    return int(m_rows->size()) + int(m_added.size());
+}
+
+QString PhraseLists::at(int lang, int position) const {
+    const int rows = int(m_rows->size());
+    if (position < 0 || position >= size()) return {};
+    if (position < rows) return (*m_rows)[std::size_t(position)].text[std::size_t(lang)];
+    return lang == kLangPt ? m_added[position - rows] : QString();
+}
+
+QStringList PhraseLists::list(int lang) const {
+    QStringList out;
+    out.reserve(size());
+    for (const LangRow& r : *m_rows) out << r.text[std::size_t(lang)];
+    if (lang == kLangPt)
+        out << m_added;
+    else
+        out.resize(size());
+    return out;
 }
 
 int PhraseLists::count(int lang) const {
     std::lock_guard lock(m_mutex);
     if (lang < 0 || lang >= kLangLists) return 0;
-    return int(m_lists[std::size_t(lang)].size());
+    return size();
 }
 
 QString PhraseLists::phrase(int lang, int position) const {
     std::lock_guard lock(m_mutex);
     if (lang < 0 || lang >= kLangLists) return {};
-    return m_lists[std::size_t(lang)].value(position);
+    return at(lang, position);
 }
 
 const PhraseLists::Index& PhraseLists::index(int lang) const {
     auto& slot = m_index[std::size_t(lang)];
     if (!slot) {
         Index idx;
-        const QStringList& list = m_lists[std::size_t(lang)];
-        for (int i = 0; i < list.size(); ++i)
-            if (isPhrase(list[i]))
-                idx.insert(key(list[i]), i);  // later positions overwrite: the last one wins
+        idx.reserve(size());
+        const int n = size();
+        for (int i = 0; i < n; ++i)
+            if (const QString s = at(lang, i); isPhrase(s))
+                idx.insert(key(s), i);  // later positions overwrite: the last one wins
         slot = std::move(idx);
     }
     return *slot;
@@ -236,12 +262,9 @@ bool PhraseLists::containsBase(const QString& text) const {
 bool PhraseLists::appendBase(const QString& text) {
     std::lock_guard lock(m_mutex);
     if (!isPhrase(text) || index(kLangPt).contains(key(text))) return false;
-    for (int lang = 0; lang < kLangLists; ++lang) {
-        QStringList& list = m_lists[std::size_t(lang)];
-        list << (lang == kLangPt ? cut(text) : QString());
-        if (lang == kLangPt && m_index[std::size_t(lang)])
-            m_index[std::size_t(lang)]->insert(key(text), int(list.size()) - 1);
-    }
+    m_added << cut(text);
+    m_index[kLangPt]->insert(key(text), size() - 1);
+    // Another list's index has no entry for an empty cell: it stays as it is.
     return true;
 }
 
@@ -251,7 +274,7 @@ QString PhraseLists::translate(const QString& text, int source, int target) cons
         return {};
     const int pos = index(source).value(key(text), -1);
     if (pos < 0) return {};
-    return m_lists[std::size_t(target)].value(pos);
+    return at(target, pos);
 }
 
 QString PhraseLists::translateCaption(const QString& text, int source, int target) const {
@@ -266,9 +289,9 @@ QString PhraseLists::translateCaption(const QString& text, int source, int targe
 
 void PhraseLists::loadPadrao(int current) {
     std::lock_guard lock(m_mutex);
-    m_padrao[0] = m_lists[kLangPt];
+    m_padrao[0] = list(kLangPt);
     m_padrao[1] =
-        (current >= 0 && current < kLangLists) ? m_lists[std::size_t(current)] : m_lists[kLangPt];
+        (current >= 0 && current < kLangLists && current != kLangPt) ? list(current) : m_padrao[0];
     m_padraoIndex = index(kLangPt);
 }
 
@@ -300,7 +323,8 @@ QStringList PhraseLists::collectedPadrao() const {
         if (isPhrase(s) && !base.contains(key(s))) others << s;
     if (others.isEmpty()) return {};
     QSet<QString> known;
-    for (const QString& s : m_lists[kLangPt]) known.insert(s.toCaseFolded());
+    const int n = size();
+    for (int i = 0; i < n; ++i) known.insert(at(kLangPt, i).toCaseFolded());
     QStringList out;
     for (const QString& s : std::as_const(others))
         if (!known.contains(key(s).toCaseFolded())) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -43,29 +44,37 @@ struct LangRow {
 };
 
 // RegLang: one row per phrase, in physical (insertion) order. Texts are cut to 300 characters.
+// Copies share their rows until one of them changes (the phrase lists keep the rows they were
+// built from that way).
 class LangTable {
 public:
-    int rowCount() const { return int(m_rows.size()); }
-    const LangRow& row(int i) const { return m_rows.at(std::size_t(i)); }
-    const std::vector<LangRow>& rows() const { return m_rows; }
+    using Rows = std::vector<LangRow>;
+    int rowCount() const { return int(m_rows->size()); }
+    const LangRow& row(int i) const { return m_rows->at(std::size_t(i)); }
+    const Rows& rows() const { return *m_rows; }
+    // The rows as they are now; later changes to the table do not reach it.
+    std::shared_ptr<const Rows> snapshot() const { return m_rows; }
     int appendRow(LangRow row);
     void setText(int row, int lang, const QString& text);
     void setTraduzido(int row, bool value);
     void deleteRow(int row);
-    void clear() { m_rows.clear(); }
-    void assign(std::vector<LangRow> rows);
+    void clear() { m_rows = std::make_shared<Rows>(); }
+    void assign(Rows rows);
     // Row numbers in the order of the index "Langpt": Portuguese text ascending in the locale's
     // collation, letter case only breaking ties; equal texts keep their physical order.
     std::vector<int> langptOrder() const;
 
 private:
-    std::vector<LangRow> m_rows;
+    Rows& edit();  // the rows, copied first when another holder shares them
+    std::shared_ptr<Rows> m_rows = std::make_shared<Rows>();
 };
 
 // The phrase lists ListLang (one per language that can be chosen, all in the same row order)
 // and the pair ListLangPadrao used by code outside the operations form. One entry per table
 // row in every list, so a repeated Portuguese phrase never shifts the rows after it; an empty
-// cell stays empty (no translation). Lookups find the last position holding a phrase.
+// cell stays empty (no translation). Lookups find the last position holding a phrase. The lists
+// read the table's rows as rebuild() found them (its snapshot), followed by the base phrases
+// appended since; nothing is copied per language.
 // Thread-safe: the registry may be asked from a worker thread.
 class PhraseLists {
 public:
@@ -94,9 +103,14 @@ public:
     QStringList padraoItem(int item) const;
 
 private:
-    using Index = QHash<QString, int>;   // phrase (first 300 characters) -> last position
-    const Index& index(int lang) const;  // built on demand; needs m_mutex held
-    std::array<QStringList, kLangLists> m_lists;
+    using Index = QHash<QString, int>;  // phrase (first 300 characters) -> last position
+    // These need m_mutex held.
+    const Index& index(int lang) const;  // built on demand
+    int size() const;
+    QString at(int lang, int position) const;  // empty out of range
+    QStringList list(int lang) const;
+    std::shared_ptr<const LangTable::Rows> m_rows = std::make_shared<LangTable::Rows>();
+    QStringList m_added;  // base phrases appended after the rows (empty in every other list)
     mutable std::array<std::optional<Index>, kLangLists> m_index;
     QStringList m_padrao[2];
     Index m_padraoIndex;

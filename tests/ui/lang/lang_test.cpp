@@ -395,6 +395,43 @@ TEST_F(Lang, TraduzTextoCollectsUnknownPhrasesForTheRescue) {
     EXPECT_EQ(TraduzTexto(QStringLiteral("Salvar")), QStringLiteral("Save"));
 }
 
+// The lists answer from the rows they were made from: edits to the table, or to a copy of it,
+// reach them only when they are made again.
+TEST(LangPhraseLists, KeepTheRowsTheyWereMadeFromUntilMadeAgain) {
+    qv::ui::LangTable table;
+    table.assign({row(QStringLiteral("Salvar"), QStringLiteral("Save")),
+                  row(QStringLiteral("Abrir"), QStringLiteral("Open"))});
+    qv::ui::PhraseLists lists;
+    lists.rebuild(table);
+    const qv::ui::LangTable copy = table;
+
+    table.setText(0, kLangEn, QStringLiteral("Store"));
+    table.appendRow(row(QStringLiteral("Fechar"), QStringLiteral("Close")));
+    table.deleteRow(1);
+    EXPECT_EQ(lists.translate(QStringLiteral("Salvar"), kLangPt, kLangEn), QStringLiteral("Save"));
+    EXPECT_EQ(lists.translate(QStringLiteral("Abrir"), kLangPt, kLangEn), QStringLiteral("Open"));
+    EXPECT_EQ(lists.translate(QStringLiteral("Fechar"), kLangPt, kLangEn), QString());
+    EXPECT_EQ(lists.count(kLangEn), 2);
+    ASSERT_EQ(copy.rowCount(), 2);
+    EXPECT_EQ(copy.row(0).text[kLangEn], QStringLiteral("Save"));
+    EXPECT_EQ(copy.row(1).text[kLangPt], QStringLiteral("Abrir"));
+
+    // A base phrase appended to the lists: its own text in the base list, empty in the others.
+    EXPECT_TRUE(lists.appendBase(QStringLiteral("Sair")));
+    EXPECT_FALSE(lists.appendBase(QStringLiteral("Sair")));
+    EXPECT_EQ(lists.count(kLangEn), 3);
+    EXPECT_EQ(lists.phrase(kLangPt, 2), QStringLiteral("Sair"));
+    EXPECT_EQ(lists.phrase(kLangEn, 2), QString());
+    EXPECT_EQ(lists.phrase(kLangEn, 3), QString());
+    EXPECT_EQ(table.rowCount(), 2);
+
+    lists.rebuild(table);
+    EXPECT_EQ(lists.translate(QStringLiteral("Salvar"), kLangPt, kLangEn), QStringLiteral("Store"));
+    EXPECT_EQ(lists.translate(QStringLiteral("Close"), kLangEn, kLangPt), QStringLiteral("Fechar"));
+    EXPECT_EQ(lists.translate(QStringLiteral("Abrir"), kLangPt, kLangEn), QString());
+    EXPECT_EQ(lists.count(kLangPt), 2);
+}
+
 TEST(LangWithoutOperationsForm, TraduzTextoPassesTextsThrough) {
     EXPECT_EQ(TraduzTexto(QStringLiteral("Salvar")), QStringLiteral("Salvar"));
 }
