@@ -204,8 +204,12 @@ std::optional<std::vector<LangRow>> decode(Bytes& bytes, const Source& source) {
     // Each row holds at least its flag and one length per column.
     if (!in.u32(&count) || quint64(count) * (4 + 4 * kLangColumns) > quint64(body))
         return std::nullopt;
-    std::vector<LangRow> rows(count);
-    for (LangRow& row : rows) {
+    // Each row is made where it stays and filled while it is still in the cache: one pass over
+    // the table's memory.
+    std::vector<LangRow> rows;
+    rows.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
+        LangRow& row = rows.emplace_back();
         quint32 flag = 0;
         if (!in.u32(&flag) || flag > 1) return std::nullopt;
         row.Traduzido = flag == 1;
