@@ -136,10 +136,11 @@ QString Paths::tempDir() {
 void Paths::removeTempDir() {
     TempFolder& t = tempFolder();
     std::lock_guard lock(t.mutex);
-    if (t.dir)
-        t.dir.reset();
+    if (t.dir && t.dir->isValid())
+        t.dir.reset();  // removes it
     else if (!t.path.isEmpty())
-        QDir(t.path).removeRecursively();
+        QDir(t.path).removeRecursively();  // the folder named after the process
+    t.dir.reset();
     t.path.clear();
 }
 
