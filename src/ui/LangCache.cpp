@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "platform/system/Paths.h"
 
@@ -185,47 +186,68 @@ private:
     bool m_kept = false;
 };
 
-std::optional<std::vector<LangRow>> decode(Bytes& bytes, const Source& source) {
+// The rows of a sound cache, read where they lie: each row's place in the bytes is found once,
+// a cell by stepping over the ones before it in its row.
+class CacheRows final : public PackedLangRows {
+public:
+    CacheRows(const char* data, std::vector<quint32> rows)
+        : m_data(data), m_rows(std::move(rows)) {}
+    int count() const override { return int(m_rows.size()); }
+    bool traduzido(int row) const override {
+        return qFromLittleEndian<quint32>(m_data + m_rows[std::size_t(row)]) == 1;
+    }
+    QString text(int row, int lang) const override {
+        const char* p = m_data + m_rows[std::size_t(row)] + 4;
+        for (int k = 0; k < lang; ++k)
+            p += 4 + qsizetype(qFromLittleEndian<quint32>(p)) * qsizetype(sizeof(QChar));
+        const quint32 n = qFromLittleEndian<quint32>(p);
+        // The texts stay where they were read: no copy, no decoding (the header and every length
+        // are four bytes, so each text starts on a QChar's boundary).
+        return n == 0 ? QString()
+                      : QString::fromRawData(reinterpret_cast<const QChar*>(p + 4), qsizetype(n));
+    }
+
+private:
+    const char* m_data;           // the cache's bytes, kept while the process runs
+    std::vector<quint32> m_rows;  // where each row starts: its flag
+};
+
+std::shared_ptr<const PackedLangRows> decode(Bytes& bytes, const Source& source) {
     const qsizetype body = bytes.size() - kSumBytes;
     if (!bytes.data() || body <= 0 ||
         sumOf(bytes.data(), body) != qFromLittleEndian<quint32>(bytes.data() + body))
-        return std::nullopt;
+        return nullptr;
     Reader in(bytes.data(), body);
     const char* p = nullptr;
     quint32 version = 0, columns = 0, count = 0;
     if (!in.take(sizeof kMagic, &p) || std::memcmp(p, kMagic, sizeof kMagic) != 0 ||
         !in.u32(&version) || version != kVersion || !in.u32(&columns) ||
         columns != quint32(kLangColumns))
-        return std::nullopt;
+        return nullptr;
     for (quint64 expected : source) {
         quint64 v = 0;
-        if (!in.u64(&v) || v != expected) return std::nullopt;
+        if (!in.u64(&v) || v != expected) return nullptr;
     }
     // Each row holds at least its flag and one length per column.
-    if (!in.u32(&count) || quint64(count) * (4 + 4 * kLangColumns) > quint64(body))
-        return std::nullopt;
-    // Each row is made where it stays and filled while it is still in the cache: one pass over
-    // the table's memory.
-    std::vector<LangRow> rows;
+    if (!in.u32(&count) || quint64(count) * (4 + 4 * kLangColumns) > quint64(body)) return nullptr;
+    // Every row and length checked once here; the cells are read later without checks.
+    std::vector<quint32> rows;
     rows.reserve(count);
     for (quint32 i = 0; i < count; ++i) {
-        LangRow& row = rows.emplace_back();
+        if (!in.take(0, &p)) return nullptr;
+        rows.push_back(quint32(p - bytes.data()));
         quint32 flag = 0;
-        if (!in.u32(&flag) || flag > 1) return std::nullopt;
-        row.Traduzido = flag == 1;
-        for (QString& text : row.text) {
+        if (!in.u32(&flag) || flag > 1) return nullptr;
+        for (int lang = 0; lang < kLangColumns; ++lang) {
             quint32 n = 0;
-            if (!in.u32(&n) || n > quint32(body) ||
+            if (!in.u32(&n) || n > quint32(kPhraseLength) ||
                 !in.take(qsizetype(n) * qsizetype(sizeof(QChar)), &p))
-                return std::nullopt;
-            // The texts stay where they were read: no copy, no decoding (the header and every
-            // length are four bytes, so each text starts on a QChar's boundary).
-            if (n > 0) text = QString::fromRawData(reinterpret_cast<const QChar*>(p), qsizetype(n));
+                return nullptr;
         }
     }
-    if (!in.atEnd()) return std::nullopt;
+    if (!in.atEnd()) return nullptr;
     bytes.keep();
-    return rows;
+    return std::make_shared<const CacheRows>(bytes.data(), std::move(rows));
 }
 
 void writeCache(const QString& cacheFile, const QByteArray& bytes) {
@@ -244,18 +266,23 @@ QString langCacheFile() {
     return qv::sys::Paths::dataDir() + QStringLiteral("/cache/lang.cache");
 }
 
-std::optional<std::vector<LangRow>> readLangFileCached(const QString& path,
-                                                       const QString& cacheFile, QString* error) {
+std::optional<LangTable> readLangFileCached(const QString& path, const QString& cacheFile,
+                                            QString* error) {
+    LangTable table;
     const std::optional<Source> before = sourceOf(path);
-    if (!before) return readLangFile(path, error);  // its own message for a file it cannot read
-    {
+    if (before) {
         Bytes cache(cacheFile);
-        if (auto rows = decode(cache, *before)) return rows;
+        if (auto packed = decode(cache, *before)) {
+            table.assign(std::move(packed));
+            return table;
+        }
     }
-    auto rows = readLangFile(path, error);
+    auto rows = readLangFile(path, error);  // its own message for a file it cannot read
+    if (!rows) return std::nullopt;
     // Kept only when the workbook did not change while it was read.
-    if (rows && sourceOf(path) == before) writeCache(cacheFile, encode(*before, *rows));
-    return rows;
+    if (before && sourceOf(path) == before) writeCache(cacheFile, encode(*before, *rows));
+    table.assign(std::move(*rows));
+    return table;
 }
 
 }  // namespace qv::ui

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <optional>
-#include <vector>
 
 #include "ui/LangTable.h"
 
@@ -18,9 +17,10 @@ namespace qv::ui {
 // The data folder's "cache/lang.cache".
 QString langCacheFile();
 
-// The dictionary at `path`, through the cache at `cacheFile`.
-std::optional<std::vector<LangRow>> readLangFileCached(const QString& path,
-                                                       const QString& cacheFile = langCacheFile(),
-                                                       QString* error = nullptr);
+// The dictionary at `path`, through the cache at `cacheFile`; from a sound cache the table's rows
+// stay packed in the cache's bytes until asked for.
+std::optional<LangTable> readLangFileCached(const QString& path,
+                                            const QString& cacheFile = langCacheFile(),
+                                            QString* error = nullptr);
 
 }  // namespace qv::ui

@@ -147,7 +147,67 @@ QString placeAccelerator(const QString& text, QChar letter) {
 
 // ---- LangTable ----
 
+int LangCells::count() const {
+    return m_packed ? m_packed->count() : m_rows ? int(m_rows->size()) : 0;
+}
+
+QString LangCells::text(int row, int lang) const {
+    return m_packed ? m_packed->text(row, lang)
+                    : (*m_rows)[std::size_t(row)].text[std::size_t(lang)];
+}
+
+LangTable::LangTable(const LangTable& other) {
+    std::lock_guard lock(other.m_unpack);
+    m_rows = other.m_rows;
+    m_packed = other.m_packed;
+}
+
+LangTable& LangTable::operator=(const LangTable& other) {
+    if (this == &other) return *this;
+    std::scoped_lock lock(m_unpack, other.m_unpack);
+    m_rows = other.m_rows;
+    m_packed = other.m_packed;
+    return *this;
+}
+
+void LangTable::unpack() const {
+    std::lock_guard lock(m_unpack);
+    if (!m_packed) return;
+    auto rows = std::make_shared<Rows>();
+    const int n = m_packed->count();
+    rows->reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        LangRow& row = rows->emplace_back();
+        row.Traduzido = m_packed->traduzido(i);
+        for (int lang = 0; lang < kLangColumns; ++lang)
+            row.text[std::size_t(lang)] = m_packed->text(i, lang);
+    }
+    m_rows = std::move(rows);
+    m_packed.reset();
+}
+
+int LangTable::rowCount() const {
+    std::lock_guard lock(m_unpack);
+    return m_packed ? m_packed->count() : int(m_rows->size());
+}
+
+const LangTable::Rows& LangTable::rows() const {
+    unpack();
+    return *m_rows;
+}
+
+LangCells LangTable::cells() const {
+    std::lock_guard lock(m_unpack);
+    LangCells out;
+    if (m_packed)
+        out.m_packed = m_packed;
+    else
+        out.m_rows = m_rows;
+    return out;
+}
+
 LangTable::Rows& LangTable::edit() {
+    unpack();
     if (m_rows.use_count() > 1) m_rows = std::make_shared<Rows>(*m_rows);
     return *m_rows;
 }
@@ -171,18 +231,32 @@ void LangTable::deleteRow(int row) {
     rows.erase(rows.begin() + row);
 }
 
+void LangTable::clear() {
+    std::lock_guard lock(m_unpack);
+    m_rows = std::make_shared<Rows>();
+    m_packed.reset();
+}
+
 void LangTable::assign(Rows rows) {
     // Cut where they stand: the rows are taken over, not copied row by row.
     for (LangRow& r : rows)
         for (QString& t : r.text)
             if (t.size() > kPhraseLength) t = cut(t);
+    std::lock_guard lock(m_unpack);
     m_rows = std::make_shared<Rows>(std::move(rows));
+    m_packed.reset();
+}
+
+void LangTable::assign(std::shared_ptr<const PackedLangRows> packed) {
+    std::lock_guard lock(m_unpack);
+    m_rows = std::make_shared<Rows>();
+    m_packed = std::move(packed);
 }
 
 std::vector<int> LangTable::langptOrder() const {
-    std::vector<int> order(m_rows->size());
+    const Rows& rows = this->rows();
+    std::vector<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
-    const Rows& rows = *m_rows;
     QCollator noCase{QLocale(QLocale::Portuguese, QLocale::Brazil)};
     noCase.setCaseSensitivity(Qt::CaseInsensitive);
     QCollator withCase{QLocale(QLocale::Portuguese, QLocale::Brazil)};
@@ -201,26 +275,27 @@ std::vector<int> LangTable::langptOrder() const {
 
 void PhraseLists::rebuild(const LangTable& table) {
     std::lock_guard lock(m_mutex);
-    m_rows = table.snapshot();
+    m_cells = table.cells();
     m_added.clear();
     for (auto& slot : m_index) slot.reset();
 }
 
 int PhraseLists::size() const {
-    return int(m_rows->size()) + int(m_added.size());
+    return m_cells.count() + int(m_added.size());
 }
 
 QString PhraseLists::at(int lang, int position) const {
-    const int rows = int(m_rows->size());
+    const int rows = m_cells.count();
     if (position < 0 || position >= size()) return {};
-    if (position < rows) return (*m_rows)[std::size_t(position)].text[std::size_t(lang)];
+    if (position < rows) return m_cells.text(position, lang);
     return lang == kLangPt ? m_added[position - rows] : QString();
 }
 
 QStringList PhraseLists::list(int lang) const {
     QStringList out;
     out.reserve(size());
-    for (const LangRow& r : *m_rows) out << r.text[std::size_t(lang)];
+    const int rows = m_cells.count();
+    for (int i = 0; i < rows; ++i) out << m_cells.text(i, lang);
     if (lang == kLangPt)
         out << m_added;
     else

@@ -43,30 +43,60 @@ struct LangRow {
     std::array<QString, kLangColumns> text;
 };
 
+// Rows held in a compact form of their own (the dictionary's cache), read a cell at a time.
+// Immutable once made, so any thread may read them.
+class PackedLangRows {
+public:
+    virtual ~PackedLangRows() = default;
+    virtual int count() const = 0;
+    virtual bool traduzido(int row) const = 0;
+    virtual QString text(int row, int lang) const = 0;  // row and lang in range
+};
+
+// The cells of a table's rows as they were when taken; later changes to the table do not reach
+// them.
+class LangCells {
+public:
+    int count() const;
+    QString text(int row, int lang) const;  // row and lang in range
+
+private:
+    friend class LangTable;
+    std::shared_ptr<const std::vector<LangRow>> m_rows;
+    std::shared_ptr<const PackedLangRows> m_packed;
+};
+
 // RegLang: one row per phrase, in physical (insertion) order. Texts are cut to 300 characters.
 // Copies share their rows until one of them changes (the phrase lists keep the rows they were
-// built from that way).
+// built from that way). Rows given packed are made into LangRows only when first asked for as
+// rows or changed; their cells and count are read where they are.
 class LangTable {
 public:
     using Rows = std::vector<LangRow>;
-    int rowCount() const { return int(m_rows->size()); }
-    const LangRow& row(int i) const { return m_rows->at(std::size_t(i)); }
-    const Rows& rows() const { return *m_rows; }
-    // The rows as they are now; later changes to the table do not reach it.
-    std::shared_ptr<const Rows> snapshot() const { return m_rows; }
+    LangTable() = default;
+    LangTable(const LangTable& other);
+    LangTable& operator=(const LangTable& other);
+    int rowCount() const;
+    const LangRow& row(int i) const { return rows().at(std::size_t(i)); }
+    const Rows& rows() const;
+    LangCells cells() const;
     int appendRow(LangRow row);
     void setText(int row, int lang, const QString& text);
     void setTraduzido(int row, bool value);
     void deleteRow(int row);
-    void clear() { m_rows = std::make_shared<Rows>(); }
+    void clear();
     void assign(Rows rows);
+    void assign(std::shared_ptr<const PackedLangRows> packed);
     // Row numbers in the order of the index "Langpt": Portuguese text ascending in the locale's
     // collation, letter case only breaking ties; equal texts keep their physical order.
     std::vector<int> langptOrder() const;
 
 private:
     Rows& edit();  // the rows, copied first when another holder shares them
-    std::shared_ptr<Rows> m_rows = std::make_shared<Rows>();
+    void unpack() const;
+    mutable std::mutex m_unpack;
+    mutable std::shared_ptr<Rows> m_rows = std::make_shared<Rows>();
+    mutable std::shared_ptr<const PackedLangRows> m_packed;  // the rows until unpacked
 };
 
 // The phrase lists ListLang (one per language that can be chosen, all in the same row order)
@@ -74,7 +104,7 @@ private:
 // row in every list, so a repeated Portuguese phrase never shifts the rows after it; an empty
 // cell stays empty (no translation). Lookups find the last position holding a phrase. The lists
 // read the table's rows as rebuild() found them (its snapshot), followed by the base phrases
-// appended since; nothing is copied per language.
+// appended since; nothing is copied per language, and packed rows stay packed.
 // Thread-safe: the registry may be asked from a worker thread.
 class PhraseLists {
 public:
@@ -109,7 +139,7 @@ private:
     int size() const;
     QString at(int lang, int position) const;  // empty out of range
     QStringList list(int lang) const;
-    std::shared_ptr<const LangTable::Rows> m_rows = std::make_shared<LangTable::Rows>();
+    LangCells m_cells;
     QStringList m_added;  // base phrases appended after the rows (empty in every other list)
     mutable std::array<std::optional<Index>, kLangLists> m_index;
     QStringList m_padrao[2];

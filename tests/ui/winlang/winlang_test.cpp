@@ -824,3 +824,55 @@ TEST_F(WinLang, TheDictionarysCacheStaleMissingOrDamagedShowsWhatTheDictionaryHo
         EXPECT_EQ(again.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
     }
 }
+
+// A start from a sound cache leaves it as it is and answers every language's phrases from it as
+// the dictionary holds them (cells empty, full, in the last column); the table's rows, asked for
+// or added to, are the dictionary's too.
+TEST_F(WinLang, ASoundCacheAnswersEveryLanguageAsTheDictionaryHoldsIt) {
+    using qv::ui::kLangColumns;
+    std::vector<LangRow> rows = testRows();
+    for (int r = 0; r < 6; ++r) {
+        LangRow extra;
+        extra.Traduzido = r % 2 == 0;
+        for (int l = 0; l < kLangColumns; ++l)
+            if ((r + l) % 3 != 0)
+                extra.text[std::size_t(l)] = QStringLiteral("%1 %2 ")
+                                                 .arg(QString::fromLatin1(qv::ui::langInfo(l).code))
+                                                 .arg(r)
+                                                 .repeated(1 + (r * l) % 7);
+        extra.text[std::size_t(kLangPt)] = QStringLiteral("Frase %1").arg(r);
+        rows.push_back(extra);
+    }
+    rows.back().text[std::size_t(kLangEn)] = QString(qv::ui::kPhraseLength, QChar(0x00e9));
+    const QString cache = qv::ui::langCacheFile();
+    QFile::remove(cache);
+    dicionario(rows, QStringLiteral("18"));
+    reinicia();
+    QFile written(cache);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray before = written.readAll();
+    written.close();
+
+    reinicia();
+    QFile again(cache);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), before);  // read, not written again
+    const auto fromFile = qv::ui::readLangFile(comp->LangFileName());
+    ASSERT_TRUE(fromFile.has_value());
+    const int n = int(fromFile->size());
+    ASSERT_EQ(comp->RegLang.rowCount(), n);
+    for (int l = 0; l < qv::ui::kLangLists; ++l)
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(comp->ListLang.phrase(l, i), (*fromFile)[std::size_t(i)].text[std::size_t(l)])
+                << "language " << l << ", row " << i;
+    EXPECT_EQ(comp->CadastraLang(u8("Frase 5"), kLangPt, true), rows.back().text[kLangEn]);
+    EXPECT_TRUE(sameRows(comp->RegLang.rows(), *fromFile));
+
+    comp->Assimilar = false;
+    comp->CadastraLang(u8("Uma frase nova"), kLangPt);
+    ASSERT_EQ(comp->RegLang.rowCount(), n + 1);
+    EXPECT_EQ(comp->RegLang.row(n).text[std::size_t(kLangPt)], u8("Uma frase nova"));
+    EXPECT_TRUE(
+        sameRows({comp->RegLang.rows().begin(), comp->RegLang.rows().begin() + n}, *fromFile));
+    EXPECT_EQ(comp->ListLang.phrase(kLangPt, n), u8("Uma frase nova"));
+}
