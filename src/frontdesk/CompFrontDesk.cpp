@@ -127,7 +127,14 @@ CompFrontDesk::CompFrontDesk() : Part(this) {
         return s;
     };
     qv::billing::stayDoor().msgTBRecep = [this] { MsgTBRecepExecute(); };
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    // The edits are made with the other lent controls, when a window first borrows one.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        qv::part<CompRecords>().AddLender([this] { criaEdits(); });
+}
+
+void DeskFrame::criaEdits() {
+    if (m_editsMade || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    m_editsMade = true;
     for (const AmountEditDef& def : kAmountEdits) {
         auto* edit = new AmountEdit(def.number);
         const bool lines = def.kind == LineKind::Consumo || def.kind == LineKind::Ligacoes;
@@ -137,6 +144,7 @@ CompFrontDesk::CompFrontDesk() : Part(this) {
         edit->onKey = [this](AmountEdit& e, const QString& key) {
             return EditValor128KeyPress(e, key);
         };
+        if (!EditValorReadOnly(def.number)) edit->setLocked(false);
         const char* window = def.twin == StayTwin::Entrada      ? "EditRegEntr"
                              : def.twin == StayTwin::Fechamento ? "EditRegFechEntr"
                                                                 : "EditResReg";
@@ -333,7 +341,8 @@ bool DeskFrame::BuscaCliente(const QString& codigo, const QString& nome) {
 // ------------------------------------------------------------------------------------------
 // amount edits
 
-AmountEdit* DeskFrame::EditValor(int number) const {
+AmountEdit* DeskFrame::EditValor(int number) {
+    criaEdits();
     const auto it = m_edits.find(number);
     return it == m_edits.end() ? nullptr : it->second.data();
 }

@@ -59,7 +59,7 @@ public:
 
     // ---- amount edits (EditValor31 ... EditValor133, kept here and lent to the windows)
     // Null for an unknown number or without a graphical application.
-    qv::frontdesk::AmountEdit* EditValor(int number) const;
+    qv::frontdesk::AmountEdit* EditValor(int number);
     // The typed-total lock of an edit (every edit starts locked).
     bool EditValorReadOnly(int number) const;
     void SetEditValorReadOnly(int number, bool readOnly);
@@ -94,7 +94,9 @@ protected:
     DeskFrame() = default;
     ~DeskFrame() = default;
     std::map<int, bool> m_readOnly;
+    void criaEdits();  // the amount edits, made at their first use
     std::map<int, QPointer<qv::frontdesk::AmountEdit>> m_edits;
+    bool m_editsMade = false;
 
 private:
     void closingButton(const qv::frontdesk::AmountEditDef& edit);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPushButton>
 #include <exception>
@@ -36,6 +37,7 @@ namespace {
 
 const QString kConfig = QStringLiteral("Config");
 constexpr int kNewLang = 106;  // the version stamp of the carried dictionary
+constexpr QSize kFlagSize(24, 16);
 
 // The option lines that offer billing (PrintFechOPC 22, PrintListResOPC 8, PrintRecepOPC 19).
 struct LinhaCobranca {
@@ -150,6 +152,70 @@ QWidget* CompWinLang::FormComponentes() {
     return d->form.get();
 }
 
+namespace {
+
+// A badge in a colour of its own with the language code.
+QPixmap flagPixmap(int lang) {
+    static const QColor colours[] = {QColor(0x1f, 0x4e, 0x9c), QColor(0x2e, 0x7d, 0x32),
+                                     QColor(0xb7, 0x1c, 0x1c), QColor(0x6a, 0x1b, 0x9a),
+                                     QColor(0xe6, 0x51, 0x00), QColor(0x00, 0x69, 0x7c),
+                                     QColor(0x4e, 0x34, 0x2e)};
+    QPixmap pm(kFlagSize);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(0x30, 0x30, 0x30));
+    p.setBrush(colours[lang % int(std::size(colours))]);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 23, 15), 2, 2);
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(9);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    const QString code = QString::fromLatin1(qv::ui::langInfo(lang).code).left(2).toUpper();
+    p.drawText(QRect(QPoint(0, 0), kFlagSize), Qt::AlignCenter, code);
+    p.end();
+    return pm;
+}
+
+// The flag of a language list's item, drawn when the list first shows it: the lists hold 44
+// items each and are seen only in the translation editor and the language choice.
+class FlagEngine : public QIconEngine {
+public:
+    explicit FlagEngine(int lang) : m_lang(lang) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        real().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return real().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        return real().pixmap(size, scale, mode, state);
+    }
+    // The drawn flag's size, fitted within `size`, as the real icon gives it.
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        return kFlagSize.width() <= size.width() && kFlagSize.height() <= size.height()
+                   ? kFlagSize
+                   : kFlagSize.scaled(size, Qt::KeepAspectRatio);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {kFlagSize}; }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("qvflag"); }
+    QIconEngine* clone() const override { return new FlagEngine(m_lang); }
+
+private:
+    const QIcon& real() {
+        if (m_real.isNull()) m_real = QIcon(flagPixmap(m_lang));
+        return m_real;
+    }
+    int m_lang;
+    QIcon m_real;
+};
+
+}  // namespace
+
 // The editor's long-lived controls: created once, kept on the operations form's hidden window
 // and lent to the editor and the language dialog.
 void CompWinLang::CriaControlesLang() {
@@ -163,10 +229,10 @@ void CompWinLang::CriaControlesLang() {
     const auto combo = [&](const char* name) {
         auto* cb = new QComboBox(form);
         cb->setObjectName(QString::fromLatin1(name));
-        cb->setIconSize(QSize(24, 16));
+        cb->setIconSize(kFlagSize);
         const QStringList labels = qv::ui::langLabels();
         for (int lang = 0; lang < qv::ui::kLangLists; ++lang)
-            cb->addItem(ListaBandeiras(lang), labels[lang]);
+            cb->addItem(QIcon(new FlagEngine(lang)), labels[lang]);
         QFont f = cb->font();
         AplicaFontePadrao(f);
         cb->setFont(f);
@@ -214,28 +280,7 @@ void CompWinLang::SincronizaBotoesLang() {
 QIcon CompWinLang::ListaBandeiras(int lang) const {
     if (lang < 0 || lang >= qv::ui::kLangColumns) return {};
     QIcon& icon = d->flags[std::size_t(lang)];
-    if (!icon.isNull()) return icon;
-    // A badge in a colour of its own with the language code.
-    static const QColor colours[] = {QColor(0x1f, 0x4e, 0x9c), QColor(0x2e, 0x7d, 0x32),
-                                     QColor(0xb7, 0x1c, 0x1c), QColor(0x6a, 0x1b, 0x9a),
-                                     QColor(0xe6, 0x51, 0x00), QColor(0x00, 0x69, 0x7c),
-                                     QColor(0x4e, 0x34, 0x2e)};
-    QPixmap pm(24, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(0x30, 0x30, 0x30));
-    p.setBrush(colours[lang % int(std::size(colours))]);
-    p.drawRoundedRect(QRectF(0.5, 0.5, 23, 15), 2, 2);
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(9);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    const QString code = QString::fromLatin1(qv::ui::langInfo(lang).code).left(2).toUpper();
-    p.drawText(QRect(0, 0, 24, 16), Qt::AlignCenter, code);
-    p.end();
-    icon = QIcon(pm);
+    if (icon.isNull()) icon = QIcon(flagPixmap(lang));
     return icon;
 }
 
@@ -286,9 +331,9 @@ void CompWinLang::InicializaLang() {
     if (QFileInfo::exists(arquivo)) {
         try {
             QString error;
-            auto rows = qv::ui::readLangFileCached(arquivo, qv::ui::langCacheFile(), &error);
-            if (!rows) throw std::runtime_error(error.toStdString());
-            c.RegLang.assign(std::move(*rows));
+            auto table = qv::ui::readLangFileCached(arquivo, qv::ui::langCacheFile(), &error);
+            if (!table) throw std::runtime_error(error.toStdString());
+            c.RegLang = *table;
             c.CarregaListLang();
             // A dictionary holding nothing but the title is no dictionary.
             const QString title = QGuiApplication::applicationDisplayName();
@@ -346,8 +391,11 @@ void CompWinLang::BtnLangAplicarClick() {
         BtnLangRestaurar->setEnabled(escolhido != qv::ui::kLangEn);
         if (principal) MostraBotoesLangPrincipal(escolhido);
     }
-    qv::part<CompSettings>().WriteSetting(kConfig, QStringLiteral("Lang"),
-                                          QString::number(c.LangPadrao));
+    // Written when it changes: a start applies the language it read.
+    CompSettings& settings = qv::part<CompSettings>();
+    const QString lang = QString::number(c.LangPadrao);
+    if (settings.ConfigText(QStringLiteral("Lang")) != lang)
+        settings.WriteSetting(kConfig, QStringLiteral("Lang"), lang);
     c.ResgataCarregaLangListas(false);
     d->setPlatformStrings(c.LangPadrao == c.Langpt);
     d->setDirection(c.LangPadrao);

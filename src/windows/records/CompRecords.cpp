@@ -404,6 +404,7 @@ struct CompRecordsPrivate {
     QList<QPointer<QDialog>> open;
     std::map<QString, Emprestimo> lent;
     bool lentMade = false;
+    std::vector<std::function<void()>> lenders;
     std::map<QString, std::function<void(QDialog*)>> lookupInit;
     std::map<QString, std::function<void(QDialog*)>> recordInit;
     void initRecord(QDialog* form) {
@@ -1010,6 +1011,10 @@ void CompRecords::AddLentControl(const QString& name, QWidget* control,
     d->lent[name] = {control, borrowers};
 }
 
+void CompRecords::AddLender(std::function<void()> makeControls) {
+    d->lenders.push_back(std::move(makeControls));
+}
+
 QWidget* CompRecords::LentControl(const QString& name) {
     if (!d->lentMade && qobject_cast<QApplication*>(QCoreApplication::instance())) {
         d->lentMade = true;
@@ -1041,6 +1046,7 @@ QWidget* CompRecords::LentControl(const QString& name) {
         foto->installEventFilter(
             new PictureClick([] { qv::part<CompRegisters>().DBImageFotoClick(); }, foto));
         AddLentControl(QStringLiteral("DBImageFoto"), foto, {QStringLiteral("EditRegCli")});
+        for (const auto& make : d->lenders) make();
     }
     auto it = d->lent.find(name);
     return it == d->lent.end() ? nullptr : it->second.control.data();

@@ -113,9 +113,11 @@ public:
     qv::widgets::DbImage* DBImageLogo();
     qv::widgets::DbImage* DBImageFoto();
     // A control kept by the operations form to be lent (the front desk adds its own); null when
-    // unknown.
+    // unknown. The controls are made when the first is asked for.
     QWidget* LentControl(const QString& name);
     void AddLentControl(const QString& name, QWidget* control, const QStringList& borrowers);
+    // Run once when the lent controls are made: another part adds its own then.
+    void AddLender(std::function<void()> makeControls);
 
     // ---- the Brazil-only fields
     // The regional currency: Config/MoedaRegional, else the system locale's symbol, else "R$".
