@@ -103,7 +103,7 @@ private:
 // and the pair ListLangPadrao used by code outside the operations form. One entry per table
 // row in every list, so a repeated Portuguese phrase never shifts the rows after it; an empty
 // cell stays empty (no translation). Lookups find the last position holding a phrase. The lists
-// read the table's rows as rebuild() found them (its snapshot), followed by the base phrases
+// read the table's rows as rebuild() found them (its cells), followed by the base phrases
 // appended since; nothing is copied per language, and packed rows stay packed.
 // Thread-safe: the registry may be asked from a worker thread.
 class PhraseLists {
