@@ -136,10 +136,8 @@ QString Paths::tempDir() {
 void Paths::removeTempDir() {
     TempFolder& t = tempFolder();
     std::lock_guard lock(t.mutex);
-    if (t.dir && t.dir->isValid())
-        t.dir.reset();  // removes it
-    else if (!t.path.isEmpty())
-        QDir(t.path).removeRecursively();  // the folder named after the process
+    // A valid QTemporaryDir removes itself as it goes; the folder named after the process does not.
+    if (!(t.dir && t.dir->isValid()) && !t.path.isEmpty()) QDir(t.path).removeRecursively();
     t.dir.reset();
     t.path.clear();
 }
