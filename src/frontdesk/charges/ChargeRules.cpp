@@ -217,11 +217,17 @@ void DeskCharges::lineAsRead(Dataset& ds, const char* table, const char* key) {
     }
 }
 
-void DeskCharges::storeLineTotals(const QString& stay) {
+void DeskCharges::storeLineTotals(const QString& stay, const Dataset& lines) {
     if (!savedStay(stay)) return;
+    const DMData& m = dm();
+    const unsigned kinds = &lines == &m.TBBar        ? ledger::kBarLines
+                           : &lines == &m.TBLig      ? ledger::kCallLines
+                           : &lines == &m.TBAcreDesc ? ledger::kAcreDescLines
+                           : &lines == &m.TBPagPend  ? ledger::kPagPendLines
+                                                     : ledger::kAllLines;
     const QDateTime now = qv::sys::Clock::now();
     const auto out = ledger::storeStayTotals(
-        connection(), stay, {now.date().toJulianDay(), now.time().msecsSinceStartOfDay()});
+        connection(), stay, {now.date().toJulianDay(), now.time().msecsSinceStartOfDay()}, kinds);
     if (!out || out->changed.isEmpty()) return;
     // This workstation's own windows on the stay take what was stored.
     for (const StayTwin twin : {StayTwin::Entrada, StayTwin::Fechamento}) {
@@ -245,7 +251,7 @@ void DeskCharges::storeLineTotals(const QString& stay) {
 void DeskCharges::deletedLineTotals(Dataset& ds) {
     const QString stay = std::exchange(m_charges->deletedStay, QString());
     try {
-        storeLineTotals(stay);
+        storeLineTotals(stay, ds);
     } catch (...) {
         regras().DesfazRegra(ds);
         try {
@@ -416,7 +422,7 @@ void DeskCharges::TBBarAfterPost() {
     }
     m_charges->inserting = false;
     const QString stay = dm().TBBar.field(kBarEntrada).asString();
-    storeLineTotals(stay);
+    storeLineTotals(stay, dm().TBBar);
     if (dm().CtrlUserActive)
         auditLine(
             lang(QStringLiteral(
@@ -486,7 +492,7 @@ void DeskCharges::OperBar(qint64 barControle, double quantidade, bool excluir) {
 void DeskCharges::StoreBarTotal(const QString& stay) {
     // From the stock side a closed stay keeps its billed totals.
     if (ledger::stayState(connection(), stay) == ledger::StayState::Closed) return;
-    storeLineTotals(stay);
+    storeLineTotals(stay, dm().TBBar);
     Dataset& e = dm().TBEntr;
     if (e.active() && !e.isEditing()) e.refresh();
 }
@@ -639,7 +645,7 @@ void DeskCharges::BindChargeRules() {
     // The stay's totals go with the call, then the audit line and the commit.
     l.afterPost = afterRule(r, [this](Dataset& d) {
         const QString stay = d.field(QStringLiteral("LIG_CODENTRADA")).asString();
-        storeLineTotals(stay);
+        storeLineTotals(stay, d);
         callAudit(stay, false);
     });
     l.beforeDelete = beforeRule(r, [this, &r](Dataset& d) {
@@ -753,7 +759,7 @@ void DeskCharges::BindChargeRules() {
     for (Dataset* ds : {&a, &p}) {
         ds->afterPost = afterRule(r, [this](Dataset& d) {
             lineAudit(d, false);
-            storeLineTotals(d.field(QStringLiteral("CODENTRADA")).asString());
+            storeLineTotals(d.field(QStringLiteral("CODENTRADA")).asString(), d);
         });
         ds->beforeDelete = beforeRule(r, [this, &r](Dataset& d) {
             r.IniciaRegra(d);

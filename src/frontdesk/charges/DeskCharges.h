@@ -78,9 +78,10 @@ public:
     void lineAsRead(qv::db::Dataset& ds, const char* table, const char* key);
     // What another workstation did to a stay, as the user is told it; empty for an open stay.
     static QString stayChangedMessage(qv::frontdesk::ledger::StayState now);
-    // The stay's totals from its lines, stored inside the line's transaction; the windows of this
-    // workstation on that stay take the stored values.
-    void storeLineTotals(const QString& stay);
+    // The stay's totals from its lines of the kind `lines` holds (the other kinds' totals as
+    // stored), inside the line's transaction; the windows of this workstation on that stay take
+    // the stored values.
+    void storeLineTotals(const QString& stay, const qv::db::Dataset& lines);
 
     // Which list of PAGPEND is shown: the advances (true) or the pending items (false); none
     // outside those windows (a new line is then pending).

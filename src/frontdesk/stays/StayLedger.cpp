@@ -15,29 +15,51 @@ double sum(db::Connection& c, const QString& sql, const QString& stay) {
     return money(c.scalar(sql, {stay}));
 }
 
+// The sums of the lines of `kinds`; the others are left at zero.
+LineTotals sumsOf(db::Connection& c, const QString& stay, unsigned kinds) {
+    LineTotals t;
+    if (kinds & kBarLines)
+        t.bar =
+            sum(c, QStringLiteral("SELECT SUM(BAR_VALORTOTAL) FROM BAR WHERE BAR_CODENTRADA = ?"),
+                stay);
+    if (kinds & kCallLines)
+        t.calls = sum(
+            c, QStringLiteral("SELECT SUM(LIG_TOTAL) FROM LIGACAO WHERE LIG_CODENTRADA = ?"), stay);
+    if (kinds & kAcreDescLines) {
+        const double acre = sum(
+            c, QStringLiteral("SELECT SUM(VALOR) FROM ACREDESC WHERE CODENTRADA = ? AND TIPO = 1"),
+            stay);
+        const double desc = sum(
+            c, QStringLiteral("SELECT SUM(VALOR) FROM ACREDESC WHERE CODENTRADA = ? AND TIPO = 0"),
+            stay);
+        t.acreDesc = money(acre - desc);
+    }
+    if (kinds & kPagPendLines) {
+        t.pending = sum(c,
+                        QStringLiteral("SELECT SUM(VALOR) FROM PAGPEND WHERE CODENTRADA = ?"
+                                       " AND COALESCE(PAGO, 0) <> 1"),
+                        stay);
+        t.advances = sum(
+            c, QStringLiteral("SELECT SUM(VALOR) FROM PAGPEND WHERE CODENTRADA = ? AND PAGO = 1"),
+            stay);
+    }
+    return t;
+}
+
+void setSums(StayRecord& r, const LineTotals& lines, unsigned kinds) {
+    if (kinds & kBarLines) r.set(StayField::TotalBar, lines.bar);
+    if (kinds & kCallLines) r.set(StayField::TotalLigacao, lines.calls);
+    if (kinds & kAcreDescLines) r.set(StayField::DescAcrescGeral, lines.acreDesc);
+    if (kinds & kPagPendLines) {
+        r.set(StayField::PagPend, lines.pending);
+        r.set(StayField::PagAdiant, lines.advances);
+    }
+}
+
 }  // namespace
 
 LineTotals lineTotals(db::Connection& c, const QString& stay) {
-    LineTotals t;
-    t.bar = sum(c, QStringLiteral("SELECT SUM(BAR_VALORTOTAL) FROM BAR WHERE BAR_CODENTRADA = ?"),
-                stay);
-    t.calls =
-        sum(c, QStringLiteral("SELECT SUM(LIG_TOTAL) FROM LIGACAO WHERE LIG_CODENTRADA = ?"), stay);
-    const double acre =
-        sum(c, QStringLiteral("SELECT SUM(VALOR) FROM ACREDESC WHERE CODENTRADA = ? AND TIPO = 1"),
-            stay);
-    const double desc =
-        sum(c, QStringLiteral("SELECT SUM(VALOR) FROM ACREDESC WHERE CODENTRADA = ? AND TIPO = 0"),
-            stay);
-    t.acreDesc = money(acre - desc);
-    t.pending = sum(c,
-                    QStringLiteral("SELECT SUM(VALOR) FROM PAGPEND WHERE CODENTRADA = ?"
-                                   " AND COALESCE(PAGO, 0) <> 1"),
-                    stay);
-    t.advances =
-        sum(c, QStringLiteral("SELECT SUM(VALOR) FROM PAGPEND WHERE CODENTRADA = ? AND PAGO = 1"),
-            stay);
-    return t;
+    return sumsOf(c, stay, kAllLines);
 }
 
 std::pair<QString, std::optional<StayPackage>> packageOf(db::Connection& c, const QString& room,
@@ -90,11 +112,7 @@ std::optional<StayTotalsInput> readStay(db::Connection& c, const QString& stay, 
 }
 
 void setLineTotals(StayRecord& r, const LineTotals& lines) {
-    r.set(StayField::TotalBar, lines.bar);
-    r.set(StayField::TotalLigacao, lines.calls);
-    r.set(StayField::DescAcrescGeral, lines.acreDesc);
-    r.set(StayField::PagPend, lines.pending);
-    r.set(StayField::PagAdiant, lines.advances);
+    setSums(r, lines, kAllLines);
 }
 
 std::optional<StayTotals> totalsFromLines(db::Connection& c, const QString& stay, Instant now) {
@@ -105,11 +123,12 @@ std::optional<StayTotals> totalsFromLines(db::Connection& c, const QString& stay
     return computeStayTotals(*in);
 }
 
-std::optional<StayTotals> storeStayTotals(db::Connection& c, const QString& stay, Instant now) {
+std::optional<StayTotals> storeStayTotals(db::Connection& c, const QString& stay, Instant now,
+                                          unsigned kinds) {
     auto in = readStay(c, stay, now);
     if (!in) return std::nullopt;
     const StayRecord stored = in->record;
-    setLineTotals(in->record, lineTotals(c, stay));
+    setSums(in->record, sumsOf(c, stay, kinds), kinds);
     in->changed = StayField::TotalBar;
     StayTotals out = computeStayTotals(*in);
     out.changed = {};

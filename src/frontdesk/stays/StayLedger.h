@@ -27,6 +27,17 @@ struct LineTotals {
 };
 LineTotals lineTotals(db::Connection& c, const QString& stay);
 
+// The kinds of a stay's lines, as a save names those it wrote: a save of one kind sums that
+// kind's lines again and keeps the other kinds' totals as stored, so that a call never reads the
+// stay's consumption lines, nor a consumption line its calls.
+enum LineKind : unsigned {
+    kBarLines = 1u,       // BAR
+    kCallLines = 2u,      // LIGACAO
+    kAcreDescLines = 4u,  // ACREDESC
+    kPagPendLines = 8u,   // PAGPEND, pending and advances
+    kAllLines = 15u,
+};
+
 // The category of a room and the package a record names among that category's packages; no
 // package when the record names none or another category's (no category: no such room).
 std::pair<QString, std::optional<StayPackage>> packageOf(db::Connection& c, const QString& room,
@@ -42,9 +53,10 @@ void setLineTotals(StayRecord& r, const LineTotals& lines);
 // The stay's totals from its lines through the engine; none for a stay that does not exist.
 std::optional<StayTotals> totalsFromLines(db::Connection& c, const QString& stay, Instant now);
 
-// The same stored into the stay's row: the line totals and every figure that follows them. The
-// amount paid stays. Returns the totals stored (none for a stay that does not exist).
-std::optional<StayTotals> storeStayTotals(db::Connection& c, const QString& stay, Instant now);
+// The same stored into the stay's row: the line totals of `kinds` and every figure that follows
+// them. The amount paid stays. Returns the totals stored (none for a stay that does not exist).
+std::optional<StayTotals> storeStayTotals(db::Connection& c, const QString& stay, Instant now,
+                                          unsigned kinds = kAllLines);
 
 // A reservation's companions and its own surcharges and payments taken over by the stay made from
 // it: the companions not yet in a stay move, the lines not yet copied are copied once.

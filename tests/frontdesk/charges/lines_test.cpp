@@ -6,8 +6,10 @@
 
 #include "finance/FinanceFixture.h"
 #include "frontdesk/desk/DeskFixture.h"
+#include "frontdesk/stays/StayLedger.h"
 #include "platform/widgets/DbEdit.h"
 #include "platform/xls/Xls.h"
+#include "support/TableReads.h"
 #include "ui/CalculatorDialog.h"
 #include "windows/records/WindowHelpers.h"
 
@@ -153,6 +155,64 @@ TEST_F(Linhas, Calls) {
     front().LigacoesExecute();
     EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM LIGACAO")), 0);
     EXPECT_DOUBLE_EQ(stayValue("ENT_TOTALLIGACAO"), 0);
+}
+
+// A saved line sums the lines of its own kind again and takes the other kinds' totals as the
+// stay stores them: a call or a surcharge never reads the stay's consumption lines, however many,
+// and the grand total still counts them.
+TEST_F(Linhas, ALineSumsItsOwnKindAndKeepsTheOthersAsStored) {
+    for (int i = 1; i <= 3; ++i)
+        conn().exec(u8("INSERT INTO BAR (BAR_CONTROLE, BAR_CODENTRADA, BAR_CODPRODUTO, BAR_DATA,"
+                       " BAR_QUANTIDADE, BAR_VALORUNITARIO, BAR_VALORTOTAL)"
+                       " VALUES (?, '000001', 'P1', '2026-04-05', 1, 4.5, 4.5)"),
+                    {i});
+    const QDateTime now = qv::sys::Clock::now();
+    qv::frontdesk::ledger::storeStayTotals(
+        conn(), u8("000001"), {now.date().toJulianDay(), now.time().msecsSinceStartOfDay()});
+    ASSERT_DOUBLE_EQ(stayValue("ENT_TOTALBAR"), 13.5);
+    const double subtotal = stayValue("ENT_SUBTOTAL");
+
+    struct Caso {
+        const char* janela;
+        Dataset* ds;
+        std::vector<std::pair<const char*, QVariant>> valores;
+        QStringList outras;  // tables of the other kinds, never read
+        const char* total;
+        double valor;
+    } casos[] = {
+        {"BuscLig",
+         &dm.TBLig,
+         {{"LIG_MINFALADO", 10}, {"LIG_MINVALOR", 0.5}},
+         {u8("BAR"), u8("ACREDESC"), u8("PAGPEND")},
+         "ENT_TOTALLIGACAO",
+         5},
+        {"BuscAcreDesc",
+         &dm.TBAcreDesc,
+         {{"VALOR", 7}, {"TIPO", true}},
+         {u8("BAR"), u8("LIGACAO"), u8("PAGPEND")},
+         "ENT_DESCACRESCGERAL",
+         7},
+    };
+    double linhas = 13.5;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.janela);
+        inWindow(c.janela, [&] {
+            c.ds->append();
+            for (const auto& [field, v] : c.valores) c.ds->field(u8(field)).setValue(v);
+            const qvtest::TableReads reads(conn().handle(), c.outras);
+            EXPECT_TRUE(save(*c.ds));
+            EXPECT_TRUE(reads.statements.isEmpty())
+                << reads.statements.join(QLatin1Char('\n')).toStdString();
+        });
+        if (c.ds == &dm.TBLig)
+            front().LigacoesExecute();
+        else
+            front().DescAcresExecute();
+        linhas += c.valor;
+        EXPECT_DOUBLE_EQ(stayValue(c.total), c.valor);
+        EXPECT_DOUBLE_EQ(stayValue("ENT_TOTALBAR"), 13.5);
+        EXPECT_DOUBLE_EQ(stayValue("ENT_TOTALGERAL"), subtotal + linhas);
+    }
 }
 
 // A call added from the check-out window belongs to the stay being closed, not to the room
