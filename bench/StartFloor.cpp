@@ -1,7 +1,7 @@
 // The floor of the program's start: a bare Qt window shown after the keyed open of a database
 // file through the raw SQLCipher API (its schema read, as the program proves its key).
 // Usage: start_floor FILE, with the passphrase in hex on the standard input; prints "shown" once
-// the window is painted, then ends.
+// the window's first paint has run, then ends.
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -25,14 +25,23 @@ int main(int argc, char** argv) {
     if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
         SQLITE_OK)
         return 4;
+    // "shown" once the window's first paint has run, as the program tells its main window.
+    struct FirstPaint : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() != QEvent::Paint) return false;
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [] {
+                std::puts("shown");
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+            return false;
+        }
+    } firstPaint;
     QWidget window;
     window.resize(1024, 700);
+    window.installEventFilter(&firstPaint);
     window.show();
-    QTimer::singleShot(0, &app, [] {
-        std::puts("shown");
-        std::fflush(stdout);
-        QCoreApplication::quit();
-    });
     const int code = QApplication::exec();
     sqlite3_close(db);
     return code;

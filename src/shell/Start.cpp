@@ -8,7 +8,9 @@
 #include <QTimer>
 #include <QToolTip>
 #include <csignal>
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/db/DatabaseFiles.h"
 #include "platform/dialogs/DialogHost.h"
@@ -59,6 +61,38 @@ public:
         QToolTip::showText(help->globalPos(), widget->toolTip(), widget, QRect(), kHintHidePauseMs);
         return true;
     }
+};
+
+// Runs `then` once the window's first paint has run whole (the window and every child drawn):
+// the show only queues that paint. Made before the show; a window shown minimized paints
+// nothing, and shown() runs `then` at once for it.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget* window, std::function<void()> then)
+        : QObject(window), m_window(window), m_then(std::move(then)) {
+        window->installEventFilter(this);
+    }
+    void shown() {
+        if (!m_window->isMinimized()) return;
+        m_window->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { done(); });
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // The children are drawn after the window, in the same pass.
+            QTimer::singleShot(0, this, [this] { done(); });
+        }
+        return false;
+    }
+
+private:
+    void done() {
+        if (m_then) std::exchange(m_then, nullptr)();
+        deleteLater();
+    }
+    QWidget* m_window;
+    std::function<void()> m_then;
 };
 
 }  // namespace
@@ -260,12 +294,14 @@ int quarvelMain(int argc, char** argv) {
         return result == StartResult::AlreadyRunning ? 4 : 3;
     }
     if (!terminado) {
+        // Told once the window is painted. The self test then leaves the loop without closing
+        // the window (closing asks the exit question).
+        auto* painted = new FirstPaint(start.MenuPrincipal.get(), [selfTest] {
+            qCInfo(qv::sys::events()) << "main window";
+            if (selfTest) QCoreApplication::exit(0);
+        });
         start.MenuPrincipal->show();
-        // Told once the window's first paint, queued by the show, has run.
-        QTimer::singleShot(0, &app, [] { qCInfo(qv::sys::events()) << "main window"; });
-        // The self test leaves the loop without closing the window (closing asks the exit
-        // question).
-        if (selfTest) QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+        painted->shown();
         const int codigo = QApplication::exec();
         if (!terminado) return codigo;
     }
