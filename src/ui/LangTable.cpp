@@ -277,6 +277,7 @@ void PhraseLists::rebuild(const LangTable& table) {
     std::lock_guard lock(m_mutex);
     m_cells = table.cells();
     m_added.clear();
+    ++m_rebuilds;
     for (auto& slot : m_index) slot.reset();
 }
 
@@ -289,18 +290,6 @@ QString PhraseLists::at(int lang, int position) const {
     if (position < 0 || position >= size()) return {};
     if (position < rows) return m_cells.text(position, lang);
     return lang == kLangPt ? m_added[position - rows] : QString();
-}
-
-QStringList PhraseLists::list(int lang) const {
-    QStringList out;
-    out.reserve(size());
-    const int rows = m_cells.count();
-    for (int i = 0; i < rows; ++i) out << m_cells.text(i, lang);
-    if (lang == kLangPt)
-        out << m_added;
-    else
-        out.resize(size());
-    return out;
 }
 
 int PhraseLists::count(int lang) const {
@@ -364,38 +353,61 @@ QString PhraseLists::translateCaption(const QString& text, int source, int targe
 
 void PhraseLists::loadPadrao(int current) {
     std::lock_guard lock(m_mutex);
-    m_padrao[0] = list(kLangPt);
-    m_padrao[1] =
-        (current >= 0 && current < kLangLists && current != kLangPt) ? list(current) : m_padrao[0];
+    m_padraoCells = m_cells;
+    m_padraoAdded = m_added;
+    m_padraoLang = current >= 0 && current < kLangLists ? current : kLangPt;
+    m_padraoRebuilds = m_rebuilds;
     m_padraoIndex = index(kLangPt);
+    m_padraoMet.clear();
+    m_padraoMetKeys.clear();
+}
+
+QString PhraseLists::padraoAt(int position) const {
+    const int rows = m_padraoCells.count();
+    if (position < 0) return {};
+    if (position < rows) return m_padraoCells.text(position, m_padraoLang);
+    // Item 1 holds the appended base phrases only when it is the base list.
+    if (m_padraoLang == kLangPt && position - rows < m_padraoAdded.size())
+        return m_padraoAdded[position - rows];
+    return {};
 }
 
 QString PhraseLists::lookupPadrao(const QString& text) {
     std::lock_guard lock(m_mutex);
     if (!isPhrase(text)) return {};
-    const auto it = m_padraoIndex.constFind(key(text));
+    const QString k = key(text);
+    const auto it = m_padraoIndex.constFind(k);
     if (it == m_padraoIndex.constEnd()) {
-        m_padrao[0] << text;
-        m_padraoIndex.insert(key(text), int(m_padrao[0].size()) - 1);
-    } else if (const QString found = m_padrao[1].value(it.value()); !found.isEmpty()) {
+        // Kept once for the next rescue; item 1 has nothing for it.
+        if (!m_padraoMetKeys.contains(k)) {
+            m_padraoMet << text;
+            m_padraoMetKeys.insert(k);
+        }
+    } else if (const QString found = padraoAt(it.value()); !found.isEmpty()) {
         return found;
     }
     QChar letter;
     const QString bare = stripAccelerator(text, &letter);
     if (letter.isNull()) return {};
     const auto plain = m_padraoIndex.constFind(key(bare));
-    const QString found =
-        plain != m_padraoIndex.constEnd() ? m_padrao[1].value(plain.value()) : QString();
+    const QString found = plain != m_padraoIndex.constEnd() ? padraoAt(plain.value()) : QString();
     return found.isEmpty() ? found : placeAccelerator(found, letter);
 }
 
 QStringList PhraseLists::collectedPadrao() const {
     std::lock_guard lock(m_mutex);
     // A phrase the base list holds as written is known; the list is folded only for the others.
+    // Item 0's rows and appended phrases are all in the base list while its rows are the same.
     QStringList others;
     const Index& base = index(kLangPt);
-    for (const QString& s : m_padrao[0])
+    const auto consider = [&](const QString& s) {
         if (isPhrase(s) && !base.contains(key(s))) others << s;
+    };
+    if (m_padraoRebuilds != m_rebuilds) {
+        for (int i = 0; i < m_padraoCells.count(); ++i) consider(m_padraoCells.text(i, kLangPt));
+        for (const QString& s : m_padraoAdded) consider(s);
+    }
+    for (const QString& s : m_padraoMet) consider(s);
     if (others.isEmpty()) return {};
     QSet<QString> known;
     const int n = size();
@@ -407,11 +419,6 @@ QStringList PhraseLists::collectedPadrao() const {
             out << s;
         }
     return out;
-}
-
-QStringList PhraseLists::padraoItem(int item) const {
-    std::lock_guard lock(m_mutex);
-    return item == 0 || item == 1 ? m_padrao[item] : QStringList();
 }
 
 // ---- the dictionary file ----

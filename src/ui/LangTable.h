@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -130,7 +131,6 @@ public:
     QString lookupPadrao(const QString& text);
     // Phrases of item 0 that the base list does not hold, ignoring letter case.
     QStringList collectedPadrao() const;
-    QStringList padraoItem(int item) const;
 
 private:
     using Index = QHash<QString, int>;  // phrase (first 300 characters) -> last position
@@ -138,12 +138,21 @@ private:
     const Index& index(int lang) const;  // built on demand
     int size() const;
     QString at(int lang, int position) const;  // empty out of range
-    QStringList list(int lang) const;
+    QString padraoAt(int position) const;      // item 1's phrase; empty out of range
     LangCells m_cells;
     QStringList m_added;  // base phrases appended after the rows (empty in every other list)
+    int m_rebuilds = 0;   // rebuild() calls: the rows changed
     mutable std::array<std::optional<Index>, kLangLists> m_index;
-    QStringList m_padrao[2];
-    Index m_padraoIndex;
+    // ListLangPadrao, read where its phrases are: the rows and appended base phrases as
+    // loadPadrao found them (item 0 in the base language, item 1 in m_padraoLang), then the
+    // unknown texts met since (item 0 only). Nothing is copied per phrase.
+    LangCells m_padraoCells;
+    QStringList m_padraoAdded;
+    int m_padraoLang = kLangPt;
+    int m_padraoRebuilds = -1;
+    Index m_padraoIndex;  // the base list's index as loadPadrao found it, shared
+    QStringList m_padraoMet;
+    QSet<QString> m_padraoMetKeys;
     mutable std::recursive_mutex m_mutex;
 };
 
