@@ -30,7 +30,7 @@ LineTotals lineTotals(db::Connection& c, const QString& stay);
 // The kinds of a stay's lines, as a save names those it wrote: a save of one kind sums that
 // kind's lines again and keeps the other kinds' totals as stored, so that a call never reads the
 // stay's consumption lines, nor a consumption line its calls.
-enum LineKind : unsigned {
+enum LineSums : unsigned {
     kBarLines = 1u,       // BAR
     kCallLines = 2u,      // LIGACAO
     kAcreDescLines = 4u,  // ACREDESC
