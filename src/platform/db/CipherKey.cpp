@@ -2,13 +2,19 @@
 
 #include <sqlite3.h>
 
+// SHA1_Init and its kin are marked deprecated in OpenSSL 3 but kept; the derivation needs them.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
+#include <openssl/sha.h>
 
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <future>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace qv::db {
@@ -17,6 +23,8 @@ namespace {
 
 constexpr int kSaltBytes = 16;
 constexpr int kKeyBytes = 32;  // aes-256-cbc
+constexpr int kSha1Bytes = 20;
+constexpr int kSha1Block = 64;
 constexpr size_t kKept = 8;
 std::atomic<int> derived{0};
 
@@ -84,16 +92,60 @@ QByteArray fileSalt(sqlite3* db) {
     return salt;
 }
 
+// One 20-byte block of PBKDF2-HMAC-SHA1. The HMAC's inner and outer states are hashed once and
+// copied at each round, not keyed again: SHA-1's own state, which only the low-level calls give
+// (the digest interface copies a context through the heap, three times slower here).
+bool pbkdf2Block(const QByteArray& passphrase, const QByteArray& salt, int rounds, quint32 index,
+                 unsigned char out[kSha1Bytes]) {
+    unsigned char pad[2][kSha1Block] = {};
+    if (passphrase.size() > kSha1Block)
+        SHA1(reinterpret_cast<const unsigned char*>(passphrase.constData()),
+             size_t(passphrase.size()), pad[0]);
+    else
+        std::memcpy(pad[0], passphrase.constData(), size_t(passphrase.size()));
+    std::memcpy(pad[1], pad[0], kSha1Block);
+    for (int i = 0; i < kSha1Block; ++i) {
+        pad[0][i] ^= 0x36;
+        pad[1][i] ^= 0x5c;
+    }
+    SHA_CTX inner, outer, ctx;
+    bool ok = SHA1_Init(&inner) == 1 && SHA1_Update(&inner, pad[0], kSha1Block) == 1 &&
+              SHA1_Init(&outer) == 1 && SHA1_Update(&outer, pad[1], kSha1Block) == 1;
+    unsigned char u[kSha1Bytes];
+    const unsigned char be[4] = {
+        static_cast<unsigned char>(index >> 24), static_cast<unsigned char>(index >> 16),
+        static_cast<unsigned char>(index >> 8), static_cast<unsigned char>(index)};
+    // U1 = HMAC(salt || index), then Uk = HMAC(Uk-1); the block is their XOR.
+    ctx = inner;
+    ok = ok && SHA1_Update(&ctx, salt.constData(), size_t(salt.size())) == 1 &&
+         SHA1_Update(&ctx, be, sizeof be) == 1 && SHA1_Final(u, &ctx) == 1;
+    ctx = outer;
+    ok = ok && SHA1_Update(&ctx, u, kSha1Bytes) == 1 && SHA1_Final(u, &ctx) == 1;
+    std::memcpy(out, u, kSha1Bytes);
+    for (int r = 1; ok && r < rounds; ++r) {
+        ctx = inner;
+        SHA1_Update(&ctx, u, kSha1Bytes);
+        SHA1_Final(u, &ctx);
+        ctx = outer;
+        SHA1_Update(&ctx, u, kSha1Bytes);
+        SHA1_Final(u, &ctx);
+        for (int j = 0; j < kSha1Bytes; ++j) out[j] ^= u[j];
+    }
+    OPENSSL_cleanse(pad, sizeof pad);
+    OPENSSL_cleanse(u, sizeof u);
+    OPENSSL_cleanse(&inner, sizeof inner);
+    OPENSSL_cleanse(&outer, sizeof outer);
+    OPENSSL_cleanse(&ctx, sizeof ctx);
+    if (!ok) OPENSSL_cleanse(out, kSha1Bytes);
+    return ok;
+}
+
 QByteArray derive(const QByteArray& passphrase, const QByteArray& salt, int rounds) {
-    unsigned char key[kKeyBytes];
     ++derived;
-    if (PKCS5_PBKDF2_HMAC_SHA1(passphrase.constData(), int(passphrase.size()),
-                               reinterpret_cast<const unsigned char*>(salt.constData()), kSaltBytes,
-                               rounds, kKeyBytes, key) != 1)
-        return {};
-    const QByteArray raw =
-        "x'" + QByteArray(reinterpret_cast<const char*>(key), kKeyBytes).toHex() + "'";
-    OPENSSL_cleanse(key, sizeof key);
+    QByteArray key = internal::pbkdf2Sha1(passphrase, salt, rounds, kKeyBytes);
+    if (key.isEmpty()) return {};
+    QByteArray raw = "x'" + key.toHex() + "'";
+    OPENSSL_cleanse(key.data(), size_t(key.size()));
     return raw;
 }
 
@@ -163,6 +215,33 @@ void keepKey(const DerivedKey& key, const QByteArray& passphrase) {
 
 int derivations() {
     return derived.load();
+}
+
+QByteArray pbkdf2Sha1(const QByteArray& passphrase, const QByteArray& salt, int rounds, int bytes) {
+    if (rounds < 1 || bytes < 1) return {};
+    // The blocks are independent: each but the first is derived on a thread of its own.
+    const int blocks = (bytes + kSha1Bytes - 1) / kSha1Bytes;
+    std::vector<unsigned char> out(size_t(blocks) * kSha1Bytes);
+    std::vector<char> ok(size_t(blocks), 0);
+    std::vector<std::thread> others;
+    const auto one = [&](int b) {
+        ok[size_t(b)] = pbkdf2Block(passphrase, salt, rounds, quint32(b + 1),
+                                    out.data() + size_t(b) * kSha1Bytes);
+    };
+    for (int b = 1; b < blocks; ++b) {
+        try {
+            others.emplace_back(one, b);
+        } catch (const std::system_error&) {
+            one(b);  // no thread to be had: derived here
+        }
+    }
+    one(0);
+    for (std::thread& t : others) t.join();
+    QByteArray key;
+    if (std::all_of(ok.begin(), ok.end(), [](char v) { return v != 0; }))
+        key = QByteArray(reinterpret_cast<const char*>(out.data()), bytes);
+    OPENSSL_cleanse(out.data(), out.size());
+    return key;
 }
 
 }  // namespace internal

@@ -43,6 +43,8 @@ DerivedKey deriveKey(sqlite3* db, const QByteArray& passphrase);
 void keepKey(const DerivedKey& key, const QByteArray& passphrase);
 // How many keys this process has derived.
 int derivations();
+// PBKDF2-HMAC-SHA1 (RFC 8018) of `bytes` bytes, as the engine derives its key; empty on failure.
+QByteArray pbkdf2Sha1(const QByteArray& passphrase, const QByteArray& salt, int rounds, int bytes);
 
 }  // namespace internal
 }  // namespace qv::db

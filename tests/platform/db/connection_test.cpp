@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -87,6 +88,35 @@ TEST(Connection, APassphraseIsDerivedOncePerSaltAndItsKeyOpensOnlyItsFile) {
     ASSERT_TRUE(QFile::copy(b, a));
     EXPECT_EQ(read(a), QStringLiteral("b.db"));
     EXPECT_EQ(internal::derivations(), before + 3);
+}
+
+TEST(Connection, ItsKeyDerivationMatchesOpenSslsPbkdf2) {
+    const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    struct Case {
+        QByteArray passphrase;
+        int rounds;
+        int bytes;
+    };
+    const Case cases[] = {
+        {"chave", 1, 32},                          // one round, two blocks
+        {"chave", 4000, 32},                       // the rounds' XOR
+        {QByteArray(64, 'k'), 300, 32},            // a passphrase of one whole SHA-1 block
+        {QByteArray(65, 'k'), 300, 32},            // longer: hashed before the HMAC
+        {QString("sénha ção").toUtf8(), 300, 20},  // one block exactly
+        {"x", 300, 61},                            // a last block in part
+    };
+    for (const Case& c : cases) {
+        QByteArray expected(c.bytes, '\0');
+        ASSERT_EQ(PKCS5_PBKDF2_HMAC_SHA1(c.passphrase.constData(), int(c.passphrase.size()),
+                                         reinterpret_cast<const unsigned char*>(salt.constData()),
+                                         int(salt.size()), c.rounds, c.bytes,
+                                         reinterpret_cast<unsigned char*>(expected.data())),
+                  1);
+        EXPECT_EQ(internal::pbkdf2Sha1(c.passphrase, salt, c.rounds, c.bytes).toHex(),
+                  expected.toHex())
+            << c.passphrase.size() << " bytes, " << c.rounds << " rounds, " << c.bytes << " out";
+    }
+    EXPECT_TRUE(internal::pbkdf2Sha1("chave", salt, 0, 32).isEmpty());
 }
 
 TEST(Connection, APrefetchedKeyServesTheNextOpenAndAWrongOneIsNotTrusted) {
