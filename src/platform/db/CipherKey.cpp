@@ -2,7 +2,8 @@
 
 #include <sqlite3.h>
 
-// SHA1_Init and its kin are marked deprecated in OpenSSL 3 but kept; the derivation needs them.
+// SHA1_Init and its kin are marked deprecated in OpenSSL 3 but kept; the derivation needs SHA-1's
+// own state and compression.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
 #include <openssl/sha.h>
@@ -92,9 +93,17 @@ QByteArray fileSalt(sqlite3* db) {
     return salt;
 }
 
+// The digest a SHA-1 state holds, big-endian.
+void digestOf(const SHA_CTX& c, unsigned char* out) {
+    const unsigned int h[5] = {c.h0, c.h1, c.h2, c.h3, c.h4};
+    for (int i = 0; i < 5; ++i)
+        for (int k = 0; k < 4; ++k)
+            out[4 * i + k] = static_cast<unsigned char>(h[i] >> (24 - 8 * k));
+}
+
 // One 20-byte block of PBKDF2-HMAC-SHA1. The HMAC's inner and outer states are hashed once and
-// copied at each round, not keyed again: SHA-1's own state, which only the low-level calls give
-// (the digest interface copies a context through the heap, three times slower here).
+// copied at each round; a round's 20 bytes, padded, are one SHA-1 block, given to the compression
+// as they are (SHA-1's state and compression are only the low-level calls').
 bool pbkdf2Block(const QByteArray& passphrase, const QByteArray& salt, int rounds, quint32 index,
                  unsigned char out[kSha1Bytes]) {
     unsigned char pad[2][kSha1Block] = {};
@@ -122,17 +131,25 @@ bool pbkdf2Block(const QByteArray& passphrase, const QByteArray& salt, int round
     ctx = outer;
     ok = ok && SHA1_Update(&ctx, u, kSha1Bytes) == 1 && SHA1_Final(u, &ctx) == 1;
     std::memcpy(out, u, kSha1Bytes);
+    // 20 bytes after the key's 64-byte block: the 0x80 mark, zeros and the length in bits.
+    unsigned char m[kSha1Block] = {};
+    m[kSha1Bytes] = 0x80;
+    constexpr unsigned kBits = (kSha1Block + kSha1Bytes) * 8;
+    m[kSha1Block - 2] = static_cast<unsigned char>(kBits >> 8);
+    m[kSha1Block - 1] = static_cast<unsigned char>(kBits);
     for (int r = 1; ok && r < rounds; ++r) {
+        std::memcpy(m, u, kSha1Bytes);
         ctx = inner;
-        SHA1_Update(&ctx, u, kSha1Bytes);
-        SHA1_Final(u, &ctx);
+        SHA1_Transform(&ctx, m);
+        digestOf(ctx, m);
         ctx = outer;
-        SHA1_Update(&ctx, u, kSha1Bytes);
-        SHA1_Final(u, &ctx);
+        SHA1_Transform(&ctx, m);
+        digestOf(ctx, u);
         for (int j = 0; j < kSha1Bytes; ++j) out[j] ^= u[j];
     }
     OPENSSL_cleanse(pad, sizeof pad);
     OPENSSL_cleanse(u, sizeof u);
+    OPENSSL_cleanse(m, sizeof m);
     OPENSSL_cleanse(&inner, sizeof inner);
     OPENSSL_cleanse(&outer, sizeof outer);
     OPENSSL_cleanse(&ctx, sizeof ctx);
