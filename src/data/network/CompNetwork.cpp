@@ -66,7 +66,8 @@ struct CompNetwork::Impl {
     qint64 due = -1;  // when the next cycle is due, on the poll's clock
     std::function<qint64()> agoraMs;
     bool manual = false;
-    std::unique_ptr<qv::db::Connection> conn;  // the poll's own connection
+    std::unique_ptr<qv::db::Connection> conn;                   // the poll's own connection
+    std::function<std::unique_ptr<qv::db::Connection>()> abre;  // opens it, on the poll's thread
     QString station;
     std::deque<Resultado> mailbox;   // results not yet handled by the main thread
     std::optional<bool> danificado;  // the file check's finding, not yet handled
@@ -213,21 +214,20 @@ void CompNetwork::watchDatabase() {
 
 void CompNetwork::iniciaPoll() {
     Impl& n = *m_net;
-    if (n.pollThread) return;  // one poll: switching it on again only resumes it
+    if (n.pollThread) {
+        if (!n.pollThread->finished()) return;  // one poll: switching it on again only resumes it
+        n.pollThread->join();                   // its connection could not be opened: tried again
+        n.pollThread.reset();
+    }
     if (!qv::hasPart<DMData>()) return;
     watchDatabase();
     DMData& dm = qv::part<DMData>();
     if (!dm.IBD.connected()) return;  // it starts when the database connects
-    std::unique_ptr<qv::db::Connection> conn;
-    try {
-        conn = dm.IBD.openSibling();
-    } catch (const std::exception& e) {
-        qWarning("SetAvisaRede: the poll cannot open its connection: %s", e.what());
-        return;
-    }
     {
         std::lock_guard lock(n.m);
-        n.conn = std::move(conn);
+        // Opened by the poll's worker, the thread that uses it.
+        n.abre = dm.IBD.siblingOpener();
+        n.conn.reset();
         n.stop = false;
         n.station = estacao();
         n.due = n.agora() + qv::notices::kFirstWaitMs;
@@ -404,6 +404,22 @@ std::optional<bool> qv::notices::checkFileByCopy(qv::db::Connection& c,
 void CompNetwork::RecebeRedeMSG(TXThread& self) {
     Impl& n = *m_net;
     std::unique_lock lock(n.m);
+    if (!n.conn && n.abre && !n.stop) {
+        const auto abre = n.abre;
+        lock.unlock();
+        std::unique_ptr<qv::db::Connection> aberta;
+        try {
+            aberta = abre();
+        } catch (const std::exception& e) {
+            qWarning("SetAvisaRede: the poll cannot open its connection: %s", e.what());
+        }
+        lock.lock();
+        if (!aberta) {
+            n.due = -1;  // no cycle: the next switching on tries again
+            return;
+        }
+        n.conn = std::move(aberta);
+    }
     const QString station = n.station;
     qv::db::Connection* const conn = n.conn.get();
     if (conn && !n.stop && !self.stopRequested() && checagemInicial.load()) {
@@ -540,6 +556,7 @@ void CompNetwork::ParaRede() {
     n.ultima = nullptr;
     std::lock_guard lock(n.m);
     n.conn.reset();
+    n.abre = {};
     n.mailbox.clear();
     n.danificado.reset();
     n.due = -1;
