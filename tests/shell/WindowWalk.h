@@ -422,6 +422,9 @@ protected:
             janelasAbertas();
             mede(*w);  // the page a command shows (the map, the charts)
             leMostrados(antes);
+            // What the command's windows posted is delivered, as the event loop would between
+            // two commands: a queue left to grow is read again at every widget's deletion.
+            QCoreApplication::sendPostedEvents();
             std::vector<int> opcoes;
             for (std::size_t i = antes; i < d.shown().size(); ++i)
                 if (d.shown()[i].kind == QLatin1String("choice"))
