@@ -217,6 +217,7 @@ void CompNetwork::iniciaPoll() {
     if (n.pollThread) {
         if (!n.pollThread->finished()) return;  // one poll: switching it on again only resumes it
         n.pollThread->join();                   // its connection could not be opened: tried again
+        if (n.ultima == n.pollThread.get()) n.ultima = nullptr;
         n.pollThread.reset();
     }
     if (!qv::hasPart<DMData>()) return;
