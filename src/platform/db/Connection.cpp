@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/CipherKey.h"
 #include "platform/db/DatabaseFiles.h"
+#include "platform/db/PageCrypto.h"
 #include "platform/db/SearchKey.h"
 
 #include <sqlite3.h>
@@ -471,6 +472,7 @@ std::unique_ptr<Connection> Connection::openFile(const QString& path, const Open
         key = "x'" + key + "'";
     else if (exists && derive && (derived = internal::deriveKey(conn->m_db, options.key)))
         key = derived.raw;
+    internal::usePageCrypto();
     if (sqlite3_key(conn->m_db, key.constData(), int(key.size())) != SQLITE_OK) {
         DbError e = conn->lastError();
         conn->close();

@@ -9,6 +9,8 @@
 #include "DbFixture.h"
 #include "platform/db/CipherKey.h"
 #include "platform/db/Connection.h"
+#include "platform/db/PageCrypto.h"
+#include "support/SqlcipherTool.h"
 
 using namespace qv::db;
 
@@ -117,6 +119,72 @@ TEST(Connection, ItsKeyDerivationMatchesOpenSslsPbkdf2) {
             << c.passphrase.size() << " bytes, " << c.rounds << " rounds, " << c.bytes << " out";
     }
     EXPECT_TRUE(internal::pbkdf2Sha1("chave", salt, 0, 32).isEmpty());
+}
+
+TEST(Connection, ItsPageCipherAndSignatureGiveTheEnginesBytes) {
+    const QByteArray keys[] = {QByteArray::fromHex(kRawKey), QByteArray(32, '\x5a')};
+    const QByteArray iv = QByteArray::fromHex("0f0e0d0c0b0a09080706050403020100");
+    QByteArray page(4048, '\0');
+    for (int i = 0; i < page.size(); ++i) page[i] = char(i * 7 + 3);
+    // A page's data as the engine ciphers it: one block, a first page after its salt, a page of
+    // 1024 and of 4096 bytes less their IV and signature; each direction twice in a row and the
+    // keys in turn, as a connection's reads and writes come.
+    for (const int size : {16, 960, 976, 4048}) {
+        const QByteArray data = page.left(size);
+        for (const bool encrypt : {true, true, false, false})
+            for (const QByteArray& key : keys) {
+                const QByteArray theirs = internal::pageCipher(true, encrypt, key, iv, data);
+                ASSERT_EQ(theirs.size(), size);
+                EXPECT_EQ(internal::pageCipher(false, encrypt, key, iv, data).toHex(),
+                          theirs.toHex())
+                    << size << " bytes, " << (encrypt ? "encrypted" : "decrypted");
+            }
+        const QByteArray sealed = internal::pageCipher(false, true, keys[0], iv, data);
+        EXPECT_EQ(internal::pageCipher(false, false, keys[0], iv, sealed), data);
+        EXPECT_NE(sealed, data);
+        // The signature: with its page number and without, a key of the engine's size, one of a
+        // whole SHA-1 block and one longer (left to the engine).
+        for (const QByteArray& key : {keys[0], QByteArray(64, 'k'), QByteArray(65, 'k')})
+            for (const QByteArray& more : {QByteArray::fromHex("01000000"), QByteArray()}) {
+                const QByteArray theirs = internal::pageHmac(true, key, data, more);
+                ASSERT_EQ(theirs.size(), 20);
+                EXPECT_EQ(internal::pageHmac(false, key, data, more).toHex(), theirs.toHex())
+                    << size << " bytes, a key of " << key.size();
+            }
+    }
+}
+
+TEST(Connection, ItsPagesAreTheStockToolsPagesBothWays) {
+    ASSERT_TRUE(internal::usePageCrypto()) << "the engine here is the one the page cipher fits";
+    const QString path = qvtest::tempPath(QStringLiteral("pages.db"));
+    OpenOptions o;
+    o.key = kRawKey;
+    o.rawKey = true;
+    o.create = true;
+    {
+        // Pages of every kind: the first, table and index pages, overflow pages, a journal.
+        auto c = Connection::open(path, o);
+        c->exec(QStringLiteral("CREATE TABLE T (A INTEGER, B TEXT)"));
+        c->begin();
+        for (int i = 0; i < 2000; ++i)
+            c->exec(QStringLiteral("INSERT INTO T VALUES (?, ?)"),
+                    {i, QString(i % 50 == 0 ? 3000 : 40, QChar(u'a' + i % 26))});
+        c->commit();
+        c->exec(QStringLiteral("CREATE INDEX TB ON T (B)"));
+        c->exec(QStringLiteral("UPDATE T SET A = A + 1 WHERE A % 3 = 0"));
+    }
+    EXPECT_EQ(qvtest::integrityCheck(path, kRawKey), QStringLiteral("ok"));
+    const qvtest::ToolRun tool = qvtest::sqlcipher(
+        path, kRawKey,
+        QStringLiteral("SELECT count(*), sum(A), sum(length(B)) FROM T;\n"
+                       "INSERT INTO T SELECT A + 5000, B || '#' FROM T WHERE A < 700;\n"));
+    ASSERT_EQ(tool.code, 0) << qPrintable(tool.out);
+    EXPECT_EQ(tool.out, QStringLiteral("2000|1999667|198400"));
+
+    o.create = false;
+    auto c = Connection::open(path, o);
+    EXPECT_EQ(c->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(c->scalar(QStringLiteral("SELECT count(*) FROM T WHERE B LIKE '%#'")).toInt(), 699);
 }
 
 TEST(Connection, APrefetchedKeyServesTheNextOpenAndAWrongOneIsNotTrusted) {
