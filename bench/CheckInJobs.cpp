@@ -1,7 +1,8 @@
 // A check-in at hotel scale: the save of a new stay that took over a reservation with two
 // companions, a discount and an advance (the stay, its room, the reservation's flag, the re-keyed
 // rows, the audit line and the notice to a second counted workstation, one commit) against one
-// bare commit of a single-row UPDATE on the same encrypted file.
+// bare commit of a single-row UPDATE on the same encrypted file; and a free room's save against
+// its own writes replayed raw in one transaction.
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <cstdio>
@@ -107,24 +108,47 @@ void checkInJobs(Context& ctx) {
                            " COALESCE(APA_MANUTENCAO, 0) WHERE APA_CODAPARTAMENTO = 'BENCH1'"));
         bare.exec(QStringLiteral("COMMIT"));
     }};
-    run.run(QStringLiteral("check-in save, free room"), ctx.shape.label(),
-            Side{[&](int) { dm.TBEntr.post(); },
-                 [&](int) {
-                     dm.TBEntr.append();
-                     const auto set = [&](const char* f, const QVariant& v) {
-                         dm.TBEntr.field(QLatin1String(f)).setValue(v);
-                     };
-                     set("ENT_CODAPARTAMENTO", QStringLiteral("BENCH1"));
-                     set("ENT_CODHOSPEDE", code6(1));
-                     set("ENT_CODFPAGTO", QStringLiteral("BENCH1"));
-                     set("ENT_CODPACOTE", pacote);
-                     set("ENT_DATAENTRADA", now.date());
-                     set("ENT_HORAENTRADA", QTime(0, 0));
-                     set("ENT_PREVISAO", now.date().addDays(2));
-                     set("ENT_HORAPREVISAO", QTime(12, 0));
-                 },
-                 freeRoom},
-            floor);
+    const Side freeRoomCheckIn{[&](int) { dm.TBEntr.post(); },
+                               [&](int) {
+                                   dm.TBEntr.append();
+                                   const auto set = [&](const char* f, const QVariant& v) {
+                                       dm.TBEntr.field(QLatin1String(f)).setValue(v);
+                                   };
+                                   set("ENT_CODAPARTAMENTO", QStringLiteral("BENCH1"));
+                                   set("ENT_CODHOSPEDE", code6(1));
+                                   set("ENT_CODFPAGTO", QStringLiteral("BENCH1"));
+                                   set("ENT_CODPACOTE", pacote);
+                                   set("ENT_DATAENTRADA", now.date());
+                                   set("ENT_HORAENTRADA", QTime(0, 0));
+                                   set("ENT_PREVISAO", now.date().addDays(2));
+                                   set("ENT_HORAPREVISAO", QTime(12, 0));
+                               },
+                               freeRoom};
+    run.run(QStringLiteral("check-in save, free room"), ctx.shape.label(), freeRoomCheckIn, floor);
+
+    // The same save against its own writes done raw: the statements that changed the file in
+    // one save, as the engine ran them, in one transaction, with none of the reads that decided
+    // them. The replayed stay and the room are undone after each run, untimed.
+    const QStringList writes = writesOf(c.handle(), [&] {
+        freeRoomCheckIn.before(0);
+        freeRoomCheckIn.timed(0);
+    });
+    const QString replayed = dm.TBEntr.field(QStringLiteral("ENT_CODENTRADA")).asString();
+    freeRoom(0);
+    const auto undo = [&](int) {
+        bare.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        bare.exec(QStringLiteral("DELETE FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = ?"), {replayed});
+        bare.exec(
+            QStringLiteral("UPDATE APARTAMENTO SET APA_SITUACAO = 'LIVRE', APA_CODENTRADA = NULL"
+                           " WHERE APA_CODAPARTAMENTO = 'BENCH1'"));
+        bare.exec(QStringLiteral("COMMIT"));
+    };
+    undo(0);
+    Result own =
+        run.run(QStringLiteral("check-in save, against its own writes raw"), ctx.shape.label(),
+                freeRoomCheckIn, Side{[&](int) { bare.replay(writes); }, {}, undo});
+    run.setNote(own, QStringLiteral("a free room; the floor replays its %1 writing statements")
+                         .arg(writes.size()));
     const quint64 commits0 = c.commits();
     const Result r = run.run(
         QStringLiteral("check-in save, reservation taken over"), ctx.shape.label(),

@@ -422,7 +422,54 @@ void lineCostJobs(Context& ctx) {
             c, u8("DSK001"), {now.date().toJulianDay(), now.time().msecsSinceStartOfDay()});
         t.commit();
     }
+    // The same save against its own writes replayed raw in one transaction (the line, its stock
+    // exit, the product's balances, the stay's totals, the notices), with none of the reads that
+    // decided them, the re-sum among them. The replayed line and its exit go after each run,
+    // untimed.
+    {
+        const auto saveLine = [&](int) {
+            dm.TBBar.append();
+            dm.TBBar.field(u8("BAR_CODPRODUTO")).setAsString(product);
+            dm.TBBar.field(u8("BAR_QUANTIDADE")).setAsFloat(1);
+            dm.TBBar.post();
+        };
+        const QStringList writes = writesOf(c.handle(), [&] { saveLine(0); });
+        const QVariant replayed = dm.TBBar.field(u8("BAR_CONTROLE")).value();
+        const auto undo = [&](int) {
+            bare.exec(u8("BEGIN IMMEDIATE"));
+            bare.exec(u8("DELETE FROM ESTQPROD WHERE BAR_CONTROLE = ?"), {replayed});
+            bare.exec(u8("DELETE FROM BAR WHERE BAR_CONTROLE = ?"), {replayed});
+            bare.exec(u8("COMMIT"));
+        };
+        undo(0);
+        Result own = run.run(u8("consumption line, against its own writes raw"),
+                             QStringLiteral("%1 lines, %2")
+                                 .arg(c.scalar(u8("SELECT COUNT(*) FROM BAR WHERE"
+                                                  " BAR_CODENTRADA = 'DSK001'"))
+                                          .toInt())
+                                 .arg(ctx.shape.label()),
+                             Side{saveLine}, Side{[&](int) { bare.replay(writes); }, {}, undo});
+        run.setNote(
+            own, QStringLiteral("the floor replays its %1 writing statements").arg(writes.size()));
+    }
     dm.TBBar.close();
+
+    // The stay's re-sum over its 5,000 lines once another desk's write has emptied the page
+    // cache: the same raw statement with the program's page cipher against the engine's own.
+    {
+        RawDb kept(ctx.file);
+        RawDb engineOwn(ctx.file, false, true);
+        const QString sum = u8("SELECT SUM(BAR_VALORTOTAL) FROM BAR WHERE BAR_CODENTRADA = ?");
+        const auto otherDesk = [&](int) {
+            bare.exec(
+                u8("UPDATE APARTAMENTO SET APA_MANUTENCAO = COALESCE(APA_MANUTENCAO, 0)"
+                   " WHERE APA_CODAPARTAMENTO = 'D00001'"));
+        };
+        run.run(u8("a stay's 5000 lines summed, cold pages"), ctx.shape.label(),
+                Side{[&](int) { kept.scalar(sum, {u8("DSK001")}); }, otherDesk},
+                Side{[&](int) { engineOwn.scalar(sum, {u8("DSK001")}); }, otherDesk},
+                u8("program: the program's page cipher; floor: the engine's own, same statement"));
+    }
 
     // A call through its window's post (its number, the stay's totals, the audit line and the
     // notices in one commit) against one bare row inserted and committed.

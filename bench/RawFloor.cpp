@@ -2,19 +2,30 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
+#include <cstring>
 #include <stdexcept>
 
 #include "DataFiles.h"
+#include "platform/db/PageCrypto.h"
 
 namespace bench {
 
-RawDb::RawDb(const QString& file, bool mem) {
+RawDb::RawDb(const QString& file, bool mem, bool engineCipher) {
     if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) !=
         SQLITE_OK)
         fail("open");
     const QByteArray key = passphrase();
     if (key.isEmpty()) throw std::runtime_error("no data file made yet: no passphrase");
-    if (sqlite3_key(m_db, key.constData(), int(key.size())) != SQLITE_OK) fail("key");
+    // Pages ciphered as the program's connections cipher them, unless asked otherwise; the
+    // connections keyed next cipher as the program's again.
+    if (engineCipher)
+        qv::db::internal::useEngineCrypto();
+    else
+        qv::db::internal::usePageCrypto();
+    const bool keyed = sqlite3_key(m_db, key.constData(), int(key.size())) == SQLITE_OK;
+    if (engineCipher) qv::db::internal::usePageCrypto();
+    if (!keyed) fail("key");
     sqlite3_busy_timeout(m_db, 10000);
     exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
@@ -148,6 +159,42 @@ std::vector<QStringList> RawDb::rows(const QString& sql, const QVariantList& par
     }
     sqlite3_reset(st);
     return out;
+}
+
+void RawDb::replay(const QStringList& statements) {
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    for (const QString& sql : statements) exec(sql);
+    exec(QStringLiteral("COMMIT"));
+}
+
+QStringList writesOf(sqlite3* db, const std::function<void()>& action) {
+    QStringList writes;
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_STMT,
+        [](unsigned, void* into, void* p, void* x) -> int {
+            auto* st = static_cast<sqlite3_stmt*>(p);
+            if (std::strncmp(static_cast<const char*>(x), "--", 2) == 0 ||  // inside a trigger
+                sqlite3_stmt_readonly(st))
+                return 0;
+            if (char* sql = sqlite3_expanded_sql(st)) {
+                const QString text = QString::fromUtf8(sql);
+                sqlite3_free(sql);
+                static const QRegularExpression control(
+                    QStringLiteral("^\\s*(BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE)\\b"),
+                    QRegularExpression::CaseInsensitiveOption);
+                if (!control.match(text).hasMatch()) static_cast<QStringList*>(into)->append(text);
+            }
+            return 0;
+        },
+        &writes);
+    try {
+        action();
+    } catch (...) {
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    return writes;
 }
 
 }  // namespace bench

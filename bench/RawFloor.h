@@ -5,18 +5,20 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 // The floors' connection: the engine's own C API on a data file, keyed as the program keys its
-// connections (its passphrase through sqlite3_key, a rollback journal, the same page cache),
-// with nothing of the program's data layer between. Statements are prepared once per text, as
-// the program's own are.
+// connections (its passphrase through sqlite3_key, the same page cipher, a rollback journal, the
+// same page cache), with nothing of the program's data layer between. Statements are prepared
+// once per text, as the program's own are.
 namespace bench {
 
 class RawDb {
 public:
-    // With mem, an in-memory schema "mem" attached as the program attaches it.
-    explicit RawDb(const QString& file, bool mem = false);
+    // With mem, an in-memory schema "mem" attached as the program attaches it. With
+    // engineCipher, its pages are ciphered by the engine's own operations, not the program's.
+    explicit RawDb(const QString& file, bool mem = false, bool engineCipher = false);
     ~RawDb();
     RawDb(const RawDb&) = delete;
     RawDb& operator=(const RawDb&) = delete;
@@ -26,6 +28,8 @@ public:
     // Runs a statement to its end with its values bound; every column of every row is read as
     // the engine gives it. Returns the rows stepped.
     int exec(const QString& sql, const QVariantList& params = {});
+    // The statements in one transaction of its own.
+    void replay(const QStringList& statements);
     // The first column of the first row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // The rows as texts, with the names of the columns.
@@ -38,5 +42,10 @@ private:
     sqlite3* m_db = nullptr;
     QHash<QString, sqlite3_stmt*> m_statements;
 };
+
+// The statements that changed the file while `action` ran on db, as the engine ran them (their
+// values written in), without transaction control or what triggers ran: the same writes, for a
+// floor to replay raw.
+QStringList writesOf(sqlite3* db, const std::function<void()>& action);
 
 }  // namespace bench
