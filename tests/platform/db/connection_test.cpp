@@ -30,6 +30,15 @@ OpenOptions keyed(const QByteArray& key, bool create = false) {
     return o;
 }
 
+// The fixtures' raw key: no derivation.
+OpenOptions rawKeyed(bool create = false) {
+    OpenOptions o;
+    o.key = kRawKey;
+    o.rawKey = true;
+    o.create = create;
+    return o;
+}
+
 ErrorKind kindOf(const std::function<void()>& f) {
     try {
         f();
@@ -157,10 +166,7 @@ TEST(Connection, ItsPageCipherAndSignatureGiveTheEnginesBytes) {
 TEST(Connection, ItsPagesAreTheStockToolsPagesBothWays) {
     ASSERT_TRUE(internal::usePageCrypto()) << "the engine here is the one the page cipher fits";
     const QString path = qvtest::tempPath(QStringLiteral("pages.db"));
-    OpenOptions o;
-    o.key = kRawKey;
-    o.rawKey = true;
-    o.create = true;
+    OpenOptions o = rawKeyed(true);
     {
         // Pages of every kind: the first, table and index pages, overflow pages, a journal.
         auto c = Connection::open(path, o);
@@ -392,10 +398,7 @@ TEST_F(DbTest, ExportMakesAKeyedCopy) {
     addGuests({{"000001", "Ana"}, {"000002", "Bia"}});
     const QString copy = qvtest::tempPath(QStringLiteral("copy.db"));
     db.exportTo(copy);
-    OpenOptions o;
-    o.key = kRawKey;
-    o.rawKey = true;
-    auto c = Connection::open(copy, o);
+    auto c = Connection::open(copy, rawKeyed());
     EXPECT_EQ(c->scalar(QStringLiteral("SELECT count(*) FROM HOSPEDE")).toInt(), 2);
     EXPECT_THROW(db.exportTo(copy), DbError) << "an existing file is never overwritten";
 
@@ -404,7 +407,7 @@ TEST_F(DbTest, ExportMakesAKeyedCopy) {
     db.open(false);
     const QString copy2 = qvtest::tempPath(QStringLiteral("copy2.db"));
     db.exportTo(copy2);
-    auto c2 = Connection::open(copy2, o);
+    auto c2 = Connection::open(copy2, rawKeyed());
     EXPECT_EQ(c2->scalar(QStringLiteral("SELECT count(*) FROM HOSPEDE")).toInt(), 2);
 }
 
@@ -430,9 +433,7 @@ TEST_F(DbTest, ColumnsAndDatasetsFollowASchemaChangedByAnotherConnection) {
     t.close();
     const int before = c.columns(QStringLiteral("HOSPEDE")).size();
 
-    OpenOptions o;
-    o.key = kRawKey;
-    o.rawKey = true;
+    OpenOptions o = rawKeyed();
     o.attachMemory = false;
     auto other = Connection::open(path, o);
     other->exec(QStringLiteral("ALTER TABLE HOSPEDE ADD COLUMN HOS_APELIDO VARCHAR(12)"));
@@ -454,9 +455,7 @@ TEST_F(DbTest, AReusedStatementLeftUnfinishedLetsOthersWrite) {
     const QString first = QStringLiteral("SELECT HOS_HOSPEDE FROM HOSPEDE ORDER BY HOS_CODHOSPEDE");
     EXPECT_EQ(c.scalar(first).toString(), QStringLiteral("Ana"));
 
-    OpenOptions o;
-    o.key = kRawKey;
-    o.rawKey = true;
+    OpenOptions o = rawKeyed();
     o.attachMemory = false;
     o.busyTimeoutMs = 50;
     auto other = Connection::open(path, o);
