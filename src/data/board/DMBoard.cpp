@@ -14,6 +14,7 @@
 #include "data/board/BoardRow.h"
 #include "data/schema/Schema.h"
 #include "platform/db/Connection.h"
+#include "platform/db/SqlDatasets.h"
 #include "platform/system/Clock.h"
 #include "ui/CompUi.h"
 #include "ui/MainWindowLink.h"
@@ -166,32 +167,70 @@ qv::board::BoardRow readBoardRow(const BoardFields& f) {
     return r;
 }
 
-void writeBoardRow(const BoardFields& f, const qv::board::BoardRow& r) {
-    auto opt = [](Field* field, const std::optional<int>& v) {
-        if (v)
-            field->setAsInteger(*v);
-        else
-            field->clear();
-    };
-    f.APA_APARTAMENTO->setAsString(r.APA_APARTAMENTO);
-    f.CAT_CATEGORIA->setAsString(r.CAT_CATEGORIA);
-    f.APA_SITUACAO->setAsString(r.APA_SITUACAO);
-    f.HospedeCaption->setAsString(r.HospedeCaption);
-    f.CAT_CODCATEGORIA->setAsString(r.CAT_CODCATEGORIA);
-    f.APA_CODAPARTAMENTO->setAsString(r.APA_CODAPARTAMENTO);
-    f.APA_MANUTENCAO->setAsInteger(r.APA_MANUTENCAO);
-    f.APA_CODENTRADA->setAsString(r.APA_CODENTRADA);
-    f.APA_SHOWORDER->setAsInteger(r.APA_SHOWORDER);
-    f.ENT_CODHOSPEDE->setAsString(r.ENT_CODHOSPEDE);
-    f.ENT_CODRESERVA->setAsString(r.ENT_CODRESERVA);
+// A board row's values field by field, through `put`: its text(), integer(), boolean() and
+// optional() take a field and its value.
+template <typename Put>
+void putBoardRow(const BoardFields& f, const qv::board::BoardRow& r, Put&& put) {
+    put.text(f.APA_APARTAMENTO, r.APA_APARTAMENTO);
+    put.text(f.CAT_CATEGORIA, r.CAT_CATEGORIA);
+    put.text(f.APA_SITUACAO, r.APA_SITUACAO);
+    put.text(f.HospedeCaption, r.HospedeCaption);
+    put.text(f.CAT_CODCATEGORIA, r.CAT_CODCATEGORIA);
+    put.text(f.APA_CODAPARTAMENTO, r.APA_CODAPARTAMENTO);
+    put.integer(f.APA_MANUTENCAO, r.APA_MANUTENCAO);
+    put.text(f.APA_CODENTRADA, r.APA_CODENTRADA);
+    put.integer(f.APA_SHOWORDER, r.APA_SHOWORDER);
+    put.text(f.ENT_CODHOSPEDE, r.ENT_CODHOSPEDE);
+    put.text(f.ENT_CODRESERVA, r.ENT_CODRESERVA);
     std::size_t i = 0;
     for (const qv::board::TileHint& h : qv::board::kTileHints) {
         const auto& [text, shown] = f.hints[i++];
-        text->setAsString(r.*h.text);
-        if (shown) shown->setAsBoolean(r.*h.shown);
+        put.text(text, r.*h.text);
+        if (shown) put.boolean(shown, r.*h.shown);
     }
-    opt(f.ImagePicture, r.ImagePicture);
-    opt(f.ImageBlockPicture, r.ImageBlockPicture);
+    put.optional(f.ImagePicture, r.ImagePicture);
+    put.optional(f.ImageBlockPicture, r.ImageBlockPicture);
+}
+
+// Into the board table's current row.
+void writeBoardRow(const BoardFields& f, const qv::board::BoardRow& r) {
+    struct {
+        void text(Field* x, const QString& v) { x->setAsString(v); }
+        void integer(Field* x, int v) { x->setAsInteger(v); }
+        void boolean(Field* x, bool v) { x->setAsBoolean(v); }
+        void optional(Field* x, const std::optional<int>& v) {
+            if (v)
+                x->setAsInteger(*v);
+            else
+                x->clear();
+        }
+    } fields;
+    putBoardRow(f, r, fields);
+}
+
+// Where each field's value goes in a row of an in-memory table's own field order.
+QHash<const Field*, int> loadOrder(qv::db::MemTable& m) {
+    QHash<const Field*, int> at;
+    const std::vector<qv::db::FieldDef>& defs = m.fieldDefs();
+    for (int k = 0; k < int(defs.size()); ++k) at.insert(&m.field(defs[std::size_t(k)].name), k);
+    return at;
+}
+
+// As a row of values in that order, typed as the fields take them.
+QVariantList boardRowValues(const BoardFields& f, const qv::board::BoardRow& r,
+                            const QHash<const Field*, int>& at) {
+    struct {
+        const QHash<const Field*, int>& at;
+        QVariantList values;
+        void text(Field* x, const QString& v) { values[at.value(x)] = v; }
+        void integer(Field* x, int v) { values[at.value(x)] = qint64(v); }
+        void boolean(Field* x, bool v) { values[at.value(x)] = v ? 1 : 0; }
+        void optional(Field* x, const std::optional<int>& v) {
+            if (v) integer(x, *v);
+        }
+    } row{at, QVariantList(at.size())};
+    putBoardRow(f, r, row);
+    return std::move(row.values);
 }
 
 // The texts of one computation: a phrase is translated and an amount formatted once.
@@ -908,6 +947,12 @@ void DMBoard::QryTBRecepAfterOpen() {
         QElapsedTimer started, reported;
         started.start();
         Quiet quiet(m);
+        // An empty board (the first build, or all rooms computed again) takes its rows in one
+        // load rather than one post each.
+        auto* whole = m.isEmpty() && !m.filtered() ? dynamic_cast<qv::db::MemTable*>(&m) : nullptr;
+        const QHash<const Field*, int> order =
+            whole ? loadOrder(*whole) : QHash<const Field*, int>();
+        std::vector<QVariantList> loaded;
         for (int i = 0; i < count; ++i) {
             const QString code = codes.at(i);
             const bool onBoard = q.vaiPara(m, code);
@@ -924,15 +969,20 @@ void DMBoard::QryTBRecepAfterOpen() {
                 if (onBoard) in.previous = readBoardRow(q.campos);
                 const qv::board::BoardRow row = qv::board::buildBoardRow(in, now, texts);
                 q.guardaMomento(code, qv::board::nextChangeAt(in, nowAt));
-                if (onBoard)
-                    m.edit();
-                else
-                    m.append();
-                writeBoardRow(q.campos, row);
-                m.post();
-                q.escrita(m, roomCode, emDia);
-                // A row that reads as it did leaves its tile as it is.
-                if (!onBoard || row != *in.previous) computed << roomCode;
+                if (whole) {
+                    loaded.push_back(boardRowValues(q.campos, row, order));
+                    computed << roomCode;
+                } else {
+                    if (onBoard)
+                        m.edit();
+                    else
+                        m.append();
+                    writeBoardRow(q.campos, row);
+                    m.post();
+                    q.escrita(m, roomCode, emDia);
+                    // A row that reads as it did leaves its tile as it is.
+                    if (!onBoard || row != *in.previous) computed << roomCode;
+                }
             }
             // The progress shows once the step has run a while (a shorter one is over before
             // it could be read), then a few times a second and at the last room.
@@ -942,6 +992,7 @@ void DMBoard::QryTBRecepAfterOpen() {
                 reported.start();
             }
         }
+        if (whole && !loaded.empty()) whole->loadRows(loaded);
     }
 
     if (count > 0) d.TBApartUp.emptyTable();

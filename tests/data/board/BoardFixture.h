@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "data/board/BoardEvents.h"
+#include "data/board/DMBoard.h"
 #include "data/module/DmFixture.h"
 #include "platform/system/Clock.h"
 
@@ -93,9 +95,12 @@ protected:
         return out;
     }
 
-    // Records which rooms a rebuild writes or removes.
-    QStringList posted, removed;
+    // Records which rooms a rebuild writes row by row or removes, and which it says it computed
+    // (an empty board takes its rows in one load).
+    QStringList posted, removed, computed;
     void watchBoard() {
+        QObject::connect(&qv::part<DMBoard>().boardEvents(), &qv::board::BoardEvents::rowsRebuilt,
+                         &dm.IBD, [this](const QStringList& rooms) { computed = rooms; });
         dm.MQryTBRecep.afterPost = [this](qv::db::Dataset& d) {
             posted << d.field(QStringLiteral("APA_CODAPARTAMENTO")).asString();
         };
@@ -106,6 +111,7 @@ protected:
     void clearWatch() {
         posted.clear();
         removed.clear();
+        computed.clear();
     }
 };
 

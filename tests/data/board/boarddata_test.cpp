@@ -115,7 +115,10 @@ TEST_F(BoardTest, OnlyChangedRoomsAreRecomputed) {
             s("12:00:00"));
     watchBoard();
     rebuild();
-    EXPECT_EQ(posted.size(), 4);  // the first rebuild computes every room
+    // The first rebuild computes every room and loads their rows in one go.
+    EXPECT_EQ(computed.size(), 4);
+    EXPECT_TRUE(posted.isEmpty());
+    EXPECT_EQ(boardRooms().size(), 4);
 
     struct Step {
         const char* what;
