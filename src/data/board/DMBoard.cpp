@@ -947,8 +947,8 @@ void DMBoard::QryTBRecepAfterOpen() {
         QElapsedTimer started, reported;
         started.start();
         Quiet quiet(m);
-        // An empty board (the first build, or all rooms computed again) takes its rows in one
-        // load rather than one post each.
+        // An empty board (as at the first build) takes its rows in one load rather than one
+        // post each.
         auto* whole = m.isEmpty() && !m.filtered() ? dynamic_cast<qv::db::MemTable*>(&m) : nullptr;
         const QHash<const Field*, int> order =
             whole ? loadOrder(*whole) : QHash<const Field*, int>();
