@@ -953,6 +953,7 @@ void DMBoard::QryTBRecepAfterOpen() {
         const QHash<const Field*, int> order =
             whole ? loadOrder(*whole) : QHash<const Field*, int>();
         std::vector<QVariantList> loaded;
+        QSet<QString> inLoad;
         for (int i = 0; i < count; ++i) {
             const QString code = codes.at(i);
             const bool onBoard = q.vaiPara(m, code);
@@ -970,8 +971,12 @@ void DMBoard::QryTBRecepAfterOpen() {
                 const qv::board::BoardRow row = qv::board::buildBoardRow(in, now, texts);
                 q.guardaMomento(code, qv::board::nextChangeAt(in, nowAt));
                 if (whole) {
-                    loaded.push_back(boardRowValues(q.campos, row, order));
-                    computed << roomCode;
+                    // A room listed twice is loaded once, as a post would edit its row.
+                    if (!inLoad.contains(roomCode)) {
+                        inLoad.insert(roomCode);
+                        loaded.push_back(boardRowValues(q.campos, row, order));
+                        computed << roomCode;
+                    }
                 } else {
                     if (onBoard)
                         m.edit();
