@@ -1,4 +1,5 @@
 #include "platform/db/CipherKey.h"
+#include "platform/db/PageCrypto.h"
 
 #include <sqlite3.h>
 
@@ -106,20 +107,10 @@ void digestOf(const SHA_CTX& c, unsigned char* out) {
 // as they are (SHA-1's state and compression are only the low-level calls').
 bool pbkdf2Block(const QByteArray& passphrase, const QByteArray& salt, int rounds, quint32 index,
                  unsigned char out[kSha1Bytes]) {
-    unsigned char pad[2][kSha1Block] = {};
-    if (passphrase.size() > kSha1Block)
-        SHA1(reinterpret_cast<const unsigned char*>(passphrase.constData()),
-             size_t(passphrase.size()), pad[0]);
-    else
-        std::memcpy(pad[0], passphrase.constData(), size_t(passphrase.size()));
-    std::memcpy(pad[1], pad[0], kSha1Block);
-    for (int i = 0; i < kSha1Block; ++i) {
-        pad[0][i] ^= 0x36;
-        pad[1][i] ^= 0x5c;
-    }
     SHA_CTX inner, outer, ctx;
-    bool ok = SHA1_Init(&inner) == 1 && SHA1_Update(&inner, pad[0], kSha1Block) == 1 &&
-              SHA1_Init(&outer) == 1 && SHA1_Update(&outer, pad[1], kSha1Block) == 1;
+    bool ok =
+        internal::hmacSha1States(reinterpret_cast<const unsigned char*>(passphrase.constData()),
+                                 size_t(passphrase.size()), inner, outer);
     unsigned char u[kSha1Bytes];
     const unsigned char be[4] = {
         static_cast<unsigned char>(index >> 24), static_cast<unsigned char>(index >> 16),
@@ -147,7 +138,6 @@ bool pbkdf2Block(const QByteArray& passphrase, const QByteArray& salt, int round
         digestOf(ctx, u);
         for (int j = 0; j < kSha1Bytes; ++j) out[j] ^= u[j];
     }
-    OPENSSL_cleanse(pad, sizeof pad);
     OPENSSL_cleanse(u, sizeof u);
     OPENSSL_cleanse(m, sizeof m);
     OPENSSL_cleanse(&inner, sizeof inner);
@@ -187,9 +177,12 @@ KeyPrefetch::KeyPrefetch(const QString& path, const QByteArray& passphrase) {
         if (find(entry.salt, passphrase, entry.rounds)) return;
         keep(entry);
     }
-    m_thread = std::thread(
-        [promise = std::move(promise), passphrase, salt = entry.salt,
-         rounds = entry.rounds]() mutable { promise.set_value(derive(passphrase, salt, rounds)); });
+    // Once the key is derived, the page cipher's one check runs here too, off the opening thread.
+    m_thread = std::thread([promise = std::move(promise), passphrase, salt = entry.salt,
+                            rounds = entry.rounds]() mutable {
+        promise.set_value(derive(passphrase, salt, rounds));
+        internal::usePageCrypto();
+    });
 }
 
 KeyPrefetch::~KeyPrefetch() {
@@ -232,6 +225,23 @@ void keepKey(const DerivedKey& key, const QByteArray& passphrase) {
 
 int derivations() {
     return derived.load();
+}
+
+bool hmacSha1States(const unsigned char* key, std::size_t size, SHA_CTX& inner, SHA_CTX& outer) {
+    unsigned char pad[2][kSha1Block] = {};
+    if (size > kSha1Block)
+        SHA1(key, size, pad[0]);
+    else
+        std::memcpy(pad[0], key, size);
+    std::memcpy(pad[1], pad[0], kSha1Block);
+    for (int i = 0; i < kSha1Block; ++i) {
+        pad[0][i] ^= 0x36;
+        pad[1][i] ^= 0x5c;
+    }
+    const bool ok = SHA1_Init(&inner) == 1 && SHA1_Update(&inner, pad[0], kSha1Block) == 1 &&
+                    SHA1_Init(&outer) == 1 && SHA1_Update(&outer, pad[1], kSha1Block) == 1;
+    OPENSSL_cleanse(pad, sizeof pad);
+    return ok;
 }
 
 QByteArray pbkdf2Sha1(const QByteArray& passphrase, const QByteArray& salt, int rounds, int bytes) {

@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <thread>
 
 struct sqlite3;
+struct SHAstate_st;  // OpenSSL's SHA_CTX
 
 // SQLCipher 3 derives a file's cipher key from the passphrase and the salt in the file's first 16
 // bytes (PBKDF2-HMAC-SHA1, 64,000 rounds by default): a deliberately slow step, taken at every
@@ -43,6 +45,10 @@ DerivedKey deriveKey(sqlite3* db, const QByteArray& passphrase);
 void keepKey(const DerivedKey& key, const QByteArray& passphrase);
 // How many keys this process has derived.
 int derivations();
+// HMAC-SHA1's inner and outer states for a key (one longer than SHA-1's block is hashed first),
+// hashed once, to be copied for each message. False on failure.
+bool hmacSha1States(const unsigned char* key, std::size_t size, SHAstate_st& inner,
+                    SHAstate_st& outer);
 // PBKDF2-HMAC-SHA1 (RFC 8018) of `bytes` bytes, as the engine derives its key; empty on failure.
 QByteArray pbkdf2Sha1(const QByteArray& passphrase, const QByteArray& salt, int rounds, int bytes);
 

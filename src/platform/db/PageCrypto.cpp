@@ -1,4 +1,5 @@
 #include "platform/db/PageCrypto.h"
+#include "platform/db/CipherKey.h"
 
 #include <sqlite3.h>
 
@@ -122,18 +123,7 @@ int hmacOp(void* ctx, unsigned char* key, int key_sz, unsigned char* in, int in_
     thread_local HmacState h;
     if (h.size != key_sz || CRYPTO_memcmp(h.key, key, size_t(key_sz)) != 0) {
         h.size = -1;
-        unsigned char pad[2][kSha1Block];
-        std::memset(pad[0], 0x36, kSha1Block);
-        std::memset(pad[1], 0x5c, kSha1Block);
-        for (int i = 0; i < key_sz; ++i) {
-            pad[0][i] ^= key[i];
-            pad[1][i] ^= key[i];
-        }
-        const bool ok = SHA1_Init(&h.inner) == 1 &&
-                        SHA1_Update(&h.inner, pad[0], kSha1Block) == 1 &&
-                        SHA1_Init(&h.outer) == 1 && SHA1_Update(&h.outer, pad[1], kSha1Block) == 1;
-        OPENSSL_cleanse(pad, sizeof pad);
-        if (!ok) return SQLITE_ERROR;
+        if (!hmacSha1States(key, size_t(key_sz), h.inner, h.outer)) return SQLITE_ERROR;
         std::memcpy(h.key, key, size_t(key_sz));
         h.size = key_sz;
     }
