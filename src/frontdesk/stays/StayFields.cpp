@@ -260,7 +260,8 @@ void DeskStays::syncTypedTotals(StayTwin twin, const QString& code) {
         const QString where = QStringLiteral(" WHERE %1 = ?").arg(link) + own + only;
         QVariantList ids;
         {
-            qv::db::Statement st(c, QStringLiteral("SELECT %1 FROM %2").arg(key, table) + where);
+            qv::db::Statement st(c, QStringLiteral("SELECT %1 FROM %2").arg(key, table) + where,
+                                 qv::db::Statement::Reuse::Yes);
             st.bind(1, code);
             while (st.step()) ids << st.value(0);
         }

@@ -1,4 +1,5 @@
 #include "platform/db/CipherKey.h"
+#include "platform/db/Engine.h"
 #include "platform/db/PageCrypto.h"
 
 #include <sqlite3.h>
@@ -162,6 +163,7 @@ KeyPrefetch::KeyPrefetch(const QString& path, const QByteArray& passphrase) {
     if (passphrase.isEmpty() || QFileInfo(path).size() < kSaltBytes) return;
     sqlite3* db = nullptr;
     Kept entry;
+    internal::prepareEngine();
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
         SQLITE_OK) {
         entry.rounds = engineRounds(db);

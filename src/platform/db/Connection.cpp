@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/CipherKey.h"
 #include "platform/db/DatabaseFiles.h"
+#include "platform/db/Engine.h"
 #include "platform/db/PageCrypto.h"
 #include "platform/db/SearchKey.h"
 
@@ -452,10 +453,10 @@ std::unique_ptr<Connection> Connection::openFile(const QString& path, const Open
 
     std::unique_ptr<Connection> conn(new Connection);
     conn->m_path = path;
-    int flags = options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    if (options.create && !options.readOnly) flags |= SQLITE_OPEN_CREATE;
-    flags |= SQLITE_OPEN_FULLMUTEX;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &conn->m_db, flags, nullptr);
+    internal::prepareEngine();
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &conn->m_db,
+                        internal::connectionFlags(options.readOnly, options.create), nullptr);
     if (rc != SQLITE_OK) {
         DbError e = conn->m_db ? conn->lastError()
                                : makeError(rc, rc, QStringLiteral("Cannot open database"));
@@ -511,8 +512,9 @@ std::unique_ptr<Connection> Connection::openFile(const QString& path, const Open
 std::unique_ptr<Connection> Connection::openMemory() {
     std::unique_ptr<Connection> conn(new Connection);
     conn->m_path = QStringLiteral(":memory:");
-    if (sqlite3_open_v2(":memory:", &conn->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
+    internal::prepareEngine();
+    if (sqlite3_open_v2(":memory:", &conn->m_db, internal::connectionFlags(false, true), nullptr) !=
+        SQLITE_OK) {
         DbError e = conn->lastError();
         conn->close();
         throw e;
