@@ -1,8 +1,9 @@
-// A check-in at hotel scale: the save of a new stay that took over a reservation with two
-// companions, a discount and an advance (the stay, its room, the reservation's flag, the re-keyed
-// rows, the audit line and the notice to a second counted workstation, one commit) against one
-// bare commit of a single-row UPDATE on the same encrypted file; and a free room's save against
-// its own writes replayed raw in one transaction.
+// A check-in at hotel scale: the save of a new stay in a free room, and of one that took over a
+// reservation with two companions, a discount and an advance (the stay, its room, the
+// reservation's flag, the re-keyed rows, the audit line and the notice to a second counted
+// workstation, one commit), against the stay's row inserted raw and committed on the same
+// encrypted file; a free room's save also against one bare commit of a single-row UPDATE, and
+// against its own writes replayed raw in one transaction.
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <cstdio>
@@ -101,13 +102,37 @@ void checkInJobs(Context& ctx) {
         dm.TBEntr.refresh();
     };
     // One bare transaction of one row, as a desk's least commit.
-    const Side floor{[&](int) {
+    const Side update{[&](int) {
         bare.exec(QStringLiteral("BEGIN IMMEDIATE"));
         bare.exec(
             QStringLiteral("UPDATE APARTAMENTO SET APA_MANUTENCAO ="
                            " COALESCE(APA_MANUTENCAO, 0) WHERE APA_CODAPARTAMENTO = 'BENCH1'"));
         bare.exec(QStringLiteral("COMMIT"));
     }};
+    // The stay's row inserted raw in one transaction, with the values a check-in gives it; taken
+    // out again after each run, untimed.
+    const Side floor{
+        [&](int) {
+            bare.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            bare.exec(QStringLiteral("INSERT INTO ENTRAHOSPEDE (ENT_CODENTRADA,"
+                                     " ENT_CODAPARTAMENTO, ENT_CODHOSPEDE, ENT_CODFPAGTO,"
+                                     " ENT_CODPACOTE, ENT_DATAENTRADA, ENT_HORAENTRADA,"
+                                     " ENT_PREVISAO, ENT_HORAPREVISAO, ENT_VALORDIARIA,"
+                                     " ENT_QTDNORMAL, ENT_VLRNORMAL, ENT_QTDEXTRA, ENT_VLREXTRA,"
+                                     " ENT_SUBTOTAL, ENT_DESCACRESC, ENT_QTDDIARIA, ENT_TOTALBAR,"
+                                     " ENT_TOTALLIGACAO, ENT_TOTALDIARIA, ENT_TOTALGERAL,"
+                                     " ENT_DESCACRESCGERAL, ENT_TOTALPAGO, ENT_QTDPAGANTES,"
+                                     " ENT_FORMAPAGAMENTO, ENT_PENDENCIAS) VALUES ('F00001',"
+                                     " 'BENCH1', ?, 'BENCH1', ?, ?, '00:00:00', ?, '12:00:00',"
+                                     " 120, 1, 120, 0, 0, 120, 0, 1, 0, 0, 120, 120, 0, 0, 1, 0,"
+                                     " 0)"),
+                      {code6(1), pacote, today, tomorrow});
+            bare.exec(QStringLiteral("COMMIT"));
+        },
+        {},
+        [&](int) {
+            bare.exec(QStringLiteral("DELETE FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = 'F00001'"));
+        }};
     const Side freeRoomCheckIn{[&](int) { dm.TBEntr.post(); },
                                [&](int) {
                                    dm.TBEntr.append();
@@ -124,7 +149,11 @@ void checkInJobs(Context& ctx) {
                                    set("ENT_HORAPREVISAO", QTime(12, 0));
                                },
                                freeRoom};
-    run.run(QStringLiteral("check-in save, free room"), ctx.shape.label(), freeRoomCheckIn, floor);
+    Result vsInsert = run.run(QStringLiteral("check-in save, free room"), ctx.shape.label(),
+                              freeRoomCheckIn, floor);
+    run.setNote(vsInsert, QStringLiteral("floor: the stay's row inserted raw and committed"));
+    run.run(QStringLiteral("check-in save, against a one-row update"), ctx.shape.label(),
+            freeRoomCheckIn, update);
 
     // The same save against its own writes done raw: the statements that changed the file in
     // one save, as the engine ran them, in one transaction, with none of the reads that decided
@@ -185,8 +214,10 @@ void checkInJobs(Context& ctx) {
              freeRoom},
         floor);
     Result copy = r;
-    run.setNote(copy, QStringLiteral("%1 commit(s) per run with its set-up")
-                          .arg(double(c.commits() - commits0) / (run.runs() + 1)));
+    run.setNote(
+        copy,
+        QStringLiteral("%1 commit(s) per run with its set-up; floor: the stay's row inserted raw")
+            .arg(double(c.commits() - commits0) / (run.runs() + 1)));
     dm.TBEntr.close();
     dm.TBEntr.setFiltered(false);
     dm.TBEntr.setFilter(QString());

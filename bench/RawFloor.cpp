@@ -7,13 +7,16 @@
 #include <stdexcept>
 
 #include "DataFiles.h"
+#include "platform/db/Engine.h"
 #include "platform/db/PageCrypto.h"
 
 namespace bench {
 
 RawDb::RawDb(const QString& file, bool mem, bool engineCipher) {
-    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK)
+    // Opened as the program opens its own.
+    qv::db::internal::prepareEngine();
+    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db,
+                        qv::db::internal::connectionFlags(false, false), nullptr) != SQLITE_OK)
         fail("open");
     const QByteArray key = passphrase();
     if (key.isEmpty()) throw std::runtime_error("no data file made yet: no passphrase");

@@ -18,8 +18,12 @@ int main(int argc, char** argv) {
     std::string hex;
     std::getline(std::cin, hex);
     const QByteArray key = QByteArray::fromHex(QByteArray::fromStdString(hex));
+    // The engine set up and the file opened as the program does.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 3;
+    if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK)
+        return 3;
     sqlite3_key(db, key.constData(), int(key.size()));
     sqlite3_busy_timeout(db, 10000);  // as the program waits for another desk's commit
     if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
