@@ -160,7 +160,8 @@ TEST_F(Location, TheRealDialogTakesANewFilesName) {
     comp.LocalDataBaseDialog.InitialDir = qvtest::dataDir();
     comp.LocalDataBaseDialog.FileName = QStringLiteral("Quarvel.ABS");
     const bool chosen = comp.SelecionaArquivoBD(true, true);
-    qv::dlg::setHost(std::move(previous));
+    // The recording host is kept alive for what it recorded.
+    const auto recorded = qv::dlg::setHost(std::move(previous));
     EXPECT_TRUE(typed) << "the file dialog was shown";
     ASSERT_TRUE(chosen) << qPrintable(host.asked.join(QLatin1Char('\n')));
     EXPECT_EQ(host.asked.value(0), QStringLiteral("O arquivo de banco de dados ") + novo +
