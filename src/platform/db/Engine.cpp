@@ -6,12 +6,14 @@
 
 namespace qv::db::internal {
 
-void prepareEngine() {
+bool prepareEngine() {
     static std::once_flag once;
+    static bool started = false;
     std::call_once(once, [] {
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);  // refused once started: harmless
-        sqlite3_initialize();
+        started = sqlite3_initialize() == SQLITE_OK;
     });
+    return started;
 }
 
 int connectionFlags(bool readOnly, bool create) {

@@ -213,8 +213,7 @@ QByteArray cipherVersion() {
 }
 
 void check(Engine& e) {
-    prepareEngine();
-    if (sqlite3_initialize() != SQLITE_OK || !cipherVersion().startsWith("3.4.")) return;
+    if (!prepareEngine() || !cipherVersion().startsWith("3.4.")) return;
     // The engine fills a table of its own shape: exactly as many entries as the one above.
     void* slots[2 * kSlots];
     void* const unset = &slots;
