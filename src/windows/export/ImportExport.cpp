@@ -310,7 +310,7 @@ int importa(qv::db::Dataset& table, const QList<QStringList>& rows, bool header,
         while (run && !stopped && !failed && i < rows.size()) {
             std::optional<qv::db::Transaction> share;
             try {
-                share.emplace(conn);
+                runs::begin(share, conn);
             } catch (const std::exception& e) {
                 falha(e);
                 break;

@@ -88,18 +88,6 @@ bool fileFailure(const DbError& e) {
     }
 }
 
-// BEGIN IMMEDIATE, tried again while another workstation's write runs out the wait.
-void begin(std::optional<qv::db::Transaction>& t, Connection& c) {
-    for (int tries = 1;; ++tries) {
-        try {
-            t.emplace(c);
-            return;
-        } catch (const DbError& e) {
-            if (e.kind() != ErrorKind::Busy || tries >= 3) throw;
-        }
-    }
-}
-
 QString lineText(int line, const QString& said) {
     return lang(QStringLiteral("Linha ")) + QString::number(line) + QStringLiteral(": ") +
            QString(said).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -109,6 +97,17 @@ QString lineText(int line, const QString& said) {
 
 void pause() {
     std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
+}
+
+void begin(std::optional<qv::db::Transaction>& t, Connection& c) {
+    for (int tries = 1;; ++tries) {
+        try {
+            t.emplace(c);
+            return;
+        } catch (const DbError& e) {
+            if (e.kind() != ErrorKind::Busy || tries >= 3) throw;
+        }
+    }
 }
 
 QString tableOf(const qv::db::Dataset& table) {

@@ -4,11 +4,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
+#include "platform/db/Connection.h"
 #include "platform/system/LockClaim.h"
 
 namespace qv::db {
-class Connection;
 class Dataset;
 }  // namespace qv::db
 
@@ -31,6 +32,9 @@ inline constexpr int kPauseMs = 10;
 
 // The file left to the other workstations for a moment, between two transactions.
 void pause();
+// BEGIN IMMEDIATE into `t`, tried again (three tries in all) while another workstation's write
+// runs out the wait; throws what the last try met.
+void begin(std::optional<qv::db::Transaction>& t, qv::db::Connection& conn);
 
 // The table a dataset writes (empty when it writes none).
 QString tableOf(const qv::db::Dataset& table);

@@ -280,6 +280,10 @@ struct Corrida {
     const char* name;
     bool cancel;  // Cancel pressed at the middle
 };
+// Printed by its name (the test's name in ctest stays the same from build to build).
+void PrintTo(const Corrida& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ImportacaoEntreEstacoes : public Importacao, public ::testing::WithParamInterface<Corrida> {};
 
