@@ -262,14 +262,17 @@ Undo undo(Connection& c, qv::db::Dataset& table, qint64 run, QStringList& log,
                 break;
             }
             if (!table.active()) table.open();
+            // Counted once the share is committed: a failure takes its removals back.
+            int removed = 0, kept = 0;
+            QStringList told;
             QElapsedTimer clock;
             clock.start();
             for (const Mark& m : marks) {
                 const QByteArray now = signature(c, name, m.rowid);
                 QStringList said;
-                bool kept = false;
+                bool keep = false;
                 if (!now.isEmpty() && now != m.signature) {
-                    kept = true;
+                    keep = true;
                     said << lang(QStringLiteral(
                         "alterado por outra estação durante a importação, foi mantido"));
                 } else if (!now.isEmpty()) {
@@ -282,22 +285,22 @@ Undo undo(Connection& c, qv::db::Dataset& table, qint64 run, QStringList& log,
                         if (!table.isEmpty()) table.remove();
                         row.commit();
                     } catch (const qv::db::Abort&) {
-                        kept = true;
+                        keep = true;
                     } catch (const DbError& e) {
                         if (fileFailure(e)) throw;
-                        kept = true;
+                        keep = true;
                         said << errorMessageFor(e);
                     }
-                    const QStringList told = collect.take();
-                    if (kept) said = told + said;
+                    const QStringList rules = collect.take();
+                    if (keep) said = rules + said;
                 }
-                if (kept) {
-                    ++out.kept;
+                if (keep) {
+                    ++kept;
                     said.removeAll(QString());
                     if (said.isEmpty()) said << lang(QStringLiteral("registro recusado"));
-                    for (const QString& s : said) log << lineText(m.line, s);
+                    for (const QString& s : said) told << lineText(m.line, s);
                 } else {
-                    ++out.removed;
+                    ++removed;
                 }
                 c.exec(QStringLiteral("DELETE FROM %1 WHERE IMP_ID = ? AND IMP_LINHA = ?")
                            .arg(QLatin1String(kMarks)),
@@ -307,6 +310,9 @@ Undo undo(Connection& c, qv::db::Dataset& table, qint64 run, QStringList& log,
                 if (clock.elapsed() >= kShareMs) break;
             }
             qv::notices::commitAction(*share);
+            out.removed += removed;
+            out.kept += kept;
+            log << told;
             pause();
         }
     } catch (const std::exception& e) {
