@@ -30,11 +30,12 @@
 //                      "seen SEQ NOTICES" (the account's file number, the change notices left
 //                      for this desk), the read held until a line comes on its standard input;
 //                      "end" or the input's end stops it
-//   work GUEST [INTERVAL]   a desk at work until a line "end" (or the end) of its standard
-//                      input: every INTERVAL ms (100) the guest's record saved in the register
-//                      (its telephone changed) and the board built and the guests counted, each
-//                      said with its time in ms: "save N MS ok" or "save N MS failed TEXT",
-//                      "read N MS ok GUESTS" or "read N MS failed TEXT"
+//   work GUEST [INTERVAL]   a desk at work (counted as a workstation present) until a line
+//                      "end" (or the end) of its standard input: every INTERVAL ms (100) the
+//                      guest's record saved in the register (its telephone changed) and the board
+//                      built and the guests and this desk's change notices counted, each said
+//                      with its time in ms: "save N MS ok" or "save N MS failed TEXT",
+//                      "read N MS ok GUESTS NOTICES" or "read N MS failed TEXT"
 //   import FILE        the guests of the file (CSV, titles naming the fields) imported through
 //                      the register, "committed N" each time a transaction was committed (N rows
 //                      done), then "imported N"
@@ -346,6 +347,8 @@ int runBilling(Station& s, const QStringList& cmd) {
 int work(Station& s, const QString& guest, int interval) {
     if (guest.isEmpty() || interval <= 0) return 2;
     qv::db::Connection& c = s.dm.IBD.connection();
+    const QString station = qv::sys::stationId();
+    qv::notices::countStations(c, station, qv::sys::Clock::now());
     Dataset& h = s.dm.TBHosp;
     h.setFilter(u8("HOS_CODHOSPEDE = :codigo"), {{u8("codigo"), guest}});
     h.setFiltered(true);
@@ -388,10 +391,13 @@ int work(Station& s, const QString& guest, int interval) {
         clock.restart();
         shown = s.host.messagesShown().size();
         error.clear();
-        qint64 guests = -1;
+        qint64 guests = -1, notices = -1;
         try {
             s.dm.FechaAbre(s.dm.QryTBRecep);
+            qv::db::ReadTransaction read(c);
             guests = c.scalar(u8("SELECT COUNT(*) FROM HOSPEDE")).toLongLong();
+            notices =
+                c.scalar(u8("SELECT COUNT(*) FROM REDEMSG WHERE Slot = ?"), {station}).toLongLong();
         } catch (const std::exception& e) {
             error = text(e);
         }
@@ -399,7 +405,7 @@ int work(Station& s, const QString& guest, int interval) {
         say(QStringLiteral("read %1 %2 %3")
                 .arg(n)
                 .arg(clock.elapsed())
-                .arg(said.isEmpty() ? u8("ok ") + QString::number(guests) : said));
+                .arg(said.isEmpty() ? QStringLiteral("ok %1 %2").arg(guests).arg(notices) : said));
 
         pollfd input{0, POLLIN, 0};
         if (::poll(&input, 1, interval) > 0) {

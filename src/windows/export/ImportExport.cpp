@@ -374,7 +374,7 @@ int importa(qv::db::Dataset& table, const QList<QStringList>& rows, bool header,
                 falha(e);
                 break;
             }
-            if (i < rows.size()) runs::pause();
+            if (i < rows.size()) runs::pause(clock.elapsed());
         }
     }
     if (run && (stopped || failed)) {

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <optional>
 #include <thread>
 
@@ -95,8 +96,9 @@ QString lineText(int line, const QString& said) {
 
 }  // namespace
 
-void pause() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
+void pause(qint64 shareMs) {
+    const qint64 ms = std::clamp<qint64>(shareMs / 10, kPauseMs, 100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void begin(std::optional<qv::db::Transaction>& t, Connection& c) {
@@ -313,7 +315,7 @@ Undo undo(Connection& c, qv::db::Dataset& table, qint64 run, QStringList& log,
             out.removed += removed;
             out.kept += kept;
             log << told;
-            pause();
+            pause(clock.elapsed());
         }
     } catch (const std::exception& e) {
         out.error = errorMessageFor(e);

@@ -25,13 +25,15 @@ namespace qv::gridexport::runs {
 
 inline constexpr const char* kRuns = "QV_IMPORTACAO";
 inline constexpr const char* kMarks = "QV_IMPORTADOS";
-// The work of one transaction, in milliseconds, and the pause after it, long enough for another
-// workstation waiting for the file (it tries again every few milliseconds) to take it.
+// The work of one transaction, in milliseconds, and the least pause after it, long enough for
+// another workstation waiting for the file (it tries again every few milliseconds) to take it.
 inline constexpr int kShareMs = 250;
 inline constexpr int kPauseMs = 10;
 
-// The file left to the other workstations for a moment, between two transactions.
-void pause();
+// The file left to the other workstations for a moment after a transaction that took `shareMs`:
+// a tenth of that, at least kPauseMs and at most 100 ms (on a busy machine a waiting desk is slow
+// to run again, as the share itself was).
+void pause(qint64 shareMs = 0);
 // BEGIN IMMEDIATE into `t`, tried again (three tries in all) while another workstation's write
 // runs out the wait; throws what the last try met.
 void begin(std::optional<qv::db::Transaction>& t, qv::db::Connection& conn);

@@ -7,7 +7,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <algorithm>
 #include <iostream>
+#include <vector>
 
 #include "data/registers/RegFixture.h"
 #include "platform/xls/Xls.h"
@@ -297,10 +299,10 @@ int rowsToImport() {
 
 // Another desk, a process of its own, saves a guest and builds its board every 100 ms while this
 // desk imports thousands of guests (one of them refused): every save of the other desk goes
-// through, none of its reads fails, and it sees the import half done (the import writes in short
-// transactions). Imported whole, every row is in and the refused one is logged; cancelled at the
-// middle, nothing of it is left, neither guests nor their client twins. No mark of the import
-// stays in the file either way.
+// through, none of its reads fails, and it sees the import half done with its change notices
+// (the import writes in short transactions, each announced). Imported whole, every row is in and
+// the refused one is logged; cancelled at the middle, nothing of it is left, neither guests nor
+// their client twins. No mark of the import stays in the file either way.
 TEST_P(ImportacaoEntreEstacoes, TheOtherDeskSavesAndReadsThroughout) {
     const int n = rowsToImport();
     const int refused = n / 3;
@@ -321,7 +323,8 @@ TEST_P(ImportacaoEntreEstacoes, TheOtherDeskSavesAndReadsThroughout) {
     const qvtest::DeskRun r = outra.finish();
     ASSERT_TRUE(r.ran()) << r.errors.toStdString() << r.output.toStdString();
 
-    int saves = 0, reads = 0, slowest = 0;
+    int saves = 0, reads = 0, slowest = 0, overASecond = 0;
+    std::vector<int> saveTimes;
     QStringList failures;
     bool halfDone = false;
     for (const QString& line : r.output.split(QLatin1Char('\n'))) {
@@ -331,15 +334,22 @@ TEST_P(ImportacaoEntreEstacoes, TheOtherDeskSavesAndReadsThroughout) {
         if (f[0] == u8("save")) {
             ++saves;
             slowest = std::max(slowest, f[2].toInt());
+            overASecond += f[2].toInt() > 1000 ? 1 : 0;
+            saveTimes.push_back(f[2].toInt());
         } else {
             ++reads;
+            // Guests and change notices seen: the import half done, and announced as it goes.
             const int seen = f.value(4).toInt();
-            halfDone = halfDone || (f[3] == u8("ok") && seen > 1 && seen < n);
+            halfDone =
+                halfDone || (f[3] == u8("ok") && seen > 1 && seen < n && f.value(5).toInt() > 0);
         }
     }
+    std::sort(saveTimes.begin(), saveTimes.end());
+    const int median = saveTimes.empty() ? 0 : saveTimes[saveTimes.size() / 2];
     std::cout << "[ import of " << n << " rows" << (GetParam().cancel ? ", cancelled at half" : "")
               << ": " << took << " ms; the other desk: " << saves << " saves, slowest " << slowest
-              << " ms, " << reads << " reads, " << failures.size() << " failed ]\n";
+              << " ms (median " << median << ", " << overASecond << " over a second), " << reads
+              << " reads, " << failures.size() << " failed ]\n";
     EXPECT_EQ(failures.join(u8("\n")), QString());
     EXPECT_GT(saves, 1);
     EXPECT_TRUE(halfDone) << r.output.toStdString();
