@@ -21,6 +21,7 @@
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
 #include "utilities/Help.h"
+#include "windows/export/ImportExport.h"
 
 using qv::ui::lang;
 
@@ -205,6 +206,8 @@ void CompInicialConfig::InicialConfig() {
     }
 
     if (!TerminacaoPedida) c.LoginNaAbertura();
+    // An import a desk left unfinished (killed, or its removal failed) is undone before work.
+    if (!TerminacaoPedida) qv::gridexport::DesfazImportacoesInterrompidas();
 
     if (!TerminacaoPedida) {
         if (c.ConfigInt(QStringLiteral("NewHelp")) < kNewHelpEscrito) CriarAjuda();

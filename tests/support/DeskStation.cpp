@@ -30,6 +30,15 @@
 //                      "seen SEQ NOTICES" (the account's file number, the change notices left
 //                      for this desk), the read held until a line comes on its standard input;
 //                      "end" or the input's end stops it
+//   work GUEST [INTERVAL]   a desk at work (counted as a workstation present) until a line
+//                      "end" (or the end) of its standard input: every INTERVAL ms (100) the
+//                      guest's record saved in the register (its telephone changed) and the board
+//                      built and the guests and this desk's change notices counted, each said
+//                      with its time in ms: "save N MS ok" or "save N MS failed TEXT",
+//                      "read N MS ok GUESTS NOTICES" or "read N MS failed TEXT"
+//   import FILE        the guests of the file (CSV, titles naming the fields) imported through
+//                      the register, "committed N" each time a transaction was committed (N rows
+//                      done), then "imported N"
 //   await COMMAND ...  the file opened, says "ready" and waits for a line on its standard input
 //                      before it runs COMMAND; from then on "waiting" each time it begins to wait
 //                      for another workstation's lock
@@ -41,12 +50,16 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
 #include <functional>
 
+#include <poll.h>
+
+#include "data/CompErrors.h"
 #include "data/network/Notices.h"
 #include "data/registers/DMRegisters.h"
 #include "finance/billing/BillingLedger.h"
@@ -63,6 +76,7 @@
 #include "shell/TDM.h"
 #include "support/MainWindowStandIn.h"
 #include "ui/Traduz.h"
+#include "windows/export/ImportExport.h"
 
 namespace {
 
@@ -328,6 +342,80 @@ int runBilling(Station& s, const QStringList& cmd) {
     return 0;
 }
 
+// A desk at work beside another: a save and a read every `interval` ms, each said with its time
+// and outcome, until "end" or the end of the standard input.
+int work(Station& s, const QString& guest, int interval) {
+    if (guest.isEmpty() || interval <= 0) return 2;
+    qv::db::Connection& c = s.dm.IBD.connection();
+    const QString station = qv::sys::stationId();
+    qv::notices::countStations(c, station, qv::sys::Clock::now());
+    Dataset& h = s.dm.TBHosp;
+    h.setFilter(u8("HOS_CODHOSPEDE = :codigo"), {{u8("codigo"), guest}});
+    h.setFiltered(true);
+    h.open();
+    // What went wrong: the error, or the last message shown since `shown`.
+    auto outcome = [&s](qsizetype shown, const QString& error) {
+        if (!error.isEmpty()) return u8("failed ") + error;
+        if (s.host.messagesShown().size() > shown)
+            return u8("failed ") + s.host.messagesShown().last();
+        return QString();
+    };
+    auto text = [](const std::exception& e) {
+        const QString m = errorMessageFor(e);
+        return m.isEmpty() ? QString::fromUtf8(e.what()) : m;
+    };
+    for (int n = 1;; ++n) {
+        QElapsedTimer clock;
+        clock.start();
+        qsizetype shown = s.host.messagesShown().size();
+        QString error;
+        try {
+            h.refresh();
+            if (h.isEmpty()) {
+                error = u8("no such guest");
+            } else {
+                h.edit();
+                Station::set(h, "HOS_TELEFONE", QString::number(n));
+                h.post();
+            }
+        } catch (const std::exception& e) {
+            error = text(e);
+            if (h.isEditing()) h.cancel();
+        }
+        QString said = outcome(shown, error);
+        say(QStringLiteral("save %1 %2 %3")
+                .arg(n)
+                .arg(clock.elapsed())
+                .arg(said.isEmpty() ? u8("ok") : said));
+
+        clock.restart();
+        shown = s.host.messagesShown().size();
+        error.clear();
+        qint64 guests = -1, notices = -1;
+        try {
+            s.dm.FechaAbre(s.dm.QryTBRecep);
+            qv::db::ReadTransaction read(c);
+            guests = c.scalar(u8("SELECT COUNT(*) FROM HOSPEDE")).toLongLong();
+            notices =
+                c.scalar(u8("SELECT COUNT(*) FROM REDEMSG WHERE Slot = ?"), {station}).toLongLong();
+        } catch (const std::exception& e) {
+            error = text(e);
+        }
+        said = outcome(shown, error);
+        say(QStringLiteral("read %1 %2 %3")
+                .arg(n)
+                .arg(clock.elapsed())
+                .arg(said.isEmpty() ? QStringLiteral("ok %1 %2").arg(guests).arg(notices) : said));
+
+        pollfd input{0, POLLIN, 0};
+        if (::poll(&input, 1, interval) > 0) {
+            char line[64];
+            if (!std::fgets(line, sizeof line, stdin) || QByteArray(line).trimmed() == "end")
+                return 0;
+        }
+    }
+}
+
 int run(Station& s, QStringList cmd) {
     if (cmd.value(0) == QLatin1String("await")) {
         say(u8("ready"));
@@ -366,6 +454,32 @@ int run(Station& s, QStringList cmd) {
             if (!std::fgets(line, sizeof line, stdin) || QByteArray(line).trimmed() == "end")
                 return 0;
         }
+    }
+    if (what == QLatin1String("work"))
+        return work(s, cmd.value(1), cmd.value(2, u8("100")).toInt());
+    if (what == QLatin1String("import")) {
+        qv::gridexport::ImportSource source;
+        source.path = cmd.value(1);
+        QList<QStringList> rows;
+        QString error;
+        if (!qv::gridexport::leImportacao(source, rows, &error)) {
+            say(u8("message\t") + error);
+            return 0;
+        }
+        qv::db::Connection& c = s.dm.IBD.connection();
+        quint64 commits = c.commits();
+        QStringList log;
+        const int n =
+            qv::gridexport::importa(s.dm.TBHosp, rows, true, rows.value(0), log,
+                                    [&](int feitos, int, qv::gridexport::EtapaImportacao) {
+                                        if (c.commits() != commits) {
+                                            commits = c.commits();
+                                            say(QStringLiteral("committed %1").arg(feitos));
+                                        }
+                                        return true;
+                                    });
+        say(QStringLiteral("imported %1").arg(n));
+        return 0;
     }
     if (what == QLatin1String("hold")) {
         s.dm.IBD.connection().exec(u8("BEGIN IMMEDIATE"));

@@ -187,26 +187,31 @@ void writeTwin(Dataset& from, bool fromGuest) {
     }
 }
 
-// Deletes the twin through its own table component, so that its own rules run.
+// Deletes the twin through its own table component, so that its own rules run. The component
+// reads the twin's row alone (a locate in the whole table would read every key before it).
 void deleteTwin(qv::db::Table& twin, const QString& keyField, const QString& code) {
     const QString filter = twin.filter();
+    const QVariantMap params = twin.filterParams();
     const bool filtered = twin.filtered();
-    twin.setFiltered(false);
     struct Restore {
         qv::db::Table& t;
         QString filter;
+        QVariantMap params;
         bool filtered;
         ~Restore() {
             try {
                 t.close();
-                t.setFilter(filter);
+                t.setFilter(filter, params);
                 t.setFiltered(filtered);
             } catch (...) {
             }
         }
-    } restore{twin, filter, filtered};
+    } restore{twin, filter, params, filtered};
+    twin.setFilter(ident(keyField) + QStringLiteral(" = :qv_gemeo"),
+                   {{QStringLiteral("qv_gemeo"), code}});
+    twin.setFiltered(true);
     twin.open();
-    if (twin.locate(keyField, code)) twin.remove();
+    if (!twin.isEmpty()) twin.remove();
 }
 
 // The open stay of a person: the room's name, empty when none.

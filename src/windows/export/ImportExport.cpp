@@ -20,10 +20,13 @@
 
 #include "data/CompErrors.h"
 #include "data/DMData.h"
+#include "data/network/DMNetwork.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SqlDatasets.h"
 #include "platform/dialogs/CollectingHost.h"
 #include "platform/dialogs/DialogHost.h"
+#include "platform/system/LockClaim.h"
 #include "platform/xls/Xls.h"
 #include "ui/CompSystem.h"
 #include "ui/CompUi.h"
@@ -32,6 +35,7 @@
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
 #include "windows/export/GridExport.h"
+#include "windows/export/ImportRuns.h"
 
 using qv::ui::lang;
 
@@ -227,94 +231,9 @@ QString arquivoLogImportacao() {
     return qv::part<CompSystem>().AplicationDataPath() + QStringLiteral("Erro.log");
 }
 
-int importa(qv::db::Dataset& table, const QList<QStringList>& rows, bool header,
-            const QStringList& mapping, QStringList& log, const ProgressoImportacao& progresso,
-            bool* cancelado) {
-    if (cancelado) *cancelado = false;
-    int inserted = 0;
-    const bool wasOpen = table.active();
-    if (!wasOpen) table.open();
-    const int first = header ? 1 : 0;
-    const int total = std::max<int>(0, int(rows.size()) - first);
-    bool stopped = false, undone = false;
-    QStringList rowLog;
-    {
-        qv::dlg::CollectingScope collect;
-        std::optional<qv::db::Transaction> file;
-        try {
-            file.emplace(qv::part<DMData>().IBD.connection());
-        } catch (const std::exception& e) {
-            // Another workstation holds the file: nothing is imported.
-            QString said = errorMessageFor(e);
-            if (said.isEmpty()) said = lang(QStringLiteral("registro recusado"));
-            rowLog << said;
-            undone = true;
-        }
-        for (int i = first; file && i < rows.size(); ++i) {
-            if (progresso && !progresso(i - first, total)) {
-                stopped = true;
-                break;
-            }
-            const int numero = i + 1 - first;  // the row's number among the data
-            const QStringList& row = rows[i];
-            QString failure;
-            // Each row on its own: a refused one leaves nothing of it behind.
-            std::optional<qv::db::Transaction> linha;
-            try {
-                linha.emplace(qv::part<DMData>().IBD.connection());
-                table.append();
-                for (int c = 0; c < mapping.size() && c < row.size(); ++c) {
-                    if (mapping[c].isEmpty()) continue;
-                    const QString value = row[c].trimmed();
-                    if (value.compare(QLatin1String("Null"), Qt::CaseInsensitive) == 0 ||
-                        value.isEmpty())
-                        continue;
-                    table.field(mapping[c]).setAsString(value);
-                }
-                table.post();
-                linha->commit();
-                ++inserted;
-            } catch (const qv::db::Abort&) {
-                failure = lang(QStringLiteral("registro recusado"));
-            } catch (const std::exception& e) {
-                failure = errorMessageFor(e);
-                if (failure.isEmpty()) failure = lang(QStringLiteral("registro recusado"));
-            }
-            if (table.state() != qv::db::DataSetState::Browse) {
-                try {
-                    table.cancel();
-                } catch (const std::exception&) {
-                }
-            }
-            linha.reset();  // a refused row: back to where it began
-            QStringList said = collect.take();
-            if (!failure.isEmpty() && said.isEmpty()) said << failure;
-            for (const QString& s : said)
-                rowLog << lang(QStringLiteral("Linha ")) + QString::number(numero) +
-                              QStringLiteral(": ") +
-                              QString(s).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        }
-        if (file && !stopped) {
-            try {
-                file->commit();
-            } catch (const std::exception& e) {
-                QString said = errorMessageFor(e);
-                if (said.isEmpty()) said = lang(QStringLiteral("registro recusado"));
-                rowLog << said;
-                undone = true;
-            }
-        }
-        if (progresso && !stopped && !undone) progresso(total, total);
-    }
-    if (stopped) {
-        if (cancelado) *cancelado = true;
-        rowLog << lang(QStringLiteral("Importação cancelada, nenhum registro foi importado."));
-    }
-    if (stopped || undone) inserted = 0;
-    // What was undone (the file's transaction, a refused row's savepoint) leaves the shown rows.
-    if (wasOpen && (stopped || undone || !rowLog.isEmpty())) table.refresh();
-    log << rowLog;
-    if (!wasOpen) table.close();
+namespace {
+
+void gravaLog(const QStringList& log) {
     QSaveFile out(arquivoLogImportacao());
     if (out.open(QIODevice::WriteOnly)) {
         out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
@@ -322,7 +241,239 @@ int importa(qv::db::Dataset& table, const QList<QStringList>& rows, bool header,
                       .toUtf8());
         out.commit();
     }
+}
+
+// What is told of an import removed again that left something: rows kept, or the removal put
+// off to the next start. Empty when it removed every row.
+QString restoDesfeito(const Desfazimento& d) {
+    if (d.adiado)
+        return lang(QStringLiteral("A importação não pôde ser desfeita agora e será desfeita na "
+                                   "próxima abertura do programa; o motivo está no arquivo ")) +
+               arquivoLogImportacao();
+    if (d.mantidos > 0)
+        return QString::number(d.mantidos) +
+               lang(QStringLiteral(" registro(s) alterado(s) ou em uso por outra estação, que "
+                                   "foram mantidos; os motivos estão no arquivo ")) +
+               arquivoLogImportacao();
+    return {};
+}
+
+QString mensagemDesfeita(const Desfazimento& d) {
+    const QString resto = restoDesfeito(d);
+    if (resto.isEmpty()) return {};
+    return d.adiado ? resto : lang(QStringLiteral("A importação foi desfeita, exceto ")) + resto;
+}
+
+// The dataset of the menu's import into `tabela` (a table's name).
+qv::db::Table* alvoImportacao(const QString& tabela) {
+    DMData& dm = qv::part<DMData>();
+    for (qv::db::Table* t : {&dm.TBHosp, &dm.TBCateg, &dm.TBApart, &dm.TBProd, &dm.TBBar, &dm.TBLig,
+                             &dm.TBRes, &dm.TBEntr})
+        if (t->tableName().compare(tabela, Qt::CaseInsensitive) == 0) return t;
+    return nullptr;
+}
+
+}  // namespace
+
+int importa(qv::db::Dataset& table, const QList<QStringList>& rows, bool header,
+            const QStringList& mapping, QStringList& log, const ProgressoImportacao& progresso,
+            bool* cancelado, Desfazimento* desfeito) {
+    if (cancelado) *cancelado = false;
+    Desfazimento desfazimento;
+    int inserted = 0;
+    const bool wasOpen = table.active();
+    if (!wasOpen) table.open();
+    const int first = header ? 1 : 0;
+    const int total = std::max<int>(0, int(rows.size()) - first);
+    bool stopped = false, failed = false;
+    QStringList rowLog;
+    qv::db::Connection& conn = qv::part<DMData>().IBD.connection();
+    // A failure of the file: what was written goes again.
+    auto falha = [&](const std::exception& e) {
+        QString said = errorMessageFor(e);
+        if (said.isEmpty()) said = lang(QStringLiteral("registro recusado"));
+        rowLog << said;
+        failed = true;
+    };
+    std::optional<runs::Run> run;
+    {
+        qv::dlg::CollectingScope collect;
+        if (total > 0) {
+            try {
+                run.emplace(conn, runs::tableOf(table));
+            } catch (const std::exception& e) {
+                falha(e);
+            }
+        }
+        int i = first;
+        // A share of the rows per transaction, the file left free for a moment between two.
+        while (run && !stopped && !failed && i < rows.size()) {
+            std::optional<qv::db::Transaction> share;
+            try {
+                runs::begin(share, conn);
+            } catch (const std::exception& e) {
+                falha(e);
+                break;
+            }
+            QElapsedTimer clock;
+            clock.start();
+            int written = 0;
+            while (i < rows.size()) {
+                if (progresso && !progresso(i - first, total, EtapaImportacao::Importando)) {
+                    stopped = true;
+                    break;
+                }
+                const int numero = i + 1 - first;  // the row's number among the data
+                const QStringList& row = rows[i++];
+                QString failure;
+                // Each row on its own: a refused one leaves nothing of it behind.
+                std::optional<qv::db::Transaction> linha;
+                try {
+                    linha.emplace(conn);
+                    table.append();
+                    for (int c = 0; c < mapping.size() && c < row.size(); ++c) {
+                        if (mapping[c].isEmpty()) continue;
+                        const QString value = row[c].trimmed();
+                        if (value.compare(QLatin1String("Null"), Qt::CaseInsensitive) == 0 ||
+                            value.isEmpty())
+                            continue;
+                        table.field(mapping[c]).setAsString(value);
+                    }
+                    table.post();
+                    run->mark(table, numero);
+                    linha->commit();
+                    ++written;
+                } catch (const qv::db::Abort&) {
+                    failure = lang(QStringLiteral("registro recusado"));
+                } catch (const std::exception& e) {
+                    failure = errorMessageFor(e);
+                    if (failure.isEmpty()) failure = lang(QStringLiteral("registro recusado"));
+                }
+                if (table.state() != qv::db::DataSetState::Browse) {
+                    try {
+                        table.cancel();
+                    } catch (const std::exception&) {
+                    }
+                }
+                linha.reset();  // a refused row: back to where it began
+                QStringList said = collect.take();
+                if (!failure.isEmpty() && said.isEmpty()) said << failure;
+                for (const QString& s : said)
+                    rowLog << lang(QStringLiteral("Linha ")) + QString::number(numero) +
+                                  QStringLiteral(": ") +
+                                  QString(s).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                if (clock.elapsed() >= runs::kShareMs) break;
+            }
+            if (stopped) break;  // the share's rows go with its transaction
+            try {
+                if (i >= rows.size()) run->finish();
+                // The share and its notices to the other workstations: one commit.
+                qv::notices::commitAction(*share);
+                inserted += written;
+            } catch (const std::exception& e) {
+                falha(e);
+                break;
+            }
+            if (i < rows.size()) runs::pause(clock.elapsed());
+        }
+    }
+    if (run && (stopped || failed)) {
+        // What the committed shares wrote goes again, through the table's delete rules.
+        const runs::Undo u =
+            runs::undo(conn, table, run->id(), rowLog, [&progresso](int feitos, int todos) {
+                if (progresso) progresso(feitos, todos, EtapaImportacao::Desfazendo);
+            });
+        desfazimento.removidos = u.removed;
+        desfazimento.mantidos = u.kept;
+        desfazimento.adiado = !u.finished;
+        if (!u.error.isEmpty()) rowLog << u.error;
+        // Left unfinished, the run is no longer this process's: the next start takes it over.
+        if (!u.finished) run->release();
+    } else if (run) {
+        run->clear();
+    }
+    run.reset();
+    if (progresso && !stopped && !failed) progresso(total, total, EtapaImportacao::Importando);
+    if (stopped && cancelado) *cancelado = true;
+    const QString resto = mensagemDesfeita(desfazimento);
+    if (!resto.isEmpty())
+        rowLog << resto;
+    else if (stopped)
+        rowLog << lang(QStringLiteral("Importação cancelada, nenhum registro foi importado."));
+    if (stopped || failed) inserted = 0;
+    // What was undone (a share, a refused row's savepoint, the rows removed) leaves the shown
+    // rows.
+    if (wasOpen && (stopped || failed || !rowLog.isEmpty())) table.refresh();
+    log << rowLog;
+    if (!wasOpen) table.close();
+    gravaLog(log);
+    if (desfeito) *desfeito = desfazimento;
     return inserted;
+}
+
+int DesfazImportacoesInterrompidas() {
+    DMData& dm = qv::part<DMData>();
+    if (!dm.IBD.connected()) return 0;
+    qv::db::Connection& conn = dm.IBD.connection();
+    int desfeitas = 0;
+    std::vector<runs::Pending> pendentes;
+    try {
+        pendentes = runs::pending(conn);
+    } catch (const std::exception& e) {
+        qWarning("DesfazImportacoesInterrompidas: %s", e.what());
+        return 0;
+    }
+    for (runs::Pending& p : pendentes) {
+        // A run another process still claims is under way (or being undone) there.
+        qv::sys::LockClaim claim;
+        if (!claim.take(conn.path(), p.id)) continue;
+        qv::db::Table* alvo = nullptr;
+        try {
+            if (!runs::reread(conn, p)) continue;  // finished meanwhile
+            alvo = alvoImportacao(p.table);
+        } catch (const std::exception& e) {
+            qWarning("DesfazImportacoesInterrompidas: %s", e.what());
+            continue;
+        }
+        if (p.finished) {
+            runs::clearFinished(conn, p.id);
+            continue;
+        }
+        if (!alvo) continue;  // not a table this program imports into: left alone
+        QStringList log;
+        runs::Undo u;
+        {
+            qv::dlg::ProgressRequest pr;
+            pr.objectName = QStringLiteral("ImportUndoProgress");
+            pr.caption = lang(QStringLiteral("Importar Dados"));
+            pr.text = lang(QStringLiteral("Desfazendo a importação, por favor aguarde!"));
+            pr.modal = true;
+            std::unique_ptr<qv::dlg::Progress> barra = qv::dlg::host().progress(pr);
+            u = runs::undo(conn, *alvo, p.id, log, [&barra](int feitos, int todos) {
+                if (!barra) return;
+                barra->setRange(0, std::max(1, todos));
+                barra->setValue(feitos);
+            });
+            if (barra) barra->close();
+        }
+        if (!u.error.isEmpty()) log << u.error;
+        const Desfazimento d{u.removed, u.kept, !u.finished};
+        QString texto;
+        if (d.adiado) {
+            texto = restoDesfeito(d);
+        } else {
+            ++desfeitas;
+            texto = lang(QStringLiteral("Uma importação interrompida foi desfeita: ")) +
+                    QString::number(u.removed) + lang(QStringLiteral(" registro(s) removido(s)."));
+            const QString resto = restoDesfeito(d);
+            if (!resto.isEmpty()) texto += QLatin1Char(' ') + resto;
+        }
+        if (!d.adiado && u.removed == 0 && u.kept == 0) continue;  // it had written nothing
+        log << texto;
+        gravaLog(log);
+        MessageDlgTraduz(texto, mtInformation, mbOKOnly);
+    }
+    return desfeitas;
 }
 
 bool assistenteImportacao(qv::db::Dataset& table) {
@@ -446,6 +597,7 @@ bool assistenteImportacao(qv::db::Dataset& table) {
     const int total = std::max<int>(0, int(rows.size()) - (titulos->isChecked() ? 1 : 0));
     bool cancelado = false;
     int inseridos = 0;
+    Desfazimento desfeito;
     {
         qv::dlg::ProgressRequest pr;
         pr.objectName = QStringLiteral("ImportProgress");
@@ -458,10 +610,19 @@ bool assistenteImportacao(qv::db::Dataset& table) {
         std::unique_ptr<qv::dlg::Progress> barra = qv::dlg::host().progress(pr);
         QElapsedTimer desde;
         desde.start();
+        bool desfazendo = false;
         inseridos = importa(
             table, rows, titulos->isChecked(), mapping, log,
-            [&](int feitos, int todos) {
+            [&](int feitos, int todos, EtapaImportacao etapa) {
                 if (!barra) return true;
+                if (etapa == EtapaImportacao::Desfazendo && !desfazendo) {
+                    // The same window tells the removal of what was written.
+                    desfazendo = true;
+                    barra->setText(
+                        lang(QStringLiteral("Desfazendo a importação, por favor "
+                                            "aguarde!")));
+                    barra->setRange(0, std::max(1, todos));
+                }
                 // The window is kept alive a few times a second, not on every row.
                 if (feitos % 100 == 0 || feitos == todos || desde.elapsed() > 200) {
                     barra->setValue(feitos);
@@ -469,8 +630,13 @@ bool assistenteImportacao(qv::db::Dataset& table) {
                 }
                 return !barra->cancelled();
             },
-            &cancelado);
+            &cancelado, &desfeito);
         if (barra) barra->close();
+    }
+    const QString resto = mensagemDesfeita(desfeito);
+    if (!resto.isEmpty()) {
+        MessageDlgTraduz(resto, mtInformation, mbOKOnly);
+        return false;
     }
     if (cancelado) {
         MessageDlgTraduz(lang(QStringLiteral("Importação cancelada, nenhum registro foi "
@@ -512,6 +678,8 @@ void ImportExpotExecute() {
                                   &dm.ExportBar,  &dm.ExportLig,   &dm.ExportRes,   &dm.ExportEntr};
     if (tabela < 0 || tabela > 7) return;
     if (ui.GBDItem2 == 0) {
+        // An import another desk left unfinished goes first.
+        DesfazImportacoesInterrompidas();
         assistenteImportacao(*alvos[tabela]);
         return;
     }

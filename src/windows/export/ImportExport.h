@@ -36,19 +36,39 @@ struct ImportSource {
 // from being taken for a formula comes back as it was written.
 bool leImportacao(const ImportSource& source, QList<QStringList>& rows, QString* error);
 
-// Told the data rows done and their number before each row and once at the end; false stops
-// the import.
-using ProgressoImportacao = std::function<bool(int feitos, int total)>;
+// What the import is doing when it tells its progress: writing the rows, or removing them again
+// (after a cancel or a failure).
+enum class EtapaImportacao { Importando, Desfazendo };
+// Told the rows done and their number before each row and once at the end of each stage; while
+// importing, false stops the import (what is written is then removed again); its answer is not
+// asked while removing.
+using ProgressoImportacao = std::function<bool(int feitos, int total, EtapaImportacao etapa)>;
 
-// Inserts the rows (without the title row) into the table through its record rules, the whole
-// file in one transaction and each row in a savepoint of its own: what a rule says to a row goes
-// into the log (data folder + "Erro.log", with the row's number among the data rows), a question
-// is answered No, and that row is left out. mapping[i] is the field name of column i (empty: not
-// imported). Stopped through the progress (*cancelado set), or when the file cannot be written,
-// nothing is imported. Returns the rows inserted.
+// What removing an import that did not finish did (after a cancel, a failure or an interrupted
+// run).
+struct Desfazimento {
+    int removidos = 0;
+    int mantidos = 0;     // changed or used by another workstation meanwhile: kept, in the log
+    bool adiado = false;  // it could not finish now (the file failed): the next start does it
+};
+
+// Inserts the rows (without the title row) into the table through its record rules, in short
+// transactions (each with its notices to the other workstations, the file left free a moment
+// between two) and each row in a savepoint of its own: what a rule says to a row goes into the
+// log (data folder + "Erro.log", with the row's number among the data rows), a question is
+// answered No, and that row is left out. mapping[i] is the field name of column i (empty: not
+// imported). Every row written is marked in the file with the import's run; stopped through the
+// progress (*cancelado set), or when the file fails, the rows written are removed again through
+// the table's delete rules (*desfeito tells how that went) and nothing is imported. Returns the
+// rows inserted.
 int importa(qv::db::Dataset& table, const QList<QStringList>& rows, bool header,
             const QStringList& mapping, QStringList& log, const ProgressoImportacao& progresso = {},
-            bool* cancelado = nullptr);
+            bool* cancelado = nullptr, Desfazimento* desfeito = nullptr);
+// Imports that no process carries on any more (the desk that ran them was killed or could not
+// finish removing them) are undone now, each told to the user once (how many rows were removed,
+// those kept and why in "Erro.log"); a finished run's leftovers are dropped. Returns the runs
+// undone.
+int DesfazImportacoesInterrompidas();
 // The log file of the last import.
 QString arquivoLogImportacao();
 

@@ -19,6 +19,8 @@
 #include "shell/TDM.h"
 #include "support/TestEnv.h"
 #include "ui/Traduz.h"
+#include "windows/export/ImportExport.h"
+#include "windows/export/ImportRuns.h"
 
 namespace {
 
@@ -451,6 +453,45 @@ TEST(ComparaVersao, ComparesNumberByNumber) {
             CompInicialConfig::ComparaVersao(QString::fromLatin1(c.a), QString::fromLatin1(c.b)),
             c.r)
             << c.a << " x " << c.b;
+}
+
+// An import its desk left unfinished (its run in the file, claimed by no process, as a killed
+// desk leaves it): the start removes its guests, with their client twins, through the register's
+// rules and tells it once; a guest of its own stays, and the board is built afterwards.
+TEST_F(StartConfig, AnImportLeftUnfinishedIsUndoneAtTheStart) {
+    TDM& dm = DM();
+    dm.TBHosp.open();
+    auto novo = [&dm](const QString& nome) {
+        dm.TBHosp.append();
+        dm.TBHosp.field(QStringLiteral("HOS_HOSPEDE")).setAsString(nome);
+        dm.TBHosp.post();
+    };
+    novo(QStringLiteral("Hóspede da Casa"));
+    {
+        qv::gridexport::runs::Run run(db(), QStringLiteral("HOSPEDE"));
+        qv::db::Transaction t(db());
+        for (int linha = 1; linha <= 2; ++linha) {
+            novo(QStringLiteral("Importado %1").arg(linha));
+            run.mark(dm.TBHosp, linha);
+        }
+        t.commit();
+    }  // the run's claim ends with it, its rows left
+    dm.TBHosp.close();
+    ASSERT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ACADCLIE")).toInt(), 3);
+    qvtest::dialogs().answerMessage(mrOk);
+
+    roda();
+
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT group_concat(HOS_HOSPEDE) FROM HOSPEDE")),
+              QStringLiteral("Hóspede da Casa"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT group_concat(NOME) FROM ACADCLIE")),
+              QStringLiteral("Hóspede da Casa"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM QV_IMPORTACAO")).toInt(), 0);
+    EXPECT_EQ(qvtest::dialogs().messagesShown(),
+              QStringList{QStringLiteral(
+                  "Uma importação interrompida foi desfeita: 2 registro(s) removido(s).")});
+    EXPECT_EQ(terminou, 0);
+    EXPECT_TRUE(DM().MQryTBRecep.active()) << "the room board was built";
 }
 
 TEST_F(StartConfig, TheFirstShowOfTheMainWindowRunsItWithTheRunningVersion) {

@@ -7,10 +7,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <algorithm>
 #include <iostream>
+#include <vector>
 
 #include "data/registers/RegFixture.h"
 #include "platform/xls/Xls.h"
+#include "support/OtherDesk.h"
+#include "support/SqlcipherTool.h"
 #include "ui/LangTable.h"
 #include "windows/export/GridExport.h"
 #include "windows/export/ImportExport.h"
@@ -32,12 +36,28 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    // A guests' file of n rows.
-    void guests(int n) {
+    // A guests' file of n rows; the row `unnamed` (from 1) without a name, which the rules
+    // refuse.
+    void guests(int n, int unnamed = 0) {
         QByteArray bytes = "HOS_HOSPEDE;HOS_SEXO;HOS_CIDADE\r\n";
         for (int i = 1; i <= n; ++i)
-            bytes += "H\xC3\xB3spede " + QByteArray::number(i) + ";F;Rio\r\n";
+            bytes += (i == unnamed ? QByteArray() : "H\xC3\xB3spede " + QByteArray::number(i)) +
+                     ";F;Rio\r\n";
         write(bytes);
+    }
+    qvtest::OtherDeskOptions otherDesk() {
+        qvtest::OtherDeskOptions o;
+        o.file = abs();
+        o.rawKey = dmtest::kRawKey;
+        return o;
+    }
+    // The import's marks in the file: its runs and marked rows.
+    qint64 marks() {
+        qint64 n = 0;
+        for (const char* t : {"QV_IMPORTACAO", "QV_IMPORTADOS"})
+            if (conn().tableExists(u8(t)))
+                n += value(u8("SELECT COUNT(*) FROM ") + u8(t)).toLongLong();
+        return n;
     }
     // The wizard answered with the file.
     void wizard(const QString& file) {
@@ -253,4 +273,168 @@ TEST_F(Importacao, ADamagedWorkbookIsRefusedWithATranslatedReason) {
         dialogs().messagesShown().last().endsWith(u8(" The workbook's records are damaged.")))
         << qPrintable(dialogs().messagesShown().last());
     EXPECT_EQ(value(u8("SELECT COUNT(*) FROM HOSPEDE")).toInt(), 0);
+}
+
+namespace {
+
+// How a run of the import with another desk at work ends.
+struct Corrida {
+    const char* name;
+    bool cancel;  // Cancel pressed at the middle
+};
+// Printed by its name (the test's name in ctest stays the same from build to build).
+void PrintTo(const Corrida& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImportacaoEntreEstacoes : public Importacao, public ::testing::WithParamInterface<Corrida> {};
+
+// The rows of the test (QUARVEL_IMPORT_ROWS sets another number, for a measurement).
+int rowsToImport() {
+    const int n = qEnvironmentVariableIntValue("QUARVEL_IMPORT_ROWS");
+    return n > 10 ? n : 4000;
+}
+
+}  // namespace
+
+// Another desk, a process of its own, saves a guest and builds its board every 100 ms while this
+// desk imports thousands of guests (one of them refused): every save of the other desk goes
+// through, none of its reads fails, and it sees the import half done with its change notices
+// (the import writes in short transactions, each announced). Imported whole, every row is in and
+// the refused one is logged; cancelled at the middle, nothing of it is left, neither guests nor
+// their client twins. No mark of the import stays in the file either way.
+TEST_P(ImportacaoEntreEstacoes, TheOtherDeskSavesAndReadsThroughout) {
+    const int n = rowsToImport();
+    const int refused = n / 3;
+    guest("000001", "Ana Lima");  // the other desk's
+    guests(n, refused);
+    qvtest::RunningDesk outra(otherDesk(), {u8("work"), u8("000001"), u8("100")});
+    ASSERT_FALSE(outra.waitForLine({u8("read ")}).isEmpty()) << outra.output().toStdString();
+
+    choose(0, 0);
+    wizard(csv);
+    if (GetParam().cancel) dialogs().cancelProgressAt(n / 2);
+    dialogs().answerMessage(qv::dlg::Ok);
+    QElapsedTimer clock;
+    clock.start();
+    qv::gridexport::ImportExpotExecute();
+    const qint64 took = clock.elapsed();
+    outra.tell("end");
+    const qvtest::DeskRun r = outra.finish();
+    ASSERT_TRUE(r.ran()) << r.errors.toStdString() << r.output.toStdString();
+
+    int saves = 0, reads = 0, slowest = 0, overASecond = 0;
+    std::vector<int> saveTimes;
+    QStringList failures;
+    bool halfDone = false;
+    for (const QString& line : r.output.split(QLatin1Char('\n'))) {
+        const QStringList f = line.split(QLatin1Char(' '));
+        if (f.size() < 4 || (f[0] != u8("save") && f[0] != u8("read"))) continue;
+        if (f[3] != u8("ok")) failures << line;
+        if (f[0] == u8("save")) {
+            ++saves;
+            slowest = std::max(slowest, f[2].toInt());
+            overASecond += f[2].toInt() > 1000 ? 1 : 0;
+            saveTimes.push_back(f[2].toInt());
+        } else {
+            ++reads;
+            // Guests and change notices seen: the import half done, and announced as it goes.
+            const int seen = f.value(4).toInt();
+            halfDone =
+                halfDone || (f[3] == u8("ok") && seen > 1 && seen < n && f.value(5).toInt() > 0);
+        }
+    }
+    std::sort(saveTimes.begin(), saveTimes.end());
+    const int median = saveTimes.empty() ? 0 : saveTimes[saveTimes.size() / 2];
+    std::cout << "[ import of " << n << " rows" << (GetParam().cancel ? ", cancelled at half" : "")
+              << ": " << took << " ms; the other desk: " << saves << " saves, slowest " << slowest
+              << " ms (median " << median << ", " << overASecond << " over a second), " << reads
+              << " reads, " << failures.size() << " failed ]\n";
+    EXPECT_EQ(failures.join(u8("\n")), QString());
+    EXPECT_GT(saves, 1);
+    EXPECT_TRUE(halfDone) << r.output.toStdString();
+
+    const QStringList log = QString::fromUtf8(readFile(qv::gridexport::arquivoLogImportacao()))
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.first().startsWith(u8("Linha ") + QString::number(refused) + u8(": ")))
+        << qPrintable(log.join(u8("\n")));
+    if (GetParam().cancel) {
+        EXPECT_EQ(value(u8("SELECT group_concat(HOS_CODHOSPEDE) FROM HOSPEDE")).toString(),
+                  u8("000001"));
+        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ACADCLIE WHERE CODIGO <> '000001'")).toInt(), 0);
+        EXPECT_EQ(dialogs().messagesShown().last(),
+                  u8("Importação cancelada, nenhum registro foi importado."));
+        EXPECT_EQ(log.last(), u8("Importação cancelada, nenhum registro foi importado."));
+    } else {
+        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM HOSPEDE")).toInt(), n);
+        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ACADCLIE WHERE CODIGO <> '000001'")).toInt(),
+                  n - 1);
+        EXPECT_TRUE(dialogs().messagesShown().last().startsWith(QString::number(n - 1) +
+                                                                u8(" de ") + QString::number(n) +
+                                                                u8(" registro(s) importado(s)")));
+        for (const QString& l : log)
+            EXPECT_TRUE(l.startsWith(u8("Linha ") + QString::number(refused) + u8(": ")))
+                << qPrintable(l);
+    }
+    EXPECT_EQ(marks(), 0);
+    EXPECT_FALSE(dm.IBD.inTransaction());
+}
+
+INSTANTIATE_TEST_SUITE_P(Corridas, ImportacaoEntreEstacoes,
+                         ::testing::Values(Corrida{"Whole", false},
+                                           Corrida{"CancelledAtHalf", true}),
+                         [](const ::testing::TestParamInfo<Corrida>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The desk importing is killed (SIGKILL) midway. While it runs, this desk's look leaves its
+// import alone; once it is gone, the next look removes every guest it wrote with its client twin,
+// except the one this desk changed meanwhile and the one it booked, which are kept and told in
+// Erro.log; the user is told once, the stock tool finds the file sound, and no mark is left.
+TEST_F(Importacao, AKilledImportIsUndoneByTheNextDeskThatLooks) {
+    guests(20000);
+    qvtest::RunningDesk outra(otherDesk(), {u8("import"), csv});
+    // Its run, then two shares of rows committed.
+    for (int k = 0; k < 3; ++k)
+        ASSERT_FALSE(outra.waitForLine({u8("committed ")}).isEmpty())
+            << outra.output().toStdString();
+    EXPECT_EQ(qv::gridexport::DesfazImportacoesInterrompidas(), 0);
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM QV_IMPORTACAO")).toInt(), 1);
+    outra.kill();
+    ASSERT_EQ(outra.output().count(u8("imported ")), 0) << outra.output().toStdString();
+
+    const int written = value(u8("SELECT COUNT(*) FROM HOSPEDE")).toInt();
+    ASSERT_GT(written, 2);
+    ASSERT_LT(written, 20000);
+    conn().exec(u8("UPDATE HOSPEDE SET HOS_TELEFONE = '5550' WHERE HOS_CODHOSPEDE = '000001'"));
+    category("000001", "Luxo");
+    room("000001", "101");
+    reservation("000001", "000001", "000002");
+    dialogs().answerMessage(qv::dlg::Ok);
+    EXPECT_EQ(qv::gridexport::DesfazImportacoesInterrompidas(), 1);
+
+    EXPECT_EQ(value(u8("SELECT group_concat(HOS_CODHOSPEDE) FROM (SELECT HOS_CODHOSPEDE FROM "
+                       "HOSPEDE ORDER BY 1)"))
+                  .toString(),
+              u8("000001,000002"));
+    EXPECT_EQ(value(u8("SELECT group_concat(CODIGO) FROM (SELECT CODIGO FROM ACADCLIE ORDER BY "
+                       "1)"))
+                  .toString(),
+              u8("000001,000002"));
+    EXPECT_EQ(marks(), 0);
+    const QString told = u8("Uma importação interrompida foi desfeita: ") +
+                         QString::number(written - 2) +
+                         u8(" registro(s) removido(s). 2 registro(s) alterado(s) ou em uso por "
+                            "outra estação, que foram mantidos; os motivos estão no arquivo ") +
+                         qv::gridexport::arquivoLogImportacao();
+    EXPECT_EQ(dialogs().messagesShown(), QStringList{told});
+    const QStringList log = QString::fromUtf8(readFile(qv::gridexport::arquivoLogImportacao()))
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(log.size(), 3) << qPrintable(log.join(u8("\n")));
+    EXPECT_TRUE(log[0].startsWith(u8("Linha 2: Atualmente existe(m) "))) << qPrintable(log[0]);
+    EXPECT_EQ(log[1], u8("Linha 1: alterado por outra estação durante a importação, foi mantido"));
+    EXPECT_EQ(log[2], told);
+    EXPECT_EQ(qvtest::integrityCheck(abs(), dmtest::kRawKey), u8("ok"));
+    EXPECT_EQ(qv::gridexport::DesfazImportacoesInterrompidas(), 0);
 }

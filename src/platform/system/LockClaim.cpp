@@ -1,0 +1,61 @@
+#include "platform/system/LockClaim.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+
+#include "platform/system/DeskLock.h"
+
+namespace qv::sys {
+namespace {
+
+// The claims' bytes start here: the workstations' lock is the file's first byte.
+constexpr off_t kFirstClaim = off_t(1) << 30;
+
+}  // namespace
+
+LockClaim::~LockClaim() {
+    release();
+}
+
+bool LockClaim::take(const QString& databasePath, qint64 number) {
+    release();
+    if (number < 0) return false;
+    const QByteArray name = QFile::encodeName(DeskLock::lockPath(databasePath));
+    int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        // As the workstations' lock makes it: with the database's rights.
+        mode_t mode = S_IRUSR | S_IWUSR;
+        struct stat st {};
+        if (::stat(QFile::encodeName(databasePath).constData(), &st) == 0)
+            mode = st.st_mode & (S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH);
+        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+    }
+    if (fd < 0) return false;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kFirstClaim + off_t(number);
+    fl.l_len = 1;
+    int rc;
+    do {
+        rc = ::fcntl(fd, F_OFD_SETLK, &fl);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+void LockClaim::release() {
+    if (m_fd < 0) return;
+    ::close(m_fd);  // the description's locks end with it
+    m_fd = -1;
+}
+
+}  // namespace qv::sys

@@ -1,0 +1,352 @@
+#include "windows/export/ImportRuns.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <optional>
+#include <thread>
+
+#include "data/CompErrors.h"
+#include "data/network/DMNetwork.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+#include "platform/db/SqlDatasets.h"
+#include "platform/dialogs/CollectingHost.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Paths.h"
+#include "ui/Translate.h"
+
+using qv::db::Connection;
+using qv::db::DbError;
+using qv::db::ErrorKind;
+using qv::db::Statement;
+using qv::ui::lang;
+
+namespace qv::gridexport::runs {
+namespace {
+
+QString ident(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}
+
+void makeTables(Connection& c) {
+    if (!c.tableExists(QLatin1String(kRuns)))
+        c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (IMP_ID INTEGER PRIMARY KEY "
+                              "AUTOINCREMENT, IMP_TABELA VARCHAR(31) NOT NULL, IMP_ESTACAO "
+                              "VARCHAR(40), IMP_INICIO DATETIME, IMP_SITUACAO CHAR(1) NOT NULL "
+                              "DEFAULT 'I')")
+                   .arg(QLatin1String(kRuns)));
+    if (!c.tableExists(QLatin1String(kMarks)))
+        c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (IMP_ID INTEGER NOT NULL, IMP_LINHA "
+                              "INTEGER NOT NULL, IMP_ROWID INTEGER NOT NULL, IMP_ASSINATURA BLOB, "
+                              "PRIMARY KEY (IMP_ID, IMP_LINHA)) WITHOUT ROWID")
+                   .arg(QLatin1String(kMarks)));
+}
+
+// The row's values as the file holds them, hashed; empty when the row is gone.
+QByteArray signature(Connection& c, const QString& table, qint64 rowid) {
+    Statement st(c, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(ident(table)),
+                 Statement::Reuse::Yes);
+    st.bind(1, rowid);
+    if (!st.step()) return {};
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    for (int i = 0; i < st.columnCount(); ++i) {
+        const QVariant v = st.value(i);
+        QByteArray piece;
+        if (v.isNull())
+            piece = "n";
+        else if (v.typeId() == QMetaType::LongLong)
+            piece = "i" + QByteArray::number(v.toLongLong());
+        else if (v.typeId() == QMetaType::Double)
+            piece = "r" + QByteArray::number(v.toDouble(), 'g', 17);
+        else if (v.typeId() == QMetaType::QByteArray)
+            piece = "b" + v.toByteArray();
+        else
+            piece = "t" + v.toString().toUtf8();
+        h.addData(QByteArray::number(piece.size()) + ':' + piece);
+    }
+    return h.result();
+}
+
+// A failure of the file itself (not a refusal of the row): the undo stops and waits.
+bool fileFailure(const DbError& e) {
+    switch (e.kind()) {
+        case ErrorKind::Busy:
+        case ErrorKind::ReadOnly:
+        case ErrorKind::IO:
+        case ErrorKind::DiskFull:
+        case ErrorKind::Corrupt:
+        case ErrorKind::WrongKey:
+        case ErrorKind::CantOpen:
+        case ErrorKind::NotFound:
+        case ErrorKind::Interrupted:
+        case ErrorKind::Inactive:
+            return true;
+        default:
+            return false;
+    }
+}
+
+QString lineText(int line, const QString& said) {
+    return lang(QStringLiteral("Linha ")) + QString::number(line) + QStringLiteral(": ") +
+           QString(said).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+}  // namespace
+
+void pause(qint64 shareMs) {
+    const qint64 ms = std::clamp<qint64>(shareMs / 10, kPauseMs, 100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void begin(std::optional<qv::db::Transaction>& t, Connection& c) {
+    for (int tries = 1;; ++tries) {
+        try {
+            t.emplace(c);
+            return;
+        } catch (const DbError& e) {
+            if (e.kind() != ErrorKind::Busy || tries >= 3) throw;
+        }
+    }
+}
+
+QString tableOf(const qv::db::Dataset& table) {
+    const auto* sql = qobject_cast<const qv::db::SqlDataset*>(&table);
+    if (!sql) return {};
+    if (const auto* t = qobject_cast<const qv::db::Table*>(sql)) return t->tableName();
+    return sql->targetTable();
+}
+
+// ------------------------------------------------------------------------------------------
+
+Run::Run(Connection& conn, const QString& table) : m_conn(conn), m_table(table) {
+    if (table.isEmpty())
+        throw DbError(ErrorKind::CannotModify, QStringLiteral("The import writes no table"));
+    QStringList where;
+    for (const qv::db::ColumnInfo& col : conn.columns(table))
+        if (col.primaryKey > 0) {
+            m_keyColumns << col.name;
+            where << ident(col.name) + QStringLiteral(" = ?");
+        }
+    // Without a key, the row just written is the table's last.
+    m_keySql = where.isEmpty() ? QStringLiteral("SELECT max(rowid) FROM %1").arg(ident(table))
+                               : QStringLiteral("SELECT rowid FROM %1 WHERE %2")
+                                     .arg(ident(table), where.join(QLatin1String(" AND ")));
+    qv::db::Transaction t(conn);
+    makeTables(conn);
+    conn.exec(QStringLiteral("INSERT INTO %1 (IMP_TABELA, IMP_ESTACAO, IMP_INICIO, IMP_SITUACAO) "
+                             "VALUES (?, ?, ?, 'I')")
+                  .arg(QLatin1String(kRuns)),
+              {table, qv::sys::stationId(),
+               qv::sys::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    m_id = conn.lastInsertRowId();
+    // Claimed before anyone can see it: a run seen unclaimed is one no process carries.
+    if (!m_claim.take(conn.path(), m_id))
+        throw DbError(ErrorKind::Busy, QStringLiteral("The import's run could not be claimed"));
+    t.commit();
+}
+
+void Run::mark(qv::db::Dataset& table, int line) {
+    QVariantList key;
+    for (const QString& col : m_keyColumns)
+        key << table.storedValueAt(table.currentRow(), table.field(col));
+    const QVariant rowid = m_conn.scalar(m_keySql, key);
+    if (rowid.isNull())
+        throw DbError(ErrorKind::RecordDeleted, QStringLiteral("The imported row was not found"));
+    m_conn.exec(QStringLiteral("INSERT INTO %1 (IMP_ID, IMP_LINHA, IMP_ROWID, IMP_ASSINATURA) "
+                               "VALUES (?, ?, ?, ?)")
+                    .arg(QLatin1String(kMarks)),
+                {m_id, line, rowid, signature(m_conn, m_table, rowid.toLongLong())});
+}
+
+void Run::finish() {
+    m_conn.exec(QStringLiteral("UPDATE %1 SET IMP_SITUACAO = 'C' WHERE IMP_ID = ?")
+                    .arg(QLatin1String(kRuns)),
+                {m_id});
+}
+
+bool Run::clear() {
+    return clearFinished(m_conn, m_id);
+}
+
+bool clearFinished(Connection& c, qint64 run) {
+    try {
+        for (;;) {
+            std::optional<qv::db::Transaction> share;
+            begin(share, c);
+            const QVariant last = c.scalar(
+                QStringLiteral("SELECT IMP_LINHA FROM %1 WHERE IMP_ID = ? ORDER BY IMP_LINHA "
+                               "LIMIT 1 OFFSET 4999")
+                    .arg(QLatin1String(kMarks)),
+                {run});
+            if (last.isNull()) {
+                c.exec(QStringLiteral("DELETE FROM %1 WHERE IMP_ID = ?").arg(QLatin1String(kMarks)),
+                       {run});
+                c.exec(QStringLiteral("DELETE FROM %1 WHERE IMP_ID = ?").arg(QLatin1String(kRuns)),
+                       {run});
+                share->commit();
+                return true;
+            }
+            c.exec(QStringLiteral("DELETE FROM %1 WHERE IMP_ID = ? AND IMP_LINHA <= ?")
+                       .arg(QLatin1String(kMarks)),
+                   {run, last});
+            share->commit();
+            pause();
+        }
+    } catch (const std::exception& e) {
+        qWarning("clearFinished: %s", e.what());
+        return false;
+    }
+}
+
+// ------------------------------------------------------------------------------------------
+
+Undo undo(Connection& c, qv::db::Dataset& table, qint64 run, QStringList& log,
+          const UndoProgress& progress) {
+    Undo out;
+    const QString name = tableOf(table);
+    // The dataset shows one row at a time; its filter comes back at the end.
+    const bool wasOpen = table.active();
+    const QString filter = table.filter();
+    const QVariantMap params = table.filterParams();
+    const bool filtered = table.filtered();
+    struct Restore {
+        qv::db::Dataset& table;
+        bool wasOpen, filtered;
+        const QString& filter;
+        const QVariantMap& params;
+        ~Restore() {
+            try {
+                if (table.isEditing()) table.cancel();
+                if (!wasOpen) table.close();
+                table.setFilter(filter, params);
+                table.setFiltered(filtered);
+            } catch (const std::exception& e) {
+                qWarning("undo: %s", e.what());
+            }
+        }
+    } restore{table, wasOpen, filtered, filter, params};
+
+    qv::dlg::CollectingScope collect;
+    try {
+        const int total = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IMP_ID = ?")
+                                       .arg(QLatin1String(kMarks)),
+                                   {run})
+                              .toInt();
+        int done = 0;
+        if (progress) progress(done, total);
+        for (;;) {
+            std::optional<qv::db::Transaction> share;
+            begin(share, c);
+            struct Mark {
+                int line;
+                qint64 rowid;
+                QByteArray signature;
+            };
+            std::vector<Mark> marks;
+            {
+                Statement st(c,
+                             QStringLiteral("SELECT IMP_LINHA, IMP_ROWID, IMP_ASSINATURA FROM %1"
+                                            " WHERE IMP_ID = ? ORDER BY IMP_LINHA DESC LIMIT 500")
+                                 .arg(QLatin1String(kMarks)));
+                st.bind(1, run);
+                while (st.step())
+                    marks.push_back({int(st.value(0).toLongLong()), st.value(1).toLongLong(),
+                                     st.value(2).toByteArray()});
+            }
+            if (marks.empty()) {
+                c.exec(QStringLiteral("DELETE FROM %1 WHERE IMP_ID = ?").arg(QLatin1String(kRuns)),
+                       {run});
+                share->commit();
+                out.finished = true;
+                break;
+            }
+            if (!table.active()) table.open();
+            // Counted once the share is committed: a failure takes its removals back.
+            int removed = 0, kept = 0;
+            QStringList told;
+            QElapsedTimer clock;
+            clock.start();
+            for (const Mark& m : marks) {
+                const QByteArray now = signature(c, name, m.rowid);
+                QStringList said;
+                bool keep = false;
+                if (!now.isEmpty() && now != m.signature) {
+                    keep = true;
+                    said << lang(QStringLiteral(
+                        "alterado por outra estação durante a importação, foi mantido"));
+                } else if (!now.isEmpty()) {
+                    // The row on its own: a refusal leaves nothing of its delete behind.
+                    qv::db::Transaction row(c);
+                    try {
+                        table.setFilter(QStringLiteral("rowid = :qv_importado"),
+                                        {{QStringLiteral("qv_importado"), m.rowid}});
+                        table.setFiltered(true);
+                        if (!table.isEmpty()) table.remove();
+                        row.commit();
+                    } catch (const qv::db::Abort&) {
+                        keep = true;
+                    } catch (const DbError& e) {
+                        if (fileFailure(e)) throw;
+                        keep = true;
+                        said << errorMessageFor(e);
+                    }
+                    const QStringList rules = collect.take();
+                    if (keep) said = rules + said;
+                }
+                if (keep) {
+                    ++kept;
+                    said.removeAll(QString());
+                    if (said.isEmpty()) said << lang(QStringLiteral("registro recusado"));
+                    for (const QString& s : said) told << lineText(m.line, s);
+                } else {
+                    ++removed;
+                }
+                c.exec(QStringLiteral("DELETE FROM %1 WHERE IMP_ID = ? AND IMP_LINHA = ?")
+                           .arg(QLatin1String(kMarks)),
+                       {run, m.line});
+                ++done;
+                if (progress) progress(done, total);
+                if (clock.elapsed() >= kShareMs) break;
+            }
+            qv::notices::commitAction(*share);
+            out.removed += removed;
+            out.kept += kept;
+            log << told;
+            pause(clock.elapsed());
+        }
+    } catch (const std::exception& e) {
+        out.error = errorMessageFor(e);
+        if (out.error.isEmpty()) out.error = QString::fromUtf8(e.what());
+        qWarning("undo of import %lld: %s", run, e.what());
+    }
+    return out;
+}
+
+// ------------------------------------------------------------------------------------------
+
+std::vector<Pending> pending(Connection& c) {
+    std::vector<Pending> out;
+    if (!c.tableExists(QLatin1String(kRuns))) return out;
+    Statement st(
+        c, QStringLiteral("SELECT IMP_ID, IMP_TABELA, IMP_SITUACAO FROM %1 ORDER BY IMP_ID DESC")
+               .arg(QLatin1String(kRuns)));
+    while (st.step())
+        out.push_back({st.value(0).toLongLong(), st.value(1).toString(),
+                       st.value(2).toString() == QLatin1String("C")});
+    return out;
+}
+
+bool reread(Connection& c, Pending& run) {
+    Statement st(c, QStringLiteral("SELECT IMP_TABELA, IMP_SITUACAO FROM %1 WHERE IMP_ID = ?")
+                        .arg(QLatin1String(kRuns)));
+    st.bind(1, run.id);
+    if (!st.step()) return false;
+    run.table = st.value(0).toString();
+    run.finished = st.value(1).toString() == QLatin1String("C");
+    return true;
+}
+
+}  // namespace qv::gridexport::runs
