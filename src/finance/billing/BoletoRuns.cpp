@@ -280,9 +280,13 @@ ReturnOutcome settleReturn(qv::db::Connection& c, qint64 accountKey,
                  " ValorAbat = ? WHERE Chave = ?"),
                {fromCents(r.paid), dateValue(r.paidOn), fromCents(r.interest),
                 fromCents(r.discount), fromCents(r.abatimento), r.rowKey});
-    // Each record the sums of its rows, as every billing write keeps them.
+    // Each record the sums of its rows, as every billing write keeps them (held to the limits
+    // by the plan already; a record found otherwise refuses the file, nothing of it written).
     for (const qv::boleto::RecordUpdate& r : out.plan.records)
-        syncRecordFromRows(c, r.recordKey, {true});
+        if (!syncRecordFromRows(c, r.recordKey, {true})) {
+            out.refusal = recordSumRefusal(u("Valor Pago"), r.recordKey);
+            return out;
+        }
     t.commit();
     out.applied = true;
     out.summary = qv::boleto::settlementSummary(out.plan, highest,

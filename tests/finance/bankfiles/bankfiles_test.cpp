@@ -823,6 +823,72 @@ TEST_F(BankFiles, ATitlePaidBeforeTakesTheBanksPaymentAndTheRecordSumsItsRows) {
     }
 }
 
+// Another desk, a process of its own, types 40,00 paid on title 00041 while this desk settles the
+// bank's file paying it 101,50: a payment saved first is one the file's line finds and lists apart
+// with both amounts; one that waits for the settlement's lock is refused with its message, the
+// row keeping the bank's payment. Either way the record holds the sum of its rows.
+TEST_F(BankFiles, ADeskPaymentAndTheBanksFileOnOneTitleNeverLoseEachOther) {
+    qvtest::OtherDeskOptions o;
+    o.file = abs();
+    o.rawKey = dmtest::kRawKey;
+    const QString path = qvtest::tempPath(u8("corrida.ret"));
+    write(path, retornoBradesco({{"00041", "06", 10150, 0, 150}}));
+    for (const bool deskFirst : {true, false}) {
+        SCOPED_TRACE(deskFirst ? "the desk's payment first" : "the desk's payment waits");
+        const qint64 acc = account(kBradesco);
+        const qint64 carne = record(acc, 200.0, 2);
+        const QString row =
+            value(u8("SELECT Chave FROM PAGAMENTOS WHERE ChaveCobr = ? AND NossoNumero = '00041'"),
+                  {carne})
+                .toString();
+        qvtest::DeskRun desk;
+        if (deskFirst) {
+            desk = qvtest::runOtherDesk(o, {u8("pagar-parte"), row, u8("40")});
+            dialogs().clearShown();
+            retorno(acc, path);
+            EXPECT_EQ(dialogs().messagesShown(),
+                      QStringList{u8("Arquivo de retorno processado: 1 título(s) baixado(s), 0 "
+                                     "não encontrado(s).\nPago(s) em parte antes, baixado(s) com "
+                                     "o valor do banco (confira): 00041 (pago antes 40,00, pago "
+                                     "no banco 101,50)")});
+        } else {
+            qvtest::RunningDesk other(o, {u8("await"), u8("pagar-parte"), row, u8("40")});
+            ASSERT_EQ(other.waitForLine({u8("ready")}), u8("ready"))
+                << other.output().toStdString();
+            QString error;
+            const auto file =
+                qv::boleto::readReturn(retornoBradesco({{"00041", "06", 10150, 0, 150}}), &error);
+            ASSERT_TRUE(file) << error.toStdString();
+            {
+                qv::db::Transaction t(conn());
+                other.tell("go");
+                ASSERT_EQ(other.waitForLine({u8("waiting"), u8("done")}), u8("waiting"))
+                    << other.output().toStdString();
+                const qv::billing::ReturnOutcome r = qv::billing::settleReturn(conn(), acc, *file);
+                ASSERT_TRUE(r.applied) << r.refusal.toStdString();
+                EXPECT_EQ(r.plan.settled, QStringList{u8("00041")});
+                t.commit();
+            }
+            desk = other.finish();
+        }
+        EXPECT_TRUE(desk.ran()) << desk.errors.toStdString() << desk.output.toStdString();
+        EXPECT_EQ(desk.messages,
+                  deskFirst ? QStringList{}
+                            : QStringList{u8("Um registro de pagamento foi alterado ou excluído "
+                                             "em outra estação de trabalho. Confira a lista e "
+                                             "repita a operação.")});
+        EXPECT_EQ(
+            value(u8("SELECT ValorPago || '/' || ValorMJ FROM PAGAMENTOS WHERE Chave = ?"), {row})
+                .toString(),
+            u8("101.5/1.5"));
+        EXPECT_EQ(value(u8("SELECT ValorPago || '/' || ValorMJ FROM COBRANCAS WHERE"
+                           " ChaveBoleto = ?"),
+                        {carne})
+                      .toString(),
+                  u8("101.5/1.5"));
+    }
+}
+
 // The print menu over the billing list's record: a carnê printed as one job with each title's
 // line and the bank's code; every choice offered.
 TEST_F(BankFiles, TheCarnePrintsEveryTitleInOneJob) {
