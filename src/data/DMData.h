@@ -402,6 +402,9 @@ private:
     // PAGAMENTOS.NossoNumero: each instalment's own number; a record's first row takes the
     // record's.
     void AdicionaNossoNumeroPagamentos();
+    // PAGAMENTOS.ValorMJ, ValorDes, ValorAbat: what the bank's return reported for the instalment
+    // (interest, discount, abatimento); its record's are their sums.
+    void AdicionaValoresRetornoPagamentos();
     void ReconciliaHospedesClientes();
     void LimpaRedeUsers();
     void CriaTabelasMemoria();

@@ -183,6 +183,7 @@ void DMData::ConfigDBExecute() {
                 // were added.
                 searchKeys(c);
                 AdicionaNossoNumeroPagamentos();
+                AdicionaValoresRetornoPagamentos();
                 CriaIndices();
                 CriaNumeracao();
                 CriaMudancas();
@@ -228,6 +229,7 @@ void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
     // What a file of this version also gets at every start, and the twins, are written as any
     // workstation writes: none of them needs the file alone.
     AdicionaNossoNumeroPagamentos();
+    AdicionaValoresRetornoPagamentos();
     searchKeys(IBD.connection());
     CriaIndices();
     CriaNumeracao();
@@ -391,6 +393,25 @@ void DMData::AdicionaNossoNumeroPagamentos() {
         t.commit();
     } catch (const std::exception& e) {
         logFailure(QStringLiteral("AdicionaNossoNumeroPagamentos"), e, QString());
+    }
+}
+
+void DMData::AdicionaValoresRetornoPagamentos() {
+    qv::db::Connection& c = IBD.connection();
+    if (!c.tableExists(QStringLiteral("PAGAMENTOS"))) return;
+    QStringList faltam;
+    for (const char* col : {"ValorMJ", "ValorDes", "ValorAbat"})
+        if (!hasColumn(c, QStringLiteral("PAGAMENTOS"), QString::fromLatin1(col)))
+            faltam << QString::fromLatin1(col);
+    if (faltam.isEmpty()) return;
+    // Like the counters: a file that cannot take the columns now opens all the same.
+    try {
+        qv::db::Transaction t(c);
+        for (const QString& col : faltam)
+            c.exec(QStringLiteral("ALTER TABLE PAGAMENTOS ADD COLUMN %1 FLOAT").arg(col));
+        t.commit();
+    } catch (const std::exception& e) {
+        logFailure(QStringLiteral("AdicionaValoresRetornoPagamentos"), e, QString());
     }
 }
 

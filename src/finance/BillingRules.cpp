@@ -489,8 +489,9 @@ void DMFinance::bindBilling() {
     for (const auto& [campo, rotulo] : rotulos)
         q.defineField(u8(campo)).setDisplayLabel(u8(rotulo));
     q.defineField(u8("NomeCli")).setReadOnly(true);
-    for (const char* oculto : {"Chave", "CodCli", "CodRecor", "ChaveCobr", "CodFPagto",
-                               "CodEntrada", "CodReserva", "NossoNumero"})
+    for (const char* oculto :
+         {"Chave", "CodCli", "CodRecor", "ChaveCobr", "CodFPagto", "CodEntrada", "CodReserva",
+          "NossoNumero", "ValorMJ", "ValorDes", "ValorAbat"})
         q.defineField(u8(oculto)).setVisible(false);
     q.addLookupField(u8("NomeFPagto"), qv::db::DataType::String, 30,
                      {&m.TBFPagto, u8("CodFPagto"), u8("CODIGO"), u8("NOME")})

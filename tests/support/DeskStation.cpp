@@ -22,6 +22,8 @@
 //                      automatic exit's question answered Yes)
 //   cobranca ACCOUNT COUNT   that many one-instalment billing records saved on the account
 //   pagar ROW          the payment row marked paid
+//   pagar-parte ROW VALUE   VALUE typed as the payment row's amount paid and saved, as the
+//                      payment window saves it (the row read first, as the window read it)
 //   remessa RECORD COUNT FOLDER   that many remittances of the record's titles into the folder
 //   excluir-pagamento ROW   the payment row deleted as the payment window deletes it (its billing
 //                      record kept)
@@ -279,7 +281,8 @@ struct Station {
 };
 
 // Billing writes of another desk: "cobranca <account> <count>" saves that many one-instalment
-// records on the account, one per step; "pagar <row>" marks a payment row paid; "remessa
+// records on the account, one per step; "pagar <row>" marks a payment row paid; "pagar-parte
+// <row> <value>" saves that amount paid on it; "remessa
 // <record> <count> <folder>" writes that many remittances of the record's titles into the folder,
 // one per step, saying the file number each took.
 int runBilling(Station& s, const QStringList& cmd) {
@@ -328,6 +331,15 @@ int runBilling(Station& s, const QStringList& cmd) {
     if (cmd.value(0) == QLatin1String("excluir-cobranca")) {
         const qv::billing::BillingOutcome o = qv::billing::deleteBillingRecord(
             c, key, qv::billing::planDelete(c, key), qv::billing::DeleteAnswers{});
+        if (!o.saved) say(u8("message\t") + o.refusal.message);
+        return 0;
+    }
+    if (cmd.value(0) == QLatin1String("pagar-parte")) {
+        const QVariantMap lido =
+            qv::billing::readRow(c, u8("SELECT * FROM PAGAMENTOS WHERE Chave = ?"), {key});
+        QVariantMap row = lido;
+        row[u8("ValorPago")] = cmd.value(2).toDouble();
+        const qv::billing::BillingOutcome o = qv::billing::savePaymentRow(c, row, lido, today);
         if (!o.saved) say(u8("message\t") + o.refusal.message);
         return 0;
     }
@@ -426,8 +438,8 @@ int run(Station& s, QStringList cmd) {
     }
     const QString what = cmd.value(0);
     if (what == QLatin1String("cobranca") || what == QLatin1String("pagar") ||
-        what == QLatin1String("remessa") || what == QLatin1String("excluir-pagamento") ||
-        what == QLatin1String("excluir-cobranca"))
+        what == QLatin1String("pagar-parte") || what == QLatin1String("remessa") ||
+        what == QLatin1String("excluir-pagamento") || what == QLatin1String("excluir-cobranca"))
         return runBilling(s, cmd);
     if (what == QLatin1String("estoque")) {
         const QString op = cmd.value(1);

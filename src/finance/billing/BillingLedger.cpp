@@ -4,8 +4,12 @@
 #include <cmath>
 
 #include "data/Banks.h"
+#include "data/CompErrors.h"
 #include "data/Numbering.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Field.h"
+#include "platform/format/Format.h"
 #include "ui/Translate.h"
 
 using qv::db::Connection;
@@ -123,6 +127,40 @@ QList<qint64> spreadPaid(qint64 paid, const QList<qint64>& values) {
     }
     if (paid > 0 && !out.isEmpty()) out.last() += paid;  // overpaid: on the last row
     return out;
+}
+
+// The largest typed amount, in cents.
+qint64 highestCents() {
+    return qint64(std::llround(qv::db::kMoneyLimit * 100.0));
+}
+
+// A typed amount beyond the limits of a typed amount (or no finite number at all).
+bool outsideTypedRange(const QVariant& v) {
+    if (blank(v)) return false;
+    bool ok = false;
+    double d = v.toDouble(&ok);
+    if (!ok) d = v.toString().replace(u',', u'.').toDouble(&ok);
+    if (!ok || !std::isfinite(d) || std::abs(d) >= 1e13) return true;
+    return std::llabs(std::llround(d * 100.0)) > highestCents();
+}
+
+// The refusal of a record's amount outside the limits, naming its field as the window does.
+QString typedRangeMessage(const QString& column, const char* label) {
+    const QString format = u("#,##0.00");
+    qv::db::DbError e(qv::db::ErrorKind::OutOfRange, u("'%1' is outside its range").arg(column));
+    e.withTarget(u("COBRANCAS"), column)
+        .withLabel(u(label))
+        .withLimits(qv::fmt::formatFloat(format, -qv::db::kMoneyLimit),
+                    qv::fmt::formatFloat(format, qv::db::kMoneyLimit));
+    return errorMessageFor(e);
+}
+
+// The bank's figures taken from a row that holds nothing paid; whether it held any.
+bool dropUnpaidFigures(Connection& c, qint64 rowKey) {
+    return c.exec(u("UPDATE PAGAMENTOS SET ValorMJ = NULL, ValorDes = NULL, ValorAbat = NULL"
+                    " WHERE Chave = ? AND COALESCE(ValorPago, 0) <= 0 AND (ValorMJ IS NOT NULL"
+                    " OR ValorDes IS NOT NULL OR ValorAbat IS NOT NULL)"),
+                  {rowKey}) > 0;
 }
 
 }  // namespace
@@ -277,6 +315,14 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
     }
     if (!dateOf(rec.value(u("DataVencimento"))).isValid()) rec[u("DataVencimento")] = ctx.today;
     if (rec.value(u("ValorPago")).isNull()) rec[u("ValorPago")] = 0.0;
+    // Every amount as typed within the limits of a typed amount: the sums kept from them too.
+    static const std::pair<const char*, const char*> amounts[] = {
+        {"ValorBoleto", "Valor Total"},          {"ValorPago", "Valor Pago"},
+        {"ValorOutrosAcrescimos", "Acréscimos"}, {"ValorAbat", "Valor do Abatimento"},
+        {"ValorDes", "Valor de Desconto"},       {"ValorMJ", "Valor dos Juros de Mora"}};
+    for (const auto& [column, label] : amounts)
+        if (outsideTypedRange(rec.value(u(column))))
+            return refused(typedRangeMessage(u(column), label));
     if (toCents(rec.value(u("ValorBoleto"))) <= 0) {
         rec[u("ValorBoleto")] = QVariant();
         return refused(lang(u("O campo \"Valor Total\" deve ser maior que zero!")),
@@ -483,7 +529,8 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
             out.notices << lang(u("Parcelas já pagas foram mantidas no controle de pagamentos: ")) +
                                QString::number(kept);
     }
-    if (!paymentEdited) syncRecordFromRows(c, key);
+    // The record's sums are its rows' (paid rows kept beyond the instalments included).
+    if (!syncRecordFromRows(c, key)) return refused(recordSumRefusal(u("Valor Pago"), key));
 
     // The account's last number: the highest ever issued.
     if (highest != proximo)
@@ -574,18 +621,45 @@ BillingOutcome deleteBillingRecord(Connection& c, qint64 key, const DeletePlan& 
     return o;
 }
 
-void syncRecordFromRows(Connection& c, qint64 chaveCobr) {
-    if (chaveCobr <= 0) return;
+bool syncRecordFromRows(Connection& c, qint64 chaveCobr, RowsChanged changed) {
+    if (chaveCobr <= 0) return true;
+    // A row with nothing paid holds none of the bank's figures.
+    changed.figures =
+        c.exec(u("UPDATE PAGAMENTOS SET ValorMJ = NULL, ValorDes = NULL, ValorAbat = NULL"
+                 " WHERE ChaveCobr = ? AND COALESCE(ValorPago, 0) <= 0 AND (ValorMJ IS NOT NULL"
+                 " OR ValorDes IS NOT NULL OR ValorAbat IS NOT NULL)"),
+               {chaveCobr}) > 0 ||
+        changed.figures;
+    const QString cents = u("SUM(CAST(ROUND(COALESCE(%1, 0) * 100) AS INTEGER)) AS %1");
     const QVariantMap sums =
         readRow(c,
-                u("SELECT COUNT(*) AS n, SUM(CAST(ROUND(COALESCE(ValorPago, 0) * 100) AS INTEGER))"
-                  " AS pago, MAX(CASE WHEN COALESCE(ValorPago, 0) > 0 THEN DataPagto END) AS data"
-                  " FROM PAGAMENTOS WHERE ChaveCobr = ?"),
+                u("SELECT COUNT(*) AS n, %1, %2, %3, %4,"
+                  " MAX(CASE WHEN COALESCE(ValorPago, 0) > 0 THEN DataPagto END) AS data,"
+                  " COUNT(ValorMJ) + COUNT(ValorDes) + COUNT(ValorAbat) AS figuras"
+                  " FROM PAGAMENTOS WHERE ChaveCobr = ?")
+                    .arg(cents.arg(u("ValorPago")), cents.arg(u("ValorMJ")),
+                         cents.arg(u("ValorDes")), cents.arg(u("ValorAbat"))),
                 {chaveCobr});
-    if (sums.value(u("n")).toInt() == 0) return;
-    c.exec(u("UPDATE COBRANCAS SET ValorPago = ?, DataPagamento = ? WHERE ChaveBoleto = ?"),
-           {fromCents(sums.value(u("pago")).toLongLong()), dateValue(dateOf(sums.value(u("data")))),
-            chaveCobr});
+    if (sums.value(u("n")).toInt() == 0 && !changed.deleted) return true;
+    const bool figures = changed.figures || sums.value(u("figuras")).toInt() > 0;
+    QVariantMap values{{u("ValorPago"), sums.value(u("ValorPago")).toLongLong()}};
+    if (figures)
+        for (const char* col : {"ValorMJ", "ValorDes", "ValorAbat"})
+            values.insert(u(col), sums.value(u(col)).toLongLong());
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (std::llabs(it.value().toLongLong()) > highestCents()) return false;
+        it.value() = fromCents(it.value().toLongLong());
+    }
+    values.insert(u("DataPagamento"), dateValue(dateOf(sums.value(u("data")))));
+    updateRow(c, u("COBRANCAS"), u("ChaveBoleto"), chaveCobr, values);
+    return true;
+}
+
+QString recordSumRefusal(const QString& label, qint64 record) {
+    return lang(u("O valor do campo \"%1\" levaria o total da cobrança %2 além do limite de %3."))
+        .arg(lang(label))
+        .arg(record)
+        .arg(qv::fmt::formatFloat(u("#,##0.00"), qv::db::kMoneyLimit));
 }
 
 BillingOutcome markRecord(Connection& c, qint64 key, PaidState state,
@@ -619,6 +693,7 @@ BillingOutcome markRecord(Connection& c, qint64 key, PaidState state,
         c.exec(u("UPDATE PAGAMENTOS SET ValorPago = ?, DataPagto = ? WHERE Chave = ?"),
                {fromCents(paid[i]), paid[i] > 0 ? dateValue(data) : QVariant(),
                 rows[i].value(u("Chave"))});
+    if (!syncRecordFromRows(c, key)) return refused(recordSumRefusal(u("Valor Pago"), key));
     t.commit();
     BillingOutcome o;
     o.saved = true;
@@ -659,7 +734,8 @@ BillingOutcome setRowsPaid(Connection& c, const QList<RowAsRead>& rows, const QS
                  " DataPagto = CASE WHEN ValorCobr > 0 THEN COALESCE(DataPagto, ?) END"
                  " WHERE Chave = ?"),
                {codFPagto, today, r.key});
-    for (qint64 k : records) syncRecordFromRows(c, k);
+    for (qint64 k : records)
+        if (!syncRecordFromRows(c, k)) return refused(recordSumRefusal(u("Pago"), k));
     t.commit();
     BillingOutcome o;
     o.saved = true;
@@ -670,11 +746,18 @@ BillingOutcome setRowsPending(Connection& c, const QList<RowAsRead>& rows) {
     qv::db::Transaction t(c);
     QSet<qint64> records;
     if (!rowsAsRead(c, rows, &records)) return refused(rowChangedElsewhere());
-    for (const RowAsRead& r : rows)
+    QSet<qint64> dropped;  // records a row of which lost the bank's figures
+    for (const RowAsRead& r : rows) {
         c.exec(u("UPDATE PAGAMENTOS SET ValorPago = 0, DataPagto = NULL, CodFPagto = NULL"
                  " WHERE Chave = ?"),
                {r.key});
-    for (qint64 k : records) syncRecordFromRows(c, k);
+        if (dropUnpaidFigures(c, r.key))
+            dropped.insert(c.scalar(u("SELECT ChaveCobr FROM PAGAMENTOS WHERE Chave = ?"), {r.key})
+                               .toLongLong());
+    }
+    for (qint64 k : records)
+        if (!syncRecordFromRows(c, k, {dropped.contains(k)}))
+            return refused(recordSumRefusal(u("Pago"), k));
     t.commit();
     BillingOutcome o;
     o.saved = true;
@@ -694,8 +777,11 @@ BillingOutcome savePaymentRow(Connection& c, QVariantMap& row, const QVariantMap
     qv::db::Transaction t(c);
     QVariantMap values;
     const QStringList cols = columnsOf(c, u("PAGAMENTOS"));
+    // The bank's figures are the return file's alone, never a window's.
+    static const QStringList bankFigures = {u("ValorMJ"), u("ValorDes"), u("ValorAbat")};
     for (auto it = row.begin(); it != row.end(); ++it)
-        if (it.key() != u("Chave") && cols.contains(it.key(), Qt::CaseInsensitive))
+        if (it.key() != u("Chave") && cols.contains(it.key(), Qt::CaseInsensitive) &&
+            !bankFigures.contains(it.key(), Qt::CaseInsensitive))
             values.insert(it.key(), it.value());
     qint64 chaveCobr = row.value(u("ChaveCobr")).toLongLong();
     qint64 saved = key;
@@ -718,7 +804,9 @@ BillingOutcome savePaymentRow(Connection& c, QVariantMap& row, const QVariantMap
     } else {
         saved = insertRow(c, u("PAGAMENTOS"), values);
     }
-    syncRecordFromRows(c, chaveCobr);
+    const bool dropped = dropUnpaidFigures(c, saved);
+    if (!syncRecordFromRows(c, chaveCobr, {dropped}))
+        return refused(recordSumRefusal(u("Pago"), chaveCobr));
     t.commit();
     row[u("Chave")] = saved;
     BillingOutcome o;
@@ -729,9 +817,11 @@ BillingOutcome savePaymentRow(Connection& c, QVariantMap& row, const QVariantMap
 
 BillingOutcome deletePaymentRow(Connection& c, const RowAsRead& row, bool withRecord) {
     qv::db::Transaction t(c);
-    const QVariantMap now = readRow(
-        c, u("SELECT ValorCobr, ValorPago, ChaveCobr, CodRecor FROM PAGAMENTOS WHERE Chave = ?"),
-        {row.key});
+    const QVariantMap now =
+        readRow(c,
+                u("SELECT ValorCobr, ValorPago, ChaveCobr, CodRecor, COALESCE(ValorMJ, ValorDes,"
+                  " ValorAbat) IS NOT NULL AS figuras FROM PAGAMENTOS WHERE Chave = ?"),
+                {row.key});
     if (now.isEmpty() || toCents(now.value(u("ValorCobr"))) != row.valorCobr ||
         toCents(now.value(u("ValorPago"))) != row.valorPago)
         return refused(rowChangedElsewhere());
@@ -742,8 +832,8 @@ BillingOutcome deletePaymentRow(Connection& c, const RowAsRead& row, bool withRe
     if (chaveCobr > 0) {
         if (withRecord)
             removeRecord(c, chaveCobr, false);
-        else
-            syncRecordFromRows(c, chaveCobr);
+        else if (!syncRecordFromRows(c, chaveCobr, {now.value(u("figuras")).toBool(), true}))
+            return refused(recordSumRefusal(u("Pago"), chaveCobr));
     }
     dissolveSingleGroups(c, groups);
     t.commit();

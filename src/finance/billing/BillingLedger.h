@@ -136,8 +136,22 @@ BillingOutcome deletePaymentRow(qv::db::Connection& c, const RowAsRead& row, boo
 // Deletes several rows and every billing record they belong to (their other rows detached).
 BillingOutcome deletePaymentRows(qv::db::Connection& c, const QList<RowAsRead>& rows);
 
-// Keeps a billing record's ValorPago and DataPagamento equal to its rows' sum and latest date.
-void syncRecordFromRows(qv::db::Connection& c, qint64 chaveCobr);
+// What changed in a record's rows besides their payments.
+struct RowsChanged {
+    bool figures = false;  // rows took or lost the bank's figures (ValorMJ, ValorDes, ValorAbat)
+    bool deleted = false;  // rows were deleted: a record left with none sums to nothing
+};
+// Keeps a billing record's paid amount and payment date equal to the sum of its rows and the
+// latest date of a paid one, in cents, never added to. A row with nothing paid holds none of the
+// bank's figures. The record's interest, discount and abatimento are the sums of its rows once a
+// row holds the bank's figures or they changed; before that they are the ones typed on the
+// record, which its titles offer. A record without rows keeps what it holds unless they were
+// deleted. False, leaving the record as it was, when a sum would fall outside the limits of a
+// typed amount: the caller refuses its write (recordSumRefusal).
+bool syncRecordFromRows(qv::db::Connection& c, qint64 chaveCobr, RowsChanged changed = {});
+// The refusal of a write that would take a record's sums past the limits of a typed amount,
+// naming the field the clerk typed (translated).
+QString recordSumRefusal(const QString& label, qint64 record);
 
 // ---- recurring charges ----
 

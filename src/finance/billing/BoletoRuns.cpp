@@ -249,38 +249,44 @@ ReturnOutcome settleReturn(qv::db::Connection& c, qint64 accountKey,
         out.refusal = lang(u(qv::boleto::kReturnNotAccount));
         return out;
     }
+    // Every row of the account's records: those without a number count in their records' sums.
     std::vector<qv::boleto::PaymentRow> rows;
     {
         qv::db::Statement st(
-            c, u("SELECT P.Chave, P.ChaveCobr, P.NossoNumero, P.ValorPago, P.DataPagto"
+            c, u("SELECT P.Chave, P.ChaveCobr, P.NossoNumero, P.ValorCobr, P.ValorPago,"
+                 " P.DataPagto, P.ValorMJ, P.ValorDes, P.ValorAbat"
                  " FROM PAGAMENTOS P JOIN COBRANCAS B ON B.ChaveBoleto = P.ChaveCobr"
-                 " WHERE B.ChaveContaCorrente = ? AND COALESCE(P.NossoNumero, '') <> ''"
-                 " ORDER BY P.Chave"));
+                 " WHERE B.ChaveContaCorrente = ? ORDER BY P.Chave"));
         st.bind(1, accountKey);
-        while (st.step())
-            rows.push_back({st.value(0).toLongLong(), st.value(1).toLongLong(),
-                            st.value(2).toString(), toCents(st.value(3)), dateOf(st.value(4))});
-    }
-    std::vector<qv::boleto::RecordPayment> records;
-    {
-        qv::db::Statement st(c, u("SELECT ChaveBoleto, ValorDes, ValorMJ, ValorAbat FROM COBRANCAS"
-                                  " WHERE ChaveContaCorrente = ?"));
-        st.bind(1, accountKey);
-        while (st.step())
-            records.push_back({st.value(0).toLongLong(), toCents(st.value(1)), toCents(st.value(2)),
-                               toCents(st.value(3))});
+        while (st.step()) {
+            qv::boleto::PaymentRow row;
+            row.rowKey = st.value(0).toLongLong();
+            row.recordKey = st.value(1).toLongLong();
+            row.number = st.value(2).toString();
+            row.value = toCents(st.value(3));
+            row.paid = toCents(st.value(4));
+            row.paidOn = dateOf(st.value(5));
+            row.interest = toCents(st.value(6));
+            row.discount = toCents(st.value(7));
+            row.abatimento = toCents(st.value(8));
+            rows.push_back(row);
+        }
     }
     // The payment columns take what a typed amount may be: the money limits of their fields.
     const qv::boleto::Cents highest = qv::boleto::Cents(std::llround(qv::db::kMoneyLimit * 100.0));
-    out.plan = qv::boleto::planSettlement(file, rows, records, highest);
+    out.plan = qv::boleto::planSettlement(file, rows, highest);
     for (const qv::boleto::RowUpdate& r : out.plan.rows)
-        c.exec(u("UPDATE PAGAMENTOS SET ValorPago = ?, DataPagto = ? WHERE Chave = ?"),
-               {fromCents(r.paid), dateValue(r.paidOn), r.rowKey});
+        c.exec(u("UPDATE PAGAMENTOS SET ValorPago = ?, DataPagto = ?, ValorMJ = ?, ValorDes = ?,"
+                 " ValorAbat = ? WHERE Chave = ?"),
+               {fromCents(r.paid), dateValue(r.paidOn), fromCents(r.interest),
+                fromCents(r.discount), fromCents(r.abatimento), r.rowKey});
+    // Each record the sums of its rows, as every billing write keeps them (held to the limits
+    // by the plan already; a record found otherwise refuses the file, nothing of it written).
     for (const qv::boleto::RecordUpdate& r : out.plan.records)
-        c.exec(u("UPDATE COBRANCAS SET ValorPago = ?, DataPagamento = ?, ValorDes = ?,"
-                 " ValorMJ = ?, ValorAbat = ? WHERE ChaveBoleto = ?"),
-               {fromCents(r.paid), dateValue(r.paymentDate), fromCents(r.discount),
-                fromCents(r.interest), fromCents(r.abatimento), r.recordKey});
+        if (!syncRecordFromRows(c, r.recordKey, {true})) {
+            out.refusal = recordSumRefusal(u("Valor Pago"), r.recordKey);
+            return out;
+        }
     t.commit();
     out.applied = true;
     out.summary = qv::boleto::settlementSummary(out.plan, highest,

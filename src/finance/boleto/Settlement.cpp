@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace qv::boleto {
 
@@ -17,19 +18,29 @@ QString fileNumber(const ReturnItem& item) {
 }  // namespace
 
 SettlementPlan planSettlement(const ReturnFile& file, const std::vector<PaymentRow>& rows,
-                              const std::vector<RecordPayment>& records, Cents highest) {
+                              Cents highest) {
     SettlementPlan plan;
     std::map<qint64, size_t> byNumber;  // the first row of each number
-    for (size_t i = 0; i < rows.size(); ++i)
-        byNumber.emplace(onlyDigits(rows[i].number).toLongLong(), i);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QString digits = onlyDigits(rows[i].number);
+        if (!digits.isEmpty()) byNumber.emplace(digits.toLongLong(), i);
+    }
 
+    // The rows as the plan leaves them, and each record's sums over them.
     std::vector<PaymentRow> after = rows;
-    std::map<qint64, RecordUpdate> touched;
-    for (const RecordPayment& r : records)
-        touched[r.recordKey] = {r.recordKey, 0, {}, r.discount, r.interest, r.abatimento};
-    std::map<qint64, bool> changed;
-    std::map<qint64, Cents> paidOfRecord;  // the sum of each record's rows as the plan goes
-    for (const PaymentRow& row : rows) paidOfRecord[row.recordKey] += row.paid;
+    struct Sums {
+        Cents paid = 0, interest = 0, discount = 0, abatimento = 0;
+    };
+    std::map<qint64, Sums> sums;
+    for (const PaymentRow& row : rows) {
+        Sums& s = sums[row.recordKey];
+        s.paid += row.paid;
+        s.interest += row.interest;
+        s.discount += row.discount;
+        s.abatimento += row.abatimento;
+    }
+    std::set<qint64> seen;     // rows a paid line of this file has found
+    std::set<qint64> touched;  // records whose rows change
 
     const auto outside = [highest](Cents v) { return v < 0 || v > highest; };
     for (const ReturnItem& item : file.items) {
@@ -68,41 +79,54 @@ SettlementPlan planSettlement(const ReturnFile& file, const std::vector<PaymentR
             continue;
         }
         PaymentRow& row = after[found->second];
-        if (row.paid > 0) {
+        // Only the first line of a title in the file counts.
+        if (!seen.insert(row.rowKey).second) {
             plan.alreadySettled << name;
             continue;
         }
+        const QDate paidOn = item.creditDate.isValid() ? item.creditDate : item.occurrenceDate;
+        const bool paidBefore = row.paid > 0;
+        if (paidBefore) {
+            const bool sameLine = row.paid == item.paid && row.paidOn == paidOn;
+            const bool inFull = row.paid + row.discount + row.abatimento >= row.value;
+            if (sameLine || inFull) {
+                plan.alreadySettled << name;
+                continue;
+            }
+        }
         // What the record would hold with this line: every sum within the limits too.
-        RecordUpdate rec = touched[row.recordKey];
-        rec.recordKey = row.recordKey;
-        rec.discount += item.discount;
-        rec.interest += item.interest;
-        rec.abatimento += item.abatimento;
-        const Cents recordPaid = paidOfRecord[row.recordKey] - row.paid + item.paid;
-        if (!inRange({{kLabelPaid, recordPaid},
+        Sums rec = sums[row.recordKey];
+        rec.paid += item.paid - row.paid;
+        rec.interest += item.interest - row.interest;
+        rec.discount += item.discount - row.discount;
+        rec.abatimento += item.abatimento - row.abatimento;
+        if (!inRange({{kLabelPaid, rec.paid},
                       {kLabelDiscount, rec.discount},
                       {kLabelAbatimento, rec.abatimento},
                       {kLabelInterest, rec.interest}}))
             continue;
 
-        paidOfRecord[row.recordKey] = recordPaid;
+        if (paidBefore)
+            plan.partPaid.push_back({name, row.paid, item.paid});
+        else
+            plan.settled << name;
+        sums[row.recordKey] = rec;
         row.paid = item.paid;
-        row.paidOn = item.creditDate.isValid() ? item.creditDate : item.occurrenceDate;
-        plan.rows.push_back({row.rowKey, row.paid, row.paidOn});
-        plan.settled << name;
-        touched[row.recordKey] = rec;
-        changed[row.recordKey] = true;
+        row.paidOn = paidOn;
+        row.interest = item.interest;
+        row.discount = item.discount;
+        row.abatimento = item.abatimento;
+        plan.rows.push_back(
+            {row.rowKey, row.paid, row.paidOn, row.interest, row.discount, row.abatimento});
+        touched.insert(row.recordKey);
     }
-    for (const auto& [key, yes] : changed) {
-        RecordUpdate rec = touched[key];
-        rec.paid = 0;
-        for (const PaymentRow& row : after) {
-            if (row.recordKey != key) continue;
-            rec.paid += row.paid;
-            if (row.paidOn.isValid() &&
+    for (qint64 key : touched) {
+        const Sums& s = sums[key];
+        RecordUpdate rec{key, s.paid, {}, s.discount, s.interest, s.abatimento};
+        for (const PaymentRow& row : after)
+            if (row.recordKey == key && row.paid > 0 && row.paidOn.isValid() &&
                 (!rec.paymentDate.isValid() || row.paidOn > rec.paymentDate))
                 rec.paymentDate = row.paidOn;
-        }
         plan.records.push_back(rec);
     }
     return plan;
@@ -114,15 +138,26 @@ QString settlementSummary(const SettlementPlan& plan, Cents highest,
         const QString s = QString::fromUtf8(text);
         return tr ? tr(s) : s;
     };
-    const auto names = [](const QStringList& list) {
-        QString out = list.mid(0, kSummaryNames).join(QStringLiteral(", "));
+    const auto names = [](const QStringList& list,
+                          const QString& separator = QStringLiteral(", ")) {
+        QString out = list.mid(0, kSummaryNames).join(separator);
         if (list.size() > kSummaryNames)
             out += QStringLiteral(" (+%1)").arg(list.size() - kSummaryNames);
         return out;
     };
-    QStringList lines{t(kReturnSummary).arg(plan.settled.size()).arg(plan.notFound.size())};
+    QStringList lines{t(kReturnSummary)
+                          .arg(plan.settled.size() + qsizetype(plan.partPaid.size()))
+                          .arg(plan.notFound.size())};
+    if (!plan.settled.isEmpty()) lines << t(kReturnSettled).arg(names(plan.settled));
+    if (!plan.partPaid.empty()) {
+        // Each with what it held and what the bank paid, for someone to review.
+        QStringList titles;
+        for (const PartPaidTitle& p : plan.partPaid)
+            titles << t(kReturnPartPaidTitle)
+                          .arg(p.number, formatCents(p.before), formatCents(p.bank));
+        lines << t(kReturnPartPaid).arg(names(titles, QStringLiteral("; ")));
+    }
     const std::pair<const char*, const QStringList*> lists[] = {
-        {kReturnSettled, &plan.settled},
         {kReturnNotFound, &plan.notFound},
         {kReturnAlreadySettled, &plan.alreadySettled},
         {kReturnRejected, &plan.rejected}};

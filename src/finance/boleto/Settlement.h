@@ -9,44 +9,58 @@
 #include "finance/boleto/Cnab.h"
 
 // What a return file settles: the account's payment rows matched by nosso número, the payment data
-// each takes and what its billing record follows with. Pure: the caller reads the account's rows,
-// and writes the plan in one transaction. A title is settled once: a row that already holds a
-// payment is left alone, so the same title twice in a file, reported again on another date or the
-// same file read twice never adds anything twice. Every amount of a line, and every sum it would
-// write, is held to the limits of the amounts a user types; a line outside them is refused with
-// its reason and nothing of it applied.
+// each takes and the sums its billing record follows with. Pure: the caller reads the account's
+// rows, and writes the plan in one transaction. A line writes to its row what the bank reports
+// (the amount paid, the credit date, the interest, the discount and the abatimento), replacing
+// what the row held; its record's paid, interest, discount and abatimento are the sums of its rows.
+// A title is applied once: a title settled in full before (paid, with its discount and abatimento,
+// up to its value) is left alone, and so is a row holding the very payment of the line, so the
+// same file read twice or a title reported again on another date changes nothing; only the first
+// line of a title in a file counts. A title paid in part before (at the desk or by another file)
+// takes the bank's payment and is listed apart with both amounts. Every amount of a line, and
+// every sum it would write, is held to the limits of the amounts a user types; a line outside
+// them is refused with its reason and nothing of it applied.
 namespace qv::boleto {
 
-// A payment row of the account (an instalment) with its own number and what it holds now.
+// A payment row of the account's records (an instalment) with its own number and what it holds
+// now; a row without a number is matched by no line but counts in its record's sums.
 struct PaymentRow {
     qint64 rowKey = 0;
     qint64 recordKey = 0;
-    QString number;  // its nosso número
+    QString number;   // its nosso número
+    Cents value = 0;  // ValorCobr
     Cents paid = 0;
     QDate paidOn;
-};
-
-// The billing record's payment columns as they stand.
-struct RecordPayment {
-    qint64 recordKey = 0;
-    Cents discount = 0;    // ValorDes
-    Cents interest = 0;    // ValorMJ
-    Cents abatimento = 0;  // ValorAbat
+    // What the bank's line gave it (ValorMJ, ValorDes, ValorAbat).
+    Cents interest = 0;
+    Cents discount = 0;
+    Cents abatimento = 0;
 };
 
 struct RowUpdate {
     qint64 rowKey = 0;
     Cents paid = 0;
     QDate paidOn;  // the credit date (the occurrence date when the bank sends none)
+    Cents interest = 0;
+    Cents discount = 0;
+    Cents abatimento = 0;
 };
 
+// A record's payment columns once the plan is written: the sums of its rows.
 struct RecordUpdate {
     qint64 recordKey = 0;
-    Cents paid = 0;      // the sum of its rows
-    QDate paymentDate;   // the latest of its rows' dates
-    Cents discount = 0;  // what it held plus what its rows settled now bring
+    Cents paid = 0;
+    QDate paymentDate;  // the latest of its paid rows' dates
+    Cents discount = 0;
     Cents interest = 0;
     Cents abatimento = 0;
+};
+
+// A title paid in part before that took the bank's payment: what it held and what the bank paid.
+struct PartPaidTitle {
+    QString number;
+    Cents before = 0;
+    Cents bank = 0;
 };
 
 // A line refused: the amount (by the label of its field) outside 0..highest.
@@ -61,9 +75,10 @@ struct SettlementPlan {
     std::vector<RowUpdate> rows;
     std::vector<RecordUpdate> records;
     // The titles, by number, in the file's order.
-    QStringList settled;         // rows that take a payment now
+    QStringList settled;                  // rows that held nothing paid and take a payment now
+    std::vector<PartPaidTitle> partPaid;  // rows paid in part before, taking the bank's payment
     QStringList notFound;        // paid above 0, but no row of the account holds the number
-    QStringList alreadySettled;  // rows that already held a payment: left alone
+    QStringList alreadySettled;  // settled in full before, or by this very line: left alone
     QStringList rejected;        // the bank refused the title (movement "03")
     std::vector<RefusedLine> refused;
     int unpaid = 0;  // other items with nothing paid (confirmations, write-offs)
@@ -77,13 +92,17 @@ inline constexpr const char* kLabelAbatimento = "Valor do Abatimento";
 inline constexpr const char* kLabelInterest = "Valor dos Juros de Mora";
 
 // `highest`: the largest amount, in cents, a payment column takes.
+// `rows`: every payment row of the account's records.
 SettlementPlan planSettlement(const ReturnFile& file, const std::vector<PaymentRow>& rows,
-                              const std::vector<RecordPayment>& records, Cents highest);
+                              Cents highest);
 
 inline constexpr const char* kReturnSummary =
     "Arquivo de retorno processado: %1 título(s) baixado(s), %2 não encontrado(s).";
 inline constexpr const char* kReturnSettled = "Baixado(s): %1";
 inline constexpr const char* kReturnNotFound = "Não encontrado(s): %1";
+inline constexpr const char* kReturnPartPaid =
+    "Pago(s) em parte antes, baixado(s) com o valor do banco (confira): %1";
+inline constexpr const char* kReturnPartPaidTitle = "%1 (pago antes %2, pago no banco %3)";
 inline constexpr const char* kReturnAlreadySettled = "Já baixado(s) antes, não alterado(s): %1";
 inline constexpr const char* kReturnRejected = "Rejeitado(s) pelo banco: %1";
 inline constexpr const char* kReturnLineRefused =
@@ -92,9 +111,10 @@ inline constexpr const char* kReturnLineRefused =
 // Titles named per list; the others are counted.
 inline constexpr int kSummaryNames = 20;
 
-// The run's summary: the counts, then the titles settled, not found, already settled and rejected
-// by the bank, and each line refused with its reason. `tr` translates each fixed text before its
-// values are put in (none: the Portuguese as it stands).
+// The run's summary: the counts (the titles paid in part before among the settled), then the
+// titles settled, those paid in part before with both amounts, not found, already settled and
+// rejected by the bank, and each line refused with its reason. `tr` translates each fixed text
+// before its values are put in (none: the Portuguese as it stands).
 QString settlementSummary(const SettlementPlan& plan, Cents highest,
                           const std::function<QString(const QString&)>& tr = {});
 

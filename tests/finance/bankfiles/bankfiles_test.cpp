@@ -48,6 +48,7 @@ struct Conta {
     const char* convenio;
 };
 const Conta kBradesco{"237", "09", "1234-5", "0012345-6", "4567890", ""};
+const Conta kCaixa{"104", "RG", "1234-5", "0012345-6", "", "005507"};
 
 class BankFiles : public regtest::Regras {
 protected:
@@ -293,6 +294,64 @@ QByteArray retornoBradesco(const std::vector<Detalhe>& detalhes, const char* fim
     put(t, 1, "9");
     put(t, 395, num(seq, 6));
     return QByteArray::fromStdString(out + t + "\r\n") + QByteArray(fim);
+}
+
+// The same details in Caixa's CNAB 240 return of agency 1234 and beneficiary 005507, at the
+// manual's positions (segments T and U); the credit date's year in four digits.
+QByteArray retornoCaixa(const std::vector<Detalhe>& detalhes) {
+    const auto linha = [] { return std::string(240, ' '); };
+    std::string h = linha();
+    put(h, 1, "1040000");
+    put(h, 8, "0");
+    put(h, 53, "01234");
+    put(h, 59, "005507");
+    put(h, 143, "2");
+    put(h, 144, "15042024");
+    std::string lote = linha();
+    put(lote, 1, "1040001");
+    put(lote, 8, "1");
+    put(lote, 9, "T");
+    std::string out = h + "\r\n" + lote + "\r\n";
+    int seq = 1;
+    for (const Detalhe& d : detalhes) {
+        const std::string credito =
+            d.pago > 0 ? std::string(d.credito).insert(4, "20") : "00000000";
+        std::string t = linha();
+        put(t, 1, "1040001");
+        put(t, 8, "3");
+        put(t, 9, num(seq++, 5));
+        put(t, 14, "T");
+        put(t, 16, d.ocorrencia);
+        put(t, 40, "14" + num(std::stoll(d.numero), 15));
+        put(t, 59, "00000000001");
+        put(t, 74, "10042024");
+        put(t, 82, num(10000, 15));
+        std::string u = linha();
+        put(u, 1, "1040001");
+        put(u, 8, "3");
+        put(u, 9, num(seq++, 5));
+        put(u, 14, "U");
+        put(u, 16, d.ocorrencia);
+        put(u, 18, num(d.juros, 15));
+        put(u, 33, num(d.desconto, 15));
+        put(u, 48, num(d.abatimento, 15));
+        put(u, 63, num(0, 15));
+        put(u, 78, num(d.pago, 15));
+        put(u, 93, num(d.pago, 15));
+        put(u, 138, "15042024");
+        put(u, 146, credito);
+        out += t + "\r\n" + u + "\r\n";
+    }
+    std::string lt = linha();
+    put(lt, 1, "1040001");
+    put(lt, 8, "5");
+    put(lt, 18, num(seq + 1, 6));
+    std::string ft = linha();
+    put(ft, 1, "1049999");
+    put(ft, 8, "9");
+    put(ft, 18, "000001");
+    put(ft, 24, num(seq + 3, 6));
+    return QByteArray::fromStdString(out + lt + "\r\n" + ft + "\r\n");
 }
 
 }  // namespace
@@ -565,6 +624,268 @@ TEST_F(BankFiles, AReturnSettlesEachTitleOnceWithinTheLimitsOfTypedAmounts) {
             u8("Arquivo de retorno processado: 0 título(s) baixado(s)")))
             << dialogs().messagesShown()[0].toStdString();
         EXPECT_FALSE(conn().inTransaction());
+    }
+}
+
+// A carnê of two titles of 100,00 (00041, 00042) through return files of a CNAB 400 bank
+// (Bradesco) and a CNAB 240 one (Caixa), with the desk's writes between them: the bank pays 00041
+// 101,50 (1,50 of interest) and 00042 99,75 (0,25 of discount). A title paid in part before takes
+// the bank's payment and is listed apart with both amounts; one paid in full is left alone; a
+// title set back to unpaid takes the same line again, its interest and discount counted once.
+// Every file is run twice (the second run changes nothing) and after every step the record
+// holds the sums of its rows, as worked out by hand.
+TEST_F(BankFiles, ATitlePaidBeforeTakesTheBanksPaymentAndTheRecordSumsItsRows) {
+    const std::vector<Detalhe> banco = {{"00041", "06", 10150, 0, 150}, {"00042", "06", 9975, 25}};
+    const std::vector<Detalhe> parte = {{"00041", "06", 4000, 0, 0, 0, "100424"}};
+    const QString kResumo =
+        u8("Arquivo de retorno processado: %1 título(s) baixado(s), 0 não "
+           "encontrado(s).");
+    const QString kJaBaixados = u8("Já baixado(s) antes, não alterado(s): %1");
+    const QString kParcial =
+        u8("Pago(s) em parte antes, baixado(s) com o valor do banco (confira): 00041 (pago antes "
+           "40,00, pago no banco 101,50)");
+    const QDate hoje(2024, 4, 5);
+    // The rows in due order ("paid/date/interest/discount") and the record
+    // ("paid/interest/discount/abatimento/date").
+    const QStringList nada = {u8("0.00//0.00/0.00"), u8("0.00//0.00/0.00")};
+    const QStringList pagos = {u8("101.50/2024-04-16/1.50/0.00"), u8("99.75/2024-04-16/0.00/0.25")};
+    const char* const kPagos = "201.25/1.50/0.25/0.00/2024-04-16";
+
+    enum class Passo { Arquivo, PagaParte, Quita, Pendente, ListaPendente };
+    struct Etapa {
+        Passo passo;
+        const std::vector<Detalhe>* arquivo;  // Arquivo: the file run twice
+        QStringList resumo;                   // Arquivo: the first run's summary
+        QStringList titulos;
+        const char* cobranca;
+    };
+    struct Caso {
+        const char* what;
+        std::vector<Etapa> etapas;
+    };
+    const Etapa bancoPagaTudo = {
+        Passo::Arquivo, &banco, {kResumo.arg(2), u8("Baixado(s): 00041, 00042")}, pagos, kPagos};
+    const Etapa bancoPagaParcial = {
+        Passo::Arquivo, &banco, {kResumo.arg(2), u8("Baixado(s): 00042"), kParcial}, pagos, kPagos};
+    const Caso casos[] = {
+        {"paid in part at the desk, then at the bank",
+         {{Passo::PagaParte,
+           nullptr,
+           {},
+           {u8("40.00/2024-04-05/0.00/0.00"), nada[1]},
+           "40.00/0.00/0.00/0.00/2024-04-05"},
+          bancoPagaParcial}},
+        {"paid in part by an earlier file, then at the bank, then the earlier file again",
+         {{Passo::Arquivo,
+           &parte,
+           {kResumo.arg(1), u8("Baixado(s): 00041")},
+           {u8("40.00/2024-04-10/0.00/0.00"), nada[1]},
+           "40.00/0.00/0.00/0.00/2024-04-10"},
+          bancoPagaParcial,
+          {Passo::Arquivo, &parte, {kResumo.arg(0), kJaBaixados.arg(u8("00041"))}, pagos, kPagos}}},
+        {"settled, set back to unpaid at the desk, the same file again",
+         {bancoPagaTudo,
+          {Passo::Pendente, nullptr, {}, {nada[0], pagos[1]}, "99.75/0.00/0.25/0.00/2024-04-16"},
+          {Passo::Arquivo,
+           &banco,
+           {kResumo.arg(1), u8("Baixado(s): 00041"), kJaBaixados.arg(u8("00042"))},
+           pagos,
+           kPagos}}},
+        {"set back to unpaid from the billing list, the same file again",
+         {bancoPagaTudo,
+          {Passo::ListaPendente, nullptr, {}, nada, "0.00/0.00/0.00/0.00/"},
+          bancoPagaTudo}},
+        {"paid in full at the desk, then the bank's line",
+         {{Passo::Quita,
+           nullptr,
+           {},
+           {u8("100.00/2024-04-05/0.00/0.00"), nada[1]},
+           "100.00/0.00/0.00/0.00/2024-04-05"},
+          {Passo::Arquivo,
+           &banco,
+           {kResumo.arg(1), u8("Baixado(s): 00042"), kJaBaixados.arg(u8("00041"))},
+           {u8("100.00/2024-04-05/0.00/0.00"), pagos[1]},
+           "199.75/0.00/0.25/0.00/2024-04-16"}}},
+    };
+
+    struct Banco {
+        const char* nome;
+        const Conta* conta;
+        QByteArray (*retorno)(const std::vector<Detalhe>&);
+    };
+    const Banco bancos[] = {
+        {"CNAB 400", &kBradesco, [](const std::vector<Detalhe>& d) { return retornoBradesco(d); }},
+        {"CNAB 240", &kCaixa, &retornoCaixa}};
+    int arquivos = 0;
+    for (const Banco& b : bancos) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(b.nome) + ": " + c.what);
+            const qint64 acc = account(*b.conta);
+            const qint64 carne = record(acc, 200.0, 2);
+            ASSERT_EQ(numeros(carne), (QStringList{u8("00041"), u8("00042")}));
+            const auto chave = [&](const char* numero) {
+                return value(u8("SELECT Chave FROM PAGAMENTOS WHERE ChaveCobr = ? AND"
+                                " NossoNumero = ?"),
+                             {carne, u8(numero)})
+                    .toLongLong();
+            };
+            const auto lida = [&](qint64 k) {
+                return qv::billing::RowAsRead{
+                    k,
+                    qv::billing::toCents(value(u8("SELECT ValorCobr FROM PAGAMENTOS"
+                                                  " WHERE Chave = ?"),
+                                               {k})),
+                    qv::billing::toCents(
+                        value(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {k}))};
+            };
+            for (size_t n = 0; n < c.etapas.size(); ++n) {
+                const Etapa& e = c.etapas[n];
+                SCOPED_TRACE(n + 1);
+                qv::billing::BillingOutcome o;
+                o.saved = true;
+                switch (e.passo) {
+                    case Passo::Arquivo: {
+                        const QString path = qvtest::tempPath(u8("parcial%1.ret").arg(++arquivos));
+                        write(path, b.retorno(*e.arquivo));
+                        dialogs().clearShown();
+                        retorno(acc, path);
+                        EXPECT_EQ(dialogs().messagesShown(), QStringList{e.resumo.join(u8("\n"))});
+                        // The same file again: nothing settled, nothing changed.
+                        const QStringList antes = payments();
+                        dialogs().clearShown();
+                        retorno(acc, path);
+                        ASSERT_EQ(dialogs().messagesShown().size(), 1);
+                        const QStringList segunda = dialogs().messagesShown()[0].split(u8("\n"));
+                        EXPECT_EQ(segunda.value(0), kResumo.arg(0));
+                        EXPECT_TRUE(segunda.value(1).startsWith(kJaBaixados.arg(QString())));
+                        EXPECT_EQ(payments(), antes);
+                        break;
+                    }
+                    case Passo::PagaParte: {
+                        const qint64 k = chave("00041");
+                        const QVariantMap lido = qv::billing::readRow(
+                            conn(), u8("SELECT * FROM PAGAMENTOS WHERE Chave = ?"), {k});
+                        QVariantMap row = lido;
+                        row[u8("ValorPago")] = 40.0;
+                        row[u8("DataPagto")] = hoje;
+                        o = qv::billing::savePaymentRow(conn(), row, lido, hoje);
+                        break;
+                    }
+                    case Passo::Quita:
+                        o = qv::billing::setRowsPaid(conn(), {lida(chave("00041"))}, u8("000001"),
+                                                     hoje);
+                        break;
+                    case Passo::Pendente:
+                        o = qv::billing::setRowsPending(conn(), {lida(chave("00041"))});
+                        break;
+                    case Passo::ListaPendente:
+                        o = qv::billing::markRecord(
+                            conn(), carne, qv::billing::PaidState::Pending,
+                            value(u8("SELECT ValorPago FROM COBRANCAS WHERE ChaveBoleto = ?"),
+                                  {carne}),
+                            hoje);
+                        break;
+                }
+                ASSERT_TRUE(o.saved) << o.refusal.message.toStdString();
+                QStringList titulos;
+                qint64 somas[4] = {0, 0, 0, 0};
+                qv::db::Statement st(conn(),
+                                     u8("SELECT ValorPago, COALESCE(DataPagto, ''), ValorMJ,"
+                                        " ValorDes, ValorAbat FROM PAGAMENTOS WHERE ChaveCobr = ?"
+                                        " ORDER BY DataVenc, Chave"));
+                st.bind(1, carne);
+                while (st.step()) {
+                    titulos << u8("%1/%2/%3/%4")
+                                   .arg(st.value(0).toDouble(), 0, 'f', 2)
+                                   .arg(st.value(1).toString())
+                                   .arg(st.value(2).toDouble(), 0, 'f', 2)
+                                   .arg(st.value(3).toDouble(), 0, 'f', 2);
+                    for (int i = 0; i < 4; ++i)
+                        somas[i] += qv::billing::toCents(st.value(i == 0 ? 0 : i + 1));
+                }
+                EXPECT_EQ(titulos, e.titulos);
+                const QVariantMap cobranca = qv::billing::readRow(
+                    conn(),
+                    u8("SELECT ValorPago, ValorMJ, ValorDes, ValorAbat, DataPagamento FROM"
+                       " COBRANCAS WHERE ChaveBoleto = ?"),
+                    {carne});
+                QStringList figuras;
+                for (const char* col : {"ValorPago", "ValorMJ", "ValorDes", "ValorAbat"})
+                    figuras << u8("%1").arg(cobranca.value(u8(col)).toDouble(), 0, 'f', 2);
+                figuras << cobranca.value(u8("DataPagamento")).toString();
+                EXPECT_EQ(figuras.join(u8("/")), u8(e.cobranca));
+                // The record is the sum of its rows, column by column.
+                int i = 0;
+                for (const char* col : {"ValorPago", "ValorMJ", "ValorDes", "ValorAbat"})
+                    EXPECT_EQ(qv::billing::toCents(cobranca.value(u8(col))), somas[i++]) << col;
+            }
+        }
+    }
+}
+
+// Another desk, a process of its own, types 40,00 paid on title 00041 while this desk settles the
+// bank's file paying it 101,50: a payment saved first is one the file's line finds and lists apart
+// with both amounts; one that waits for the settlement's lock is refused with its message, the
+// row keeping the bank's payment. Either way the record holds the sum of its rows.
+TEST_F(BankFiles, ADeskPaymentAndTheBanksFileOnOneTitleNeverLoseEachOther) {
+    qvtest::OtherDeskOptions o;
+    o.file = abs();
+    o.rawKey = dmtest::kRawKey;
+    const QString path = qvtest::tempPath(u8("corrida.ret"));
+    write(path, retornoBradesco({{"00041", "06", 10150, 0, 150}}));
+    for (const bool deskFirst : {true, false}) {
+        SCOPED_TRACE(deskFirst ? "the desk's payment first" : "the desk's payment waits");
+        const qint64 acc = account(kBradesco);
+        const qint64 carne = record(acc, 200.0, 2);
+        const QString row =
+            value(u8("SELECT Chave FROM PAGAMENTOS WHERE ChaveCobr = ? AND NossoNumero = '00041'"),
+                  {carne})
+                .toString();
+        qvtest::DeskRun desk;
+        if (deskFirst) {
+            desk = qvtest::runOtherDesk(o, {u8("pagar-parte"), row, u8("40")});
+            dialogs().clearShown();
+            retorno(acc, path);
+            EXPECT_EQ(dialogs().messagesShown(),
+                      QStringList{u8("Arquivo de retorno processado: 1 título(s) baixado(s), 0 "
+                                     "não encontrado(s).\nPago(s) em parte antes, baixado(s) com "
+                                     "o valor do banco (confira): 00041 (pago antes 40,00, pago "
+                                     "no banco 101,50)")});
+        } else {
+            qvtest::RunningDesk other(o, {u8("await"), u8("pagar-parte"), row, u8("40")});
+            ASSERT_EQ(other.waitForLine({u8("ready")}), u8("ready"))
+                << other.output().toStdString();
+            QString error;
+            const auto file =
+                qv::boleto::readReturn(retornoBradesco({{"00041", "06", 10150, 0, 150}}), &error);
+            ASSERT_TRUE(file) << error.toStdString();
+            {
+                qv::db::Transaction t(conn());
+                other.tell("go");
+                ASSERT_EQ(other.waitForLine({u8("waiting"), u8("done")}), u8("waiting"))
+                    << other.output().toStdString();
+                const qv::billing::ReturnOutcome r = qv::billing::settleReturn(conn(), acc, *file);
+                ASSERT_TRUE(r.applied) << r.refusal.toStdString();
+                EXPECT_EQ(r.plan.settled, QStringList{u8("00041")});
+                t.commit();
+            }
+            desk = other.finish();
+        }
+        EXPECT_TRUE(desk.ran()) << desk.errors.toStdString() << desk.output.toStdString();
+        EXPECT_EQ(desk.messages,
+                  deskFirst ? QStringList{}
+                            : QStringList{u8("Um registro de pagamento foi alterado ou excluído "
+                                             "em outra estação de trabalho. Confira a lista e "
+                                             "repita a operação.")});
+        EXPECT_EQ(
+            value(u8("SELECT ValorPago || '/' || ValorMJ FROM PAGAMENTOS WHERE Chave = ?"), {row})
+                .toString(),
+            u8("101.5/1.5"));
+        EXPECT_EQ(value(u8("SELECT ValorPago || '/' || ValorMJ FROM COBRANCAS WHERE"
+                           " ChaveBoleto = ?"),
+                        {carne})
+                      .toString(),
+                  u8("101.5/1.5"));
     }
 }
 

@@ -806,6 +806,85 @@ TEST_F(Billing, InstalmentsNeverComeOutAtZero) {
     EXPECT_DOUBLE_EQ(stored(ultimaChave)[u8("ValorBoleto")].toDouble(), 100.0);
 }
 
+// Every amount the rule stores stays within the limits of a typed amount, whoever types it: a
+// record's amount one cent beyond them is refused by the rule naming the field the clerk typed,
+// nothing written; the maximum itself is taken. A payment typed at the desk that would take its
+// record's sum past them is refused too, the row and the record as they were.
+TEST_F(Billing, AmountsStayWithinTheLimitsOfATypedAmount) {
+    const qint64 acc = account();
+    const auto recusa = [](const char* campo) {
+        return u8("O valor do campo \"%1\" deve estar entre -999.999.999,99 e 999.999.999,99.")
+            .arg(u8(campo));
+    };
+    struct Case {
+        const char* coluna;
+        double valor;
+        const char* campo;  // the field named; none: saved
+    };
+    const Case cases[] = {
+        {"ValorBoleto", 1000000000.00, "Valor Total"},
+        {"ValorBoleto", 999999999.99, nullptr},
+        {"ValorPago", 1000000000.00, "Valor Pago"},
+        {"ValorOutrosAcrescimos", 1000000000.00, "Acréscimos"},
+        {"ValorMJ", -1000000000.00, "Valor dos Juros de Mora"},
+        {"ValorDes", 1000000000.00, "Valor de Desconto"},
+        {"ValorAbat", 1e300, "Valor do Abatimento"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.coluna) + " " + std::to_string(c.valor));
+        const qint64 registros = n("SELECT COUNT(*) FROM COBRANCAS");
+        const QString antes = ultimo(acc);
+        QVariantMap r = record(acc, 100.0);
+        r[u8(c.coluna)] = c.valor;
+        const BillingOutcome o = save(r);
+        if (!c.campo) {
+            ASSERT_TRUE(o.saved) << o.refusal.message.toStdString();
+            EXPECT_EQ(toCents(stored(o.key)[u8(c.coluna)]), 99999999999);
+            EXPECT_EQ(rows(o.key), QStringList{u8("999999999.99/0.00/2024-01-31/00042/-")});
+            continue;
+        }
+        EXPECT_FALSE(o.saved);
+        EXPECT_EQ(o.refusal.message, recusa(c.campo));
+        EXPECT_EQ(n("SELECT COUNT(*) FROM COBRANCAS"), registros);
+        EXPECT_EQ(ultimo(acc), antes);
+    }
+    // An edit one cent beyond: refused, the record and its row as they were.
+    const qint64 key = value(u8("SELECT MAX(ChaveBoleto) FROM COBRANCAS")).toLongLong();
+    QVariantMap r = stored(key);
+    r[u8("ValorBoleto")] = 1000000000.00;
+    const BillingOutcome o = edit(r);
+    EXPECT_FALSE(o.saved);
+    EXPECT_EQ(o.refusal.message, recusa("Valor Total"));
+    EXPECT_EQ(toCents(stored(key)[u8("ValorBoleto")]), 99999999999);
+    EXPECT_EQ(rows(key), QStringList{u8("999999999.99/0.00/2024-01-31/00042/-")});
+
+    // Two instalments of 499.999.999,99, the first paid: the second typed paid at the maximum
+    // would take the record's paid sum past it.
+    QVariantMap dois = record(acc, 999999999.98, 2);
+    const BillingOutcome d = save(dois);
+    ASSERT_TRUE(d.saved) << d.refusal.message.toStdString();
+    const auto chave = [&](const char* venc) {
+        return value(u8("SELECT Chave FROM PAGAMENTOS WHERE ChaveCobr = ? AND DataVenc = ?"),
+                     {d.key, u8(venc)})
+            .toLongLong();
+    };
+    ASSERT_TRUE(setRowsPaid(conn(), {asRead(chave("2024-01-31"))}, u8("000001"), kToday).saved);
+    const qint64 segunda = chave("2024-02-29");
+    const QVariantMap lido =
+        readRow(conn(), u8("SELECT * FROM PAGAMENTOS WHERE Chave = ?"), {segunda});
+    QVariantMap linha = lido;
+    linha[u8("ValorPago")] = 999999999.99;
+    const BillingOutcome p = savePaymentRow(conn(), linha, lido, kToday);
+    EXPECT_FALSE(p.saved);
+    EXPECT_EQ(p.refusal.message,
+              u8("O valor do campo \"Pago\" levaria o total da cobrança %1 além do limite de "
+                 "999.999.999,99.")
+                  .arg(d.key));
+    EXPECT_EQ(toCents(value(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {segunda})), 0);
+    EXPECT_EQ(toCents(stored(d.key)[u8("ValorPago")]), 49999999999);
+    EXPECT_FALSE(conn().inTransaction());
+}
+
 TEST(BillingValues, PaymentDateRule) {
     using qv::search::CobrancaValores;
     struct Case {

@@ -1,5 +1,7 @@
-// What a return settles: only the matched row takes the payment, with the credit date; its record
-// sums its rows; zero-paid and unknown items change nothing; the same file again changes nothing.
+// What a return settles: only the matched row takes the payment, with the credit date and the
+// bank's figures; its record sums its rows; zero-paid and unknown items change nothing; the same
+// file again changes nothing; a title paid in part before takes the bank's payment and is listed
+// apart, one settled in full is left alone.
 #include <gtest/gtest.h>
 
 #include "finance/boleto/Settlement.h"
@@ -8,14 +10,31 @@ using namespace qv::boleto;
 
 namespace {
 
-ReturnItem item(qint64 number, Cents paid, QDate credit = {}, Cents discount = 0) {
+ReturnItem item(qint64 number, Cents paid, QDate credit = {}, Cents discount = 0,
+                Cents interest = 0) {
     ReturnItem i;
     i.recordNumber = number;
     i.paid = paid;
     i.creditDate = credit;
     i.occurrenceDate = QDate(2027, 2, 14);
     i.discount = discount;
+    i.interest = interest;
     return i;
+}
+
+// A row of `value` cents holding what was paid of it.
+PaymentRow row(qint64 key, qint64 record, const char* number, Cents value, Cents paid = 0,
+               QDate paidOn = {}, Cents interest = 0, Cents discount = 0) {
+    PaymentRow r;
+    r.rowKey = key;
+    r.recordKey = record;
+    r.number = QString::fromLatin1(number);
+    r.value = value;
+    r.paid = paid;
+    r.paidOn = paidOn;
+    r.interest = interest;
+    r.discount = discount;
+    return r;
 }
 
 const Cents kHighest = 99999999999;
@@ -24,17 +43,15 @@ const Cents kHighest = 99999999999;
 
 TEST(BoletoSettlement, OnlyTheMatchedRowIsPaidAndTheRecordFollows) {
     // Record 17: a carnê of three rows; record 18 another payer's single title.
-    const std::vector<PaymentRow> rows = {{1, 17, QStringLiteral("00421"), 0, {}},
-                                          {2, 17, QStringLiteral("00422"), 0, {}},
-                                          {3, 17, QStringLiteral("00423"), 10000, {2027, 1, 9}},
-                                          {4, 18, QStringLiteral("00500"), 0, {}}};
-    const std::vector<RecordPayment> records = {{17, 0, 0, 0}, {18, 0, 0, 0}};
+    const std::vector<PaymentRow> rows = {row(1, 17, "00421", 10000), row(2, 17, "00422", 10000),
+                                          row(3, 17, "00423", 10000, 10000, {2027, 1, 9}),
+                                          row(4, 18, "00500", 10000), row(5, 18, "", 10000, 300)};
     ReturnFile file;
     file.items = {item(421, 0),                              // confirmation, nothing paid
                   item(422, 9800, QDate(2027, 2, 15), 200),  // settled with a discount
                   item(999, 500, QDate(2027, 2, 15)),        // no such number
                   item(0, 0)};
-    const SettlementPlan plan = planSettlement(file, rows, records, kHighest);
+    const SettlementPlan plan = planSettlement(file, rows, kHighest);
     EXPECT_EQ(plan.settled, QStringList{QStringLiteral("00422")});
     EXPECT_EQ(plan.notFound, QStringList{QStringLiteral("00999")});
     EXPECT_EQ(plan.unpaid, 2);
@@ -42,6 +59,7 @@ TEST(BoletoSettlement, OnlyTheMatchedRowIsPaidAndTheRecordFollows) {
     EXPECT_EQ(plan.rows[0].rowKey, 2);
     EXPECT_EQ(plan.rows[0].paid, 9800);
     EXPECT_EQ(plan.rows[0].paidOn, QDate(2027, 2, 15));
+    EXPECT_EQ(plan.rows[0].discount, 200);
     ASSERT_EQ(plan.records.size(), 1u);
     EXPECT_EQ(plan.records[0].recordKey, 17);
     EXPECT_EQ(plan.records[0].paid, 19800);  // the earlier row and this one
@@ -55,19 +73,22 @@ TEST(BoletoSettlement, OnlyTheMatchedRowIsPaidAndTheRecordFollows) {
     std::vector<PaymentRow> written = rows;
     written[1].paid = 9800;
     written[1].paidOn = QDate(2027, 2, 15);
-    const SettlementPlan again =
-        planSettlement(file, written, {{17, 0, 0, 200}, {18, 0, 0, 0}}, kHighest);
+    written[1].discount = 200;
+    const SettlementPlan again = planSettlement(file, written, kHighest);
     EXPECT_TRUE(again.rows.empty());
     EXPECT_TRUE(again.records.empty());
     EXPECT_TRUE(again.settled.isEmpty());
     EXPECT_EQ(again.alreadySettled, QStringList{QStringLiteral("00422")});
 
-    // Without a credit date the occurrence date stands.
+    // Without a credit date the occurrence date stands; the row without a number counts in its
+    // record's sum.
     ReturnFile noCredit;
     noCredit.items = {item(500, 100)};
-    const SettlementPlan occ = planSettlement(noCredit, rows, records, kHighest);
+    const SettlementPlan occ = planSettlement(noCredit, rows, kHighest);
     ASSERT_EQ(occ.rows.size(), 1u);
     EXPECT_EQ(occ.rows[0].paidOn, QDate(2027, 2, 14));
+    ASSERT_EQ(occ.records.size(), 1u);
+    EXPECT_EQ(occ.records[0].paid, 400);
 }
 
 // A long run names the first titles of each list and counts the others; each refused line is
@@ -79,7 +100,7 @@ TEST(BoletoSettlement, TheSummaryNamesTheFirstTitlesAndCountsTheRest) {
     big.line = 40;
     big.interest = 1001;
     file.items.push_back(big);
-    const SettlementPlan plan = planSettlement(file, {}, {}, 1000);
+    const SettlementPlan plan = planSettlement(file, {}, 1000);
     ASSERT_EQ(plan.notFound.size(), kSummaryNames + 5);
     ASSERT_EQ(plan.refused.size(), 1u);
     const QStringList lines = settlementSummary(plan, 1000, [](const QString& s) {
@@ -91,4 +112,106 @@ TEST(BoletoSettlement, TheSummaryNamesTheFirstTitlesAndCountsTheRest) {
     EXPECT_EQ(lines[2], QStringLiteral("[A linha 40 do arquivo de retorno (título 07000) foi "
                                        "recusada: o valor do campo \"[Valor dos Juros de Mora]\" "
                                        "deve estar entre 0,00 e 10,00.]"));
+}
+
+// Title 00041 of 100,00 of record 7, beside 00042 paid in full on 09/01: the bank's line pays
+// 101,50 (1,50 of interest) on 15/02. What the title held decides: nothing paid or paid in part
+// (at the desk or by an earlier line) takes the bank's payment, the latter listed apart with both
+// amounts; settled in full (with its discount) or holding that very payment is left alone; only
+// the first line of a title in a file counts. The record's sums are its rows'. Planned again over
+// the rows as written, every file changes nothing.
+TEST(BoletoSettlement, ATitlePaidBeforeTakesTheBanksPaymentOnce) {
+    const QDate jan9(2027, 1, 9), feb10(2027, 2, 10), feb15(2027, 2, 15), feb20(2027, 2, 20);
+    const ReturnItem bank = item(41, 10150, feb15, 0, 150);
+    // What a plan does: its lists, then the rows and the records it writes.
+    const auto outcome = [](const SettlementPlan& p) {
+        QStringList out{QStringLiteral("settled ") + p.settled.join(QLatin1Char(',')),
+                        QStringLiteral("already ") + p.alreadySettled.join(QLatin1Char(','))};
+        for (const PartPaidTitle& t : p.partPaid)
+            out << QStringLiteral("part %1 %2>%3").arg(t.number).arg(t.before).arg(t.bank);
+        for (const RowUpdate& r : p.rows)
+            out << QStringLiteral("row %1 %2 %3 %4 %5")
+                       .arg(r.rowKey)
+                       .arg(r.paid)
+                       .arg(r.paidOn.toString(Qt::ISODate))
+                       .arg(r.interest)
+                       .arg(r.discount);
+        for (const RecordUpdate& r : p.records)
+            out << QStringLiteral("record %1 %2 %3 %4 %5")
+                       .arg(r.recordKey)
+                       .arg(r.paid)
+                       .arg(r.paymentDate.toString(Qt::ISODate))
+                       .arg(r.interest)
+                       .arg(r.discount);
+        return out.join(QStringLiteral("; "));
+    };
+    const QString takesIt = "row 1 10150 2027-02-15 150 0; record 7 20150 2027-02-15 150 0";
+    struct Case {
+        const char* what;
+        PaymentRow before;
+        std::vector<ReturnItem> lines;
+        QString outcome;
+    };
+    const Case cases[] = {
+        {"nothing paid", row(1, 7, "00041", 10000), {bank}, "settled 00041; already ; " + takesIt},
+        {"paid in part at the desk",
+         row(1, 7, "00041", 10000, 4000, feb10),
+         {bank},
+         "settled ; already ; part 00041 4000>10150; " + takesIt},
+        {"paid in part by an earlier line with its interest",
+         row(1, 7, "00041", 10000, 4000, feb10, 30),
+         {bank},
+         "settled ; already ; part 00041 4000>10150; " + takesIt},
+        {"paid in full at the desk",
+         row(1, 7, "00041", 10000, 10000, feb10),
+         {bank},
+         "settled ; already 00041"},
+        {"settled in full with a discount",
+         row(1, 7, "00041", 10000, 9800, feb10, 0, 200),
+         {bank},
+         "settled ; already 00041"},
+        {"holding that very payment",
+         row(1, 7, "00041", 10000, 10150, feb15, 150),
+         {bank},
+         "settled ; already 00041"},
+        {"paid in part by that very line",
+         row(1, 7, "00041", 10000, 4000, feb15),
+         {item(41, 4000, feb15)},
+         "settled ; already 00041"},
+        {"two lines of the title in one file",
+         row(1, 7, "00041", 10000),
+         {item(41, 4000, feb15), item(41, 10150, feb20, 0, 150)},
+         "settled 00041; already 00041; row 1 4000 2027-02-15 0 0; record 7 14000 2027-02-15 0 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<PaymentRow> rows = {c.before, row(2, 7, "00042", 10000, 10000, jan9)};
+        ReturnFile file;
+        file.items = c.lines;
+        const SettlementPlan plan = planSettlement(file, rows, kHighest);
+        EXPECT_EQ(outcome(plan), c.outcome);
+        // Planned again over the rows as written: nothing changes, every line already settled.
+        std::vector<PaymentRow> written = rows;
+        for (const RowUpdate& u : plan.rows) {
+            written[0].paid = u.paid;
+            written[0].paidOn = u.paidOn;
+            written[0].interest = u.interest;
+            written[0].discount = u.discount;
+        }
+        const SettlementPlan again = planSettlement(file, written, kHighest);
+        EXPECT_EQ(outcome(again),
+                  QStringLiteral("settled ; already ") +
+                      QStringList(c.lines.size(), QStringLiteral("00041")).join(QLatin1Char(',')));
+    }
+
+    // The summary lists the title paid in part before with both amounts, among the settled.
+    ReturnFile file;
+    file.items = {bank, item(43, 9975, feb15, 25)};
+    const SettlementPlan plan = planSettlement(
+        file, {row(1, 7, "00041", 10000, 4000, feb10), row(3, 7, "00043", 10000)}, kHighest);
+    EXPECT_EQ(settlementSummary(plan, kHighest),
+              QStringLiteral("Arquivo de retorno processado: 2 título(s) baixado(s), 0 não "
+                             "encontrado(s).\nBaixado(s): 00043\nPago(s) em parte antes, "
+                             "baixado(s) com o valor do banco (confira): 00041 (pago antes "
+                             "40,00, pago no banco 101,50)"));
 }
