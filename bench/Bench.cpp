@@ -71,14 +71,17 @@ Result Runner::run(const QString& job, const QString& size, const std::function<
 Result Runner::run(const QString& job, const QString& size, const Side& program, const Side& floor,
                    const QString& note) {
     if (!m_only.isEmpty() && !job.contains(m_only)) return Result{job, size, 0, 0, 0, {}};
-    // A slow job (a side's untimed round over kSlowMs) runs kSlowRuns times and tells each run
-    // as it ends, so that a long job is bounded and is seen to go on.
+    // A slow job (a side's untimed round over kSlowMs) runs at most kSlowRuns times, as many as
+    // fit in about kSlowBudgetMs (one at least), and tells each run as it ends, so that a long
+    // job is bounded and is seen to go on.
     constexpr double kSlowMs = 5000;
+    constexpr double kSlowBudgetMs = 60000;
     constexpr int kSlowRuns = 3;
     const double firstProgram = timed(program, -1);
     const double first = std::max(firstProgram, timed(floor, -1));
     const bool slow = first > kSlowMs;
-    const int runs = slow ? std::min(m_runs, kSlowRuns) : m_runs;
+    const int runs =
+        slow ? std::clamp(int(kSlowBudgetMs / first), 1, std::min(m_runs, kSlowRuns)) : m_runs;
     if (slow) {
         std::printf("  %s, %s: a round took %.0f ms; %d runs, each told\n", qPrintable(job),
                     qPrintable(size), first, runs);
