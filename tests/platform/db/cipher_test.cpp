@@ -240,9 +240,11 @@ TEST(Secrets, CopiesShareOneBufferWipedWithTheLastHolder) {
 }
 
 // After a file is created, opened with its derived key, exported and opened by a sibling, no
-// copy of the passphrase, of the key's text or of its bytes is left in the process's memory
-// outside the Secrets that hold them (the key store keeps them for the next connection).
-TEST(Secrets, NoCopyOfAKeyOutlivesItsConnections) {
+// copy of the passphrase, of the key's text or of its bytes is held in the process's writable
+// memory outside the Secrets that hold them (the key store keeps them for the next connection):
+// no cache, statement or container keeps one. (A copy freed unwiped is found only until the
+// allocator hands its memory out again.)
+TEST(Secrets, NoCopyOfAKeyIsHeldOutsideItsSecrets) {
     const Secret passphrase = Secret::make(24, [](unsigned char* out) {
         static const char kLetters[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
         if (RAND_bytes(out, 24) != 1) return false;
