@@ -71,12 +71,31 @@ Result Runner::run(const QString& job, const QString& size, const std::function<
 Result Runner::run(const QString& job, const QString& size, const Side& program, const Side& floor,
                    const QString& note) {
     if (!m_only.isEmpty() && !job.contains(m_only)) return Result{job, size, 0, 0, 0, {}};
-    timed(program, -1);
-    timed(floor, -1);
+    // A slow job (a side's untimed round over kSlowMs) runs at most kSlowRuns times, as many as
+    // fit in about kSlowBudgetMs (one at least), and tells each run as it ends, so that a long
+    // job is bounded and is seen to go on.
+    constexpr double kSlowMs = 5000;
+    constexpr double kSlowBudgetMs = 60000;
+    constexpr int kSlowRuns = 3;
+    const double firstProgram = timed(program, -1);
+    const double first = std::max(firstProgram, timed(floor, -1));
+    const bool slow = first > kSlowMs;
+    const int runs =
+        slow ? std::clamp(int(kSlowBudgetMs / first), 1, std::min(m_runs, kSlowRuns)) : m_runs;
+    if (slow) {
+        std::printf("  %s, %s: a round took %.0f ms; %d runs, each told\n", qPrintable(job),
+                    qPrintable(size), first, runs);
+        std::fflush(stdout);
+    }
     std::vector<double> p, f;
-    for (int i = 0; i < m_runs; ++i) {
+    for (int i = 0; i < runs; ++i) {
         p.push_back(timed(program, i));
         f.push_back(timed(floor, i));
+        if (slow) {
+            std::printf("    run %d of %d: program %.0f ms, floor %.0f ms\n", i + 1, runs, p.back(),
+                        f.back());
+            std::fflush(stdout);
+        }
     }
     Result r{job, size, median(p), median(f), *std::max_element(p.begin(), p.end()), note};
     m_results.push_back(r);

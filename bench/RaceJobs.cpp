@@ -454,23 +454,6 @@ void lineCostJobs(Context& ctx) {
     }
     dm.TBBar.close();
 
-    // The stay's re-sum over its 5,000 lines once another desk's write has emptied the page
-    // cache: the same raw statement with the program's page cipher against the engine's own.
-    {
-        RawDb kept(ctx.file);
-        RawDb engineOwn(ctx.file, false, true);
-        const QString sum = u8("SELECT SUM(BAR_VALORTOTAL) FROM BAR WHERE BAR_CODENTRADA = ?");
-        const auto otherDesk = [&](int) {
-            bare.exec(
-                u8("UPDATE APARTAMENTO SET APA_MANUTENCAO = COALESCE(APA_MANUTENCAO, 0)"
-                   " WHERE APA_CODAPARTAMENTO = 'D00001'"));
-        };
-        run.run(u8("a stay's 5000 lines summed, cold pages"), ctx.shape.label(),
-                Side{[&](int) { kept.scalar(sum, {u8("DSK001")}); }, otherDesk},
-                Side{[&](int) { engineOwn.scalar(sum, {u8("DSK001")}); }, otherDesk},
-                u8("program: the program's page cipher; floor: the engine's own, same statement"));
-    }
-
     // A call through its window's post (its number, the stay's totals, the audit line and the
     // notices in one commit) against one bare row inserted and committed.
     dm.TBLig.setFilter(u8("LIG_CODENTRADA = 'DSK001'"));

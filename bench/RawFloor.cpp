@@ -7,28 +7,23 @@
 #include <stdexcept>
 
 #include "DataFiles.h"
+#include "platform/db/CipherKey.h"
 #include "platform/db/Engine.h"
-#include "platform/db/PageCrypto.h"
 
 namespace bench {
 
-RawDb::RawDb(const QString& file, bool mem, bool engineCipher) {
+RawDb::RawDb(const QString& file, bool mem) {
     // Opened as the program opens its own.
     qv::db::internal::prepareEngine();
     if (sqlite3_open_v2(file.toUtf8().constData(), &m_db,
                         qv::db::internal::connectionFlags(false, false), nullptr) != SQLITE_OK)
         fail("open");
-    const QByteArray key = passphrase();
-    if (key.isEmpty()) throw std::runtime_error("no data file made yet: no passphrase");
-    // Pages ciphered as the program's connections cipher them, unless asked otherwise; the
-    // connections keyed next cipher as the program's again.
-    if (engineCipher)
-        qv::db::internal::useEngineCrypto();
-    else
-        qv::db::internal::usePageCrypto();
-    const bool keyed = sqlite3_key(m_db, key.constData(), int(key.size())) == SQLITE_OK;
-    if (engineCipher) qv::db::internal::usePageCrypto();
-    if (!keyed) fail("key");
+    const QByteArray pass = passphrase();
+    if (pass.isEmpty()) throw std::runtime_error("no data file made yet: no passphrase");
+    const qv::db::internal::DerivedKey key = qv::db::internal::deriveKey(m_db, pass);
+    if (!key || sqlite3_key(m_db, key.raw.constData(), int(key.raw.size())) != SQLITE_OK ||
+        qv::db::internal::stateCipherSettings(m_db, "main") != SQLITE_OK)
+        fail("key");
     sqlite3_busy_timeout(m_db, 10000);
     exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     exec(QStringLiteral("PRAGMA journal_mode=DELETE"));

@@ -9,16 +9,16 @@
 #include <vector>
 
 // The floors' connection: the engine's own C API on a data file, keyed as the program keys its
-// connections (its passphrase through sqlite3_key, the same page cipher, a rollback journal, the
-// same page cache), with nothing of the program's data layer between. Statements are prepared
+// connections (its passphrase's key in the raw form through sqlite3_key, the files' cipher
+// settings stated, a rollback journal, the same page cache), with nothing of the program's data
+// layer between. Statements are prepared
 // once per text, as the program's own are.
 namespace bench {
 
 class RawDb {
 public:
-    // With mem, an in-memory schema "mem" attached as the program attaches it. With
-    // engineCipher, its pages are ciphered by the engine's own operations, not the program's.
-    explicit RawDb(const QString& file, bool mem = false, bool engineCipher = false);
+    // With mem, an in-memory schema "mem" attached as the program attaches it.
+    explicit RawDb(const QString& file, bool mem = false);
     ~RawDb();
     RawDb(const RawDb&) = delete;
     RawDb& operator=(const RawDb&) = delete;

@@ -211,8 +211,12 @@ void programStartJobs(Runner& run, const DataShape& shape) {
         const bool shown =
             waitForLine(p, QStringLiteral("quarvel.events: main window"), 120000, &said);
         const double ms = double(t.nsecsElapsed()) / 1e6;
+        // The file check runs beside the start: on a small file it may end before the window.
+        const QString check = QStringLiteral("quarvel.events: file check");
         const bool checked =
-            shown && waitForLine(p, QStringLiteral("quarvel.events: file check"), 120000, &said);
+            shown && (std::any_of(said.cbegin(), said.cend(),
+                                  [&check](const QString& l) { return l.startsWith(check); }) ||
+                      waitForLine(p, check, 120000, &said));
         programCommit[i] = desk.stop();
         failedCommits += desk.failed();
         p.terminate();

@@ -55,9 +55,7 @@ void DMData::AvisaControlesRemovidos(const QString& rotulo) {
 }
 
 // The members close themselves: the datasets go first (without events), then the connection.
-DMData::~DMData() {
-    m_key.fill('\0');
-}
+DMData::~DMData() = default;
 
 QObject* DMData::asQObject() {
     return dynamic_cast<QObject*>(this);

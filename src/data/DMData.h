@@ -257,15 +257,14 @@ public:
     void AbreBancoDados();
     // The database key: the setting Config/DBKey, else the password kept in CryptMSG; the form
     // x'<64 hex digits>' is a raw key. Also used by the backup, which opens its own connection.
-    static void ReadDatabaseKey(QByteArray& key, bool& raw);
+    // The key is made straight into its secret; the copies made on the way are wiped.
+    static void ReadDatabaseKey(qv::db::Secret& key, bool& raw);
     // Derives, meanwhile, the key of the file the station file names, for the opening to come
     // (none when it names none or the key is raw).
     static std::unique_ptr<qv::db::KeyPrefetch> PreparaChave();
-    // The options that open the database file with that key, without the in-memory schema; the
-    // key's bytes are wiped when they go.
+    // The options that open the database file with that key, without the in-memory schema.
     struct KeyedOptions : qv::db::OpenOptions {
         KeyedOptions();
-        ~KeyedOptions();
         KeyedOptions(const KeyedOptions&) = delete;
         KeyedOptions& operator=(const KeyedOptions&) = delete;
     };
@@ -431,7 +430,7 @@ private:
     QObject* asQObject();
 
     QStringList m_encurtados;  // notices of shortened texts waiting for the transaction's end
-    QByteArray m_key;
+    qv::db::Secret m_key;      // shared with IBD's
     bool m_rawKey = false;
     bool m_repairQueued = false;
     bool m_repairing = false;

@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 
 #include "data/CompData.h"
 #include "data/CompErrors.h"
@@ -58,16 +58,34 @@ qv::sys::DeskLock& qv::data::internal::deskLock() {
     return lock;
 }
 
-void DMData::ReadDatabaseKey(QByteArray& key, bool& raw) {
+void DMData::ReadDatabaseKey(qv::db::Secret& key, bool& raw) {
+    // The setting's text is held by the settings store as well, as the settings file holds it;
+    // the password kept scrambled is made here, ours alone, and wiped.
     QString text = qv::part<CompSettings>().RegIniCtrl.readString(QStringLiteral("Config"),
                                                                   QStringLiteral("DBKey"));
-    if (text.isEmpty()) text = qv::part<CompData>().CryptText(CompData::kCryptDBPassword);
-    static const QRegularExpression rawForm(QStringLiteral("^x'([0-9A-Fa-f]{64})'$"));
-    const auto m = rawForm.match(text);
-    raw = m.hasMatch();
-    key.fill('\0');
-    key = raw ? m.captured(1).toLatin1() : text.toUtf8();
-    text.fill(QLatin1Char(' '));
+    const bool kept = text.isEmpty();
+    if (kept) text = qv::part<CompData>().CryptText(CompData::kCryptDBPassword);
+    // x'<64 hex digits>': a raw key, its digits taken one by one into the secret.
+    constexpr int kDigits = 64;
+    raw =
+        text.size() == kDigits + 3 && text.startsWith(QLatin1String("x'")) &&
+        text.endsWith(QLatin1Char('\'')) &&
+        std::all_of(text.cbegin() + 2, text.cend() - 1, [](QChar c) {
+            const char16_t u = c.unicode();
+            return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+        });
+    if (raw) {
+        key = qv::db::Secret::make(kDigits, [&text](unsigned char* out) {
+            for (int i = 0; i < kDigits; ++i)
+                out[i] = static_cast<unsigned char>(text[2 + i].unicode());
+            return true;
+        });
+    } else {
+        QByteArray utf8 = text.toUtf8();
+        key = qv::db::Secret(utf8);
+        qv::db::wipeOwn(utf8);
+    }
+    if (kept) qv::db::wipeOwn(text);
 }
 
 std::unique_ptr<qv::db::KeyPrefetch> DMData::PreparaChave() {
@@ -75,22 +93,16 @@ std::unique_ptr<qv::db::KeyPrefetch> DMData::PreparaChave() {
     if (!ini.exists()) return nullptr;
     const QString arquivo = ini.readString(QStringLiteral("SERVIDOR"), QStringLiteral("Servidor"));
     if (arquivo.isEmpty()) return nullptr;
-    QByteArray key;
+    qv::db::Secret key;
     bool raw = false;
     ReadDatabaseKey(key, raw);
-    std::unique_ptr<qv::db::KeyPrefetch> prefetch;
-    if (!raw) prefetch = std::make_unique<qv::db::KeyPrefetch>(arquivo, key);
-    key.fill('\0');
-    return prefetch;
+    if (raw) return nullptr;
+    return std::make_unique<qv::db::KeyPrefetch>(arquivo, key);
 }
 
 DMData::KeyedOptions::KeyedOptions() {
     ReadDatabaseKey(key, rawKey);
     attachMemory = false;
-}
-
-DMData::KeyedOptions::~KeyedOptions() {
-    key.fill('\0');
 }
 
 void DMData::configureKey() {

@@ -422,7 +422,6 @@ bool CompUtilities::RestauraBackUp(const QString& archive) {
     how.open = options;
     how.requiredTable = QStringLiteral("VERSAO");
     const qv::db::Replaced feito = qv::db::replaceDatabaseFile(target, novo, how, lock);
-    how.open.key.fill('\0');
     if (!feito.done) {
         qWarning("RestauraBackUp: %s", qPrintable(feito.error));
         return refuse(

@@ -2,16 +2,17 @@
 
 #include <QByteArray>
 #include <QString>
-#include <cstddef>
 #include <thread>
 
-struct sqlite3;
-struct SHAstate_st;  // OpenSSL's SHA_CTX
+#include "platform/db/Secret.h"
 
-// SQLCipher 3 derives a file's cipher key from the passphrase and the salt in the file's first 16
-// bytes (PBKDF2-HMAC-SHA1, 64,000 rounds by default): a deliberately slow step, taken at every
-// keyed open. It is taken here once per passphrase and salt, and the key kept in this process's
-// memory only; the next connection to the same file is keyed with it raw.
+struct sqlite3;
+
+// A file's cipher key is PBKDF2-HMAC-SHA1 of the passphrase over the salt in the file's first 16
+// bytes, 64,000 rounds (the files' settings, Engine.h): a deliberately slow step. It is derived
+// here once per passphrase and salt, through OpenSSL, and kept in this process's memory only (a
+// Secret); every connection to that file is keyed with it in SQLCipher's raw-key form,
+// x'<64 hex digits>', so that the engine derives nothing.
 namespace qv::db {
 
 // Derives the key of the file at path on a thread of its own, for the connection that opens it
@@ -20,7 +21,7 @@ namespace qv::db {
 // thread is joined when this object goes.
 class KeyPrefetch {
 public:
-    KeyPrefetch(const QString& path, const QByteArray& passphrase);
+    KeyPrefetch(const QString& path, const Secret& passphrase);
     ~KeyPrefetch();
     KeyPrefetch(const KeyPrefetch&) = delete;
     KeyPrefetch& operator=(const KeyPrefetch&) = delete;
@@ -33,24 +34,21 @@ namespace internal {
 
 struct DerivedKey {
     QByteArray salt;
-    int rounds = 0;
-    QByteArray raw;  // "x'<64 hex digits>'" for sqlite3_key; empty when not derived
+    Secret raw;  // "x'<64 hex digits>'" for sqlite3_key; empty when not derived
     explicit operator bool() const { return !raw.isEmpty(); }
 };
 
-// The key of the file open, not yet keyed, on db. Empty when the engine's derivation is not the
-// one known here or the file has no salt yet (new, or shorter than its salt).
-DerivedKey deriveKey(sqlite3* db, const QByteArray& passphrase);
+// The key of the file open, not yet keyed, on db: the one kept for this passphrase and the file's
+// salt, else derived now. Empty when the file has no salt yet (new, or shorter than its salt).
+DerivedKey deriveKey(sqlite3* db, const Secret& passphrase);
 // Keeps a key once it has opened its file.
-void keepKey(const DerivedKey& key, const QByteArray& passphrase);
+void keepKey(const DerivedKey& key, const Secret& passphrase);
 // How many keys this process has derived.
 int derivations();
-// HMAC-SHA1's inner and outer states for a key (one longer than SHA-1's block is hashed first),
-// hashed once, to be copied for each message. False on failure.
-bool hmacSha1States(const unsigned char* key, std::size_t size, SHAstate_st& inner,
-                    SHAstate_st& outer);
-// PBKDF2-HMAC-SHA1 (RFC 8018) of `bytes` bytes, as the engine derives its key; empty on failure.
-QByteArray pbkdf2Sha1(const QByteArray& passphrase, const QByteArray& salt, int rounds, int bytes);
+// The raw-key text of PBKDF2-HMAC-SHA1(passphrase, salt) with the files' rounds; empty on failure.
+Secret rawKeyText(const Secret& passphrase, const QByteArray& salt);
+// The raw-key text of a key given as 64 hex digits; empty when it is not that.
+Secret rawKeyOf(const Secret& hexDigits);
 
 }  // namespace internal
 }  // namespace qv::db

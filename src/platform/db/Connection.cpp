@@ -2,7 +2,6 @@
 #include "platform/db/CipherKey.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/Engine.h"
-#include "platform/db/PageCrypto.h"
 #include "platform/db/SearchKey.h"
 
 #include <sqlite3.h>
@@ -19,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -410,18 +410,12 @@ DbError Connection::lastError(const QString& sql) const {
 }
 
 std::unique_ptr<Connection> Connection::open(const QString& path, const OpenOptions& options) {
-    return openFile(path, options, true);
-}
-
-std::unique_ptr<Connection> Connection::openFile(const QString& path, const OpenOptions& options,
-                                                 bool derive) {
     if (options.key.isEmpty())
         throw DbError(ErrorKind::EmptyKey, QStringLiteral("An empty database key is not accepted"));
-    if (options.rawKey) {
-        static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
-        if (!hex.match(QString::fromLatin1(options.key)).hasMatch())
-            throw DbError(ErrorKind::EmptyKey, QStringLiteral("A raw key must be 64 hex digits"));
-    }
+    // The raw key's text x'<digits>', made once, straight into a secret of its own.
+    const Secret rawText = options.rawKey ? internal::rawKeyOf(options.key) : Secret();
+    if (options.rawKey && rawText.isEmpty())
+        throw DbError(ErrorKind::EmptyKey, QStringLiteral("A raw key must be 64 hex digits"));
     const QFileInfo info(path);
     const bool exists = info.exists();
     if (!exists && !options.create)
@@ -467,19 +461,21 @@ std::unique_ptr<Connection> Connection::openFile(const QString& path, const Open
     internal::connectionOpened(path);
     sqlite3_extended_result_codes(conn->m_db, 1);
 
-    QByteArray key = options.key;
+    // The key: the raw one given, else the passphrase's as derived once in this process. A file
+    // without its salt yet (a new one) is keyed with the passphrase itself: the engine derives
+    // its key with the settings stated next, when it writes the first page.
     internal::DerivedKey derived;
-    if (options.rawKey)
-        key = "x'" + key + "'";
-    else if (exists && derive && (derived = internal::deriveKey(conn->m_db, options.key)))
+    Secret key = rawText;
+    if (key.isEmpty() && exists && (derived = internal::deriveKey(conn->m_db, options.key)))
         key = derived.raw;
-    internal::usePageCrypto();
-    if (sqlite3_key(conn->m_db, key.constData(), int(key.size())) != SQLITE_OK) {
+    if (key.isEmpty()) key = options.key;
+    if (sqlite3_key(conn->m_db, key.constData(), int(key.size())) != SQLITE_OK ||
+        internal::stateCipherSettings(conn->m_db, "main") != SQLITE_OK) {
         DbError e = conn->lastError();
         conn->close();
         throw e;
     }
-    key.fill('\0');
+    key.clear();
     conn->m_busyTimeoutMs = options.busyTimeoutMs;
     sqlite3_busy_handler(conn->m_db, &Connection::waitForLock, conn.get());
 
@@ -495,11 +491,6 @@ std::unique_ptr<Connection> Connection::openFile(const QString& path, const Open
         if (!exists && !options.readOnly) conn->exec(QStringLiteral("PRAGMA user_version = 0"));
         if (options.attachMemory)
             conn->exec(QStringLiteral("ATTACH DATABASE ':memory:' AS mem KEY ''"));
-    } catch (const DbError& e) {
-        conn->close();
-        // Refused with the derived key: the engine's own derivation has the last word.
-        if (derived && e.kind() == ErrorKind::WrongKey) return openFile(path, options, false);
-        throw;
     } catch (...) {
         conn->close();
         throw;
@@ -832,9 +823,12 @@ QVector<IndexInfo> Connection::indexes(const QString& table, const QString& sche
     return out;
 }
 
-void Connection::exportTo(const QString& targetPath, const QByteArray& key, bool rawKey) {
+void Connection::exportTo(const QString& targetPath, const Secret& key, bool rawKey) {
     if (key.isEmpty())
         throw DbError(ErrorKind::EmptyKey, QStringLiteral("An empty database key is not accepted"));
+    const Secret k = rawKey ? internal::rawKeyOf(key) : key;
+    if (k.isEmpty())
+        throw DbError(ErrorKind::EmptyKey, QStringLiteral("A raw key must be 64 hex digits"));
     if (QFileInfo::exists(targetPath))
         throw DbError(ErrorKind::CantOpen,
                       QStringLiteral("Export target already exists: %1").arg(targetPath));
@@ -849,16 +843,34 @@ void Connection::exportTo(const QString& targetPath, const QByteArray& key, bool
             throw DbError(ErrorKind::CantOpen, QStringLiteral("Cannot create export target %1: %2")
                                                    .arg(targetPath, target.errorString()));
     }
-    QByteArray k = rawKey ? "x'" + key + "'" : key;
-    try {
-        // The key's own bytes, as sqlite3_key had them: bound as a blob, never re-encoded.
-        exec(QStringLiteral("ATTACH DATABASE ? AS qv_export KEY ?"), {targetPath, k});
-    } catch (...) {
-        k.fill('\0');
-        QFile::remove(targetPath);
-        throw;
+    // The key's own bytes, as sqlite3_key had them, never re-encoded: bound as a blob that stays
+    // in its secret (the engine copies a bound value into memory it frees unwiped), on a statement
+    // of its own, finalized at once. Then the files' settings on the new schema.
+    {
+        const QByteArray target = targetPath.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        int rc =
+            sqlite3_prepare_v2(m_db, "ATTACH DATABASE ?1 AS qv_export KEY ?2", -1, &st, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text(st, 1, target.constData(), int(target.size()), SQLITE_TRANSIENT);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_blob(st, 2, k.constData(), int(k.size()), SQLITE_STATIC);
+        if (rc == SQLITE_OK) rc = sqlite3_step(st);
+        std::optional<DbError> failed;
+        if (rc != SQLITE_DONE) failed = lastError();
+        sqlite3_finalize(st);
+        if (!failed && internal::stateCipherSettings(m_db, "qv_export") != SQLITE_OK) {
+            failed = lastError();
+            try {
+                exec(QStringLiteral("DETACH DATABASE qv_export"));
+            } catch (...) {
+            }
+        }
+        if (failed) {
+            QFile::remove(targetPath);
+            throw *failed;
+        }
     }
-    k.fill('\0');
     try {
         // One transaction over the whole copy, so that it is a consistent snapshot.
         exec(QStringLiteral("BEGIN"));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/db/DbError.h"
+#include "platform/db/Secret.h"
 
 class QFileDevice;
 struct sqlite3;
@@ -22,7 +23,7 @@ namespace qv::db {
 
 struct OpenOptions {
     bool create = false;  // create the file when missing (only where that is the intent)
-    QByteArray key;       // the passphrase; never empty
+    Secret key;           // the passphrase; never empty
     bool rawKey = false;  // key is 64 hex digits used as the raw cipher key (no derivation)
     int busyTimeoutMs = 5000;
     bool readOnly = false;
@@ -99,9 +100,10 @@ private:
 // (a whole number held as a float counts as that number), for comparing rows in one value.
 class Connection {
 public:
-    // Opens (or, with create, creates) the database file and checks the key. A file it creates
-    // is readable and writable by its owner only. An existing file of zero bytes is refused
-    // unless create is set: it is a damaged file, never an empty database.
+    // Opens (or, with create, creates) the database file, keys it, states the files' cipher
+    // settings (Engine.h) and checks the key. A file it creates is readable and writable by its
+    // owner only. An existing file of zero bytes is refused unless create is set: it is a damaged
+    // file, never an empty database.
     // Throws DbError: NotFound (missing without create), EmptyFile, EmptyKey, WrongKey, Corrupt,
     // CantOpen...
     static std::unique_ptr<Connection> open(const QString& path, const OpenOptions& options);
@@ -147,9 +149,9 @@ public:
     QVector<IndexInfo> indexes(const QString& table,
                                const QString& schema = QStringLiteral("main")) const;
 
-    // Copies the whole main database into a new keyed file (a consistent snapshot: runs inside
-    // a read transaction). The target must not exist.
-    void exportTo(const QString& targetPath, const QByteArray& key, bool rawKey = false);
+    // Copies the whole main database into a new keyed file with the files' cipher settings (a
+    // consistent snapshot: runs inside a read transaction). The target must not exist.
+    void exportTo(const QString& targetPath, const Secret& key, bool rawKey = false);
 
     // The main file's bytes as they lie on disk (its encrypted pages), read through this
     // connection's own file handle: no other descriptor of the file is opened, whose closing
@@ -178,9 +180,6 @@ public:
 private:
     friend class Statement;
     Connection() = default;
-    // derive: key with the passphrase's key as derived once in this process, not by the engine.
-    static std::unique_ptr<Connection> openFile(const QString& path, const OpenOptions& options,
-                                                bool derive);
     void registerFunctions();
     sqlite3_file* mainFile() const;
     static int waitForLock(void* connection, int tries);

@@ -6,9 +6,7 @@ namespace qv::db {
 
 Database::Database(QObject* parent) : QObject(parent) {}
 
-Database::~Database() {
-    m_key.fill('\0');
-}
+Database::~Database() = default;
 
 OpenOptions Database::options(bool create) const {
     OpenOptions o;

@@ -24,7 +24,8 @@ public:
 
     void setFileName(const QString& path) { m_file = path; }
     QString fileName() const { return m_file; }
-    void setKey(const QByteArray& key, bool raw = false) {
+    // Shares the key's secret (no copy of its bytes).
+    void setKey(const Secret& key, bool raw = false) {
         m_key = key;
         m_rawKey = raw;
     }
@@ -59,7 +60,7 @@ Q_SIGNALS:
 private:
     OpenOptions options(bool create) const;
     QString m_file;
-    QByteArray m_key;
+    Secret m_key;
     bool m_rawKey = false;
     int m_busyMs = 5000;
     std::unique_ptr<Connection> m_conn;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +8,6 @@
 #include "DbFixture.h"
 #include "platform/db/CipherKey.h"
 #include "platform/db/Connection.h"
-#include "platform/db/PageCrypto.h"
 #include "support/SqlcipherTool.h"
 
 using namespace qv::db;
@@ -101,70 +99,7 @@ TEST(Connection, APassphraseIsDerivedOncePerSaltAndItsKeyOpensOnlyItsFile) {
     EXPECT_EQ(internal::derivations(), before + 3);
 }
 
-TEST(Connection, ItsKeyDerivationMatchesOpenSslsPbkdf2) {
-    const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
-    struct Case {
-        QByteArray passphrase;
-        int rounds;
-        int bytes;
-    };
-    const Case cases[] = {
-        {"chave", 1, 32},                          // one round, two blocks
-        {"chave", 4000, 32},                       // the rounds' XOR
-        {QByteArray(64, 'k'), 300, 32},            // a passphrase of one whole SHA-1 block
-        {QByteArray(65, 'k'), 300, 32},            // longer: hashed before the HMAC
-        {QString("sénha ção").toUtf8(), 300, 20},  // one block exactly
-        {"x", 300, 61},                            // a last block in part
-    };
-    for (const Case& c : cases) {
-        QByteArray expected(c.bytes, '\0');
-        ASSERT_EQ(PKCS5_PBKDF2_HMAC_SHA1(c.passphrase.constData(), int(c.passphrase.size()),
-                                         reinterpret_cast<const unsigned char*>(salt.constData()),
-                                         int(salt.size()), c.rounds, c.bytes,
-                                         reinterpret_cast<unsigned char*>(expected.data())),
-                  1);
-        EXPECT_EQ(internal::pbkdf2Sha1(c.passphrase, salt, c.rounds, c.bytes).toHex(),
-                  expected.toHex())
-            << c.passphrase.size() << " bytes, " << c.rounds << " rounds, " << c.bytes << " out";
-    }
-    EXPECT_TRUE(internal::pbkdf2Sha1("chave", salt, 0, 32).isEmpty());
-}
-
-TEST(Connection, ItsPageCipherAndSignatureGiveTheEnginesBytes) {
-    const QByteArray keys[] = {QByteArray::fromHex(kRawKey), QByteArray(32, '\x5a')};
-    const QByteArray iv = QByteArray::fromHex("0f0e0d0c0b0a09080706050403020100");
-    QByteArray page(4048, '\0');
-    for (int i = 0; i < page.size(); ++i) page[i] = char(i * 7 + 3);
-    // A page's data as the engine ciphers it: one block, a first page after its salt, a page of
-    // 1024 and of 4096 bytes less their IV and signature; each direction twice in a row and the
-    // keys in turn, as a connection's reads and writes come.
-    for (const int size : {16, 960, 976, 4048}) {
-        const QByteArray data = page.left(size);
-        for (const bool encrypt : {true, true, false, false})
-            for (const QByteArray& key : keys) {
-                const QByteArray theirs = internal::pageCipher(true, encrypt, key, iv, data);
-                ASSERT_EQ(theirs.size(), size);
-                EXPECT_EQ(internal::pageCipher(false, encrypt, key, iv, data).toHex(),
-                          theirs.toHex())
-                    << size << " bytes, " << (encrypt ? "encrypted" : "decrypted");
-            }
-        const QByteArray sealed = internal::pageCipher(false, true, keys[0], iv, data);
-        EXPECT_EQ(internal::pageCipher(false, false, keys[0], iv, sealed), data);
-        EXPECT_NE(sealed, data);
-        // The signature: with its page number and without, a key of the engine's size, one of a
-        // whole SHA-1 block and one longer (left to the engine).
-        for (const QByteArray& key : {keys[0], QByteArray(64, 'k'), QByteArray(65, 'k')})
-            for (const QByteArray& more : {QByteArray::fromHex("01000000"), QByteArray()}) {
-                const QByteArray theirs = internal::pageHmac(true, key, data, more);
-                ASSERT_EQ(theirs.size(), 20);
-                EXPECT_EQ(internal::pageHmac(false, key, data, more).toHex(), theirs.toHex())
-                    << size << " bytes, a key of " << key.size();
-            }
-    }
-}
-
 TEST(Connection, ItsPagesAreTheStockToolsPagesBothWays) {
-    ASSERT_TRUE(internal::usePageCrypto()) << "the engine here is the one the page cipher fits";
     const QString path = qvtest::tempPath(QStringLiteral("pages.db"));
     OpenOptions o = rawKeyed(true);
     {
