@@ -724,6 +724,72 @@ TEST_F(Billing, TheListsValuesSaveThroughTheBillingWrites) {
     EXPECT_FALSE(conn().inTransaction());
 }
 
+// The list's values dialog saves what was typed in it over the record as it is then: a row
+// another desk (a process of its own) paid while the dialog was open keeps its payment, in the
+// row and in the record's sum, and the due date typed goes in; a paid amount typed over another
+// desk's payment is refused naming the record and the field, nothing written.
+TEST_F(Billing, TheValuesDialogKeepsAPaymentAnotherDeskMadeWhileItWasOpen) {
+    const qint64 acc = account();
+    QVariantMap r = record(acc, 300.0, 3);
+    const BillingOutcome o = save(r);
+    ASSERT_TRUE(o.saved);
+    QList<qint64> linhas;
+    {
+        qv::db::Statement st(conn(), u8("SELECT Chave FROM PAGAMENTOS WHERE ChaveCobr = ?"
+                                        " ORDER BY DataVenc"));
+        st.bind(1, o.key);
+        while (st.step()) linhas << st.value(0).toLongLong();
+    }
+    ASSERT_EQ(linhas.size(), 3);
+    dm.TBCobr.open();
+    const auto values = [&](std::function<void(qv::search::ValuesDialog&)> fill) {
+        dialogs().onExec(u8("EditaValoresCobranca"), [fill](QDialog& d) {
+            fill(static_cast<qv::search::ValuesDialog&>(d));
+            return int(QDialog::Accepted);
+        });
+        dialogs().onExec(u8("TBuscWin"), [](QDialog& d) {
+            static_cast<qv::search::TBuscWin&>(d).ValuesButton->click();
+            return int(QDialog::Rejected);
+        });
+        comp.NewBuscWin({.Tabela = &dm.TBCobr,
+                         .Tipo = u8("Cobranca"),
+                         .Relatorio = u8("&Emissão"),
+                         .DataEnabled = false,
+                         .PesJur = 1,
+                         .WinNum = comp.WinAtivo + 1});
+    };
+    const auto pays = [&](qint64 row, const char* amount) {
+        const qvtest::DeskRun outra =
+            qvtest::runOtherDesk(otherDesk(abs()), {u8("pagar"), QString::number(row), u8(amount)});
+        ASSERT_TRUE(outra.ran()) << outra.errors.toStdString() << outra.output.toStdString();
+    };
+    values([&](qv::search::ValuesDialog& d) {
+        pays(linhas[0], "40");
+        d.vencimento->setDate(QDate(2024, 2, 15));
+    });
+    EXPECT_DOUBLE_EQ(stored(o.key)[u8("ValorPago")].toDouble(), 40.0);
+    EXPECT_EQ(dateOf(stored(o.key)[u8("DataVencimento")]), QDate(2024, 2, 15));
+    EXPECT_EQ(rows(o.key), (QStringList{u8("100.00/40.00/2024-02-15/00042/g"),
+                                        u8("100.00/0.00/2024-03-15/00043/g"),
+                                        u8("100.00/0.00/2024-04-15/00044/g")}));
+
+    dialogs().clearShown();
+    dialogs().answerMessage(mrOk);
+    values([&](qv::search::ValuesDialog& d) {
+        pays(linhas[1], "30");
+        d.pago->setValue(100.0);
+    });
+    EXPECT_EQ(dialogs().messagesShown(),
+              QStringList{u8("O campo \"Valor Pago\" do registro 'Joana D'Ávila' / '00042' foi "
+                             "alterado em outra estação de trabalho. Nada foi gravado: confira o "
+                             "valor atual e repita a operação.")});
+    EXPECT_DOUBLE_EQ(stored(o.key)[u8("ValorPago")].toDouble(), 70.0);
+    EXPECT_EQ(rows(o.key), (QStringList{u8("100.00/40.00/2024-02-15/00042/g"),
+                                        u8("100.00/30.00/2024-03-15/00043/g"),
+                                        u8("100.00/0.00/2024-04-15/00044/g")}));
+    EXPECT_FALSE(conn().inTransaction());
+}
+
 // A registration date typed in the values dialog is saved whatever the record's kind: in DataDoc
 // for a record that has one; for a record without (the older kind, every record an upgrade carried
 // over) in its payment rows' DataCobr, which the dialog shows, the record keeping its kind. A date

@@ -31,6 +31,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
 #include "reports/Reports.h"
+#include "support/Consistency.h"
 #include "support/MainWindowStandIn.h"
 #include "support/OtherDesk.h"
 #include "support/SqlcipherTool.h"
@@ -1348,6 +1349,7 @@ TEST_F(BillingWindows, ARecordSavedAgainKeepsTheRowsAnotherDeskPaid) {
     // in the record's sum.
     EXPECT_EQ(judged(abs(), kRecord),
               u8("600.00|70.00|Não receber após\n200.00|40.00\n200.00|30.00\n200.00|0.00"));
+    EXPECT_EQ(qvtest::Consistency::check(conn()), QStringList{});
 }
 
 // The payment grid saves a row again after another desk paid part of it: the payment stays, the
@@ -1410,6 +1412,7 @@ TEST_F(BillingWindows, APaymentRowSavedAgainKeepsWhatAnotherDeskPaid) {
                      "SELECT ValorCobr, ValorPago, DataVenc, DataPagto, CodFPagto FROM"
                      " PAGAMENTOS;\n"),
               u8("90.0|50.0|2024-03-20|2024-03-10|000001"));
+    EXPECT_EQ(qvtest::Consistency::check(conn()), QStringList{});
 }
 
 // The record window's delete asks whether the rows go too; while the question waits another
@@ -1453,4 +1456,5 @@ TEST_F(BillingWindows, ADeleteRefusesAPaymentMadeWhileItsQuestionWaited) {
     b.remove();
     EXPECT_EQ(judged(abs(), "SELECT COUNT(*) FROM COBRANCAS;\nSELECT COUNT(*) FROM PAGAMENTOS;\n"),
               u8("0\n0"));
+    EXPECT_EQ(qvtest::Consistency::check(conn()), QStringList{});
 }
