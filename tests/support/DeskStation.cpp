@@ -17,11 +17,14 @@
 //   hold               until killed: holds the file's write lock (BEGIN IMMEDIATE), "held" once
 //   pay ROOM VALUE     the amount paid of the room's stay set in its check-in window and saved,
 //                      "paid" after the save
+//   reserva-pago RESERVATION VALUE   the amount paid of the reservation set in its window (opened
+//                      from the reservations list) and saved, "paid" after the save
 //   estoque delete|change CONTROLE [QUANTITY]   the stock movement numbered CONTROLE deleted, or
 //                      given QUANTITY and saved, in the stock window of its product (an
 //                      automatic exit's question answered Yes)
 //   cobranca ACCOUNT COUNT   that many one-instalment billing records saved on the account
-//   pagar ROW          the payment row marked paid
+//   pagar ROW [VALUE]  the payment row marked paid; with VALUE, that much paid of it saved as the
+//                      payment window's values dialog saves it (payment method 000001)
 //   pagar-parte ROW VALUE   VALUE typed as the payment row's amount paid and saved, as the
 //                      payment window saves it (the row read first, as the window read it)
 //   remessa RECORD COUNT FOLDER   that many remittances of the record's titles into the folder
@@ -250,6 +253,21 @@ struct Station {
         front().EntradaExecute();
     }
 
+    // The amount paid of a reservation, in its window opened from the reservations list.
+    void reservationPaid(const QString& code, double value) {
+        host.onExec(u8("BuscRes"), [this, code](QDialog&) {
+            if (dm.QryRes.locate(u8("RES_CODRESERVA"), code)) front().BuscResUserButton1Click();
+            return int(QDialog::Rejected);
+        });
+        host.onExec(u8("EditResReg"), [this, value](QDialog&) {
+            Dataset& r = dm.TBRes;
+            if (!r.isEditing()) r.edit();
+            set(r, "RES_ADIANTAMENTO", value);
+            return int(QDialog::Accepted);
+        });
+        front().ReservasExecute();
+    }
+
     void checkOut() {
         host.onExec(u8("EditRegFechEntr"), [this](QDialog&) {
             host.answerMessage(mrYes);  // save the closing
@@ -334,11 +352,13 @@ int runBilling(Station& s, const QStringList& cmd) {
         if (!o.saved) say(u8("message\t") + o.refusal.message);
         return 0;
     }
-    if (cmd.value(0) == QLatin1String("pagar-parte")) {
+    if (cmd.value(0) == QLatin1String("pagar-parte") ||
+        (cmd.value(0) == QLatin1String("pagar") && cmd.size() > 2)) {
         const QVariantMap lido =
             qv::billing::readRow(c, u8("SELECT * FROM PAGAMENTOS WHERE Chave = ?"), {key});
         QVariantMap row = lido;
-        row[u8("ValorPago")] = cmd.value(2).toDouble();
+        row[u8("ValorPago")] = cmd[2].toDouble();
+        if (cmd.value(0) == QLatin1String("pagar")) row[u8("CodFPagto")] = u8("000001");
         const qv::billing::BillingOutcome o = qv::billing::savePaymentRow(c, row, lido, today);
         if (!o.saved) say(u8("message\t") + o.refusal.message);
         return 0;
@@ -497,6 +517,21 @@ int run(Station& s, QStringList cmd) {
         s.dm.IBD.connection().exec(u8("BEGIN IMMEDIATE"));
         say(u8("held"));
         for (;;) QThread::sleep(1);
+    }
+    if (what == QLatin1String("reserva-pago")) {
+        if (cmd.size() < 3) return 2;
+        const QString room = s.dm.IBD.connection()
+                                 .scalar(u8("SELECT RES_CODAPARTAMENTO FROM RESERVAS"
+                                            " WHERE RES_CODRESERVA = ?"),
+                                         {cmd[1]})
+                                 .toString();
+        if (!s.board(room)) {
+            say(u8("message\tno such reservation"));
+            return 0;
+        }
+        s.reservationPaid(cmd[1], cmd[2].toDouble());
+        say(u8("paid"));
+        return 0;
     }
     const bool line = what == QLatin1String("line") || what == QLatin1String("delete") ||
                       what == QLatin1String("change");

@@ -741,8 +741,10 @@ Row CompMultiRoom::currentRow() const {
         if (kept != m_kept.cend()) {
             r.stayRead = kept->stayRead;
             r.closed = kept->closed;
+            r.asRead = kept->asRead;
         }
     }
+    r.label = q(guestName()) + QStringLiteral(" / ") + q(roomName());
     return r;
 }
 
@@ -766,20 +768,44 @@ QString CompMultiRoom::roomName() const {
     return text(dm().MMultEntr, "Apartamento");
 }
 
-// The row's codes, figures and situation written into the current record (posted).
-void CompMultiRoom::storeRow(const Row& r) {
+// The row's codes, figures and situation written into the current record, left in edit; a row
+// that met the file shows its own values as the file holds them.
+void CompMultiRoom::showRow(const Row& r) {
     Dataset& m = dm().MMultEntr;
     if (!m.isEditing()) m.edit();
     const auto setText = [&m](const char* f, const QString& v) {
         m.field(QLatin1String(f)).setValue(v.isEmpty() ? QVariant() : QVariant(v));
     };
+    const auto set = [&m](const char* f, const QVariant& v) {
+        m.field(QLatin1String(f)).setValue(v);
+    };
     setText("ENT_CODENTRADA", r.stay);
     setText("ENT_CODRESERVA", r.reservation);
+    if (r.asRead) {
+        setText("ENT_CODAPARTAMENTO", r.room);
+        setText("ENT_CODHOSPEDE", r.guest);
+        setText("ENT_CODFPAGTO", r.payMethod);
+        set("ENT_CODPACOTE", r.package);
+        set("ENT_TIPOCALCULO", r.type);
+        set("TipoDeCalculo", lang(calcTypeName(r.type)));
+        set("ENT_DATAENTRADA", QDate::fromJulianDay(r.entry.day));
+        set("ENT_HORAENTRADA", QTime::fromMSecsSinceStartOfDay(int(r.entry.ms)));
+        if (m_mode != Mode::CheckOut) {  // a check-out row's exit is the one being recorded
+            set("ENT_PREVISAO", QDate::fromJulianDay(r.exit.day));
+            set("ENT_HORAPREVISAO", QTime::fromMSecsSinceStartOfDay(int(r.exit.ms)));
+        }
+    }
     m.field(QStringLiteral("ENT_TOTALGERAL")).setValue(r.total);
     m.field(QStringLiteral("ENT_TOTALPAGO")).setValue(r.advance);
     setText("Situacao", lang(situationText(r.situation)));
+}
+
+// The same, posted, with what the row holds beyond the list's fields.
+void CompMultiRoom::storeRow(const Row& r) {
+    Dataset& m = dm().MMultEntr;
+    showRow(r);
     m.post();
-    m_kept.insert(m.bookmark(), {r.stayRead, r.closed});
+    m_kept.insert(m.bookmark(), {r.stayRead, r.closed, r.asRead});
 }
 
 QList<Bookmark> CompMultiRoom::tickedOrCurrent() {
@@ -1182,10 +1208,14 @@ void CompMultiRoom::addRooms(const QString& guest) {
             if (m.isEditing()) m.cancel();
             throw;
         }
-        // A check-out row closes the stay as it read it: what moves meanwhile is told.
-        if (m_mode == Mode::CheckOut)
-            m_kept.insert(m.bookmark(),
-                          {stayAsRead(c, text(m, "ENT_CODENTRADA"), nowInstant()), std::nullopt});
+        // A check-out row closes the stay as it read it: what moves meanwhile is told, and its own
+        // values are merged over the stay's as it is then.
+        if (m_mode == Mode::CheckOut) {
+            Row read;
+            read.stay = text(m, "ENT_CODENTRADA");
+            m_kept.insert(m.bookmark(), {stayAsRead(c, read.stay, nowInstant()), std::nullopt,
+                                         ownAsStored(c, m_mode, read)});
+        }
     }
     AtivaBtnsMarks();
 }
@@ -1257,7 +1287,7 @@ void CompMultiRoom::validate(const QList<Bookmark>& marks) {
                 if (!o.ok) {
                     row.rollback();
                     w.reread = o.reread;
-                    failures << rowFailure(w.guest, w.room, o.message);
+                    failures << (o.namesRow ? o.message : rowFailure(w.guest, w.room, o.message));
                     continue;
                 }
                 w.done = true;  // the situation shown follows the file
@@ -1333,12 +1363,17 @@ void CompMultiRoom::WinMultApartGravarClick() {
     }
     if (!o.ok) {
         if (o.reread) {
-            // The new total shown; the next save goes on from what the file holds now.
-            m.field(QStringLiteral("ENT_TOTALGERAL")).setValue(r.total);
-            m_kept[m.bookmark()].stayRead = r.stayRead;
+            // What the file holds shown (a new total, the field another desk changed); the next
+            // save goes on from there. Over another desk's field the row is put down with the
+            // file's value of it and the clerk's other changes, so that nothing shown is stale.
+            showRow(r);
+            if (o.namesRow) m.post();
+            Kept& kept = m_kept[m.bookmark()];
+            kept.stayRead = r.stayRead;
+            kept.asRead = r.asRead;
         }
         MessageDlgTraduz(o.message, mtConfirmation, mbOKOnly);
-        return;  // the row stays in edit
+        return;  // the row stays in edit (a new total) or shows the file's field
     }
     storeRow(r);
     auditSaved(r);
@@ -1420,6 +1455,7 @@ void CompMultiRoom::undo(bool remove) {
                     w.row.situation = checkSituation(c, m_mode, w.row);
                 if (!o.ok) {
                     row.rollback();
+                    w.reread = o.reread;
                     failures << o.message;
                     continue;
                 }
@@ -1437,7 +1473,15 @@ void CompMultiRoom::undo(bool remove) {
     const QString who = lang(QStringLiteral(" pelo usuário: ")) + g.UserLogin() +
                         lang(QStringLiteral(" nome: ")) + g.UserName();
     for (const Work& w : saved) {
-        if (!w.done || !m.bookmarkValid(w.bookmark)) continue;
+        if (!m.bookmarkValid(w.bookmark)) continue;
+        if (!w.done) {
+            // Refused over what another desk changed: the row shows the file's values now.
+            if (w.reread) {
+                m.gotoBookmark(w.bookmark);
+                storeRow(w.row);
+            }
+            continue;
+        }
         const Row& before = rowAt(w.bookmark);
         if (m_mode == Mode::CheckIn)
             g.UserLog(lang(QStringLiteral("Exclusão efetuada no cadastro de ")) +

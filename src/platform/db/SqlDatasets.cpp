@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "platform/db/Database.h"
+#include "platform/db/RowMerge.h"
 
 namespace qv::db {
 
@@ -29,10 +30,7 @@ bool isNumber(const QVariant& v) {
 }
 
 bool sameStored(const QVariant& a, const QVariant& b) {
-    if (isNull(a) || isNull(b)) return isNull(a) == isNull(b);
-    if (isNumber(a) && isNumber(b)) return a.toDouble() == b.toDouble();
-    if (a.typeId() != b.typeId()) return a.toString() == b.toString();
-    return a == b;
+    return sameValue(Compare::Stored, a, b);
 }
 
 // The value of a column's DEFAULT clause, as stored.
@@ -710,15 +708,33 @@ void SqlDataset::internalUpdate(Row& row, const Row& original) {
             c.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ?").arg(ident(m_target)),
                      {rowid})
                 .toLongLong() > 0;
-        if (exists)
-            throw DbError(
-                ErrorKind::RecordChanged,
-                QStringLiteral("%1: the record was changed by another user").arg(objectName()));
+        if (exists) throw changedError(rowid, original);
         throw DbError(
             ErrorKind::RecordDeleted,
             QStringLiteral("%1: the record was deleted by another user").arg(objectName()));
     }
     reread(row, rowid);
+}
+
+DbError SqlDataset::changedError(qint64 rowid, const Row& original) {
+    DbError e(ErrorKind::RecordChanged,
+              QStringLiteral("%1: the record was changed by another user").arg(objectName()));
+    // The first column whose value another workstation changed, under its field's label.
+    Statement st(conn(), m_rereadSql, Statement::Reuse::Yes);
+    st.bind(1, rowid);
+    if (!st.step()) return e;
+    for (size_t k = 0; k < m_targetCols.size(); ++k) {
+        if (sameStored(st.value(int(k)), original.values.value(m_targetCols[k]))) continue;
+        for (const Field* f : fields()) {
+            if (f->fieldKind() != FieldKind::Data) continue;
+            const QString col = f->originColumn().isEmpty() ? f->fieldName() : f->originColumn();
+            if (col.compare(m_targetNames[k], Qt::CaseInsensitive) != 0) continue;
+            e.withTarget(objectName(), f->fieldName()).withLabel(f->displayLabel());
+            return e;
+        }
+        return e;
+    }
+    return e;
 }
 
 void SqlDataset::internalDelete(const Row& row) {
@@ -746,10 +762,7 @@ void SqlDataset::internalDelete(const Row& row) {
             c.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ?").arg(ident(m_target)),
                      {rowid})
                 .toLongLong() > 0;
-        if (exists)
-            throw DbError(
-                ErrorKind::RecordChanged,
-                QStringLiteral("%1: the record was changed by another user").arg(objectName()));
+        if (exists) throw changedError(rowid, row);
         throw DbError(
             ErrorKind::RecordDeleted,
             QStringLiteral("%1: the record was deleted by another user").arg(objectName()));

@@ -74,6 +74,9 @@ private:
     bool keyedFetch(std::vector<Row>& rows, qint64 upTo, int limit, bool keysOnly);
     qint64 findRowid(const Row& original);
     void reread(Row& row, qint64 rowid);
+    // RecordChanged for the row at `rowid` that no longer holds `original`, naming the first field
+    // whose value changed (table: the dataset, column: the field, label: its label).
+    DbError changedError(qint64 rowid, const Row& original);
     QString m_target;
     std::vector<int> m_targetCols;        // data columns written (positions)
     std::vector<QString> m_targetNames;   // their column names in the table

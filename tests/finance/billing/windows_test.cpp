@@ -31,8 +31,10 @@
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
 #include "reports/Reports.h"
+#include "support/Consistency.h"
 #include "support/MainWindowStandIn.h"
 #include "support/OtherDesk.h"
+#include "support/SqlcipherTool.h"
 #include "support/TableReads.h"
 #include "support/TestEnv.h"
 #include "windows/records/WindowHelpers.h"
@@ -268,16 +270,18 @@ TEST_F(BillingWindows, TheRecordWindowSavesThroughTheBillingWrites) {
     EXPECT_EQ(rows(key).value(0), u8("100.00/100.00/2024-01-31/00042"));
     EXPECT_DOUBLE_EQ(b.field(u8("ValorPago")).asFloat(), 100.0);  // read again after the save
 
-    // Changed at another desk while it was being edited: refused, said, the other's value kept.
+    // The same field changed at another desk while it was being edited: refused, said, the
+    // other's value kept.
     b.edit();
     b.field(u8("ValorBoleto")).setAsFloat(600);
-    conn().exec(u8("UPDATE COBRANCAS SET ValorPago = 10"));
+    conn().exec(u8("UPDATE COBRANCAS SET ValorBoleto = 450"));
     dialogs().clearShown();
     dialogs().answerMessage(qv::dlg::Ok);
     EXPECT_FALSE(post(b));
     ASSERT_EQ(dialogs().messagesShown().size(), 1);
     EXPECT_TRUE(dialogs().messagesShown()[0].contains(u8("outra estação")));
-    EXPECT_DOUBLE_EQ(value(u8("SELECT ValorBoleto FROM COBRANCAS")).toDouble(), 300.0);
+    EXPECT_TRUE(dialogs().messagesShown()[0].contains(u8("\"Valor Total\"")));
+    EXPECT_DOUBLE_EQ(value(u8("SELECT ValorBoleto FROM COBRANCAS")).toDouble(), 450.0);
     b.cancel();
 }
 
@@ -1247,4 +1251,210 @@ TEST_F(BillingWindows, WithoutClientsTheRegisterIsOffered) {
         EXPECT_TRUE(dialogs().shownOfKind(u8("choice")).empty());
     }
     comp.MenuItemEnabledHook = {};
+}
+
+namespace {
+
+// Another desk (a process of its own) on the test's file; its run must end well (what it did is
+// read back from the file).
+void otherDesk(const QString& file, const QStringList& command) {
+    qvtest::OtherDeskOptions o;
+    o.file = file;
+    o.rawKey = dmtest::kRawKey;
+    const qvtest::DeskRun run = qvtest::runOtherDesk(o, command);
+    EXPECT_TRUE(run.ran()) << run.errors.toStdString() << run.output.toStdString();
+}
+
+// What the stock tool reads of the file, a row a line.
+QString judged(const QString& file, const char* sql) {
+    const qvtest::ToolRun r = qvtest::sqlcipher(file, dmtest::kRawKey, u8(sql));
+    EXPECT_EQ(r.code, 0) << r.out.toStdString();
+    return r.out;
+}
+
+QString changedMessage(const char* field, const QString& row) {
+    return u8("O campo \"") + u8(field) + u8("\" do registro ") + row +
+           u8(" foi alterado em outra estação de trabalho. Nada foi gravado: confira o valor "
+              "atual e repita a operação.");
+}
+
+}  // namespace
+
+// The record window saves a record again after another desk paid one of its rows, or did
+// nothing: the other desk's payment stays in the row and in the record's sum, the clerk's change
+// goes in; the paid amount changed here over the other desk's is refused naming the record and
+// the field, nothing of it written. Read back with the stock tool.
+TEST_F(BillingWindows, ARecordSavedAgainKeepsTheRowsAnotherDeskPaid) {
+    login();
+    account();
+    payer("000007", "Joana D'Ávila");
+    qv::db::OpenScope tabelas({&dm.TBContCobr, &dm.TBCobr});
+    typeRecord(300, 3);
+    Dataset& b = dm.TBCobr;
+    ASSERT_TRUE(post(b));
+    const qint64 key = b.field(u8("ChaveBoleto")).asLargeInt();
+    QList<qint64> linhas;
+    {
+        qv::db::Statement st(conn(), u8("SELECT Chave FROM PAGAMENTOS WHERE ChaveCobr = ?"
+                                        " ORDER BY DataVenc"));
+        st.bind(1, key);
+        while (st.step()) linhas << st.value(0).toLongLong();
+    }
+    ASSERT_EQ(linhas.size(), 3);
+    struct Case {
+        const char* name;
+        int row;  // the row the other desk pays; -1: it does nothing
+        const char* paid;
+        std::function<void(Dataset&)> edit;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a row paid elsewhere, the instructions here", 0, "40",
+         [](Dataset& d) { d.field(u8("Instrucao1")).setAsString(u8("Não receber após")); }, false},
+        {"nothing elsewhere, the total here", -1, "",
+         [](Dataset& d) { d.field(u8("ValorBoleto")).setAsFloat(600); }, false},
+        {"a row paid elsewhere, the paid amount here", 1, "30",
+         [](Dataset& d) { d.field(u8("ValorPago")).setAsFloat(100); }, true},
+    };
+    const char* const kRecord =
+        "SELECT printf('%.2f', ValorBoleto), printf('%.2f', ValorPago), COALESCE(Instrucao1, '-')"
+        " FROM COBRANCAS;\nSELECT printf('%.2f', ValorCobr), printf('%.2f', ValorPago) FROM"
+        " PAGAMENTOS ORDER BY DataVenc;\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.refresh();
+        ASSERT_TRUE(b.locate(u8("ChaveBoleto"), key));
+        b.edit();  // the window reads the record
+        if (c.row >= 0) otherDesk(abs(), {u8("pagar"), QString::number(linhas[c.row]), u8(c.paid)});
+        const QString before = judged(abs(), kRecord);
+        c.edit(b);
+        dialogs().clearShown();
+        if (c.refused) dialogs().answerMessage(qv::dlg::Ok);
+        EXPECT_EQ(post(b), !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(dialogs().messagesShown(),
+                      QStringList{changedMessage(
+                          "Valor Pago",
+                          u8("'") + value(u8("SELECT NomeSacado FROM COBRANCAS")).toString() +
+                              u8("' / '00042'"))});
+            EXPECT_EQ(judged(abs(), kRecord), before);
+            b.cancel();
+        } else {
+            EXPECT_TRUE(dialogs().messagesShown().isEmpty())
+                << dialogs().messagesShown().join(u8("|")).toStdString();
+        }
+        EXPECT_FALSE(conn().inTransaction());
+    }
+    // The total and the instructions typed here, the payments of the other desk in the rows and
+    // in the record's sum.
+    EXPECT_EQ(judged(abs(), kRecord),
+              u8("600.00|70.00|Não receber após\n200.00|40.00\n200.00|30.00\n200.00|0.00"));
+    EXPECT_EQ(qvtest::Consistency::check(conn()), QStringList{});
+}
+
+// The payment grid saves a row again after another desk paid part of it: the payment stays, the
+// clerk's due date and charge go in; a payment typed here over the other desk's is refused naming
+// the row and the field, nothing written. Read back with the stock tool.
+TEST_F(BillingWindows, APaymentRowSavedAgainKeepsWhatAnotherDeskPaid) {
+    login();
+    payer("000007", "Joana D'Ávila");
+    insert("ACADFPGT", {{u8("CODIGO"), u8("000001")}, {u8("NOME"), u8("Dinheiro")}});
+    const qint64 row = payRow(conn(), "000007", 80, 0.0, {2024, 3, 1}, {2024, 3, 5});
+    struct Case {
+        const char* name;
+        const char* paid;  // paid by the other desk; empty: it does nothing
+        const char* field;
+        QVariant value;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"paid elsewhere, the due date here", "40", "DataVenc", QDate(2024, 3, 20), false},
+        {"nothing elsewhere, the charge here", "", "ValorCobr", 90.0, false},
+        {"paid elsewhere, the payment here", "50", "ValorPago", 60.0, true},
+    };
+    int vezes = 0;
+    onPaymentWindow(
+        dialogs(),
+        [&](QDialog& d) {
+            qv::db::Query& q = dm.QryPgm;
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name);
+                ASSERT_TRUE(q.locate(u8("Chave"), row));  // the row as the grid read it
+                if (*c.paid) otherDesk(abs(), {u8("pagar"), QString::number(row), u8(c.paid)});
+                const QString before =
+                    judged(abs(), "SELECT ValorCobr, ValorPago, DataVenc FROM PAGAMENTOS;\n");
+                q.edit();
+                q.field(u8(c.field)).setValue(c.value);
+                dialogs().clearShown();
+                if (c.refused) dialogs().answerMessage(qv::dlg::Ok);
+                d.findChild<QPushButton*>(u8("WinPagtosBtnGravar"))->click();
+                if (c.refused) {
+                    EXPECT_EQ(
+                        dialogs().messagesShown(),
+                        QStringList{changedMessage("Pago", u8("'Joana D'Ávila' / '20/03/2024'"))});
+                    EXPECT_EQ(judged(abs(),
+                                     "SELECT ValorCobr, ValorPago, DataVenc FROM "
+                                     "PAGAMENTOS;\n"),
+                              before);
+                    q.cancel();
+                } else {
+                    EXPECT_TRUE(dialogs().messagesShown().isEmpty())
+                        << dialogs().messagesShown().join(u8("|")).toStdString();
+                }
+                EXPECT_FALSE(q.isEditing());
+                EXPECT_FALSE(conn().inTransaction());
+            }
+        },
+        &vezes);
+    comp.CtrlPagExecute();
+    ASSERT_EQ(vezes, 1);
+    EXPECT_EQ(judged(abs(),
+                     "SELECT ValorCobr, ValorPago, DataVenc, DataPagto, CodFPagto FROM"
+                     " PAGAMENTOS;\n"),
+              u8("90.0|50.0|2024-03-20|2024-03-10|000001"));
+    EXPECT_EQ(qvtest::Consistency::check(conn()), QStringList{});
+}
+
+// The record window's delete asks whether the rows go too; while the question waits another
+// desk pays 40 on the first row: the delete is refused naming that row and field, the record and
+// the payment kept (read back with the stock tool); asked again, the delete goes ahead.
+TEST_F(BillingWindows, ADeleteRefusesAPaymentMadeWhileItsQuestionWaited) {
+    login();
+    account();
+    payer("000007", "Joana D'Ávila");
+    qv::db::OpenScope tabelas({&dm.TBContCobr, &dm.TBCobr});
+    typeRecord(200, 2);
+    Dataset& b = dm.TBCobr;
+    ASSERT_TRUE(post(b));
+    const qint64 first =
+        value(u8("SELECT Chave FROM PAGAMENTOS ORDER BY DataVenc LIMIT 1")).toLongLong();
+    bool paid = false;
+    dialogs().onMessage([&](const qv::dlg::MessageRequest& m) {
+        if (paid || !m.text.contains(u8("registro(s) do controle de pagamentos"))) return;
+        paid = true;
+        otherDesk(abs(), {u8("pagar"), QString::number(first), u8("40")});
+    });
+    dialogs().clearShown();
+    dialogs().answerMessage(qv::dlg::Yes);  // the rows go too
+    dialogs().answerMessage(qv::dlg::Ok);
+    EXPECT_THROW(b.remove(), qv::db::Abort);
+    dialogs().onMessage({});
+    ASSERT_TRUE(paid);
+    ASSERT_EQ(dialogs().messagesShown().size(), 2);
+    EXPECT_EQ(dialogs().messagesShown()[1],
+              changedMessage(
+                  "Pago", u8("'") + value(u8("SELECT NomeCli FROM PAGAMENTOS LIMIT 1")).toString() +
+                              u8("' / '31/01/2024'")));
+    EXPECT_EQ(judged(abs(),
+                     "SELECT COUNT(*) FROM COBRANCAS;\n"
+                     "SELECT ValorPago FROM PAGAMENTOS ORDER BY DataVenc;\n"),
+              u8("1\n40.0\n0.0"));
+    EXPECT_FALSE(conn().inTransaction());
+
+    b.refresh();
+    dialogs().answerMessage(qv::dlg::Yes);
+    b.remove();
+    EXPECT_EQ(judged(abs(), "SELECT COUNT(*) FROM COBRANCAS;\nSELECT COUNT(*) FROM PAGAMENTOS;\n"),
+              u8("0\n0"));
+    EXPECT_EQ(qvtest::Consistency::check(conn()), QStringList{});
 }

@@ -16,6 +16,7 @@
 #include "platform/report/PreviewDialog.h"
 #include "reports/Reports.h"
 #include "support/OtherDesk.h"
+#include "support/SqlcipherTool.h"
 #include "support/TestEnv.h"
 #include "ui/CompUi.h"
 #include "windows/forms/FormShell.h"
@@ -445,6 +446,186 @@ TEST_F(Window, RowColoursFollowModeSituationAndTicks) {
         EXPECT_EQ(look.text, c.text);
         EXPECT_EQ(look.bold, c.any);
     }
+}
+
+// What another desk does while the window holds a saved row.
+enum class Meanwhile { Nothing, Paid, Line };
+
+struct ElsewhereCase {
+    const char* name;
+    const char* room;
+    Meanwhile meanwhile;
+    bool clash;  // this window changes the advance too, over the other desk's
+};
+
+// The window saves a row again ("E&ditar", the exit a day later, "&Gravar") after another desk
+// (a process of its own) paid, posted a line or did nothing on the row's stay or reservation:
+// what the other desk wrote survives, read back with the stock tool; the advance changed here
+// over the other desk's is refused naming the row and the field, nothing of it written, and the
+// row then shows the file's value; saved again from there, the clerk's exit goes in.
+class Elsewhere : public Window {
+protected:
+    static constexpr double kTheirs = 150, kMine = 100;
+
+    void SetUp() override {
+        Window::SetUp();
+        fintest::writeProduct(conn(), "000001", "0000000000001", "Cerveja", 100, 4.5);
+        consistency = std::make_unique<qvtest::Consistency>(conn());
+    }
+
+    qvtest::DeskRun other(const QStringList& command) {
+        qvtest::OtherDeskOptions o;
+        o.file = abs();
+        o.rawKey = dmtest::kRawKey;
+        const qvtest::DeskRun run = qvtest::runOtherDesk(o, command);
+        EXPECT_TRUE(run.ran()) << run.errors.toStdString() << run.output.toStdString();
+        return run;
+    }
+    // A record as the stock tool reads it: its exit, paid, consumption, and its grand total less
+    // paid less due (0 when the figures agree).
+    QStringList judged(Mode mode, const QString& code) {
+        const QString sql =
+            mode == Mode::Reservation
+                ? u8("SELECT RES_DATASAIDA, RES_ADIANTAMENTO, 0, ROUND(RES_TOTALGERAL -"
+                     " RES_ADIANTAMENTO - RES_PENDENCIAS, 2) FROM RESERVAS WHERE"
+                     " RES_CODRESERVA = '%1';\n")
+                : u8("SELECT ENT_PREVISAO, ENT_TOTALPAGO, ENT_TOTALBAR, ROUND(ENT_TOTALGERAL -"
+                     " ENT_TOTALPAGO - ENT_PENDENCIAS, 2) FROM ENTRAHOSPEDE WHERE"
+                     " ENT_CODENTRADA = '%1';\n");
+        const qvtest::ToolRun r = qvtest::sqlcipher(abs(), dmtest::kRawKey, sql.arg(code));
+        EXPECT_EQ(r.code, 0) << r.out.toStdString();
+        return r.out.split(QLatin1Char('|'));
+    }
+    int rowOfRoom(const char* room) {
+        for (int i = 0; i < list().recordCount(); ++i)
+            if (at(i, "ENT_CODAPARTAMENTO").toString() == u8(room)) return i;
+        return -1;
+    }
+
+    void run(Mode mode, const QList<ElsewhereCase>& cases, double paidBefore) {
+        const char* modes[] = {"Checkin", "Reserva", "Checkout"};
+        const char* code = mode == Mode::Reservation ? "ENT_CODRESERVA" : "ENT_CODENTRADA";
+        QHash<QString, QDate> exits;
+        open(modes[int(mode)], [&] {
+            QStringList rooms;
+            for (const ElsewhereCase& c : cases)
+                if (!rooms.contains(u8(c.room))) rooms << u8(c.room);
+            add("000001", rooms);
+            if (mode != Mode::CheckOut) {
+                click("WinMultApartValidTodos");
+                for (int i = 0; i < list().recordCount(); ++i)
+                    ASSERT_EQ(at(i, "Situacao").toString(), u8("Validado"));
+            }
+            for (const ElsewhereCase& c : cases) {
+                SCOPED_TRACE(c.name);
+                const int row = rowOfRoom(c.room);
+                ASSERT_GE(row, 0);
+                const QString record = at(row, code).toString();
+                switch (c.meanwhile) {
+                    case Meanwhile::Nothing:
+                        break;
+                    case Meanwhile::Paid:
+                        other(mode == Mode::Reservation
+                                  ? QStringList{u8("reserva-pago"), record, u8("150")}
+                                  : QStringList{u8("pay"), u8(c.room), u8("150")});
+                        ASSERT_DOUBLE_EQ(judged(mode, record).value(1).toDouble(), kTheirs);
+                        break;
+                    case Meanwhile::Line:
+                        other({u8("line"), u8("bar"), u8(c.room), u8("2")});
+                        ASSERT_NEAR(judged(mode, record).value(2).toDouble(), 9, 0.005);
+                        break;
+                }
+                const QStringList before = judged(mode, record);
+                const QDate exit = at(row, "ENT_PREVISAO").toDate().addDays(1);
+                list().gotoBookmark(list().bookmarkAt(row));
+                click("WinMultApartEdit");
+                list().field(u8("ENT_PREVISAO")).setValue(exit);
+                if (c.clash) list().field(u8("ENT_TOTALPAGO")).setValue(kMine);
+                dialogs().clearShown();
+                if (c.clash) dialogs().answerMessage(mrOk);
+                click("WinMultApartGravar");
+                if (c.clash) {
+                    EXPECT_EQ(messages(),
+                              QStringList{u8("O campo \"Adiantamento\" do registro 'Ana' / '") +
+                                          roomName(c.room) +
+                                          u8("' foi alterado em outra estação de trabalho. "
+                                             "Nada foi gravado: confira o valor atual e "
+                                             "repita a operação.")});
+                    EXPECT_EQ(judged(mode, record), before);  // nothing of it written
+                    // The row shows the other desk's advance and keeps the clerk's exit.
+                    EXPECT_FALSE(list().isEditing());
+                    EXPECT_DOUBLE_EQ(at(row, "ENT_TOTALPAGO").toDouble(), kTheirs);
+                    EXPECT_EQ(at(row, "ENT_PREVISAO").toDate(), exit);
+                    dialogs().clearShown();
+                    click("WinMultApartEdit");
+                    click("WinMultApartGravar");
+                }
+                EXPECT_TRUE(messages().isEmpty()) << messages().join(u8("|")).toStdString();
+                EXPECT_FALSE(list().isEditing());
+                exits.insert(record, exit);
+            }
+            // Check-out rows left open: the window closes all the same.
+            if (mode == Mode::CheckOut) dialogs().answerMessage(mrYes);
+        });
+        // Read back by the stock tool: the other desk's payment or line kept, the clerk's exit
+        // in, the figures agreeing.
+        for (const ElsewhereCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            const QString record =
+                mode == Mode::Reservation
+                    ? value(u8("SELECT RES_CODRESERVA FROM RESERVAS WHERE RES_CODAPARTAMENTO = ?"),
+                            {u8(c.room)})
+                          .toString()
+                    : value(u8("SELECT ENT_CODENTRADA FROM ENTRAHOSPEDE WHERE"
+                               " ENT_CODAPARTAMENTO = ?"),
+                            {u8(c.room)})
+                          .toString();
+            const QStringList now = judged(mode, record);
+            ASSERT_EQ(now.size(), 4) << now.join(u8("|")).toStdString();
+            EXPECT_EQ(now[0], exits.value(record).toString(Qt::ISODate));
+            bool paid = c.meanwhile == Meanwhile::Paid;
+            for (const ElsewhereCase& d : cases)
+                paid = paid || (QLatin1String(d.room) == QLatin1String(c.room) &&
+                                d.meanwhile == Meanwhile::Paid);
+            EXPECT_DOUBLE_EQ(now[1].toDouble(), paid ? kTheirs : paidBefore);
+            EXPECT_NEAR(now[2].toDouble(), c.meanwhile == Meanwhile::Line ? 9 : 0, 0.005);
+            EXPECT_NEAR(now[3].toDouble(), 0, 0.005);
+        }
+        EXPECT_EQ(qvtest::integrityCheck(abs(), dmtest::kRawKey), u8("ok"));
+    }
+    QString roomName(const char* room) {
+        return value(u8("SELECT APA_APARTAMENTO FROM APARTAMENTO WHERE APA_CODAPARTAMENTO = ?"),
+                     {u8(room)})
+            .toString();
+    }
+};
+
+TEST_F(Elsewhere, ACheckInSavedAgainKeepsWhatAnotherDeskWrote) {
+    run(Mode::CheckIn,
+        {{"paid elsewhere, the exit here", "000001", Meanwhile::Paid, false},
+         {"a line elsewhere, the exit here", "000002", Meanwhile::Line, false},
+         {"nothing elsewhere, the exit here", "000003", Meanwhile::Nothing, false},
+         {"paid elsewhere, the advance here", "000004", Meanwhile::Paid, true}},
+        0);
+}
+
+TEST_F(Elsewhere, AReservationSavedAgainKeepsTheAdvanceAnotherDeskWrote) {
+    run(Mode::Reservation,
+        {{"advance elsewhere, the exit here", "000004", Meanwhile::Paid, false},
+         {"nothing elsewhere, the exit here", "000005", Meanwhile::Nothing, false},
+         {"advance elsewhere, the advance here", "000006", Meanwhile::Paid, true}},
+        0);
+}
+
+TEST_F(Elsewhere, AnOpenStayOfTheCheckOutListSavedAgainKeepsWhatAnotherDeskWrote) {
+    for (const char* room : {"000001", "000002", "000003"})
+        openStay(room, room, "000001", multitest::at(1, 4, 14, 0), multitest::at(6, 4, 12, 0));
+    run(Mode::CheckOut,
+        {{"paid elsewhere, the exit here", "000001", Meanwhile::Paid, false},
+         {"a line elsewhere, the exit here", "000002", Meanwhile::Line, false},
+         {"nothing elsewhere, the exit here", "000003", Meanwhile::Nothing, false},
+         {"paid elsewhere, the advance here", "000003", Meanwhile::Paid, true}},
+        0);
 }
 
 }  // namespace
