@@ -18,10 +18,11 @@ namespace qv::numbering {
 namespace {
 
 // Columns whose numbers other tables hold after their rows may be gone: a line's number stays on
-// its stock exit; a user's on its log lines, its messages, its rights and its logons, in the
-// users component's tables and in the older ones it moved them from; a message's in the older
-// messages. Each referring column is indexed (the schema's list, the users component's own), so
-// that its highest number is one probe.
+// its stock exit; a stay's and a reservation's on the payment rows made for them; a user's on its
+// log lines, its messages, its rights and its logons, in the users component's tables and in the
+// older ones it moved them from; a message's in the older messages. Each referring column is
+// indexed (the schema's list, the users component's own), so that its highest number is one
+// probe.
 struct Reference {
     const char* table;
     const char* column;
@@ -30,6 +31,8 @@ struct Reference {
 };
 constexpr Reference kReferences[] = {
     {"BAR", "BAR_CONTROLE", "ESTQPROD", "BAR_CONTROLE"},
+    {"ENTRAHOSPEDE", "ENT_CODENTRADA", "PAGAMENTOS", "CodEntrada"},
+    {"RESERVAS", "RES_CODRESERVA", "PAGAMENTOS", "CodReserva"},
     {"UCTabUsers", "UCIdUser", "UCTabLog", "IDUSER"},
     {"UCTabUsers", "UCIdUser", "UCTabMSGs", "UsrFrom"},
     {"UCTabUsers", "UCIdUser", "UCTabMSGs", "UsrTo"},
@@ -62,9 +65,11 @@ QString highestSql(const QString& table, const QString& column) {
         .arg(quoteIdent(column), quoteIdent(table));
 }
 
-// The highest number another table holds: MAX of one indexed column, a probe of its index.
+// The highest number another table holds: MAX of one indexed column, a probe of its index. The
+// numbers and the texts that start with a digit (the codes) sort below ':'; a provisional key
+// ("~" and letters) does not hide them.
 QString referenceSql(const Reference& r) {
-    return QStringLiteral("SELECT MAX(%1) FROM %2")
+    return QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 < ':'")
         .arg(quoteIdent(QLatin1String(r.byColumn)), quoteIdent(QLatin1String(r.byTable)));
 }
 

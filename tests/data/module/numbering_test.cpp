@@ -114,7 +114,8 @@ TEST_F(Numeracao, ALineNumberAnExitStillHoldsIsNeverGivenAgain) {
 // A file whose counters are empty (made before them): a number another table still names, its
 // own row gone, is not given again: a user's by its log lines, messages, rights and logons (in
 // the users component's tables and in the older ones), a message's by the older messages, a
-// line's by its stock exit. The highest of them all counts.
+// line's by its stock exit, a stay's or a reservation's by a payment row. The highest of them all
+// counts; a provisional key in a referring column hides none.
 TEST_F(Numeracao, ANumberStillNamedElsewhereIsNotGivenAgainOnAFileWithoutCounters) {
     qv::uc::UserControl::CriaTabelas(conn());
     struct Case {
@@ -134,6 +135,8 @@ TEST_F(Numeracao, ANumberStillNamedElsewhereIsNotGivenAgainOnAFileWithoutCounter
         {"UCTabUsers", "UCIdUser", "UCMSG", "USRTO"},
         {"UCTabMSGs", "IdMsg", "UCMSG", "IDMSG"},
         {"BAR", "BAR_CONTROLE", "ESTQPROD", "BAR_CONTROLE"},
+        {"ENTRAHOSPEDE", "ENT_CODENTRADA", "PAGAMENTOS", "CodEntrada"},
+        {"RESERVAS", "RES_CODRESERVA", "PAGAMENTOS", "CodReserva"},
     };
     const auto clear = [&] {
         for (const Case& c : cases) {
@@ -162,6 +165,10 @@ TEST_F(Numeracao, ANumberStillNamedElsewhereIsNotGivenAgainOnAFileWithoutCounter
     insertRow(conn(), u8("UCMSG"), {{u8("USRTO"), 12}});
     insertRow(conn(), u8("UCTabMSGs"), {{u8("UsrFrom"), 7}});
     EXPECT_EQ(qv::numbering::next(conn(), u8("UCTabUsers"), u8("UCIdUser")), 13);
+    insertRow(conn(), u8("ENTRAHOSPEDE"), {{u8("ENT_CODENTRADA"), u8("000002")}});
+    insertRow(conn(), u8("PAGAMENTOS"), {{u8("CodEntrada"), u8("000041")}});
+    insertRow(conn(), u8("PAGAMENTOS"), {{u8("CodEntrada"), u8("~AB12C")}});
+    EXPECT_EQ(DMData::Maximo(conn(), u8("ENT_CODENTRADA"), u8("ENTRAHOSPEDE")), u8("000042"));
 }
 
 // A file without the counters (an older file, or one of this version made before them): numbers
