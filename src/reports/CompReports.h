@@ -63,8 +63,11 @@ public:
 
     // ---- stay reports
     void MenuRelatGeralRecepOPCExecute();
-    // The stay reports of the board's room (also after a check-out is saved).
+    // The stay reports of the board's room.
     void RelatGeralRecepOPC();
+    // The same for the stay named by its key, whatever dataset is open (the check-out's reports
+    // of the stay it closed).
+    void RelatGeralRecepOPC(const QString& entrada);
     // How many times the stay reports were asked for in this run.
     int RelatGeralRecepOPCCalls = 0;
     // "Relatórios" of the closings list.

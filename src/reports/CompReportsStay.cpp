@@ -131,6 +131,11 @@ void CompReports::MenuRelatGeralRecepOPCExecute() {
     RelatGeralRecepOPC();
 }
 
+void CompReports::RelatGeralRecepOPC(const QString& entrada) {
+    const DMReports::EstadiaNomeada nomeada(entrada);
+    RelatGeralRecepOPC();
+}
+
 void CompReports::RelatGeralRecepOPC() {
     ++RelatGeralRecepOPCCalls;
     CompUi& ui = qv::part<CompUi>();
@@ -141,7 +146,9 @@ void CompReports::RelatGeralRecepOPC() {
     if (!ui.GroupBoxDialog({.key = key, .slot = 1, .initialIndex = 0})) return;
     const int i = ui.GBDItem1 = LinhaEscolhida(key, ui.GBDItem1);
     DMData& d = dm();
-    const QString entrada = vazio(d.MQryTBRecep)
+    const std::optional<QString> nomeada = qv::part<DMReports>().Nomeada();
+    const QString entrada = nomeada ? *nomeada
+                            : vazio(d.MQryTBRecep)
                                 ? QString()
                                 : d.MQryTBRecep.field(QStringLiteral("APA_CODENTRADA")).asString();
     if (i == fiscal) {

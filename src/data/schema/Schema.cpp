@@ -301,12 +301,28 @@ QList<IndexDef> indexDefs() {
         plain("QV_PAGPEND_COBRANCA", "PAGPEND", {QStringLiteral("CODCOBR")}),
         plain("QV_COBRANCAS_CONTA_NUMERO", "COBRANCAS",
               {QStringLiteral("ChaveContaCorrente"), QStringLiteral("NossoNumero")}),
+        // The numbering's probes: the billing groups' next code, the stays' and reservations'
+        // codes still named by payment rows, and the users' and messages' numbers still named by
+        // the logons and by the users component's older tables.
+        numericCode("QV_PAGAMENTOS_GRUPO", "PAGAMENTOS", "CodRecor"),
+        plain("QV_PAGAMENTOS_ENTRADA", "PAGAMENTOS", {QStringLiteral("CodEntrada")}),
+        plain("QV_PAGAMENTOS_RESERVA", "PAGAMENTOS", {QStringLiteral("CodReserva")}),
+        plain("QV_UCTABUSERSLOGGED_USUARIO", "UCTabUsersLogged", {QStringLiteral("UCIdUser")}),
+        plain("QV_UCUSERS_USUARIO", "UCUSERS", {QStringLiteral("IDUSER")}),
+        plain("QV_UCLOG_USUARIO", "UCLOG", {QStringLiteral("IDUSER")}),
+        plain("QV_UCMSG_DE", "UCMSG", {QStringLiteral("USRFROM")}),
+        plain("QV_UCMSG_PARA", "UCMSG", {QStringLiteral("USRTO")}),
+        plain("QV_UCMSG_NUMERO", "UCMSG", {QStringLiteral("IDMSG")}),
     };
 }
 
 IndexDef numericCodeIndex(const QString& table, const QString& column) {
     return numericCode(QStringLiteral("QV_NUM_%1_%2").arg(table.toUpper(), column.toUpper()), table,
                        column);
+}
+
+IndexDef numericCodeIndex(const QString& name, const QString& table, const QString& column) {
+    return numericCode(name, table, column);
 }
 
 QString numeracaoSql() {

@@ -86,6 +86,8 @@ QList<IndexDef> indexDefs();
 // The index of the next code of any numbered column (named QV_NUM_<table>_<column>), for the
 // columns indexDefs() does not name.
 IndexDef numericCodeIndex(const QString& table, const QString& column);
+// The same under a name of its own (for tables another component makes).
+IndexDef numericCodeIndex(const QString& name, const QString& table, const QString& column);
 
 // CREATE TABLE of the counters of the numbered columns (QV_NUMERACAO: table, column, the highest
 // number given out).

@@ -253,7 +253,8 @@ void CheckInCommands::checkOut(const BoardRoom& b) {
                                .isNull();
     }
     if (saved) {
-        qv::part<CompReports>().RelatGeralRecepOPC();
+        // The reports of the stay just closed, by its key.
+        qv::part<CompReports>().RelatGeralRecepOPC(b.stay);
         return;
     }
     // The lines changed from the window stay reflected in the open stay's totals.
