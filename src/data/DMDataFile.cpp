@@ -162,7 +162,7 @@ void DMData::AbreBancoDados() {
     const bool inacabado = arquivo.isFile() && arquivo.size() == 0 && samePath(ArqABS, padrao) &&
                            (dbPath.isEmpty() || !samePath(dbPath, ArqABS));
 
-    while (!ArqABS.isEmpty() && !QFileInfo(ArqABS).isFile() && !novoPermitido) {
+    while (!QFileInfo(ArqABS).isFile() && !novoPermitido) {
         // Named, and not there: the share is not mounted, the folder is gone or cannot be read.
         // Nothing is made in its place; the station file and the settings stay as they are.
         const QString msg =

@@ -76,6 +76,7 @@ struct CompNetwork::Impl {
     std::deque<Resultado> mailbox;   // results not yet handled by the main thread
     std::optional<bool> danificado;  // the file check's finding, not yet handled
     bool semEspaco = false;          // the file check could not copy the file: not yet told
+    bool semEspacoDito = false;      // main thread: told once in this run
 
     qint64 agora() const { return agoraMs ? agoraMs() : steadyMs(); }
 
@@ -528,9 +529,8 @@ void CompNetwork::drainRede() {
         std::swap(semEspaco, m_net->semEspaco);
     }
     // Told once in a run: the clerk knows the file goes unchecked until room is made.
-    static bool semEspacoDito = false;
-    if (semEspaco && !semEspacoDito) {
-        semEspacoDito = true;
+    if (semEspaco && !m_net->semEspacoDito) {
+        m_net->semEspacoDito = true;
         MessageDlgTraduz(
             qv::ui::lang(QStringLiteral("Não há espaço em disco para a cópia com que o banco de "
                                         "dados é verificado ao iniciar, a verificação não foi "

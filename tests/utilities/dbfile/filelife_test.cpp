@@ -507,3 +507,60 @@ TEST_F(FileLife, ARestoreOrAMoveRefusedTellsWhy) {
     EXPECT_EQ(cli->quit(), 0);
     EXPECT_EQ(conn().scalar(u8("SELECT NOME FROM QV_MARCA")).toString(), u8("movida"));
 }
+
+// A desk starting while another desk holds a long write: it tells the clerk the database is
+// busy and tries again by itself, and once the write has ended it opens the file (an older
+// version of the file is upgraded then) and shows its main window; nothing else is said.
+TEST_F(FileLife, AStartMeetingAnotherDesksLongWriteWaitsAndGoesOn) {
+    ASSERT_TRUE(QFileInfo(program()).isExecutable()) << "build the target quarvel first";
+    ASSERT_TRUE(QFileInfo(deskStation()).isExecutable()) << "build the target qv_desk_station";
+    conn().exec(u8("UPDATE VERSAO SET NumVers = '0'"));  // an upgrade is due at the next start
+    letGo();
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::MergedChannels);
+    holder.start(deskStation(), {u8("--db"), abs(), u8("--key"), QString::fromLatin1(kRawKey),
+                                 u8("--station"), u8("0D0E0F32"), u8("hold")});
+    QByteArray said;
+    while (!said.contains("held\n") && holder.waitForReadyRead(-1)) said += holder.readAll();
+    ASSERT_TRUE(said.contains("held\n")) << said.constData();
+
+    const QString home = qvtest::tempPath(u8("desk"));
+    QDir().mkpath(home + u8("/data/Backups"));
+    QFile(home + u8("/data/Backups/keep")).open(QIODevice::WriteOnly);
+    deskSettings(home, abs());
+    QProcess desk;
+    desk.setProcessChannelMode(QProcess::MergedChannels);
+    desk.setProcessEnvironment(qvtest::programEnvironment(home, u8("0DE5F003")));
+    desk.start(program(), {u8("--self-test-start")});
+    QStringList shown;
+    QString out;
+    auto readLines = [&] {
+        while (desk.canReadLine()) {
+            const QString line = QString::fromUtf8(desk.readLine()).trimmed();
+            out += line + u8("\n");
+            if (line.startsWith(u8("quarvel.events: message ")) ||
+                line.startsWith(u8("quarvel.events: choice ")))
+                shown << line;
+        }
+    };
+    // Told to wait, while the other desk holds on.
+    while (shown.isEmpty() && (desk.canReadLine() || desk.waitForReadyRead(-1))) readLines();
+    ASSERT_FALSE(shown.isEmpty()) << qPrintable(out);
+    EXPECT_TRUE(shown.front().startsWith(u8("quarvel.events: message BancoOcupado ")))
+        << qPrintable(shown.front());
+    // The other desk's write ends (its program is gone): the start goes on by itself.
+    holder.kill();
+    holder.waitForFinished(-1);
+    while (desk.state() != QProcess::NotRunning && desk.waitForReadyRead(-1)) readLines();
+    desk.waitForFinished(-1);
+    out += QString::fromUtf8(desk.readAll());
+    readLines();
+    EXPECT_EQ(desk.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(desk.exitCode(), 0) << qPrintable(out);
+    EXPECT_TRUE(out.contains(u8("quarvel.events: main window"))) << qPrintable(out);
+    for (const QString& line : shown)
+        EXPECT_TRUE(line.startsWith(u8("quarvel.events: message BancoOcupado ")))
+            << qPrintable(line);
+    EXPECT_FALSE(out.contains(u8("Unhandled"))) << qPrintable(out);
+    EXPECT_EQ(qvtest::integrityCheck(abs(), kRawKey), u8("ok"));
+}
