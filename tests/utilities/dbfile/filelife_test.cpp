@@ -212,8 +212,9 @@ Ran station(const QString& home, const QString& database, const QStringList& com
 TEST_F(FileLife, ADeskWaitsForItsHotelsFolderAndMakesNoNewHotel) {
     ASSERT_TRUE(QFileInfo(program()).isExecutable()) << "build the target quarvel first";
     conn().exec(u8("CREATE TABLE QV_LINHAS (N INTEGER)"));
-    conn().exec(u8("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)"
-                   " INSERT INTO QV_LINHAS SELECT i FROM n"));
+    conn().exec(
+        u8("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)"
+           " INSERT INTO QV_LINHAS SELECT i FROM n"));
     letGo();
     const QString share = qvtest::tempPath(u8("share"));
     const QString hotel = share + u8("/Quarvel.ABS");
@@ -253,8 +254,9 @@ TEST_F(FileLife, ADeskWaitsForItsHotelsFolderAndMakesNoNewHotel) {
                   .readString(u8("SERVIDOR"), u8("Servidor")),
               hotel);
     EXPECT_EQ(markOf(hotel), u8("antes"));
-    EXPECT_EQ(qvtest::sqlcipher(hotel, kRawKey, u8("SELECT count(*), sum(N) FROM QV_LINHAS;\n")).out,
-              u8("500|125250"));
+    EXPECT_EQ(
+        qvtest::sqlcipher(hotel, kRawKey, u8("SELECT count(*), sum(N) FROM QV_LINHAS;\n")).out,
+        u8("500|125250"));
     EXPECT_EQ(QDir(home + u8("/data")).entryList({u8("*.ABS*")}, QDir::Files | QDir::Hidden),
               QStringList());
 }
