@@ -321,7 +321,6 @@ bool DMData::CriaArquivoNovo(const QString& path) {
     how.open.rawKey = m_rawKey;
     how.requiredTable = QStringLiteral("VERSAO");
     const qv::db::Replaced feito = qv::db::replaceDatabaseFile(path, novo, how, lock);
-    how.open.key.fill('\0');
     if (!feito.done) {
         qWarning("AbreBancoDados: the new file %s was not put in place: %s", qPrintable(path),
                  qPrintable(feito.error));
