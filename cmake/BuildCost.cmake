@@ -20,6 +20,16 @@ set(QUARVEL_UNITY_BATCH 8 CACHE STRING "Sources per batch of the unity build")
 
 set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
 
+# A unity batch takes up to about 1 GB to compile: no more compiles at once than the memory holds
+# at 1.5 GB each (a two-core machine with 4 GB runs two).
+cmake_host_system_information(RESULT qv_memory_mb QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR qv_compile_jobs "${qv_memory_mb} / 1536")
+if(qv_compile_jobs LESS 1)
+  set(qv_compile_jobs 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS quarvel_compile=${qv_compile_jobs})
+set(CMAKE_JOB_POOL_COMPILE quarvel_compile)
+
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options($<$<CONFIG:RelWithDebInfo,Debug>:-gsplit-dwarf>)
 endif()
