@@ -11,4 +11,6 @@ start=$SECONDS
 "$root/scripts/build.sh"
 echo "Build took $((SECONDS - start)) s"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+# Many tests spend most of their time waiting on another desk's process or on the file, not on a
+# core: twice as many tests as cores run at once.
+ctest --test-dir "$build" --output-on-failure -j "$(($(nproc) * 2))" "$@"
