@@ -15,7 +15,7 @@
 # - A target's sources wait only for what they include, not for the libraries below to be linked
 #   (AUTOGEN_ORIGIN_DEPENDS off: no layer generates a header at build time).
 
-option(QUARVEL_UNITY_BUILD "Compile each library's and test program's sources in batches" ON)
+option(QUARVEL_UNITY_BUILD "Compile each layer's library in batches of sources" ON)
 set(QUARVEL_UNITY_BATCH 8 CACHE STRING "Sources per batch of the unity build")
 
 set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
