@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <algorithm>
 #include <climits>
 
@@ -149,13 +148,16 @@ void DateTyping::keyPress(QKeyEvent* e) {
             m_partBefore = m_edit.dateTime();
         }
         if (m_typingOver) m_lastTyped = std::max(m_lastTyped, m_edit.currentSectionIndex());
-    } else if (!character && !isModifier(e->key()) && typing()) {
+    } else if (!character && !erase && !isModifier(e->key()) && typing()) {
         if (!finish()) return;
     }
     // A part erased is a part being typed: its end is read like a typed one.
     if (erase && !blank && !typing()) m_partBefore = m_edit.dateTime();
     if (typedKey(e)) return;
+    // A key's edit is typing (a short year stays as typed until it ends); a paste is not.
+    m_inKey = !e->matches(QKeySequence::Paste);
     m_hooks.baseKey(e);
+    m_inKey = false;
 }
 
 bool DateTyping::typedKey(QKeyEvent* e) {
@@ -339,11 +341,9 @@ std::optional<QValidator::State> DateTyping::validate(QString& input) const {
 }
 
 void DateTyping::refuse(const QString& reason, const QDateTime& before) {
-    {
-        const QSignalBlocker block(&m_edit);
-        // A value typed over another one gives the old value back.
-        m_edit.setDateTime(m_typingOver ? *m_typingOver : before);
-    }
+    // A value typed over another one gives the old value back; who follows the editor (a
+    // calendar beside it) is told.
+    m_edit.setDateTime(m_typingOver ? *m_typingOver : before);
     m_typingOver.reset();
     m_partBefore.reset();
     m_advanced = false;

@@ -35,8 +35,9 @@ QString wholeYears(const QString& qtFormat);
 //   three digits, a date that does not exist or one outside the dates allowed is refused with a
 //   message naming the value, and the old value comes back;
 // - a whole date pasted with a short year is read the same way.
-// What is typed ends with a key that is no character (Tab, Enter, an arrow), a separator after
-// a short year, the focus gone, or finish() (before the value is stored).
+// What is typed ends with a key that is no character (Tab, Enter, an arrow; not the erasing
+// ones), a separator after a short year, the focus gone, or finish() (before the value is
+// stored).
 // The editor forwards its keyPressEvent, focusNextPrevChild, focusOutEvent and validate here.
 class DateTyping {
 public:

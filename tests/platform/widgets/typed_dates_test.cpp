@@ -165,6 +165,7 @@ TEST_F(TypedDates, AYearTypedShortIsTheEditorsYearAndIsWhatTheRecordStores) {
         {{From::All, "01/01/05", End::Tab, {2005, 1, 1}, nullptr}, "EVT_DATA"},
         {{From::All, "29/02/28", End::Tab, {2028, 2, 29}, nullptr}, "EVT_DATA"},
         {{From::All, "10/12/2026", End::Tab, {2026, 12, 10}, nullptr}, "EVT_DATA"},
+        {{From::All, "10/12/27\b6", End::Tab, {2026, 12, 10}, nullptr}, "EVT_DATA"},
         {{From::Home, "10/12/26", End::FocusOut, {2026, 12, 10}, nullptr}, "EVT_DATA"},
         {{From::YearPart, "85", End::Enter, {1985, 2, 14}, nullptr}, "EVT_DATA"},
         {{From::YearPart, "17", End::Post, {2017, 2, 14}, nullptr}, "EVT_DATA"},
