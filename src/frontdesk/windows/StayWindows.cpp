@@ -69,8 +69,11 @@ void commitEditsAtOnce(QDialog& window, StayTwin twin) {
         const auto commit = [link, date, &window, start, end] {
             if (!link->modified()) return;
             const bool typingEnd = link->fieldName().compare(end, Qt::CaseInsensitive) == 0;
+            // A departure on the arrival day follows the arrival without a word.
+            const QDate endBefore = dateOf(*link, end);
+            const bool ownDeparture = typingEnd || endBefore != dateOf(*link, start);
             const QDate meant =
-                typingEnd ? (date && !date->isNull() ? date->date() : QDate()) : dateOf(*link, end);
+                typingEnd ? (date && !date->isNull() ? date->date() : QDate()) : endBefore;
             try {
                 link->updateRecord();
             } catch (const qv::db::Abort&) {
@@ -84,7 +87,7 @@ void commitEditsAtOnce(QDialog& window, StayTwin twin) {
                 return;
             }
             const QDate arrival = dateOf(*link, start);
-            if (meant.isValid() && arrival.isValid() && meant < arrival &&
+            if (ownDeparture && meant.isValid() && arrival.isValid() && meant < arrival &&
                 dateOf(*link, end) == arrival)
                 tellMovedDeparture(window, start, end, meant, arrival);
         };

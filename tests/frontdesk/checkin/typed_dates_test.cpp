@@ -166,7 +166,8 @@ TEST_F(DatasDigitadas, Reservation) {
     }
 }
 
-// A check-in of 101 on 09/12/2026 at 10:00: the departure first shown is the arrival day.
+// A check-in of 101 on 09/12/2026 at 10:00: the departure first shown is the arrival day, and
+// follows an arrival typed later without a word.
 TEST_F(DatasDigitadas, CheckIn) {
     qv::sys::Clock::setFixed(QDateTime(QDate(2026, 12, 9), QTime(10, 0)));
     const Case cases[] = {
@@ -195,6 +196,12 @@ TEST_F(DatasDigitadas, CheckIn) {
          1,
          120,
          kNotADate},
+        {"a departure on the arrival day follows it",
+         {{"ENT_DATAENTRADA", "12/12/26"}},
+         {2026, 12, 12},
+         1,
+         120,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
