@@ -50,7 +50,10 @@ void CompRegisters::RegistraJanelasCadastro() {
     add(janela(
         "EditCFOPReg", "Cadastro de Códigos Fiscais", "DsTBCFOP",
         {F("CODIGO", "Código Fiscal"), F("DESCRICAO", "Descrição"),
-         NL(Values(F("CONTROLE", "Controle"), {u8("Entrada"), u8("Saída"), u8("Devolução")})),
+         // Goods coming in and going out: the stock sense, the words stored as they read.
+         NL(Values(F("CONTROLE", "Controle"),
+                   {u8("Entrada|estoque"), u8("Saída|estoque"), u8("Devolução")},
+                   {u8("Entrada"), u8("Saída"), u8("Devolução")})),
          Values(F("CALC_ICMS", "Calcula ICMS?"), kSimNao),
          Values(F("CALC_IPI", "Calcula IPI?"), kSimNao),
          NL(Values(F("CALC_FUNR", "Calcula FUNRURAL?"), kSimNao)),
