@@ -80,6 +80,11 @@ public:
     void RecapturaTextos();
     // Falls back to Portuguese.
     void AssumeLangBase();
+    // Qt's own texts (file and print dialogs, standard buttons) in the interface language: the
+    // translation Debian ships for it (qt_<locale>.qm of Qt's translations folder, Brazilian for
+    // Portuguese), loaded at the start and at every switch; Qt's English where none is shipped.
+    // The file in use, empty when none.
+    QString QtTranslationFile() const;
 
     // ---- what the main window calls
 

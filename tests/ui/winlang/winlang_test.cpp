@@ -12,7 +12,9 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <QtEndian>
 #include <memory>
@@ -875,4 +878,41 @@ TEST_F(WinLang, ASoundCacheAnswersEveryLanguageAsTheDictionaryHoldsIt) {
     EXPECT_TRUE(
         sameRows({comp->RegLang.rows().begin(), comp->RegLang.rows().begin() + n}, *fromFile));
     EXPECT_EQ(comp->ListLang.phrase(kLangPt, n), u8("Uma frase nova"));
+}
+
+// Qt's own texts (its file dialog here) follow the interface language: Brazilian Portuguese at
+// a start in Portuguese, German after a switch, Qt's English for a language Debian ships no Qt
+// translation of (Swahili), and German again: each switch loads the language's own file.
+TEST_F(WinLang, QtsOwnTextsFollowTheInterfaceLanguage) {
+    const char* const source = "Look in:";
+    const auto qtText = [&] { return QCoreApplication::translate("QFileDialog", source); };
+    const auto shipped = [&](const QString& code) {
+        QTranslator t;
+        EXPECT_TRUE(t.load(QLocale(code), QStringLiteral("qt"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            << "Qt's translation of " << code.toStdString() << " (qt6-translations-l10n)";
+        return t.translate("QFileDialog", source);
+    };
+    const QString portuguese = shipped(QStringLiteral("pt_BR"));
+    const QString german = shipped(QStringLiteral("de"));
+    ASSERT_FALSE(portuguese.isEmpty());
+    ASSERT_FALSE(german.isEmpty());
+    ASSERT_NE(portuguese, german);
+
+    dicionario(testRows(), QStringLiteral("28"));
+    comp->InicializaLang();
+    EXPECT_EQ(qtText(), portuguese);
+    EXPECT_TRUE(comp->QtTranslationFile().endsWith(QStringLiteral("qt_pt_BR.qm")))
+        << comp->QtTranslationFile().toStdString();
+    const struct {
+        const char* code;
+        QString text;
+        const char* file;  // empty: none
+    } steps[] = {{"de", german, "qt_de.qm"}, {"sw", u8(source), ""}, {"de", german, "qt_de.qm"}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.code);
+        aplica(qv::ui::langIndex(s.code));
+        EXPECT_EQ(qtText(), s.text);
+        EXPECT_EQ(QFileInfo(comp->QtTranslationFile()).fileName(), QLatin1String(s.file));
+    }
 }
