@@ -290,14 +290,19 @@ QList<IndexDef> indexDefs() {
         plain("QV_PAGAMENTOS_COBRANCA", "PAGAMENTOS", {QStringLiteral("ChaveCobr")}),
         plain("QV_PAGAMENTOS_RECORRENCIA", "PAGAMENTOS", {QStringLiteral("CodRecor")}),
         plain("QV_PAGAMENTOS_NOSSONUMERO", "PAGAMENTOS", {QStringLiteral("NossoNumero")}),
-        // The payment window's period: the rows registered or due in it, with their status,
-        // read from these alone whatever the years of history before it.
-        plain(
-            "QV_PAGAMENTOS_REGISTRO", "PAGAMENTOS",
-            {QStringLiteral("DataCobr"), QStringLiteral("ValorCobr"), QStringLiteral("ValorPago")}),
-        plain(
-            "QV_PAGAMENTOS_VENCIMENTO", "PAGAMENTOS",
-            {QStringLiteral("DataVenc"), QStringLiteral("ValorCobr"), QStringLiteral("ValorPago")}),
+        // The payment window's period in date order, the key breaking ties: the rows registered
+        // or due in it, judged (status, client, and for the due ones whether they were
+        // registered in it) on these alone, whatever the years of history and the keys.
+        replacing(
+            plain("QV_PAGAMENTOS_REGISTRO_ORDEM", "PAGAMENTOS",
+                  {QStringLiteral("DataCobr"), QStringLiteral("Chave"), QStringLiteral("ValorCobr"),
+                   QStringLiteral("ValorPago"), QStringLiteral("CodCli")}),
+            "QV_PAGAMENTOS_REGISTRO"),
+        replacing(plain("QV_PAGAMENTOS_VENCIMENTO_ORDEM", "PAGAMENTOS",
+                        {QStringLiteral("DataVenc"), QStringLiteral("Chave"),
+                         QStringLiteral("ValorCobr"), QStringLiteral("ValorPago"),
+                         QStringLiteral("DataCobr"), QStringLiteral("CodCli")}),
+                  "QV_PAGAMENTOS_VENCIMENTO"),
         plain("QV_PAGPEND_COBRANCA", "PAGPEND", {QStringLiteral("CODCOBR")}),
         plain("QV_COBRANCAS_CONTA_NUMERO", "COBRANCAS",
               {QStringLiteral("ChaveContaCorrente"), QStringLiteral("NossoNumero")}),
