@@ -178,10 +178,21 @@ void billingJobs(Runner& run) {
         qv::sys::Clock::reset();
         if (r.program <= 0) return;  // not run (--only)
         if (linhas <= 0) throw std::runtime_error("the payment window showed no rows");
-        run.setNote(r, u("heap while painted %1 MB, floor %2 MB; %3 rows in the grid")
+        // The select alone: its first rows stepped bare, without the widgets.
+        std::vector<double> selectMs;
+        for (int i = 0; i < run.runs(); ++i) {
+            QElapsedTimer t;
+            t.start();
+            (void)rawRows(bare, sql, values, nullptr);
+            selectMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        run.setNote(r, u("heap while painted %1 MB, floor %2 MB; %3 rows in the grid; its"
+                         " first %4 rows stepped bare %5 ms")
                            .arg(double(programMem) / (1 << 20), 0, 'f', 1)
                            .arg(double(floorMem) / (1 << 20), 0, 'f', 1)
-                           .arg(linhas));
+                           .arg(linhas)
+                           .arg(kVisibleRows)
+                           .arg(median(selectMs), 0, 'f', 2));
     };
     const QString emOrdem = u("payment window open, painted");
     qint64 acc = history(c, 1, 1000);

@@ -20,6 +20,7 @@
 #include "data/DMData.h"
 #include "data/network/DMNetwork.h"
 #include "data/registers/RegisterRules.h"
+#include "data/schema/Schema.h"
 #include "finance/CompFinance.h"
 #include "finance/billing/BillingDesk.h"
 #include "finance/billing/BillingLedger.h"
@@ -419,17 +420,20 @@ qv::search::Sql qv::billing::paymentsQuery(const PaymentsFilter& f) {
     s.params.insert(u8("ini"), ini.toString(Qt::ISODate));
     s.params.insert(u8("fim"), fim.toString(Qt::ISODate));
     // The period's rows by their date in it, whatever their keys: those registered in it by
-    // the registration date's index, the others due in it by the due date's (which holds the
-    // registration date too), the two reads merged in that order, the key breaking ties. The
-    // status, the client and the state are judged on the index entries; no row outside the
-    // period is visited and nothing is sorted.
+    // the registration date's index; the others due in it by the index of the rows due in
+    // another month (or year) than registered, named by its condition; the two reads merged in
+    // that order, the key breaking ties. The status, the client and the state are judged on the
+    // index entries; no row outside the period is visited and nothing is sorted.
     const QString resto = w.join(u8(" AND "));
+    const char* alhures = f.mes > 0 ? quarvel::schema::kPaymentsDueOtherMonth
+                                    : quarvel::schema::kPaymentsDueOtherYear;
     s.text = u8("SELECT DataCobr AS ") + QLatin1String(kPaymentsOrder) +
              u8(", * FROM PAGAMENTOS WHERE DataCobr >= :ini AND DataCobr < :fim AND ") + resto +
              u8(" UNION ALL SELECT DataVenc, * FROM PAGAMENTOS WHERE DataVenc >= :ini AND"
-                " DataVenc < :fim AND (+DataCobr IS NULL OR +DataCobr < :ini OR +DataCobr >= :fim)"
-                " AND ") +
-             resto + u8(" ORDER BY ") + QLatin1String(kPaymentsOrder) + u8(", Chave");
+                " DataVenc < :fim AND ") +
+             QLatin1String(alhures) +
+             u8(" AND (+DataCobr IS NULL OR +DataCobr < :ini OR +DataCobr >= :fim) AND ") + resto +
+             u8(" ORDER BY ") + QLatin1String(kPaymentsOrder) + u8(", Chave");
     return s;
 }
 

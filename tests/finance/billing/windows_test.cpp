@@ -856,7 +856,9 @@ TEST_F(BillingWindows, ThePaymentListReadsItsPeriodByTheDateIndexes) {
             while (st.step()) plano << st.value(3).toString();
             const QString texto = plano.join(u8("\n"));
             EXPECT_TRUE(texto.contains(u8("QV_PAGAMENTOS_REGISTRO_ORDEM"))) << texto.toStdString();
-            EXPECT_TRUE(texto.contains(u8("QV_PAGAMENTOS_VENCIMENTO_ORDEM")))
+            // The rows due in it and registered elsewhere: those due in another month or year.
+            EXPECT_TRUE(texto.contains(mes ? u8("QV_PAGAMENTOS_VENCE_OUTRO_MES")
+                                           : u8("QV_PAGAMENTOS_VENCE_OUTRO_ANO")))
                 << texto.toStdString();
             static const QRegularExpression varre(u8("SCAN (TABLE )?PAGAMENTOS\\b"));
             EXPECT_FALSE(texto.contains(varre)) << texto.toStdString();
@@ -896,8 +898,11 @@ TEST_F(BillingWindows, ThePaymentWindowReadsItsYearAloneInDateOrder) {
         int situacao, mes;
         QList<qint64> keys;
     };
-    const Case cases[] = {
-        {0, 1, {b, d}}, {0, 12, {h, i}}, {1, 0, {pago}}, {0, 0, {b, d, e, a, cc, h, i}}};
+    const Case cases[] = {{0, 1, {b, d}},
+                          {0, 2, {d, e}},
+                          {0, 12, {h, i}},
+                          {1, 0, {pago}},
+                          {0, 0, {b, d, e, a, cc, h, i}}};
     int shown = 0, sorts = -1, scanSteps = -1;
     qint64 vmSteps = -1;
     QStringList statements;
