@@ -111,10 +111,10 @@ QString mailFailureText(const qv::net::SmtpResult& r, const QString& host) {
     const auto t = [](const char* text) { return TraduzTexto(u8(text)); };
     // The server's refusal explains the failure when libcurl ended on a reply.
     const int c = r.curlCode;
-    const bool onReply = r.replyCode >= 400 &&
-                         (c == NetError::kSendError || c == NetError::kWeirdServerReply ||
-                          c == NetError::kLoginDenied || c == NetError::kRemoteAccessDenied ||
-                          c == NetError::kUseSslFailed || c == NetError::kAuthError);
+    const bool onReply =
+        r.replyCode >= 400 && (c == NetError::kSendError || c == NetError::kWeirdServerReply ||
+                               c == NetError::kLoginDenied || c == NetError::kRemoteAccessDenied ||
+                               c == NetError::kUseSslFailed || c == NetError::kAuthError);
     QString why;
     if (r.cancelled) {
         why = t("O envio do e-mail foi cancelado.");
@@ -125,11 +125,13 @@ QString mailFailureText(const qv::net::SmtpResult& r, const QString& host) {
     } else if (onReply) {
         const int code = r.replyCode;
         if (code == 421)
-            why = t("O servidor de e-mail não está disponível no momento. Tente novamente mais "
-                    "tarde.");
+            why =
+                t("O servidor de e-mail não está disponível no momento. Tente novamente mais "
+                  "tarde.");
         else if (code < 500)
-            why = t("O servidor de e-mail não pôde aceitar a mensagem agora. Tente novamente mais "
-                    "tarde.");
+            why =
+                t("O servidor de e-mail não pôde aceitar a mensagem agora. Tente novamente mais "
+                  "tarde.");
         else if (r.replyStep == SmtpStep::Auth || code == 535 || code == 534)
             why = t("O servidor de e-mail recusou o usuário ou a senha da conta.");
         else if (code == 530)

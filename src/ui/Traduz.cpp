@@ -10,9 +10,9 @@
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Part.h"
 #include "ui/CompUi.h"
-#include "ui/Translate.h"
 #include "ui/Mailer.h"
 #include "ui/MainWindowLink.h"
+#include "ui/Translate.h"
 
 using qv::ui::u8;
 

@@ -112,8 +112,9 @@ const QStringList& storedTypes() {
 
 const QStringList& shownTypes() {
     // A stock entry and exit, not a guest's arrival and departure (the words' stock sense).
-    static const QStringList l = {QStringLiteral("Entrada|estoque"), QStringLiteral("Saída|estoque"),
-                                  QStringLiteral("Estorno"), QStringLiteral("Transferência")};
+    static const QStringList l = {QStringLiteral("Entrada|estoque"),
+                                  QStringLiteral("Saída|estoque"), QStringLiteral("Estorno"),
+                                  QStringLiteral("Transferência")};
     return l;
 }
 

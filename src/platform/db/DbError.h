@@ -52,8 +52,8 @@ public:
     // The name the window showed for the editor the value was typed in, in the user's language;
     // empty when the value did not come from an editor.
     QString shownLabel() const { return m_shown; }
-    QString row() const { return m_row; }            // a changed row, as its window names it
-    QString low() const { return m_low; }            // out-of-range errors: the limits as text
+    QString row() const { return m_row; }  // a changed row, as its window names it
+    QString low() const { return m_low; }  // out-of-range errors: the limits as text
     QString high() const { return m_high; }
 
     DbError& withSql(const QString& sql) {

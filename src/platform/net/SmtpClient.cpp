@@ -28,7 +28,8 @@ static_assert(NetError::kUnsupportedProtocol == CURLE_UNSUPPORTED_PROTOCOL &&
               NetError::kTimedOut == CURLE_OPERATION_TIMEDOUT &&
               NetError::kSslConnectError == CURLE_SSL_CONNECT_ERROR &&
               NetError::kGotNothing == CURLE_GOT_NOTHING &&
-              NetError::kSendError == CURLE_SEND_ERROR && NetError::kRecvError == CURLE_RECV_ERROR &&
+              NetError::kSendError == CURLE_SEND_ERROR &&
+              NetError::kRecvError == CURLE_RECV_ERROR &&
               NetError::kSslCertProblem == CURLE_SSL_CERTPROBLEM &&
               NetError::kPeerFailedVerification == CURLE_PEER_FAILED_VERIFICATION &&
               NetError::kUseSslFailed == CURLE_USE_SSL_FAILED &&
@@ -59,7 +60,7 @@ struct Session {
     WorkerRun* run = nullptr;
     const SmtpEvents* events = nullptr;
     bool greeted = false;
-    QString lastRecipient;  // the address of the last RCPT TO, until its reply
+    QString lastRecipient;               // the address of the last RCPT TO, until its reply
     SmtpStep step = SmtpStep::Greeting;  // what the next reply answers
     int refusedCode = 0;                 // the last refusal: code, line and step
     QString refusedLine;

@@ -47,7 +47,18 @@ struct SmtpEvents {
 };
 
 // The step of the exchange a server's reply answered.
-enum class SmtpStep { None, Greeting, Hello, StartTls, Auth, Sender, Recipient, Data, Message, Quit };
+enum class SmtpStep {
+    None,
+    Greeting,
+    Hello,
+    StartTls,
+    Auth,
+    Sender,
+    Recipient,
+    Data,
+    Message,
+    Quit
+};
 
 struct SmtpResult {
     bool ok = false;

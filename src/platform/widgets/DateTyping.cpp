@@ -373,8 +373,7 @@ DateEdit::DateEdit(const QDate& date, QWidget* parent)
     : QDateEdit(parent),
       m_typing(*this, lineEdit(),
                {[this](QKeyEvent* e) { QDateEdit::keyPressEvent(e); },
-                [this] { return shownLabel(this); },
-                [this] { return isBlank(); }}) {
+                [this] { return shownLabel(this); }, [this] { return isBlank(); }}) {
     setDisplayFormat(wholeYears(DbDateTimeBase::qtDisplayFormat(fmt::current().shortDateFormat)));
     setDateRange(DateTyping::firstDate(), DateTyping::lastDate());
     setDate(date);

@@ -97,7 +97,8 @@ QComboBox* caixaDeCor(QWidget* pai, const char* nome, const QString& dica, bool 
     box->setObjectName(QLatin1String(nome));
     box->setToolTip(dica);
     for (const CorNomeada& c : kCores) {
-        if (daPorta && !CompImages::VisivelNoQuadro(QColor::fromRgb(c.rgb), QApplication::palette()))
+        if (daPorta &&
+            !CompImages::VisivelNoQuadro(QColor::fromRgb(c.rgb), QApplication::palette()))
             continue;
         QPixmap swatch(16, 12);
         swatch.fill(QColor::fromRgb(c.rgb));
@@ -245,10 +246,9 @@ private:
             lista("ComboBoxModeloPortas", modelos, QStringLiteral("Seleciona o modelo de portas"),
                   213, 23, 200, 21);
         LPorta = rotulo("LPorta", lang(QStringLiteral("Porta")), 213, 47, 200, 13);
-        ColorBoxPorta =
-            poe(caixaDeCor(this, "ColorBoxPorta", lang(QStringLiteral("Altera a cor da porta")),
-                           true),
-                "ColorBoxPorta", 213, 63, 200, 22);
+        ColorBoxPorta = poe(
+            caixaDeCor(this, "ColorBoxPorta", lang(QStringLiteral("Altera a cor da porta")), true),
+            "ColorBoxPorta", 213, 63, 200, 22);
         CheckBoxBordas = poe(new QCheckBox(lang(QStringLiteral("Inserir bordas")), this),
                              "CheckBoxBordas", 213, 88, 200, 17);
         CheckBoxBordas->setToolTip(lang(QStringLiteral("Insere as bordas")));

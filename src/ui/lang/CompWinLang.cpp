@@ -147,8 +147,8 @@ void CompWinLangPrivate::setQtLanguage(int lang) {
         QCoreApplication::removeTranslator(qt.get());
         qt.reset();
     }
-    QString code = QString::fromLatin1(qv::ui::langInfo(lang).code).replace(QLatin1Char('-'),
-                                                                              QLatin1Char('_'));
+    QString code = QString::fromLatin1(qv::ui::langInfo(lang).code)
+                       .replace(QLatin1Char('-'), QLatin1Char('_'));
     if (lang == qv::ui::kLangPt) code = QStringLiteral("pt_BR");  // the program's Portuguese
     auto translator = std::make_unique<QTranslator>();
     // Only the language's own file: another language's would be no better than Qt's English.

@@ -982,8 +982,8 @@ TEST_F(EditorTest, ARefusalNamesTheFieldAsTheWindowLabelsIt) {
          "Data/Saída: A data digitada não existe.", nullptr},
         {"date, the window's label first", Kind::Date, "EVT_DATA", "Chegada:", "Data do Evento",
          "29/02/2027", "Chegada: A data digitada não existe.", nullptr},
-        {"date, the field's label", Kind::Date, "EVT_DATA", nullptr, "Data do Evento",
-         "31/02/2026", "Data do Evento: A data digitada não existe.", nullptr},
+        {"date, the field's label", Kind::Date, "EVT_DATA", nullptr, "Data do Evento", "31/02/2026",
+         "Data do Evento: A data digitada não existe.", nullptr},
         {"date, no name", Kind::Date, "EVT_DATA", nullptr, nullptr, "31/02/2026",
          "A data digitada não existe.", nullptr},
         {"amount, labelled", Kind::Number, "EVT_VALOR", "Valor &Total:", nullptr, "12abc",
@@ -1013,8 +1013,8 @@ TEST_F(EditorTest, ARefusalNamesTheFieldAsTheWindowLabelsIt) {
             line->setDataSource(&es);
             line->setDataField(QString::fromLatin1(c.field));
         }
-        auto* label = new QLabel(c.windowLabel ? QString::fromUtf8(c.windowLabel) : QString(),
-                                 &window);
+        auto* label =
+            new QLabel(c.windowLabel ? QString::fromUtf8(c.windowLabel) : QString(), &window);
         if (c.windowLabel) label->setBuddy(editor);
         form->addRow(label, editor);
         const std::size_t before = qvtest::dialogs().shown().size();
@@ -1222,8 +1222,7 @@ TEST_F(EditorTest, TheEditorsOwnTextsGoThroughTheTranslationCall) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text,
               QStringLiteral("<O arquivo não é uma imagem que este programa possa mostrar.>"));
-    EXPECT_EQ(shown[1].text,
-              QStringLiteral("<O valor \"12abc\" não é válido.>"));
+    EXPECT_EQ(shown[1].text, QStringLiteral("<O valor \"12abc\" não é válido.>"));
     for (const qv::dlg::Shown& s : shown) EXPECT_EQ(s.items, QStringList{QStringLiteral("<OK>")});
     for (const QString& text : asked)
         EXPECT_FALSE(text.contains(QRegularExpression(

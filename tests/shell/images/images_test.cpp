@@ -290,9 +290,9 @@ TEST_F(ImagesWindow, TheDoorListOffersOnlyColoursSeenOnTheBoard) {
     const struct {
         QColor colour;
         bool offered;
-    } cases[] = {{Qt::white, false},          {QColor(0xFFFBF0), false}, {Qt::yellow, false},
-                 {Qt::black, true},           {Qt::red, true},           {QColor(0xC0C0C0), true},
-                 {QColor(0xA6CAF0), true},    {QColor(0x00FFFF), true}};
+    } cases[] = {{Qt::white, false},       {QColor(0xFFFBF0), false}, {Qt::yellow, false},
+                 {Qt::black, true},        {Qt::red, true},           {QColor(0xC0C0C0), true},
+                 {QColor(0xA6CAF0), true}, {QColor(0x00FFFF), true}};
     qvtest::dialogs().onExec(QStringLiteral("ImagesSystem"), [&](QDialog& d) {
         auto* door = d.findChild<QComboBox*>(QStringLiteral("ColorBoxPorta"));
         auto* ground = d.findChild<QComboBox*>(QStringLiteral("ColorBoxFundo"));

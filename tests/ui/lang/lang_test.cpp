@@ -88,8 +88,8 @@ TEST_F(Lang, EachSenseOfAWordHasItsOwnRowAndTheSenseNeverShows) {
         {"Entrada", "Entrada", "Arrival"},
         {"Entrada|estoque", "Entrada", "Stock In"},
         {"Saída|estoque", "Saída", "Stock Out"},
-        {"A|B", "A|B", "A|B"},         // not a sense: capitals
-        {"sim|", "sim|", "sim|"},     // nothing after the bar
+        {"A|B", "A|B", "A|B"},     // not a sense: capitals
+        {"sim|", "sim|", "sim|"},  // nothing after the bar
         {"Novo|x1", "Novo|x1", "Novo|x1"},
     };
     for (const auto& c : cases) {

@@ -7,12 +7,12 @@
 #include <QTimer>
 
 #include "platform/dialogs/DialogHost.h"
+#include "platform/net/NetError.h"
 #include "platform/system/Paths.h"
 #include "shell/TComponentes.h"
 #include "support/MainWindowStandIn.h"
 #include "support/TestEnv.h"
 #include "support/net/StandIns.h"
-#include "platform/net/NetError.h"
 #include "ui/Mailer.h"
 
 using qvtest::SmtpStandIn;
@@ -144,12 +144,18 @@ TEST_F(Mail, FailingServersAreToldInTheDialogAndTheMessage) {
         return u(why) + u(" Resposta do servidor: \"") + u(reply) + u("\".");
     };
     const Case cases[] = {
-        {"one refused recipient", [](auto& s) { s.refused << QStringLiteral("bad@t.test"); }, false,
+        {"one refused recipient",
+         [](auto& s) { s.refused << QStringLiteral("bad@t.test"); },
+         false,
          true,
          QStringLiteral("Falha no endereço = bad@t.test Código = 550 Texto = 5.1.1 mailbox "
                         "unavailable"),
          {}},
-        {"login refused", [](auto& s) { s.password = QStringLiteral("outra"); }, false, false, {},
+        {"login refused",
+         [](auto& s) { s.password = QStringLiteral("outra"); },
+         false,
+         false,
+         {},
          replied("O servidor de e-mail recusou o usuário ou a senha da conta.",
                  "535 5.7.8 Authentication credentials invalid")},
         {"plain text", [](auto& s) { s.tls = false; }, false, false,
@@ -163,26 +169,44 @@ TEST_F(Mail, FailingServersAreToldInTheDialogAndTheMessage) {
          u("O certificado do servidor de e-mail não pôde ser verificado.")},
         {"every recipient refused",
          [](auto& s) { s.refused << QStringLiteral("bad@t.test") << QStringLiteral("a@t.test"); },
-         false, false, {},
+         false,
+         false,
+         {},
          replied("O servidor de e-mail recusou os destinatários.",
                  "550 5.1.1 mailbox unavailable")},
-        {"sender refused", [](auto& s) { s.senderReply = "553 5.7.1 sender not allowed"; }, false,
-         false, {},
+        {"sender refused",
+         [](auto& s) { s.senderReply = "553 5.7.1 sender not allowed"; },
+         false,
+         false,
+         {},
          replied("O servidor de e-mail recusou o endereço do remetente.",
                  "553 5.7.1 sender not allowed")},
-        {"message refused", [](auto& s) { s.messageReply = "554 5.7.1 rejected as spam"; }, false,
-         false, {},
+        {"message refused",
+         [](auto& s) { s.messageReply = "554 5.7.1 rejected as spam"; },
+         false,
+         false,
+         {},
          replied("O servidor de e-mail recusou a mensagem.", "554 5.7.1 rejected as spam")},
-        {"message too large", [](auto& s) { s.messageReply = "552 5.3.4 message too big"; },
-         false, false, {},
+        {"message too large",
+         [](auto& s) { s.messageReply = "552 5.3.4 message too big"; },
+         false,
+         false,
+         {},
          replied("A mensagem é grande demais para o servidor de e-mail.",
                  "552 5.3.4 message too big")},
-        {"not now", [](auto& s) { s.messageReply = "451 4.3.0 try again later"; }, false, false,
+        {"not now",
+         [](auto& s) { s.messageReply = "451 4.3.0 try again later"; },
+         false,
+         false,
          {},
          replied("O servidor de e-mail não pôde aceitar a mensagem agora. Tente novamente mais "
                  "tarde.",
                  "451 4.3.0 try again later")},
-        {"silent failure", [](auto& s) { s.password = QStringLiteral("outra"); }, true, false, {},
+        {"silent failure",
+         [](auto& s) { s.password = QStringLiteral("outra"); },
+         true,
+         false,
+         {},
          replied("O servidor de e-mail recusou o usuário ou a senha da conta.",
                  "535 5.7.8 Authentication credentials invalid")},
     };
@@ -231,7 +255,8 @@ TEST(MailFailure, LibcurlCodesInTheProgramsWords) {
         const char* why;
     } cases[] = {
         {NetError::kCouldntResolveHost,
-         "O servidor de e-mail \"smtp.hotel.test\" não foi encontrado. Confira o nome do servidor e "
+         "O servidor de e-mail \"smtp.hotel.test\" não foi encontrado. Confira o nome do servidor "
+         "e "
          "a conexão com a internet."},
         {NetError::kCouldntConnect,
          "Não foi possível conectar-se ao servidor de e-mail \"smtp.hotel.test\". Confira o "
