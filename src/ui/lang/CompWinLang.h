@@ -30,6 +30,11 @@ bool isDataValues(const QObject* object);
 bool isDataContainer(const QObject* object);
 // A text worth translating: it holds a letter (numbers, dates and times do not).
 bool hasLetter(const QString& text);
+// Records the Portuguese a text of `object` was made from (a word's sense included: see
+// withoutSense), so that the capture translates it from there at a language switch rather than
+// from the word as shown. `slot` as the capture names it: "text", "item:<index>"...
+void rememberBase(QObject* object, const QString& slot, const QString& portuguese,
+                  const QString& shown);
 
 }  // namespace qv::ui
 

@@ -37,6 +37,8 @@
 #include "support/TestEnv.h"
 #include "ui/LangCache.h"
 #include "ui/LangTable.h"
+#include "ui/Translate.h"
+#include "ui/lang/CompWinLang.h"
 
 using qv::ui::kLangEn;
 using qv::ui::kLangPt;
@@ -915,4 +917,33 @@ TEST_F(WinLang, QtsOwnTextsFollowTheInterfaceLanguage) {
         EXPECT_EQ(qtText(), s.text);
         EXPECT_EQ(QFileInfo(comp->QtTranslationFile()).fileName(), QLatin1String(s.file));
     }
+}
+
+// A word of two senses shown in Portuguese ("Entrada" for the stock's entry and for the guest's
+// arrival) goes to each sense's translation at a switch and comes back as the word: the item made
+// from the stock's phrase remembers it.
+TEST_F(WinLang, EachSenseOfAShownWordFollowsASwitchToItsOwnTranslation) {
+    std::vector<LangRow> rows = testRows();
+    rows.push_back(row("Entrada", "Arrival"));
+    rows.push_back(row("Entrada|estoque", "Stock In"));
+    dicionario(rows, QStringLiteral("28"));
+    comp->InicializaLang();
+    ASSERT_EQ(comp->LangPadrao, kLangPt);
+    QWidget w;
+    auto* combo = new QComboBox(&w);
+    combo->addItems({qv::ui::lang(u8("Entrada|estoque")), qv::ui::lang(u8("Entrada"))});
+    qv::ui::rememberBase(combo, QStringLiteral("item:0"), u8("Entrada|estoque"),
+                         combo->itemText(0));
+    auto* label = new QLabel(qv::ui::lang(u8("Entrada")), &w);
+    comp->CapturaTextosJanela(&w);
+    const auto shown = [&] {
+        return QStringList{combo->itemText(0), combo->itemText(1), label->text()};
+    };
+    EXPECT_EQ(shown(), (QStringList{u8("Entrada"), u8("Entrada"), u8("Entrada")}));
+    aplica(kLangEn);
+    EXPECT_EQ(shown(), (QStringList{u8("Stock In"), u8("Arrival"), u8("Arrival")}));
+    aplica(kLangPt);
+    EXPECT_EQ(shown(), (QStringList{u8("Entrada"), u8("Entrada"), u8("Entrada")}));
+    aplica(kLangEn);
+    EXPECT_EQ(shown(), (QStringList{u8("Stock In"), u8("Arrival"), u8("Arrival")}));
 }
