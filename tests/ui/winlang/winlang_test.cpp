@@ -935,6 +935,7 @@ TEST_F(WinLang, EachSenseOfAShownWordFollowsASwitchToItsOwnTranslation) {
     qv::ui::rememberBase(combo, QStringLiteral("item:0"), u8("Entrada|estoque"),
                          combo->itemText(0));
     auto* label = new QLabel(qv::ui::lang(u8("Entrada")), &w);
+    w.show();  // a switch re-texts the open windows
     comp->CapturaTextosJanela(&w);
     const auto shown = [&] {
         return QStringList{combo->itemText(0), combo->itemText(1), label->text()};
