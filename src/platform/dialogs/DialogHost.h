@@ -50,8 +50,10 @@ struct MessageRequest {
     std::vector<MessageButton> buttons;  // in display order
     int defaultResult = Ok;              // focused button
     int escapeResult = Cancel;           // Esc and the close box
-    // Countdown: after countdownSeconds the dialog closes itself with countdownResult;
-    // countdownLine(n) gives the line shown above the text with n seconds left.
+    // Countdown: the dialog closes itself with countdownResult countdownSeconds + 1 seconds
+    // after it opened. countdownLine(n) gives the line shown above the text from the first
+    // second on, n falling from countdownSeconds by one a second; the dialog closes as it reaches
+    // 0, never before.
     int countdownSeconds = 0;
     int countdownResult = No;
     std::function<QString(int)> countdownLine;

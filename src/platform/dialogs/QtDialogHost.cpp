@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -255,9 +256,14 @@ int QtDialogHost::message(const MessageRequest& request) {
     auto* texts = new QVBoxLayout;
     QLabel* countdown = nullptr;
     if (request.countdownSeconds > 0 && request.countdownLine) {
+        // Shown from the first tick on; its room is kept from the start.
         countdown = new QLabel(request.countdownLine(request.countdownSeconds), dlg);
         countdown->setObjectName(QStringLiteral("countdown"));
         countdown->setTextFormat(Qt::PlainText);
+        QSizePolicy keep = countdown->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        countdown->setSizePolicy(keep);
+        countdown->hide();
         texts->addWidget(countdown);
     }
     auto* text = new QLabel(request.text, dlg);
@@ -299,21 +305,38 @@ int QtDialogHost::message(const MessageRequest& request) {
         std::max(320, QFontMetrics(titleFont).horizontalAdvance(shownTitle) + 150));
 
     if (request.countdownSeconds > 0) {
-        // The dialog closes itself: the timer lives and dies with it.
+        // The dialog closes itself: the timer lives and dies with it. Tick k comes k ticks after
+        // the opening, never sooner (a timer may fire early: it is then set for the rest), and
+        // shows countdownSeconds + 1 - k; the one that shows 0 closes the dialog.
         auto* timer = new QTimer(dlg);
-        timer->setInterval(m_tickMs);
-        auto left = std::make_shared<int>(request.countdownSeconds);
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        auto opened = std::make_shared<QElapsedTimer>();
+        auto tick = std::make_shared<qint64>(1);
+        const qint64 tickMs = m_tickMs;
+        const int seconds = request.countdownSeconds;
         const auto line = request.countdownLine;
         const int result = request.countdownResult;
         QObject::connect(timer, &QTimer::timeout, dlg, [=] {
-            if (--*left <= 0) {
-                timer->stop();
-                dlg->done(result);
-            } else if (countdown) {
-                countdown->setText(line(*left));
+            const qint64 due = *tick * tickMs;
+            if (opened->elapsed() < due) {
+                timer->start(int(due - opened->elapsed()));
+                return;
             }
+            const qint64 left = seconds + 1 - *tick;
+            if (countdown) {
+                countdown->setText(line(int(std::max<qint64>(left, 0))));
+                countdown->show();
+            }
+            if (left <= 0) {
+                dlg->done(result);
+                return;
+            }
+            ++*tick;
+            timer->start(int(std::max<qint64>(0, *tick * tickMs - opened->elapsed())));
         });
-        timer->start();
+        opened->start();
+        timer->start(int(tickMs));
     }
     const int result = runAndDelete(dlg, request.escapeResult);
     return m_closing ? request.escapeResult : result;

@@ -104,7 +104,7 @@ TEST_F(QtDialogHostTest, ACountdownClosesItsOwnDialogOnlyWithTheCountdownResult)
     other.setWindowModality(Qt::ApplicationModal);
 
     QList<int> lines;
-    QString firstLine;
+    bool lineAtOpening = true;
     MessageRequest r = question();
     r.countdownSeconds = 3;
     r.countdownResult = No;
@@ -114,14 +114,16 @@ TEST_F(QtDialogHostTest, ACountdownClosesItsOwnDialogOnlyWithTheCountdownResult)
         return QStringLiteral("Fechando em %1 s").arg(n);
     };
     OnModal whileOpen([&](QWidget* m) {
-        firstLine = m->findChild<QLabel*>(QStringLiteral("countdown"))->text();
+        lineAtOpening = m->findChild<QLabel*>(QStringLiteral("countdown"))->isVisible();
         other.show();
         QApplication::setActiveWindow(&other);
     });
     EXPECT_EQ(host().message(r), No);
     EXPECT_TRUE(whileOpen.ran());
-    EXPECT_EQ(firstLine, QStringLiteral("Fechando em 3 s"));
-    EXPECT_EQ(lines, (QList<int>{3, 2, 1}));
+    // The plain message until the first tick (its line's room taken with the first count), then
+    // 3, 2, 1 a tick apart; the tick that shows 0 closes it: 3 seconds announced, 4 ticks open.
+    EXPECT_FALSE(lineAtOpening);
+    EXPECT_EQ(lines, (QList<int>{3, 3, 2, 1, 0}));
     EXPECT_TRUE(other.isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), &other);
 }
