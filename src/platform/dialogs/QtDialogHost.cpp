@@ -319,10 +319,8 @@ int QtDialogHost::message(const MessageRequest& request) {
     return m_closing ? request.escapeResult : result;
 }
 
-std::optional<int> QtDialogHost::choose(const ChoiceRequest& request) {
-    qCInfo(qv::sys::events()).noquote() << "choice" << request.objectName << request.caption;
-    if (m_closing || !haveWidgets("choose")) return std::nullopt;
-    auto* dlg = new QDialog(parentWidget());
+QDialog* QtDialogHost::choiceWindow(const ChoiceRequest& request, QWidget* parent) {
+    auto* dlg = new QDialog(parent);
     dlg->setObjectName(request.objectName);
     dlg->setWindowTitle(request.caption);
     if (!request.icon.isNull()) dlg->setWindowIcon(request.icon);
@@ -331,6 +329,7 @@ std::optional<int> QtDialogHost::choose(const ChoiceRequest& request) {
     auto* box = new QGroupBox(request.caption, dlg);
     auto* boxLayout = new QVBoxLayout(box);
     auto* group = new QButtonGroup(dlg);
+    group->setObjectName(QStringLiteral("choices"));
     for (int i = 0; i < request.choices.size(); ++i) {
         auto* radio = new QRadioButton(request.choices[i], box);
         radio->setEnabled(!request.disabled.contains(i));
@@ -357,7 +356,14 @@ std::optional<int> QtDialogHost::choose(const ChoiceRequest& request) {
     QObject::connect(ok, &QPushButton::clicked, dlg, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
     if (chosen) group->button(request.initialIndex)->setFocus();
+    return dlg;
+}
 
+std::optional<int> QtDialogHost::choose(const ChoiceRequest& request) {
+    qCInfo(qv::sys::events()).noquote() << "choice" << request.objectName << request.caption;
+    if (m_closing || !haveWidgets("choose")) return std::nullopt;
+    QDialog* dlg = choiceWindow(request, parentWidget());
+    auto* group = dlg->findChild<QButtonGroup*>(QStringLiteral("choices"));
     int index = -1;
     const int r =
         runAndDelete(dlg, QDialog::Rejected, [&](QDialog&) { index = group->checkedId(); });
