@@ -47,6 +47,15 @@
 //   await COMMAND ...  the file opened, says "ready" and waits for a line on its standard input
 //                      before it runs COMMAND; from then on "waiting" each time it begins to wait
 //                      for another workstation's lock
+//   backup             the automatic backup written, "backup written" or "backup failed"
+//   restore ARCHIVE    the database closed and the archive restored over it (the question
+//                      answered Yes), "restored" or "not restored"
+//   repair             the file rebuilt by the repair, "repaired" or "not repaired"
+//   movedb FOLDER      the database moved into FOLDER (the folder chosen), "moved" or "not moved"
+//
+// With --home DIR the workstation's data folder is DIR/data and its settings DIR/Quarvel.conf (a
+// copy of the program started on them afterwards is the same workstation); else a temporary
+// folder that goes with it.
 //
 // Output: one "message<TAB>text" line per message shown, then "done". Exit code 0 when the
 // command ran (whatever it was told), 2 for bad arguments, 3 when the file did not open, 4 when
@@ -513,6 +522,27 @@ int run(Station& s, QStringList cmd) {
         say(QStringLiteral("imported %1").arg(n));
         return 0;
     }
+    if (what == QLatin1String("backup")) {
+        say(s.comp.SaveBackUp() ? u8("backup written") : u8("backup failed"));
+        return 0;
+    }
+    if (what == QLatin1String("restore")) {
+        if (cmd.size() < 2) return 2;
+        s.comp.FechaBD();
+        s.host.answerMessage(mrYes);
+        say(s.comp.RestauraBackUp(cmd[1]) ? u8("restored") : u8("not restored"));
+        return 0;
+    }
+    if (what == QLatin1String("repair")) {
+        say(s.dm.RepairDatabase() ? u8("repaired") : u8("not repaired"));
+        return 0;
+    }
+    if (what == QLatin1String("movedb")) {
+        if (cmd.size() < 2) return 2;
+        s.host.answerFiles({cmd[1]});
+        say(s.comp.MoveBancoDados() ? u8("moved") : u8("not moved"));
+        return 0;
+    }
     if (what == QLatin1String("hold")) {
         s.dm.IBD.connection().exec(u8("BEGIN IMMEDIATE"));
         say(u8("held"));
@@ -592,7 +622,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Quarvel"));
     QApplication::setApplicationName(QStringLiteral("Quarvel"));
     QStringList args = app.arguments().mid(1);
-    QString db, key, station = u8("0D0E0F10"), now;
+    QString db, key, station = u8("0D0E0F10"), now, home;
     while (args.size() >= 2 && args.first().startsWith(QLatin1String("--"))) {
         const QString name = args.takeFirst(), value = args.takeFirst();
         if (name == QLatin1String("--db"))
@@ -603,6 +633,8 @@ int main(int argc, char** argv) {
             station = value;
         else if (name == QLatin1String("--now"))
             now = value;
+        else if (name == QLatin1String("--home"))
+            home = value;
         else
             return 2;
     }
@@ -610,12 +642,14 @@ int main(int argc, char** argv) {
 
     // A workstation of its own: data folder, settings and station; no backup to make.
     QTemporaryDir dir;
-    QDir(dir.path()).mkpath(u8("data/Backups"));
-    QFile keep(dir.path() + u8("/data/Backups/keep"));
+    const QString base = home.isEmpty() ? dir.path() : home;
+    QDir(base).mkpath(u8("data/Backups"));
+    QFile keep(base + u8("/data/Backups/keep"));
     if (!keep.open(QIODevice::WriteOnly)) return 3;
     keep.close();
-    qv::sys::Paths::setDataDir(dir.path() + u8("/data"));
-    qv::sys::Paths::setSettingsFile(dir.path() + u8("/settings/Quarvel.conf"));
+    qv::sys::Paths::setDataDir(base + u8("/data"));
+    qv::sys::Paths::setSettingsFile(home.isEmpty() ? base + u8("/settings/Quarvel.conf")
+                                                   : base + u8("/Quarvel.conf"));
     qv::sys::setStationId(station);
     if (!now.isEmpty()) qv::sys::Clock::setFixed(QDateTime::fromString(now, Qt::ISODateWithMs));
     {

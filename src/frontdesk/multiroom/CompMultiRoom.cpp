@@ -30,8 +30,10 @@
 #include "platform/format/Format.h"
 #include "platform/models/DbGrid.h"
 #include "platform/system/Clock.h"
+#include "platform/widgets/DateTyping.h"
 #include "platform/widgets/DbEdit.h"
 #include "reports/CompReports.h"
+#include "reports/DMReports.h"
 #include "reports/Reports.h"
 #include "ui/CompUi.h"
 #include "ui/OperationGate.h"
@@ -264,14 +266,14 @@ protected:
 
 // The date editors of the window in the program's date format.
 QDateEdit* dateEditor(const QDate& date, QWidget* parent) {
-    auto* d = new QDateEdit(date, parent);
-    d->setDisplayFormat(qv::part<CompUi>().DataFormato);
+    auto* d = new qv::widgets::DateEdit(date, parent);
+    d->setDisplayFormat(qv::widgets::wholeYears(qv::part<CompUi>().DataFormato));
     d->setDateRange(QDate(1900, 1, 1), QDate(2100, 12, 31));
     return d;
 }
 
 QTimeEdit* timeEditor(const QTime& time, QWidget* parent) {
-    auto* t = new QTimeEdit(time, parent);
+    auto* t = new qv::widgets::TimeEdit(time, parent);
     t->setDisplayFormat(QStringLiteral("HH:mm"));
     return t;
 }
@@ -1677,12 +1679,18 @@ void CompMultiRoom::WinMultApartPrintNotaClick() {
                 return;
             }
             ui.GBDItem1 = c;
-            if (c == 0 || c == 1)
+            if (c == 0 || c == 1) {
+                // Whatever ends the batch, nothing of it is left for the next one.
+                struct Batch {
+                    CompReports& reports;
+                    ~Batch() { reports.DescartaLote(); }
+                } batch{reports};
                 for (int i = 0; i < stayRows.size(); ++i) {
                     m.gotoBookmark(stayRows[i]);
                     reports.RegSelect = i;
                     bill();
                 }
+            }
             if (c == 2) movement(false);
         }
     }
@@ -1698,37 +1706,38 @@ void CompMultiRoom::WinMultApartPrintNotaClick() {
                 marks << QStringLiteral("?");
                 codes << code;
             }
-            qv::db::Query& q = data.QryRes;
+            // The reservations ticked, read into the list's own data set (the one its layout
+            // prints), its period line from the same rows.
+            DMReports& rel = qv::part<DMReports>();
+            qv::db::Query& q = rel.RelRes;
             const QString was = q.sql();
-            q.close();
-            const QString from =
+            rel.AbreRelatorio(
+                q,
                 QStringLiteral(
-                    " FROM RESERVAS, APARTAMENTO, CATEGORIA, HOSPEDE, PACOTES WHERE"
+                    "SELECT * FROM RESERVAS, APARTAMENTO, CATEGORIA, HOSPEDE, PACOTES WHERE"
                     " RES_CODRESERVA IN (") +
-                marks.join(QStringLiteral(", ")) +
-                QStringLiteral(
-                    ") AND HOS_CODHOSPEDE = RES_CODHOSPEDE AND"
-                    " APA_CODAPARTAMENTO = RES_CODAPARTAMENTO AND"
-                    " CAT_CODCATEGORIA = APA_CODCATEGORIA AND PCT_CODPACOTE ="
-                    " RES_CODPACOTE");
-            q.setSql(QStringLiteral("SELECT *") + from +
-                     QStringLiteral(" ORDER BY RES_DATAENTRADA, RES_CODRESERVA"));
-            q.setParams(codes);
-            q.open();
-            if (q.isEmpty()) {
+                    marks.join(QStringLiteral(", ")) +
+                    QStringLiteral(") AND HOS_CODHOSPEDE = RES_CODHOSPEDE AND"
+                                   " APA_CODAPARTAMENTO = RES_CODAPARTAMENTO AND"
+                                   " CAT_CODCATEGORIA = APA_CODCATEGORIA AND PCT_CODPACOTE ="
+                                   " RES_CODPACOTE ORDER BY RES_DATAENTRADA, RES_CODRESERVA"),
+                codes);
+            if (!q.active() || q.isEmpty()) {
                 ui.MsgNotRelat();
             } else {
                 qv::db::OpenScope open({&data.Empresa}, qv::db::OpenScope::Mode::Restore);
                 // The period line of the list: the first entry and the last exit printed.
-                const auto dia = [&](const char* sql) {
-                    return QDate::fromString(data.IBD.connection()
-                                                 .scalar(QLatin1String(sql) + from, codes)
-                                                 .toString()
-                                                 .left(10),
-                                             Qt::ISODate);
-                };
-                const QDate primeira = dia("SELECT MIN(RES_DATAENTRADA)");
-                const QDate ultima = dia("SELECT MAX(RES_DATASAIDA)");
+                QDate primeira, ultima;
+                const qv::db::Field& entrada = q.field(QStringLiteral("RES_DATAENTRADA"));
+                const qv::db::Field& saida = q.field(QStringLiteral("RES_DATASAIDA"));
+                for (int i = 0; i < q.recordCount(); ++i) {
+                    const QDate e =
+                        QDate::fromString(q.valueAt(i, entrada).toString().left(10), Qt::ISODate);
+                    const QDate f =
+                        QDate::fromString(q.valueAt(i, saida).toString().left(10), Qt::ISODate);
+                    if (e.isValid() && (!primeira.isValid() || e < primeira)) primeira = e;
+                    if (f.isValid() && (!ultima.isValid() || f > ultima)) ultima = f;
+                }
                 qv::part<TListReport>().Parametros.insert(
                     QStringLiteral("Textos:RBListRes"),
                     QVariantMap{{QStringLiteral("RBPeriodRes"),
@@ -1737,6 +1746,7 @@ void CompMultiRoom::WinMultApartPrintNotaClick() {
                 reports.LoadDoc(QStringLiteral("DesigRes"), designer);
             }
             q.close();
+            q.clearParams();
             q.setSql(was);
         }
     }

@@ -13,8 +13,6 @@
 #include "frontdesk/DMFrontDesk.h"
 #include "frontdesk/DeskParts.h"
 #include "frontdesk/windows/AmountEdit.h"
-#include "frontdesk/windows/CommitAtOnce.h"
-#include "platform/db/DbError.h"
 #include "platform/db/OpenScope.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/models/DbGrid.h"
@@ -220,12 +218,6 @@ void ReservationCommands::reservar(const std::optional<std::pair<QDateTime, QDat
             if (r.isEditing()) r.cancel();
             if (fromList) data.FechaAbre(data.QryRes);
         });
-}
-
-void ReservationCommands::EditResRegInitDialog(QDialog* Form) {
-    auto* form = qobject_cast<TwwRecordViewForm*>(Form);
-    if (!form) return;
-    for (QWidget* editor : form->findChildren<QWidget*>()) commitsAtOnce(editor);
 }
 
 // ------------------------------------------------------------------------------------------

@@ -4,8 +4,8 @@ class QWidget;
 
 namespace qv::frontdesk {
 
-// An editor of a stay, closing, reservation or consumption window that writes what the clerk
-// changes into the record at once (a combo when chosen, an edit when left), so that the field's
+// An editor of a record window (the consumption window's) that writes what the clerk changes
+// into the record at once (a combo when chosen, an edit when left), so that the field's
 // change events (totals, a product's price) follow each change; a refusal is told where it was
 // made. Bound once however often a lent editor is shown again.
 void commitsAtOnce(QWidget* editor);
