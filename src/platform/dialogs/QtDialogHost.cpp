@@ -12,6 +12,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolTip>
@@ -326,7 +328,13 @@ QDialog* QtDialogHost::choiceWindow(const ChoiceRequest& request, QWidget* paren
     if (!request.icon.isNull()) dlg->setWindowIcon(request.icon);
     dlg->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* layout = new QVBoxLayout(dlg);
-    auto* box = new QGroupBox(request.caption, dlg);
+    // A long list scrolls inside a window the screen holds; its items keep their whole width.
+    auto* scroll = new QScrollArea(dlg);
+    scroll->setObjectName(QStringLiteral("choicesScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* box = new QGroupBox(request.caption);
     auto* boxLayout = new QVBoxLayout(box);
     auto* group = new QButtonGroup(dlg);
     group->setObjectName(QStringLiteral("choices"));
@@ -340,7 +348,11 @@ QDialog* QtDialogHost::choiceWindow(const ChoiceRequest& request, QWidget* paren
                         request.initialIndex < request.choices.size() &&
                         !request.disabled.contains(request.initialIndex);
     if (chosen) group->button(request.initialIndex)->setChecked(true);
-    layout->addWidget(box);
+    scroll->setWidget(box);
+    const QSize whole = box->sizeHint();
+    scroll->setMinimumWidth(whole.width() + scroll->verticalScrollBar()->sizeHint().width());
+    scroll->setMinimumHeight(std::min(whole.height(), 120));
+    layout->addWidget(scroll, 1);
 
     auto* row = new QHBoxLayout;
     row->addStretch();
