@@ -176,6 +176,9 @@ public:
     void dismissAll() { m_closing = true; }
 
     void setCountdownTickMs(int ms) { m_tickMs = ms > 0 ? ms : 1000; }
+    // The option window choose() shows for a request, built and not shown (the caller owns it):
+    // the window walks measure it as the program shows it.
+    static QDialog* choiceWindow(const ChoiceRequest& request, QWidget* parent);
     // The parent of dialogs (the main window once there is one); null: the active window.
     void setParentWidget(QWidget* w);
 

@@ -13,6 +13,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolTip>
@@ -342,18 +344,23 @@ int QtDialogHost::message(const MessageRequest& request) {
     return m_closing ? request.escapeResult : result;
 }
 
-std::optional<int> QtDialogHost::choose(const ChoiceRequest& request) {
-    qCInfo(qv::sys::events()).noquote() << "choice" << request.objectName << request.caption;
-    if (m_closing || !haveWidgets("choose")) return std::nullopt;
-    auto* dlg = new QDialog(parentWidget());
+QDialog* QtDialogHost::choiceWindow(const ChoiceRequest& request, QWidget* parent) {
+    auto* dlg = new QDialog(parent);
     dlg->setObjectName(request.objectName);
     dlg->setWindowTitle(request.caption);
     if (!request.icon.isNull()) dlg->setWindowIcon(request.icon);
     dlg->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* layout = new QVBoxLayout(dlg);
-    auto* box = new QGroupBox(request.caption, dlg);
+    // A long list scrolls inside a window the screen holds; its items keep their whole width.
+    auto* scroll = new QScrollArea(dlg);
+    scroll->setObjectName(QStringLiteral("choicesScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* box = new QGroupBox(request.caption);
     auto* boxLayout = new QVBoxLayout(box);
     auto* group = new QButtonGroup(dlg);
+    group->setObjectName(QStringLiteral("choices"));
     for (int i = 0; i < request.choices.size(); ++i) {
         auto* radio = new QRadioButton(request.choices[i], box);
         radio->setEnabled(!request.disabled.contains(i));
@@ -364,7 +371,11 @@ std::optional<int> QtDialogHost::choose(const ChoiceRequest& request) {
                         request.initialIndex < request.choices.size() &&
                         !request.disabled.contains(request.initialIndex);
     if (chosen) group->button(request.initialIndex)->setChecked(true);
-    layout->addWidget(box);
+    scroll->setWidget(box);
+    const QSize whole = box->sizeHint();
+    scroll->setMinimumWidth(whole.width() + scroll->verticalScrollBar()->sizeHint().width());
+    scroll->setMinimumHeight(std::min(whole.height(), 120));
+    layout->addWidget(scroll, 1);
 
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -380,7 +391,14 @@ std::optional<int> QtDialogHost::choose(const ChoiceRequest& request) {
     QObject::connect(ok, &QPushButton::clicked, dlg, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
     if (chosen) group->button(request.initialIndex)->setFocus();
+    return dlg;
+}
 
+std::optional<int> QtDialogHost::choose(const ChoiceRequest& request) {
+    qCInfo(qv::sys::events()).noquote() << "choice" << request.objectName << request.caption;
+    if (m_closing || !haveWidgets("choose")) return std::nullopt;
+    QDialog* dlg = choiceWindow(request, parentWidget());
+    auto* group = dlg->findChild<QButtonGroup*>(QStringLiteral("choices"));
     int index = -1;
     const int r =
         runAndDelete(dlg, QDialog::Rejected, [&](QDialog&) { index = group->checkedId(); });

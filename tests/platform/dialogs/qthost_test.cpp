@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -230,6 +231,29 @@ TEST_F(QtDialogHostTest, ChoiceStartsOnTheInitialIndexAndCancelGivesNothing) {
     EXPECT_EQ(host().choose(r), 2);
     OnModal cancel([](QWidget* m) { buttonCaptioned(m, QStringLiteral("&Voltar"))->click(); });
     EXPECT_EQ(host().choose(r), std::nullopt);
+}
+
+// A list longer than the screen is tall: the window stays on the screen, every item keeps its
+// whole width, and the last one can still be chosen.
+TEST_F(QtDialogHostTest, ALongChoiceListStaysOnTheScreenWithItsItemsWhole) {
+    ChoiceRequest r;
+    r.caption = QStringLiteral("Imprimir");
+    for (int i = 0; i < 60; ++i) r.choices << QStringLiteral("Relatório de hospedagem %1").arg(i);
+    r.initialIndex = 0;
+    QRect frame, screen;
+    QStringList cut;
+    OnModal act([&](QWidget* m) {
+        frame = m->geometry();
+        screen = m->screen()->availableGeometry();
+        const auto radios = m->findChildren<QRadioButton*>();
+        for (QRadioButton* radio : radios)
+            if (radio->width() < radio->sizeHint().width()) cut << radio->text();
+        radios.last()->click();
+        m->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    });
+    EXPECT_EQ(qt().choose(r), 59);
+    EXPECT_TRUE(screen.contains(frame)) << frame.height() << " in " << screen.height();
+    EXPECT_EQ(cut, QStringList());
 }
 
 TEST_F(QtDialogHostTest, InputHonoursPasswordModeAndMaximumLength) {
