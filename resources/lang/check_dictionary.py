@@ -47,10 +47,41 @@ def scan_args(text, start):
         cur+=c; i+=1
     return args
 lit=re.compile(r'"((?:[^"\\]|\\.)*)"')
-def phrases_in(arg):
+# Calls that only make a string of a literal: the literal inside them is the text translated. A
+# literal passed to any other call (a field name whose value is translated, a key) is not. Besides
+# Qt's own, a function of the form QString NAME(const char* x) { return QString::fromUtf8(x); }
+# (qv::ui::u8 and the files' local helpers) is one; qualified names count by their last part.
+string_makers={'QStringLiteral','QString','QLatin1String','QStringView','fromUtf8','fromLatin1'}
+maker_def=re.compile(r'QString\s+(\w+)\s*\(\s*const\s+char\s*\*\s*(\w+)\s*\)\s*\{\s*'
+                     r'return\s+QString::fromUtf8\(\s*\2\s*\)\s*;\s*\}')
+def makers_of(text):
+    return {m.group(1) for m in maker_def.finditer(text)}
+global_makers=makers_of(open(os.path.join(ROOT,'src/ui/Translate.h'),encoding='utf-8').read())
+def shown_literals(arg, wrappers):
+    # the literal matches of arg that are not inside a call other than a string maker
+    stack=[]; i=0; out=[]
+    while i<len(arg):
+        c=arg[i]
+        if c=='"':
+            m=lit.match(arg,i)
+            if all(f=='' or f.rpartition('::')[2] in wrappers for f in stack): out.append(m)
+            i=m.end(); continue
+        if c=="'":
+            j=i+1
+            while j<len(arg) and arg[j]!="'":
+                if arg[j]=='\\': j+=1
+                j+=1
+            i=j+1; continue
+        if c=='(':
+            name=re.search(r'([\w:]*)\s*$',arg[:i]).group(1)
+            stack.append(name)
+        elif c==')' and stack: stack.pop()
+        i+=1
+    return out
+def phrases_in(arg, wrappers):
     # group adjacent literals
     out=[]; pos=0; cur=None; last_end=None
-    for m in lit.finditer(arg):
+    for m in shown_literals(arg, wrappers):
         between=arg[last_end:m.start()] if last_end is not None else ''
         if cur is not None and between.strip()=='' :
             cur+=unescape(m.group(1))
@@ -67,6 +98,7 @@ for dp,dn,fn in os.walk(os.path.join(ROOT,'src')):
     for f in fn:
         if not f.endswith(('.cpp','.h')): continue
         p=os.path.join(dp,f); text=open(p,encoding='utf-8').read()
+        wrappers=string_makers|global_makers|makers_of(text)
         # strip comments
         text=re.sub(r'//[^\n]*', lambda m: m.group(0) if m.group(0).count('"')%2 else '', text)
         for m in roots.finditer(text):
@@ -82,7 +114,7 @@ for dp,dn,fn in os.walk(os.path.join(ROOT,'src')):
                 use=args[:1]
             for a in use:
                 if 'const ' in a and 'QString&' in a: continue
-                for ph in phrases_in(a):
+                for ph in phrases_in(a, wrappers):
                     if ph and ph!='-': found.setdefault(ph,set()).add(os.path.relpath(p,ROOT))
 # Texts kept in the tables of windows and commands: record windows (captions, field labels, pages,
 # value lists), lookups (captions, user buttons, column titles), navigator captions, the main
