@@ -169,7 +169,9 @@ void DMData::ConfigDBExecute() {
         qv::db::Connection& c = IBD.connection();
         const QStringList snapshot = m_arquivoCriado ? QStringList() : c.tables();
         if (m_arquivoCriado) {
-            // Made by this opening, its tables in place: nothing to upgrade.
+            // Made by this opening, its tables in place: nothing to upgrade; this connection
+            // still keeps the names' search keys.
+            searchKeys(c);
         } else if (snapshot.isEmpty()) {
             runCreationAndUpgrade(snapshot, true);
         } else {

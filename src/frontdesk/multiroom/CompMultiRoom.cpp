@@ -28,6 +28,7 @@
 #include "platform/format/Format.h"
 #include "platform/models/DbGrid.h"
 #include "platform/system/Clock.h"
+#include "platform/widgets/DateTyping.h"
 #include "platform/widgets/DbEdit.h"
 #include "reports/CompReports.h"
 #include "reports/DMReports.h"
@@ -255,14 +256,14 @@ protected:
 
 // The date editors of the window in the program's date format.
 QDateEdit* dateEditor(const QDate& date, QWidget* parent) {
-    auto* d = new QDateEdit(date, parent);
-    d->setDisplayFormat(qv::part<CompUi>().DataFormato);
+    auto* d = new qv::widgets::DateEdit(date, parent);
+    d->setDisplayFormat(qv::widgets::wholeYears(qv::part<CompUi>().DataFormato));
     d->setDateRange(QDate(1900, 1, 1), QDate(2100, 12, 31));
     return d;
 }
 
 QTimeEdit* timeEditor(const QTime& time, QWidget* parent) {
-    auto* t = new QTimeEdit(time, parent);
+    auto* t = new qv::widgets::TimeEdit(time, parent);
     t->setDisplayFormat(QStringLiteral("HH:mm"));
     return t;
 }

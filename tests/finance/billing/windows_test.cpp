@@ -467,11 +467,12 @@ TEST_F(BillingWindows, ThePaymentWindowFiltersAndPaysTheMarkedRows) {
         EXPECT_EQ(d.findChild<QTabBar*>(u8("WinPagtoPCDown"))->count(), 2);  // "T&odos", "PE"
         qv::db::Query& q = dm.QryPgm;
         situacao->setCurrentIndex(1);
-        EXPECT_EQ(chaves(q), (QList<qint64>{pagoJan, pagoDez}));
+        // By their date in the period: due on 05/01, registered on 10/01.
+        EXPECT_EQ(chaves(q), (QList<qint64>{pagoDez, pagoJan}));
         meses->setCurrentIndex(12);  // December 2024: registered in December 2023 does not count
         EXPECT_TRUE(chaves(q).isEmpty());
         meses->setCurrentIndex(1);
-        EXPECT_EQ(chaves(q), (QList<qint64>{pagoJan, pagoDez}));
+        EXPECT_EQ(chaves(q), (QList<qint64>{pagoDez, pagoJan}));
         ano->setValue(2023);
         EXPECT_EQ(chaves(q), QList<qint64>{});  // January 2023: none
         ano->setValue(2024);
@@ -836,8 +837,8 @@ TEST_F(BillingWindows, ARowPaidAtAnotherDeskIsRefusedInTheWindow) {
     EXPECT_FALSE(conn().inTransaction());
 }
 
-// The payment window's period is found through the date indexes, never by reading every row of
-// the years before it; with a state and a client as well.
+// The payment window's period is found through the date indexes, in date order, never by reading
+// every row of the years before it or sorting; with a state and a client as well.
 TEST_F(BillingWindows, ThePaymentListReadsItsPeriodByTheDateIndexes) {
     for (const bool mes : {false, true})
         for (const bool filtros : {false, true}) {
@@ -858,51 +859,75 @@ TEST_F(BillingWindows, ThePaymentListReadsItsPeriodByTheDateIndexes) {
             QStringList plano;
             while (st.step()) plano << st.value(3).toString();
             const QString texto = plano.join(u8("\n"));
-            EXPECT_TRUE(texto.contains(u8("QV_PAGAMENTOS_REGISTRO"))) << texto.toStdString();
-            EXPECT_TRUE(texto.contains(u8("QV_PAGAMENTOS_VENCIMENTO"))) << texto.toStdString();
+            EXPECT_TRUE(texto.contains(u8("QV_PAGAMENTOS_REGISTRO_ORDEM"))) << texto.toStdString();
+            // The rows due in it and registered elsewhere: those due in another month or year.
+            EXPECT_TRUE(texto.contains(mes ? u8("QV_PAGAMENTOS_VENCE_OUTRO_MES")
+                                           : u8("QV_PAGAMENTOS_VENCE_OUTRO_ANO")))
+                << texto.toStdString();
             static const QRegularExpression varre(u8("SCAN (TABLE )?PAGAMENTOS\\b"));
             EXPECT_FALSE(texto.contains(varre)) << texto.toStdString();
+            EXPECT_FALSE(texto.contains(u8("TEMP B-TREE"))) << texto.toStdString();
         }
 }
 
-// Opened on a year after thousands of rows of the years before, the payment window lists that
-// year's rows in key order (a row registered the year before and due in it too) without sorting
-// and without visiting the rows of the years before.
-TEST_F(BillingWindows, ThePaymentWindowReadsItsYearAloneInKeyOrder) {
+// Opened on a file whose keys run against its dates (thousands of rows of the years before,
+// numbered in no order of their dates, between the year's own rows), the payment window lists a
+// year's or a month's rows by their date in it (the registration date, else the due date), then
+// by key; every statement it runs reads the period through the date indexes (no scan of the
+// table, no sort: the plan and the engine's counts) and visits none of the other years' rows.
+TEST_F(BillingWindows, ThePaymentWindowReadsItsYearAloneInDateOrder) {
     login();
     payer("000007", "Joana D'Ávila");
     auto& c = conn();
-    const auto past = [&c](int count) {
-        c.exec(u8("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
-                  " INSERT INTO PAGAMENTOS (CodCli, NomeCli, ValorCobr, ValorPago, DataCobr,"
-                  " DataVenc) SELECT '000007', 'Joana', 100, 0, date('2016-01-01', '+' || (i / 3)"
-                  " || ' days'), date('2016-01-01', '+' || (i / 3 + 20) || ' days') FROM n"),
-               {count});
-    };
-    past(6000);
-    const qint64 dueIn = payRow(c, "000007", 80, 0.0, {2023, 12, 20}, {2024, 1, 5});
+    const qint64 a = payRow(c, "000007", 90, QVariant(), {2024, 3, 2}, {2024, 3, 6});
+    const qint64 b = payRow(c, "000007", 80, 0.0, {2023, 12, 20}, {2024, 1, 5});
+    // 5,800 rows registered from 2016 to 2023 in an order of keys unrelated to their dates, due
+    // 20 days later; one in eleven without a registration date.
+    c.exec(
+        u8("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 5799)"
+           " INSERT INTO PAGAMENTOS (CodCli, NomeCli, ValorCobr, ValorPago, DataCobr,"
+           " DataVenc) SELECT '000007', 'Joana', 100, 0, CASE WHEN i % 11 = 0 THEN NULL ELSE"
+           " date('2016-01-01', '+' || ((i * 7919) % 5800 / 2) || ' days') END,"
+           " date('2016-01-21', '+' || ((i * 7919) % 5800 / 2) || ' days') FROM n"));
+    const qint64 cc = payRow(c, "000007", 90, 0.0, {2024, 7, 1}, {2024, 7, 10});
+    const qint64 d = payRow(c, "000007", 90, 0.0, {2024, 1, 5}, {2024, 2, 1});  // b's date
+    const qint64 e = payRow(c, "000007", 90, 0.0, {2016, 1, 1}, {2024, 2, 10});
+    c.exec(u8("UPDATE PAGAMENTOS SET DataCobr = NULL WHERE Chave = ?"), {e});
+    const qint64 pago = payRow(c, "000007", 90, 90.0, {2024, 8, 1}, {2024, 8, 10});
     payRow(c, "000007", 80, 0.0, {2023, 11, 2}, {2023, 12, 5});
-    const qint64 first = payRow(c, "000007", 90, QVariant(), {2024, 3, 2}, {2024, 3, 6});
-    const qint64 second = payRow(c, "000007", 90, 0.0, {2024, 7, 1}, {2024, 7, 10});
-    const qint64 paid = payRow(c, "000007", 90, 90.0, {2024, 8, 1}, {2024, 8, 10});
-    (void)paid;
+    const qint64 h = payRow(c, "000007", 90, 0.0, {2024, 12, 20}, {2025, 1, 5});
+    const qint64 i = payRow(c, "000007", 90, 0.0, {2025, 1, 2}, {2024, 12, 30});
     qv::sys::Clock::setFixed(QDateTime(QDate(2024, 9, 15), QTime(10, 0)));
-    QList<qint64> keys;
+    struct Case {
+        int situacao, mes;
+        QList<qint64> keys;
+    };
+    const Case cases[] = {{0, 1, {b, d}},
+                          {0, 2, {d, e}},
+                          {0, 12, {h, i}},
+                          {1, 0, {pago}},
+                          {0, 0, {b, d, e, a, cc, h, i}}};
     int shown = 0, sorts = -1, scanSteps = -1;
     qint64 vmSteps = -1;
     QStringList statements;
-    dialogs().onExec(u8("TWinPagtos"), [&](QDialog& d) {
+    dialogs().onExec(u8("TWinPagtos"), [&](QDialog& dlg) {
         ++shown;
-        auto* meses = d.findChild<QTabBar*>(u8("WinPagtoPCMeses"));
-        EXPECT_TRUE(meses);
-        if (!meses) return int(QDialog::Rejected);
+        auto* situacao = dlg.findChild<QTabBar*>(u8("WinPagtoPCPagPend"));
+        auto* meses = dlg.findChild<QTabBar*>(u8("WinPagtoPCMeses"));
+        EXPECT_TRUE(situacao && meses);
+        if (!situacao || !meses) return int(QDialog::Rejected);
         const qvtest::TableReads reads(c.handle(), {u8("PAGAMENTOS")});
-        meses->setCurrentIndex(1);  // January, then the whole year again
-        meses->setCurrentIndex(0);
         qv::db::Query& q = dm.QryPgm;
-        for (int i = 1; i <= q.recordCount(); ++i) {
-            q.setRecNo(i);
-            keys << q.field(u8("Chave")).asLargeInt();
+        for (const Case& k : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(k.situacao).arg(k.mes).toStdString());
+            situacao->setCurrentIndex(k.situacao);
+            meses->setCurrentIndex(k.mes);
+            QList<qint64> keys;
+            for (int r = 1; r <= q.recordCount(); ++r) {
+                q.setRecNo(r);
+                keys << q.field(u8("Chave")).asLargeInt();
+            }
+            EXPECT_EQ(keys, k.keys);
         }
         sorts = reads.sorts;
         scanSteps = reads.scanSteps;
@@ -912,12 +937,22 @@ TEST_F(BillingWindows, ThePaymentWindowReadsItsYearAloneInKeyOrder) {
     });
     comp.WinPagtosForm({});
     ASSERT_EQ(shown, 1);
-    EXPECT_EQ(keys, (QList<qint64>{dueIn, first, second}));
     const std::string texts = statements.join(u8("\n")).toStdString();
     EXPECT_EQ(sorts, 0) << texts;
     EXPECT_EQ(scanSteps, 0) << texts;
-    // 6,000 rows of the years before would take well over a hundred thousand steps.
-    EXPECT_LT(vmSteps, 5000) << texts;
+    // A visit to the 5,800 rows of the other years would take tens of thousands of steps.
+    EXPECT_LT(vmSteps, 8000) << texts;
+    ASSERT_FALSE(statements.isEmpty());
+    static const QRegularExpression varre(u8("SCAN (TABLE )?PAGAMENTOS\\b"));
+    for (const QString& sql : statements) {
+        SCOPED_TRACE(sql.toStdString());
+        qv::db::Statement st(c, u8("EXPLAIN QUERY PLAN ") + sql);
+        QStringList plano;
+        while (st.step()) plano << st.value(3).toString();
+        const QString texto = plano.join(u8("\n"));
+        EXPECT_FALSE(texto.contains(varre)) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(u8("TEMP B-TREE"))) << texto.toStdString();
+    }
 }
 
 // The account window's controls: the wallet choices follow the bank chosen or shown (style, codes
