@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,16 @@ void numberingJobs(Runner& run, const QList<int>& sizes);
 // The backup of the file grown to `megabytes` (written, opened again and checked) against copying
 // and deflating it, and its restore against inflating it.
 void backupJobs(Context& ctx, int megabytes);
+// The exit backup of the context's file against the bare engine's checked backup of it.
+void exitBackupJobs(Context& ctx);
+// The start's file check of the context's file, at the first desk's start of a day and at the
+// next desks' starts that day: time and bytes written, against a bare quick_check in place.
+void fileCheckJobs(Context& ctx);
+// A hotel's file of `rows` guests and closed stays made at `path` unless it is there already.
+void useHotelFile(const QString& path, int rows);
+// The data module opened on that file from a new data folder while `jobs` run.
+void onHotelFile(Runner& runner, const QString& path, int rows,
+                 const std::function<void(Context&)>& jobs);
 // 60,000 guests to .xls and 100,000 to CSV against writing the same cells through the same writer.
 void exportJobs(Context& ctx);
 // Billing on 100,000 records with 300,000 payment rows: recurring charges for 1,000 monthly

@@ -7,6 +7,8 @@
 //                      [--stays 50000] [--lines 1000,10000,100000] [--desks 6,10]
 //                      [--board-rooms 200,1000] [--stations 6] [--seconds 90] [--backup-mb 200]
 //                      [--file-check settled|running|off]
+//                      [--jobs exitbackup,filecheck] [--check-rows 1000,100000]
+//                      [--hotel-file /work/bench-data/hotel.ABS] [--hotel-rows 1400000]
 //                      [--jobs restarts] [--restart-mb 300] [--restart-seconds 180]
 //                      [--restart-desks 4] [--restart-writers 2]
 #include <QApplication>
@@ -85,7 +87,7 @@ int main(int argc, char** argv) {
          QStringLiteral(
              "Job families, comma-separated: guests, desk, idle, board, "
              "start, checkin, multiroom, reports, stations, backup, export, boleto, map, "
-             "billing, mail, restarts."),
+             "billing, mail, restarts, exitbackup, filecheck."),
          QStringLiteral("list"), QStringLiteral("guests,board,start,checkin,stations")});
     args.addOption({QStringLiteral("titles"), QStringLiteral("Titles of the boleto jobs."),
                     QStringLiteral("n"), QStringLiteral("10000")});
@@ -145,6 +147,17 @@ int main(int argc, char** argv) {
     args.addOption({QStringLiteral("restart-writers"),
                     QStringLiteral("Race desks writing during the restarts job."),
                     QStringLiteral("n"), QStringLiteral("2")});
+    args.addOption({QStringLiteral("check-rows"),
+                    QStringLiteral("Rows of history (guests, stays) of the files of the exit "
+                                   "backup and file check jobs, comma-separated."),
+                    QStringLiteral("list"), QStringLiteral("1000,100000")});
+    args.addOption({QStringLiteral("hotel-file"),
+                    QStringLiteral("A large hotel's file the exit backup and file check jobs also "
+                                   "run on (made there once when missing, then used as it is)."),
+                    QStringLiteral("path")});
+    args.addOption({QStringLiteral("hotel-rows"),
+                    QStringLiteral("Guests and closed stays of the hotel file when it is made."),
+                    QStringLiteral("n"), QStringLiteral("1400000")});
     args.addOption(
         {QStringLiteral("file-check"),
          QStringLiteral("The notice poll's start-up file check during the jobs on a data "
@@ -220,6 +233,19 @@ int main(int argc, char** argv) {
             onDataFile(runner, {1000, 20, 0}, [&](bench::Context& ctx) {
                 bench::backupJobs(ctx, args.value(QStringLiteral("backup-mb")).toInt());
             });
+        for (const char* family : {"exitbackup", "filecheck"}) {
+            if (!jobs.contains(QLatin1String(family))) continue;
+            const auto job =
+                qstrcmp(family, "exitbackup") == 0 ? bench::exitBackupJobs : bench::fileCheckJobs;
+            for (int rows : numbers(args.value(QStringLiteral("check-rows"))))
+                onDataFile(runner, {rows, args.value(QStringLiteral("rooms")).toInt(), rows}, job);
+            if (args.isSet(QStringLiteral("hotel-file"))) {
+                const QString hotel = args.value(QStringLiteral("hotel-file"));
+                const int hotelRows = args.value(QStringLiteral("hotel-rows")).toInt();
+                bench::useHotelFile(hotel, hotelRows);
+                bench::onHotelFile(runner, hotel, hotelRows, job);
+            }
+        }
         if (jobs.contains(QStringLiteral("export")))
             onDataFile(runner, {100000, 20, 0}, bench::exportJobs);
         if (jobs.contains(QStringLiteral("mail")))

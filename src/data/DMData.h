@@ -410,6 +410,7 @@ private:
     // counters numbers on from its highest codes).
     void CriaNumeracao();
     void CriaMudancas();
+    void CriaVerificacao();
     // Tables and columns of older shapes brought to today's, with their data.
     void MoveOlderSchemaShapes();
     // Before an older file is upgraded: this workstation alone on it, a backup taken. Otherwise

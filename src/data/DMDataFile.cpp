@@ -10,7 +10,6 @@
 #include "data/CompData.h"
 #include "data/CompErrors.h"
 #include "data/DMDataPrivate.h"
-#include "data/DatabaseBackup.h"
 #include "data/DatabaseChoice.h"
 #include "data/network/CompNetwork.h"
 #include "platform/db/CipherKey.h"
@@ -217,14 +216,8 @@ void DMData::AbreBancoDados() {
     const auto solta = [] { deskLock().release(); };
     RemoveSobras(ArqABS);
 
-    if (CompSystem::IsFolderEmpty(dataDir + QStringLiteral("Backups")) &&
-        qv::hasPart<qv::data::DatabaseBackup>()) {
-        try {
-            qv::part<qv::data::DatabaseBackup>().SaveBackUpComAviso(false);
-        } catch (const std::exception& e) {
-            qWarning("AbreBancoDados: the backup failed: %s", e.what());
-        }
-    }
+    // A data folder without a backup gets its first one once the desk is up, off the main thread
+    // (the start's check, CompNetwork): no start waits for it.
     if (dbPath != ArqABS)
         reg.writeString(QStringLiteral("Config"), QStringLiteral("DBPath"), ArqABS);
 

@@ -224,6 +224,7 @@ void DMData::ConfigDBExecute() {
                 CriaIndices();
                 CriaNumeracao();
                 CriaMudancas();
+                CriaVerificacao();
             }
         }
     } catch (...) {
@@ -271,6 +272,7 @@ void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
     CriaIndices();
     CriaNumeracao();
     CriaMudancas();
+    CriaVerificacao();
     if (!newFile) {
         completaPrevisoes(c);
         reconciliaProdutos(c);
@@ -389,6 +391,19 @@ void DMData::CriaMudancas() {
         t.commit();
     } catch (const std::exception& e) {
         logFailure(QStringLiteral("CriaMudancas"), e, QString());
+    }
+}
+
+void DMData::CriaVerificacao() {
+    qv::db::Connection& c = IBD.connection();
+    if (c.tableExists(QString::fromLatin1(quarvel::schema::kFileCheck))) return;
+    // Like the counters: without it every start checks the file, as before.
+    try {
+        qv::db::Transaction t(c);
+        c.exec(quarvel::schema::verificacaoSql());
+        t.commit();
+    } catch (const std::exception& e) {
+        logFailure(QStringLiteral("CriaVerificacao"), e, QString());
     }
 }
 

@@ -4,54 +4,23 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <memory>
-#include <thread>
 
 #include "data/DMData.h"
-#include "platform/archive/Zip.h"
+#include "platform/db/BackupArchive.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/FileReplace.h"
+#include "platform/dialogs/DialogHost.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Events.h"
 #include "platform/system/Paths.h"
-#include "platform/system/ScratchFile.h"
-#include "platform/system/TestPoints.h"
 #include "ui/CompSettings.h"
 #include "ui/CompSystem.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
 
 using qv::ui::lang;
-
-namespace {
-
-// The engine's integrity check of a connection's database, run on a thread of its own while the
-// caller does file work; the connection is not used by anyone else until wait() returns.
-class CheckInBackground {
-public:
-    explicit CheckInBackground(qv::db::Connection& conn)
-        : m_thread([this, &conn] {
-              try {
-                  m_result = conn.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
-              } catch (const std::exception& e) {
-                  m_result = QString::fromUtf8(e.what());
-              }
-          }) {}
-    ~CheckInBackground() { wait(); }
-    // "ok" when sound, else what the check found.
-    QString wait() {
-        if (m_thread.joinable()) m_thread.join();
-        return m_result;
-    }
-
-private:
-    QString m_result;
-    std::thread m_thread;
-};
-
-}  // namespace
 
 bool CompUtilities::SaveBackUp() {
     SaveBackUpError.clear();
@@ -71,14 +40,47 @@ bool CompUtilities::SaveBackUp() {
         return fail(FalhaBackup::Banco,
                     QStringLiteral("the database file %1 does not exist").arg(source));
 
-    // Qt counts Monday as 1 and Sunday as 7; the archives count Sunday as 1.
-    const int weekday = qv::sys::Clock::today().dayOfWeek() % 7 + 1;
-    const QString archive = folder + QStringLiteral("QuarvelBackUp") + QString::number(weekday) +
-                            QStringLiteral(".zip");
+    const QString archive = ArquivoBackupDoDia();
     QString error;
     const FalhaBackup falha = CompactaBanco(source, archive, error);
     if (falha != FalhaBackup::Nenhuma) return fail(falha, error);
     qCInfo(qv::sys::events()).noquote() << "backup" << archive;
+    return true;
+}
+
+QString CompUtilities::ArquivoBackupDoDia() const {
+    // Qt counts Monday as 1 and Sunday as 7; the archives count Sunday as 1.
+    const int weekday = qv::sys::Clock::today().dayOfWeek() % 7 + 1;
+    return qv::part<CompSystem>().AplicationDataPath() + QStringLiteral("Backups/QuarvelBackUp") +
+           QString::number(weekday) + QStringLiteral(".zip");
+}
+
+QString CompUtilities::BackupInicialPendente() {
+    const QString folder = qv::part<CompSystem>().AplicationDataPath() + QStringLiteral("Backups");
+    if (!CompSystem::IsFolderEmpty(folder)) return {};
+    // A folder that cannot be made is told when the backup cannot be written into it.
+    qv::sys::Paths::makePrivateDir(folder + QLatin1Char('/'));
+    return ArquivoBackupDoDia();
+}
+
+bool CompUtilities::AvisaBackupInicial(const qv::db::BackupOutcome& outcome) {
+    using Failure = qv::db::BackupOutcome::Failure;
+    switch (outcome.failure) {
+        case Failure::None:
+        case Failure::Stopped:
+        case Failure::Read:
+        case Failure::Damaged:
+            return false;
+        case Failure::DiskFull:
+            SaveBackUpFalha = FalhaBackup::Disco;
+            break;
+        default:
+            SaveBackUpFalha = FalhaBackup::Gravacao;
+            break;
+    }
+    SaveBackUpError = outcome.error;
+    qWarning("The first backup: %s", qPrintable(outcome.error));
+    MessageDlgTraduz(SaveBackUpMensagem(), mtInformation, mbOKOnly);
     return true;
 }
 
@@ -89,7 +91,6 @@ QString CompUtilities::VerificaCopia(const QString& file, const qv::db::OpenOpti
 
 CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
                                                         const QString& archive, QString& error) {
-    auto full = [](int code) { return code == ENOSPC || code == EFBIG; };
     auto fail = [&error](FalhaBackup falha, const QString& why) {
         error = why;
         return falha;
@@ -102,73 +103,68 @@ CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
     if (qv::db::isDatabaseFile(archive, {source}))
         return fail(FalhaBackup::Gravacao,
                     QStringLiteral("%1 is the database or one of its files").arg(archive));
-
-    const DMData::KeyedOptions options;
-
-    // The file's image of one moment, taken through the engine under one read lock that lasts
-    // only the copy: everything else works on the copy, and no writer waits for it.
-    qv::sys::ScratchFile copia(qv::sys::Paths::dataDir(), QStringLiteral("backup-"));
-    if (!qv::sys::Paths::makePrivateDir(qv::sys::Paths::dataDir()) || !copia.open())
+    if (!qv::sys::Paths::makePrivateDir(qv::sys::Paths::dataDir()))
         return fail(FalhaBackup::Gravacao,
                     QStringLiteral("cannot make a copy in %1").arg(qv::sys::Paths::dataDir()));
+
+    const DMData::KeyedOptions options;
+    std::unique_ptr<qv::db::Connection> conn;
     try {
-        auto conn = qv::db::Connection::open(source, options);
-        conn->copyFileTo(copia.file(), [this](qint64 done, qint64 total) {
-            ZipForgeOverallProgress(total > 0 ? 30.0 * double(done) / double(total) : 0,
-                                    FaseZip::Processo);
-            return true;
-        });
+        conn = qv::db::Connection::open(source, options);
     } catch (const qv::db::DbError& e) {
-        if (e.kind() == qv::db::ErrorKind::DiskFull)
-            return fail(FalhaBackup::Disco,
-                        QStringLiteral("no room for the copy of %1: %2").arg(source, e.message()));
         return fail(FalhaBackup::Banco,
                     QStringLiteral("cannot read %1: %2").arg(source, e.message()));
     }
-    const QString imagem = copia.fileName();
-    qv::sys::testPoint("backup: copied");
 
-    // The copy is zipped stored (the pages are encrypted: deflate gains nothing) while the engine
-    // checks it (opened with the key, integrity check; VERSAO is not asked for: a new database is
-    // copied before its tables are made). The archive is then read back whole (its CRC checked)
-    // and must hold exactly the copy's bytes before it takes the place of an older archive of
-    // that name.
-    std::unique_ptr<qv::db::Connection> leitura;
-    try {
+    // The clerk sees the work go on (at the exit, in the menu, before an upgrade).
+    qv::dlg::ProgressRequest pr;
+    pr.objectName = QStringLiteral("BackUpProgress");
+    pr.caption = lang(QStringLiteral("BackUp do Banco de Dados"));
+    pr.text = lang(QStringLiteral("Por favor, aguarde."));
+    pr.modal = true;
+    std::unique_ptr<qv::dlg::Progress> barra = qv::dlg::host().progress(pr);
+
+    qv::db::BackupRequest r;
+    r.archive = archive;
+    r.entry = QFileInfo(source).fileName();
+    r.workDir = qv::sys::Paths::dataDir();
+    // The engine's quick check of the copy: every page read and its b-trees, records and
+    // constraints checked, in about a read of the copy (the indexes are not compared with their
+    // tables row by row, which took most of the time at a large hotel). VERSAO is not asked for:
+    // a new database is copied before its tables are made.
+    r.check = [&options](const QString& copy) -> QString {
         qv::db::OpenOptions o = options;
         o.readOnly = true;
-        leitura = qv::db::Connection::open(imagem, o);
-    } catch (const qv::db::DbError& e) {
-        return fail(FalhaBackup::Banco,
-                    QStringLiteral("the copy of %1 does not open: %2").arg(source, e.message()));
-    }
-    CheckInBackground check(*leitura);
-    ZipForgeOverallProgress(40, FaseZip::Processo);
-    const QString entry = QFileInfo(source).fileName();
-    bool danificado = false;
-    auto verify = [&](const QString& written) -> QString {
-        qv::sys::testPoint("backup: archive written");
-        ZipForgeOverallProgress(70, FaseZip::Processo);
-        qv::archive::ZipReader reader(written);
-        if (!reader.matches(entry, imagem))
-            return QStringLiteral("the archive does not read back as the file: ") +
-                   reader.errorString();
-        if (const QString checked = check.wait(); checked != QLatin1String("ok")) {
-            danificado = true;
-            return QStringLiteral("the database fails its integrity check: ") + checked;
+        try {
+            auto leitura = qv::db::Connection::open(copy, o);
+            return leitura->scalar(QStringLiteral("PRAGMA quick_check")).toString();
+        } catch (const qv::db::DbError& e) {
+            return QStringLiteral("the copy does not open: ") + e.message();
         }
-        return {};
     };
-    qv::archive::ZipWriter zip(archive);
-    zip.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    zip.setCompressionLevel(0);
-    const bool written = zip.addFile(entry, imagem) && zip.commit(verify);
-    if (!written && !danificado && check.wait() != QLatin1String("ok")) danificado = true;
-    if (danificado) return fail(FalhaBackup::Banco, zip.errorString());
-    if (!written)
-        return fail(full(zip.systemError()) ? FalhaBackup::Disco : FalhaBackup::Gravacao,
-                    zip.errorString());
-    return FalhaBackup::Nenhuma;
+    r.progress = [&barra](int percent) {
+        if (barra) barra->setValue(percent);
+        return true;
+    };
+    const qv::db::BackupOutcome feito = qv::db::backupArchive(*conn, r);
+    conn.reset();
+    if (barra) barra->close();
+    using Failure = qv::db::BackupOutcome::Failure;
+    switch (feito.failure) {
+        case Failure::None:
+            return FalhaBackup::Nenhuma;
+        case Failure::DiskFull:
+            return fail(
+                FalhaBackup::Disco,
+                QStringLiteral("no room for the backup of %1: %2").arg(source, feito.error));
+        case Failure::Read:
+            return fail(FalhaBackup::Banco,
+                        QStringLiteral("cannot read %1: %2").arg(source, feito.error));
+        case Failure::Damaged:
+            return fail(FalhaBackup::Banco, feito.error);
+        default:
+            return fail(FalhaBackup::Gravacao, feito.error);
+    }
 }
 
 QString CompUtilities::SaveBackUpMensagem() const {

@@ -50,6 +50,10 @@ public:
     // SaveBackUp, and a failure told to the user. A database that cannot be read is told only
     // with avisaBancoIlegivel (at start the opening of the database tells it).
     bool SaveBackUpComAviso(bool avisaBancoIlegivel) override;
+    QString BackupInicialPendente() override;
+    bool AvisaBackupInicial(const qv::db::BackupOutcome& outcome) override;
+    // The weekday's archive of the automatic backup in the backup folder.
+    QString ArquivoBackupDoDia() const;
 
     // ---- backup and restore
     // Adds the files of baseFolder matching mask (or the one file a full path names) to the

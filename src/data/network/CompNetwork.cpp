@@ -22,6 +22,7 @@
 
 #include "data/CompErrors.h"
 #include "data/DMData.h"
+#include "data/DatabaseBackup.h"
 #include "data/network/DMNetwork.h"
 #include "data/network/FileCheck.h"
 #include "data/network/Notices.h"
@@ -73,10 +74,13 @@ struct CompNetwork::Impl {
     std::unique_ptr<qv::db::Connection> conn;                   // the poll's own connection
     std::function<std::unique_ptr<qv::db::Connection>()> abre;  // opens it, on the poll's thread
     QString station;
-    std::deque<Resultado> mailbox;   // results not yet handled by the main thread
-    std::optional<bool> danificado;  // the file check's finding, not yet handled
-    bool semEspaco = false;          // the file check could not copy the file: not yet told
-    bool semEspacoDito = false;      // main thread: told once in this run
+    std::deque<Resultado> mailbox;    // results not yet handled by the main thread
+    std::optional<bool> danificado;   // the file check's finding, not yet handled
+    bool semEspaco = false;           // the file check could not copy the file: not yet told
+    bool semEspacoDito = false;       // main thread: told once in this run
+    qv::notices::FirstBackup backup;  // the first backup of this data folder, when one is due
+    std::optional<qv::db::BackupOutcome> backupFeito;  // its outcome, not yet handled
+    bool backupDito = false;  // main thread: its failure told once in this run
 
     qint64 agora() const { return agoraMs ? agoraMs() : steadyMs(); }
 
@@ -240,6 +244,12 @@ void CompNetwork::iniciaPoll() {
         n.due = n.agora() + qv::notices::kFirstWaitMs;
         n.mailbox.clear();
         n.reading = false;
+        // A data folder without a backup gets its first one here, off the main thread, once the
+        // desk is up; no start waits for it.
+        n.backup = {};
+        if (qv::hasPart<qv::data::DatabaseBackup>())
+            n.backup.archive = qv::part<qv::data::DatabaseBackup>().BackupInicialPendente();
+        n.backup.workDir = qv::sys::Paths::dataDir();
     }
     ++n.pollsIniciados;
     n.verificou = false;
@@ -439,28 +449,32 @@ void CompNetwork::RecebeRedeMSG(TXThread& self) {
     const QString station = n.station;
     qv::db::Connection* const conn = n.conn.get();
     if (conn && !n.stop && !self.stopRequested() && checagemInicial.load()) {
+        const qv::notices::FirstBackup backup = n.backup;
         lock.unlock();
-        qv::notices::FileCheckTrace trace;
-        const std::optional<bool> danificado = qv::notices::checkFileByCopy(
-            *conn,
-            [&n, &self] {
+        const qv::notices::StartFindings f =
+            qv::notices::startChecks(*conn, station, qv::sys::Clock::now(), backup, [&n, &self] {
                 std::lock_guard guard(n.m);
                 return n.stop || self.stopRequested();
-            },
-            &trace);
+            });
+        const std::optional<bool>& danificado = f.damaged;
+        if (f.backup && f.backup->ok())
+            qCInfo(qv::sys::events()).noquote() << "backup" << backup.archive;
+        using qv::notices::DayCheck;
         qCInfo(qv::sys::events()) << "file check"
-                                  << (!danificado
-                                          ? (trace.noRoom ? "unfinished, no room" : "unfinished")
+                                  << (f.day.state == DayCheck::Passed ? "passed today"
+                                      : !danificado
+                                          ? (f.trace.noRoom ? "unfinished, no room" : "unfinished")
                                       : *danificado ? "damaged"
                                                     : "passed");
         lock.lock();
-        if (!danificado && trace.noRoom && !n.stop) {
+        if (!danificado && f.trace.noRoom && !n.stop) {
             n.semEspaco = true;
             lock.unlock();
             QMetaObject::invokeMethod(&n.avisos, "drain", Qt::QueuedConnection);
             lock.lock();
         }
-        if (danificado && !n.stop) {
+        if (f.backup && !n.stop) n.backupFeito = f.backup;
+        if ((danificado || f.backup) && !n.stop) {
             n.danificado = danificado;
             lock.unlock();
             QMetaObject::invokeMethod(&n.avisos, "drain", Qt::QueuedConnection);
@@ -521,11 +535,13 @@ void CompNetwork::RecebeRedeMSG(TXThread& self) {
 void CompNetwork::drainRede() {
     std::deque<Resultado> rs;
     std::optional<bool> danificado;
+    std::optional<qv::db::BackupOutcome> backup;
     bool semEspaco = false;
     {
         std::lock_guard lock(m_net->m);
         rs.swap(m_net->mailbox);
         danificado.swap(m_net->danificado);
+        backup.swap(m_net->backupFeito);
         std::swap(semEspaco, m_net->semEspaco);
     }
     // Told once in a run: the clerk knows the file goes unchecked until room is made.
@@ -539,6 +555,10 @@ void CompNetwork::drainRede() {
                 QStringLiteral("'."),
             mtInformation, mbOKOnly);
     }
+    // The first backup that could not be written, told once in a run (a damaged file is told by
+    // the check).
+    if (backup && !backup->ok() && !m_net->backupDito && qv::hasPart<qv::data::DatabaseBackup>())
+        m_net->backupDito = qv::part<qv::data::DatabaseBackup>().AvisaBackupInicial(*backup);
     if (danificado) {
         if (*danificado && qv::hasPart<DMData>())
             qv::part<CompErrors>().BancoDanificado(qv::part<DMData>().ArqABS, true);
@@ -599,6 +619,7 @@ void CompNetwork::ParaRede() {
     n.abre = {};
     n.mailbox.clear();
     n.danificado.reset();
+    n.backupFeito.reset();
     n.due = -1;
 }
 

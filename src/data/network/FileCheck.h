@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QDateTime>
+#include <QString>
 #include <QtGlobal>
 #include <functional>
 #include <optional>
+
+#include "platform/db/BackupArchive.h"
 
 namespace qv::db {
 class Connection;
@@ -23,6 +27,47 @@ struct FileCheckTrace {
 };
 std::optional<bool> checkFileByCopy(qv::db::Connection& c, const std::function<bool()>& stop,
                                     FileCheckTrace* trace = nullptr);
+
+// The start's file check is made at most once a day for the hotel: a workstation that starts on a
+// day whose check has not passed checks the file and, when it passes, keeps that in the file
+// (QV_VERIFICACAO, one short transaction); the workstations that start later that day read it and
+// copy nothing. Nothing is written before the check has passed: a damaged file is left as it was,
+// and every start checks it until it passes. Workstations that start within the same check's
+// time each check the file.
+enum class DayCheck {
+    Due,     // this workstation checks the file now
+    Passed,  // the file passed a check begun today
+};
+struct DayCheckState {
+    DayCheck state = DayCheck::Due;
+    QString station;  // Passed: the workstation of that check
+    QDateTime begun;  // Passed: when that check began
+};
+// What the file says of today's check at `now`. Raises nothing: a file without the table, or one
+// that cannot be read now, is checked all the same (Due).
+DayCheckState readDayCheck(qv::db::Connection& c, const QDateTime& now);
+// A check begun at `begun` passed at `now`: kept for the other workstations, unless a pass of that
+// day is there already (read again inside the write). Raises nothing.
+void dayCheckPassed(qv::db::Connection& c, const QString& station, const QDateTime& begun,
+                    const QDateTime& now);
+
+// What a desk's start found, on the poll's connection, off the main thread.
+struct StartFindings {
+    std::optional<bool> damaged;  // as checkFileByCopy; false also when it passed today already
+    DayCheckState day;
+    FileCheckTrace trace;
+    bool byBackup = false;                        // the first backup's copy was the day's check
+    std::optional<qv::db::BackupOutcome> backup;  // the first backup, when one was due
+};
+// The first backup of a data folder, when one is due: its archive and where its copy is made.
+struct FirstBackup {
+    QString archive;
+    QString workDir;
+};
+// The start's work on the file: the first backup when one is due (its copy, checked, stands for
+// the day's check), then the day's check when it is still due.
+StartFindings startChecks(qv::db::Connection& c, const QString& station, const QDateTime& now,
+                          const FirstBackup& backup, const std::function<bool()>& stop);
 
 // For tests: the bytes copied at a time, and what runs after each piece of the copy is written
 // (another connection's commit tearing the copy). Empty: the usual 4 MB and nothing.

@@ -343,6 +343,13 @@ QString numeracaoSql() {
     return text(sql::numeracao());
 }
 
+QString verificacaoSql() {
+    return QStringLiteral(
+               "CREATE TABLE IF NOT EXISTS %1 (ITEM VARCHAR(20) NOT NULL PRIMARY KEY,"
+               " ESTACAO VARCHAR(50), INICIO DATETIME, FIM DATETIME)")
+        .arg(QLatin1String(kFileCheck));
+}
+
 QString changeTriggersSql() {
     return QStringLiteral(
         "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"

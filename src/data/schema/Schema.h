@@ -103,6 +103,13 @@ QStringList mudancasSql();
 // The count of those triggers the file holds (kChangeTriggers when it has them all).
 QString changeTriggersSql();
 
+// The start's file check of the day (QV_VERIFICACAO, one row whose ITEM is 'ARQUIVO', written
+// only when a check passed): the workstation of the last check that passed (ESTACAO), when it
+// began (INICIO) and when it passed (FIM). The first workstation to start on a day checks the
+// file; the others read here that it was checked.
+inline constexpr const char* kFileCheck = "QV_VERIFICACAO";
+QString verificacaoSql();
+
 // The guests' codes with their names: the board reads the names of its guests from it alone
 // (the engine would rather take the key's own index and read every guest's row).
 inline constexpr const char* kGuestNameByCodeIndex = "QV_HOSPEDE_CODIGO_NOME";

@@ -163,10 +163,24 @@ bool ZipWriter::commit(const std::function<QString(const QString&)>& verify) {
         return fail(QStringLiteral("%1 is a database file or one of its companions").arg(m_target));
     if (!begin()) return false;
     const bool empty = zip_get_num_entries(m_zip, 0) == 0;
+    if (m_progress) {
+        zip_register_progress_callback_with_state(
+            m_zip, 0.005,
+            [](zip_t*, double share, void* self) {
+                auto* w = static_cast<ZipWriter*>(self);
+                if (!w->m_stopped && !w->m_progress(share)) w->m_stopped = true;
+            },
+            nullptr, this);
+        zip_register_cancel_callback_with_state(
+            m_zip,
+            [](zip_t*, void* self) { return static_cast<ZipWriter*>(self)->m_stopped ? 1 : 0; },
+            nullptr, this);
+    }
     if (zip_close(m_zip) != 0) {
         zip_error_t* error = zip_get_error(m_zip);
-        const QString why = zipErrorText(error);
-        if (zip_error_system_type(error) == ZIP_ET_SYS) m_errno = zip_error_code_system(error);
+        const QString why = m_stopped ? QStringLiteral("stopped") : zipErrorText(error);
+        if (!m_stopped && zip_error_system_type(error) == ZIP_ET_SYS)
+            m_errno = zip_error_code_system(error);
         zip_discard(m_zip);
         m_zip = nullptr;
         return fail(QStringLiteral("Cannot write %1: %2").arg(m_target, why));
@@ -321,7 +335,8 @@ bool ZipReader::extract(const QString& entryName, const QString& targetPath) {
     return true;
 }
 
-bool ZipReader::matches(const QString& entryName, const QString& filePath) {
+bool ZipReader::matches(const QString& entryName, const QString& filePath,
+                        const std::function<bool(qint64, qint64)>& progress) {
     const qint64 index = indexOf(entryName);
     if (index < 0) {
         m_error = QStringLiteral("The archive holds no entry \"%1\"").arg(entryName);
@@ -340,7 +355,14 @@ bool ZipReader::matches(const QString& entryName, const QString& filePath) {
     // Read to the entry's end, where the zip library checks its CRC.
     QByteArray ours(1 << 20, Qt::Uninitialized), theirs(1 << 20, Qt::Uninitialized);
     bool same = true;
+    const qint64 total = file.size();
+    qint64 done = 0;
     for (;;) {
+        if (progress && !progress(done, total)) {
+            m_error = QStringLiteral("stopped");
+            zip_fclose(f);
+            return false;
+        }
         const zip_int64_t n = zip_fread(f, ours.data(), zip_uint64_t(ours.size()));
         if (n < 0) {
             m_error = zipErrorText(zip_file_get_error(f));
@@ -353,6 +375,7 @@ bool ZipReader::matches(const QString& entryName, const QString& filePath) {
             same = false;
             break;
         }
+        done += n;
     }
     zip_fclose(f);
     if (same && !file.atEnd()) same = false;

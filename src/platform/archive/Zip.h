@@ -44,6 +44,9 @@ public:
     void setPermissions(QFile::Permissions permissions) { m_permissions = permissions; }
     // The deflate level (1 fastest to 9 smallest) of the entries added after it; 0 stores them.
     void setCompressionLevel(int level) { m_level = level; }
+    // Told while commit() writes the entries: the share written, 0 to 1, from the calling thread;
+    // false stops the writing (commit() then fails and nothing is left).
+    void setProgress(std::function<bool(double)> progress) { m_progress = std::move(progress); }
     // Writes the archive; false (with errorString) when anything failed. When given, verify
     // reads the written archive (its temporary path) before it replaces the target, and any text
     // it returns is a failure. After commit() or a failure the writer is spent.
@@ -66,6 +69,8 @@ private:
     int m_level = 9;
     std::optional<QFile::Permissions> m_permissions;
     QVector<QByteArray> m_buffers;  // data handed to libzip, kept alive until commit
+    std::function<bool(double)> m_progress;
+    bool m_stopped = false;  // the progress asked to stop
 };
 
 // Reads an existing archive.
@@ -88,7 +93,9 @@ public:
     // Writes the entry to targetPath through a temporary file and a rename.
     bool extract(const QString& entryName, const QString& targetPath);
     // True when the entry, read whole with its CRC checked, holds exactly the bytes of filePath.
-    bool matches(const QString& entryName, const QString& filePath);
+    // `progress` gets the bytes compared and the entry's size; false stops (false then).
+    bool matches(const QString& entryName, const QString& filePath,
+                 const std::function<bool(qint64, qint64)>& progress = {});
 
 private:
     qint64 indexOf(const QString& entryName) const;

@@ -616,12 +616,13 @@ bool Connection::copyFileTo(QFileDevice& out, const std::function<bool(qint64, q
             done += piece.size();
         }
         whole = done >= total;
+        // Every byte is read: the lock goes before the copy is synced.
+        read.end();
         if (whole && ::fdatasync(fd) != 0)
             throw DbError(errno == ENOSPC ? ErrorKind::DiskFull : ErrorKind::IO,
                           QStringLiteral("Cannot write the copy of %1").arg(m_path));
         if (whole && progress) progress(total, total);
     }
-    read.end();
     return whole;
 }
 

@@ -366,7 +366,8 @@ TEST_F(CopiaRasgada, ADamagedFileUnderEndlessCommitsIsStillFound) {
 }
 
 // A start-up check that cannot make its copy of the file (no room on the disk) says so, once in
-// the run however often the poll starts again; the file is left as it was.
+// the run however often the poll starts again, and so does the first backup of the data folder,
+// which needs a copy too; the file is left as it was.
 TEST_F(Danificado, ACheckWithoutRoomForItsCopyIsToldOnce) {
     goodDatabase();
     dm.ArqABS.clear();
@@ -378,8 +379,13 @@ TEST_F(Danificado, ACheckWithoutRoomForItsCopyIsToldOnce) {
             "Não há espaço em disco para a cópia com que o banco de dados é verificado "
             "ao iniciar, a verificação não foi feita; libere espaço na pasta '") +
         qvtest::dataDir() + QStringLiteral("'.");
-    qvtest::FileSizeLimit limit(QFileInfo(abs()).size() / 2);
+    const QString backupTold =
+        QStringLiteral("A cópia de segurança automática do banco de dados não foi gravada em '") +
+        qvtest::dataDir() + QStringLiteral("/Backups', o disco está cheio.");
+    // The copy's last piece is refused; the file's own pages are written in place.
+    qvtest::FileSizeLimit limit(QFileInfo(abs()).size() - 1);
     dialogs().clearShown();
+    dialogs().answerMessage(mrOk);
     dialogs().answerMessage(mrOk);
     for (int poll = 1; poll <= 2; ++poll) {
         SCOPED_TRACE(poll);
@@ -388,11 +394,12 @@ TEST_F(Danificado, ACheckWithoutRoomForItsCopyIsToldOnce) {
         // What the check found reaches the main thread through its queue.
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        EXPECT_EQ(dialogs().messagesShown(), QStringList{told});
+        EXPECT_EQ(dialogs().messagesShown(), (QStringList{told, backupTold}));
         comp.ParaRede();
     }
     EXPECT_EQ(sha256(abs()), before);
     EXPECT_TRUE(QDir(qvtest::dataDir())
-                    .entryList({QStringLiteral("filecheck-*")}, QDir::Files | QDir::Hidden)
+                    .entryList({QStringLiteral("filecheck-*"), QStringLiteral("backup-*")},
+                               QDir::Files | QDir::Hidden)
                     .isEmpty());
 }

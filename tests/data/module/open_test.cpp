@@ -1,7 +1,9 @@
 // Locating, creating and opening the database file.
 #include <sys/stat.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTest>
 #include <functional>
 #include <utility>
 
@@ -73,10 +75,11 @@ TEST_F(DmTest, FirstStartCreatesAKeyedFileWithItsStationAndSchema) {
             << t;
     }
 
-    // The "Backups" folder was empty: a backup of this weekday was made before the open.
+    // The "Backups" folder was empty: its first backup is left to the notice poll, once the desk
+    // is up; the opening does not wait for it.
     const int weekday = qv::sys::Clock::today().dayOfWeek() % 7 + 1;
-    EXPECT_TRUE(QFileInfo::exists(qvtest::dataDir() +
-                                  QStringLiteral("/Backups/QuarvelBackUp%1.zip").arg(weekday)));
+    EXPECT_FALSE(QFileInfo::exists(qvtest::dataDir() +
+                                   QStringLiteral("/Backups/QuarvelBackUp%1.zip").arg(weekday)));
 
     // The file is encrypted: no plain SQLite header, and another key cannot read it.
     dm.DataModuleDestroy();
@@ -308,6 +311,11 @@ TEST(PrivateFiles, AFirstStartMakesItsFoldersAndFilesForItsOwnerOnly) {
         TDM dm;
         dm.DataModuleCreate();
         ASSERT_TRUE(dm.IBD.connected());
+        // The first backup, written from the notice poll's start.
+        comp.SetAvisaRede(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return comp.RedeVerificou(); }, 60000));
+        QCoreApplication::processEvents();
+        comp.ParaRede();
         dm.DataModuleDestroy();
     }
     ::umask(oldMask);

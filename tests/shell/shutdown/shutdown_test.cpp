@@ -169,7 +169,8 @@ TEST(DISABLED_ShutdownChild, Run) {
         }
     }
     semeiaRede(DM().IBD.connection());
-    // The start wrote the first archive; the close must write it again.
+    // The notice poll's start wrote the first archive; the close must write it again.
+    ASSERT_TRUE(QTest::qWaitFor([] { return Componentes().RedeVerificou(); }, 60000));
     QFile::remove(arquivoDeHoje());
     if (cena == QLatin1String("yes")) {
         qvtest::dialogs().answerMessage(mrYes);
@@ -278,7 +279,8 @@ TEST_F(Shutdown, YesWindsDownInOrderRemovesThisWorkstationAndWritesTheBackup) {
         EXPECT_TRUE(qv::shell::TimerTerminate().ativo()) << "the last step runs under its watchdog";
         EXPECT_FALSE(qv::shell::TimerClose().ativo());
     };
-    // The start wrote the first archive; the close must write it again.
+    // The notice poll's start wrote the first archive; the close must write it again.
+    ASSERT_TRUE(QTest::qWaitFor([] { return Componentes().RedeVerificou(); }, 60000));
     ASSERT_TRUE(QFile::remove(arquivoDeHoje()));
     qvtest::dialogs().answerMessage(mrYes);
     qvtest::dialogs().answerMessage(mrNo);
@@ -326,7 +328,9 @@ void confereBackupFalho(THOTELJanelaMenuPrincipal* w, int& encerrado, const Back
     w->AplicaDireito(QStringLiteral("BackUp"), false);
     // A phrase met for the first time leaves the dictionary unsaved: the close asks to save it.
     Componentes().CadastraLang(QStringLiteral("Frase que o dicionário ainda não tem"));
-    // A file stands where the folder of the archives should be: no archive can be written.
+    // A file stands where the folder of the archives should be: no archive can be written (the
+    // notice poll's start, which writes the first one, has ended).
+    ASSERT_TRUE(QTest::qWaitFor([] { return Componentes().RedeVerificou(); }, 60000));
     const QString backups = qv::sys::Paths::dataDir() + QStringLiteral("/Backups");
     ASSERT_TRUE(QDir(backups).removeRecursively());
     {

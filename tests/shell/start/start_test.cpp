@@ -60,7 +60,9 @@ TEST(Start, OnACleanMachineTheStepsCreateTheDatabaseAndTheMainWindow) {
     EXPECT_TRUE(s.DM->IBD.connected());
     EXPECT_TRUE(QFileInfo(qvtest::tempPath(QStringLiteral("Quarvel.ABS"))).size() > 0);
     EXPECT_TRUE(QFileInfo::exists(qvtest::tempPath(QStringLiteral("Quarvel.Ini"))));
-    EXPECT_TRUE(QFileInfo::exists(weekdayArchive(qvtest::dataDir())));
+    // The data folder's first backup is the notice poll's, once the main window is shown: the
+    // start has not waited for it.
+    EXPECT_FALSE(QFileInfo::exists(weekdayArchive(qvtest::dataDir())));
     EXPECT_EQ(s.MenuPrincipal->windowTitle(), QStringLiteral("Quarvel"));
     EXPECT_FALSE(s.MenuPrincipal->windowIcon().isNull());
     EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
@@ -188,9 +190,18 @@ TEST(Start, TheBuiltProgramStartsOnANewDatabase) {
 
     EXPECT_GT(QFileInfo(data + QStringLiteral("/Quarvel.ABS")).size(), 0);
     EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/Quarvel.Ini")));
-    qv::archive::ZipReader backup(weekdayArchive(data));
-    EXPECT_TRUE(backup.isOpen()) << qPrintable(backup.errorString());
-    EXPECT_EQ(backup.entryNames(), QStringList{QStringLiteral("Quarvel.ABS")});
+    // The first backup is the notice poll's, after the first window: an end as soon as the
+    // window is shown may stop it, and leaves no working copy or unfinished archive.
+    if (QFileInfo::exists(weekdayArchive(data))) {
+        qv::archive::ZipReader backup(weekdayArchive(data));
+        EXPECT_EQ(backup.entryNames(), QStringList{QStringLiteral("Quarvel.ABS")});
+    }
+    EXPECT_EQ(QDir(data).entryList({QStringLiteral("backup-*"), QStringLiteral("filecheck-*")},
+                                   QDir::Files | QDir::Hidden),
+              QStringList());
+    EXPECT_EQ(QDir(data + QStringLiteral("/Backups"))
+                  .entryList({QStringLiteral("*.tmp-*")}, QDir::Files | QDir::Hidden),
+              QStringList());
     const qv::settings::RegIniCtrl settings(home.path() + QStringLiteral("/Quarvel.conf"));
     EXPECT_EQ(settings.readString(QStringLiteral("Config"), QStringLiteral("DBPath")),
               data + QStringLiteral("/Quarvel.ABS"));

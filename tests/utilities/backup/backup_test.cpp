@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <functional>
 
 #include "BackupFixture.h"
@@ -246,41 +248,75 @@ protected:
                           QStringLiteral("x'") + QString::fromLatin1(kKey) + QLatin1Char('\''));
         dm.DataModuleCreate();
         ASSERT_TRUE(dm.IBD.connected());
+        qvtest::dialogs().clearShown();
+    }
+    void TearDown() override { comp.ParaRede(); }
+
+    // The notice poll started as a desk's start starts it, until its start-up work has ended and
+    // what it found has reached the main thread.
+    void pollsStart() {
+        comp.SetAvisaRede(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return comp.RedeVerificou(); }, 60000));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 };
 
+// The first start of a data folder leaves a backup of the new database, written once the desk is
+// up (from the notice poll's start), not before the first window.
 TEST_F(SaveBackUpThroughTheDataModule, TheFirstStartLeavesABackupOfTheNewDatabase) {
     const int weekday = qv::sys::Clock::today().dayOfWeek() % 7 + 1;
     const QString archive =
         qvtest::dataDir() + QStringLiteral("/Backups/QuarvelBackUp%1.zip").arg(weekday);
+    EXPECT_FALSE(QFileInfo::exists(archive)) << "the opening waited for the backup";
+    pollsStart();
+    EXPECT_TRUE(qvtest::dialogs().messagesShown().isEmpty());
     ZipReader r(archive);
     ASSERT_TRUE(r.isOpen()) << qPrintable(r.errorString());
     EXPECT_EQ(r.entryNames(), QStringList{QStringLiteral("Quarvel.ABS")});
     const QString copy = qvtest::tempPath(QStringLiteral("copy.ABS"));
     ASSERT_TRUE(r.extract(QStringLiteral("Quarvel.ABS"), copy));
     EXPECT_NO_THROW(Connection::open(copy, keyed(kKey)));
+    // A backup there: the next start writes none.
+    const QDateTime written = QFileInfo(archive).lastModified();
+    comp.ParaRede();
+    pollsStart();
+    EXPECT_EQ(QFileInfo(archive).lastModified(), written);
 }
 
-// At start, with "Backups" empty, a backup that cannot be written is told and the database still
-// opens.
-TEST_F(SaveBackUpThroughTheDataModule, AStartBackupThatFindsNoRoomIsToldAndTheDatabaseStillOpens) {
-    dm.DataModuleDestroy();
+// With "Backups" empty, a first backup that cannot be written is told and the database stays
+// open; nothing is left behind.
+TEST_F(SaveBackUpThroughTheDataModule, AFirstBackupWithoutRoomIsToldAndTheDatabaseStaysOpen) {
+    // Free pages at the file's end: the file's own pages are written in place under the limit,
+    // only the copies' ends are refused.
+    dm.IBD.connection().exec(QStringLiteral("CREATE TABLE FOLGA (x)"));
+    dm.IBD.connection().exec(QStringLiteral("INSERT INTO FOLGA VALUES (zeroblob(65536))"));
+    dm.IBD.connection().exec(QStringLiteral("DROP TABLE FOLGA"));
     const QString backups = qvtest::dataDir() + QStringLiteral("/Backups");
     ASSERT_TRUE(QDir(backups).removeRecursively());
-    ASSERT_GT(QFileInfo(dm.ArqABS).size(), 64 * 1024) << "the copy must not fit under the limit";
 
     qvtest::dialogs().answerMessage(qv::dlg::Ok);
+    qvtest::dialogs().answerMessage(qv::dlg::Ok);
     {
-        qvtest::FileSizeLimit limit(32 * 1024);
-        dm.ConfigDB();
+        qvtest::FileSizeLimit limit(QFileInfo(dm.ArqABS).size() - 1);
+        pollsStart();
     }
+    // The day's check needs a copy too, and says so in its own words.
     EXPECT_EQ(
         qvtest::dialogs().messagesShown(),
-        QStringList{QStringLiteral(
-                        "A cópia de segurança automática do banco de dados não foi gravada em '") +
-                    backups + QStringLiteral("', o disco está cheio.")});
+        (QStringList{QStringLiteral("Não há espaço em disco para a cópia com que o banco de dados "
+                                    "é verificado ao iniciar, a verificação não foi feita; "
+                                    "libere espaço na pasta '") +
+                         qvtest::dataDir() + QStringLiteral("'."),
+                     QStringLiteral("A cópia de segurança automática do banco de dados não foi "
+                                    "gravada em '") +
+                         backups + QStringLiteral("', o disco está cheio.")}));
     EXPECT_TRUE(dm.IBD.connected());
     EXPECT_TRUE(QDir(backups).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(qvtest::dataDir())
+                    .entryList({QStringLiteral("backup-*"), QStringLiteral("filecheck-*")},
+                               QDir::Files | QDir::Hidden)
+                    .isEmpty());
     EXPECT_TRUE(snapshotsLeft().isEmpty());
 }
 

@@ -33,6 +33,11 @@ QString program() {
     return QCoreApplication::applicationDirPath() + u8("/../bin/quarvel");
 }
 
+// The file forgets that its check passed today: the next start checks it again.
+void forgetTheDaysCheck(const QString& file) {
+    qv::db::Connection::open(file, dmtest::keyed())->exec(u8("DELETE FROM QV_VERIFICACAO"));
+}
+
 QStringList faultLines(const QString& output) {
     QStringList out;
     for (const QString& line : output.split(QLatin1Char('\n')))
@@ -245,6 +250,7 @@ TEST_F(DesksOnOneFile, CopiesStartedAndEndedWhileOthersWriteLeaveTheFileSound) {
             qvtest::tempPath(QStringLiteral("desk%1").arg(d)),
             QStringLiteral("0DE5C0%1").arg(d, 2, 10, QLatin1Char('0'))));
         desks.back()->useDatabase(file);
+        forgetTheDaysCheck(file);
         desks.back()->start();
     }
     const bool allEnded = QTest::qWaitFor(
@@ -277,10 +283,12 @@ TEST_F(DesksOnOneFile, CopiesStartedAndEndedWhileOthersWriteLeaveTheFileSound) {
                     s.now.output = desk.runOutput();
                     endings.push_back(s.now);
                     s.ending = false;
-                    if (++s.round == kRounds)
+                    if (++s.round == kRounds) {
                         s.done = true;
-                    else
+                    } else {
+                        forgetTheDaysCheck(file);
                         desk.start();
+                    }
                 }
             }
             return done;
@@ -313,13 +321,16 @@ TEST_F(DesksOnOneFile, CopiesStartedAndEndedWhileOthersWriteLeaveTheFileSound) {
                          .toStdString());
         EXPECT_TRUE(e.told) << "it ended before it was told to";
         EXPECT_TRUE(e.normal && e.code == 0) << "exit code " << e.code;
-        // Told while it ran, the check is stopped or ends; otherwise it passed. Once each.
+        // Told while it ran, the check is stopped or ends; otherwise it passed (or another desk's
+        // check passed since this start's was forgotten). Once each.
         const QStringList passed{u8("file check passed")};
         if (e.duringCheck) {
             EXPECT_TRUE(e.checks == passed || e.checks == QStringList{u8("file check unfinished")})
                 << qPrintable(e.checks.join(u8("; ")));
         } else {
-            EXPECT_EQ(e.checks, passed);
+            EXPECT_TRUE(e.checks == passed ||
+                        e.checks == QStringList{u8("file check passed today")})
+                << qPrintable(e.checks.join(u8("; ")));
         }
         // The first start of a desk makes its first backup too.
         EXPECT_EQ(e.backups.size(), e.round == 0 ? 2 : 1) << "the exit backup";
@@ -426,6 +437,7 @@ TEST_F(QuestionOpen, SigtermEndsTheCopyAndTheNextStartWorks) {
         {"with the main window up: the start-up check finds the file damaged",
          [&](ProgramDesk& desk, const QString&) {
              hasBackups(desk);
+             forgetTheDaysCheck(file);  // the check of the start before passed it today
              sound = overwrite(file, at, QByteArray(16, 'Q'));
              ASSERT_EQ(sound.size(), 16);
          },

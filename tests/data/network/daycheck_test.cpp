@@ -1,0 +1,161 @@
+// The start's file check of the day, kept in the file: the first workstation of a day checks the
+// file and keeps that it passed; the others read it and copy nothing.
+#include <QDir>
+
+#include "data/module/DmFixture.h"
+#include "data/network/FileCheck.h"
+#include "data/network/Notices.h"
+#include "data/schema/Schema.h"
+#include "platform/system/Clock.h"
+#include "support/FileSizeLimit.h"
+
+using namespace dmtest;
+using qv::notices::DayCheck;
+
+namespace {
+
+const QString kEsta = QStringLiteral("0A1B2C3D");
+const QString kOutra = QStringLiteral("B0B0B0B0");
+const QDateTime kAgora(QDate(2024, 5, 10), QTime(10, 0));
+
+class DayCheckTest : public DmTest {
+protected:
+    std::unique_ptr<qv::db::Connection> poll;
+    int pieces = 0;  // pieces of the file the check copied
+
+    void SetUp() override {
+        qv::sys::Clock::setFixed(kAgora);
+        start();
+        poll = dm.IBD.openSibling();
+        qv::notices::setCopyPieces(0, [this] { ++pieces; });
+    }
+    void TearDown() override {
+        qv::notices::setCopyPieces(0, {});
+        poll.reset();
+        qv::sys::Clock::reset();
+    }
+
+    // The day's row as "station|begun|passed" ("" without one).
+    QString row() {
+        qv::db::Statement st(conn(), QStringLiteral("SELECT ESTACAO, INICIO, FIM FROM %1")
+                                         .arg(QLatin1String(quarvel::schema::kFileCheck)));
+        if (!st.step()) return {};
+        return st.value(0).toString() + QLatin1Char('|') + st.value(1).toString() +
+               QLatin1Char('|') + st.value(2).toString();
+    }
+    void writeRow(const QString& station, const QDateTime& begun, const QDateTime& ended) {
+        conn().exec(QStringLiteral("INSERT OR REPLACE INTO %1 (ITEM, ESTACAO, INICIO, FIM)"
+                                   " VALUES ('ARQUIVO', ?, ?, ?)")
+                        .arg(QLatin1String(quarvel::schema::kFileCheck)),
+                    {station, qv::notices::momentText(begun),
+                     ended.isValid() ? QVariant(qv::notices::momentText(ended)) : QVariant()});
+    }
+    qv::notices::StartFindings check(const QString& station, const QDateTime& now) {
+        return qv::notices::startChecks(*poll, station, now, {}, [] { return false; });
+    }
+};
+
+}  // namespace
+
+// What a start finds in the file at 10:00; reading it writes nothing.
+TEST_F(DayCheckTest, TheRowOfTheDayDecidesWhetherThisStartChecks) {
+    struct Case {
+        const char* name;
+        QDateTime begun, ended;  // the row found (none when begun is invalid)
+        DayCheck state;
+    };
+    const QDateTime none;
+    const Case cases[] = {
+        {"no row yet", none, none, DayCheck::Due},
+        {"passed this morning", kAgora.addSecs(-3 * 3600), kAgora.addSecs(-3 * 3500),
+         DayCheck::Passed},
+        {"passed yesterday", kAgora.addDays(-1), kAgora.addDays(-1).addSecs(60), DayCheck::Due},
+        {"begun yesterday, passed after midnight", QDateTime(QDate(2024, 5, 9), QTime(23, 58)),
+         kAgora.addSecs(-10 * 3600 + 60), DayCheck::Due},
+        {"begun today, never passed", kAgora.addSecs(-300), none, DayCheck::Due},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().exec(QStringLiteral("DELETE FROM QV_VERIFICACAO"));
+        if (c.begun.isValid()) writeRow(kOutra, c.begun, c.ended);
+        const QString before = row();
+        const qv::notices::DayCheckState s = qv::notices::readDayCheck(*poll, kAgora);
+        EXPECT_EQ(s.state, c.state);
+        if (c.state == DayCheck::Passed) EXPECT_EQ(s.station, kOutra);
+        EXPECT_EQ(row(), before);
+    }
+    // A file without the table (an older program's) is checked at every start and not written.
+    conn().exec(QStringLiteral("DROP TABLE QV_VERIFICACAO"));
+    EXPECT_EQ(qv::notices::readDayCheck(*poll, kAgora).state, DayCheck::Due);
+    EXPECT_EQ(check(kEsta, kAgora).damaged, std::optional<bool>(false));
+    EXPECT_GT(pieces, 0);
+}
+
+// The first desk of the day copies the file and keeps the pass; the next desks that day copy
+// nothing; the next day's first desk checks again.
+TEST_F(DayCheckTest, OnlyTheFirstStartOfADayCopiesTheFile) {
+    qv::notices::StartFindings f = check(kEsta, kAgora);
+    EXPECT_EQ(f.day.state, DayCheck::Due);
+    EXPECT_EQ(f.damaged, std::optional<bool>(false));
+    EXPECT_GT(pieces, 0);
+    EXPECT_EQ(row(), kEsta + QStringLiteral("|2024-05-10 10:00:00|2024-05-10 10:00:00"));
+
+    pieces = 0;
+    f = check(kOutra, kAgora.addSecs(3600));
+    EXPECT_EQ(f.day.state, DayCheck::Passed);
+    EXPECT_EQ(f.day.station, kEsta);
+    EXPECT_EQ(f.damaged, std::optional<bool>(false));
+    EXPECT_EQ(pieces, 0);
+
+    f = check(kOutra, kAgora.addDays(1));
+    EXPECT_EQ(f.day.state, DayCheck::Due);
+    EXPECT_GT(pieces, 0);
+    EXPECT_TRUE(row().startsWith(kOutra + QStringLiteral("|2024-05-11 10:00:00|2")));
+}
+
+// A check that could not be made (no room for its copy, a stop) keeps nothing: the next start
+// checks the file.
+TEST_F(DayCheckTest, ACheckNotMadeLeavesTheNextStartToCheck) {
+    // Free pages at the file's end: only the copy's end is refused.
+    conn().exec(QStringLiteral("CREATE TABLE FOLGA (x)"));
+    conn().exec(QStringLiteral("INSERT INTO FOLGA VALUES (zeroblob(65536))"));
+    conn().exec(QStringLiteral("DROP TABLE FOLGA"));
+    {
+        qvtest::FileSizeLimit limit(QFileInfo(abs()).size() - 1);
+        const qv::notices::StartFindings f = check(kEsta, kAgora);
+        EXPECT_FALSE(f.damaged.has_value());
+        EXPECT_TRUE(f.trace.noRoom);
+    }
+    EXPECT_EQ(row(), QString());
+    const qv::notices::StartFindings stopped =
+        qv::notices::startChecks(*poll, kEsta, kAgora, {}, [] { return true; });
+    EXPECT_FALSE(stopped.damaged.has_value());
+    EXPECT_EQ(row(), QString());
+    pieces = 0;
+    EXPECT_EQ(check(kOutra, kAgora.addSecs(60)).damaged, std::optional<bool>(false));
+    EXPECT_GT(pieces, 0);
+    EXPECT_EQ(row(), kOutra + QStringLiteral("|2024-05-10 10:01:00|2024-05-10 10:00:00"));
+    EXPECT_TRUE(QDir(qvtest::dataDir())
+                    .entryList({QStringLiteral("filecheck-*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
+}
+
+// A data folder without a backup: the start's backup is written from the poll's connection, and
+// its copy, checked, stands for the day's check (the file is not copied a second time).
+TEST_F(DayCheckTest, TheFirstBackupsCopyIsTheDaysCheck) {
+    const QString archive = qvtest::dataDir() + QStringLiteral("/Backups/first.zip");
+    ASSERT_TRUE(QDir().mkpath(qvtest::dataDir() + QStringLiteral("/Backups")));
+    const qv::notices::StartFindings f = qv::notices::startChecks(
+        *poll, kEsta, kAgora, {archive, qvtest::dataDir()}, [] { return false; });
+    ASSERT_TRUE(f.backup.has_value());
+    EXPECT_TRUE(f.backup->ok()) << qPrintable(f.backup->error);
+    EXPECT_EQ(f.backup->checked, QStringLiteral("ok"));
+    EXPECT_TRUE(f.byBackup);
+    EXPECT_EQ(pieces, 0);
+    EXPECT_EQ(f.damaged, std::optional<bool>(false));
+    EXPECT_TRUE(QFileInfo::exists(archive));
+    EXPECT_TRUE(row().startsWith(kEsta + QStringLiteral("|2024-05-10 10:00:00|2")));
+    EXPECT_TRUE(QDir(qvtest::dataDir())
+                    .entryList({QStringLiteral("backup-*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
+}
