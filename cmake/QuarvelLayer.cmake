@@ -1,9 +1,10 @@
-# quarvel_layer(<layer> [EXCLUDE <regex>...] [LIBRARIES <library>...])
+# quarvel_layer(<layer> [EXCLUDE <regex>...] [LIBRARIES <library>...] [ALONE <source>...])
 # The static library qv_<layer>, built from every source under the calling directory. It links the
 # layers before it in QUARVEL_LAYER_ORDER (cmake/Layers.cmake) and the outside libraries named,
-# nothing else: a call from a layer into one above it does not link.
+# nothing else: a call from a layer into one above it does not link. The sources named ALONE
+# (relative to the calling directory) never share a unity batch (cmake/BuildCost.cmake).
 function(quarvel_layer layer)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;LIBRARIES;ALONE" ${ARGN})
   list(FIND QUARVEL_LAYER_ORDER ${layer} rank)
   if(rank LESS 1)
     message(FATAL_ERROR "quarvel_layer: '${layer}' is no layer above the platform in cmake/Layers.cmake")
@@ -22,6 +23,8 @@ function(quarvel_layer layer)
   list(TRANSFORM below PREPEND qv_)
   add_library(qv_${layer} STATIC ${srcs})
   target_link_libraries(qv_${layer} PUBLIC ${below} ${ARG_LIBRARIES})
+  quarvel_unity(qv_${layer})
+  quarvel_unity_alone(${ARG_ALONE})
 endfunction()
 
 # quarvel_embed(<target> <file> <function> <namespace> <header>)
@@ -37,6 +40,8 @@ function(quarvel_embed target input function namespace header)
     DEPENDS ${input} ${script}
     COMMENT "Embedding ${shown}"
     VERBATIM)
-  set_source_files_properties(${output} PROPERTIES GENERATED TRUE SKIP_AUTOGEN ON)
+  # Each holds its bytes in an anonymous namespace of the same name: never in a unity batch.
+  set_source_files_properties(${output} PROPERTIES GENERATED TRUE SKIP_AUTOGEN ON
+                              SKIP_UNITY_BUILD_INCLUSION ON)
   target_sources(${target} PRIVATE ${output})
 endfunction()

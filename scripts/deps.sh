@@ -30,5 +30,9 @@ fi
 echo "Installing: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+# On CI's throwaway machine dpkg need not sync every file it unpacks.
+unsafe_io=()
+if [ -n "${CI:-}" ]; then unsafe_io=(-o Dpkg::Options::=--force-unsafe-io); fi
 $SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${unsafe_io[@]}" \
+  "${missing[@]}"

@@ -144,24 +144,35 @@ std::optional<QString> dbMessage(const DbError& e) {
             return busyMessage();
         case ErrorKind::RecordChanged:
         case ErrorKind::RecordDeleted: {
+            const bool changed = e.kind() == ErrorKind::RecordChanged;
+            const QString field = changed ? fieldLabelOf(e) : QString();
+            // A save or delete over a row another workstation changed: the row and the field.
+            if (changed && !e.row().isEmpty() && !field.isEmpty())
+                return lang(QStringLiteral("O campo \"%1\" do registro %2 foi alterado em outra "
+                                           "estação de trabalho. Nada foi gravado: confira o "
+                                           "valor atual e repita a operação."))
+                    .arg(lang(field), e.row());
             const qv::db::Dataset* ds = datasetOf(e);
             const bool editing = ds && ds->isEditing();
-            const bool changed = e.kind() == ErrorKind::RecordChanged;
+            QString text;
             if (editing)
-                return changed
-                           ? lang(QStringLiteral(
-                                 "O registro que você está tentando editar foi alterado por outro "
-                                 "usuário na rede."))
-                           : lang(QStringLiteral("O registro que você está tentando editar já foi "
-                                                 "excluído por outro "
-                                                 "usuário na rede!"));
-            return changed
-                       ? lang(QStringLiteral(
-                             "O registro que você está tentando excluir foi alterado por outro "
-                             "usuário na rede."))
-                       : lang(QStringLiteral(
-                             "O registro que você está tentando excluir já foi excluído por outro "
-                             "usuário na rede!"));
+                text = changed ? lang(QStringLiteral(
+                                     "O registro que você está tentando editar foi alterado por "
+                                     "outro usuário na rede."))
+                               : lang(QStringLiteral("O registro que você está tentando editar já "
+                                                     "foi excluído por outro "
+                                                     "usuário na rede!"));
+            else
+                text = changed ? lang(QStringLiteral(
+                                     "O registro que você está tentando excluir foi alterado por "
+                                     "outro usuário na rede."))
+                               : lang(QStringLiteral(
+                                     "O registro que você está tentando excluir já foi excluído "
+                                     "por outro usuário na rede!"));
+            if (!field.isEmpty())
+                text += QLatin1Char(' ') +
+                        lang(QStringLiteral("Campo alterado: \"%1\".")).arg(lang(field));
+            return text;
         }
         case ErrorKind::ReadOnly:
         case ErrorKind::CannotModify:

@@ -250,8 +250,13 @@ public:
     void DataModuleCreate();   // DefineNomeBanco, then ConfigDB
     void DataModuleDestroy();  // closes IBD
     void DefineNomeBanco();
-    // Locates the file through the station INI and Config/DBPath, creates it when the INI is
-    // missing, and opens it. On return IBD is connected, or it is not and the caller stops.
+    // Locates the file through the station INI and Config/DBPath and opens it. A file is made only
+    // where nothing names one (no station INI, no Config/DBPath: the data folder's) or where a
+    // person chose to make it (allowNewFile); a named file that cannot be reached is told, with
+    // the choice of trying again, choosing another file or naming a new one, and nothing is made
+    // or written meanwhile. A new file is made whole under a working name and then takes its
+    // name. On return IBD is connected, or it is not and the caller stops; a file another
+    // workstation holds in a long write raises the lock error (ConfigDB waits and tries again).
     // The key is the setting Config/DBKey (default: the password kept in CryptMSG); a value
     // of the form x'<64 hex digits>' is used as the raw key.
     void AbreBancoDados();
@@ -262,6 +267,9 @@ public:
     // Derives, meanwhile, the key of the file the station file names, for the opening to come
     // (none when it names none or the key is raw).
     static std::unique_ptr<qv::db::KeyPrefetch> PreparaChave();
+    // A person chose to make a new database file at `path` (the choice of a file that does not
+    // exist, confirmed): the next opening of that path may make it.
+    void allowNewFile(const QString& path);
     // The options that open the database file with that key, without the in-memory schema.
     struct KeyedOptions : qv::db::OpenOptions {
         KeyedOptions();
@@ -270,7 +278,11 @@ public:
     };
 
     // ---- schema
-    void ConfigDB();  // the action; runs ConfigDBExecute
+    // The action; runs ConfigDBExecute. When another workstation holds the file in a long write,
+    // the user is told the database is busy and the opening is tried again (by itself after a
+    // few seconds, or at once), until it goes through or the user gives up (IBD then stays
+    // closed).
+    void ConfigDB();
     // Opens the file, creates the tables of a new file or upgrades an older one, removes stale
     // workstations and recreates the in-memory tables (also after an error, which is then
     // raised again).
@@ -381,6 +393,14 @@ private:
     // restores, repairs or moves it, or no lock file can be made beside it).
     bool TomaTravaBanco(const QString& path);
     QString avisoPastaSemGravacao() const;
+    // The working files a killed restore, repair, move or creation left beside the file.
+    void RemoveSobras(const QString& path);
+    // Makes a new database file at `path` (its tables in place): false, with the user told why,
+    // when it cannot be made.
+    bool CriaArquivoNovo(const QString& path);
+    // The database is busy with another workstation's write: told, with a countdown that tries
+    // again. True: try again.
+    bool EsperaBancoOcupado();
     void configureKey();
     void runCreationAndUpgrade(const QStringList& snapshot, bool newFile);
     // Adds the indexes of quarvel::schema::indexDefs() and of the registers' numbered keys the
@@ -434,5 +454,7 @@ private:
     bool m_rawKey = false;
     bool m_repairQueued = false;
     bool m_repairing = false;
-    int m_busy = 0;  // inside ConfigDB or a progress step: a queued repair waits
+    QString m_novoPermitido;       // a new file a person chose to make (allowNewFile)
+    bool m_arquivoCriado = false;  // the opening made the file, its tables in place
+    int m_busy = 0;                // inside ConfigDB or a progress step: a queued repair waits
 };

@@ -16,8 +16,11 @@
 #include "platform/db/CipherKey.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileReplace.h"
 #include "platform/settings/RegIniCtrl.h"
+#include "platform/system/DeskLock.h"
 #include "platform/system/Paths.h"
+#include "platform/system/TestPoints.h"
 #include "ui/CompSettings.h"
 #include "ui/CompSystem.h"
 #include "ui/Traduz.h"
@@ -110,11 +113,26 @@ void DMData::configureKey() {
     IBD.setKey(m_key, m_rawKey);
 }
 
+void DMData::allowNewFile(const QString& path) {
+    m_novoPermitido =
+        path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+namespace {
+
+// How long a working file beside the database stays untouched before a start that shares the
+// file with other workstations takes it for one a killed run left (its maker holds the file alone
+// while it writes it, so this is only a second guard).
+constexpr qint64 kIdadeSobra = 3600;
+
+}  // namespace
+
 void DMData::AbreBancoDados() {
     configureKey();
     CompErrors& errors = qv::part<CompErrors>();
     const QString dataDir = qv::part<CompSystem>().AplicationDataPath();
     const QString iniPath = qv::part<CompSystem>().IniFileBase();
+    const QString padrao = dataDir + CompSystem::DatabaseName + QStringLiteral(".ABS");
 
     // An old station INI beside the executable is dropped unless it is the station INI itself.
     const QString oldIni =
@@ -125,56 +143,69 @@ void DMData::AbreBancoDados() {
     qv::settings::RegIniCtrl& reg = qv::part<CompSettings>().RegIniCtrl;
     qv::settings::IniFile ini(iniPath);
     const QString section = QStringLiteral("SERVIDOR");
-    if (ini.exists()) {
+    const QString dbPath = reg.readString(QStringLiteral("Config"), QStringLiteral("DBPath"));
+    // A file is made only where nothing names one (the first start of a workstation) or where a
+    // person chose to make one; a file the station file or the settings name is never made anew.
+    bool novoPermitido = false;
+    const bool temIni = ini.exists();
+    if (temIni) {
         ArqABS = ini.readString(section, QStringLiteral("Servidor"));
         if (ini.readString(section, QStringLiteral("ID")).trimmed().isEmpty()) {
             ini.writeString(section, QStringLiteral("ID"), qv::sys::stationId());
             if (!ini.save()) qWarning("AbreBancoDados: %s", qPrintable(ini.errorString()));
         }
-    } else {
+    } else if (ArqABS.isEmpty()) {
+        ArqABS = dbPath;
         if (ArqABS.isEmpty()) {
-            const QString dbPath =
-                reg.readString(QStringLiteral("Config"), QStringLiteral("DBPath"));
-            if (!dbPath.isEmpty() && QFileInfo(dbPath).isFile()) ArqABS = dbPath;
-        }
-        if (ArqABS.isEmpty()) ArqABS = dataDir + CompSystem::DatabaseName + QStringLiteral(".ABS");
-        ini.writeString(section, QStringLiteral("Servidor"), ArqABS);
-        ini.writeString(section, QStringLiteral("ID"), qv::sys::stationId());
-        if (!ini.save()) qWarning("AbreBancoDados: %s", qPrintable(ini.errorString()));
-        if (!QFileInfo::exists(ArqABS)) {
-            // The only place a new database file is made: no station INI yet.
-            if (!TomaTravaBanco(ArqABS)) return;
-            try {
-                IBD.setFileName(ArqABS);
-                IBD.open(true);
-                IBD.close();
-            } catch (const std::exception& e) {
-                IBD.close();
-                errors.ApplicationEventsException(asQObject(), e);
-                return;
-            }
+            ArqABS = padrao;
+            novoPermitido = true;
         }
     }
+    if (!ArqABS.isEmpty() && !m_novoPermitido.isEmpty() &&
+        QDir::cleanPath(QFileInfo(ArqABS).absoluteFilePath()) == m_novoPermitido)
+        novoPermitido = true;
     IBD.setFileName(ArqABS);
     qv::db::nameDatabaseFile(ArqABS);
 
-    if (!QFileInfo(ArqABS).isFile()) {
+    // A file of zero bytes at this workstation's own place that it never opened (the settings
+    // never named it) is what a first start killed before its first page left, in the versions
+    // that made the file in place: made again. Anywhere else it is a damaged file.
+    const QFileInfo arquivo(ArqABS);
+    const bool inacabado = arquivo.isFile() && arquivo.size() == 0 && samePath(ArqABS, padrao) &&
+                           (dbPath.isEmpty() || !samePath(dbPath, ArqABS));
+
+    while (!QFileInfo(ArqABS).isFile() && !novoPermitido) {
+        // Named, and not there: the share is not mounted, the folder is gone or cannot be read.
+        // Nothing is made in its place; the station file and the settings stay as they are.
         const QString msg =
             lang(QStringLiteral("Atenção, o banco de dados ")) + QLatin1Char('\'') + ArqABS +
             QLatin1Char('\'') +
             lang(QStringLiteral(" não esta acessível, por favor, habilite o acesso a este arquivo! "
                                 "Deseja configurar o acesso?"));
-        // Yes: another file is chosen for this opening (kept in Config/DBPath, no station file),
-        // and the opening starts again with it.
-        if (MessageDlgTraduz(msg, mtInformation, mbYesNo) == mrYes &&
-            qv::hasPart<qv::data::DatabaseChoice>() &&
+        const int resposta = MessageDlgTraduz({.msg = msg,
+                                               .kind = mtInformation,
+                                               .buttons = msgButtons({mbYes, mbNo, mbRetry}),
+                                               .objectName = QStringLiteral("BancoInacessivel")});
+        if (resposta == mrRetry) continue;  // reached again, once its folder is back
+        // Yes: another file is chosen (or a new one named and confirmed) for this opening (kept
+        // in Config/DBPath, no station file), and the opening starts again with it.
+        if (resposta == mrYes && qv::hasPart<qv::data::DatabaseChoice>() &&
             qv::part<qv::data::DatabaseChoice>().SelBDOPC(false)) {
             ArqABS.clear();
             AbreBancoDados();
-            return;
         }
+        return;
     }
-    if (!QFileInfo(ArqABS).isFile()) return;
+    if (ArqABS.isEmpty()) return;
+    if (!QFileInfo(ArqABS).isFile() || inacabado) {
+        if (!CriaArquivoNovo(ArqABS)) return;
+    }
+    // The station file names the file once it is there.
+    if (!temIni) {
+        ini.writeString(section, QStringLiteral("Servidor"), ArqABS);
+        ini.writeString(section, QStringLiteral("ID"), qv::sys::stationId());
+        if (!ini.save()) qWarning("AbreBancoDados: %s", qPrintable(ini.errorString()));
+    }
     // An empty file is a damaged one, never a new hotel: nothing is created or copied over it.
     if (QFileInfo(ArqABS).size() == 0) {
         errors.BancoDanificado(ArqABS, false);
@@ -184,6 +215,7 @@ void DMData::AbreBancoDados() {
     // Held while the program runs: a repair on any workstation finds this one by it.
     if (!TomaTravaBanco(ArqABS)) return;
     const auto solta = [] { deskLock().release(); };
+    RemoveSobras(ArqABS);
 
     if (CompSystem::IsFolderEmpty(dataDir + QStringLiteral("Backups")) &&
         qv::hasPart<qv::data::DatabaseBackup>()) {
@@ -193,13 +225,15 @@ void DMData::AbreBancoDados() {
             qWarning("AbreBancoDados: the backup failed: %s", e.what());
         }
     }
-    if (reg.readString(QStringLiteral("Config"), QStringLiteral("DBPath")) != ArqABS)
+    if (dbPath != ArqABS)
         reg.writeString(QStringLiteral("Config"), QStringLiteral("DBPath"), ArqABS);
 
     try {
         IBD.open(false);
     } catch (const DbError& e) {
         solta();
+        // Another workstation in the middle of a long write: the opening is tried again.
+        if (e.kind() == ErrorKind::Busy) throw;
         if (e.kind() == ErrorKind::WrongKey)
             errors.DecryptError();
         else if (e.kind() == ErrorKind::Corrupt || e.kind() == ErrorKind::EmptyFile)
@@ -215,6 +249,92 @@ void DMData::AbreBancoDados() {
     }
     ProvaGravacao();
     if (!IBD.connected()) solta();
+}
+
+void DMData::RemoveSobras(const QString& path) {
+    if (qv::db::leftoverWorkingFiles(path).isEmpty()) return;
+    // Alone on the file, whatever is there is left over; with others on it, what has not changed
+    // for a while.
+    qv::sys::DeskLock& lock = deskLock();
+    const bool sozinho = lock.tryExclusive(path);
+    const QStringList removidas =
+        qv::db::removeLeftoverWorkingFiles(path, lock, sozinho ? 0 : kIdadeSobra);
+    if (sozinho) lock.backToShared();
+    for (const QString& f : removidas)
+        qWarning("AbreBancoDados: removed %s, left by a run that ended before its work did",
+                 qPrintable(f));
+}
+
+bool DMData::CriaArquivoNovo(const QString& path) {
+    // Made alone (whoever would open it waits), under a working name, its tables created in one
+    // transaction and checked, then given its name while no file has it: the path never holds a
+    // file less than whole.
+    qv::sys::DeskLock& lock = deskLock();
+    if (!TomaTravaBanco(path)) return false;
+    bool sozinho = false;
+    for (int tentativa = 0; !(sozinho = lock.tryExclusive(path)) && tentativa < 60; ++tentativa)
+        QThread::msleep(50);
+    struct Compartilhada {
+        qv::sys::DeskLock& lock;
+        ~Compartilhada() { lock.backToShared(); }
+    } compartilhada{lock};
+    if (!sozinho) {
+        MessageDlgTraduz(lang(QStringLiteral("O banco de dados ")) + QLatin1Char('\'') + path +
+                             QLatin1Char('\'') +
+                             lang(QStringLiteral(" está sendo restaurado, reparado ou movido por "
+                                                 "outro programa neste momento, tente novamente "
+                                                 "em alguns instantes.")),
+                         mtInformation, mbOKOnly);
+        lock.release();
+        return false;
+    }
+    const QFileInfo existente(path);
+    if (existente.isFile() && existente.size() > 0) return true;  // made meanwhile elsewhere
+    qv::db::removeLeftoverWorkingFiles(path, lock, 0);
+    if (existente.isFile() && !QFile::remove(path)) {  // the unfinished one of an earlier version
+        MessageDlgTraduz(avisoPastaSemGravacao(), mtInformation, mbOKOnly);
+        lock.release();
+        return false;
+    }
+    const QString novo = qv::db::workingFile(path, qv::db::WorkingFile::New);
+    auto descarta = [&] {
+        IBD.close();
+        IBD.setFileName(path);
+        QFile::remove(novo + QStringLiteral("-journal"));
+        QFile::remove(novo);
+    };
+    try {
+        IBD.setFileName(novo);
+        IBD.open(true);
+        qv::sys::testPoint("create: file made");
+        runCreationAndUpgrade({}, true);
+        qv::sys::testPoint("create: tables made");
+        IBD.close();
+    } catch (...) {
+        descarta();
+        lock.release();
+        throw;  // an error of the creation script reaches the caller
+    }
+    IBD.setFileName(path);
+    qv::db::Replacement how;
+    how.open.key = m_key;
+    how.open.rawKey = m_rawKey;
+    how.requiredTable = QStringLiteral("VERSAO");
+    const qv::db::Replaced feito = qv::db::replaceDatabaseFile(path, novo, how, lock);
+    if (!feito.done) {
+        qWarning("AbreBancoDados: the new file %s was not put in place: %s", qPrintable(path),
+                 qPrintable(feito.error));
+        descarta();
+        if (!QFileInfo(path).isFile()) {
+            MessageDlgTraduz(avisoPastaSemGravacao(), mtInformation, mbOKOnly);
+            lock.release();
+            return false;
+        }
+        return true;  // another program made it meanwhile: that one is opened
+    }
+    m_arquivoCriado = true;
+    m_novoPermitido.clear();
+    return true;
 }
 
 bool DMData::TomaTravaBanco(const QString& path) {
@@ -263,7 +383,9 @@ void DMData::ProvaGravacao() {
         logFailure(QStringLiteral("AbreBancoDados"), e, QStringLiteral("write probe"));
         switch (e.kind()) {
             case ErrorKind::Busy:
-                return;  // another workstation is writing: it can be written
+                // Another workstation holds the file in a long write: the opening waits for it
+                // (ConfigDB), so that the start does not go on into writes that would fail.
+                throw;
             case ErrorKind::ReadOnly:
             case ErrorKind::DiskFull:
                 aviso = errorMessageFor(e);

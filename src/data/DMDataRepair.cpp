@@ -17,6 +17,7 @@
 #include "platform/db/FileReplace.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
+#include "platform/system/TestPoints.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
 
@@ -98,8 +99,9 @@ bool DMData::RepairDatabase() {
         if (qv::db::openConnections(path) > 0)
             throw DbError(ErrorKind::Busy,
                           QStringLiteral("a connection of this program is open on %1").arg(path));
-        const QString novo = path + QStringLiteral(".repair");
+        const QString novo = qv::db::workingFile(path, qv::db::WorkingFile::Repair);
         const bool comVersao = rebuildInto(path, novo);
+        qv::sys::testPoint("repair: rebuilt");
         // The damaged file is kept beside the new one.
         QString bak = path + QStringLiteral(".bak");
         if (QFileInfo::exists(bak))

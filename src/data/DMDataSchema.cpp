@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "data/Banks.h"
+#include "data/CompErrors.h"
 #include "data/DMDataPrivate.h"
 #include "data/DatabaseBackup.h"
 #include "data/Numbering.h"
@@ -26,6 +27,7 @@ using namespace qv::data::internal;  // Busy, logFailure, quoteIdent
 namespace {
 
 const QString kTitulo = QStringLiteral("Quarvel");  // the application title kept in VERSAO.Programa
+constexpr int kEsperaOcupado = 5;  // seconds the busy file is told before the opening's next try
 
 bool hasColumn(qv::db::Connection& c, const QString& table, const QString& column) {
     for (const auto& col : c.columns(table))
@@ -124,19 +126,53 @@ void avisaAtualizacaoDesfeita(const QString& arquivo) {
 }  // namespace
 
 void DMData::ConfigDB() {
-    ConfigDBExecute();
+    for (;;) {
+        try {
+            ConfigDBExecute();
+            return;
+        } catch (const std::exception& e) {
+            if (!isLockError(e)) throw;
+            logFailure(QStringLiteral("ConfigDB"), e, QStringLiteral("opening"));
+        }
+        // Nothing of the opening stays: it starts again from the file.
+        IBD.close();
+        if (!EsperaBancoOcupado()) {
+            deskLock().release();
+            return;
+        }
+    }
+}
+
+bool DMData::EsperaBancoOcupado() {
+    const QString arquivo = IBD.fileName().isEmpty() ? ArqABS : IBD.fileName();
+    return MessageDlgTraduz(
+               {.msg = lang(QStringLiteral("O banco de dados ")) + QLatin1Char('\'') + arquivo +
+                       QLatin1Char('\'') +
+                       lang(QStringLiteral(" está ocupado neste momento por uma gravação demorada "
+                                           "de outra estação de trabalho; a abertura será tentada "
+                                           "novamente.")),
+                .kind = mtInformation,
+                .buttons = msgButtons({mbRetry, mbCancel}),
+                .seconds = kEsperaOcupado,
+                .objectName = QStringLiteral("BancoOcupado"),
+                .countdownResult = mrRetry}) == mrRetry;
 }
 
 void DMData::ConfigDBExecute() {
     Busy busy(m_busy);
+    m_arquivoCriado = false;
     AbreBancoDados();
     if (!IBD.connected()) return;
 
     std::exception_ptr failure;
     try {
         qv::db::Connection& c = IBD.connection();
-        const QStringList snapshot = c.tables();
-        if (snapshot.isEmpty()) {
+        const QStringList snapshot = m_arquivoCriado ? QStringList() : c.tables();
+        if (m_arquivoCriado) {
+            // Made by this opening, its tables in place: nothing to upgrade; this connection
+            // still keeps the names' search keys.
+            searchKeys(c);
+        } else if (snapshot.isEmpty()) {
             runCreationAndUpgrade(snapshot, true);
         } else {
             bool upgrade = true;
@@ -161,7 +197,8 @@ void DMData::ConfigDBExecute() {
                     runCreationAndUpgrade(snapshot, false);
                 } catch (const std::exception& e) {
                     logFailure(QStringLiteral("ConfigDB"), e, QStringLiteral("upgrade"));
-                    avisaAtualizacaoDesfeita(IBD.fileName());
+                    // Another workstation's write held it up: the opening waits and tries again.
+                    if (!isLockError(e)) avisaAtualizacaoDesfeita(IBD.fileName());
                     throw;
                 }
             };

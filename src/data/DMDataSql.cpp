@@ -285,6 +285,10 @@ void DMData::FechaAbre(qv::db::Dataset& dataset) {
         return;
     }
     CompNetwork& comp = qv::part<CompNetwork>();
+    // The poll is switched on again afterwards: with the main window (switching it on counts
+    // only while the main window exists), or where it ran before. A program without its main
+    // window never gets a poll, and the poll's start-up check of the file, from a rebuild.
+    const bool religa = comp.AvisaRede() || qv::ui::hasMainWindow();
     comp.SetAvisaRede(false);
     WinDisableExecute(false);  // the main window stays on (WinDisableExecute)
     RefillMemoria();
@@ -292,11 +296,11 @@ void DMData::FechaAbre(qv::db::Dataset& dataset) {
         QryTBRecep.open();  // its after-open handler copies the rows into MQryTBRecep
     } catch (...) {
         QryTBRecep.close();
-        comp.SetAvisaRede(true);
+        if (religa) comp.SetAvisaRede(true);
         throw;
     }
     QryTBRecep.close();
-    comp.SetAvisaRede(true);
+    if (religa) comp.SetAvisaRede(true);
 }
 
 void DMData::ProcessDataSet(qv::db::Dataset* dataset, int recNo, bool defaultText, int count) {

@@ -17,8 +17,12 @@ namespace qv::numbering {
 
 namespace {
 
-// Columns whose numbers another table holds after their rows may be gone: a line's number stays
-// on its stock exit.
+// Columns whose numbers other tables hold after their rows may be gone: a line's number stays on
+// its stock exit; a stay's and a reservation's on the payment rows made for them; a user's on its
+// log lines, its messages, its rights and its logons, in the users component's tables and in the
+// older ones it moved them from; a message's in the older messages. Each referring column is
+// indexed (the schema's list, the users component's own), so that its highest number is one
+// probe.
 struct Reference {
     const char* table;
     const char* column;
@@ -27,14 +31,27 @@ struct Reference {
 };
 constexpr Reference kReferences[] = {
     {"BAR", "BAR_CONTROLE", "ESTQPROD", "BAR_CONTROLE"},
+    {"ENTRAHOSPEDE", "ENT_CODENTRADA", "PAGAMENTOS", "CodEntrada"},
+    {"RESERVAS", "RES_CODRESERVA", "PAGAMENTOS", "CodReserva"},
+    {"UCTabUsers", "UCIdUser", "UCTabLog", "IDUSER"},
+    {"UCTabUsers", "UCIdUser", "UCTabMSGs", "UsrFrom"},
+    {"UCTabUsers", "UCIdUser", "UCTabMSGs", "UsrTo"},
+    {"UCTabUsers", "UCIdUser", "UCTabRights", "UCIdUser"},
+    {"UCTabUsers", "UCIdUser", "UCTabUsersLogged", "UCIdUser"},
+    {"UCTabUsers", "UCIdUser", "UCUSERS", "IDUSER"},
+    {"UCTabUsers", "UCIdUser", "UCLOG", "IDUSER"},
+    {"UCTabUsers", "UCIdUser", "UCMSG", "USRFROM"},
+    {"UCTabUsers", "UCIdUser", "UCMSG", "USRTO"},
+    {"UCTabMSGs", "IdMsg", "UCMSG", "IDMSG"},
 };
 
-const Reference* referenceOf(const QString& table, const QString& column) {
+QList<const Reference*> referencesOf(const QString& table, const QString& column) {
+    QList<const Reference*> out;
     for (const Reference& r : kReferences)
         if (table.compare(QLatin1String(r.table), Qt::CaseInsensitive) == 0 &&
             column.compare(QLatin1String(r.column), Qt::CaseInsensitive) == 0)
-            return &r;
-    return nullptr;
+            out << &r;
+    return out;
 }
 
 // The highest all-digit code, under the condition of the partial index on its numeric value (the
@@ -48,9 +65,11 @@ QString highestSql(const QString& table, const QString& column) {
         .arg(quoteIdent(column), quoteIdent(table));
 }
 
-// The highest number another table holds: MAX of one indexed column, a probe of its index.
+// The highest number another table holds: MAX of one indexed column, a probe of its index. The
+// numbers and the texts that start with a digit (the codes) sort below ':'; a provisional key
+// ("~" and letters) does not hide them.
 QString referenceSql(const Reference& r) {
-    return QStringLiteral("SELECT MAX(%1) FROM %2")
+    return QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 < ':'")
         .arg(quoteIdent(QLatin1String(r.byColumn)), quoteIdent(QLatin1String(r.byTable)));
 }
 
@@ -119,7 +138,7 @@ QList<quarvel::schema::IndexDef> registerIndexes() {
 
 QStringList statements(const QString& table, const QString& column) {
     QStringList out{highestSql(table, column)};
-    if (const Reference* r = referenceOf(table, column)) out << referenceSql(*r);
+    for (const Reference* r : referencesOf(table, column)) out << referenceSql(*r);
     out << counterSql() << keepSql() << raiseSql();
     return out;
 }
@@ -132,9 +151,9 @@ qint64 next(qv::db::Connection& c, const QString& table, const QString& column) 
         highest = h.toLongLong(&ok);
         if (!ok) throw cannotGrow(table, column);
     }
-    if (const Reference* r = referenceOf(table, column);
-        r && hasTable(c, QLatin1String(r->byTable)))
-        highest = std::max(highest, asNumber(c.scalar(referenceSql(*r))));
+    for (const Reference* r : referencesOf(table, column))
+        if (hasTable(c, QLatin1String(r->byTable)))
+            highest = std::max(highest, asNumber(c.scalar(referenceSql(*r))));
     if (hasTable(c, QLatin1String(kCounters)))
         highest = std::max(highest,
                            asNumber(c.scalar(counterSql(), {table.toUpper(), column.toUpper()})));

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
@@ -63,8 +64,11 @@ public:
 
     // ---- stay reports
     void MenuRelatGeralRecepOPCExecute();
-    // The stay reports of the board's room (also after a check-out is saved).
+    // The stay reports of the board's room.
     void RelatGeralRecepOPC();
+    // The same for the stay named by its key, whatever dataset is open (the check-out's reports
+    // of the stay it closed).
+    void RelatGeralRecepOPC(const QString& entrada);
     // How many times the stay reports were asked for in this run.
     int RelatGeralRecepOPCCalls = 0;
     // "Relatórios" of the closings list.
@@ -72,10 +76,17 @@ public:
     void NotHospCobrExecute();
     void NotHospCobrPendExecute();
     // The bill of a closed stay or of a row of the multi-room window; the mode is in GBDItem1.
+    // In a batch (several rows ticked, RegSelect the row's place) a stay without a bill is kept
+    // for the batch's one message and the others print.
     void NotHospCobrFechExecute();
     // One bill of a batch: the first row starts it, the last sends the bills gathered to the
     // device of the print settings as one document.
     void ImprimeNotasLote(const QString& report, qv::models::DbGrid* grid, int last, int current);
+    // The end of a batch: one message names the stays it found without a bill, then the bills
+    // gathered go to the device. Nothing of the batch is kept.
+    void FechaLote();
+    // Forgets what a batch gathered (its start, and an end that did not print).
+    void DescartaLote();
     QWidget* MostraHintWindow(QWidget* window, const QString& text);
     void FichHospExecute();
     void FichHospFechExecute();
@@ -103,6 +114,7 @@ public:
     QPointer<qv::models::DbGrid> WinMultApartDBGrid;  // its grid
     int RegSelect = 0;                                // the row of a job being printed
     std::unique_ptr<qv::report::Document> NotasLote;  // the bills of a batch so far
+    QStringList NotasAusentes;  // its stays found without a bill, as "'guest' / 'room'"
 
     // ---- the hotel's lists (each: gate, option list, query, empty -> notice, print)
     // Reception: daily control, occupied rooms, the day's and the shift's movement, availability.
@@ -172,6 +184,8 @@ private:
     void Imprime(const QString& report);
     // Sends a document to the device of the print settings: preview, printer or PDF.
     void Envia(const qv::report::Document& doc);
+    // The multi-room row whose bill is printed: "'guest' / 'room'".
+    QString EstadiaDoLote() const;
     // The option list's choice as the line of the list (lines emptied are skipped when shown).
     int LinhaEscolhida(const QString& key, int shown) const;
     // Empties the lines of options whose actions are not installed.

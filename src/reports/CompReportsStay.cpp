@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <iterator>
+#include <utility>
 
 #include "data/DMData.h"
 #include "platform/db/Connection.h"
@@ -131,6 +132,11 @@ void CompReports::MenuRelatGeralRecepOPCExecute() {
     RelatGeralRecepOPC();
 }
 
+void CompReports::RelatGeralRecepOPC(const QString& entrada) {
+    const DMReports::EstadiaNomeada nomeada(entrada);
+    RelatGeralRecepOPC();
+}
+
 void CompReports::RelatGeralRecepOPC() {
     ++RelatGeralRecepOPCCalls;
     CompUi& ui = qv::part<CompUi>();
@@ -141,7 +147,9 @@ void CompReports::RelatGeralRecepOPC() {
     if (!ui.GroupBoxDialog({.key = key, .slot = 1, .initialIndex = 0})) return;
     const int i = ui.GBDItem1 = LinhaEscolhida(key, ui.GBDItem1);
     DMData& d = dm();
-    const QString entrada = vazio(d.MQryTBRecep)
+    const std::optional<QString> nomeada = qv::part<DMReports>().Nomeada();
+    const QString entrada = nomeada ? *nomeada
+                            : vazio(d.MQryTBRecep)
                                 ? QString()
                                 : d.MQryTBRecep.field(QStringLiteral("APA_CODENTRADA")).asString();
     if (i == fiscal) {
@@ -258,15 +266,24 @@ void CompReports::NotHospCobrPendExecute() {
 
 void CompReports::NotHospCobrFechExecute() {
     CompUi& ui = qv::part<CompUi>();
-    ProcessaNotSQLExecute();
-    if (vazio(dm().QryNotCobr)) {
-        ui.MsgNotRelat();
-        return;
-    }
     const int modo = ui.GBDItem1;
     qv::models::DbGrid* grid = WinMultApartDBGrid;
     const int selecionados = grid ? grid->datasetModel()->markedCount() : 0;
     const bool multi = selecionados > 1;
+    const bool lote = multi && modo <= 1;
+    // A batch starts afresh at its first row, whatever an earlier one left.
+    if (lote && RegSelect == 0) DescartaLote();
+    ProcessaNotSQLExecute();
+    if (vazio(dm().QryNotCobr)) {
+        if (!lote) {
+            ui.MsgNotRelat();
+            return;
+        }
+        // Another workstation removed the stay: the batch names it once and prints the others.
+        NotasAusentes << EstadiaDoLote();
+        if (RegSelect >= selecionados - 1) FechaLote();
+        return;
+    }
     const bool portugues = ui.LangPadrao == ui.Langpt;
     if (portugues && !multi && (modo <= 0 || modo == 5) &&
         !ui.GroupBoxDialog({.key = QStringLiteral("PrintOPCNota"), .slot = 2})) {
@@ -326,7 +343,7 @@ void CompReports::ImprimeNotasLote(const QString& report, qv::models::DbGrid* gr
     TListReport& lr = qv::part<TListReport>();
     // The first bill starts the batch (what an earlier one left unfinished goes), the last one
     // sends the bills as one document where the print settings say, once the hint is gone.
-    if (current == 0) NotasLote.reset();
+    if (current == 0) DescartaLote();
     try {
         Dica dica(MostraHintWindow(WinMultApart, lang("Imprimindo documento ") +
                                                      QString::number(current + 1) + lang(" de ") +
@@ -342,12 +359,43 @@ void CompReports::ImprimeNotasLote(const QString& report, qv::models::DbGrid* gr
                                     std::make_move_iterator(doc.pages.begin()),
                                     std::make_move_iterator(doc.pages.end()));
     } catch (...) {
-        NotasLote.reset();
+        DescartaLote();
         throw;
     }
-    if (current < last) return;
+    if (current >= last) FechaLote();
+}
+
+void CompReports::FechaLote() {
     const std::unique_ptr<qv::report::Document> lote = std::move(NotasLote);
-    Envia(*lote);
+    const QStringList ausentes = std::exchange(NotasAusentes, {});
+    if (!ausentes.isEmpty())
+        MessageDlgTraduz(lang("As notas de cobrança a seguir não foram encontradas e não serão "
+                              "impressas:") +
+                             QLatin1Char('\n') + ausentes.join(QLatin1Char('\n')),
+                         mtInformation, mbOKOnly);
+    if (lote && !lote->pages.empty()) Envia(*lote);
+}
+
+void CompReports::DescartaLote() {
+    NotasLote.reset();
+    NotasAusentes.clear();
+}
+
+QString CompReports::EstadiaDoLote() const {
+    // The row of the multi-room window being printed, as its messages name a row.
+    const qv::db::Dataset& m = dm().MMultEntr;
+    const bool linha = m.active() && !m.isEmpty();
+    // The name a lookup shows, else the code.
+    const auto texto = [&](const char* nome, const char* codigo) {
+        QString t;
+        for (const char* campo : {nome, codigo})
+            if (const qv::db::Field* f = linha ? m.findField(QLatin1String(campo)) : nullptr;
+                f && t.isEmpty())
+                t = f->asString().trimmed();
+        return QStringLiteral("'%1'").arg(t);
+    };
+    return texto("Hospede", "ENT_CODHOSPEDE") + QStringLiteral(" / ") +
+           texto("Apartamento", "ENT_CODAPARTAMENTO");
 }
 
 // ---------------------------------------------------------------- card and notes

@@ -154,10 +154,21 @@ DMReports::~DMReports() = default;
 
 // ---------------------------------------------------------------- the stay of the notes
 
+DMReports::EstadiaNomeada::EstadiaNomeada(const QString& entrada)
+    : m_antes(qv::part<DMReports>().m_nomeada) {
+    qv::part<DMReports>().m_nomeada = entrada;
+}
+
+DMReports::EstadiaNomeada::~EstadiaNomeada() {
+    if (qv::hasPart<DMReports>()) qv::part<DMReports>().m_nomeada = m_antes;
+}
+
 void DMReports::SelCodActiveTable() {
     DMData& d = dm();
     const bool multi = qv::hasPart<CompReports>() && qv::part<CompReports>().WinMultApart;
-    if (d.QryTBFechEntr.active())
+    if (m_nomeada)
+        d.Codigo = *m_nomeada;
+    else if (d.QryTBFechEntr.active())
         d.Codigo = d.QryTBFechEntr.isEmpty()
                        ? QString()
                        : d.QryTBFechEntr.field(QStringLiteral("ENT_CODENTRADA")).asString();
@@ -178,6 +189,13 @@ QString DMReports::ApartamentoContexto() const {
         return ds.active() && !ds.isEmpty() ? ds.field(QString::fromLatin1(field)).asString()
                                             : QString();
     };
+    if (m_nomeada && d.IBD.connected())
+        return d.IBD.connection()
+            .scalar(QStringLiteral("SELECT A.APA_APARTAMENTO FROM ENTRAHOSPEDE E JOIN APARTAMENTO A"
+                                   " ON A.APA_CODAPARTAMENTO = E.ENT_CODAPARTAMENTO"
+                                   " WHERE E.ENT_CODENTRADA = ?"),
+                    {*m_nomeada})
+            .toString();
     if (d.QryTBFechEntr.active()) return valor(d.QryTBFechEntr, "APA_APARTAMENTO");
     if (multi) return valor(d.MMultEntr, "Apartamento");
     return valor(d.MQryTBRecep, "APA_APARTAMENTO");
@@ -232,6 +250,11 @@ bool DMReports::NotPagAdiantSQL() {
 
 bool DMReports::FichHospSQL() {
     DMData& d = dm();
+    if (m_nomeada)  // the stay named: its own card, as for a closed stay of the list
+        return nota(d.QryHosp,
+                    QStringLiteral("SELECT * FROM ENTRAHOSPEDE, HOSPEDE WHERE HOS_CODHOSPEDE = "
+                                   "ENT_CODHOSPEDE AND ENT_CODENTRADA = ?"),
+                    {*m_nomeada});
     if (d.QryTBFechEntr.active()) {
         const bool vazio = d.QryTBFechEntr.isEmpty();
         const QString hospede =

@@ -49,9 +49,24 @@ public:
     bool AbreRelatorio(qv::db::Query& query, const QString& sql, const QVariantList& params = {});
 
     // ---- the stay of the notes
-    // TDM.Codigo from the first that applies: the closed stay selected in the closings list
-    // (QryTBFechEntr open), the current row of the multi-room window, the board's room.
+    // TDM.Codigo from the first that applies: the stay a caller named (EstadiaNomeada), the
+    // closed stay selected in the closings list (QryTBFechEntr open), the current row of the
+    // multi-room window, the board's room.
     void SelCodActiveTable();
+    // While it lives, the notes print the stay named by its key (the check-out's bill of the
+    // stay it closed), whatever dataset is open; the name before it comes back after it.
+    class EstadiaNomeada {
+    public:
+        explicit EstadiaNomeada(const QString& entrada);
+        ~EstadiaNomeada();
+        EstadiaNomeada(const EstadiaNomeada&) = delete;
+        EstadiaNomeada& operator=(const EstadiaNomeada&) = delete;
+
+    private:
+        std::optional<QString> m_antes;
+    };
+    // The stay named now, if any.
+    std::optional<QString> Nomeada() const { return m_nomeada; }
     // The caption of that stay's room (the same precedence; empty when none applies).
     QString ApartamentoContexto() const;
 
@@ -63,8 +78,8 @@ public:
     bool NotAcreDescSQL();
     bool NotPagPendSQL();
     bool NotPagAdiantSQL();
-    // The card: the closed stay selected (QryTBFechEntr open), else every stay of the current
-    // guest of TBHosp, newest first.
+    // The card: the stay named or the closed stay selected (QryTBFechEntr open), else every stay
+    // of the current guest of TBHosp, newest first.
     bool FichHospSQL();
     // The bill and its five parts in one read of the database: what another workstation commits
     // meanwhile is in all of them or in none.
@@ -87,4 +102,5 @@ public:
 
 private:
     bool nota(qv::db::Query& query, const QString& sql, const QVariantList& params);
+    std::optional<QString> m_nomeada;
 };

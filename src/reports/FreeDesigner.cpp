@@ -12,6 +12,7 @@
 #include "platform/db/DbError.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/report/Designer.h"
+#include "platform/widgets/DateTyping.h"
 #include "reports/CompReports.h"
 #include "reports/CompReportsPrivate.h"
 #include "reports/DMReports.h"
@@ -54,14 +55,14 @@ public:
         setWindowTitle(lang("Intervalo de Tempo"));
         auto* grid = new QGridLayout;
         const auto data = [this](const char* name) {
-            auto* e = new QDateEdit(this);
+            auto* e = new qv::widgets::DateEdit(this);
             e->setObjectName(QLatin1String(name));
             e->setCalendarPopup(true);
             e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
             return e;
         };
         const auto hora = [this](const char* name) {
-            auto* e = new QTimeEdit(this);
+            auto* e = new qv::widgets::TimeEdit(this);
             e->setObjectName(QLatin1String(name));
             e->setDisplayFormat(QStringLiteral("HH:mm"));
             return e;

@@ -40,7 +40,7 @@ public:
     // A query kept in a layout file stops past these.
     int LimiteLinhasConsulta = 100000;
     int LimiteTempoConsultaMs = 30000;
-    qint64 LimiteMemoriaConsulta = 64LL * 1024 * 1024;  // bytes of the values read
+    qint64 LimiteMemoriaConsulta = 64LL * 1024 * 1024;  // memory its rows hold
     // Every document's layout from the program, its template name, and the computations. Run at
     // the first use of a document (the start does not wait for 26 layouts it does not show).
     void FormCreate();

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/archive/Zip.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Events.h"
@@ -185,6 +186,16 @@ bool TakeSingleInstance(TStart& s) {
 void RemoveStaleCopies() {
     for (const char* prefixo : {"filecheck-", "backup-"})
         qv::sys::ScratchFile::removeStale(qv::sys::Paths::dataDir(), QLatin1String(prefixo));
+    // The archives a killed backup was writing: the folder of backups is this workstation's
+    // alone, and the single instance is held, so no other run writes one.
+    QDir backups(QDir(qv::sys::Paths::dataDir()).filePath(QStringLiteral("Backups")));
+    backups.setFilter(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& nome : backups.entryList())
+        if (nome.contains(QLatin1String(".zip.tmp-")) &&
+            qv::archive::ZipWriter::temporaryFilePattern().match(nome).hasMatch() &&
+            backups.remove(nome))
+            qWarning("The start removed %s, left by a backup that ended before its work did",
+                     qPrintable(backups.filePath(nome)));
 }
 
 void CreateDataModule(TStart& s) {
@@ -232,6 +243,7 @@ StartResult RunStart(TStart& s) {
                          mtWarning, mbOKOnly);
     CreateDataModule(s);
     s.Componentes->ChavePreparada.reset();
+    s.Componentes->RetomaMovimento();
     // Without a database the data module has told the user why; nothing more is created.
     return CreateWindows(s) ? StartResult::MainWindow : StartResult::NoDatabase;
 }

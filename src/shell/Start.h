@@ -52,7 +52,8 @@ void LoadApplicationIcon();  // the icon of stored item 65
 std::unique_ptr<qv::sys::SingleInstance> AcquireSingleInstance();
 // The guard on (AcquireSingleInstance, kept by the operations form). False when another copy runs.
 bool TakeSingleInstance(TStart& s);
-// The working copies (the file check's, the backup's) a killed run left in the data folder.
+// The working copies (the file check's, the backup's) and the backups' unfinished archives a
+// killed run left in the data folder.
 void RemoveStaleCopies();
 void CreateDataModule(TStart& s);  // the data module; it opens or creates the database
 // Only with the database connected: the hint pauses, the report form and the main window.

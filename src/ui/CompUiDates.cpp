@@ -14,6 +14,7 @@
 #include "platform/dialogs/DialogHost.h"
 #include "platform/format/Format.h"
 #include "platform/system/Clock.h"
+#include "platform/widgets/DateTyping.h"
 #include "ui/CompUi.h"
 #include "ui/DialogParts.h"
 #include "ui/LangTable.h"
@@ -69,12 +70,12 @@ public:
         layout->addWidget(MonthCalendar);
 
         auto* side = new QVBoxLayout;
-        DatePicker = new QDateEdit(initial.date(), this);
+        DatePicker = new qv::widgets::DateEdit(initial.date(), this);
         DatePicker->setObjectName(QStringLiteral("DatePicker"));
         DatePicker->setLocale(locale);
-        DatePicker->setDisplayFormat(ui.DataFormato);
+        DatePicker->setDisplayFormat(qv::widgets::wholeYears(ui.DataFormato));
         side->addWidget(DatePicker);
-        TimePicker = new QTimeEdit(initial.time(), this);
+        TimePicker = new qv::widgets::TimeEdit(initial.time(), this);
         TimePicker->setObjectName(QStringLiteral("TimePicker"));
         TimePicker->setDisplayFormat(QStringLiteral("HH:mm"));
         TimePicker->setVisible(a.withTime);
@@ -102,6 +103,10 @@ public:
 
     // An end date before the start date is refused and the dialog stays open.
     void done(int r) override {
+        // A date being typed ends first; refused, the dialog stays.
+        if (r == QDialog::Accepted &&
+            (!DatePicker->typing().finish() || !TimePicker->typing().finish()))
+            return;
         if (r == QDialog::Accepted && !m_first && m_start.isValid() && m_start > value()) {
             MessageDlgTraduz(
                 m_ui.CadastraLang(
@@ -116,8 +121,8 @@ public:
         QDialog::done(r);
     }
 
-    QDateEdit* DatePicker;
-    QTimeEdit* TimePicker;
+    qv::widgets::DateEdit* DatePicker;
+    qv::widgets::TimeEdit* TimePicker;
     QCalendarWidget* MonthCalendar;
 
 private:

@@ -119,8 +119,9 @@ int MessageDlgTraduz(const MessageDlgArgs& a) {
     r.escapeResult = has(mrCancel) ? mrCancel : has(mrNo) ? mrNo : mrOk;
     if (a.seconds > 0) {
         r.countdownSeconds = a.seconds;
-        r.countdownResult = mrNo;
-        if (has(mrNo)) r.defaultResult = mrNo;  // Enter answers No as well
+        r.countdownResult = a.countdownResult;
+        if (a.countdownResult == mrNo && has(mrNo))
+            r.defaultResult = mrNo;  // Enter answers No as well
         r.countdownLine = [](int n) {
             return TraduzTexto(u8("Esta mensagem se fechará automaticamente em ")) +
                    QString::number(n) + TraduzTexto(u8(" segundo(s)."));

@@ -70,9 +70,9 @@ std::vector<qv::dlg::MessageButton> MessageButtons(
     TMsgDlgButtons buttons, const std::function<QString(const QString&)>& translate);
 
 // Shows msg (already translated) with translated caption and buttons; seconds > 0 answers No
-// by itself after that many seconds. Returns the result code of the button pressed.
-// Default button: OK, else Yes, else the first (No while counting down); Esc and the close box
-// answer Cancel, else No, else OK.
+// by itself after that many seconds (MessageDlgArgs: its countdownResult). Returns the result code
+// of the button pressed. Default button: OK, else Yes, else the first (No while counting down); Esc
+// and the close box answer Cancel, else No, else OK.
 int MessageDlgTraduz(const QString& msg, int kind, TMsgDlgButtons buttons, int seconds = 0);
 
 // The same with named arguments; caption, when given, replaces the kind's caption, and
@@ -85,6 +85,7 @@ struct MessageDlgArgs {
     QString caption{};
     QString objectName{};
     int defaultResult = mrNone;  // the button Enter presses; mrNone: the usual one
+    int countdownResult = mrNo;  // what the end of the countdown answers
 };
 int MessageDlgTraduz(const MessageDlgArgs& args);
 

@@ -17,6 +17,7 @@
 #include "platform/format/Format.h"
 #include "platform/system/DeskLock.h"
 #include "platform/system/Paths.h"
+#include "platform/system/TestPoints.h"
 #include "ui/CompSettings.h"
 #include "ui/CompSystem.h"
 #include "ui/CompUi.h"
@@ -371,11 +372,24 @@ bool CompUtilities::RestauraBackUp(const QString& archive) {
         return false;
     }
 
-    // 2. Extracted beside the target (one file system: the rename is atomic), damaged entries
-    // refused, then opened with the key and checked.
+    // 2. Alone on the file: no other program holds its lock and no other workstation is counted,
+    // and nothing of this program has it open. The working file is made only while held so.
     if (!qv::sys::Paths::makePrivateDir(folder)) return refuse(naoGerado(target));
-    const QString novo =
-        QDir(folder).filePath(QStringLiteral(".%1.restore").arg(QFileInfo(target).fileName()));
+    qv::sys::DeskLock lock;
+    int outras = 0;
+    const bool sozinho = lock.tryExclusive(target);
+    if (sozinho && QFileInfo::exists(target) && qv::hasPart<DMData>())
+        outras = qv::part<DMData>().OutrasEstacoes(target);
+    if (!sozinho || outras > 0) {
+        CompUtilities::ExceptUserConnect(outras);
+        UltimoBackUpMensagem = QStringLiteral("in use");
+        return false;
+    }
+    if (qv::db::openConnections(target) > 0) return refuse(AbertoNestePrograma(target));
+
+    // 3. Extracted beside the target (one file system: the rename is atomic), damaged entries
+    // refused, then opened with the key and checked. Removed, if it stays, while still held.
+    const QString novo = qv::db::workingFile(target, qv::db::WorkingFile::Restore);
     Discard descarta{novo};
     if (!reader.extract(bancos.front(), novo)) {
         const bool damaged =
@@ -390,6 +404,7 @@ bool CompUtilities::RestauraBackUp(const QString& archive) {
         }
         return refuse(naoGerado(target));
     }
+    qv::sys::testPoint("restore: extracted");
     QFile::setPermissions(novo, QFileInfo::exists(target) ? QFileInfo(target).permissions()
                                                           : QFile::ReadOwner | QFile::WriteOwner);
 
@@ -404,30 +419,34 @@ bool CompUtilities::RestauraBackUp(const QString& archive) {
         return refuse(naoRestaurado);
     }
 
-    // 3. Alone on the file: no other program holds its lock and no other workstation is counted.
-    qv::sys::DeskLock lock;
-    int outras = 0;
-    const bool sozinho = lock.tryExclusive(target);
-    if (sozinho && QFileInfo::exists(target) && qv::hasPart<DMData>())
-        outras = qv::part<DMData>().OutrasEstacoes(target);
-    if (!sozinho || outras > 0) {
-        CompUtilities::ExceptUserConnect(outras);
-        UltimoBackUpMensagem = QStringLiteral("in use");
-        return false;
-    }
-
-    // 4. The new file in the place of the old one (its hot journal played back first, a journal
-    // left going with it) and checked there before the old one goes; a failure keeps the old.
+    // 4. The new file in the place of the old one, the engine's own lock of the old file held
+    // across the change (a program that is in the middle of a write is waited for, or the
+    // restore refused), its hot journal played back first, and checked in place before the old
+    // one goes; a failure keeps the old.
     qv::db::Replacement how;
     how.open = options;
     how.requiredTable = QStringLiteral("VERSAO");
     const qv::db::Replaced feito = qv::db::replaceDatabaseFile(target, novo, how, lock);
     if (!feito.done) {
         qWarning("RestauraBackUp: %s", qPrintable(feito.error));
-        return refuse(
-            lang(QStringLiteral("O banco de dados restaurado não passou na verificação "
-                                "no lugar do banco de dados atual, que foi mantido como "
-                                "estava; a restauração não foi efetuada!")));
+        using Refusal = qv::db::Replaced::Refusal;
+        switch (feito.refusal) {
+            case Refusal::NotAlone:
+                CompUtilities::ExceptUserConnect(1);
+                UltimoBackUpMensagem = QStringLiteral("in use");
+                return false;
+            case Refusal::OwnConnection:
+                return refuse(AbertoNestePrograma(target));
+            case Refusal::InUse:
+                return refuse(EmUsoPorOutroPrograma(target));
+            case Refusal::FileSystem:
+                return refuse(naoGerado(target));
+            default:
+                return refuse(
+                    lang(QStringLiteral("O banco de dados restaurado não passou na verificação "
+                                        "no lugar do banco de dados atual, que foi mantido como "
+                                        "estava; a restauração não foi efetuada!")));
+        }
     }
     lock.release();
 

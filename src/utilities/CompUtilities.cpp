@@ -17,6 +17,7 @@
 #include "platform/system/Events.h"
 #include "platform/system/Paths.h"
 #include "platform/system/ScratchFile.h"
+#include "platform/system/TestPoints.h"
 #include "ui/CompSettings.h"
 #include "ui/CompSystem.h"
 #include "ui/Traduz.h"
@@ -125,6 +126,7 @@ CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
                     QStringLiteral("cannot read %1: %2").arg(source, e.message()));
     }
     const QString imagem = copia.fileName();
+    qv::sys::testPoint("backup: copied");
 
     // The copy is zipped stored (the pages are encrypted: deflate gains nothing) while the engine
     // checks it (opened with the key, integrity check; VERSAO is not asked for: a new database is
@@ -145,6 +147,7 @@ CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
     const QString entry = QFileInfo(source).fileName();
     bool danificado = false;
     auto verify = [&](const QString& written) -> QString {
+        qv::sys::testPoint("backup: archive written");
         ZipForgeOverallProgress(70, FaseZip::Processo);
         qv::archive::ZipReader reader(written);
         if (!reader.matches(entry, imagem))

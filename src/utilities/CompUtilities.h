@@ -13,6 +13,7 @@ class QWidget;
 
 namespace qv::db {
 class Dataset;
+class EngineHold;
 struct OpenOptions;
 }  // namespace qv::db
 
@@ -79,6 +80,11 @@ public:
     void ExceptUserConnectExecute();
     // The same notice for a count of other workstations (at least 1 is told).
     static void ExceptUserConnect(int outras);
+    // The refusals of a change of the database file `arquivo` for what holds it: another
+    // program in the middle of a read or a write (not a workstation), or a connection of this
+    // program still open on it.
+    static QString EmUsoPorOutroPrograma(const QString& arquivo);
+    static QString AbertoNestePrograma(const QString& arquivo);
     // The archive's progress on the cursor and the main window's status bar.
     enum class FaseZip { Inicio, Processo, Fim };
     void ZipForgeOverallProgress(double percent, FaseZip fase);
@@ -136,8 +142,27 @@ public:
     bool SelecionaArquivoBD(bool mostraDialogo, bool onRun);
     // Moves the database into a folder the user chooses: copied (temporary file + rename),
     // opened and checked there, then the old file deleted. Refused unless this workstation holds
-    // the file alone; any failure leaves the program on the old file, unchanged. True when moved.
+    // the file alone; the engine's own lock of the old file is held from the copy until it is
+    // deleted; any failure leaves the program on the old file, unchanged. True when moved. A
+    // move under way is noted in the data folder, so that the start after a crash removes the
+    // copy nothing uses (RetomaMovimento).
     bool MoveBancoDados();
+    // After a move a crash cut short: of its two files, the one the workstation does not open
+    // goes (when nothing changed it since and no program has it open), with the move's working
+    // files; the note goes when nothing is left to do.
+    void RetomaMovimento();
+    // The copy of the old file a move makes through the engine's hold of it.
+    bool CopiaSegura(qv::db::EngineHold& segura, const QString& destino);
+    // The note of a move under way (".quarvel-move" in the data folder): its two files and what
+    // each looked like when the move took it.
+    class Movimento {
+    public:
+        void inicia(const QString& de, const QString& para);
+        void copiaFeita(const QString& copia);  // the copy, as it will take its place
+        void termina();                         // nothing of the move is left to undo
+    private:
+        bool m_ativo = false;
+    };
     // Closes the database, deletes the station file and lets the main window forget the rooms
     // and the users' items (the logoff mode stays in the database: the next one brings its own).
     void FechaBDReiniciaJanela();

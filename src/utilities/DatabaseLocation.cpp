@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <memory>
 
 #include "data/CompData.h"
 #include "data/DMData.h"
@@ -11,11 +13,14 @@
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/FileReplace.h"
 #include "platform/dialogs/DialogHost.h"
+#include "platform/settings/RegIniCtrl.h"
 #include "platform/system/DeskLock.h"
 #include "platform/system/Paths.h"
+#include "platform/system/TestPoints.h"
 #include "ui/CompSettings.h"
 #include "ui/CompSystem.h"
 #include "ui/CompUi.h"
+#include "ui/MainWindowLink.h"
 #include "ui/OperationGate.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
@@ -58,6 +63,18 @@ void CompUtilities::ExceptUserConnect(int outras) {
             lang(QStringLiteral(" em todos os outros computadores da rede para poder efetuar "
                                 "procedimentos de \"BackUp\" ou \"Atualização\"!")),
         mtInformation, mbOKOnly);
+}
+
+QString CompUtilities::EmUsoPorOutroPrograma(const QString& arquivo) {
+    return lang(QStringLiteral("O banco de dados ")) + quoted(QDir::toNativeSeparators(arquivo)) +
+           lang(QStringLiteral(" está sendo usado por outro programa neste momento; feche esse "
+                               "programa e tente novamente."));
+}
+
+QString CompUtilities::AbertoNestePrograma(const QString& arquivo) {
+    return lang(QStringLiteral("O banco de dados ")) + quoted(QDir::toNativeSeparators(arquivo)) +
+           lang(QStringLiteral(" ainda está aberto em outra janela deste programa; feche-a e "
+                               "tente novamente."));
 }
 
 int CompUtilities::OutrosNoBanco() {
@@ -177,6 +194,14 @@ bool CompUtilities::SelecionaArquivoBD(bool mostraDialogo, bool onRun) {
     arquivo = QFileInfo(arquivo).absoluteFilePath();
     if (QFileInfo(arquivo).isDir()) return false;
 
+    // A file that does not exist is made only when the user says so; the opening then makes it.
+    if (!QFileInfo::exists(arquivo)) {
+        if (MessageDlgTraduz(lang(QStringLiteral("O arquivo de banco de dados ")) + arquivo +
+                                 lang(QStringLiteral(" não existe, deseja criá-lo?")),
+                             mtConfirmation, mbYesNo) != mrYes)
+            return false;
+        if (qv::hasPart<DMData>()) qv::part<DMData>().allowNewFile(arquivo);
+    }
     if (!onRun) {
         qv::part<CompSettings>().WriteSetting(QStringLiteral("Config"), QStringLiteral("DBPath"),
                                               arquivo);
@@ -185,11 +210,6 @@ bool CompUtilities::SelecionaArquivoBD(bool mostraDialogo, bool onRun) {
         return true;
     }
 
-    if (!QFileInfo::exists(arquivo) &&
-        MessageDlgTraduz(lang(QStringLiteral("O arquivo de banco de dados ")) + arquivo +
-                             lang(QStringLiteral(" não existe, deseja criá-lo?")),
-                         mtConfirmation, mbYesNo) != mrYes)
-        return false;
     DMData& dm = qv::part<DMData>();
     const QString anterior = dm.ArqABS;
     if (!anterior.isEmpty() && sameFile(anterior, arquivo) && dm.IBD.connected()) return false;
@@ -233,15 +253,19 @@ bool CompUtilities::MoveBancoDados() {
 
     DMData& dm = qv::part<DMData>();
     FechaBDReiniciaJanela();
-    auto naoMovido = [&](const QString& porque) {
+    // Any failure: the program goes on with the old file, told why (a reason of its own, or that
+    // the move did not happen).
+    auto naoMovido = [&](const QString& porque, const QString& motivo = {}) {
         qWarning("MoveBancoDados: %s", qPrintable(porque));
         dm.ArqABS = antigo;
         ReconfiguraBD();
-        MessageDlgTraduz(lang(QStringLiteral("O banco de dados não pôde ser movido para o "
-                                             "diretório ")) +
-                             quoted(QDir::toNativeSeparators(pasta)) +
-                             lang(QStringLiteral(", o programa continua usando o arquivo ")) +
-                             quoted(QDir::toNativeSeparators(antigo)) + QLatin1Char('.'),
+        MessageDlgTraduz(!motivo.isEmpty()
+                             ? motivo
+                             : lang(QStringLiteral("O banco de dados não pôde ser movido para o "
+                                                   "diretório ")) +
+                                   quoted(QDir::toNativeSeparators(pasta)) +
+                                   lang(QStringLiteral(", o programa continua usando o arquivo ")) +
+                                   quoted(QDir::toNativeSeparators(antigo)) + QLatin1Char('.'),
                          mtInformation, mbOKOnly);
         return false;
     };
@@ -250,7 +274,8 @@ bool CompUtilities::MoveBancoDados() {
     // until it is deleted.
     // Nothing of this program may still be working in the old file.
     if (qv::db::openConnections(antigo) > 0)
-        return naoMovido(QStringLiteral("a connection of this program is open on %1").arg(antigo));
+        return naoMovido(QStringLiteral("a connection of this program is open on %1").arg(antigo),
+                         AbertoNestePrograma(antigo));
     qv::sys::DeskLock velho, novoLugar;
     int outras = 0;
     bool sozinho = velho.tryExclusive(antigo) && (outras = dm.OutrasEstacoes(antigo)) == 0;
@@ -271,44 +296,170 @@ bool CompUtilities::MoveBancoDados() {
         return false;
     }
     const DMData::KeyedOptions o;
+    // The engine's own lock of the old file, held until it is deleted: no program is in the
+    // middle of a write in it, and none writes into it after the copy.
+    auto segura = std::make_unique<qv::db::EngineHold>(antigo, o);
+    if (segura->state() == qv::db::EngineHold::State::Busy) {
+        segura.reset();
+        velho.release();
+        novoLugar.release();
+        return naoMovido(QStringLiteral("another program uses %1").arg(antigo),
+                         EmUsoPorOutroPrograma(antigo));
+    }
+    Movimento movimento;
+    movimento.inicia(antigo, alvo);
 
     // The copy through the engine, beside its new place, checked before it takes that place.
-    const QString copia = QDir(pasta).filePath(QLatin1Char('.') + QFileInfo(alvo).fileName() +
-                                               QStringLiteral(".move"));
+    const QString copia = qv::db::workingFile(alvo, qv::db::WorkingFile::Move);
     QString falha;
     qv::db::nameDatabaseFile(antigo);  // the program's database: copied through the engine
-    if (!CopiaArquivo(antigo, copia)) falha = QStringLiteral("the copy failed");
+    if (!(segura->held() ? CopiaSegura(*segura, copia) : CopiaArquivo(antigo, copia)))
+        falha = QStringLiteral("the copy failed");
     if (falha.isEmpty()) falha = qv::db::checkDatabaseFile(copia, o, QStringLiteral("VERSAO"));
+    qv::sys::testPoint("move: copied");
+    qv::db::Replaced posto;
     if (falha.isEmpty()) {
+        movimento.copiaFeita(copia);
         qv::db::Replacement how;
         how.open = o;
         how.requiredTable = QStringLiteral("VERSAO");
-        falha = qv::db::replaceDatabaseFile(alvo, copia, how, novoLugar).error;
+        posto = qv::db::replaceDatabaseFile(alvo, copia, how, novoLugar);
+        falha = posto.error;
     }
     QFile::remove(copia);
     // This program opens the new file itself, with its shared hold.
     novoLugar.release();
     if (!falha.isEmpty()) {
+        segura.reset();
         velho.release();
+        movimento.termina();
+        if (posto.refusal == qv::db::Replaced::Refusal::InUse)
+            return naoMovido(falha, EmUsoPorOutroPrograma(alvo));
         return naoMovido(falha);
     }
+    qv::sys::testPoint("move: placed");
     dm.ArqABS = alvo;
     ReconfiguraBD();
     if (!dm.IBD.connected() || !sameFile(dm.IBD.fileName(), alvo)) {
         FechaBDReiniciaJanela();
         if (novoLugar.tryExclusive(alvo)) qv::db::removeDatabaseFile(alvo, o, novoLugar);
         novoLugar.release();
+        segura.reset();
         velho.release();
+        movimento.termina();
         return naoMovido(QStringLiteral("the copy did not open"));
     }
-    const qv::db::Replaced apagado = qv::db::removeDatabaseFile(antigo, o, velho);
+    qv::sys::testPoint("move: opened");
+    const qv::db::Replaced apagado = qv::db::removeDatabaseFile(antigo, o, velho, segura.get());
     if (!apagado.done) qWarning("MoveBancoDados: %s", qPrintable(apagado.error));
+    segura.reset();
     velho.release();
+    movimento.termina();
     MessageDlgTraduz(lang(QStringLiteral("O banco de dados foi movido para o diretório ")) +
                          quoted(QDir::toNativeSeparators(pasta)) +
                          lang(QStringLiteral(" com sucesso!")),
                      mtInformation, mbOKOnly);
     return true;
+}
+
+bool CompUtilities::CopiaSegura(qv::db::EngineHold& segura, const QString& destino) {
+    if (qv::db::isDatabaseFile(destino)) return false;
+    QSaveFile out(destino);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    qv::ui::MainWindowLink* link = qv::ui::mainWindowLink();
+    int shown = -1;
+    bool whole = false;
+    try {
+        whole = segura.copyTo(out, [&](qint64 copied, qint64 total) {
+            const int percent = int(copied * 100 / std::max<qint64>(total, 1));
+            if (link && percent != shown) link->showProgress(shown = percent);
+            return true;
+        });
+    } catch (const std::exception& e) {
+        qWarning("CopiaSegura: %s", e.what());
+    }
+    const bool ok = whole && out.commit();
+    if (!ok) out.cancelWriting();
+    if (link) link->showProgress(0);
+    return ok;
+}
+
+// ---------------------------------------------------------------- a move cut short
+
+namespace {
+
+const QString kSecao = QStringLiteral("MOVE");
+
+QString notaMovimento() {
+    return QDir(qv::sys::Paths::dataDir()).filePath(QStringLiteral(".quarvel-move"));
+}
+
+// What tells a file unchanged since the move noted it: its size and last change.
+QString marca(const QString& arquivo) {
+    const QFileInfo fi(arquivo);
+    if (!fi.isFile()) return {};
+    return QString::number(fi.size()) + QLatin1Char('/') +
+           QString::number(fi.lastModified().toMSecsSinceEpoch());
+}
+
+}  // namespace
+
+void CompUtilities::Movimento::inicia(const QString& de, const QString& para) {
+    qv::settings::IniFile nota(notaMovimento());
+    nota.writeString(kSecao, QStringLiteral("De"), de);
+    nota.writeString(kSecao, QStringLiteral("MarcaDe"), marca(de));
+    nota.writeString(kSecao, QStringLiteral("Para"), para);
+    m_ativo = nota.save();
+    if (!m_ativo) qWarning("MoveBancoDados: %s", qPrintable(nota.errorString()));
+}
+
+void CompUtilities::Movimento::copiaFeita(const QString& copia) {
+    if (!m_ativo) return;
+    qv::settings::IniFile nota(notaMovimento());
+    nota.writeString(kSecao, QStringLiteral("MarcaPara"), marca(copia));
+    if (!nota.save()) qWarning("MoveBancoDados: %s", qPrintable(nota.errorString()));
+}
+
+void CompUtilities::Movimento::termina() {
+    if (m_ativo) QFile::remove(notaMovimento());
+    m_ativo = false;
+}
+
+void CompUtilities::RetomaMovimento() {
+    if (!QFileInfo::exists(notaMovimento()) || !qv::hasPart<DMData>()) return;
+    DMData& dm = qv::part<DMData>();
+    if (!dm.IBD.connected()) return;  // which file this workstation uses is not known yet
+    const qv::settings::IniFile nota(notaMovimento());
+    const QString de = nota.readString(kSecao, QStringLiteral("De"));
+    const QString para = nota.readString(kSecao, QStringLiteral("Para"));
+    const QString usado = qv::db::realDatabasePath(dm.IBD.fileName());
+    const DMData::KeyedOptions o;
+    // Removes a file of the move nothing uses, when it is still as the move left it and no
+    // program has it open; false when it must wait for another start.
+    auto descarta = [&](const QString& arquivo, const QString& marcaEsperada) {
+        if (arquivo.isEmpty()) return true;
+        qv::sys::DeskLock lock;
+        if (!lock.tryExclusive(arquivo)) return !lock.busy();
+        for (const QString& f : qv::db::removeLeftoverWorkingFiles(arquivo, lock, 0))
+            qWarning("RetomaMovimento: removed %s", qPrintable(f));
+        if (!QFileInfo::exists(arquivo) || marcaEsperada.isEmpty() ||
+            marca(arquivo) != marcaEsperada)
+            return true;  // not the move's, or changed since: not this program's to remove
+        const qv::db::Replaced r = qv::db::removeDatabaseFile(arquivo, o, lock);
+        if (r.done)
+            qWarning("RetomaMovimento: removed %s, which a move cut short left unused",
+                     qPrintable(arquivo));
+        else
+            qWarning("RetomaMovimento: %s", qPrintable(r.error));
+        return r.done || r.refusal != qv::db::Replaced::Refusal::InUse;
+    };
+    bool feito = true;
+    if (sameFile(usado, de))
+        feito = descarta(para, nota.readString(kSecao, QStringLiteral("MarcaPara")));
+    else if (sameFile(usado, para))
+        feito = descarta(de, nota.readString(kSecao, QStringLiteral("MarcaDe")));
+    if (feito) QFile::remove(notaMovimento());
 }
 
 void CompUtilities::FechaBDReiniciaJanela() {

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPrintPreviewWidget>
+#include <cstdio>
 
 #include "ReportsFixture.h"
 #include "platform/report/Designer.h"
@@ -16,6 +17,7 @@
 #include "platform/system/Paths.h"
 #include "platform/system/PrivateFiles.h"
 #include "reports/layouts/Layouts.h"
+#include "support/ResidentMemory.h"
 #include "ui/CompUi.h"
 #include "ui/LangTable.h"
 #include "ui/Traduz.h"
@@ -331,6 +333,67 @@ TEST_F(Documents, ALayoutsQueryStopsAtItsLimitsOrAtCancel) {
     EXPECT_TRUE(dialogs().messagesShown().isEmpty())
         << dialogs().messagesShown().join(u8(" | ")).toStdString();
     EXPECT_TRUE(QFileInfo::exists(comp.ArquivoPDF()));
+}
+
+// A query kept in a layout is held to the memory its rows take as the program keeps them, whatever
+// their values: 99,000 rows of 200 empty texts, or 600 columns, stop near the limit with the
+// message; a query within it prints. Either way what the rows held goes back to the system once
+// the report is done.
+TEST_F(Documents, ALayoutsQueryIsHeldToTheMemoryItsRowsTake) {
+    constexpr qint64 kMiB = 1024 * 1024;
+    struct Caso {
+        const char* nome;
+        int linhas, colunas;
+        bool para;
+    } casos[] = {
+        {"200 empty texts", 99000, 200, true},
+        {"600 columns", 20000, 600, true},
+        {"within the limit", 20000, 60, false},
+    };
+    setImp("2");
+    qv::sys::Paths::makePrivateDir(comp.DocsFolder());
+    comp.WriteSetting(u8("RBNotCobr"), u8("CFPath"), personal());
+    ASSERT_EQ(lr->LimiteMemoriaConsulta, 64 * kMiB);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QStringList colunas;
+        for (int k = 0; k < c.colunas; ++k) colunas << u8("'' AS c%1").arg(k);
+        Layout l = qv::reports::compiledLayout(u8("RBNotCobr"));
+        l.dataViews.push_back(
+            {u8("Larga"),
+             u8("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "SELECT %2 FROM n")
+                 .arg(c.linhas)
+                 .arg(colunas.join(u8(", "))),
+             {},
+             {},
+             {}});
+        qv::report::saveLayout(l, personal());
+        dialogs().clearShown();
+        dialogs().answerMessage(mrOk);
+        QFile::remove(comp.ArquivoPDF());
+        if (!qvtest::ResidentMemory::resetPeak())
+            GTEST_SKIP() << "the kernel does not let the peak of memory be reset";
+        const qint64 antes = qvtest::ResidentMemory::now();
+        comp.LoadDoc(u8("DesigNotCobr"), false);
+        const qint64 pico = qvtest::ResidentMemory::peak() - antes;
+        const qint64 depois = qvtest::ResidentMemory::now() - antes;
+        std::printf("%s: peak +%.1f MiB, after the report +%.1f MiB\n", c.nome, double(pico) / kMiB,
+                    double(depois) / kMiB);
+        if (c.para) {
+            EXPECT_EQ(dialogs().messagesShown(),
+                      QStringList{u8("A consulta \"Larga\" do relatório passou do limite de 64 MB "
+                                     "de dados e foi interrompida.")});
+            EXPECT_FALSE(QFileInfo::exists(comp.ArquivoPDF()));
+        } else {
+            EXPECT_TRUE(dialogs().messagesShown().isEmpty())
+                << dialogs().messagesShown().join(u8(" | ")).toStdString();
+            EXPECT_TRUE(QFileInfo::exists(comp.ArquivoPDF()));
+            dialogs().dropAnswers();
+        }
+        EXPECT_LT(pico, lr->LimiteMemoriaConsulta + 24 * kMiB);
+        EXPECT_LT(depois, 8 * kMiB);
+    }
 }
 
 // A default personalised file that is gone is passed over silently; one that cannot be read or

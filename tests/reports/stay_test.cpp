@@ -397,6 +397,27 @@ TEST_F(Batch, WithoutAPrinterTheErrorIsToldAndTheHintReleased) {
         if (w->objectName() == u8("HintWindow")) EXPECT_FALSE(w->isVisible());
 }
 
+// A batch whose every stay is gone: one message names each row, nothing goes to the device and
+// nothing of the batch is kept.
+TEST_F(Batch, ABatchWithoutAnyBillOnlySaysSo) {
+    comp.WriteSetting(u8("Config"), u8("ConfigImp"), u8("2"));
+    QFile::remove(comp.ArquivoPDF());
+    conn().exec(u8("DELETE FROM BAR"));
+    conn().exec(u8("DELETE FROM ENTRAHOSPEDE"));
+    dialogs().answerMessage(mrOk);
+    printAll();
+    // Without the window's lookups the rows are named by their codes.
+    EXPECT_EQ(dialogs().messagesShown(),
+              QStringList{u8("As notas de cobrança a seguir não foram encontradas e não serão "
+                             "impressas:\n'000002' / '000002'\n'000003' / '000003'\n"
+                             "'000004' / '000004'")});
+    EXPECT_FALSE(QFileInfo::exists(comp.ArquivoPDF()));
+    EXPECT_TRUE(opener->opened.isEmpty());
+    EXPECT_TRUE(dialogs().shownOfKind(u8("notice")).empty());
+    EXPECT_EQ(comp.NotasLote, nullptr);
+    EXPECT_TRUE(comp.NotasAusentes.isEmpty());
+}
+
 // The hint stands over the window: centred across it, a third of the free height from its top,
 // in twice its font size.
 TEST_F(Batch, TheHintStandsOverTheWindow) {

@@ -17,11 +17,14 @@
 //   hold               until killed: holds the file's write lock (BEGIN IMMEDIATE), "held" once
 //   pay ROOM VALUE     the amount paid of the room's stay set in its check-in window and saved,
 //                      "paid" after the save
+//   reserva-pago RESERVATION VALUE   the amount paid of the reservation set in its window (opened
+//                      from the reservations list) and saved, "paid" after the save
 //   estoque delete|change CONTROLE [QUANTITY]   the stock movement numbered CONTROLE deleted, or
 //                      given QUANTITY and saved, in the stock window of its product (an
 //                      automatic exit's question answered Yes)
 //   cobranca ACCOUNT COUNT   that many one-instalment billing records saved on the account
-//   pagar ROW          the payment row marked paid
+//   pagar ROW [VALUE]  the payment row marked paid; with VALUE, that much paid of it saved as the
+//                      payment window's values dialog saves it (payment method 000001)
 //   pagar-parte ROW VALUE   VALUE typed as the payment row's amount paid and saved, as the
 //                      payment window saves it (the row read first, as the window read it)
 //   remessa RECORD COUNT FOLDER   that many remittances of the record's titles into the folder
@@ -44,6 +47,15 @@
 //   await COMMAND ...  the file opened, says "ready" and waits for a line on its standard input
 //                      before it runs COMMAND; from then on "waiting" each time it begins to wait
 //                      for another workstation's lock
+//   backup             the automatic backup written, "backup written" or "backup failed"
+//   restore ARCHIVE    the database closed and the archive restored over it (the question
+//                      answered Yes), "restored" or "not restored"
+//   repair             the file rebuilt by the repair, "repaired" or "not repaired"
+//   movedb FOLDER      the database moved into FOLDER (the folder chosen), "moved" or "not moved"
+//
+// With --home DIR the workstation's data folder is DIR/data and its settings DIR/Quarvel.conf (a
+// copy of the program started on them afterwards is the same workstation); else a temporary
+// folder that goes with it.
 //
 // Output: one "message<TAB>text" line per message shown, then "done". Exit code 0 when the
 // command ran (whatever it was told), 2 for bad arguments, 3 when the file did not open, 4 when
@@ -250,6 +262,21 @@ struct Station {
         front().EntradaExecute();
     }
 
+    // The amount paid of a reservation, in its window opened from the reservations list.
+    void reservationPaid(const QString& code, double value) {
+        host.onExec(u8("BuscRes"), [this, code](QDialog&) {
+            if (dm.QryRes.locate(u8("RES_CODRESERVA"), code)) front().BuscResUserButton1Click();
+            return int(QDialog::Rejected);
+        });
+        host.onExec(u8("EditResReg"), [this, value](QDialog&) {
+            Dataset& r = dm.TBRes;
+            if (!r.isEditing()) r.edit();
+            set(r, "RES_ADIANTAMENTO", value);
+            return int(QDialog::Accepted);
+        });
+        front().ReservasExecute();
+    }
+
     void checkOut() {
         host.onExec(u8("EditRegFechEntr"), [this](QDialog&) {
             host.answerMessage(mrYes);  // save the closing
@@ -334,11 +361,13 @@ int runBilling(Station& s, const QStringList& cmd) {
         if (!o.saved) say(u8("message\t") + o.refusal.message);
         return 0;
     }
-    if (cmd.value(0) == QLatin1String("pagar-parte")) {
+    if (cmd.value(0) == QLatin1String("pagar-parte") ||
+        (cmd.value(0) == QLatin1String("pagar") && cmd.size() > 2)) {
         const QVariantMap lido =
             qv::billing::readRow(c, u8("SELECT * FROM PAGAMENTOS WHERE Chave = ?"), {key});
         QVariantMap row = lido;
-        row[u8("ValorPago")] = cmd.value(2).toDouble();
+        row[u8("ValorPago")] = cmd[2].toDouble();
+        if (cmd.value(0) == QLatin1String("pagar")) row[u8("CodFPagto")] = u8("000001");
         const qv::billing::BillingOutcome o = qv::billing::savePaymentRow(c, row, lido, today);
         if (!o.saved) say(u8("message\t") + o.refusal.message);
         return 0;
@@ -493,10 +522,46 @@ int run(Station& s, QStringList cmd) {
         say(QStringLiteral("imported %1").arg(n));
         return 0;
     }
+    if (what == QLatin1String("backup")) {
+        say(s.comp.SaveBackUp() ? u8("backup written") : u8("backup failed"));
+        return 0;
+    }
+    if (what == QLatin1String("restore")) {
+        if (cmd.size() < 2) return 2;
+        s.comp.FechaBD();
+        s.host.answerMessage(mrYes);
+        say(s.comp.RestauraBackUp(cmd[1]) ? u8("restored") : u8("not restored"));
+        return 0;
+    }
+    if (what == QLatin1String("repair")) {
+        say(s.dm.RepairDatabase() ? u8("repaired") : u8("not repaired"));
+        return 0;
+    }
+    if (what == QLatin1String("movedb")) {
+        if (cmd.size() < 2) return 2;
+        s.host.answerFiles({cmd[1]});
+        say(s.comp.MoveBancoDados() ? u8("moved") : u8("not moved"));
+        return 0;
+    }
     if (what == QLatin1String("hold")) {
         s.dm.IBD.connection().exec(u8("BEGIN IMMEDIATE"));
         say(u8("held"));
         for (;;) QThread::sleep(1);
+    }
+    if (what == QLatin1String("reserva-pago")) {
+        if (cmd.size() < 3) return 2;
+        const QString room = s.dm.IBD.connection()
+                                 .scalar(u8("SELECT RES_CODAPARTAMENTO FROM RESERVAS"
+                                            " WHERE RES_CODRESERVA = ?"),
+                                         {cmd[1]})
+                                 .toString();
+        if (!s.board(room)) {
+            say(u8("message\tno such reservation"));
+            return 0;
+        }
+        s.reservationPaid(cmd[1], cmd[2].toDouble());
+        say(u8("paid"));
+        return 0;
     }
     const bool line = what == QLatin1String("line") || what == QLatin1String("delete") ||
                       what == QLatin1String("change");
@@ -557,7 +622,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Quarvel"));
     QApplication::setApplicationName(QStringLiteral("Quarvel"));
     QStringList args = app.arguments().mid(1);
-    QString db, key, station = u8("0D0E0F10"), now;
+    QString db, key, station = u8("0D0E0F10"), now, home;
     while (args.size() >= 2 && args.first().startsWith(QLatin1String("--"))) {
         const QString name = args.takeFirst(), value = args.takeFirst();
         if (name == QLatin1String("--db"))
@@ -568,6 +633,8 @@ int main(int argc, char** argv) {
             station = value;
         else if (name == QLatin1String("--now"))
             now = value;
+        else if (name == QLatin1String("--home"))
+            home = value;
         else
             return 2;
     }
@@ -575,12 +642,14 @@ int main(int argc, char** argv) {
 
     // A workstation of its own: data folder, settings and station; no backup to make.
     QTemporaryDir dir;
-    QDir(dir.path()).mkpath(u8("data/Backups"));
-    QFile keep(dir.path() + u8("/data/Backups/keep"));
+    const QString base = home.isEmpty() ? dir.path() : home;
+    QDir(base).mkpath(u8("data/Backups"));
+    QFile keep(base + u8("/data/Backups/keep"));
     if (!keep.open(QIODevice::WriteOnly)) return 3;
     keep.close();
-    qv::sys::Paths::setDataDir(dir.path() + u8("/data"));
-    qv::sys::Paths::setSettingsFile(dir.path() + u8("/settings/Quarvel.conf"));
+    qv::sys::Paths::setDataDir(base + u8("/data"));
+    qv::sys::Paths::setSettingsFile(home.isEmpty() ? base + u8("/settings/Quarvel.conf")
+                                                   : base + u8("/Quarvel.conf"));
     qv::sys::setStationId(station);
     if (!now.isEmpty()) qv::sys::Clock::setFixed(QDateTime::fromString(now, Qt::ISODateWithMs));
     {

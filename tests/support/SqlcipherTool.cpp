@@ -81,4 +81,42 @@ bool killedWriter(const QString& file, const QByteArray& rawKey, const QString& 
     return written && QFileInfo(file + QStringLiteral("-journal")).size() > 0;
 }
 
+SqlcipherSession::SqlcipherSession(const QString& file, const QByteArray& rawKey)
+    : m_proc(std::make_unique<QProcess>()) {
+    if (program().isEmpty()) return;
+    m_proc->setProcessChannelMode(QProcess::MergedChannels);
+    m_proc->start(program(), {QStringLiteral("-batch"), file});
+    if (m_proc->waitForStarted(-1)) run(keyPragma(rawKey));
+}
+
+SqlcipherSession::~SqlcipherSession() {
+    if (m_proc->state() == QProcess::NotRunning) return;
+    m_proc->kill();
+    m_proc->waitForFinished(-1);
+}
+
+QString SqlcipherSession::run(const QString& sql) {
+    if (m_proc->state() != QProcess::Running) return QStringLiteral("sqlcipher is not running");
+    const QByteArray end = QStringLiteral("qv-batch-%1").arg(++m_batch).toUtf8();
+    m_proc->write(
+        (sql + QStringLiteral("\nSELECT '") + QString::fromUtf8(end) + QStringLiteral("';\n"))
+            .toUtf8());
+    QByteArray out;
+    // Waits on the tool's own output (or its end), never on a clock.
+    while (!out.contains(end) && m_proc->state() == QProcess::Running &&
+           (m_proc->bytesAvailable() > 0 || m_proc->waitForReadyRead(-1)))
+        out += m_proc->readAll();
+    out += m_proc->readAll();
+    const int at = out.indexOf(end);
+    return QString::fromUtf8(at >= 0 ? out.left(at) : out).trimmed();
+}
+
+int SqlcipherSession::quit() {
+    if (m_proc->state() != QProcess::Running) return -1;
+    m_proc->write(".quit\n");
+    m_proc->closeWriteChannel();
+    m_proc->waitForFinished(-1);
+    return m_proc->exitStatus() == QProcess::NormalExit ? m_proc->exitCode() : -1;
+}
+
 }  // namespace qvtest

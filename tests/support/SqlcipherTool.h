@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
+
+class QProcess;
 
 // Debian's sqlcipher command line run on a test's file as a process of its own: the judge of a
 // file after real processes, and the other program that tries the file's locks or leaves a
@@ -28,5 +31,26 @@ bool otherProgramTakesWriteLock(const QString& file, const QByteArray& rawKey);
 // so that its changes reach the file before the end: the file is left with a hot journal.
 // False when the tool could not run to that point.
 bool killedWriter(const QString& file, const QByteArray& rawKey, const QString& sql);
+
+// The stock tool kept running on a file and given statements a batch at a time, as another
+// program in the middle of its work (a transaction left open between two batches holds its
+// locks). No busy timeout: a lock another program holds is an error at once.
+class SqlcipherSession {
+public:
+    SqlcipherSession(const QString& file, const QByteArray& rawKey);
+    ~SqlcipherSession();  // the tool is killed if it still runs
+    SqlcipherSession(const SqlcipherSession&) = delete;
+    SqlcipherSession& operator=(const SqlcipherSession&) = delete;
+
+    // Runs `sql` and waits until the tool has run it (its output, errors included, trimmed), or
+    // has ended.
+    QString run(const QString& sql);
+    // Ends the tool; its exit code (-1 when it did not run).
+    int quit();
+
+private:
+    std::unique_ptr<QProcess> m_proc;
+    int m_batch = 0;
+};
 
 }  // namespace qvtest

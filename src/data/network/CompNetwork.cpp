@@ -4,12 +4,14 @@
 
 #include <unistd.h>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -32,6 +34,8 @@
 #include "platform/system/Paths.h"
 #include "platform/system/ScratchFile.h"
 #include "ui/CompUi.h"
+#include "ui/Traduz.h"
+#include "ui/Translate.h"
 
 namespace {
 
@@ -71,6 +75,8 @@ struct CompNetwork::Impl {
     QString station;
     std::deque<Resultado> mailbox;   // results not yet handled by the main thread
     std::optional<bool> danificado;  // the file check's finding, not yet handled
+    bool semEspaco = false;          // the file check could not copy the file: not yet told
+    bool semEspacoDito = false;      // main thread: told once in this run
 
     qint64 agora() const { return agoraMs ? agoraMs() : steadyMs(); }
 
@@ -286,16 +292,25 @@ std::atomic<bool> checagemInicial{true};  // the bench may leave the start-up ch
 // The file's bytes are read through the connection's own file handle, never through a descriptor
 // of our own: closing one would drop every lock this program holds on the file.
 
-// Copies the file's bytes in pieces, taking no lock. False when stopped or when it cannot.
-bool copiaBytes(qv::db::Connection& c, QFile& to, const std::function<bool()>& parar) {
+// Copies the file's bytes in pieces, taking no lock. False when stopped or when it cannot;
+// `semEspaco` then tells a copy its disk had no room for.
+bool copiaBytes(qv::db::Connection& c, QFile& to, const std::function<bool()>& parar,
+                bool& semEspaco) {
+    auto falta = [&](bool escrita) {
+        semEspaco = escrita &&
+                    (to.error() == QFileDevice::ResourceError || errno == ENOSPC || errno == EFBIG);
+        return false;
+    };
     if (!to.resize(0) || !to.seek(0)) return false;
     const qint64 size = c.fileSize();
     for (qint64 at = 0; at < size; at += pieceBytes) {
         if (parar()) return false;
         const QByteArray slice = c.readFile(at, pieceBytes);
-        if (to.write(slice) != slice.size()) return false;
+        errno = 0;
+        if (to.write(slice) != slice.size()) return falta(true);
         // Written out piece by piece: a commit's sync elsewhere never waits for the whole copy.
-        if (!to.flush() || ::fdatasync(to.handle()) != 0) return false;
+        if (!to.flush()) return falta(true);
+        if (::fdatasync(to.handle()) != 0) return falta(true);
         if (afterPiece) afterPiece();
     }
     return true;
@@ -393,7 +408,7 @@ std::optional<bool> qv::notices::checkFileByCopy(qv::db::Connection& c,
     };
     try {
         const QVariant versaoAntes = c.scalar(versao);
-        if (!copiaBytes(c, copia, parar)) return std::nullopt;
+        if (!copiaBytes(c, copia, parar, t.noRoom)) return std::nullopt;
         t.torn = c.scalar(versao) != versaoAntes;
         bool exata = !t.torn;
         if (t.torn) {
@@ -441,15 +456,26 @@ void CompNetwork::RecebeRedeMSG(TXThread& self) {
     qv::db::Connection* const conn = n.conn.get();
     if (conn && !n.stop && !self.stopRequested() && checagemInicial.load()) {
         lock.unlock();
-        const std::optional<bool> danificado = qv::notices::checkFileByCopy(*conn, [&n, &self] {
-            std::lock_guard guard(n.m);
-            return n.stop || self.stopRequested();
-        });
+        qv::notices::FileCheckTrace trace;
+        const std::optional<bool> danificado = qv::notices::checkFileByCopy(
+            *conn,
+            [&n, &self] {
+                std::lock_guard guard(n.m);
+                return n.stop || self.stopRequested();
+            },
+            &trace);
         qCInfo(qv::sys::events()) << "file check"
-                                  << (!danificado   ? "unfinished"
+                                  << (!danificado
+                                          ? (trace.noRoom ? "unfinished, no room" : "unfinished")
                                       : *danificado ? "damaged"
                                                     : "passed");
         lock.lock();
+        if (!danificado && trace.noRoom && !n.stop) {
+            n.semEspaco = true;
+            lock.unlock();
+            QMetaObject::invokeMethod(&n.avisos, "drain", Qt::QueuedConnection);
+            lock.lock();
+        }
         if (danificado && !n.stop) {
             n.danificado = danificado;
             lock.unlock();
@@ -511,10 +537,23 @@ void CompNetwork::RecebeRedeMSG(TXThread& self) {
 void CompNetwork::drainRede() {
     std::deque<Resultado> rs;
     std::optional<bool> danificado;
+    bool semEspaco = false;
     {
         std::lock_guard lock(m_net->m);
         rs.swap(m_net->mailbox);
         danificado.swap(m_net->danificado);
+        std::swap(semEspaco, m_net->semEspaco);
+    }
+    // Told once in a run: the clerk knows the file goes unchecked until room is made.
+    if (semEspaco && !m_net->semEspacoDito) {
+        m_net->semEspacoDito = true;
+        MessageDlgTraduz(
+            qv::ui::lang(QStringLiteral("Não há espaço em disco para a cópia com que o banco de "
+                                        "dados é verificado ao iniciar, a verificação não foi "
+                                        "feita; libere espaço na pasta ")) +
+                QLatin1Char('\'') + QDir::toNativeSeparators(qv::sys::Paths::dataDir()) +
+                QStringLiteral("'."),
+            mtInformation, mbOKOnly);
     }
     if (danificado) {
         if (*danificado && qv::hasPart<DMData>())

@@ -19,6 +19,7 @@ struct FileCheckTrace {
     bool torn = false;
     bool settledHolding = false;  // the copy was made exact holding the file
     bool fileChecked = false;
+    bool noRoom = false;  // the copy could not be written: its disk is full (or past its limit)
 };
 std::optional<bool> checkFileByCopy(qv::db::Connection& c, const std::function<bool()>& stop,
                                     FileCheckTrace* trace = nullptr);

@@ -452,6 +452,10 @@ void DMRegisters::bindHospedesClientes() {
         .setRequired(true)
         .setDisplayLabel(QStringLiteral("Nome"));
     dm.TBHosp.defineField(QStringLiteral("HOS_SALARIO")).setCurrency(true);
+    // Birth dates: a year typed short is of the past.
+    dm.TBHosp.defineField(QStringLiteral("HOS_DATANASCIMENTO")).setPastDates(true);
+    for (const char* birth : {"DATA_NASC", "NASC_CONJ"})
+        dm.TBCli.defineField(QString::fromLatin1(birth)).setPastDates(true);
     for (const char* money : {"RENDA", "LIMITE_CRED", "VAL_ALUGUEL"})
         dm.TBCli.defineField(QString::fromLatin1(money)).setCurrency(true);
 

@@ -211,6 +211,15 @@ IndexDef activeReservations(const char* name, const char* column) {
     return d;
 }
 
+// Payment rows by due date, then key, of those registered in another period (`where`).
+IndexDef dueElsewhere(const char* name, const char* where) {
+    return plain(
+        name, "PAGAMENTOS",
+        {QStringLiteral("DataVenc"), QStringLiteral("Chave"), QStringLiteral("ValorCobr"),
+         QStringLiteral("ValorPago"), QStringLiteral("DataCobr"), QStringLiteral("CodCli")},
+        where);
+}
+
 IndexDef replacing(IndexDef d, const char* older) {
     d.replaces = QString::fromLatin1(older);
     return d;
@@ -290,23 +299,44 @@ QList<IndexDef> indexDefs() {
         plain("QV_PAGAMENTOS_COBRANCA", "PAGAMENTOS", {QStringLiteral("ChaveCobr")}),
         plain("QV_PAGAMENTOS_RECORRENCIA", "PAGAMENTOS", {QStringLiteral("CodRecor")}),
         plain("QV_PAGAMENTOS_NOSSONUMERO", "PAGAMENTOS", {QStringLiteral("NossoNumero")}),
-        // The payment window's period: the rows registered or due in it, with their status,
-        // read from these alone whatever the years of history before it.
-        plain(
-            "QV_PAGAMENTOS_REGISTRO", "PAGAMENTOS",
-            {QStringLiteral("DataCobr"), QStringLiteral("ValorCobr"), QStringLiteral("ValorPago")}),
-        plain(
-            "QV_PAGAMENTOS_VENCIMENTO", "PAGAMENTOS",
-            {QStringLiteral("DataVenc"), QStringLiteral("ValorCobr"), QStringLiteral("ValorPago")}),
+        // The payment window's period in date order, the key breaking ties: the rows registered
+        // in it, and the others due in it (those due in another month, or year, than they were
+        // registered in), judged on the indexes alone (status, client, registration date)
+        // whatever the years of history and the keys.
+        replacing(
+            plain("QV_PAGAMENTOS_REGISTRO_ORDEM", "PAGAMENTOS",
+                  {QStringLiteral("DataCobr"), QStringLiteral("Chave"), QStringLiteral("ValorCobr"),
+                   QStringLiteral("ValorPago"), QStringLiteral("CodCli")}),
+            "QV_PAGAMENTOS_REGISTRO"),
+        replacing(dueElsewhere("QV_PAGAMENTOS_VENCE_OUTRO_MES", kPaymentsDueOtherMonth),
+                  "QV_PAGAMENTOS_VENCIMENTO"),
+        replacing(dueElsewhere("QV_PAGAMENTOS_VENCE_OUTRO_ANO", kPaymentsDueOtherYear),
+                  "QV_PAGAMENTOS_VENCIMENTO"),
         plain("QV_PAGPEND_COBRANCA", "PAGPEND", {QStringLiteral("CODCOBR")}),
         plain("QV_COBRANCAS_CONTA_NUMERO", "COBRANCAS",
               {QStringLiteral("ChaveContaCorrente"), QStringLiteral("NossoNumero")}),
+        // The numbering's probes: the billing groups' next code, the stays' and reservations'
+        // codes still named by payment rows, and the users' and messages' numbers still named by
+        // the logons and by the users component's older tables.
+        numericCode("QV_PAGAMENTOS_GRUPO", "PAGAMENTOS", "CodRecor"),
+        plain("QV_PAGAMENTOS_ENTRADA", "PAGAMENTOS", {QStringLiteral("CodEntrada")}),
+        plain("QV_PAGAMENTOS_RESERVA", "PAGAMENTOS", {QStringLiteral("CodReserva")}),
+        plain("QV_UCTABUSERSLOGGED_USUARIO", "UCTabUsersLogged", {QStringLiteral("UCIdUser")}),
+        plain("QV_UCUSERS_USUARIO", "UCUSERS", {QStringLiteral("IDUSER")}),
+        plain("QV_UCLOG_USUARIO", "UCLOG", {QStringLiteral("IDUSER")}),
+        plain("QV_UCMSG_DE", "UCMSG", {QStringLiteral("USRFROM")}),
+        plain("QV_UCMSG_PARA", "UCMSG", {QStringLiteral("USRTO")}),
+        plain("QV_UCMSG_NUMERO", "UCMSG", {QStringLiteral("IDMSG")}),
     };
 }
 
 IndexDef numericCodeIndex(const QString& table, const QString& column) {
     return numericCode(QStringLiteral("QV_NUM_%1_%2").arg(table.toUpper(), column.toUpper()), table,
                        column);
+}
+
+IndexDef numericCodeIndex(const QString& name, const QString& table, const QString& column) {
+    return numericCode(name, table, column);
 }
 
 QString numeracaoSql() {

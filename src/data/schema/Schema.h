@@ -86,6 +86,8 @@ QList<IndexDef> indexDefs();
 // The index of the next code of any numbered column (named QV_NUM_<table>_<column>), for the
 // columns indexDefs() does not name.
 IndexDef numericCodeIndex(const QString& table, const QString& column);
+// The same under a name of its own (for tables another component makes).
+IndexDef numericCodeIndex(const QString& name, const QString& table, const QString& column);
 
 // CREATE TABLE of the counters of the numbered columns (QV_NUMERACAO: table, column, the highest
 // number given out).
@@ -104,5 +106,13 @@ QString changeTriggersSql();
 // The guests' codes with their names: the board reads the names of its guests from it alone
 // (the engine would rather take the key's own index and read every guest's row).
 inline constexpr const char* kGuestNameByCodeIndex = "QV_HOSPEDE_CODIGO_NOME";
+// The payment rows due in another month, or year, than they were registered in (or with no
+// registration date): the conditions of the two partial indexes of the payment window's rows
+// due in its period and registered outside it. A query names the condition as it stands here
+// for the engine to take the index.
+inline constexpr const char* kPaymentsDueOtherMonth =
+    "(DataCobr IS NULL OR substr(DataCobr, 1, 7) <> substr(DataVenc, 1, 7))";
+inline constexpr const char* kPaymentsDueOtherYear =
+    "(DataCobr IS NULL OR substr(DataCobr, 1, 4) <> substr(DataVenc, 1, 4))";
 
 }  // namespace quarvel::schema

@@ -1,6 +1,7 @@
 #include "finance/billing/BillingLedger.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 #include "data/Banks.h"
@@ -9,7 +10,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
+#include "platform/db/RowMerge.h"
 #include "platform/format/Format.h"
+#include "ui/CompUi.h"
 #include "ui/Translate.h"
 
 using qv::db::Connection;
@@ -82,20 +85,107 @@ QStringList columnsOf(Connection& c, const QString& table) {
     return out;
 }
 
-// The stored columns a billing record's window state is compared on.
-const QStringList& comparedColumns() {
-    static const QStringList cols = {u("ChaveContaCorrente"), u("NossoNumero"),  u("ValorBoleto"),
-                                     u("ValorPago"),          u("NumRegCobr"),   u("Periodo"),
-                                     u("DataVencimento"),     u("DataPagamento")};
-    return cols;
+// The known columns present, in the order of `known` (the first a refusal names when several
+// changed), then the other columns present, compared as stored and unlabelled.
+QList<qv::db::MergeColumn> columnsPresent(const QList<qv::db::MergeColumn>& known,
+                                          const QStringList& present, const QString& key) {
+    QList<qv::db::MergeColumn> out;
+    for (const qv::db::MergeColumn& k : known)
+        if (present.contains(k.name)) out.append(k);
+    for (const QString& col : present)
+        if (col != key && std::none_of(known.begin(), known.end(),
+                                       [&col](const auto& k) { return k.name == col; }))
+            out.append({col, QString(), qv::db::Compare::Stored});
+    return out;
 }
 
-bool sameValue(const QString& col, const QVariant& a, const QVariant& b) {
-    if (col.startsWith(u("Valor"))) return toCents(a) == toCents(b);
-    if (col.startsWith(u("Data"))) return dateOf(a) == dateOf(b);
-    if (col == u("NumRegCobr") || col == u("ChaveContaCorrente"))
-        return a.toLongLong() == b.toLongLong() && blank(a) == blank(b);
-    return a.toString().trimmed() == b.toString().trimmed();
+// The columns of a billing record as its window labels them, and how their values compare.
+QList<qv::db::MergeColumn> recordColumns(const QStringList& present) {
+    using qv::db::Compare;
+    static const QList<qv::db::MergeColumn> known = {
+        {u("ValorBoleto"), u("Valor Total"), Compare::Money},
+        {u("ValorPago"), u("Valor Pago"), Compare::Money},
+        {u("DataPagamento"), u("Pagamento"), Compare::Day},
+        {u("DataVencimento"), u("Vencimento"), Compare::Day},
+        {u("NumRegCobr"), u("Parcelas"), Compare::Integer},
+        {u("Periodo"), u("Período"), Compare::Text},
+        {u("ChaveContaCorrente"), u("Conta Emissora"), Compare::Integer},
+        {u("NossoNumero"), u("Nosso Número"), Compare::Text},
+        {u("NomeSacado"), u("Nome do Sacado"), Compare::Text},
+        {u("BOL_CODCLIENTE"), u("Nome do Sacado"), Compare::Text},
+        {u("EnderecoSacado"), u("Endereço"), Compare::Text},
+        {u("EndNum"), u("Número"), Compare::Text},
+        {u("BairroSacado"), u("Bairro"), Compare::Text},
+        {u("CidadeSacado"), u("Cidade"), Compare::Text},
+        {u("EstadoSacado"), u("Estado"), Compare::Text},
+        {u("CEPSacado"), u("CEP"), Compare::Text},
+        {u("CNPJCPFSacado"), u("CNPJ ou CPF"), Compare::Text},
+        {u("EnderecoEmailSacado"), u("E-Mail"), Compare::Text},
+        {u("Banco"), u("Banco para Débito Automático"), Compare::Text},
+        {u("AgenciaSacado"), u("Agência"), Compare::Text},
+        {u("ContaCorrenteSacado"), u("Conta Corrente"), Compare::Text},
+        {u("Observacoes"), u("Observações"), Compare::Text},
+        {u("Instrucao1"), u("Instrução Linha 1"), Compare::Text},
+        {u("Instrucao2"), u("Instrução Linha 2"), Compare::Text},
+        {u("Demonstrativo"), u("Demonstrativo"), Compare::Text},
+        {u("InstrucoesCaixa"), u("Instruções para o Caixa"), Compare::Text},
+        {u("MargemSuperior"), u("Marg. Sup."), Compare::Integer},
+        {u("MargemEsquerda"), u("Marg. Esq."), Compare::Integer},
+        {u("PercentualJuros"), u("Juros %"), Compare::Stored},
+        {u("PercentualMulta"), u("Multa %"), Compare::Stored},
+        {u("PercentualDesconto"), u("Desconto %"), Compare::Stored},
+        {u("ValorOutrosAcrescimos"), u("Acréscimos"), Compare::Money},
+        {u("DataDoc"), u("Data do Documento"), Compare::Day},
+        {u("EspecieDoc"), u("Espécie do Documento"), Compare::Text},
+        {u("DataProc"), u("Data do Processamento"), Compare::Day},
+        {u("DataProt"), u("Data de Protesto"), Compare::Day},
+        {u("DataAbat"), u("Data da Abatimento"), Compare::Day},
+        {u("ValorAbat"), u("Valor do Abatimento"), Compare::Money},
+        {u("DataDesc"), u("Data de Desconto"), Compare::Day},
+        {u("ValorDes"), u("Valor de Desconto"), Compare::Money},
+        {u("DataMJ"), u("Data de Juros de Mora"), Compare::Day},
+        {u("ValorMJ"), u("Valor dos Juros de Mora"), Compare::Money},
+    };
+    return columnsPresent(known, present, u("ChaveBoleto"));
+}
+
+// The columns of a payment row as the payment window labels them; those it does not show (its
+// group, its record, its stay) compare as stored, unlabelled.
+QList<qv::db::MergeColumn> paymentColumns(const QStringList& present) {
+    using qv::db::Compare;
+    static const QList<qv::db::MergeColumn> known = {
+        {u("ValorCobr"), u("Cobrado"), Compare::Money},
+        {u("ValorPago"), u("Pago"), Compare::Money},
+        {u("DataPagto"), u("Pagamento"), Compare::Day},
+        {u("DataVenc"), u("Vencimento"), Compare::Day},
+        {u("DataCobr"), u("Registro"), Compare::Day},
+        {u("CodFPagto"), u("Forma de Pagamento"), Compare::Text},
+        {u("NomeCli"), u("Nome do Cliente"), Compare::Text},
+        {u("CodCli"), u("Nome do Cliente"), Compare::Text},
+    };
+    return columnsPresent(known, present, u("Chave"));
+}
+
+QString quotedName(const QString& s) {
+    return u("'") + s.trimmed() + u("'");
+}
+
+// A billing record as its windows name it in a message: its payer and its number.
+QString recordName(const QVariantMap& record) {
+    return quotedName(record.value(u("NomeSacado")).toString()) + u(" / ") +
+           quotedName(record.value(u("NossoNumero")).toString());
+}
+
+// A payment row as the payment window shows it: its client and its due date.
+QString paymentName(const QVariantMap& row) {
+    const QString format = qv::hasPart<CompUi>() ? qv::part<CompUi>().DataFormato : u("dd/MM/yyyy");
+    return quotedName(row.value(u("NomeCli")).toString()) + u(" / ") +
+           quotedName(dateOf(row.value(u("DataVenc"))).toString(format));
+}
+
+// The refusal of a row another workstation changed, naming the row and the field.
+QString changedField(const QString& table, const QString& row, const qv::db::MergeColumn& col) {
+    return errorMessageFor(qv::db::rowChanged(table, row, col));
 }
 
 QString changedElsewhere() {
@@ -338,10 +428,14 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
     if (!isNew) {
         stored = readRow(c, u("SELECT * FROM COBRANCAS WHERE ChaveBoleto = ?"), {self});
         if (stored.isEmpty()) return refused(deletedElsewhere());
-        for (const QString& col : comparedColumns())
-            if (ctx.asRead.contains(col) &&
-                !sameValue(col, ctx.asRead.value(col), stored.value(col)))
-                return refused(changedElsewhere());
+        // The window's record over the stored one: what the user did not change keeps the file's
+        // value; a field both changed refuses.
+        const QList<qv::db::MergeColumn> cols = recordColumns(rec.keys());
+        const qv::db::RowMerge m = qv::db::mergeRow(cols, ctx.asRead, rec, stored);
+        if (!m.ok())
+            return refused(changedField(u("COBRANCAS"), recordName(stored), cols[m.clash]));
+        for (auto it = rec.begin(); it != rec.end(); ++it)
+            if (it.key() != u("ChaveBoleto")) it.value() = m.row.value(it.key());
     }
     // The kind of a record is set at its creation and never changes.
     if (isNew) {
@@ -562,14 +656,14 @@ QStringList DeletePlan::questions() const {
 
 DeletePlan planDelete(Connection& c, qint64 key) {
     DeletePlan p;
-    const QVariantMap r = readRow(
-        c, u("SELECT BOL_CODENTRADA, BOL_CODRESERVA FROM COBRANCAS WHERE ChaveBoleto = ?"), {key});
+    const QVariantMap r = readRow(c, u("SELECT * FROM COBRANCAS WHERE ChaveBoleto = ?"), {key});
     if (r.isEmpty()) return p;
     p.exists = true;
     p.linkedStay = !blank(r.value(u("BOL_CODENTRADA")));
     p.linkedReservation = !blank(r.value(u("BOL_CODRESERVA")));
-    p.paymentRows =
-        c.scalar(u("SELECT COUNT(*) FROM PAGAMENTOS WHERE ChaveCobr = ?"), {key}).toInt();
+    p.record = r;
+    p.rows = readRows(c, u("SELECT * FROM PAGAMENTOS WHERE ChaveCobr = ? ORDER BY Chave"), {key});
+    p.paymentRows = int(p.rows.size());
     return p;
 }
 
@@ -605,6 +699,26 @@ BillingOutcome deleteBillingRecord(Connection& c, qint64 key, const DeletePlan& 
     if (now.linkedStay != plan.linkedStay || now.linkedReservation != plan.linkedReservation ||
         now.paymentRows != plan.paymentRows)
         return refused(changedElsewhere());
+    // The rows and the record as they were when the questions were asked: a row changed since
+    // (another desk's payment) refuses, naming it; a row added or taken refuses as well.
+    if (plan.rows.size() == now.rows.size()) {
+        for (int r = 0; r < now.rows.size(); ++r) {
+            const QVariantMap& was = plan.rows[r];
+            const QVariantMap& is = now.rows[r];
+            if (was.value(u("Chave")).toLongLong() != is.value(u("Chave")).toLongLong())
+                return refused(changedElsewhere());
+            const QList<qv::db::MergeColumn> cols = paymentColumns(is.keys());
+            if (const int i = qv::db::changedColumn(cols, was, is); i >= 0)
+                return refused(changedField(u("PAGAMENTOS"), paymentName(is), cols[i]));
+        }
+    } else if (!plan.rows.isEmpty()) {
+        return refused(changedElsewhere());
+    }
+    if (!plan.record.isEmpty()) {
+        const QList<qv::db::MergeColumn> cols = recordColumns(now.record.keys());
+        if (const int i = qv::db::changedColumn(cols, plan.record, now.record); i >= 0)
+            return refused(changedField(u("COBRANCAS"), recordName(now.record), cols[i]));
+    }
     QSet<qint64> groups;
     for (const QVariantMap& r :
          readRows(c,
@@ -788,16 +902,20 @@ BillingOutcome savePaymentRow(Connection& c, QVariantMap& row, const QVariantMap
     if (key > 0) {
         const QVariantMap now = readRow(c, u("SELECT * FROM PAGAMENTOS WHERE Chave = ?"), {key});
         if (now.isEmpty()) return refused(rowChangedElsewhere());
-        for (const char* col : {"ValorCobr", "ValorPago", "DataVenc", "DataPagto", "CodCli"}) {
-            const QString name = u(col);
-            if (!asRead.contains(name)) continue;
-            const bool same = name.startsWith(u("Valor"))
-                                  ? toCents(asRead.value(name)) == toCents(now.value(name))
-                              : name.startsWith(u("Data"))
-                                  ? dateOf(asRead.value(name)) == dateOf(now.value(name))
-                                  : asRead.value(name).toString() == now.value(name).toString();
-            if (!same) return refused(rowChangedElsewhere());
-        }
+        // The window's row over the stored one: what the user did not change keeps the file's
+        // value; a field both changed refuses. The payment date follows the merged payment.
+        const QList<qv::db::MergeColumn> merged = paymentColumns(values.keys());
+        const qv::db::RowMerge m = qv::db::mergeRow(merged, asRead, values, now);
+        if (!m.ok())
+            return refused(changedField(u("PAGAMENTOS"), paymentName(now), merged[m.clash]));
+        for (auto it = values.begin(); it != values.end(); ++it) it.value() = m.row.value(it.key());
+        if (toCents(values.value(u("ValorPago"))) <= 0)
+            values[u("DataPagto")] = QVariant();
+        else if (!dateOf(values.value(u("DataPagto"))).isValid())
+            values[u("DataPagto")] = today;
+        if (toCents(values.value(u("ValorCobr"))) <= 0)
+            return refused(lang(u("É necessário inserir um valor maior que zero!")),
+                           u("ValorCobr"));
         chaveCobr = now.value(u("ChaveCobr")).toLongLong();
         values.remove(u("ChaveCobr"));  // a row's record is not changed here
         updateRow(c, u("PAGAMENTOS"), u("Chave"), key, values);

@@ -81,16 +81,21 @@ struct BillingOutcome {
 
 // Saves a new (no ChaveBoleto) or edited billing record with its payment rows and the account's
 // last number. `record` holds COBRANCAS columns; on a save it takes the defaults, the number and
-// the key; on a refusal the cleared field is cleared in it too.
+// the key; on a refusal the cleared field is cleared in it too. An edit is merged over the stored
+// record (`ctx.asRead` its base, platform/db/RowMerge.h): a field the user did not change keeps
+// the file's value, a field both changed refuses with the record named.
 BillingOutcome saveBillingRecord(qv::db::Connection& c, QVariantMap& record,
                                  const BillingContext& ctx);
 
-// What a delete must ask, read before any transaction.
+// What a delete must ask, read before any transaction: the record and its payment rows as the
+// questions show them, the basis the delete rests on.
 struct DeletePlan {
     bool exists = false;
     bool linkedStay = false;
     bool linkedReservation = false;
     int paymentRows = 0;
+    QVariantMap record;             // the record as stored when asked
+    QList<QVariantMap> rows;        // its payment rows, by key
     QStringList questions() const;  // translated, in the order they are asked
 };
 DeletePlan planDelete(qv::db::Connection& c, qint64 key);
@@ -100,7 +105,8 @@ struct DeleteAnswers {
     bool deleteRows = false;  // the payment rows question answered Yes (else detached)
 };
 // Deletes a billing record: its PAGPEND lines, its payment rows deleted or detached. Refuses
-// when the record changed against the plan (gone, rows added or taken) since it was asked.
+// when the record changed against the plan since it was asked: gone, rows added or taken, or a
+// field of the record or of one of its rows changed (named with its row).
 BillingOutcome deleteBillingRecord(qv::db::Connection& c, qint64 key, const DeletePlan& plan,
                                    const DeleteAnswers& answers);
 
@@ -126,7 +132,8 @@ BillingOutcome setRowsPending(qv::db::Connection& c, const QList<RowAsRead>& row
 
 // Saves one payment row (PAGAMENTOS columns; no Chave: a new row): nothing paid clears the
 // payment date, something paid without a date takes today; a row without a client is refused
-// silently. `asRead` is the stored row as the window read it (an edit).
+// silently. `asRead` is the stored row as the window read it (an edit): the row is merged over
+// the stored one (platform/db/RowMerge.h), a field both changed refusing with the row named.
 BillingOutcome savePaymentRow(qv::db::Connection& c, QVariantMap& row, const QVariantMap& asRead,
                               const QDate& today);
 

@@ -16,7 +16,10 @@ struct PaymentsFilter {
     bool cliente = false;
     QString codCliente;  // with cliente: that client's rows only
 };
-// The rows registered or due in the month (and year) asked, on the same date; in key order.
+// The rows registered or due in the month (and year) asked, on the same date; in the order of
+// their date in it (the registration date when it falls in it, else the due date), then of their
+// key. That date is the result column kPaymentsOrder, given for the order only.
 qv::search::Sql paymentsQuery(const PaymentsFilter& f);
+inline constexpr const char* kPaymentsOrder = "DataPeriodo";
 
 }  // namespace qv::billing

@@ -20,6 +20,7 @@
 #include "data/DMData.h"
 #include "data/network/DMNetwork.h"
 #include "data/registers/RegisterRules.h"
+#include "data/schema/Schema.h"
 #include "finance/CompFinance.h"
 #include "finance/billing/BillingDesk.h"
 #include "finance/billing/BillingLedger.h"
@@ -402,27 +403,9 @@ void CompFinance::WinPagtosCBFiltrCliClick() {
 
 qv::search::Sql qv::billing::paymentsQuery(const PaymentsFilter& f) {
     qv::search::Sql s;
-    QStringList w;
+    QStringList w;  // what both reads ask of a row
     w << (f.pagos ? u8("ValorCobr <= ValorPago")
                   : u8("(ValorCobr > ValorPago OR ValorPago IS NULL)"));
-    // A month and a year match on one and the same date: registered or due then.
-    const QDate ini = f.mes > 0 ? QDate(f.ano, f.mes, 1) : QDate(f.ano, 1, 1);
-    const QDate fim = f.mes > 0 ? ini.addMonths(1) : ini.addYears(1);
-    // The rows of the period lie between the least and the greatest key its two date indexes
-    // hold: the list is read in key order within them, never from the first row of the file and
-    // never sorted. The dates themselves are then checked row by row (unary plus: no index).
-    w << u8(
-        "Chave BETWEEN (SELECT min(k) FROM (SELECT min(Chave) AS k FROM PAGAMENTOS"
-        " WHERE DataCobr >= :ini AND DataCobr < :fim UNION ALL SELECT min(Chave) FROM"
-        " PAGAMENTOS WHERE DataVenc >= :ini AND DataVenc < :fim)) AND (SELECT max(k) FROM"
-        " (SELECT max(Chave) AS k FROM PAGAMENTOS WHERE DataCobr >= :ini AND DataCobr < :fim"
-        " UNION ALL SELECT max(Chave) FROM PAGAMENTOS WHERE DataVenc >= :ini AND"
-        " DataVenc < :fim))");
-    w << u8(
-        "((+DataCobr >= :ini AND +DataCobr < :fim) OR (+DataVenc >= :ini AND +DataVenc < "
-        ":fim))");
-    s.params.insert(u8("ini"), ini.toString(Qt::ISODate));
-    s.params.insert(u8("fim"), fim.toString(Qt::ISODate));
     if (!f.estado.isEmpty()) {
         w << u8("CodCli IN (SELECT HOS_CODHOSPEDE FROM HOSPEDE WHERE HOS_ESTADO = :uf)");
         s.params.insert(u8("uf"), f.estado);
@@ -431,7 +414,26 @@ qv::search::Sql qv::billing::paymentsQuery(const PaymentsFilter& f) {
         w << u8("CodCli = :cli");
         s.params.insert(u8("cli"), f.codCliente);
     }
-    s.text = u8("SELECT * FROM PAGAMENTOS WHERE ") + w.join(u8(" AND ")) + u8(" ORDER BY Chave");
+    // A month and a year match on one and the same date: registered or due then.
+    const QDate ini = f.mes > 0 ? QDate(f.ano, f.mes, 1) : QDate(f.ano, 1, 1);
+    const QDate fim = f.mes > 0 ? ini.addMonths(1) : ini.addYears(1);
+    s.params.insert(u8("ini"), ini.toString(Qt::ISODate));
+    s.params.insert(u8("fim"), fim.toString(Qt::ISODate));
+    // The period's rows by their date in it, whatever their keys: those registered in it by
+    // the registration date's index; the others due in it by the index of the rows due in
+    // another month (or year) than registered, named by its condition; the two reads merged in
+    // that order, the key breaking ties. The status, the client and the state are judged on the
+    // index entries; no row outside the period is visited and nothing is sorted.
+    const QString resto = w.join(u8(" AND "));
+    const char* alhures = f.mes > 0 ? quarvel::schema::kPaymentsDueOtherMonth
+                                    : quarvel::schema::kPaymentsDueOtherYear;
+    s.text = u8("SELECT DataCobr AS ") + QLatin1String(kPaymentsOrder) +
+             u8(", * FROM PAGAMENTOS WHERE DataCobr >= :ini AND DataCobr < :fim AND ") + resto +
+             u8(" UNION ALL SELECT DataVenc, * FROM PAGAMENTOS WHERE DataVenc >= :ini AND"
+                " DataVenc < :fim AND ") +
+             QLatin1String(alhures) +
+             u8(" AND (+DataCobr IS NULL OR +DataCobr < :ini OR +DataCobr >= :fim) AND ") + resto +
+             u8(" ORDER BY ") + QLatin1String(kPaymentsOrder) + u8(", Chave");
     return s;
 }
 
@@ -454,7 +456,8 @@ void CompFinance::WinPagtosFiltra() {
         q.setSql(s.text);
         for (auto it = s.params.begin(); it != s.params.end(); ++it)
             q.setParam(it.key(), it.value());
-        q.setPageOrder(u8("PAGAMENTOS"), u8("Chave"), false);
+        q.setPageOrder(u8("PAGAMENTOS"), QLatin1String(qv::billing::kPaymentsOrder), false,
+                       qv::db::Query::PageKey::Hidden);
         q.open();
         if (chave > 0) q.locate(u8("Chave"), chave);
         // The check boxes first, whatever the columns read.

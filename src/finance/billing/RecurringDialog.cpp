@@ -16,6 +16,7 @@
 #include "platform/db/Connection.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Clock.h"
+#include "platform/widgets/DateTyping.h"
 #include "ui/CompUi.h"
 #include "ui/MainWindowLink.h"
 #include "ui/Traduz.h"
@@ -50,7 +51,7 @@ std::optional<RecurringCharge> WinReCobrDialog(const RecurringCharge& proposta,
     rotulo("Registro", 0, 0);
     rotulo("Valor Cobrado", 0, 1);
     rotulo("Vencimento", 0, 2);
-    auto* registro = new QDateEdit(proposta.registro, &form);
+    auto* registro = new qv::widgets::DateEdit(proposta.registro, &form);
     registro->setObjectName(u8("WinReCobrDataReg"));
     registro->setCalendarPopup(true);
     auto* valor = new QDoubleSpinBox(&form);
@@ -58,7 +59,7 @@ std::optional<RecurringCharge> WinReCobrDialog(const RecurringCharge& proposta,
     valor->setRange(-999999999.99, 999999999.99);
     valor->setDecimals(2);
     valor->setValue(qv::billing::fromCents(proposta.valor));
-    auto* vencimento = new QDateEdit(proposta.vencimento, &form);
+    auto* vencimento = new qv::widgets::DateEdit(proposta.vencimento, &form);
     vencimento->setObjectName(u8("WinReCobrDataVenc"));
     vencimento->setCalendarPopup(true);
     g->addWidget(registro, 1, 0);

@@ -26,9 +26,10 @@ enum class RowNow {
 RowNow rowNow(qv::db::Connection& c, const qv::db::Dataset& ds, const QString& table,
               const QString& keyColumn);
 
-// The same as a refusal: a row changed or deleted meanwhile raises RecordChanged or
-// RecordDeleted named after the dataset, which the error handler tells the user as a record
-// changed or deleted at another workstation. The caller rolls its transaction back.
+// The same as a refusal: a row changed or deleted meanwhile raises RecordChanged (naming the
+// first field whose value changed, with its label) or RecordDeleted named after the dataset,
+// which the error handler tells the user as a record changed or deleted at another workstation.
+// The caller rolls its transaction back.
 void requireRowAsRead(qv::db::Connection& c, const qv::db::Dataset& ds, const QString& table,
                       const QString& keyColumn);
 

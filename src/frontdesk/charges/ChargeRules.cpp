@@ -85,6 +85,34 @@ bool savedStay(const QString& stay) {
     return !stay.isEmpty() && !stay.startsWith(QLatin1Char('~'));
 }
 
+// A line's amount as it is stored and printed: at the cent.
+double atCent(double amount) {
+    return double(moneyCents(amount)) / 100;
+}
+
+// The total of a line from its two factors, at the cent; empty while it is beyond the limit of
+// an amount (the save then refuses the line, naming the field typed).
+void setLineTotal(Field& total, double product) {
+    if (std::isfinite(product) && std::abs(atCent(product)) <= qv::db::kMoneyLimit)
+        total.setAsFloat(atCent(product));
+    else
+        total.clear();
+}
+
+qv::frontdesk::Instant nowInstant() {
+    const QDateTime now = qv::sys::Clock::now();
+    return {now.date().toJulianDay(), now.time().msecsSinceStartOfDay()};
+}
+
+// The field a clerk typed, as the lines' windows label it.
+QString typedLabel(const QString& column) {
+    if (column == QLatin1String("BAR_QUANTIDADE")) return QStringLiteral("Quantidade Vendida");
+    if (column == QLatin1String("BAR_VALORUNITARIO")) return QStringLiteral("Valor Unitário");
+    if (column == QLatin1String("LIG_MINFALADO")) return QStringLiteral("Minutos Gastos");
+    if (column == QLatin1String("LIG_MINVALOR")) return QStringLiteral("Valor por Minuto");
+    return QStringLiteral("Valor");
+}
+
 }  // namespace
 
 qint64 qv::frontdesk::charges::nextNumber(qv::db::Connection& c, LineKind kind) {
@@ -122,6 +150,8 @@ private:
 
 struct DeskCharges::Charges {
     std::optional<bool> advances;
+    // The factor of a consumption line or a call the clerk typed last (its column).
+    QString barTyped, callTyped;
     bool inserting = false;  // the line being posted is new
     QString deletedStay;     // the stay of the line being deleted
     std::unique_ptr<ChargeDoors> doors;
@@ -165,6 +195,25 @@ QString DeskCharges::stayChangedMessage(ledger::StayState now) {
             break;
     }
     return {};
+}
+
+QString DeskCharges::beyondLimitMessage(const QString& label) {
+    return lang(QStringLiteral(
+                    "O valor do campo \"%1\" levaria os totais desta hospedagem além do limite "
+                    "de %2."))
+        .arg(lang(label), qv::fmt::formatFloat(QStringLiteral("#,##0.00"), qv::db::kMoneyLimit));
+}
+
+void DeskCharges::checkStayLimit(Dataset* ds, const QString& stay, const ledger::LineDraft& line,
+                                 const QString& label) {
+    const bool lineFits =
+        std::isfinite(line.amount) && std::abs(atCent(line.amount)) <= qv::db::kMoneyLimit;
+    if (lineFits &&
+        (!savedStay(stay) || !ledger::figureBeyondLimit(connection(), stay, nowInstant(), line)))
+        return;
+    if (ds) regras().DesfazRegra(*ds);
+    notify(beyondLimitMessage(label));
+    qv::db::abort();
 }
 
 std::optional<DeskCharges::StayAsRead> DeskCharges::stayAsRead() const {
@@ -225,9 +274,7 @@ void DeskCharges::storeLineTotals(const QString& stay, const Dataset& lines) {
                            : &lines == &m.TBAcreDesc ? ledger::kAcreDescLines
                            : &lines == &m.TBPagPend  ? ledger::kPagPendLines
                                                      : ledger::kAllLines;
-    const QDateTime now = qv::sys::Clock::now();
-    const auto out = ledger::storeStayTotals(
-        connection(), stay, {now.date().toJulianDay(), now.time().msecsSinceStartOfDay()}, kinds);
+    const auto out = ledger::storeStayTotals(connection(), stay, nowInstant(), kinds);
     if (!out || out->changed.isEmpty()) return;
     // This workstation's own windows on the stay take what was stored.
     for (const StayTwin twin : {StayTwin::Entrada, StayTwin::Fechamento}) {
@@ -285,9 +332,9 @@ void DeskCharges::TBLigLIG_MINFALADOChange() {
     Dataset& l = dm().TBLig;
     const Field& minutos = l.field(QStringLiteral("LIG_MINFALADO"));
     const Field& valor = l.field(QStringLiteral("LIG_MINVALOR"));
-    l.field(QStringLiteral("LIG_TOTAL"))
-        .setAsFloat((valor.isNull() ? 0.0 : valor.asFloat()) *
-                    (minutos.isNull() ? 0.0 : minutos.asFloat()));
+    setLineTotal(
+        l.field(QStringLiteral("LIG_TOTAL")),
+        (valor.isNull() ? 0.0 : valor.asFloat()) * (minutos.isNull() ? 0.0 : minutos.asFloat()));
 }
 
 void DeskCharges::DsTBLigUpdateData() {
@@ -318,8 +365,17 @@ void DeskCharges::TBLigBeforePost() {
     // A new call takes its number afresh on every try: one kept from a save that failed may
     // have been taken by another workstation since.
     Field& controle = l.field(QStringLiteral("LIG_CONTROLE"));
-    if (controle.isNull() || l.state() == DataSetState::Insert)
-        controle.setAsLargeInt(charges::nextNumber(connection(), LineKind::Ligacoes));
+    const bool inserting = controle.isNull() || l.state() == DataSetState::Insert;
+    const QVariant stored = inserting ? QVariant() : controle.oldValue();
+    if (inserting) controle.setAsLargeInt(charges::nextNumber(connection(), LineKind::Ligacoes));
+    // The total is the minutes at their price, at the cent; the stay's figures must hold it.
+    const double total = l.field(QStringLiteral("LIG_MINVALOR")).asFloat() *
+                         l.field(QStringLiteral("LIG_MINFALADO")).asFloat();
+    setLineTotal(l.field(QStringLiteral("LIG_TOTAL")), total);
+    const QString typed =
+        m_charges->callTyped.isEmpty() ? QStringLiteral("LIG_MINFALADO") : m_charges->callTyped;
+    checkStayLimit(&l, l.field(QStringLiteral("LIG_CODENTRADA")).asString(),
+                   {ledger::kCallLines, stored, total, false}, typedLabel(typed));
 }
 
 // ------------------------------------------------------------------------------------------
@@ -328,7 +384,10 @@ void DeskCharges::TBLigBeforePost() {
 void DeskCharges::TBBarBAR_CODPRODUTOChange() {
     Dataset& b = dm().TBBar;
     const QString product = b.field(kBarProduto).asString();
+    // The product's price is not a value the clerk typed.
+    const QString typed = m_charges->barTyped;
     if (const auto price = salePrice(product)) b.field(kBarUnitario).setAsFloat(*price);
+    m_charges->barTyped = typed;
 }
 
 void DeskCharges::TBBarBAR_QUANTIDADEChange() {
@@ -337,8 +396,8 @@ void DeskCharges::TBBarBAR_QUANTIDADEChange() {
     const Field& q = b.field(kBarQuantidade);
     const Field& u = b.field(kBarUnitario);
     // The forecast follows through the calculated fields.
-    b.field(kBarTotal).setAsFloat((u.isNull() ? 0.0 : u.asFloat()) *
-                                  (q.isNull() ? 0.0 : q.asFloat()));
+    setLineTotal(b.field(kBarTotal),
+                 (u.isNull() ? 0.0 : u.asFloat()) * (q.isNull() ? 0.0 : q.asFloat()));
 }
 
 void DeskCharges::TBBarCalcFields(Dataset& ds) {
@@ -380,6 +439,7 @@ bool DeskCharges::SelProdEntr() {
 
 void DeskCharges::TBBarBeforeEdit() {
     Dataset& b = dm().TBBar;
+    m_charges->barTyped.clear();
     if (barEdit().fromStock()) return;
     barEdit().begin(BarEdit::Side::Line, b.field(kBarProduto).asString(),
                     b.field(kBarQuantidade).asFloat());
@@ -399,7 +459,9 @@ void DeskCharges::TBBarBeforePost() {
     Field& unitario = b.field(kBarUnitario);
     if (notPositive(unitario))
         unitario.setAsFloat(salePrice(b.field(kBarProduto).asString()).value_or(0.0));
-    b.field(kBarTotal).setAsFloat(unitario.asFloat() * quantidade.asFloat());
+    // The line's total is its quantity at its price, at the cent.
+    const double total = unitario.asFloat() * quantidade.asFloat();
+    setLineTotal(b.field(kBarTotal), total);
 
     regras().IniciaRegra(b);
     const QString stay = chargeStay();
@@ -408,8 +470,12 @@ void DeskCharges::TBBarBeforePost() {
     lineAsRead(b, "BAR", "BAR_CONTROLE");
     // A new line takes its number afresh on every try (see the calls).
     Field& controle = b.field(kBarControle);
-    if (controle.isNull() || b.state() == DataSetState::Insert)
-        controle.setAsLargeInt(charges::nextNumber(connection(), LineKind::Consumo));
+    const bool inserting = controle.isNull() || b.state() == DataSetState::Insert;
+    const QVariant stored = inserting ? QVariant() : controle.oldValue();
+    if (inserting) controle.setAsLargeInt(charges::nextNumber(connection(), LineKind::Consumo));
+    checkStayLimit(
+        &b, b.field(kBarEntrada).asString(), {ledger::kBarLines, stored, total, false},
+        typedLabel(m_charges->barTyped.isEmpty() ? kBarQuantidade : m_charges->barTyped));
     m_charges->inserting = b.state() == DataSetState::Insert;
 }
 
@@ -471,12 +537,19 @@ void DeskCharges::OperBar(qint64 barControle, double quantidade, bool excluir) {
     const QString stay = st.value(0).toString();
     const double unitario = st.value(3).toDouble();
     st.reset();
+    const double total = unitario * quantidade;
+    // The quantity typed in the stock window must keep the line and its stay within the limits
+    // (a closed stay keeps its billed totals: only the line's own total counts).
+    if (!excluir)
+        checkStayLimit(
+            nullptr, ledger::stayState(c, stay) == ledger::StayState::Closed ? QString() : stay,
+            {ledger::kBarLines, barControle, total, false}, QStringLiteral("Quantidade"));
     if (excluir)
         c.exec(QStringLiteral("DELETE FROM BAR WHERE BAR_CONTROLE = ?"), {barControle});
     else
         c.exec(QStringLiteral("UPDATE BAR SET BAR_QUANTIDADE = ?, BAR_VALORTOTAL = ?"
                               " WHERE BAR_CONTROLE = ?"),
-               {quantidade, unitario * quantidade, barControle});
+               {quantidade, atCent(total), barControle});
     if (dm().CtrlUserActive)
         auditLine(lang(excluir ? QStringLiteral("Exclusão efetuada no cadastro de "
                                                 "\"Consumo\" no código de entrada: ")
@@ -545,11 +618,21 @@ void DeskCharges::TBAcreDescNewRecord() {
 void DeskCharges::TBAcreDescBeforePost() {
     Dataset& a = dm().TBAcreDesc;
     Field& valor = a.field(QStringLiteral("VALOR"));
+    if (!valor.isNull()) valor.setAsFloat(atCent(valor.asFloat()));  // stored at the cent
     if (notPositive(valor)) valor.clear();
     regras().IniciaRegra(a);
     lineOwner(a);
     checkStayAsRead(a, a.field(QStringLiteral("CODENTRADA")).asString());
     lineAsRead(a, "ACREDESC", "CODACREDESC");
+    const Field& tipo = a.field(QStringLiteral("TIPO"));
+    if (!valor.isNull() && !tipo.isNull())  // otherwise the required fields stop the save
+        checkStayLimit(
+            &a, a.field(QStringLiteral("CODENTRADA")).asString(),
+            {ledger::kAcreDescLines,
+             a.state() == DataSetState::Insert ? QVariant()
+                                               : a.field(QStringLiteral("CODACREDESC")).oldValue(),
+             valor.asFloat(), !tipo.asBoolean()},
+            typedLabel(valor.fieldName()));
 }
 
 void DeskCharges::TBPagPendNewRecord() {
@@ -589,6 +672,7 @@ void DeskCharges::TBPagPendBeforePost() {
     Dataset& p = dm().TBPagPend;
     DsTBPagPendUpdateData();
     Field& valor = p.field(QStringLiteral("VALOR"));
+    if (!valor.isNull()) valor.setAsFloat(atCent(valor.asFloat()));  // stored at the cent
     if (notPositive(valor)) valor.clear();
     const Field& pago = p.field(QStringLiteral("PAGO"));
     const bool adiantamento = !pago.isNull() && pago.asBoolean();
@@ -604,6 +688,14 @@ void DeskCharges::TBPagPendBeforePost() {
     lineOwner(p);
     checkStayAsRead(p, p.field(QStringLiteral("CODENTRADA")).asString());
     lineAsRead(p, "PAGPEND", "CODPAGPEND");
+    if (!valor.isNull())  // otherwise the required value stops the save
+        checkStayLimit(
+            &p, p.field(QStringLiteral("CODENTRADA")).asString(),
+            {ledger::kPagPendLines,
+             p.state() == DataSetState::Insert ? QVariant()
+                                               : p.field(QStringLiteral("CODPAGPEND")).oldValue(),
+             valor.asFloat(), adiantamento},
+            typedLabel(valor.fieldName()));
 }
 
 void DeskCharges::TBPagPendCalcFields(Dataset& ds) {
@@ -633,13 +725,19 @@ void DeskCharges::BindChargeRules() {
     label(l, "LIG_DATALIGACAO", "Data da Ligação");
     label(l, "LIG_HORALIGACAO", "Hora da Ligação");
     label(l, "LIG_NUMCHAMADO", "Número Chamado");
-    label(l, "LIG_MINFALADO", "Minutos Gastos").setRequired(true).onChange = [this](Field&) {
+    const auto callFactor = [this](Field& f) {
+        m_charges->callTyped = f.fieldName();
         TBLigLIG_MINFALADOChange();
     };
+    label(l, "LIG_MINFALADO", "Minutos Gastos").setRequired(true).onChange = callFactor;
     label(l, "LIG_MINVALOR", "Valor por Minuto").setRequired(true).setCurrency(true).onChange =
-        [this](Field&) { TBLigLIG_MINFALADOChange(); };
+        callFactor;
     label(l, "LIG_TOTAL", "Total a Cobrar").setCurrency(true);
-    l.onNewRecord = [this](Dataset&) { TBLigNewRecord(); };
+    l.onNewRecord = [this](Dataset&) {
+        m_charges->callTyped.clear();
+        TBLigNewRecord();
+    };
+    l.beforeEdit = [this](Dataset&) { m_charges->callTyped.clear(); };
     l.beforePost = beforeRule(r, [this](Dataset&) { TBLigBeforePost(); });
     l.beforeCancel = [&r](Dataset& d) { r.DesfazRegra(d); };
     // The stay's totals go with the call, then the audit line and the commit.
@@ -669,12 +767,13 @@ void DeskCharges::BindChargeRules() {
     };
     label(b, "BAR_DATA", "Data");
     label(b, "BAR_COMANDA", "Número da Comanda");
-    label(b, "BAR_QUANTIDADE", "Quantidade").onChange = [this](Field&) {
+    const auto barFactor = [this](Field& f) {
+        m_charges->barTyped = f.fieldName();
         TBBarBAR_QUANTIDADEChange();
     };
-    label(b, "BAR_VALORUNITARIO", "Valor Unitário").setCurrency(true).onChange = [this](Field&) {
-        TBBarBAR_QUANTIDADEChange();
-    };
+    label(b, "BAR_QUANTIDADE", "Quantidade").onChange = barFactor;
+    label(b, "BAR_VALORUNITARIO", "Valor Unitário").setCurrency(true).onChange = barFactor;
+    b.onNewRecord = [this](Dataset&) { m_charges->barTyped.clear(); };
     label(b, "BAR_VALORTOTAL", "Valor Total").setCurrency(true);
     b.addLookupField(
          QStringLiteral("Produto"), qv::db::DataType::String, 50,

@@ -78,6 +78,15 @@ public:
     void lineAsRead(qv::db::Dataset& ds, const char* table, const char* key);
     // What another workstation did to a stay, as the user is told it; empty for an open stay.
     static QString stayChangedMessage(qv::frontdesk::ledger::StayState now);
+    // Inside the rule's transaction of a line of `stay` about to be written as `line`: a line whose
+    // amount, or a money figure of its stay with it, would pass the limit of a typed amount (or go
+    // further past it) is refused: the rule undone (ds, when given), the user told the field typed
+    // (`label`, as the window labels it), and the write stopped (qv::db::abort).
+    void checkStayLimit(qv::db::Dataset* ds, const QString& stay,
+                        const qv::frontdesk::ledger::LineDraft& line, const QString& label);
+    // "The value of the field "<label>" would take this stay's totals past the limit of
+    // 999,999,999.99", translated.
+    static QString beyondLimitMessage(const QString& label);
     // The stay's totals from its lines of the kind `lines` holds (the other kinds' totals as
     // stored), inside the line's transaction; the windows of this workstation on that stay take
     // the stored values.

@@ -17,6 +17,7 @@
 #include "frontdesk/DeskParts.h"
 #include "frontdesk/stays/RoomState.h"
 #include "frontdesk/stays/StayLedger.h"
+#include "frontdesk/windows/StayWindows.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/OpenScope.h"
@@ -253,7 +254,8 @@ void CheckInCommands::checkOut(const BoardRoom& b) {
                                .isNull();
     }
     if (saved) {
-        qv::part<CompReports>().RelatGeralRecepOPC();
+        // The reports of the stay just closed, by its key.
+        qv::part<CompReports>().RelatGeralRecepOPC(b.stay);
         return;
     }
     // The lines changed from the window stay reflected in the open stay's totals.
@@ -330,7 +332,10 @@ void CheckInCommands::EditRegFechEntrInitDialog(QDialog* Form) {
         for (const char* time : {"ENT_HORAENTRADA", "ENT_HORAPREVISAO", "ENT_HORASAIDA"})
             if (auto* edit = qobject_cast<QDateTimeEdit*>(form->editorFor(QLatin1String(time))))
                 edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        if (reserva) front().EditResRegInitDialog(form);
+        // What the clerk changes is in the record at once: the totals shown are those OK stores.
+        commitEditsAtOnce(*form, entrada      ? StayTwin::Entrada
+                                 : fechamento ? StayTwin::Fechamento
+                                              : StayTwin::Reserva);
         if (entrada && form->scrollBox())
             form->scrollBox()->setMinimumHeight(form->scrollBox()->minimumHeight() + 20);
         return;

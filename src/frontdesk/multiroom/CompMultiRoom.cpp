@@ -28,8 +28,10 @@
 #include "platform/format/Format.h"
 #include "platform/models/DbGrid.h"
 #include "platform/system/Clock.h"
+#include "platform/widgets/DateTyping.h"
 #include "platform/widgets/DbEdit.h"
 #include "reports/CompReports.h"
+#include "reports/DMReports.h"
 #include "reports/Reports.h"
 #include "ui/CompUi.h"
 #include "ui/OperationGate.h"
@@ -254,14 +256,14 @@ protected:
 
 // The date editors of the window in the program's date format.
 QDateEdit* dateEditor(const QDate& date, QWidget* parent) {
-    auto* d = new QDateEdit(date, parent);
-    d->setDisplayFormat(qv::part<CompUi>().DataFormato);
+    auto* d = new qv::widgets::DateEdit(date, parent);
+    d->setDisplayFormat(qv::widgets::wholeYears(qv::part<CompUi>().DataFormato));
     d->setDateRange(QDate(1900, 1, 1), QDate(2100, 12, 31));
     return d;
 }
 
 QTimeEdit* timeEditor(const QTime& time, QWidget* parent) {
-    auto* t = new QTimeEdit(time, parent);
+    auto* t = new qv::widgets::TimeEdit(time, parent);
     t->setDisplayFormat(QStringLiteral("HH:mm"));
     return t;
 }
@@ -741,8 +743,10 @@ Row CompMultiRoom::currentRow() const {
         if (kept != m_kept.cend()) {
             r.stayRead = kept->stayRead;
             r.closed = kept->closed;
+            r.asRead = kept->asRead;
         }
     }
+    r.label = q(guestName()) + QStringLiteral(" / ") + q(roomName());
     return r;
 }
 
@@ -766,20 +770,44 @@ QString CompMultiRoom::roomName() const {
     return text(dm().MMultEntr, "Apartamento");
 }
 
-// The row's codes, figures and situation written into the current record (posted).
-void CompMultiRoom::storeRow(const Row& r) {
+// The row's codes, figures and situation written into the current record, left in edit; a row
+// that met the file shows its own values as the file holds them.
+void CompMultiRoom::showRow(const Row& r) {
     Dataset& m = dm().MMultEntr;
     if (!m.isEditing()) m.edit();
     const auto setText = [&m](const char* f, const QString& v) {
         m.field(QLatin1String(f)).setValue(v.isEmpty() ? QVariant() : QVariant(v));
     };
+    const auto set = [&m](const char* f, const QVariant& v) {
+        m.field(QLatin1String(f)).setValue(v);
+    };
     setText("ENT_CODENTRADA", r.stay);
     setText("ENT_CODRESERVA", r.reservation);
+    if (r.asRead) {
+        setText("ENT_CODAPARTAMENTO", r.room);
+        setText("ENT_CODHOSPEDE", r.guest);
+        setText("ENT_CODFPAGTO", r.payMethod);
+        set("ENT_CODPACOTE", r.package);
+        set("ENT_TIPOCALCULO", r.type);
+        set("TipoDeCalculo", lang(calcTypeName(r.type)));
+        set("ENT_DATAENTRADA", QDate::fromJulianDay(r.entry.day));
+        set("ENT_HORAENTRADA", QTime::fromMSecsSinceStartOfDay(int(r.entry.ms)));
+        if (m_mode != Mode::CheckOut) {  // a check-out row's exit is the one being recorded
+            set("ENT_PREVISAO", QDate::fromJulianDay(r.exit.day));
+            set("ENT_HORAPREVISAO", QTime::fromMSecsSinceStartOfDay(int(r.exit.ms)));
+        }
+    }
     m.field(QStringLiteral("ENT_TOTALGERAL")).setValue(r.total);
     m.field(QStringLiteral("ENT_TOTALPAGO")).setValue(r.advance);
     setText("Situacao", lang(situationText(r.situation)));
+}
+
+// The same, posted, with what the row holds beyond the list's fields.
+void CompMultiRoom::storeRow(const Row& r) {
+    Dataset& m = dm().MMultEntr;
+    showRow(r);
     m.post();
-    m_kept.insert(m.bookmark(), {r.stayRead, r.closed});
+    m_kept.insert(m.bookmark(), {r.stayRead, r.closed, r.asRead});
 }
 
 QList<Bookmark> CompMultiRoom::tickedOrCurrent() {
@@ -1182,10 +1210,14 @@ void CompMultiRoom::addRooms(const QString& guest) {
             if (m.isEditing()) m.cancel();
             throw;
         }
-        // A check-out row closes the stay as it read it: what moves meanwhile is told.
-        if (m_mode == Mode::CheckOut)
-            m_kept.insert(m.bookmark(),
-                          {stayAsRead(c, text(m, "ENT_CODENTRADA"), nowInstant()), std::nullopt});
+        // A check-out row closes the stay as it read it: what moves meanwhile is told, and its own
+        // values are merged over the stay's as it is then.
+        if (m_mode == Mode::CheckOut) {
+            Row read;
+            read.stay = text(m, "ENT_CODENTRADA");
+            m_kept.insert(m.bookmark(), {stayAsRead(c, read.stay, nowInstant()), std::nullopt,
+                                         ownAsStored(c, m_mode, read)});
+        }
     }
     AtivaBtnsMarks();
 }
@@ -1257,7 +1289,7 @@ void CompMultiRoom::validate(const QList<Bookmark>& marks) {
                 if (!o.ok) {
                     row.rollback();
                     w.reread = o.reread;
-                    failures << rowFailure(w.guest, w.room, o.message);
+                    failures << (o.namesRow ? o.message : rowFailure(w.guest, w.room, o.message));
                     continue;
                 }
                 w.done = true;  // the situation shown follows the file
@@ -1333,12 +1365,17 @@ void CompMultiRoom::WinMultApartGravarClick() {
     }
     if (!o.ok) {
         if (o.reread) {
-            // The new total shown; the next save goes on from what the file holds now.
-            m.field(QStringLiteral("ENT_TOTALGERAL")).setValue(r.total);
-            m_kept[m.bookmark()].stayRead = r.stayRead;
+            // What the file holds shown (a new total, the field another desk changed); the next
+            // save goes on from there. Over another desk's field the row is put down with the
+            // file's value of it and the clerk's other changes, so that nothing shown is stale.
+            showRow(r);
+            if (o.namesRow) m.post();
+            Kept& kept = m_kept[m.bookmark()];
+            kept.stayRead = r.stayRead;
+            kept.asRead = r.asRead;
         }
         MessageDlgTraduz(o.message, mtConfirmation, mbOKOnly);
-        return;  // the row stays in edit
+        return;  // the row stays in edit (a new total) or shows the file's field
     }
     storeRow(r);
     auditSaved(r);
@@ -1420,6 +1457,7 @@ void CompMultiRoom::undo(bool remove) {
                     w.row.situation = checkSituation(c, m_mode, w.row);
                 if (!o.ok) {
                     row.rollback();
+                    w.reread = o.reread;
                     failures << o.message;
                     continue;
                 }
@@ -1437,7 +1475,15 @@ void CompMultiRoom::undo(bool remove) {
     const QString who = lang(QStringLiteral(" pelo usuário: ")) + g.UserLogin() +
                         lang(QStringLiteral(" nome: ")) + g.UserName();
     for (const Work& w : saved) {
-        if (!w.done || !m.bookmarkValid(w.bookmark)) continue;
+        if (!m.bookmarkValid(w.bookmark)) continue;
+        if (!w.done) {
+            // Refused over what another desk changed: the row shows the file's values now.
+            if (w.reread) {
+                m.gotoBookmark(w.bookmark);
+                storeRow(w.row);
+            }
+            continue;
+        }
         const Row& before = rowAt(w.bookmark);
         if (m_mode == Mode::CheckIn)
             g.UserLog(lang(QStringLiteral("Exclusão efetuada no cadastro de ")) +
@@ -1602,12 +1648,18 @@ void CompMultiRoom::WinMultApartPrintNotaClick() {
                 return;
             }
             ui.GBDItem1 = c;
-            if (c == 0 || c == 1)
+            if (c == 0 || c == 1) {
+                // Whatever ends the batch, nothing of it is left for the next one.
+                struct Batch {
+                    CompReports& reports;
+                    ~Batch() { reports.DescartaLote(); }
+                } batch{reports};
                 for (int i = 0; i < stayRows.size(); ++i) {
                     m.gotoBookmark(stayRows[i]);
                     reports.RegSelect = i;
                     bill();
                 }
+            }
             if (c == 2) movement(false);
         }
     }
@@ -1623,37 +1675,38 @@ void CompMultiRoom::WinMultApartPrintNotaClick() {
                 marks << QStringLiteral("?");
                 codes << code;
             }
-            qv::db::Query& q = data.QryRes;
+            // The reservations ticked, read into the list's own data set (the one its layout
+            // prints), its period line from the same rows.
+            DMReports& rel = qv::part<DMReports>();
+            qv::db::Query& q = rel.RelRes;
             const QString was = q.sql();
-            q.close();
-            const QString from =
+            rel.AbreRelatorio(
+                q,
                 QStringLiteral(
-                    " FROM RESERVAS, APARTAMENTO, CATEGORIA, HOSPEDE, PACOTES WHERE"
+                    "SELECT * FROM RESERVAS, APARTAMENTO, CATEGORIA, HOSPEDE, PACOTES WHERE"
                     " RES_CODRESERVA IN (") +
-                marks.join(QStringLiteral(", ")) +
-                QStringLiteral(
-                    ") AND HOS_CODHOSPEDE = RES_CODHOSPEDE AND"
-                    " APA_CODAPARTAMENTO = RES_CODAPARTAMENTO AND"
-                    " CAT_CODCATEGORIA = APA_CODCATEGORIA AND PCT_CODPACOTE ="
-                    " RES_CODPACOTE");
-            q.setSql(QStringLiteral("SELECT *") + from +
-                     QStringLiteral(" ORDER BY RES_DATAENTRADA, RES_CODRESERVA"));
-            q.setParams(codes);
-            q.open();
-            if (q.isEmpty()) {
+                    marks.join(QStringLiteral(", ")) +
+                    QStringLiteral(") AND HOS_CODHOSPEDE = RES_CODHOSPEDE AND"
+                                   " APA_CODAPARTAMENTO = RES_CODAPARTAMENTO AND"
+                                   " CAT_CODCATEGORIA = APA_CODCATEGORIA AND PCT_CODPACOTE ="
+                                   " RES_CODPACOTE ORDER BY RES_DATAENTRADA, RES_CODRESERVA"),
+                codes);
+            if (!q.active() || q.isEmpty()) {
                 ui.MsgNotRelat();
             } else {
                 qv::db::OpenScope open({&data.Empresa}, qv::db::OpenScope::Mode::Restore);
                 // The period line of the list: the first entry and the last exit printed.
-                const auto dia = [&](const char* sql) {
-                    return QDate::fromString(data.IBD.connection()
-                                                 .scalar(QLatin1String(sql) + from, codes)
-                                                 .toString()
-                                                 .left(10),
-                                             Qt::ISODate);
-                };
-                const QDate primeira = dia("SELECT MIN(RES_DATAENTRADA)");
-                const QDate ultima = dia("SELECT MAX(RES_DATASAIDA)");
+                QDate primeira, ultima;
+                const qv::db::Field& entrada = q.field(QStringLiteral("RES_DATAENTRADA"));
+                const qv::db::Field& saida = q.field(QStringLiteral("RES_DATASAIDA"));
+                for (int i = 0; i < q.recordCount(); ++i) {
+                    const QDate e =
+                        QDate::fromString(q.valueAt(i, entrada).toString().left(10), Qt::ISODate);
+                    const QDate f =
+                        QDate::fromString(q.valueAt(i, saida).toString().left(10), Qt::ISODate);
+                    if (e.isValid() && (!primeira.isValid() || e < primeira)) primeira = e;
+                    if (f.isValid() && (!ultima.isValid() || f > ultima)) ultima = f;
+                }
                 qv::part<TListReport>().Parametros.insert(
                     QStringLiteral("Textos:RBListRes"),
                     QVariantMap{{QStringLiteral("RBPeriodRes"),
@@ -1662,6 +1715,7 @@ void CompMultiRoom::WinMultApartPrintNotaClick() {
                 reports.LoadDoc(QStringLiteral("DesigRes"), designer);
             }
             q.close();
+            q.clearParams();
             q.setSql(was);
         }
     }

@@ -98,6 +98,7 @@ private:
     void bindGrid();
     QList<qv::db::Bookmark> tickedOrCurrent();
     qv::frontdesk::multiroom::Row currentRow() const;
+    void showRow(const qv::frontdesk::multiroom::Row& row);
     void storeRow(const qv::frontdesk::multiroom::Row& row);
     Situation situationShown() const;
     QString guestName() const;
@@ -110,11 +111,12 @@ private:
     QString caption() const;
     QString accessLine(const QString& button) const;
 
-    // What a row holds beyond the list's fields (a check-out's stay as read and its closing), by
-    // the row's bookmark; dropped with the list.
+    // What a row holds beyond the list's fields (a check-out's stay as read and its closing, the
+    // row's own values as the file held them), by the row's bookmark; dropped with the list.
     struct Kept {
         std::optional<qv::frontdesk::StayRecord> stayRead;
         std::optional<qv::frontdesk::multiroom::Row::Closed> closed;
+        std::optional<QVariantMap> asRead;
     };
     QHash<qv::db::Bookmark, Kept> m_kept;
     Mode m_mode = Mode::CheckIn;

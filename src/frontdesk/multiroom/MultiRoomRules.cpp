@@ -15,6 +15,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
+#include "platform/db/RowMerge.h"
 #include "platform/format/Format.h"
 #include "ui/Translate.h"
 
@@ -127,6 +128,175 @@ std::optional<StayPackage> packageFor(db::Connection& c, const Row& row) {
     return ledger::packageOf(c, row.room, row.package).second;
 }
 
+// ---- the row against the file
+
+// A column the window edits, by its stay column, with the title the grid gives it.
+struct OwnColumn {
+    const char* stay;
+    const char* label;
+    db::Compare how;
+};
+constexpr OwnColumn kOwnColumns[] = {
+    {"ENT_CODAPARTAMENTO", "Unidade Habitacional", db::Compare::Text},
+    {"ENT_CODHOSPEDE", "Nome do Hóspede", db::Compare::Text},
+    {"ENT_CODFPAGTO", "Forma de Pagamento", db::Compare::Text},
+    {"ENT_CODPACOTE", "Pacote de Preços", db::Compare::Integer},
+    {"ENT_TIPOCALCULO", "Tipo de Cálculo", db::Compare::Integer},
+    {"ENT_DATAENTRADA", "Entrada", db::Compare::Day},
+    {"ENT_HORAENTRADA", "Hora", db::Compare::Minute},
+    {"ENT_PREVISAO", "Saída", db::Compare::Day},
+    {"ENT_HORAPREVISAO", "Hora", db::Compare::Minute},
+    {"ENT_TOTALPAGO", "Adiantamento", db::Compare::Money},
+};
+// The figure an undo also rests on: the lines another desk posts move it.
+constexpr OwnColumn kTotalColumn = {"ENT_TOTALGERAL", "Total Geral", db::Compare::Money};
+
+bool oneOf(const char* column, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        if (QLatin1String(column) == QLatin1String(n)) return true;
+    return false;
+}
+
+// The column of the mode's table.
+QString columnOf(Mode mode, const char* stay) {
+    const stays::StayColumn& c = *stays::findStayColumn(stay);
+    return QLatin1String(mode == Mode::Reservation ? c.reservation : c.stay);
+}
+
+// The columns a save merges (and, `withTotal`, an undo compares). A check-out row's exit is the
+// one being recorded, not the stay's expected exit, and its room is the stay's own, moved only
+// elsewhere (which refuses the closing): neither is merged.
+QList<db::MergeColumn> ownColumns(Mode mode, bool withTotal) {
+    QList<db::MergeColumn> out;
+    for (const OwnColumn& col : kOwnColumns) {
+        if (mode == Mode::CheckOut &&
+            oneOf(col.stay, {"ENT_CODAPARTAMENTO", "ENT_PREVISAO", "ENT_HORAPREVISAO"}))
+            continue;
+        out.append({columnOf(mode, col.stay), QString::fromUtf8(col.label), col.how});
+    }
+    if (withTotal)
+        out.append({columnOf(mode, kTotalColumn.stay), QString::fromUtf8(kTotalColumn.label),
+                    kTotalColumn.how});
+    return out;
+}
+
+QString tableOf(Mode mode) {
+    return mode == Mode::Reservation ? QStringLiteral("RESERVAS") : QStringLiteral("ENTRAHOSPEDE");
+}
+QString codeOf(Mode mode, const Row& row) {
+    return mode == Mode::Reservation ? row.reservation : row.stay;
+}
+
+// The row's own values as its table stores them.
+QVariantMap ownValues(Mode mode, const Row& row) {
+    const auto text = [](const QString& v) { return v.isEmpty() ? QVariant() : QVariant(v); };
+    const auto time = [](qint64 ms) {
+        return QTime::fromMSecsSinceStartOfDay(int(ms)).toString(QStringLiteral("HH:mm:ss"));
+    };
+    const QVariant values[] = {text(row.room),
+                               text(row.guest),
+                               text(row.payMethod),
+                               row.package,
+                               row.type,
+                               isoDate(row.entry.day),
+                               time(row.entry.ms),
+                               isoDate(row.exit.day),
+                               time(row.exit.ms),
+                               row.advance};
+    QVariantMap out;
+    for (std::size_t i = 0; i < std::size(kOwnColumns); ++i)
+        out.insert(columnOf(mode, kOwnColumns[i].stay), values[i]);
+    return out;
+}
+
+// The row takes the values `stored` holds (a merged or a stored row) of the columns its mode
+// merges.
+void takeOwn(Mode mode, Row& row, const QVariantMap& stored) {
+    const auto has = [&](const char* stay) { return stored.contains(columnOf(mode, stay)); };
+    const auto at = [&](const char* stay) { return stored.value(columnOf(mode, stay)); };
+    if (mode != Mode::CheckOut && has("ENT_CODAPARTAMENTO"))
+        row.room = at("ENT_CODAPARTAMENTO").toString().trimmed();
+    if (has("ENT_CODHOSPEDE")) row.guest = at("ENT_CODHOSPEDE").toString().trimmed();
+    if (has("ENT_CODFPAGTO")) row.payMethod = at("ENT_CODFPAGTO").toString().trimmed();
+    if (has("ENT_CODPACOTE")) row.package = at("ENT_CODPACOTE");
+    if (has("ENT_TIPOCALCULO")) row.type = at("ENT_TIPOCALCULO").toInt();
+    if (const auto entry = instantOf(at("ENT_DATAENTRADA"), at("ENT_HORAENTRADA")))
+        row.entry = entry->toMinute();
+    if (mode != Mode::CheckOut)
+        if (const auto exit = instantOf(at("ENT_PREVISAO"), at("ENT_HORAPREVISAO")))
+            row.exit = exit->toMinute();
+    if (has("ENT_TOTALPAGO")) row.advance = std::max(0.0, at("ENT_TOTALPAGO").toDouble());
+}
+
+// The row's own columns and its total as its stay or reservation stores them now.
+std::optional<QVariantMap> readOwn(db::Connection& c, Mode mode, const QString& code) {
+    const QList<db::MergeColumn> cols = ownColumns(mode, true);
+    QStringList names;
+    for (const db::MergeColumn& col : cols) names << col.name;
+    const QString key = mode == Mode::Reservation ? QStringLiteral("RES_CODRESERVA")
+                                                  : QStringLiteral("ENT_CODENTRADA");
+    db::Statement st(c, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                            .arg(names.join(QStringLiteral(", ")), tableOf(mode), key));
+    st.bind(1, code);
+    if (!st.step()) return std::nullopt;
+    QVariantMap out;
+    for (int i = 0; i < names.size(); ++i) out.insert(names[i], st.value(i));
+    return out;
+}
+
+// The refusal naming the row and the field another desk changed. The row reads the file's row
+// as its base from then on (`reread`): told once, the clerk saves or undoes again from there.
+Outcome clashRefusal(Mode mode, const Row& row, const db::MergeColumn& col) {
+    const QString name =
+        row.label.isEmpty() ? QLatin1Char('\'') + codeOf(mode, row) + QLatin1Char('\'') : row.label;
+    Outcome o = Outcome::refused(errorMessageFor(db::rowChanged(tableOf(mode), name, col)));
+    o.namesRow = true;
+    o.reread = true;
+    return o;
+}
+
+// A saved row's own values merged over its stay's or reservation's as stored now. A clash
+// refuses; the row then shows the file's value of that field, keeping the clerk's other changes.
+// A row without what it read, or whose record is gone, stands as it is (the callers' own checks
+// refuse a record gone).
+Outcome mergeOwn(db::Connection& c, Mode mode, Row& row) {
+    if (!row.asRead) return Outcome::done();
+    const auto now = readOwn(c, mode, codeOf(mode, row));
+    if (!now) return Outcome::done();
+    const QList<db::MergeColumn> cols = ownColumns(mode, false);
+    QVariantMap mine = ownValues(mode, row);
+    const db::RowMerge m = db::mergeRow(cols, *row.asRead, mine, *now);
+    if (!m.ok()) {
+        const db::MergeColumn& col = cols[m.clash];
+        mine.insert(col.name, now->value(col.name));
+        takeOwn(mode, row, mine);
+        row.asRead = now;
+        return clashRefusal(mode, row, col);
+    }
+    takeOwn(mode, row, m.row);
+    return Outcome::done();
+}
+
+// An undo rests on the record as the row read it: refused when another desk changed it since,
+// the row then holding the record as it is.
+Outcome unchangedSinceRead(db::Connection& c, Mode mode, Row& row) {
+    if (!row.asRead) return Outcome::done();
+    const auto now = readOwn(c, mode, codeOf(mode, row));
+    if (!now) return Outcome::done();
+    const QList<db::MergeColumn> cols = ownColumns(mode, true);
+    const int changed = db::changedColumn(cols, *row.asRead, *now);
+    if (changed < 0) return Outcome::done();
+    row.asRead = now;
+    takeOwn(mode, row, *now);
+    return clashRefusal(mode, row, cols[changed]);
+}
+
+// After a save: the row holds its record's own values as stored, and reads them as its base.
+void settle(db::Connection& c, Mode mode, Row& row) {
+    row.asRead = readOwn(c, mode, codeOf(mode, row));
+    if (row.asRead) takeOwn(mode, row, *row.asRead);
+}
+
 // The reservation's guest while it is active and not used; empty otherwise.
 QString usableReservationGuest(db::Connection& c, const QString& reservation) {
     return c
@@ -190,16 +360,19 @@ Outcome checkInFromReservation(db::Connection& c, Row& row, Instant now) {
     // Companions and the reservation's own lines, once: the single check-in's copy rule.
     ledger::takeOverReservationLines(c, code, res);
     // The stay's totals follow its lines.
-    const auto stored = ledger::storeStayTotals(c, code, now);
+    ledger::storeStayTotals(c, code, now);
     row.stay = code;
     row.total = 0;
-    if (stored) row.advance = stored->record.num(StayField::TotalPago);
     row.situation = Situation::Validado;
+    // The row shows the stay as the reservation made it.
+    settle(c, Mode::CheckIn, row);
     return Outcome::done();
 }
 
 Outcome checkIn(db::Connection& c, Row& row, Instant now) {
     const bool update = !row.stay.isEmpty();
+    if (update)
+        if (const Outcome o = mergeOwn(c, Mode::CheckIn, row); !o.ok) return o;
     QString found;
     const Situation s = checkSituation(c, Mode::CheckIn, row, &found);
     if (!update && s == Situation::Reservado && !row.reservation.isEmpty() &&
@@ -224,6 +397,7 @@ Outcome checkIn(db::Connection& c, Row& row, Instant now) {
         row.stay = code;
         row.total = t.record.num(StayField::TotalGeral);
         row.situation = Situation::Validado;
+        settle(c, Mode::CheckIn, row);
         return Outcome::done();
     }
     // Saved again: only what the row holds, priced with the stay's own persons and charges.
@@ -263,27 +437,72 @@ Outcome checkIn(db::Connection& c, Row& row, Instant now) {
     updateRow(c, QStringLiteral("ENTRAHOSPEDE"), QStringLiteral("ENT_CODENTRADA"), row.stay, cols,
               values);
     row.total = t.record.num(TotalGeral);
+    settle(c, Mode::CheckIn, row);
     return Outcome::done();
 }
 
 // ---- reservation
 
+// A saved reservation priced again: its record as stored (persons and extras as another desk may
+// have set them) with the row's own values, and its own lines' totals as they are now.
+std::optional<StayTotals> reservationTotals(db::Connection& c, const Row& row,
+                                            const std::optional<StayPackage>& pkg, Instant now) {
+    db::Statement st(c, QStringLiteral("SELECT * FROM RESERVAS WHERE RES_CODRESERVA = ?"));
+    st.bind(1, row.reservation);
+    if (!st.step()) return std::nullopt;
+    StayTotalsInput in;
+    in.twin = StayTwin::Reserva;
+    in.record = StayRecord::read(StayTwin::Reserva, [&st](const QString& name) {
+        for (int i = 0; i < st.columnCount(); ++i)
+            if (st.columnName(i).compare(name, Qt::CaseInsensitive) == 0) return st.value(i);
+        return QVariant();
+    });
+    st.reset();
+    using enum StayField;
+    StayRecord& r = in.record;
+    const StayRecord mine = newRecord(row);
+    for (StayField f :
+         {CodPacote, TipoCalculo, DataEntrada, HoraEntrada, DataFim, HoraFim, TotalPago})
+        r.set(f, mine.value(f));
+    // The reservation's own lines (not the copies a stay took over).
+    const auto sum = [&c, &row](const QString& table, const QString& kind) {
+        return fmt::roundTo(c.scalar(QStringLiteral("SELECT TOTAL(VALOR) FROM %1 WHERE"
+                                                    " CODRESERVA = ? AND COALESCE(CODENTRADA, '')"
+                                                    " = '' AND %2")
+                                         .arg(table, kind),
+                                     {row.reservation})
+                                .toDouble(),
+                            4);
+    };
+    const QString acreDesc = QStringLiteral("ACREDESC"), pagPend = QStringLiteral("PAGPEND");
+    r.set(DescAcrescGeral, fmt::roundTo(sum(acreDesc, QStringLiteral("TIPO = 1")) -
+                                            sum(acreDesc, QStringLiteral("TIPO = 0")),
+                                        4));
+    r.set(PagPend, sum(pagPend, QStringLiteral("COALESCE(PAGO, 0) <> 1")));
+    r.set(PagAdiant, sum(pagPend, QStringLiteral("PAGO = 1")));
+    in.package = pkg;
+    in.now = now;
+    in.changed = CodPacote;
+    return computeStayTotals(in);
+}
+
 Outcome reserve(db::Connection& c, Row& row, Instant now) {
     const bool update = !row.reservation.isEmpty();
+    if (update)
+        if (const Outcome o = mergeOwn(c, Mode::Reservation, row); !o.ok) return o;
     const Situation s = checkSituation(c, Mode::Reservation, row);
     if (!isFree(s)) return Outcome::refused(situationMessage(s));
     const auto pkg = packageFor(c, row);
     if (!pkg) return Outcome::refused(noPackage());
-    if (update && c.scalar(QStringLiteral("SELECT COUNT(*) FROM RESERVAS WHERE RES_CODRESERVA = ?"),
-                           {row.reservation})
-                          .toInt() == 0)
+    const std::optional<StayTotals> t =
+        update ? reservationTotals(c, row, pkg, now) : newTotals(row, pkg, StayTwin::Reserva, now);
+    if (!t)
         return Outcome::refused(lang(QStringLiteral(
             "Esta reserva foi utilizada ou cancelada em outra estação de trabalho.")));
-    const StayTotals t = newTotals(row, pkg, StayTwin::Reserva, now);
     QStringList cols{QStringLiteral("RES_CODAPARTAMENTO"), QStringLiteral("RES_CODHOSPEDE"),
                      QStringLiteral("RES_CODFPAGTO")};
     QVariantList values{row.room, row.guest, row.payMethod};
-    columnsOf(StayTwin::Reserva, t.record, cols, values);
+    columnsOf(StayTwin::Reserva, t->record, cols, values);
     if (update) {
         updateRow(c, QStringLiteral("RESERVAS"), QStringLiteral("RES_CODRESERVA"), row.reservation,
                   cols, values);
@@ -295,8 +514,9 @@ Outcome reserve(db::Connection& c, Row& row, Instant now) {
         insertRow(c, QStringLiteral("RESERVAS"), cols, values);
         row.reservation = code;
     }
-    row.total = t.record.num(StayField::TotalGeral);
+    row.total = t->record.num(StayField::TotalGeral);
     if (row.situation != Situation::ReservaCancelada) row.situation = Situation::Validado;
+    settle(c, Mode::Reservation, row);
     return Outcome::done();
 }
 
@@ -374,6 +594,7 @@ Outcome checkOut(db::Connection& c, Row& row, Instant now) {
     // A closing made elsewhere is not this row's to close again.
     if (wasClosed && !row.closed)
         return Outcome::refused(DMFrontDesk::stayChangedMessage(ledger::StayState::Closed));
+    if (const Outcome o = mergeOwn(c, Mode::CheckOut, row); !o.ok) return o;
     const auto in = stayNow(c, row.stay, now);
     if (!in) return Outcome::refused(DMFrontDesk::stayChangedMessage(ledger::StayState::Gone));
     const StayTotals t = priceRow(c, row, *in, true);
@@ -412,8 +633,8 @@ Outcome checkOut(db::Connection& c, Row& row, Instant now) {
     row.closed->after = storedValues(c, row.stay, columns);
     row.stayRead = in->record;
     row.total = t.record.num(StayField::SubTotal);
-    row.advance = t.record.num(StayField::TotalPago);
     row.situation = Situation::CheckoutConcluido;
+    settle(c, Mode::CheckOut, row);
     return Outcome::done();
 }
 
@@ -422,6 +643,7 @@ Outcome editOpenStay(db::Connection& c, Row& row, Instant now) {
     const ledger::StayState state = ledger::stayState(c, row.stay);
     if (state != ledger::StayState::Open)
         return Outcome::refused(DMFrontDesk::stayChangedMessage(state));
+    if (const Outcome o = mergeOwn(c, Mode::CheckOut, row); !o.ok) return o;
     auto t = priced(c, row, false, now);
     if (!t) return Outcome::refused(DMFrontDesk::stayChangedMessage(ledger::StayState::Gone));
     QStringList cols{QStringLiteral("ENT_CODHOSPEDE"), QStringLiteral("ENT_CODFPAGTO")};
@@ -430,7 +652,7 @@ Outcome editOpenStay(db::Connection& c, Row& row, Instant now) {
     updateRow(c, QStringLiteral("ENTRAHOSPEDE"), QStringLiteral("ENT_CODENTRADA"), row.stay, cols,
               values);
     row.total = t->record.num(StayField::SubTotal);
-    row.advance = t->record.num(StayField::TotalPago);
+    settle(c, Mode::CheckOut, row);
     return Outcome::done();
 }
 
@@ -581,6 +803,7 @@ Outcome undoRow(db::Connection& c, Mode mode, Row& row, const QString& guestName
             }
             if (state != ledger::StayState::Open)
                 return Outcome::refused(DMFrontDesk::stayChangedMessage(state));
+            if (const Outcome o = unchangedSinceRead(c, mode, row); !o.ok) return o;
             qv::part<DMFrontDesk>().cancelStay(row.stay);
             if (!row.reservation.isEmpty()) rooms::releaseReservation(c, row.reservation);
             row.stay.clear();
@@ -588,6 +811,7 @@ Outcome undoRow(db::Connection& c, Mode mode, Row& row, const QString& guestName
         }
         case Mode::Reservation: {
             if (row.reservation.isEmpty()) return Outcome::done();
+            if (const Outcome o = unchangedSinceRead(c, mode, row); !o.ok) return o;
             qv::part<DMData>().ExcluirFechRelacSQL(QStringLiteral("RESERVAS"),
                                                    QStringLiteral("RES_CODRESERVA"), false,
                                                    row.reservation);
@@ -611,16 +835,18 @@ Outcome undoRow(db::Connection& c, Mode mode, Row& row, const QString& guestName
             if (const Outcome o = reopen(c, row, now); !o.ok) return o;
             if (!rooms::occupy(c, row.room, row.stay)) return Outcome::refused(occupied);
             // The row shows the stay as it is again, and closes it from there.
-            if (const auto in = stayNow(c, row.stay, now)) {
-                row.stayRead = in->record;
-                row.advance = in->record.num(StayField::TotalPago);
-            }
+            if (const auto in = stayNow(c, row.stay, now)) row.stayRead = in->record;
+            settle(c, mode, row);
             row.closed.reset();
             row.situation = Situation::Ocupado;
             return Outcome::done();
         }
     }
     return Outcome::refused({});
+}
+
+std::optional<QVariantMap> ownAsStored(db::Connection& c, Mode mode, const Row& row) {
+    return readOwn(c, mode, codeOf(mode, row));
 }
 
 std::optional<StayRecord> stayAsRead(db::Connection& c, const QString& stay, Instant now) {
@@ -631,9 +857,11 @@ std::optional<StayRecord> stayAsRead(db::Connection& c, const QString& stay, Ins
 
 Outcome cancelReservation(db::Connection& c, Row& row) {
     if (row.reservation.isEmpty()) return Outcome::refused({});
+    if (const Outcome o = unchangedSinceRead(c, Mode::Reservation, row); !o.ok) return o;
     c.exec(QStringLiteral("UPDATE RESERVAS SET Ativa = 0 WHERE RES_CODRESERVA = ?"),
            {row.reservation});
     row.situation = Situation::ReservaCancelada;
+    settle(c, Mode::Reservation, row);
     return Outcome::done();
 }
 

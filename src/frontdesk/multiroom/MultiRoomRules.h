@@ -67,6 +67,17 @@ struct Row {
         QVariantList before, after;
     };
     std::optional<Closed> closed;
+
+    // The row's own values (those its window edits: room, guest, payment method, package, type,
+    // period, advance) and its total as the file held them when the row last met it (saved, or
+    // read when a check-out row was added), by the columns of its stay or reservation. Saved
+    // again, the row is merged over the file's row as it is then (platform/db/RowMerge.h): a
+    // value the row still holds as read takes the file's, a value changed here over one another
+    // desk changed meanwhile refuses the save naming the row and the field; an undo refuses when
+    // the file no longer holds them. None: the row's values stand as they are.
+    std::optional<QVariantMap> asRead;
+    // The row as its window names it in a message; empty: by its code.
+    QString label;
 };
 
 // The message refusing an advance the stay's amount paid cannot hold (below 0, or beyond the
@@ -90,15 +101,20 @@ struct Outcome {
     bool ok = false;
     QString message;  // translated
     // Refused because the file moved since the row read it: the row now shows what the file
-    // holds (its total and what it read), and saving it again goes on from there.
+    // holds (its total and what it read, or the field another desk changed and the stay's or
+    // reservation's own values as its base), and saving it again goes on from there.
     bool reread = false;
+    // The message names the row already (a field another desk changed).
+    bool namesRow = false;
     static Outcome done() { return {true, {}}; }
     static Outcome refused(const QString& m) { return {false, m}; }
 };
 
 // Saves the row (new or saved again): the stay, the reservation or the closing, with its figures
-// from the totals engine, the room occupied or freed and the reservation used. On success the row
-// holds its new code, total, advance as stored and situation. `now` fills what the engine needs
+// from the totals engine, the room occupied or freed and the reservation used. A row saved again
+// is merged over the file's row first (see Row::asRead); its figures follow the merged row, the
+// stored record and its lines. On success the row holds its new code, total and situation and
+// its own values as stored. `now` fills what the engine needs
 // of the clock. `update`: "&Gravar" on a saved row (a check-out row whose stay is open keeps it
 // open and rewrites its expected exit and figures). An advance below 0 is refused with the
 // field's range.
@@ -111,18 +127,23 @@ Outcome saveRow(db::Connection& c, Mode mode, Row& row, Instant now, bool update
 Outcome validateRow(db::Connection& c, Mode mode, Row& row, Instant now, bool& saved);
 
 // Undoes a saved row: a check-in's stay cancelled (its room freed, its reservation available
-// again), a reservation deleted, a check-out reopened in its room. A closing the row made puts the
+// again), a reservation deleted, a check-out reopened in its room. A stay or reservation another
+// desk changed since the row read it is refused, naming the field. A closing the row made puts the
 // stay back as it was before it (paid and due included), refused when the closing was changed
 // since; a closing made elsewhere reopens with its exit as the expected exit and its figures from
 // its lines, the amount paid kept. On success the row drops what no longer exists.
 Outcome undoRow(db::Connection& c, Mode mode, Row& row, const QString& guestName,
                 const QString& roomName, Instant now);
 
+// The row's own values and its total as its stay or reservation holds them now, by column (the
+// row's `asRead` after a save); none when it no longer exists.
+std::optional<QVariantMap> ownAsStored(db::Connection& c, Mode mode, const Row& row);
+
 // The stay as a check-out row reads it when it is added: its stored record with its lines summed
 // now; none for a stay that does not exist.
 std::optional<StayRecord> stayAsRead(db::Connection& c, const QString& stay, Instant now);
 
-// A saved reservation cancelled (Ativa 0).
+// A saved reservation cancelled (Ativa 0); refused as an undo is when it changed since.
 Outcome cancelReservation(db::Connection& c, Row& row);
 
 // The figures of a closing: the stay's persons and its charge totals from its lines, with the

@@ -22,9 +22,6 @@ public:
     void ReservarExecute();
     // The same with the period given (the availability check's); none: as ReservarExecute.
     void reservar(const std::optional<std::pair<QDateTime, QDateTime>>& period);
-    // The reservation window's editors write what the clerk changes into the record at once (a
-    // combo when chosen, an edit when left), so that its totals follow each change.
-    void EditResRegInitDialog(QDialog* Form);
     // "Reser&vas": the reservations list (BuscRes over TDM.QryRes).
     void ReservasExecute();
     void BuscResUserButton1Click();

@@ -1,15 +1,11 @@
 // The reservation actions of the operations form: reserve, the reservations list with its
 // colours, the companions of the reservation, check-in and check-out windows, the guest pickers
 // behind their guest combos.
-#include <QAbstractSpinBox>
-#include <QComboBox>
 #include <QDialog>
 #include <QFont>
-#include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include "data/CompErrors.h"
 #include "data/DMData.h"
 #include "data/board/DMBoard.h"
 #include "data/registers/DMRegisters.h"
@@ -17,12 +13,9 @@
 #include "frontdesk/DMFrontDesk.h"
 #include "frontdesk/DeskParts.h"
 #include "frontdesk/windows/AmountEdit.h"
-#include "platform/db/DbError.h"
 #include "platform/db/OpenScope.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/models/DbGrid.h"
-#include "platform/widgets/EditorFactory.h"
-#include "platform/widgets/FieldLink.h"
 #include "ui/CompUi.h"
 #include "ui/Translate.h"
 #include "windows/records/CompRecords.h"
@@ -225,37 +218,6 @@ void ReservationCommands::reservar(const std::optional<std::pair<QDateTime, QDat
             if (r.isEditing()) r.cancel();
             if (fromList) data.FechaAbre(data.QryRes);
         });
-}
-
-void ReservationCommands::EditResRegInitDialog(QDialog* Form) {
-    auto* form = qobject_cast<TwwRecordViewForm*>(Form);
-    if (!form) return;
-    for (QWidget* editor : form->findChildren<QWidget*>()) {
-        qv::widgets::DataAware* aware = qv::widgets::dataAware(editor);
-        // A lent editor comes back at every opening: it is bound once.
-        if (!aware || editor->property("commitsAtOnce").toBool()) continue;
-        editor->setProperty("commitsAtOnce", true);
-        qv::widgets::FieldLink* link = &aware->link();
-        // The totals engine runs on the field's change; a refusal was told where it was made.
-        const auto commit = [link] {
-            if (!link->modified()) return;
-            try {
-                link->updateRecord();
-            } catch (const qv::db::Abort&) {
-            } catch (const qv::db::DbError& e) {
-                if (e.kind() != qv::db::ErrorKind::Conversion)
-                    qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
-            } catch (const std::exception& e) {
-                qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
-            }
-        };
-        if (auto* combo = qobject_cast<QComboBox*>(editor))
-            QObject::connect(combo, &QComboBox::currentIndexChanged, link, commit);
-        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor))
-            QObject::connect(spin, &QAbstractSpinBox::editingFinished, link, commit);
-        else if (auto* edit = qobject_cast<QLineEdit*>(editor))
-            QObject::connect(edit, &QLineEdit::editingFinished, link, commit);
-    }
 }
 
 // ------------------------------------------------------------------------------------------

@@ -119,7 +119,7 @@ public:
 
     // ---- sums of a record's lines, by the editing context (none in another context)
     struct LineSum {
-        double total = 0;  // money, four decimals
+        double total = 0;  // money at the cent (the one reader of lines, StayLedger)
         qint64 count = 0;
     };
     struct AcreDescSum {

@@ -8,6 +8,7 @@
 #include "frontdesk/CompFrontDesk.h"
 #include "frontdesk/DMFrontDesk.h"
 #include "frontdesk/DMFrontDeskPrivate.h"
+#include "frontdesk/stays/StayLedger.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/format/Format.h"
@@ -18,27 +19,16 @@ using namespace qv::frontdesk;
 
 namespace {
 
-double money(const QVariant& v) {
-    return v.isNull() ? 0.0 : qv::fmt::roundTo(v.toDouble(), 4);
+DeskStays::LineSum asSum(const ledger::LineSum& s) {
+    return {s.total(), s.count};
 }
 
-DeskStays::LineSum read(const QString& sql, const QVariantList& params) {
-    qv::db::Statement st(qv::part<DMData>().IBD.connection(), sql, qv::db::Statement::Reuse::Yes);
-    st.bindAll(params);
-    DeskStays::LineSum s;
-    if (st.step()) {
-        s.total = money(st.value(0));
-        s.count = st.value(1).toLongLong();
-    }
-    return s;
-}
-
-// The line columns of a twin: a stay's lines by CODENTRADA, a reservation's own lines by
-// CODRESERVA (not the copies a stay took over, which carry a stay code too).
-QString linkOf(StayTwin twin) {
-    return twin == StayTwin::Reserva
-               ? QStringLiteral("CODRESERVA = ? AND COALESCE(CODENTRADA, '') = ''")
-               : QStringLiteral("CODENTRADA = ?");
+// The lines of the record of a twin, through the one reader of a record's lines.
+ledger::LineSums sums(StayTwin twin, const QString& code, unsigned kinds) {
+    return ledger::sumLines(
+        qv::part<DMData>().IBD.connection(),
+        twin == StayTwin::Reserva ? ledger::LineOwner::Reservation : ledger::LineOwner::Stay, code,
+        kinds);
 }
 
 QString contextOf(StayTwin twin) {
@@ -56,38 +46,30 @@ QString contextOf(StayTwin twin) {
 }  // namespace
 
 double DeskStays::AcreDescSum::net() const {
-    return qv::fmt::roundTo(acre.total - desc.total, 4);
+    return qv::fmt::roundCents(acre.total - desc.total);
 }
 
 DeskStays::LineSum DeskStays::lineSum(StayTwin twin, const QString& code, LineKind kind) const {
     switch (kind) {
         case LineKind::Consumo:
-            return read(QStringLiteral("SELECT SUM(BAR_VALORTOTAL), COUNT(*) FROM BAR"
-                                       " WHERE BAR_CODENTRADA = ?"),
-                        {code});
+            return asSum(sums(twin, code, ledger::kBarLines).bar);
         case LineKind::Ligacoes:
-            return read(QStringLiteral("SELECT SUM(LIG_TOTAL), COUNT(*) FROM LIGACAO"
-                                       " WHERE LIG_CODENTRADA = ?"),
-                        {code});
+            return asSum(sums(twin, code, ledger::kCallLines).calls);
         case LineKind::DescAcres: {
             const AcreDescSum s = acreDescSum(twin, code);
             return {s.net(), s.acre.count + s.desc.count};
         }
         case LineKind::Pendencias:
+            return asSum(sums(twin, code, ledger::kPagPendLines).pending);
         case LineKind::Adiantamento:
             break;
     }
-    const QString filter = kind == LineKind::Adiantamento ? kAdvanceFilter : kPendingFilter;
-    return read(QStringLiteral("SELECT SUM(VALOR), COUNT(*) FROM PAGPEND WHERE ") + linkOf(twin) +
-                    QStringLiteral(" AND ") + filter,
-                {code});
+    return asSum(sums(twin, code, ledger::kPagPendLines).advances);
 }
 
 DeskStays::AcreDescSum DeskStays::acreDescSum(StayTwin twin, const QString& code) const {
-    const QString sql =
-        QStringLiteral("SELECT SUM(VALOR), COUNT(*) FROM ACREDESC WHERE ") + linkOf(twin);
-    return {read(sql + QStringLiteral(" AND TIPO = 1"), {code}),
-            read(sql + QStringLiteral(" AND TIPO = 0"), {code})};
+    const ledger::LineSums s = sums(twin, code, ledger::kAcreDescLines);
+    return {asSum(s.acre), asSum(s.desc)};
 }
 
 std::optional<DeskStays::LineSum> DeskStays::CalcBar() {

@@ -279,9 +279,11 @@ void DeskStays::syncTypedTotals(StayTwin twin, const QString& code) {
                        {ids.first()});
             continue;
         }
+        // The line holds the typed total at the cent, as every line is stored.
+        const double line = qv::fmt::roundCents(v);
         if (kind == LineKind::DescAcres) {
             // A surcharge is a positive total, a discount a negative one; the line keeps the size.
-            const QVariantList values{std::abs(v), v >= 0 ? 1 : 0, nowText()};
+            const QVariantList values{std::abs(line), v >= 0 ? 1 : 0, nowText()};
             if (ids.isEmpty())
                 c.exec(QStringLiteral("INSERT INTO ACREDESC (VALOR, TIPO, DATAHORA, %1)"
                                       " VALUES (?, ?, ?, ?)")
@@ -297,11 +299,11 @@ void DeskStays::syncTypedTotals(StayTwin twin, const QString& code) {
                 c.exec(QStringLiteral("INSERT INTO PAGPEND (VALOR, PAGO, DATAHORA, %1)"
                                       " VALUES (?, ?, ?, ?)")
                            .arg(link),
-                       {v, pago, nowText(), code});
+                       {line, pago, nowText(), code});
             else
                 c.exec(QStringLiteral(
                            "UPDATE PAGPEND SET VALOR = ?, DATAHORA = ? WHERE CODPAGPEND = ?"),
-                       {v, nowText(), ids.first()});
+                       {line, nowText(), ids.first()});
         }
     }
 }

@@ -1,49 +1,97 @@
 #include "frontdesk/stays/StayLedger.h"
 
-#include <cmath>
+#include <cstdlib>
 
 #include "platform/db/Connection.h"
+#include "platform/db/Field.h"
 
 namespace qv::frontdesk::ledger {
 namespace {
 
-double money(const QVariant& v) {
-    return v.isNull() ? 0.0 : std::round(v.toDouble() * 10000.0) / 10000.0;
+// The amount of a line at its cent (an empty amount counts as nothing).
+qint64 centsOf(const QVariant& v) {
+    return v.isNull() ? 0 : moneyCents(v.toDouble());
 }
 
-double sum(db::Connection& c, const QString& sql, const QString& stay) {
-    return money(c.scalar(sql, {stay}));
+void add(LineSum& s, qint64 cents) {
+    s.cents += cents;
+    ++s.count;
 }
 
-// The sums of the lines of `kinds`; the others are left at zero.
-LineTotals sumsOf(db::Connection& c, const QString& stay, unsigned kinds) {
-    LineTotals t;
-    if (kinds & kBarLines)
-        t.bar =
-            sum(c, QStringLiteral("SELECT SUM(BAR_VALORTOTAL) FROM BAR WHERE BAR_CODENTRADA = ?"),
-                stay);
-    if (kinds & kCallLines)
-        t.calls = sum(
-            c, QStringLiteral("SELECT SUM(LIG_TOTAL) FROM LIGACAO WHERE LIG_CODENTRADA = ?"), stay);
-    if (kinds & kAcreDescLines) {
-        const double acre = sum(
-            c, QStringLiteral("SELECT SUM(VALOR) FROM ACREDESC WHERE CODENTRADA = ? AND TIPO = 1"),
-            stay);
-        const double desc = sum(
-            c, QStringLiteral("SELECT SUM(VALOR) FROM ACREDESC WHERE CODENTRADA = ? AND TIPO = 0"),
-            stay);
-        t.acreDesc = money(acre - desc);
+// The lines of one kind: the amount first, then for surcharges and payments which of the two
+// sums it goes to (1: the first, 0: the second, null: neither).
+struct KindSql {
+    unsigned kind;
+    const char* stay;         // the statement for a stay's lines
+    const char* reservation;  // for a reservation's own lines; none: a reservation has none
+};
+constexpr KindSql kKindSql[] = {
+    {kBarLines, "SELECT BAR_VALORTOTAL FROM BAR WHERE BAR_CODENTRADA = ?", nullptr},
+    {kCallLines, "SELECT LIG_TOTAL FROM LIGACAO WHERE LIG_CODENTRADA = ?", nullptr},
+    {kAcreDescLines,
+     "SELECT VALOR, CASE TIPO WHEN 1 THEN 1 WHEN 0 THEN 0 END FROM ACREDESC WHERE CODENTRADA = ?",
+     "SELECT VALOR, CASE TIPO WHEN 1 THEN 1 WHEN 0 THEN 0 END FROM ACREDESC"
+     " WHERE CODRESERVA = ? AND COALESCE(CODENTRADA, '') = ''"},
+    {kPagPendLines,
+     "SELECT VALOR, CASE WHEN PAGO = 1 THEN 0 ELSE 1 END FROM PAGPEND WHERE CODENTRADA = ?",
+     "SELECT VALOR, CASE WHEN PAGO = 1 THEN 0 ELSE 1 END FROM PAGPEND"
+     " WHERE CODRESERVA = ? AND COALESCE(CODENTRADA, '') = ''"},
+};
+
+// The sum a line of `kind` goes to: `first` a surcharge or a pending item, else a discount or an
+// advance.
+LineSum* sumOf(LineSums& s, unsigned kind, bool first) {
+    switch (kind) {
+        case kBarLines:
+            return &s.bar;
+        case kCallLines:
+            return &s.calls;
+        case kAcreDescLines:
+            return first ? &s.acre : &s.desc;
+        case kPagPendLines:
+            return first ? &s.pending : &s.advances;
+        default:
+            return nullptr;
     }
-    if (kinds & kPagPendLines) {
-        t.pending = sum(c,
-                        QStringLiteral("SELECT SUM(VALOR) FROM PAGPEND WHERE CODENTRADA = ?"
-                                       " AND COALESCE(PAGO, 0) <> 1"),
-                        stay);
-        t.advances = sum(
-            c, QStringLiteral("SELECT SUM(VALOR) FROM PAGPEND WHERE CODENTRADA = ? AND PAGO = 1"),
-            stay);
+}
+
+// One stored line by its key: its stay, its amount and the sum it goes to (none: no such line,
+// or a surcharge/discount line of neither type).
+struct StoredLine {
+    QString stay;
+    qint64 cents = 0;
+    bool first = true;
+};
+std::optional<StoredLine> storedLine(db::Connection& c, unsigned kind, const QVariant& key) {
+    const char* sql = nullptr;
+    switch (kind) {
+        case kBarLines:
+            sql = "SELECT BAR_CODENTRADA, BAR_VALORTOTAL, 1 FROM BAR WHERE BAR_CONTROLE = ?";
+            break;
+        case kCallLines:
+            sql = "SELECT LIG_CODENTRADA, LIG_TOTAL, 1 FROM LIGACAO WHERE LIG_CONTROLE = ?";
+            break;
+        case kAcreDescLines:
+            sql =
+                "SELECT CODENTRADA, VALOR, CASE TIPO WHEN 1 THEN 1 WHEN 0 THEN 0 END"
+                " FROM ACREDESC WHERE CODACREDESC = ?";
+            break;
+        case kPagPendLines:
+            sql =
+                "SELECT CODENTRADA, VALOR, CASE WHEN PAGO = 1 THEN 0 ELSE 1 END"
+                " FROM PAGPEND WHERE CODPAGPEND = ?";
+            break;
+        default:
+            return std::nullopt;
     }
-    return t;
+    db::Statement st(c, QString::fromLatin1(sql), db::Statement::Reuse::Yes);
+    st.bind(1, key);
+    if (!st.step() || st.isNull(2)) return std::nullopt;
+    return StoredLine{st.value(0).toString(), centsOf(st.value(1)), st.value(2).toInt() == 1};
+}
+
+LineTotals totalsOf(const LineSums& s) {
+    return {s.bar.total(), s.calls.total(), s.acreDesc(), s.pending.total(), s.advances.total()};
 }
 
 void setSums(StayRecord& r, const LineTotals& lines, unsigned kinds) {
@@ -58,8 +106,25 @@ void setSums(StayRecord& r, const LineTotals& lines, unsigned kinds) {
 
 }  // namespace
 
+LineSums sumLines(db::Connection& c, LineOwner owner, const QString& code, unsigned kinds) {
+    LineSums out;
+    for (const KindSql& k : kKindSql) {
+        if (!(kinds & k.kind)) continue;
+        const char* sql = owner == LineOwner::Stay ? k.stay : k.reservation;
+        if (!sql) continue;
+        db::Statement st(c, QString::fromLatin1(sql), db::Statement::Reuse::Yes);
+        st.bind(1, code);
+        const bool sided = st.columnCount() > 1;
+        while (st.step()) {
+            if (sided && st.isNull(1)) continue;
+            add(*sumOf(out, k.kind, !sided || st.value(1).toInt() == 1), centsOf(st.value(0)));
+        }
+    }
+    return out;
+}
+
 LineTotals lineTotals(db::Connection& c, const QString& stay) {
-    return sumsOf(c, stay, kAllLines);
+    return totalsOf(sumLines(c, LineOwner::Stay, stay));
 }
 
 std::pair<QString, std::optional<StayPackage>> packageOf(db::Connection& c, const QString& room,
@@ -128,7 +193,7 @@ std::optional<StayTotals> storeStayTotals(db::Connection& c, const QString& stay
     auto in = readStay(c, stay, now);
     if (!in) return std::nullopt;
     const StayRecord stored = in->record;
-    setSums(in->record, sumsOf(c, stay, kinds), kinds);
+    setSums(in->record, totalsOf(sumLines(c, LineOwner::Stay, stay, kinds)), kinds);
     in->changed = StayField::TotalBar;
     StayTotals out = computeStayTotals(*in);
     out.changed = {};
@@ -149,6 +214,47 @@ std::optional<StayTotals> storeStayTotals(db::Connection& c, const QString& stay
                QStringLiteral(" WHERE ENT_CODENTRADA = ?"),
            values);
     return out;
+}
+
+namespace {
+
+// The stay's row as stored, and its figures were the line stored as drafted (in place of the
+// line as stored, when the key names one of this stay's lines). None for a stay that does not
+// exist.
+std::optional<std::pair<StayRecord, StayTotals>> withLine(db::Connection& c, const QString& stay,
+                                                          Instant now, const LineDraft& line) {
+    auto in = readStay(c, stay, now);
+    if (!in) return std::nullopt;
+    const StayRecord stored = in->record;
+    LineSums sums = sumLines(c, LineOwner::Stay, stay, line.kind);
+    if (!line.key.isNull())
+        if (const auto old = storedLine(c, line.kind, line.key); old && old->stay == stay)
+            if (LineSum* s = sumOf(sums, line.kind, old->first)) {
+                s->cents -= old->cents;
+                --s->count;
+            }
+    if (LineSum* s = sumOf(sums, line.kind, !line.other)) add(*s, moneyCents(line.amount));
+    setSums(in->record, totalsOf(sums), line.kind);
+    in->changed = StayField::TotalBar;
+    return std::pair{stored, computeStayTotals(*in)};
+}
+
+}  // namespace
+
+std::optional<StayField> figureBeyondLimit(db::Connection& c, const QString& stay, Instant now,
+                                           const LineDraft& line) {
+    const auto out = withLine(c, stay, now, line);
+    if (!out) return std::nullopt;
+    const qint64 limit = moneyCents(db::kMoneyLimit);
+    for (int i = 0; i < kStayFieldCount; ++i) {
+        const auto f = StayField(i);
+        if (!isMoneyField(f)) continue;
+        const qint64 was = std::llabs(moneyCents(out->first.num(f)));
+        const qint64 is = std::llabs(moneyCents(out->second.record.num(f)));
+        // A figure already past the limit (written before the limit was kept) may come back.
+        if (is > limit && is > was) return f;
+    }
+    return std::nullopt;
 }
 
 StayState stayState(db::Connection& c, const QString& stay, const QString& room) {

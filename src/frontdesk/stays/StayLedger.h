@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <optional>
 #include <utility>
 
@@ -17,7 +18,40 @@ class Connection;
 // so that the stored totals always equal the lines.
 namespace qv::frontdesk::ledger {
 
-// The sums of a stay's lines (money, four decimals).
+// The kinds of a stay's lines, as a save names those it wrote: a save of one kind sums that
+// kind's lines again and keeps the other kinds' totals as stored, so that a call never reads the
+// stay's consumption lines, nor a consumption line its calls.
+enum LineKinds : unsigned {
+    kBarLines = 1u,       // BAR
+    kCallLines = 2u,      // LIGACAO
+    kAcreDescLines = 4u,  // ACREDESC
+    kPagPendLines = 8u,   // PAGPEND, pending and advances
+    kAllLines = 15u,
+};
+
+// Whose lines: a stay's (CODENTRADA), or a reservation's own (CODRESERVA; not the copies a stay
+// took over, which carry a stay code too). A reservation has no consumption or calls.
+enum class LineOwner { Stay, Reservation };
+
+// Lines summed at the cent, and how many there are.
+struct LineSum {
+    qint64 cents = 0;
+    qint64 count = 0;
+    double total() const { return double(cents) / 100; }
+};
+// The one reading of a record's lines into sums: each line's amount is taken at its cent
+// (moneyCents: as a line is stored and as the bill prints it; a file written before lines were
+// stored at the cent may hold more decimals), then the cents are added. A surcharge/discount
+// line is one or the other by TIPO (1 or 0); a payment line is an advance when PAGO is 1, pending
+// otherwise.
+struct LineSums {
+    LineSum bar, calls, acre, desc, pending, advances;
+    double acreDesc() const { return double(acre.cents - desc.cents) / 100; }
+};
+LineSums sumLines(db::Connection& c, LineOwner owner, const QString& code,
+                  unsigned kinds = kAllLines);
+
+// The sums of a stay's lines as the totals take them.
 struct LineTotals {
     double bar = 0;       // consumption
     double calls = 0;     // calls
@@ -27,16 +61,21 @@ struct LineTotals {
 };
 LineTotals lineTotals(db::Connection& c, const QString& stay);
 
-// The kinds of a stay's lines, as a save names those it wrote: a save of one kind sums that
-// kind's lines again and keeps the other kinds' totals as stored, so that a call never reads the
-// stay's consumption lines, nor a consumption line its calls.
-enum LineSums : unsigned {
-    kBarLines = 1u,       // BAR
-    kCallLines = 2u,      // LIGACAO
-    kAcreDescLines = 4u,  // ACREDESC
-    kPagPendLines = 8u,   // PAGPEND, pending and advances
-    kAllLines = 15u,
+// A line as its save is about to write it, for the look at the stay's figures before anything is
+// written: its kind (one of LineKinds), its key (null for a new line), its amount, and whether
+// it is a discount (ACREDESC) or an advance (PAGPEND).
+struct LineDraft {
+    unsigned kind = kBarLines;
+    QVariant key;
+    double amount = 0;
+    bool other = false;
 };
+// The first money figure of the stay that the line as drafted (in place of the line as stored,
+// when the key names one of this stay's lines) would take past the limit of a typed amount
+// (qv::db::kMoneyLimit either way), or further past it; none when it fits or there is no such
+// stay.
+std::optional<StayField> figureBeyondLimit(db::Connection& c, const QString& stay, Instant now,
+                                           const LineDraft& line);
 
 // The category of a room and the package a record names among that category's packages; no
 // package when the record names none or another category's (no category: no such room).

@@ -94,7 +94,7 @@ qint64 minuteFloor(double ms) {
 // Amounts are worked in whole cents: a field's value at cents, half away from zero on its
 // decimal text, and back as the nearest double.
 qint64 cents(double v) {
-    return std::llround(fmt::roundTo(v, 2) * 100);
+    return moneyCents(v);
 }
 double money(qint64 c) {
     return double(c) / 100;
@@ -145,6 +145,14 @@ void normalise(StayRecord& r, const StayTotalsInput& in) {
 }
 
 }  // namespace
+
+qint64 moneyCents(double amount) {
+    return std::llround(fmt::roundTo(amount, 2) * 100);
+}
+
+bool isMoneyField(StayField f) {
+    return columnOf(f).kind == Kind::Amount && f != StayField::QtdExtra;
+}
 
 QString stayColumn(StayTwin twin, StayField field) {
     const stays::StayColumn& c = *stays::findStayColumn(columnOf(field).stay);

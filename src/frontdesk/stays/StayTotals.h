@@ -127,6 +127,12 @@ struct StayTotals {
 
 StayTotals computeStayTotals(const StayTotalsInput& in);
 
+// An amount in whole cents, rounded as the program's number formats print it: half away from
+// zero on its decimal text of 15 significant digits (1.005 -> 101, 0.09495 -> 9).
+qint64 moneyCents(double amount);
+// A field holding money (not a date, time or count).
+bool isMoneyField(StayField f);
+
 // The amount due typed by the user: none when outside the accepted range (the caller shows
 // "O valor devido deve estar entre MIN e MAX." and keeps the field's value); otherwise the pass
 // after the paid amount was moved so that `due` is left owed.

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -84,9 +85,11 @@ bool ZipWriter::begin() {
     if (m_failed) return false;
     if (m_zip) return true;
     if (m_target.isEmpty()) return fail(QStringLiteral("No archive name"));
+    const QFileInfo target(m_target);
     for (int attempt = 0; attempt < 16 && m_temp.isEmpty(); ++attempt) {
-        const QString candidate = m_target + QStringLiteral(".tmp-") +
-                                  QString::number(QRandomGenerator::global()->generate(), 16);
+        const QString candidate =
+            target.dir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".tmp-") +
+                                  QString::number(QRandomGenerator::global()->generate(), 16));
         if (!QFileInfo::exists(candidate)) m_temp = candidate;
     }
     if (m_temp.isEmpty())
@@ -99,6 +102,12 @@ bool ZipWriter::begin() {
         return fail(QStringLiteral("Cannot create %1: %2").arg(m_target, why));
     }
     return true;
+}
+
+const QRegularExpression& ZipWriter::temporaryFilePattern() {
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\.?.+\\.tmp-[0-9a-f]{1,8}(\\.[A-Za-z0-9]{6})?$"));
+    return pattern;
 }
 
 bool ZipWriter::setEntryOptions(qint64 index, const QDateTime& modified) {

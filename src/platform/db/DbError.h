@@ -48,7 +48,8 @@ public:
     QString table() const { return m_table; }        // constraint errors
     QString column() const { return m_column; }      // constraint and field errors
     QString sql() const { return m_sql; }            // the statement, when one was involved
-    QString fieldLabel() const { return m_label; }   // required-field errors
+    QString fieldLabel() const { return m_label; }   // required-field and changed-row errors
+    QString row() const { return m_row; }            // a changed row, as its window names it
     QString low() const { return m_low; }            // out-of-range errors: the limits as text
     QString high() const { return m_high; }
 
@@ -66,6 +67,11 @@ public:
         return *this;
     }
 
+    DbError& withRow(const QString& row) {
+        m_row = row;
+        return *this;
+    }
+
     DbError& withLimits(const QString& low, const QString& high) {
         m_low = low;
         m_high = high;
@@ -79,7 +85,7 @@ private:
     QString m_message;
     int m_code;
     int m_extended;
-    QString m_table, m_column, m_sql, m_label, m_low, m_high;
+    QString m_table, m_column, m_sql, m_label, m_low, m_high, m_row;
 };
 
 // What a user is told of an error: the text the layers above give for it (a lock that ran out:

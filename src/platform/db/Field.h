@@ -153,6 +153,13 @@ public:
         m_default = v;
         return *this;
     }
+    // A date of the past (a birth date): a year typed with two digits is read in the hundred
+    // years up to today.
+    bool pastDates() const { return m_pastDates; }
+    Field& setPastDates(bool past) {
+        m_pastDates = past;
+        return *this;
+    }
     const LookupDef& lookup() const { return m_lookup; }
     Field& setLookup(const LookupDef& l) {
         m_lookup = l;
@@ -242,7 +249,7 @@ private:
     int m_displayWidth = 0;
     QStringList m_pickList;
     bool m_required = false, m_requiredSet = false, m_readOnly = false, m_visible = true,
-         m_currency = false, m_key = false;
+         m_currency = false, m_key = false, m_pastDates = false;
     QVariant m_default;
     double m_low = 0, m_high = 0;
     bool m_hasRange = false;

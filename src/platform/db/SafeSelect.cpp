@@ -2,9 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <malloc.h>
+
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <algorithm>
 #include <optional>
+
 namespace qv::db {
 
 namespace {
@@ -101,16 +105,32 @@ private:
     int m_was = 0;
 };
 
-// The bytes a stored value holds in memory.
-qint64 bytesOf(const QVariant& v) {
-    switch (v.typeId()) {
-        case QMetaType::QString:
-            return qint64(v.toString().size()) * qint64(sizeof(QChar));
-        case QMetaType::QByteArray:
-            return v.toByteArray().size();
-        default:
-            return 8;
+// What the C library's allocator takes for a block of n bytes: n and its size word, rounded up
+// to 16 bytes, at least 32.
+qint64 heapBlock(qint64 n) {
+    return std::max<qint64>(32, (n + 8 + 15) & ~qint64(15));
+}
+
+// Qt's header of a string's, a byte array's or a list's heap block (reference count, flags,
+// capacity).
+constexpr qint64 kArrayHeader = 16;
+
+// The memory a row read holds as the program stores it: the list of its values (a QVariant per
+// column, whatever the value) and the heap block of each text or blob, with its terminator.
+template <class Row>
+qint64 rowBytes(const Row& row) {
+    qint64 bytes =
+        heapBlock(kArrayHeader + qint64(row.values.capacity()) * qint64(sizeof(QVariant)));
+    for (const QVariant& v : row.values) {
+        if (v.typeId() == QMetaType::QString) {
+            const qint64 held = static_cast<const QString*>(v.constData())->capacity();
+            if (held > 0) bytes += heapBlock(kArrayHeader + (held + 1) * qint64(sizeof(QChar)));
+        } else if (v.typeId() == QMetaType::QByteArray) {
+            const qint64 held = static_cast<const QByteArray*>(v.constData())->capacity();
+            if (held > 0) bytes += heapBlock(kArrayHeader + held + 1);
+        }
     }
+    return bytes;
 }
 
 struct StmtHolder {
@@ -198,6 +218,15 @@ SafeQuery::SafeQuery(Database& db, const QString& name, SelectPolicy policy, QOb
     setReadOnly(true);
 }
 
+SafeQuery::~SafeQuery() {
+    close();
+}
+
+void SafeQuery::internalClose() {
+    Query::internalClose();
+    ::malloc_trim(0);
+}
+
 void SafeQuery::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>& rows) {
     const QString text = selectSql();
     checkSelect(conn(), text, m_policy);
@@ -207,16 +236,17 @@ void SafeQuery::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>& 
         Query::internalOpen(columns, rows);
         return;
     }
-    // The rows read so far are counted as they arrive, their bytes too; the clock and Cancel
-    // are looked at now and then, so that a long query costs little more than the query.
+    // The rows read so far are counted as they arrive, the memory they hold too; the clock and
+    // Cancel are looked at now and then, so that a long query costs little more than the query.
     std::optional<SelectStopped::Why> stopped;
     size_t counted = 0;
-    qint64 bytes = 0;
+    qint64 held = 0;  // what the rows counted hold
     const auto tooMuch = [&] {
         if (p.maxBytes <= 0) return false;
-        for (; counted < rows.size(); ++counted)
-            for (const QVariant& v : rows[counted].values) bytes += bytesOf(v);
-        return bytes > p.maxBytes;
+        for (; counted < rows.size(); ++counted) held += rowBytes(rows[counted]);
+        // The list of rows, and its copy that the dataset makes when it takes them.
+        const qint64 list = 2 * qint64(rows.capacity()) * qint64(sizeof(Row));
+        return held + list > p.maxBytes;
     };
     QElapsedTimer clock, lastAsked;
     clock.start();
@@ -248,6 +278,7 @@ void SafeQuery::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>& 
     if (!stopped && tooMuch()) stopped = SelectStopped::Why::Memory;
     if (stopped) {
         std::vector<Row>().swap(rows);
+        ::malloc_trim(0);  // what the rows held goes back to the system
         throw SelectStopped(*stopped, text);
     }
 }

@@ -20,8 +20,9 @@ struct SelectPolicy {
     // query runs, says no (the progress window's Cancel).
     int maxRows = 0;
     int maxMilliseconds = 0;
-    // The bytes of the values read (texts as held in memory, blobs, 8 a number); also the
-    // longest single value the query may build.
+    // The memory the rows read hold as they are stored (a QVariant per value of any kind, the
+    // heap block of each text or blob, each row's list of values, the list of rows); also the
+    // longest single value the query may build. Past it the rows read are released.
     qint64 maxBytes = 0;
     std::function<bool()> keepGoing;
 
@@ -69,10 +70,13 @@ class SafeQuery : public Query {
     Q_OBJECT
 public:
     SafeQuery(Database& db, const QString& name, SelectPolicy policy, QObject* parent = nullptr);
+    ~SafeQuery() override;
     const SelectPolicy& policy() const { return m_policy; }
 
 protected:
     void internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>& rows) override;
+    // What the rows held goes back to the system, not only to the heap.
+    void internalClose() override;
 
 private:
     SelectPolicy m_policy;

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "platform/db/Database.h"
+#include "platform/db/RowMerge.h"
 
 namespace qv::db {
 
@@ -29,10 +30,7 @@ bool isNumber(const QVariant& v) {
 }
 
 bool sameStored(const QVariant& a, const QVariant& b) {
-    if (isNull(a) || isNull(b)) return isNull(a) == isNull(b);
-    if (isNumber(a) && isNumber(b)) return a.toDouble() == b.toDouble();
-    if (a.typeId() != b.typeId()) return a.toString() == b.toString();
-    return a == b;
+    return sameValue(Compare::Stored, a, b);
 }
 
 // The value of a column's DEFAULT clause, as stored.
@@ -222,19 +220,25 @@ void SqlDataset::describeColumns(Statement& st, std::vector<ColumnDef>& columns)
     Connection& c = conn();
     // The columns of a statement shape are worked out once, until the schema changes.
     const int version = c.schemaVersion();
+    const QString hidden = hiddenColumn();
     if (version == m_shapeVersion && &c == m_shapeConn && c.path() == m_shapePath &&
-        st.sql() == m_shapeSql) {
+        st.sql() == m_shapeSql && hidden == m_shapeHidden) {
         columns = m_shapeColumns;
         return;
     }
     QHash<QString, QVector<ColumnInfo>> tableInfo;
     m_rowidCol = -1;
+    m_hiddenCol = -1;
     m_sourceCols.clear();
     columns.clear();
     for (int i = 0; i < st.columnCount(); ++i) {
         const QString name = st.columnName(i);
         if (name == kRowid) {
             m_rowidCol = i;
+            continue;
+        }
+        if (!hidden.isEmpty() && name.compare(hidden, Qt::CaseInsensitive) == 0) {
+            m_hiddenCol = i;
             continue;
         }
         ColumnDef cd;
@@ -268,6 +272,7 @@ void SqlDataset::describeColumns(Statement& st, std::vector<ColumnDef>& columns)
     }
 
     m_shapeSql = st.sql();
+    m_shapeHidden = hidden;
     m_shapeVersion = version;
     m_shapeConn = &c;
     m_shapePath = c.path();
@@ -318,8 +323,11 @@ void SqlDataset::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>&
     // A table read on demand gives the values of its first rows only; the others of the first
     // window by their rowid, read when shown or asked for (a filter in code needs them all).
     const bool keysAfter = !m_pageTable.isEmpty() && m_rowidCol >= 0 && !onFilterRecord;
+    const bool hiddenKey = m_keyed && order.hidden && m_hiddenCol >= 0;
+    QVariant lastKey;  // a hidden key's value in the last row read
     if (any) {
         rows.push_back(readRow(st, n));
+        if (hiddenKey) lastKey = st.value(m_hiddenCol);
         while (st.step()) {
             if (keysAfter && int(rows.size()) >= kFirstValues) {
                 Row r;
@@ -329,22 +337,23 @@ void SqlDataset::internalOpen(std::vector<ColumnDef>& columns, std::vector<Row>&
             } else {
                 rows.push_back(readRow(st, n));
             }
+            if (hiddenKey) lastKey = st.value(m_hiddenCol);
         }
     }
     if (!m_pageTable.isEmpty()) setMoreRows(int(rows.size()) >= kFirstWindow);
     if (m_keyed) {
-        for (size_t k = 0; k < columns.size(); ++k)
+        for (size_t k = 0; k < columns.size() && !order.hidden; ++k)
             if (columns[k].name.compare(order.column, Qt::CaseInsensitive) == 0) {
                 m_keyDataCol = int(k);
                 m_keyNotNull = columns[k].notNull;
                 break;
             }
-        if (m_keyDataCol < 0 || m_rowidCol < 0)
+        if ((m_keyDataCol < 0 && !hiddenKey) || m_rowidCol < 0)
             throw DbError(ErrorKind::Sql, QStringLiteral("%1: no column %2 or rowid to read by")
                                               .arg(objectName(), order.column));
         if (!rows.empty()) {
             m_atStart = false;
-            m_atKey = rows.back().values[m_keyDataCol];
+            m_atKey = hiddenKey ? lastKey : rows.back().values[m_keyDataCol];
             m_atRowid = rows.back().rowid;
         }
         setMoreRows(int(rows.size()) >= kFirstWindow, false);
@@ -479,7 +488,7 @@ bool SqlDataset::keyedFetch(std::vector<Row>& rows, qint64 upTo, int limit, bool
             rows.push_back(std::move(r));
         } else {
             rows.push_back(readRow(st, n));
-            m_atKey = rows.back().values[m_keyDataCol];
+            m_atKey = m_keyDataCol >= 0 ? rows.back().values[m_keyDataCol] : st.value(m_hiddenCol);
             m_atRowid = rows.back().rowid;
         }
         m_atStart = false;
@@ -607,8 +616,12 @@ qint64 SqlDataset::internalFindRowid(const std::vector<KeyMatch>& keys, LocateOp
             return 0;
         conds << col + QStringLiteral(" = ") + mark(w);
     }
-    QString sql = m_keyed ? QStringLiteral("SELECT %1 FROM (%2) WHERE ").arg(kRowid, m_keyInner)
-                          : QStringLiteral("SELECT rowid FROM %1 WHERE ").arg(ident(m_pageTable));
+    // In its own order, with the key among the columns read: the engine then reads a UNION ALL
+    // as it is ordered, each of its reads by its index, rather than sorting their matches.
+    QString sql =
+        m_keyed
+            ? QStringLiteral("SELECT %1, %2 FROM (%3) WHERE ").arg(kRowid, m_keyIdent, m_keyInner)
+            : QStringLiteral("SELECT rowid FROM %1 WHERE ").arg(ident(m_pageTable));
     if (!m_pageWhere.isEmpty()) sql += QLatin1Char('(') + m_pageWhere + QStringLiteral(") AND ");
     sql += conds.join(QStringLiteral(" AND "));
     if (m_keyed) {
@@ -710,15 +723,33 @@ void SqlDataset::internalUpdate(Row& row, const Row& original) {
             c.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ?").arg(ident(m_target)),
                      {rowid})
                 .toLongLong() > 0;
-        if (exists)
-            throw DbError(
-                ErrorKind::RecordChanged,
-                QStringLiteral("%1: the record was changed by another user").arg(objectName()));
+        if (exists) throw changedError(rowid, original);
         throw DbError(
             ErrorKind::RecordDeleted,
             QStringLiteral("%1: the record was deleted by another user").arg(objectName()));
     }
     reread(row, rowid);
+}
+
+DbError SqlDataset::changedError(qint64 rowid, const Row& original) {
+    DbError e(ErrorKind::RecordChanged,
+              QStringLiteral("%1: the record was changed by another user").arg(objectName()));
+    // The first column whose value another workstation changed, under its field's label.
+    Statement st(conn(), m_rereadSql, Statement::Reuse::Yes);
+    st.bind(1, rowid);
+    if (!st.step()) return e;
+    for (size_t k = 0; k < m_targetCols.size(); ++k) {
+        if (sameStored(st.value(int(k)), original.values.value(m_targetCols[k]))) continue;
+        for (const Field* f : fields()) {
+            if (f->fieldKind() != FieldKind::Data) continue;
+            const QString col = f->originColumn().isEmpty() ? f->fieldName() : f->originColumn();
+            if (col.compare(m_targetNames[k], Qt::CaseInsensitive) != 0) continue;
+            e.withTarget(objectName(), f->fieldName()).withLabel(f->displayLabel());
+            return e;
+        }
+        return e;
+    }
+    return e;
 }
 
 void SqlDataset::internalDelete(const Row& row) {
@@ -746,10 +777,7 @@ void SqlDataset::internalDelete(const Row& row) {
             c.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ?").arg(ident(m_target)),
                      {rowid})
                 .toLongLong() > 0;
-        if (exists)
-            throw DbError(
-                ErrorKind::RecordChanged,
-                QStringLiteral("%1: the record was changed by another user").arg(objectName()));
+        if (exists) throw changedError(rowid, row);
         throw DbError(
             ErrorKind::RecordDeleted,
             QStringLiteral("%1: the record was deleted by another user").arg(objectName()));
@@ -825,14 +853,19 @@ void Query::setSql(const QString& sql) {
     m_pageOrder = {};
 }
 
-void Query::setPageOrder(const QString& table, const QString& keyColumn, bool descending) {
+void Query::setPageOrder(const QString& table, const QString& keyColumn, bool descending,
+                         PageKey key) {
     close();
     m_pageOrder = {};
-    // The text without its final ORDER BY, with the table's rowid first.
+    // The text without its final ORDER BY, with the table's rowid first in each of its SELECTs.
     static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s+(?!DISTINCT\\b|ALL\\b)"),
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression orderBy(QStringLiteral("\\bORDER\\s+BY\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression compound(
+        QStringLiteral(
+            "\\b(UNION|INTERSECT|EXCEPT)\\b(\\s+ALL\\s+SELECT\\s+(?!DISTINCT\\b|ALL\\b))?"),
+        QRegularExpression::CaseInsensitiveOption);
     const auto head = select.match(m_sql);
     if (!head.hasMatch()) return;
     QString body = m_sql.mid(head.capturedEnd());
@@ -843,11 +876,45 @@ void Query::setPageOrder(const QString& table, const QString& keyColumn, bool de
         if (tail.contains(QLatin1Char('(')) || tail.contains(QLatin1Char(')'))) return;
         body.truncate(cut);
     }
+    // The places after each further SELECT of a UNION ALL outside parentheses and quotes; any
+    // other compound is not read so.
+    QList<qsizetype> arms;
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const QChar ch = body.at(i);
+        if (!quote.isNull()) {
+            if (ch == quote) quote = QChar();
+            continue;
+        }
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"') || ch == QLatin1Char('`') ||
+            ch == QLatin1Char('['))
+            quote = ch == QLatin1Char('[') ? QLatin1Char(']') : ch;
+        else if (ch == QLatin1Char('('))
+            ++depth;
+        else if (ch == QLatin1Char(')'))
+            --depth;
+        else if (depth == 0 && ch.isLetter() && (i == 0 || !body.at(i - 1).isLetterOrNumber())) {
+            const auto m = compound.match(body, i, QRegularExpression::NormalMatch,
+                                          QRegularExpression::AnchorAtOffsetMatchOption);
+            if (!m.hasMatch()) continue;
+            if (m.capturedLength(2) == 0) return;
+            arms << m.capturedEnd();
+            i = m.capturedEnd() - 1;
+        }
+    }
+    for (qsizetype k = arms.size() - 1; k >= 0; --k)
+        body.insert(arms[k], QStringLiteral("%1.rowid, ").arg(ident(table)));
     m_pageOrder.table = table;
     m_pageOrder.column = keyColumn;
     m_pageOrder.descending = descending;
+    m_pageOrder.hidden = key == PageKey::Hidden;
     m_pageOrder.innerSql =
         QStringLiteral("SELECT %1.rowid AS %2, ").arg(ident(table), kRowid) + body.trimmed();
+}
+
+QString Query::hiddenColumn() const {
+    return m_pageOrder.hidden ? m_pageOrder.column : QString();
 }
 
 SqlDataset::PageOrder Query::pageOrder() const {

@@ -36,12 +36,16 @@ protected:
     // A query read on demand in an order of its own: each row stands for one row of `table`,
     // whose rowid it carries, and the rows come by the result column `column` (an index on the
     // table serves it), the rowid breaking ties. innerSql is the query without its ORDER BY,
-    // the rowid its first column. Empty: not read so.
+    // the rowid its first column (in each SELECT of a UNION ALL). A hidden key is a column the
+    // query gives for its order only, not a field. Empty: not read so.
     struct PageOrder {
         QString table, column, innerSql;
         bool descending = false;
+        bool hidden = false;
     };
     virtual PageOrder pageOrder() const { return {}; }
+    // A result column that is no field of the dataset (a key given for the order only).
+    virtual QString hiddenColumn() const { return {}; }
     static constexpr int kFirstWindow = 100;  // rows read at open by a dataset on demand
     static constexpr int kFirstValues = 8;    // of them, with their values (a table's)
 
@@ -74,6 +78,9 @@ private:
     bool keyedFetch(std::vector<Row>& rows, qint64 upTo, int limit, bool keysOnly);
     qint64 findRowid(const Row& original);
     void reread(Row& row, qint64 rowid);
+    // RecordChanged for the row at `rowid` that no longer holds `original`, naming the first field
+    // whose value changed (table: the dataset, column: the field, label: its label).
+    DbError changedError(qint64 rowid, const Row& original);
     QString m_target;
     std::vector<int> m_targetCols;        // data columns written (positions)
     std::vector<QString> m_targetNames;   // their column names in the table
@@ -89,12 +96,13 @@ private:
     QString m_keyInner, m_keyIdent;
     bool m_keyDesc = false, m_keyNotNull = false;
     int m_keyDataCol = -1;
+    int m_hiddenCol = -1;  // the statement column of the hidden key, when there is one
     bool m_atStart = true;
     QVariant m_atKey;
     qint64 m_atRowid = 0;
     // The last statement shape described, with the connection, file and schema version it was
     // described under.
-    QString m_shapeSql, m_shapePath;
+    QString m_shapeSql, m_shapePath, m_shapeHidden;
     const Connection* m_shapeConn = nullptr;
     int m_shapeVersion = -1;
     std::vector<ColumnDef> m_shapeColumns;
@@ -143,9 +151,14 @@ public:
     int execSql();
     void setRequestLive(bool live) { m_live = live; }
     // Rows read a page at a time in the order of a key column of the result: every row stands
-    // for one row of `table` and the SQL text ends with ORDER BY that column. A filter with an
-    // order of its own reads every row. Kept until the SQL text changes.
-    void setPageOrder(const QString& table, const QString& keyColumn, bool descending);
+    // for one row of `table` and the SQL text ends with ORDER BY that column. The text may be a
+    // UNION ALL of reads of `table` (each row in one of them only), each served in that order
+    // by an index. A hidden key is given by the text for the order only (e.g. another column in
+    // each read) and is no field. A filter with an order of its own reads every row. Kept until
+    // the SQL text changes.
+    enum class PageKey { Field, Hidden };
+    void setPageOrder(const QString& table, const QString& keyColumn, bool descending,
+                      PageKey key = PageKey::Field);
     bool requestLive() const { return m_live; }
     Database& database() const { return *m_db; }
     // Column names of the result of the current text, without reading rows.
@@ -158,6 +171,7 @@ protected:
     QVariantMap selectParams() const override { return m_params; }
     QString writeTable(const std::vector<ColumnDef>& columns) const override;
     PageOrder pageOrder() const override;
+    QString hiddenColumn() const override;
 
 private:
     Database* m_db;

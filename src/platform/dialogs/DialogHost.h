@@ -266,6 +266,11 @@ public:
     // Let the countdown of the next message run out (it is answered with its countdownResult).
     void letCountdownExpire();
     void allowUnanswered(bool allow) { m_allowUnanswered = allow; }
+    // Runs while a message is shown, before it is answered (a test lets another desk write
+    // while a question waits); an empty function removes it.
+    void onMessage(std::function<void(const MessageRequest&)> seen) {
+        m_onMessage = std::move(seen);
+    }
 
     const std::vector<Shown>& shown() const { return m_shown; }
     std::vector<Shown> shownOfKind(const QString& kind) const;
@@ -293,6 +298,7 @@ private:
     std::vector<QStringList> m_files;
     std::vector<std::pair<QString, std::function<int(QDialog&)>>> m_fillers;
     std::function<int(QDialog&)> m_everyFiller;
+    std::function<void(const MessageRequest&)> m_onMessage;
     std::vector<Shown> m_shown;
     std::optional<int> m_cancelProgressAt;
     bool m_expireCountdown = false;

@@ -227,6 +227,7 @@ int ScriptedDialogHost::message(const MessageRequest& request) {
         QStringLiteral("message"), request.objectName, request.caption, request.text, {}, {}, {}};
     for (const MessageButton& b : request.buttons) s.items << b.caption;
     record(s);
+    if (m_onMessage) m_onMessage(request);
 
     std::optional<QVariant> answer = takeNamed(m_messages, request.objectName);
     if (!answer && m_expireCountdown && request.countdownSeconds > 0) {

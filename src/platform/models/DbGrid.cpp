@@ -6,17 +6,22 @@
 #include <QStyledItemDelegate>
 
 #include "platform/dialogs/DialogHost.h"
+#include "platform/format/Format.h"
+#include "platform/widgets/DateTyping.h"
+#include "platform/widgets/DbDateTimeEdit.h"
 #include "platform/widgets/WidgetTexts.h"
 
 namespace qv::models {
 
-// Keeps the grid told of the cell editor it opens.
+// Keeps the grid told of the cell editor it opens. A date cell is typed in the program's date
+// format and read as the date editors read it (widgets::DateTyping); an empty one stays empty.
 class DbGrid::Delegate : public QStyledItemDelegate {
 public:
     explicit Delegate(DbGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         QWidget* w = m_grid->cellEditor ? m_grid->cellEditor(parent, index) : nullptr;
+        if (!w) w = dateEditor(parent, index);
         if (!w) w = QStyledItemDelegate::createEditor(parent, option, index);
         m_grid->m_cellEditor = w;
         return w;
@@ -24,10 +29,20 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
         if (m_grid->cellCommit && m_grid->cellCommit(editor, index)) return;
+        if (auto* date = qobject_cast<widgets::DateEdit*>(editor)) {
+            date->typing().finish();  // Enter and Tab close the cell before the editor sees them
+            const QDate d = date->value();
+            model->setData(index, d.isValid() ? QVariant(d) : QVariant());
+            return;
+        }
         QStyledItemDelegate::setModelData(editor, model, index);
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         if (m_grid->cellEditorData && m_grid->cellEditorData(editor, index)) return;
+        if (auto* date = qobject_cast<widgets::DateEdit*>(editor)) {
+            date->setValue(index.data(Qt::EditRole).toDate());
+            return;
+        }
         QStyledItemDelegate::setEditorData(editor, index);
     }
 
@@ -38,6 +53,19 @@ protected:
     }
 
 private:
+    QWidget* dateEditor(QWidget* parent, const QModelIndex& index) const {
+        const db::Field* f = m_grid->datasetModel()->fieldAt(index.column());
+        if (!f || f->dataType() != db::DataType::Date) return nullptr;
+        auto* e = new widgets::DateEdit(parent);
+        e->setFrame(false);
+        e->setBlankAllowed(true);
+        e->setDisplayFormat(widgets::wholeYears(
+            widgets::DbDateTimeBase::qtDisplayFormat(fmt::current().shortDateFormat)));
+        e->typing().setYearSense(f->pastDates() ? widgets::YearSense::Past
+                                                : widgets::YearSense::Nearest);
+        return e;
+    }
+
     DbGrid* m_grid;
 };
 

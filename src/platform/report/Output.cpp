@@ -1,5 +1,6 @@
 #include "platform/report/Output.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>

@@ -95,20 +95,29 @@ QString DbDateTimeBase::qtDisplayFormat(const QString& classic) {
 }
 
 DbDateTimeBase::DbDateTimeBase(Mode mode, QWidget* parent)
-    : QDateTimeEdit(parent), DataAware(this), m_mode(mode) {
+    : QDateTimeEdit(parent),
+      DataAware(this),
+      m_mode(mode),
+      m_typing(*this, lineEdit(),
+               {[this](QKeyEvent* e) { QDateTimeEdit::keyPressEvent(e); },
+                [this] {
+                    const db::Field* f = field();
+                    return f ? f->displayLabel() : QString();
+                },
+                [this] { return isNull(); }}) {
     setLayoutDirection(Qt::LeftToRight);  // its parts keep their order in every language
     const fmt::FormatSettings& s = fmt::current();
     switch (mode) {
         case Mode::Date:
-            setDisplayFormat(qtDisplayFormat(s.shortDateFormat));
+            setDisplayFormat(wholeYears(qtDisplayFormat(s.shortDateFormat)));
             setCalendarPopup(true);
             break;
         case Mode::Time:
             setDisplayFormat(qtDisplayFormat(s.shortTimeFormat));
             break;
         case Mode::DateTime:
-            setDisplayFormat(
-                qtDisplayFormat(s.shortDateFormat + QLatin1Char(' ') + s.shortTimeFormat));
+            setDisplayFormat(wholeYears(
+                qtDisplayFormat(s.shortDateFormat + QLatin1Char(' ') + s.shortTimeFormat)));
             setCalendarPopup(true);
             break;
     }
@@ -134,6 +143,10 @@ DbDateTimeBase::DbDateTimeBase(Mode mode, QWidget* parent)
         setReadOnly(ro);
         m_clear->setEnabled(!ro);
     };
+    // A part typed that the editor holds as not yet whole (a year typed short) changes the record.
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        if (m_typing.typing()) m_link->userChanged();
+    });
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
         if (m_mode == Mode::Time && !m_clearing && isNull()) {
             const QSignalBlocker block(this);  // midnight chosen by the user is a time
@@ -196,28 +209,7 @@ void DbDateTimeBase::keyPressEvent(QKeyEvent* e) {
             if (step) return;
         }
     }
-    const bool digit = e->text().size() == 1 && e->text().at(0).isDigit();
-    if (digit && !isNull()) {
-        // Typed from the start (the whole value selected, its first part, or the cursor before
-        // it): a whole value typed over the old one, begun in the first part.
-        const QLineEdit* line = lineEdit();
-        const bool fromStart =
-            line->hasSelectedText() ? line->selectionStart() == 0 : line->cursorPosition() == 0;
-        if (fromStart && !m_typingOver) {
-            m_typingOver = dateTime();
-            m_lastTyped = 0;
-            // From the first day of a leap year's January, a day and month typed before the year
-            // are taken as they come; the parts left untyped are the old value's.
-            if (m_mode != Mode::Time) setDateTime(QDateTime(QDate(2000, 1, 1), time()));
-            setCurrentSectionIndex(0);
-            setSelectedSection(sectionAt(0));
-        }
-        if (m_typingOver) m_lastTyped = std::max(m_lastTyped, currentSectionIndex());
-    } else if (m_typingOver && !(e->text().size() == 1 && e->text().at(0).isPrint())) {
-        if (!endTypingOver()) return;
-    }
-    if (typedKey(e)) return;
-    QDateTimeEdit::keyPressEvent(e);
+    m_typing.keyPress(e);
 }
 
 void DbDateTimeBase::showEvent(QShowEvent* e) {
@@ -226,121 +218,22 @@ void DbDateTimeBase::showEvent(QShowEvent* e) {
 }
 
 bool DbDateTimeBase::focusNextPrevChild(bool next) {
-    if (m_typingOver && !endTypingOver()) return true;  // refused: stays where it is
+    if (!m_typing.leaving()) return true;  // refused: stays where it is
     return QDateTimeEdit::focusNextPrevChild(next);
 }
 
 void DbDateTimeBase::focusOutEvent(QFocusEvent* e) {
-    if (m_typingOver) endTypingOver();
+    m_typing.focusOut();
     QDateTimeEdit::focusOutEvent(e);
 }
 
-bool DbDateTimeBase::endTypingOver() {
-    const QDateTime old = *m_typingOver;
-    interpretText();  // a part still being typed ("3" of a day) is taken as it stands
-    QDate d = date();
-    QTime t = time();
-    int year = d.year(), month = d.month(), day = d.day();
-    for (int i = m_lastTyped + 1; i < sectionCount(); ++i) switch (sectionAt(i)) {
-            case DaySection:
-                day = old.date().day();
-                break;
-            case MonthSection:
-                month = old.date().month();
-                break;
-            case YearSection:
-                year = old.date().year();
-                break;
-            case HourSection:
-                t.setHMS(old.time().hour(), t.minute(), t.second(), t.msec());
-                break;
-            case MinuteSection:
-                t.setHMS(t.hour(), old.time().minute(), t.second(), t.msec());
-                break;
-            case SecondSection:
-                t.setHMS(t.hour(), t.minute(), old.time().second(), t.msec());
-                break;
-            default:
-                break;
-        }
-    m_typingOver.reset();
-    if (m_mode == Mode::Time) return true;
-    d = QDate(year, month, day);
-    if (!d.isValid()) {
-        refuse(translated(QStringLiteral("A data digitada não existe.")), old);
-        return false;
-    }
-    if (d < firstDate() || d > lastDate()) {
-        refuse(translated(QStringLiteral("A data deve estar entre %1 e %2."))
-                   .arg(locale().toString(firstDate(), displayFormat()),
-                        locale().toString(lastDate(), displayFormat())),
-               old);
-        return false;
-    }
-    if (QDateTime(d, t) != dateTime()) setDateTime(QDateTime(d, t));
-    return true;
-}
-
-bool DbDateTimeBase::typedKey(QKeyEvent* e) {
-    const QString typed = e->text();
-    const bool digit = typed.size() == 1 && typed.at(0).isDigit();
-    const bool separator = typed.size() == 1 && !digit && typed.at(0).isPrint() &&
-                           !typed.at(0).isLetter() && !typed.at(0).isSpace();
-    if (separator && m_advanced) {
-        // "20/": the day moved on by itself; the separator only confirms it.
-        m_advanced = false;
-        return true;
-    }
-    m_advanced = false;
-    if (!digit) return false;
-    const QDateTime before = dateTime();
-    const Section section = currentSection();
-    const QString textBefore = lineEdit()->text();
-    const qsizetype partBefore = section == NoSection ? 0 : sectionText(section).size();
-    QDateTimeEdit::keyPressEvent(e);
-    m_advanced = currentSection() != section;
-    if (m_mode == Mode::Time || isNull() || section == NoSection) return true;
-    const QDate now = date();
-    const bool refused = lineEdit()->text() == textBefore && !lineEdit()->hasSelectedText() &&
-                         partBefore < (section == YearSection ? 4 : 2);
-    // A shorter month or a leap day changed the day typed, or the day typed is not in the
-    // month: that date does not exist.
-    if (((section == MonthSection || section == YearSection) && now.day() != before.date().day()) ||
-        (section == DaySection && refused)) {
-        refuse(translated(QStringLiteral("A data digitada não existe.")), before);
-        return true;
-    }
-    // A year outside the dates allowed: typed whole, or refused by the editor on its way.
-    const bool outside = now < firstDate() || now > lastDate();
-    if (section == YearSection && ((outside && now.year() >= 1000) || refused)) {
-        refuse(translated(QStringLiteral("A data deve estar entre %1 e %2."))
-                   .arg(locale().toString(firstDate(), displayFormat()),
-                        locale().toString(lastDate(), displayFormat())),
-               before);
-        return true;
-    }
-    return true;
-}
-
-void DbDateTimeBase::refuse(const QString& reason, const QDateTime& before) {
-    const QSignalBlocker block(this);
-    // A value typed over another one gives the old value back.
-    setDateTime(m_typingOver ? *m_typingOver : before);
-    m_typingOver.reset();
-    m_advanced = false;
-    const db::Field* f = field();
-    dlg::MessageRequest req;
-    req.objectName = QStringLiteral("DateRefused");
-    req.caption = window() ? window()->windowTitle() : QString();
-    req.text = f ? f->displayLabel() + QStringLiteral(": ") + reason : reason;
-    req.icon = dlg::Icon::Warning;
-    req.buttons = {{dlg::Ok, QStringLiteral("OK")}};
-    req.defaultResult = dlg::Ok;
-    req.escapeResult = dlg::Ok;
-    dlg::host().message(req);
+QValidator::State DbDateTimeBase::validate(QString& input, int& pos) const {
+    if (const std::optional<QValidator::State> s = m_typing.validate(input)) return *s;
+    return QDateTimeEdit::validate(input, pos);
 }
 
 void DbDateTimeBase::load(db::Field* f) {
+    m_typing.setYearSense(f && f->pastDates() ? YearSense::Past : YearSense::Nearest);
     if (!f || f->isNull()) {
         setDateTime(minimumDateTime());
         return;
@@ -361,6 +254,7 @@ void DbDateTimeBase::load(db::Field* f) {
 }
 
 void DbDateTimeBase::store(db::Field& f) {
+    m_typing.finish();  // what is being typed ends before it is stored
     if (isNull()) {
         f.clear();
         return;

@@ -4,6 +4,7 @@
 #include <QDateTimeEdit>
 #include <optional>
 
+#include "platform/widgets/DateTyping.h"
 #include "platform/widgets/FieldLink.h"
 
 class QAction;
@@ -12,7 +13,9 @@ namespace qv::widgets {
 
 // The common part of the date and time editors. "No date" (a null field) shows empty: the
 // editor's minimum stands for it. The clear action (the button in the editor, Ctrl+Del, or
-// Delete with the whole text selected) makes the value null.
+// Delete with the whole text selected) makes the value null. What is typed is read as DateTyping
+// says; a year typed short in a field of dates of the past (Field::pastDates, a birth date) is
+// read in the past.
 class DbDateTimeBase : public QDateTimeEdit, public DataAware {
     Q_OBJECT
 public:
@@ -29,8 +32,9 @@ public:
     QSize minimumSizeHint() const override;
 
     // The dates a user may type: a date outside them is refused with a message naming the field.
-    static QDate firstDate() { return QDate(1900, 1, 1); }
-    static QDate lastDate() { return QDate(2100, 12, 31); }
+    static QDate firstDate() { return DateTyping::firstDate(); }
+    static QDate lastDate() { return DateTyping::lastDate(); }
+    DateTyping& typing() { return m_typing; }
 
     // A date or time format of the classic grammar ("dd/mm/yyyy hh:nn") as a Qt display format.
     static QString qtDisplayFormat(const QString& classic);
@@ -40,24 +44,16 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void showEvent(QShowEvent* e) override;       // its texts in the language of the moment
-    bool focusNextPrevChild(bool next) override;  // Tab ends a value typed over the old one
+    bool focusNextPrevChild(bool next) override;  // Tab ends what was typed
+    QValidator::State validate(QString& input, int& pos) const override;
 
 private:
-    // Typed digits: a separator right after a part filled itself is taken as that part's end; a
-    // date that does not exist or lies outside the dates allowed is refused with a message.
-    bool typedKey(QKeyEvent* e);
-    void refuse(const QString& reason, const QDateTime& before);
-    // Typing over a value ends (a key that is no character, the focus gone): the parts not typed
-    // take the old value's; false, with a message, when that date does not exist.
-    bool endTypingOver();
     void load(db::Field* f);
     void store(db::Field& f);
     Mode m_mode;
     QAction* m_clear;
     bool m_clearing = false;
-    bool m_advanced = false;  // the last digit filled its part and moved to the next one
-    std::optional<QDateTime> m_typingOver;  // the value a whole value is being typed over
-    int m_lastTyped = 0;                    // the last part typed over it
+    DateTyping m_typing;
 };
 
 class DbDateEdit : public DbDateTimeBase {

@@ -18,6 +18,7 @@
 #include "data/map/MapColours.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Clock.h"
+#include "platform/widgets/DateTyping.h"
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
 #include "ui/Translate.h"
@@ -228,7 +229,7 @@ TMapaPage::TMapaPage(QWidget* parent) : QWidget(parent) {
     auto* top = new QGridLayout(PanelMapTop);
     top->setContentsMargins(4, 2, 4, 2);
     auto date = [this](const char* name) {
-        auto* d = new QDateEdit(PanelMapTop);
+        auto* d = new qv::widgets::DateEdit(PanelMapTop);
         d->setObjectName(QLatin1String(name));
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

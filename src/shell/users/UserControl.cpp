@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "data/Numbering.h"
+#include "data/schema/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Clock.h"
@@ -87,11 +88,35 @@ CREATE TABLE IF NOT EXISTS UCTabConfig (
 )
 )sql";
 
+// The numbering's probes of the users' and messages' numbers (qv::numbering): the next number
+// of each, and the users named by messages. The log and the rights have theirs above.
+QList<quarvel::schema::IndexDef> indicesNumeracao() {
+    using quarvel::schema::numericCodeIndex;
+    const auto simples = [](const char* nome, const char* coluna) {
+        const QString n = QString::fromLatin1(nome), c = QString::fromLatin1(coluna);
+        return quarvel::schema::IndexDef{
+            n,
+            QStringLiteral("UCTabMSGs"),
+            {c},
+            QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON UCTabMSGs (%2)").arg(n, c),
+            {}};
+    };
+    return {numericCodeIndex(QStringLiteral("IdxUCTabUsersNumero"), QStringLiteral("UCTabUsers"),
+                             QStringLiteral("UCIdUser")),
+            numericCodeIndex(QStringLiteral("IdxUCTabMSGsNumero"), QStringLiteral("UCTabMSGs"),
+                             QStringLiteral("IdMsg")),
+            simples("IdxUCTabMSGsDe", "UsrFrom"), simples("IdxUCTabMSGsPara", "UsrTo")};
+}
+
 // Tables and indexes CriaTabelas makes, as sqlite_master names them.
 const QStringList& objetos() {
-    static const QStringList o =
-        UserControl::Tabelas() +
-        QStringList{QStringLiteral("IdxUCTabRightsUser"), QStringLiteral("IdxUCTabLogUserData")};
+    static const QStringList o = [] {
+        QStringList nomes =
+            UserControl::Tabelas() + QStringList{QStringLiteral("IdxUCTabRightsUser"),
+                                                 QStringLiteral("IdxUCTabLogUserData")};
+        for (const quarvel::schema::IndexDef& d : indicesNumeracao()) nomes << d.name;
+        return nomes;
+    }();
     return o;
 }
 
@@ -248,6 +273,7 @@ void UserControl::CriaTabelas() {
 void UserControl::CriaTabelas(Connection& conn) {
     Transaction t(conn);
     conn.execScript(QString::fromLatin1(kTabelas));
+    for (const quarvel::schema::IndexDef& d : indicesNumeracao()) conn.exec(d.sql);
     t.commit();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/db/DbError.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Clock.h"
+#include "platform/widgets/DateTyping.h"
 #include "shell/users/CadastroUsuarios.h"
 #include "ui/Translate.h"
 
@@ -28,7 +29,7 @@ const QString kFormatoData = QStringLiteral("yyyyMMddhhmmss");
 const QString kFormatoMostra = QStringLiteral("dd/MM/yyyy hh:mm:ss");
 
 QDateEdit* editorData(QWidget* pai, const char* nome, const QDate& data) {
-    auto* e = new QDateEdit(data, pai);
+    auto* e = new qv::widgets::DateEdit(data, pai);
     e->setObjectName(QLatin1String(nome));
     e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     e->setCalendarPopup(true);

@@ -26,6 +26,7 @@
 #include "platform/db/SqlDatasets.h"
 #include "platform/models/DbGrid.h"
 #include "platform/system/Clock.h"
+#include "platform/widgets/DateTyping.h"
 #include "platform/widgets/StandardIcons.h"
 #include "ui/CompUi.h"
 #include "ui/Traduz.h"
@@ -368,8 +369,8 @@ void TBuscWin::buildBottomPanel(QWidget* panel) {
     QDate first = today.addMonths(-1200);
     if (fechamento) first = QDate(today.year(), today.month(), 1);
     if (cobranca) first = qv::sys::Clock::now().addSecs(-720 * 3600).date();
-    Data1 = new QDateEdit(first, panel);
-    Data2 = new QDateEdit(today, panel);
+    Data1 = new qv::widgets::DateEdit(first, panel);
+    Data2 = new qv::widgets::DateEdit(today, panel);
     Data1->setObjectName(u8("Data1"));
     Data2->setObjectName(u8("Data2"));
     for (QDateEdit* d : {Data1, Data2}) {

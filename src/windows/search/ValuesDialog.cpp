@@ -4,7 +4,6 @@
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <cmath>
@@ -12,8 +11,7 @@
 #include "platform/db/Field.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/format/Format.h"
-#include "platform/system/Clock.h"
-#include "platform/widgets/DbDateTimeEdit.h"
+#include "platform/widgets/DateTyping.h"
 #include "ui/Translate.h"
 
 using qv::ui::lang;
@@ -26,50 +24,21 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-// A date editor in the program's date format whose lowest date, the day before the first date a
-// field takes, stands for "no date" and shows blank. The blank cannot be typed over: a digit or a
-// step starts from today with its first part selected. A separator typed right after a part that
-// filled itself only confirms it.
-class DateEditor : public QDateEdit {
-public:
-    DateEditor(const QDate& d, QWidget* parent) : QDateEdit(parent) {
-        setDisplayFormat(
-            qv::widgets::DbDateTimeBase::qtDisplayFormat(qv::fmt::current().shortDateFormat));
-        setCalendarPopup(true);
-        setMinimumDate(qv::widgets::DbDateTimeBase::firstDate().addDays(-1));
-        setMaximumDate(qv::widgets::DbDateTimeBase::lastDate());
-        setSpecialValueText(u(" "));
-        setDate(d.isValid() ? d : minimumDate());
-    }
+// A date editor in the program's date format, read as the date editors read what is typed; its
+// blank stands for "no date".
+qv::widgets::DateEdit* dateEditor(const QDate& d, QWidget* parent) {
+    auto* e = new qv::widgets::DateEdit(parent);
+    e->setCalendarPopup(true);
+    e->setBlankAllowed(true);
+    e->setValue(d);
+    return e;
+}
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        const QString typed = e->text();
-        const bool digit = typed.size() == 1 && typed.at(0).isDigit();
-        const bool step = e->key() == Qt::Key_Up || e->key() == Qt::Key_Down ||
-                          e->key() == Qt::Key_PageUp || e->key() == Qt::Key_PageDown;
-        if (!isReadOnly() && date() == minimumDate() && (digit || step)) {
-            setDate(qv::sys::Clock::today());
-            setSelectedSection(sectionAt(0));
-            if (step) return;
-        }
-        const bool separator = typed.size() == 1 && !digit && typed.at(0).isPrint() &&
-                               !typed.at(0).isLetterOrNumber() && !typed.at(0).isSpace();
-        if (separator && m_advanced) {
-            m_advanced = false;
-            return;
-        }
-        const Section before = currentSection();
-        QDateEdit::keyPressEvent(e);
-        m_advanced = digit && currentSection() != before;
-    }
-
-private:
-    bool m_advanced = false;  // the last digit filled its part and moved to the next one
-};
-
-QDate dateOf(const QDateEdit* e) {
-    return e->date() == e->minimumDate() ? QDate() : e->date();
+QDate dateOf(QDateEdit* e) {
+    auto* typed = qobject_cast<qv::widgets::DateEdit*>(e);
+    if (!typed) return e->date();
+    typed->typing().finish();
+    return typed->value();
 }
 
 QDoubleSpinBox* amountEditor(qint64 cents, QWidget* parent) {
@@ -112,11 +81,11 @@ ValuesDialog::ValuesDialog(const CobrancaValores& v,
     label("Vencimento", 2);
     label("Valor pago", 3);
     label("Pagamento", 4);
-    registro = new DateEditor(v.registro, this);
+    registro = dateEditor(v.registro, this);
     cobrado = amountEditor(v.cobrado, this);
-    vencimento = new DateEditor(v.vencimento, this);
+    vencimento = dateEditor(v.vencimento, this);
     pago = amountEditor(v.pago, this);
-    pagamento = new DateEditor(v.pagamento, this);
+    pagamento = dateEditor(v.pagamento, this);
     g->addWidget(registro, 1, 0);
     g->addWidget(cobrado, 1, 1);
     g->addWidget(vencimento, 1, 2);

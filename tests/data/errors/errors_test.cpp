@@ -19,6 +19,8 @@
 #include "ui/Mailer.h"
 #include "ui/Traduz.h"
 
+using qv::db::DbError;
+using qv::db::ErrorKind;
 using qv::net::NetError;
 using qvtest::SmtpStandIn;
 
@@ -118,6 +120,35 @@ TEST(ErrorRules, EachMessageFallsUnderTheFirstRuleThatMatches) {
          [] { return errorRuleFor(erro("Valor de entrada inválido")); },
          A::AbandonEdit,
          {}},
+        {"a row another desk changed, with its field",
+         [] {
+             return errorRuleFor(
+                 DbError(ErrorKind::RecordChanged, QStringLiteral("ENTRAHOSPEDE: changed"))
+                     .withTarget(QStringLiteral("ENTRAHOSPEDE"), QStringLiteral("ENT_TOTALPAGO"))
+                     .withLabel(QStringLiteral("Adiantamento"))
+                     .withRow(QStringLiteral("'Ana' / '101'")));
+         },
+         A::Message,
+         QStringLiteral("O campo \"Adiantamento\" do registro 'Ana' / '101' foi alterado em "
+                        "outra estação de trabalho. Nada foi gravado: confira o valor atual e "
+                        "repita a operação.")},
+        {"a record changed, naming the field that changed",
+         [] {
+             return errorRuleFor(
+                 DbError(ErrorKind::RecordChanged, QStringLiteral("TBX: changed"))
+                     .withTarget(QStringLiteral("TBX"), QStringLiteral("HOS_CIDADE"))
+                     .withLabel(QStringLiteral("Cidade")));
+         },
+         A::Message,
+         QStringLiteral("O registro que você está tentando excluir foi alterado por outro "
+                        "usuário na rede. Campo alterado: \"Cidade\".")},
+        {"a record changed, no field known",
+         [] {
+             return errorRuleFor(DbError(ErrorKind::RecordChanged, QStringLiteral("TBX: changed")));
+         },
+         A::Message,
+         QStringLiteral("O registro que você está tentando excluir foi alterado por outro "
+                        "usuário na rede.")},
         {"unknown", [] { return errorRuleFor(erro("some test")); }, A::Report,
          QStringLiteral("Foi encontrado o erro \"SOME TEST\".")},
     };

@@ -1,9 +1,11 @@
 // Empty, damaged and foreign database files: what the user is told, the file left byte for byte
 // as it was, the repair offered only for real damage and never under another workstation.
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTest>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "data/network/Notices.h"
 #include "data/network/RedeAvisos.h"
 #include "platform/system/Clock.h"
+#include "support/FileSizeLimit.h"
 
 using namespace dmtest;
 using qv::sys::Clock;
@@ -360,4 +363,36 @@ TEST_F(CopiaRasgada, ChurnThatNeverStopsRaisesNoFalseAlarm) {
 
 TEST_F(CopiaRasgada, ADamagedFileUnderEndlessCommitsIsStillFound) {
     EXPECT_TRUE(checkWhileCommitting(true, Commits::RenameEndlessly).settledHolding);
+}
+
+// A start-up check that cannot make its copy of the file (no room on the disk) says so, once in
+// the run however often the poll starts again; the file is left as it was.
+TEST_F(Danificado, ACheckWithoutRoomForItsCopyIsToldOnce) {
+    goodDatabase();
+    dm.ArqABS.clear();
+    dm.ConfigDB();
+    ASSERT_TRUE(dm.IBD.connected());
+    const QByteArray before = sha256(abs());
+    const QString told =
+        QStringLiteral(
+            "Não há espaço em disco para a cópia com que o banco de dados é verificado "
+            "ao iniciar, a verificação não foi feita; libere espaço na pasta '") +
+        qvtest::dataDir() + QStringLiteral("'.");
+    qvtest::FileSizeLimit limit(QFileInfo(abs()).size() / 2);
+    dialogs().clearShown();
+    dialogs().answerMessage(mrOk);
+    for (int poll = 1; poll <= 2; ++poll) {
+        SCOPED_TRACE(poll);
+        comp.SetAvisaRede(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return comp.RedeVerificou(); }, 60000));
+        // What the check found reaches the main thread through its queue.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs().messagesShown(), QStringList{told});
+        comp.ParaRede();
+    }
+    EXPECT_EQ(sha256(abs()), before);
+    EXPECT_TRUE(QDir(qvtest::dataDir())
+                    .entryList({QStringLiteral("filecheck-*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
 }

@@ -57,7 +57,7 @@ struct OutraMesa {
     ~OutraMesa() {
         if (p.state() != QProcess::NotRunning) {
             p.kill();
-            p.waitForFinished(10000);
+            p.waitForFinished(-1);
         }
     }
 };

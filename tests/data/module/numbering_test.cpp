@@ -3,6 +3,7 @@
 // probes only.
 #include "data/Numbering.h"
 #include "DmFixture.h"
+#include "shell/users/UserControl.h"
 
 using namespace dmtest;
 
@@ -29,6 +30,9 @@ QList<qv::numbering::Column> numberedColumns() {
         {u8("ESTQPROD"), u8("CONTROLE")},
         {u8("BAR"), u8("BAR_CONTROLE")},
         {u8("LIGACAO"), u8("LIG_CONTROLE")},
+        {u8("UCTabUsers"), u8("UCIdUser")},
+        {u8("UCTabMSGs"), u8("IdMsg")},
+        {u8("PAGAMENTOS"), u8("CodRecor")},
     };
     return out + qv::numbering::registerColumns();
 }
@@ -107,6 +111,66 @@ TEST_F(Numeracao, ALineNumberAnExitStillHoldsIsNeverGivenAgain) {
     EXPECT_EQ(dm.Maximo(u8("BAR_CONTROLE"), u8("BAR")), u8("13"));
 }
 
+// A file whose counters are empty (made before them): a number another table still names, its
+// own row gone, is not given again: a user's by its log lines, messages, rights and logons (in
+// the users component's tables and in the older ones), a message's by the older messages, a
+// line's by its stock exit, a stay's or a reservation's by a payment row. The highest of them all
+// counts; a provisional key in a referring column hides none.
+TEST_F(Numeracao, ANumberStillNamedElsewhereIsNotGivenAgainOnAFileWithoutCounters) {
+    qv::uc::UserControl::CriaTabelas(conn());
+    struct Case {
+        const char* table;
+        const char* column;
+        const char* byTable;
+        const char* byColumn;
+    } cases[] = {
+        {"UCTabUsers", "UCIdUser", "UCTabLog", "IDUSER"},
+        {"UCTabUsers", "UCIdUser", "UCTabMSGs", "UsrFrom"},
+        {"UCTabUsers", "UCIdUser", "UCTabMSGs", "UsrTo"},
+        {"UCTabUsers", "UCIdUser", "UCTabRights", "UCIdUser"},
+        {"UCTabUsers", "UCIdUser", "UCTabUsersLogged", "UCIdUser"},
+        {"UCTabUsers", "UCIdUser", "UCUSERS", "IDUSER"},
+        {"UCTabUsers", "UCIdUser", "UCLOG", "IDUSER"},
+        {"UCTabUsers", "UCIdUser", "UCMSG", "USRFROM"},
+        {"UCTabUsers", "UCIdUser", "UCMSG", "USRTO"},
+        {"UCTabMSGs", "IdMsg", "UCMSG", "IDMSG"},
+        {"BAR", "BAR_CONTROLE", "ESTQPROD", "BAR_CONTROLE"},
+        {"ENTRAHOSPEDE", "ENT_CODENTRADA", "PAGAMENTOS", "CodEntrada"},
+        {"RESERVAS", "RES_CODRESERVA", "PAGAMENTOS", "CodReserva"},
+    };
+    const auto clear = [&] {
+        for (const Case& c : cases) {
+            conn().exec(u8("DELETE FROM %1").arg(u8(c.table)));
+            conn().exec(u8("DELETE FROM %1").arg(u8(c.byTable)));
+        }
+        conn().exec(u8("DELETE FROM QV_NUMERACAO"));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.byTable) + "." + c.byColumn);
+        clear();
+        // The numbered table's own highest is 3; the number still named is 57.
+        insertRow(conn(), u8(c.table), {{u8(c.column), 3}});
+        insertRow(conn(), u8(c.byTable), {{u8(c.byColumn), 57}});
+        EXPECT_EQ(qv::numbering::next(conn(), u8(c.table), u8(c.column)), 58);
+        qv::db::Transaction t(conn());
+        EXPECT_EQ(qv::numbering::take(conn(), u8(c.table), u8(c.column)), 58);
+        t.commit();
+        conn().exec(u8("DELETE FROM %1").arg(u8(c.byTable)));
+        EXPECT_EQ(qv::numbering::next(conn(), u8(c.table), u8(c.column)), 59);
+    }
+    // Several name numbers: the highest of them all.
+    clear();
+    insertRow(conn(), u8("UCTabUsers"), {{u8("UCIdUser"), 2}});
+    insertRow(conn(), u8("UCTabLog"), {{u8("IDUSER"), 9}});
+    insertRow(conn(), u8("UCMSG"), {{u8("USRTO"), 12}});
+    insertRow(conn(), u8("UCTabMSGs"), {{u8("UsrFrom"), 7}});
+    EXPECT_EQ(qv::numbering::next(conn(), u8("UCTabUsers"), u8("UCIdUser")), 13);
+    insertRow(conn(), u8("ENTRAHOSPEDE"), {{u8("ENT_CODENTRADA"), u8("000002")}});
+    insertRow(conn(), u8("PAGAMENTOS"), {{u8("CodEntrada"), u8("000041")}});
+    insertRow(conn(), u8("PAGAMENTOS"), {{u8("CodEntrada"), u8("~AB12C")}});
+    EXPECT_EQ(DMData::Maximo(conn(), u8("ENT_CODENTRADA"), u8("ENTRAHOSPEDE")), u8("000042"));
+}
+
 // A file without the counters (an older file, or one of this version made before them): numbers
 // on from its highest codes, taking a code writes nothing there, and the next start adds the
 // counters empty, without changing a number; the table's numbers go on from there.
@@ -135,6 +199,7 @@ TEST_F(Numeracao, AFileWithoutCountersNumbersOnFromItsHighestCode) {
 // key, a partial index on the codes' numeric value, an indexed column's MAX), never a scan or a
 // sort, on a new file and on one the upgrade gave its indexes.
 TEST_F(Numeracao, EveryNumberIsAnIndexProbe) {
+    qv::uc::UserControl::CriaTabelas(conn());  // the users component's tables, with their indexes
     for (const bool upgraded : {false, true}) {
         SCOPED_TRACE(upgraded ? "upgraded file" : "new file");
         if (upgraded) {

@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <functional>
+#include <utility>
 
 #include "DmFixture.h"
 #include "data/schema/Schema.h"
 #include "platform/system/Clock.h"
+#include "platform/system/DeskLock.h"
 #include "platform/system/Paths.h"
 #include "support/FileSizeLimit.h"
 
@@ -328,4 +330,254 @@ TEST(PrivateFiles, AFirstStartMakesItsFoldersAndFilesForItsOwnerOnly) {
         ASSERT_EQ(::stat(QFile::encodeName(m.path).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, m.mode);
     }
+}
+
+namespace {
+
+// The scripted host, with something done at the first message of a name before it is answered
+// (a share mounted again while the question is up).
+class HostThatActs : public qv::dlg::ScriptedDialogHost {
+public:
+    QString name;
+    std::function<void()> act;
+    int message(const qv::dlg::MessageRequest& r) override {
+        if (act && r.objectName == name) std::exchange(act, nullptr)();
+        return ScriptedDialogHost::message(r);
+    }
+};
+
+// A hotel's file elsewhere, with a room of its own, closed.
+void hotelAt(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    makeDatabase(path);
+    auto c = qv::db::Connection::open(path, keyed());
+    c->exec(QStringLiteral("CREATE TABLE MARCA (NOME TEXT)"));
+    c->exec(QStringLiteral("INSERT INTO MARCA VALUES ('hotel')"));
+}
+
+QStringList databasesIn(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral("*.ABS*"), QStringLiteral(".*.ABS*")},
+                                  QDir::Files | QDir::Hidden);
+}
+
+}  // namespace
+
+// A file the settings or the station file name that cannot be reached (its folder gone, a file
+// where its folder should be) is told with its path; nothing is made in its place or anywhere
+// else and the settings and the station file stay as they were. Retry once it is back opens it.
+TEST_F(DmTest, ANamedFileThatCannotBeReachedIsNeverMadeAnew) {
+    const QString share = qvtest::tempPath(QStringLiteral("rede"));
+    const QString hotel = share + QStringLiteral("/Quarvel.ABS");
+    const QString away = qvtest::tempPath(QStringLiteral("rede-desmontada"));
+    hotelAt(hotel);
+    const QString notAFolder = qvtest::tempPath(QStringLiteral("arquivo.txt"));
+    {
+        QFile f(notAFolder);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        const char* what;
+        bool stationFile;  // named by the station file (else by the settings alone)
+        QString named;
+    } cases[] = {
+        {"the settings, the share not mounted", false, hotel},
+        {"the station file, the share not mounted", true, hotel},
+        {"the settings, a file where the folder should be", false,
+         notAFolder + QStringLiteral("/Quarvel.ABS")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir().rename(share, away));
+        QFile::remove(iniPath());
+        if (c.stationFile)
+            writeIni(QStringLiteral("[SERVIDOR]\r\nServidor=%1\r\nID=0A1B2C3D\r\n").arg(c.named));
+        const QByteArray iniBefore = bytesOf(iniPath());
+        comp.RegIniCtrl.writeString(QStringLiteral("Config"), QStringLiteral("DBPath"), c.named);
+        dm.ArqABS.clear();
+        dialogs().clearShown();
+        dialogs().answerMessage(QStringLiteral("BancoInacessivel"), mrNo);
+
+        dm.ConfigDB();
+
+        EXPECT_FALSE(dm.IBD.connected());
+        const QStringList shown = dialogs().messagesShown();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.front().contains(QLatin1Char('\'') + c.named + QLatin1Char('\'')))
+            << qPrintable(shown.front());
+        EXPECT_EQ(databasesIn(qvtest::dataDir()), QStringList()) << "no new hotel at home";
+        EXPECT_FALSE(QFileInfo::exists(c.named));
+        EXPECT_EQ(bytesOf(iniPath()), iniBefore);
+        EXPECT_EQ(comp.RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("DBPath")),
+                  c.named);
+        ASSERT_TRUE(QDir().rename(away, share));
+    }
+
+    // The question is up while the share is mounted again: Retry opens the hotel's file.
+    ASSERT_TRUE(QDir().rename(share, away));
+    QFile::remove(iniPath());
+    comp.RegIniCtrl.writeString(QStringLiteral("Config"), QStringLiteral("DBPath"), hotel);
+    auto owned = std::make_unique<HostThatActs>();
+    owned->name = QStringLiteral("BancoInacessivel");
+    owned->act = [&] { ASSERT_TRUE(QDir().rename(away, share)); };
+    owned->answerMessage(QStringLiteral("BancoInacessivel"), mrRetry);
+    auto previous = qv::dlg::setHost(std::move(owned));
+    dm.ArqABS.clear();
+    dm.ConfigDB();
+    const auto used = qv::dlg::setHost(std::move(previous));
+    ASSERT_TRUE(dm.IBD.connected());
+    EXPECT_EQ(dm.IBD.fileName(), hotel);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT NOME FROM MARCA")).toString(),
+              QStringLiteral("hotel"));
+    EXPECT_EQ(IniFile(iniPath()).readString(QStringLiteral("SERVIDOR"), QStringLiteral("Servidor")),
+              hotel);
+    EXPECT_EQ(databasesIn(qvtest::dataDir()), QStringList());
+}
+
+// A new file is made only where a person chose to: the database choice of the question names a
+// file that does not exist, its making is confirmed, and the opening makes it there.
+TEST_F(DmTest, ANewFileNamedInTheQuestionIsMadeOnlyOnceConfirmed) {
+    const QString gone = qvtest::tempPath(QStringLiteral("rede/Quarvel.ABS"));
+    const QString novo = qvtest::tempPath(QStringLiteral("local/Novo.ABS"));
+    QDir().mkpath(QFileInfo(novo).absolutePath());
+    comp.RegIniCtrl.writeString(QStringLiteral("Config"), QStringLiteral("DBPath"), gone);
+    for (const int confirmed : {mrNo, mrYes}) {
+        SCOPED_TRACE(confirmed == mrYes ? "made" : "not made");
+        dm.ArqABS.clear();
+        dialogs().clearShown();
+        dialogs().answerMessage(QStringLiteral("BancoInacessivel"), mrYes);
+        dialogs().answerChoice(QStringLiteral("BDOPC"), 0);
+        dialogs().answerFiles({novo});
+        dialogs().answerMessage(confirmed);  // "... não existe, deseja criá-lo?"
+        dm.ConfigDB();
+        EXPECT_EQ(dialogs().pendingAnswers(), 0);
+        EXPECT_EQ(dm.IBD.connected(), confirmed == mrYes);
+        EXPECT_EQ(QFileInfo::exists(novo), confirmed == mrYes);
+        EXPECT_FALSE(QFileInfo::exists(gone));
+        EXPECT_FALSE(QFileInfo::exists(abs()));
+    }
+    EXPECT_EQ(dm.IBD.fileName(), novo);
+    EXPECT_TRUE(conn().tableExists(QStringLiteral("VERSAO")));
+    EXPECT_EQ(comp.RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("DBPath")), novo);
+}
+
+// A new file takes its path whole: what a killed creation left under its working name goes and
+// the file is made again; a file of zero bytes a first start of an earlier version left at this
+// workstation's own place, which it never opened, is made again too, while one it opened before
+// is a damaged file, told and left.
+TEST_F(DmTest, AFirstStartKilledMidwayIsMadeAgainAndNeverTakenForADamagedHotel) {
+    const QString work = qvtest::dataDir() + QStringLiteral("/.Quarvel.ABS.new");
+    for (const char* left : {"", "-journal"}) {
+        QFile f(work + QLatin1String(left));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'p'));
+    }
+    start();
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("-journal")));
+    EXPECT_TRUE(conn().tableExists(QStringLiteral("VERSAO")));
+    dm.DataModuleDestroy();
+
+    // The station file names it, the settings never did: an unfinished first start.
+    QFile::resize(abs(), 0);
+    comp.RegIniCtrl.deleteKey(QStringLiteral("Config"), QStringLiteral("DBPath"));
+    dm.ArqABS.clear();
+    dialogs().clearShown();
+    dm.ConfigDB();
+    ASSERT_TRUE(dm.IBD.connected());
+    EXPECT_TRUE(dialogs().messagesShown().isEmpty());
+    EXPECT_TRUE(conn().tableExists(QStringLiteral("HOSPEDE")));
+    dm.DataModuleDestroy();
+
+    // Opened before (the settings name it): damaged, told, left empty.
+    QFile::resize(abs(), 0);
+    dm.ArqABS.clear();
+    dialogs().answerMessage(mrOk);
+    dialogs().answerMessage(mrNo);  // "Deseja visualizar opções de reparo?"
+    dm.ConfigDB();
+    EXPECT_FALSE(dm.IBD.connected());
+    EXPECT_TRUE(dialogs().messagesShown().value(0).contains(QStringLiteral("vazio ou danificado")))
+        << qPrintable(dialogs().messagesShown().join(QLatin1Char('\n')));
+    EXPECT_EQ(QFileInfo(abs()).size(), 0);
+}
+
+// What a killed restore, repair or move left beside the file goes at the next start that holds
+// the file alone; with another program on the file, only what has been left untouched a while.
+TEST_F(DmTest, TheStartRemovesWhatAKilledRunLeftBesideTheFile) {
+    start();
+    dm.DataModuleDestroy();
+    const QString dir = qvtest::dataDir();
+    const QStringList left = {
+        QStringLiteral(".Quarvel.ABS.restore"), QStringLiteral(".Quarvel.ABS.old"),
+        QStringLiteral(".Quarvel.ABS.old-journal"), QStringLiteral("Quarvel.ABS.repair")};
+    auto leave = [&] {
+        for (const QString& name : left) {
+            QFile f(dir + QLatin1Char('/') + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(8192, 'x'));
+        }
+    };
+    leave();
+    {
+        // Another program has the file open.
+        qv::sys::DeskLock other;
+        ASSERT_TRUE(other.holdShared(abs()));
+        dm.ArqABS.clear();
+        dm.ConfigDB();
+        ASSERT_TRUE(dm.IBD.connected());
+        for (const QString& name : left)
+            EXPECT_TRUE(QFileInfo::exists(dir + QLatin1Char('/') + name)) << qPrintable(name);
+        dm.DataModuleDestroy();
+    }
+    dm.ArqABS.clear();
+    dm.ConfigDB();
+    ASSERT_TRUE(dm.IBD.connected());
+    for (const QString& name : left)
+        EXPECT_FALSE(QFileInfo::exists(dir + QLatin1Char('/') + name)) << qPrintable(name);
+    EXPECT_TRUE(QFileInfo::exists(abs()));
+}
+
+// Another workstation holds the file in a write longer than the wait: the opening tells it,
+// with a countdown, and tries again; given up, the database stays closed and nothing escapes.
+TEST_F(DmTest, AnOpeningThatMeetsALongWriteWaitsAndTriesAgain) {
+    start();
+    conn().exec(QStringLiteral("UPDATE VERSAO SET NumVers = ?"), {comp.GetVersion()});
+    dm.DataModuleDestroy();
+    dm.IBD.setBusyTimeout(100);
+    auto other = qv::db::Connection::open(abs(), keyed());
+    other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    const QString waiting =
+        QStringLiteral("O banco de dados '") + abs() +
+        QStringLiteral(
+            "' está ocupado neste momento por uma gravação demorada de outra estação "
+            "de trabalho; a abertura será tentada novamente.");
+
+    // Given up.
+    dialogs().answerMessage(QStringLiteral("BancoOcupado"), mrCancel);
+    dm.ArqABS.clear();
+    EXPECT_NO_THROW(dm.ConfigDB());
+    EXPECT_FALSE(dm.IBD.connected());
+    EXPECT_EQ(dialogs().messagesShown(), QStringList{waiting});
+    {
+        qv::sys::DeskLock lock;
+        EXPECT_TRUE(lock.tryExclusive(abs())) << "a closed database holds no lock";
+    }
+
+    // Waited for: the first countdown runs out while the other write goes on; it has ended by
+    // the second, and Retry opens the file.
+    auto owned = std::make_unique<HostThatActs>();
+    HostThatActs& host = *owned;
+    host.name = QStringLiteral("BancoOcupado");
+    host.act = [&] {
+        host.letCountdownExpire();
+        host.act = [&] {
+            other->exec(QStringLiteral("COMMIT"));
+            host.answerMessage(QStringLiteral("BancoOcupado"), mrRetry);
+        };
+    };
+    auto previous = qv::dlg::setHost(std::move(owned));
+    dm.ArqABS.clear();
+    EXPECT_NO_THROW(dm.ConfigDB());
+    const auto used = qv::dlg::setHost(std::move(previous));
+    EXPECT_TRUE(dm.IBD.connected());
+    EXPECT_EQ(host.messagesShown(), (QStringList{waiting, waiting}));
 }

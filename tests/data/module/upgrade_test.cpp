@@ -230,9 +230,16 @@ TEST_F(DmTest, SearchAndSaveIndexesReachOlderFilesAndServeTheirQueries) {
         SCOPED_TRACE(current ? "current version" : "older version");
         for (const QString& name : wanted)
             conn().exec(QStringLiteral("DROP INDEX \"%1\"").arg(name));
-        // The indexes of the lines by stay as older files hold them: replaced, not kept beside.
+        // The indexes of the lines by stay and of the payment window's period as older files
+        // hold them: replaced, not kept beside.
         conn().exec(QStringLiteral("CREATE INDEX QV_BAR_ENTRADA ON BAR (BAR_CODENTRADA)"));
         conn().exec(QStringLiteral("CREATE INDEX QV_LIGACAO_ENTRADA ON LIGACAO (LIG_CODENTRADA)"));
+        conn().exec(
+            QStringLiteral("CREATE INDEX QV_PAGAMENTOS_REGISTRO ON PAGAMENTOS (DataCobr,"
+                           " ValorCobr, ValorPago)"));
+        conn().exec(
+            QStringLiteral("CREATE INDEX QV_PAGAMENTOS_VENCIMENTO ON PAGAMENTOS (DataVenc,"
+                           " ValorCobr, ValorPago)"));
         conn().exec(QStringLiteral("UPDATE VERSAO SET NumVers = ?"),
                     {current ? comp.GetVersion() : QStringLiteral("0")});
         dm.ConfigDB();

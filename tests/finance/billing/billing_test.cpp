@@ -345,15 +345,31 @@ TEST_F(Billing, AnEditChangesTheInstalmentsKeepingPaidRows) {
                                         u8("100.00/100.00/2024-04-30/00045/g")}));
     // A delete never lowers the last number.
     EXPECT_EQ(ultimo(acc), u8("00045"));
-    // A window that read the record before another write changed it is refused.
+    // A window that read the record before another write changed it: a field the window did not
+    // change keeps the other write's value; a field both changed is refused, nothing written.
+    const auto instrucao = [&](const char* col) {
+        return value(u8("SELECT %1 FROM COBRANCAS WHERE ChaveBoleto = ?").arg(u8(col)), {o.key});
+    };
     QVariantMap stale = stored(o.key);
-    const QVariantMap read = stale;
-    conn().exec(u8("UPDATE COBRANCAS SET ValorPago = 5 WHERE ChaveBoleto = ?"), {o.key});
+    QVariantMap read = stale;
+    conn().exec(u8("UPDATE COBRANCAS SET Instrucao1 = 'y' WHERE ChaveBoleto = ?"), {o.key});
     stale[u8("Instrucao2")] = u8("x");
+    ASSERT_TRUE(saveBillingRecord(conn(), stale, {kToday, true, 0, read}).saved);
+    EXPECT_EQ(instrucao("Instrucao1").toString(), u8("y"));
+    EXPECT_EQ(instrucao("Instrucao2").toString(), u8("x"));
+    stale = stored(o.key);
+    read = stale;
+    conn().exec(u8("UPDATE COBRANCAS SET Instrucao2 = 'z' WHERE ChaveBoleto = ?"), {o.key});
+    stale[u8("Instrucao2")] = u8("w");
+    stale[u8("Instrucao1")] = u8("v");
     const BillingOutcome refused = saveBillingRecord(conn(), stale, {kToday, true, 0, read});
     EXPECT_FALSE(refused.saved);
-    EXPECT_TRUE(
-        value(u8("SELECT Instrucao2 FROM COBRANCAS WHERE ChaveBoleto = ?"), {o.key}).isNull());
+    EXPECT_EQ(refused.refusal.message,
+              u8("O campo \"Instrução Linha 2\" do registro 'Joana D'Ávila' / '00042' foi "
+                 "alterado em outra estação de trabalho. Nada foi gravado: confira o valor atual e "
+                 "repita a operação."));
+    EXPECT_EQ(instrucao("Instrucao1").toString(), u8("y"));
+    EXPECT_EQ(instrucao("Instrucao2").toString(), u8("z"));
 }
 
 TEST_F(Billing, AFailedRowWritesNothing) {
@@ -415,6 +431,61 @@ TEST_F(Billing, DeletesAskOnceAndTakeTheLinksAlong) {
     payRow("000009", 50.0, 900);
     ASSERT_TRUE(deletePaymentRow(conn(), asRead(g1), false).saved);
     EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS WHERE CodRecor = 900"), 0);
+}
+
+// A delete rests on the record and its rows as its questions showed them: another desk's payment
+// on a row (a process of its own) or a row added since refuses it, naming the row and the field
+// when one changed, and keeps everything; with nothing changed it goes ahead.
+TEST_F(Billing, ADeleteRefusesWhenARowChangedAfterItsQuestion) {
+    const qint64 acc = account();
+    enum class Meanwhile { Paid, RowAdded, Nothing };
+    struct Case {
+        const char* name;
+        Meanwhile meanwhile;
+        const char* message;  // empty: deleted
+    };
+    const Case cases[] = {
+        {"a row paid elsewhere", Meanwhile::Paid,
+         "O campo \"Pago\" do registro 'Joana D'Ávila' / '31/01/2024' foi alterado em outra "
+         "estação de trabalho. Nada foi gravado: confira o valor atual e repita a operação."},
+        {"a row added elsewhere", Meanwhile::RowAdded,
+         "Esta cobrança foi alterada em outra estação de trabalho. Feche a janela e abra-a "
+         "novamente para ver os valores atuais."},
+        {"nothing elsewhere", Meanwhile::Nothing, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVariantMap r = record(acc, 300.0, 3);
+        const BillingOutcome o = save(r);
+        ASSERT_TRUE(o.saved);
+        const DeletePlan plan = planDelete(conn(), o.key);  // the questions asked
+        ASSERT_TRUE(plan.questions().last().contains(u8("associada à 3 registro(s)")));
+        const qint64 first =
+            value(u8("SELECT MIN(Chave) FROM PAGAMENTOS WHERE ChaveCobr = ?"), {o.key})
+                .toLongLong();
+        if (c.meanwhile == Meanwhile::Paid) {
+            const qvtest::DeskRun outra = qvtest::runOtherDesk(
+                otherDesk(abs()), {u8("pagar"), QString::number(first), u8("40")});
+            ASSERT_TRUE(outra.ran()) << outra.errors.toStdString() << outra.output.toStdString();
+        } else if (c.meanwhile == Meanwhile::RowAdded) {
+            payRow("000001", 10.0);
+            conn().exec(u8("UPDATE PAGAMENTOS SET ChaveCobr = ? WHERE Chave = ?"),
+                        {o.key, conn().lastInsertRowId()});
+        }
+        const qint64 rowsBefore = n("SELECT COUNT(*) FROM PAGAMENTOS WHERE ChaveCobr = ?", {o.key});
+        const BillingOutcome d = deleteBillingRecord(conn(), o.key, plan, {true, true});
+        EXPECT_EQ(d.saved, !*c.message);
+        EXPECT_EQ(d.refusal.message, u8(c.message));
+        EXPECT_EQ(n("SELECT COUNT(*) FROM COBRANCAS WHERE ChaveBoleto = ?", {o.key}),
+                  *c.message ? 1 : 0);
+        EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS WHERE ChaveCobr = ?", {o.key}),
+                  *c.message ? rowsBefore : 0);
+        if (c.meanwhile == Meanwhile::Paid)
+            EXPECT_DOUBLE_EQ(
+                value(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {first}).toDouble(),
+                40.0);
+        EXPECT_FALSE(conn().inTransaction());
+    }
 }
 
 // Another desk pays a row between this window's reading and its command: refused, nothing
@@ -650,6 +721,72 @@ TEST_F(Billing, TheListsValuesSaveThroughTheBillingWrites) {
     EXPECT_EQ(cores[1], QColor(0xFF, 0xFF, 0xB3));
     ASSERT_FALSE(dialogs().messagesShown().isEmpty());
     EXPECT_TRUE(dialogs().messagesShown().last().contains(u8("outra estação")));
+    EXPECT_FALSE(conn().inTransaction());
+}
+
+// The list's values dialog saves what was typed in it over the record as it is then: a row
+// another desk (a process of its own) paid while the dialog was open keeps its payment, in the
+// row and in the record's sum, and the due date typed goes in; a paid amount typed over another
+// desk's payment is refused naming the record and the field, nothing written.
+TEST_F(Billing, TheValuesDialogKeepsAPaymentAnotherDeskMadeWhileItWasOpen) {
+    const qint64 acc = account();
+    QVariantMap r = record(acc, 300.0, 3);
+    const BillingOutcome o = save(r);
+    ASSERT_TRUE(o.saved);
+    QList<qint64> linhas;
+    {
+        qv::db::Statement st(conn(), u8("SELECT Chave FROM PAGAMENTOS WHERE ChaveCobr = ?"
+                                        " ORDER BY DataVenc"));
+        st.bind(1, o.key);
+        while (st.step()) linhas << st.value(0).toLongLong();
+    }
+    ASSERT_EQ(linhas.size(), 3);
+    dm.TBCobr.open();
+    const auto values = [&](std::function<void(qv::search::ValuesDialog&)> fill) {
+        dialogs().onExec(u8("EditaValoresCobranca"), [fill](QDialog& d) {
+            fill(static_cast<qv::search::ValuesDialog&>(d));
+            return int(QDialog::Accepted);
+        });
+        dialogs().onExec(u8("TBuscWin"), [](QDialog& d) {
+            static_cast<qv::search::TBuscWin&>(d).ValuesButton->click();
+            return int(QDialog::Rejected);
+        });
+        comp.NewBuscWin({.Tabela = &dm.TBCobr,
+                         .Tipo = u8("Cobranca"),
+                         .Relatorio = u8("&Emissão"),
+                         .DataEnabled = false,
+                         .PesJur = 1,
+                         .WinNum = comp.WinAtivo + 1});
+    };
+    const auto pays = [&](qint64 row, const char* amount) {
+        const qvtest::DeskRun outra =
+            qvtest::runOtherDesk(otherDesk(abs()), {u8("pagar"), QString::number(row), u8(amount)});
+        ASSERT_TRUE(outra.ran()) << outra.errors.toStdString() << outra.output.toStdString();
+    };
+    values([&](qv::search::ValuesDialog& d) {
+        pays(linhas[0], "40");
+        d.vencimento->setDate(QDate(2024, 2, 15));
+    });
+    EXPECT_DOUBLE_EQ(stored(o.key)[u8("ValorPago")].toDouble(), 40.0);
+    EXPECT_EQ(dateOf(stored(o.key)[u8("DataVencimento")]), QDate(2024, 2, 15));
+    EXPECT_EQ(rows(o.key), (QStringList{u8("100.00/40.00/2024-02-15/00042/g"),
+                                        u8("100.00/0.00/2024-03-15/00043/g"),
+                                        u8("100.00/0.00/2024-04-15/00044/g")}));
+
+    dialogs().clearShown();
+    dialogs().answerMessage(mrOk);
+    values([&](qv::search::ValuesDialog& d) {
+        pays(linhas[1], "30");
+        d.pago->setValue(100.0);
+    });
+    EXPECT_EQ(dialogs().messagesShown(),
+              QStringList{u8("O campo \"Valor Pago\" do registro 'Joana D'Ávila' / '00042' foi "
+                             "alterado em outra estação de trabalho. Nada foi gravado: confira o "
+                             "valor atual e repita a operação.")});
+    EXPECT_DOUBLE_EQ(stored(o.key)[u8("ValorPago")].toDouble(), 70.0);
+    EXPECT_EQ(rows(o.key), (QStringList{u8("100.00/40.00/2024-02-15/00042/g"),
+                                        u8("100.00/30.00/2024-03-15/00043/g"),
+                                        u8("100.00/0.00/2024-04-15/00044/g")}));
     EXPECT_FALSE(conn().inTransaction());
 }
 

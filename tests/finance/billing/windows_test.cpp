@@ -31,8 +31,10 @@
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
 #include "reports/Reports.h"
+#include "support/Consistency.h"
 #include "support/MainWindowStandIn.h"
 #include "support/OtherDesk.h"
+#include "support/SqlcipherTool.h"
 #include "support/TableReads.h"
 #include "support/TestEnv.h"
 #include "windows/records/WindowHelpers.h"
@@ -268,16 +270,18 @@ TEST_F(BillingWindows, TheRecordWindowSavesThroughTheBillingWrites) {
     EXPECT_EQ(rows(key).value(0), u8("100.00/100.00/2024-01-31/00042"));
     EXPECT_DOUBLE_EQ(b.field(u8("ValorPago")).asFloat(), 100.0);  // read again after the save
 
-    // Changed at another desk while it was being edited: refused, said, the other's value kept.
+    // The same field changed at another desk while it was being edited: refused, said, the
+    // other's value kept.
     b.edit();
     b.field(u8("ValorBoleto")).setAsFloat(600);
-    conn().exec(u8("UPDATE COBRANCAS SET ValorPago = 10"));
+    conn().exec(u8("UPDATE COBRANCAS SET ValorBoleto = 450"));
     dialogs().clearShown();
     dialogs().answerMessage(qv::dlg::Ok);
     EXPECT_FALSE(post(b));
     ASSERT_EQ(dialogs().messagesShown().size(), 1);
     EXPECT_TRUE(dialogs().messagesShown()[0].contains(u8("outra estação")));
-    EXPECT_DOUBLE_EQ(value(u8("SELECT ValorBoleto FROM COBRANCAS")).toDouble(), 300.0);
+    EXPECT_TRUE(dialogs().messagesShown()[0].contains(u8("\"Valor Total\"")));
+    EXPECT_DOUBLE_EQ(value(u8("SELECT ValorBoleto FROM COBRANCAS")).toDouble(), 450.0);
     b.cancel();
 }
 
@@ -463,11 +467,12 @@ TEST_F(BillingWindows, ThePaymentWindowFiltersAndPaysTheMarkedRows) {
         EXPECT_EQ(d.findChild<QTabBar*>(u8("WinPagtoPCDown"))->count(), 2);  // "T&odos", "PE"
         qv::db::Query& q = dm.QryPgm;
         situacao->setCurrentIndex(1);
-        EXPECT_EQ(chaves(q), (QList<qint64>{pagoJan, pagoDez}));
+        // By their date in the period: due on 05/01, registered on 10/01.
+        EXPECT_EQ(chaves(q), (QList<qint64>{pagoDez, pagoJan}));
         meses->setCurrentIndex(12);  // December 2024: registered in December 2023 does not count
         EXPECT_TRUE(chaves(q).isEmpty());
         meses->setCurrentIndex(1);
-        EXPECT_EQ(chaves(q), (QList<qint64>{pagoJan, pagoDez}));
+        EXPECT_EQ(chaves(q), (QList<qint64>{pagoDez, pagoJan}));
         ano->setValue(2023);
         EXPECT_EQ(chaves(q), QList<qint64>{});  // January 2023: none
         ano->setValue(2024);
@@ -832,8 +837,8 @@ TEST_F(BillingWindows, ARowPaidAtAnotherDeskIsRefusedInTheWindow) {
     EXPECT_FALSE(conn().inTransaction());
 }
 
-// The payment window's period is found through the date indexes, never by reading every row of
-// the years before it; with a state and a client as well.
+// The payment window's period is found through the date indexes, in date order, never by reading
+// every row of the years before it or sorting; with a state and a client as well.
 TEST_F(BillingWindows, ThePaymentListReadsItsPeriodByTheDateIndexes) {
     for (const bool mes : {false, true})
         for (const bool filtros : {false, true}) {
@@ -854,51 +859,75 @@ TEST_F(BillingWindows, ThePaymentListReadsItsPeriodByTheDateIndexes) {
             QStringList plano;
             while (st.step()) plano << st.value(3).toString();
             const QString texto = plano.join(u8("\n"));
-            EXPECT_TRUE(texto.contains(u8("QV_PAGAMENTOS_REGISTRO"))) << texto.toStdString();
-            EXPECT_TRUE(texto.contains(u8("QV_PAGAMENTOS_VENCIMENTO"))) << texto.toStdString();
+            EXPECT_TRUE(texto.contains(u8("QV_PAGAMENTOS_REGISTRO_ORDEM"))) << texto.toStdString();
+            // The rows due in it and registered elsewhere: those due in another month or year.
+            EXPECT_TRUE(texto.contains(mes ? u8("QV_PAGAMENTOS_VENCE_OUTRO_MES")
+                                           : u8("QV_PAGAMENTOS_VENCE_OUTRO_ANO")))
+                << texto.toStdString();
             static const QRegularExpression varre(u8("SCAN (TABLE )?PAGAMENTOS\\b"));
             EXPECT_FALSE(texto.contains(varre)) << texto.toStdString();
+            EXPECT_FALSE(texto.contains(u8("TEMP B-TREE"))) << texto.toStdString();
         }
 }
 
-// Opened on a year after thousands of rows of the years before, the payment window lists that
-// year's rows in key order (a row registered the year before and due in it too) without sorting
-// and without visiting the rows of the years before.
-TEST_F(BillingWindows, ThePaymentWindowReadsItsYearAloneInKeyOrder) {
+// Opened on a file whose keys run against its dates (thousands of rows of the years before,
+// numbered in no order of their dates, between the year's own rows), the payment window lists a
+// year's or a month's rows by their date in it (the registration date, else the due date), then
+// by key; every statement it runs reads the period through the date indexes (no scan of the
+// table, no sort: the plan and the engine's counts) and visits none of the other years' rows.
+TEST_F(BillingWindows, ThePaymentWindowReadsItsYearAloneInDateOrder) {
     login();
     payer("000007", "Joana D'Ávila");
     auto& c = conn();
-    const auto past = [&c](int count) {
-        c.exec(u8("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
-                  " INSERT INTO PAGAMENTOS (CodCli, NomeCli, ValorCobr, ValorPago, DataCobr,"
-                  " DataVenc) SELECT '000007', 'Joana', 100, 0, date('2016-01-01', '+' || (i / 3)"
-                  " || ' days'), date('2016-01-01', '+' || (i / 3 + 20) || ' days') FROM n"),
-               {count});
-    };
-    past(6000);
-    const qint64 dueIn = payRow(c, "000007", 80, 0.0, {2023, 12, 20}, {2024, 1, 5});
+    const qint64 a = payRow(c, "000007", 90, QVariant(), {2024, 3, 2}, {2024, 3, 6});
+    const qint64 b = payRow(c, "000007", 80, 0.0, {2023, 12, 20}, {2024, 1, 5});
+    // 5,800 rows registered from 2016 to 2023 in an order of keys unrelated to their dates, due
+    // 20 days later; one in eleven without a registration date.
+    c.exec(
+        u8("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 5799)"
+           " INSERT INTO PAGAMENTOS (CodCli, NomeCli, ValorCobr, ValorPago, DataCobr,"
+           " DataVenc) SELECT '000007', 'Joana', 100, 0, CASE WHEN i % 11 = 0 THEN NULL ELSE"
+           " date('2016-01-01', '+' || ((i * 7919) % 5800 / 2) || ' days') END,"
+           " date('2016-01-21', '+' || ((i * 7919) % 5800 / 2) || ' days') FROM n"));
+    const qint64 cc = payRow(c, "000007", 90, 0.0, {2024, 7, 1}, {2024, 7, 10});
+    const qint64 d = payRow(c, "000007", 90, 0.0, {2024, 1, 5}, {2024, 2, 1});  // b's date
+    const qint64 e = payRow(c, "000007", 90, 0.0, {2016, 1, 1}, {2024, 2, 10});
+    c.exec(u8("UPDATE PAGAMENTOS SET DataCobr = NULL WHERE Chave = ?"), {e});
+    const qint64 pago = payRow(c, "000007", 90, 90.0, {2024, 8, 1}, {2024, 8, 10});
     payRow(c, "000007", 80, 0.0, {2023, 11, 2}, {2023, 12, 5});
-    const qint64 first = payRow(c, "000007", 90, QVariant(), {2024, 3, 2}, {2024, 3, 6});
-    const qint64 second = payRow(c, "000007", 90, 0.0, {2024, 7, 1}, {2024, 7, 10});
-    const qint64 paid = payRow(c, "000007", 90, 90.0, {2024, 8, 1}, {2024, 8, 10});
-    (void)paid;
+    const qint64 h = payRow(c, "000007", 90, 0.0, {2024, 12, 20}, {2025, 1, 5});
+    const qint64 i = payRow(c, "000007", 90, 0.0, {2025, 1, 2}, {2024, 12, 30});
     qv::sys::Clock::setFixed(QDateTime(QDate(2024, 9, 15), QTime(10, 0)));
-    QList<qint64> keys;
+    struct Case {
+        int situacao, mes;
+        QList<qint64> keys;
+    };
+    const Case cases[] = {{0, 1, {b, d}},
+                          {0, 2, {d, e}},
+                          {0, 12, {h, i}},
+                          {1, 0, {pago}},
+                          {0, 0, {b, d, e, a, cc, h, i}}};
     int shown = 0, sorts = -1, scanSteps = -1;
     qint64 vmSteps = -1;
     QStringList statements;
-    dialogs().onExec(u8("TWinPagtos"), [&](QDialog& d) {
+    dialogs().onExec(u8("TWinPagtos"), [&](QDialog& dlg) {
         ++shown;
-        auto* meses = d.findChild<QTabBar*>(u8("WinPagtoPCMeses"));
-        EXPECT_TRUE(meses);
-        if (!meses) return int(QDialog::Rejected);
+        auto* situacao = dlg.findChild<QTabBar*>(u8("WinPagtoPCPagPend"));
+        auto* meses = dlg.findChild<QTabBar*>(u8("WinPagtoPCMeses"));
+        EXPECT_TRUE(situacao && meses);
+        if (!situacao || !meses) return int(QDialog::Rejected);
         const qvtest::TableReads reads(c.handle(), {u8("PAGAMENTOS")});
-        meses->setCurrentIndex(1);  // January, then the whole year again
-        meses->setCurrentIndex(0);
         qv::db::Query& q = dm.QryPgm;
-        for (int i = 1; i <= q.recordCount(); ++i) {
-            q.setRecNo(i);
-            keys << q.field(u8("Chave")).asLargeInt();
+        for (const Case& k : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(k.situacao).arg(k.mes).toStdString());
+            situacao->setCurrentIndex(k.situacao);
+            meses->setCurrentIndex(k.mes);
+            QList<qint64> keys;
+            for (int r = 1; r <= q.recordCount(); ++r) {
+                q.setRecNo(r);
+                keys << q.field(u8("Chave")).asLargeInt();
+            }
+            EXPECT_EQ(keys, k.keys);
         }
         sorts = reads.sorts;
         scanSteps = reads.scanSteps;
@@ -908,12 +937,22 @@ TEST_F(BillingWindows, ThePaymentWindowReadsItsYearAloneInKeyOrder) {
     });
     comp.WinPagtosForm({});
     ASSERT_EQ(shown, 1);
-    EXPECT_EQ(keys, (QList<qint64>{dueIn, first, second}));
     const std::string texts = statements.join(u8("\n")).toStdString();
     EXPECT_EQ(sorts, 0) << texts;
     EXPECT_EQ(scanSteps, 0) << texts;
-    // 6,000 rows of the years before would take well over a hundred thousand steps.
-    EXPECT_LT(vmSteps, 5000) << texts;
+    // A visit to the 5,800 rows of the other years would take tens of thousands of steps.
+    EXPECT_LT(vmSteps, 8000) << texts;
+    ASSERT_FALSE(statements.isEmpty());
+    static const QRegularExpression varre(u8("SCAN (TABLE )?PAGAMENTOS\\b"));
+    for (const QString& sql : statements) {
+        SCOPED_TRACE(sql.toStdString());
+        qv::db::Statement st(c, u8("EXPLAIN QUERY PLAN ") + sql);
+        QStringList plano;
+        while (st.step()) plano << st.value(3).toString();
+        const QString texto = plano.join(u8("\n"));
+        EXPECT_FALSE(texto.contains(varre)) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(u8("TEMP B-TREE"))) << texto.toStdString();
+    }
 }
 
 // The account window's controls: the wallet choices follow the bank chosen or shown (style, codes
@@ -1247,4 +1286,210 @@ TEST_F(BillingWindows, WithoutClientsTheRegisterIsOffered) {
         EXPECT_TRUE(dialogs().shownOfKind(u8("choice")).empty());
     }
     comp.MenuItemEnabledHook = {};
+}
+
+namespace {
+
+// Another desk (a process of its own) on the test's file; its run must end well (what it did is
+// read back from the file).
+void otherDesk(const QString& file, const QStringList& command) {
+    qvtest::OtherDeskOptions o;
+    o.file = file;
+    o.rawKey = dmtest::kRawKey;
+    const qvtest::DeskRun run = qvtest::runOtherDesk(o, command);
+    EXPECT_TRUE(run.ran()) << run.errors.toStdString() << run.output.toStdString();
+}
+
+// What the stock tool reads of the file, a row a line.
+QString judged(const QString& file, const char* sql) {
+    const qvtest::ToolRun r = qvtest::sqlcipher(file, dmtest::kRawKey, u8(sql));
+    EXPECT_EQ(r.code, 0) << r.out.toStdString();
+    return r.out;
+}
+
+QString changedMessage(const char* field, const QString& row) {
+    return u8("O campo \"") + u8(field) + u8("\" do registro ") + row +
+           u8(" foi alterado em outra estação de trabalho. Nada foi gravado: confira o valor "
+              "atual e repita a operação.");
+}
+
+}  // namespace
+
+// The record window saves a record again after another desk paid one of its rows, or did
+// nothing: the other desk's payment stays in the row and in the record's sum, the clerk's change
+// goes in; the paid amount changed here over the other desk's is refused naming the record and
+// the field, nothing of it written. Read back with the stock tool.
+TEST_F(BillingWindows, ARecordSavedAgainKeepsTheRowsAnotherDeskPaid) {
+    login();
+    account();
+    payer("000007", "Joana D'Ávila");
+    qv::db::OpenScope tabelas({&dm.TBContCobr, &dm.TBCobr});
+    typeRecord(300, 3);
+    Dataset& b = dm.TBCobr;
+    ASSERT_TRUE(post(b));
+    const qint64 key = b.field(u8("ChaveBoleto")).asLargeInt();
+    QList<qint64> linhas;
+    {
+        qv::db::Statement st(conn(), u8("SELECT Chave FROM PAGAMENTOS WHERE ChaveCobr = ?"
+                                        " ORDER BY DataVenc"));
+        st.bind(1, key);
+        while (st.step()) linhas << st.value(0).toLongLong();
+    }
+    ASSERT_EQ(linhas.size(), 3);
+    struct Case {
+        const char* name;
+        int row;  // the row the other desk pays; -1: it does nothing
+        const char* paid;
+        std::function<void(Dataset&)> edit;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a row paid elsewhere, the instructions here", 0, "40",
+         [](Dataset& d) { d.field(u8("Instrucao1")).setAsString(u8("Não receber após")); }, false},
+        {"nothing elsewhere, the total here", -1, "",
+         [](Dataset& d) { d.field(u8("ValorBoleto")).setAsFloat(600); }, false},
+        {"a row paid elsewhere, the paid amount here", 1, "30",
+         [](Dataset& d) { d.field(u8("ValorPago")).setAsFloat(100); }, true},
+    };
+    const char* const kRecord =
+        "SELECT printf('%.2f', ValorBoleto), printf('%.2f', ValorPago), COALESCE(Instrucao1, '-')"
+        " FROM COBRANCAS;\nSELECT printf('%.2f', ValorCobr), printf('%.2f', ValorPago) FROM"
+        " PAGAMENTOS ORDER BY DataVenc;\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.refresh();
+        ASSERT_TRUE(b.locate(u8("ChaveBoleto"), key));
+        b.edit();  // the window reads the record
+        if (c.row >= 0) otherDesk(abs(), {u8("pagar"), QString::number(linhas[c.row]), u8(c.paid)});
+        const QString before = judged(abs(), kRecord);
+        c.edit(b);
+        dialogs().clearShown();
+        if (c.refused) dialogs().answerMessage(qv::dlg::Ok);
+        EXPECT_EQ(post(b), !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(dialogs().messagesShown(),
+                      QStringList{changedMessage(
+                          "Valor Pago",
+                          u8("'") + value(u8("SELECT NomeSacado FROM COBRANCAS")).toString() +
+                              u8("' / '00042'"))});
+            EXPECT_EQ(judged(abs(), kRecord), before);
+            b.cancel();
+        } else {
+            EXPECT_TRUE(dialogs().messagesShown().isEmpty())
+                << dialogs().messagesShown().join(u8("|")).toStdString();
+        }
+        EXPECT_FALSE(conn().inTransaction());
+    }
+    // The total and the instructions typed here, the payments of the other desk in the rows and
+    // in the record's sum.
+    EXPECT_EQ(judged(abs(), kRecord),
+              u8("600.00|70.00|Não receber após\n200.00|40.00\n200.00|30.00\n200.00|0.00"));
+    EXPECT_EQ(qvtest::Consistency::check(conn()), QStringList{});
+}
+
+// The payment grid saves a row again after another desk paid part of it: the payment stays, the
+// clerk's due date and charge go in; a payment typed here over the other desk's is refused naming
+// the row and the field, nothing written. Read back with the stock tool.
+TEST_F(BillingWindows, APaymentRowSavedAgainKeepsWhatAnotherDeskPaid) {
+    login();
+    payer("000007", "Joana D'Ávila");
+    insert("ACADFPGT", {{u8("CODIGO"), u8("000001")}, {u8("NOME"), u8("Dinheiro")}});
+    const qint64 row = payRow(conn(), "000007", 80, 0.0, {2024, 3, 1}, {2024, 3, 5});
+    struct Case {
+        const char* name;
+        const char* paid;  // paid by the other desk; empty: it does nothing
+        const char* field;
+        QVariant value;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"paid elsewhere, the due date here", "40", "DataVenc", QDate(2024, 3, 20), false},
+        {"nothing elsewhere, the charge here", "", "ValorCobr", 90.0, false},
+        {"paid elsewhere, the payment here", "50", "ValorPago", 60.0, true},
+    };
+    int vezes = 0;
+    onPaymentWindow(
+        dialogs(),
+        [&](QDialog& d) {
+            qv::db::Query& q = dm.QryPgm;
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name);
+                ASSERT_TRUE(q.locate(u8("Chave"), row));  // the row as the grid read it
+                if (*c.paid) otherDesk(abs(), {u8("pagar"), QString::number(row), u8(c.paid)});
+                const QString before =
+                    judged(abs(), "SELECT ValorCobr, ValorPago, DataVenc FROM PAGAMENTOS;\n");
+                q.edit();
+                q.field(u8(c.field)).setValue(c.value);
+                dialogs().clearShown();
+                if (c.refused) dialogs().answerMessage(qv::dlg::Ok);
+                d.findChild<QPushButton*>(u8("WinPagtosBtnGravar"))->click();
+                if (c.refused) {
+                    EXPECT_EQ(
+                        dialogs().messagesShown(),
+                        QStringList{changedMessage("Pago", u8("'Joana D'Ávila' / '20/03/2024'"))});
+                    EXPECT_EQ(judged(abs(),
+                                     "SELECT ValorCobr, ValorPago, DataVenc FROM "
+                                     "PAGAMENTOS;\n"),
+                              before);
+                    q.cancel();
+                } else {
+                    EXPECT_TRUE(dialogs().messagesShown().isEmpty())
+                        << dialogs().messagesShown().join(u8("|")).toStdString();
+                }
+                EXPECT_FALSE(q.isEditing());
+                EXPECT_FALSE(conn().inTransaction());
+            }
+        },
+        &vezes);
+    comp.CtrlPagExecute();
+    ASSERT_EQ(vezes, 1);
+    EXPECT_EQ(judged(abs(),
+                     "SELECT ValorCobr, ValorPago, DataVenc, DataPagto, CodFPagto FROM"
+                     " PAGAMENTOS;\n"),
+              u8("90.0|50.0|2024-03-20|2024-03-10|000001"));
+    EXPECT_EQ(qvtest::Consistency::check(conn()), QStringList{});
+}
+
+// The record window's delete asks whether the rows go too; while the question waits another
+// desk pays 40 on the first row: the delete is refused naming that row and field, the record and
+// the payment kept (read back with the stock tool); asked again, the delete goes ahead.
+TEST_F(BillingWindows, ADeleteRefusesAPaymentMadeWhileItsQuestionWaited) {
+    login();
+    account();
+    payer("000007", "Joana D'Ávila");
+    qv::db::OpenScope tabelas({&dm.TBContCobr, &dm.TBCobr});
+    typeRecord(200, 2);
+    Dataset& b = dm.TBCobr;
+    ASSERT_TRUE(post(b));
+    const qint64 first =
+        value(u8("SELECT Chave FROM PAGAMENTOS ORDER BY DataVenc LIMIT 1")).toLongLong();
+    bool paid = false;
+    dialogs().onMessage([&](const qv::dlg::MessageRequest& m) {
+        if (paid || !m.text.contains(u8("registro(s) do controle de pagamentos"))) return;
+        paid = true;
+        otherDesk(abs(), {u8("pagar"), QString::number(first), u8("40")});
+    });
+    dialogs().clearShown();
+    dialogs().answerMessage(qv::dlg::Yes);  // the rows go too
+    dialogs().answerMessage(qv::dlg::Ok);
+    EXPECT_THROW(b.remove(), qv::db::Abort);
+    dialogs().onMessage({});
+    ASSERT_TRUE(paid);
+    ASSERT_EQ(dialogs().messagesShown().size(), 2);
+    EXPECT_EQ(dialogs().messagesShown()[1],
+              changedMessage(
+                  "Pago", u8("'") + value(u8("SELECT NomeCli FROM PAGAMENTOS LIMIT 1")).toString() +
+                              u8("' / '31/01/2024'")));
+    EXPECT_EQ(judged(abs(),
+                     "SELECT COUNT(*) FROM COBRANCAS;\n"
+                     "SELECT ValorPago FROM PAGAMENTOS ORDER BY DataVenc;\n"),
+              u8("1\n40.0\n0.0"));
+    EXPECT_FALSE(conn().inTransaction());
+
+    b.refresh();
+    dialogs().answerMessage(qv::dlg::Yes);
+    b.remove();
+    EXPECT_EQ(judged(abs(), "SELECT COUNT(*) FROM COBRANCAS;\nSELECT COUNT(*) FROM PAGAMENTOS;\n"),
+              u8("0\n0"));
+    EXPECT_EQ(qvtest::Consistency::check(conn()), QStringList{});
 }

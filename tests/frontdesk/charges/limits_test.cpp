@@ -1,11 +1,12 @@
-// Amounts, quantities and dates at the door: what a user types beyond a column's limits is
-// refused naming the field, nothing is written, and balances come back exactly after an entry
-// and its deletion.
+// Amounts, quantities and dates at the door: what a user types beyond a column's limits, or a line
+// that would take its stay's figures past them, is refused naming the field, nothing is written,
+// and balances come back exactly after an entry and its deletion.
 #include <cmath>
 #include <functional>
 
 #include "finance/FinanceFixture.h"
 #include "frontdesk/desk/DeskFixture.h"
+#include "support/Consistency.h"
 
 using namespace desktest;
 using qv::db::Dataset;
@@ -64,13 +65,16 @@ struct Coluna {
     double limite;
     const char* tabela;                               // where a saved value lands
     std::function<void(Limites&, Dataset&)> prepara;  // a new row (or the row to edit)
+    bool somaNaEstadia = false;  // a line whose value the stay's grand total adds
+    bool aoCentavo = false;      // a line's amount, stored at the cent
 };
 
 }  // namespace
 
 // Every amount and quantity column against hostile typed values: beyond its limits, not finite,
 // not a number or in exponent form → refused with the field named and nothing written; at its
-// limit → saved.
+// limit → saved, unless it is a line its stay's grand total adds: with the stay's lodging the
+// total would pass the limit, so that line is refused the same way.
 TEST_F(Limites, HostileAmountsAreRefusedWithTheFieldNamed) {
     const double dinheiro = qv::db::kMoneyLimit, quantidade = qv::db::kQuantityLimit;
     const auto nova = [](Values v) {
@@ -97,16 +101,16 @@ TEST_F(Limites, HostileAmountsAreRefusedWithTheFieldNamed) {
          "BAR", nova({{"BAR_CODPRODUTO", u8("000001")}})},
         {"consumption unit value", "BuscBar", &CompFrontDesk::ConsumoExecute,
          [](TDM& d) -> Dataset* { return &d.TBBar; }, "BAR_VALORUNITARIO", "Valor Unitário",
-         dinheiro, "BAR", nova({{"BAR_CODPRODUTO", u8("000001")}, {"BAR_QUANTIDADE", 1.0}})},
+         dinheiro, "BAR", nova({{"BAR_CODPRODUTO", u8("000001")}, {"BAR_QUANTIDADE", 1.0}}), true},
         {"call minutes", "BuscLig", &CompFrontDesk::LigacoesExecute,
          [](TDM& d) -> Dataset* { return &d.TBLig; }, "LIG_MINFALADO", "Minutos Gastos", quantidade,
          "LIGACAO", nova({{"LIG_MINVALOR", 0.01}})},
         {"surcharge", "BuscAcreDesc", &CompFrontDesk::DescAcresExecute,
          [](TDM& d) -> Dataset* { return &d.TBAcreDesc; }, "VALOR", "Valor", dinheiro, "ACREDESC",
-         nova({{"TIPO", true}})},
+         nova({{"TIPO", true}}), true, true},
         {"advance", "BuscPagPend", &CompFrontDesk::AdiantamentoExecute,
          [](TDM& d) -> Dataset* { return &d.TBPagPend; }, "VALOR", "Valor", dinheiro, "PAGPEND",
-         nova({{"DESCRICAO", u8("Sinal")}, {"CODFPAGTO", u8("000001")}})},
+         nova({{"DESCRICAO", u8("Sinal")}, {"CODFPAGTO", u8("000001")}}), false, true},
         {"product price", nullptr, nullptr, [](TDM& d) -> Dataset* { return &d.TBCadProd; },
          "PRECO_VEND", "Preço de Venda", dinheiro, "ACADPROD", produto},
     };
@@ -131,7 +135,8 @@ TEST_F(Limites, HostileAmountsAreRefusedWithTheFieldNamed) {
     for (const Coluna& c : colunas) {
         for (const Valor& v : valores) {
             SCOPED_TRACE(std::string(c.nome) + " <- " + v.texto);
-            const bool cabe = !std::isnan(v.numero) && std::abs(v.numero) <= c.limite;
+            const bool cabe = !std::isnan(v.numero) && std::abs(v.numero) <= c.limite &&
+                              !(c.somaNaEstadia && v.numero == dinheiro);
             const QString antes =
                 value(u8("SELECT group_concat(quote(%1)) FROM %2").arg(u8(c.campo), u8(c.tabela)))
                     .toString();
@@ -144,7 +149,8 @@ TEST_F(Limites, HostileAmountsAreRefusedWithTheFieldNamed) {
                 dialogs().answerMessage(mrOk);
                 gravou = typeAndSave(ds, c.campo, u8(v.texto));
                 if (gravou) {
-                    EXPECT_DOUBLE_EQ(ds.field(u8(c.campo)).asFloat(), v.numero);
+                    EXPECT_DOUBLE_EQ(ds.field(u8(c.campo)).asFloat(),
+                                     c.aoCentavo ? std::round(v.numero * 100) / 100 : v.numero);
                     if (c.tabela != std::string("ACADPROD")) ds.remove();
                 } else {
                     ds.cancel();
@@ -267,4 +273,166 @@ TEST_F(Limites, ControlCharactersNeverReachTheFile) {
     h.cancel();
     EXPECT_EQ(qv::db::withoutControls(u8("a\tb\r\nc\x1f"), true), u8("a\tb\r\nc"));
     EXPECT_EQ(qv::db::withoutControls(u8("a\tb\r\nc\x1f"), false), u8("abc"));
+}
+
+namespace {
+
+// The stay's row as stored, every column.
+QString estadia(qv::db::Connection& c) {
+    qv::db::Statement st(c, u8("SELECT * FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = '000001'"));
+    QStringList out;
+    if (st.step())
+        for (int i = 0; i < st.columnCount(); ++i)
+            out << st.columnName(i) + u8("=") + st.value(i).toString();
+    return out.join(u8("|"));
+}
+
+QString alemDoLimite(const char* rotulo) {
+    return u8("O valor do campo \"%1\" levaria os totais desta hospedagem além do limite de "
+              "999.999.999,99.")
+        .arg(u8(rotulo));
+}
+
+}  // namespace
+
+// A line that would take a money figure of its stay past 999,999,999.99, of any kind, new or
+// changed (also from the stock window), is refused at that line naming the field typed as its
+// window labels it; the stay's row, the lines and the stock stay as they were. A line that leaves
+// the grand total exactly at the limit is saved; a cent more is refused, a cent less taken.
+TEST_F(Limites, ALineThatWouldTakeItsStayPastTheLimitIsRefusedAtThatLine) {
+    const double limite = qv::db::kMoneyLimit;
+    // The stay holds a line of 600,000,000.00 (with its stock exit).
+    run("BuscBar", &CompFrontDesk::ConsumoExecute, [&] {
+        Dataset& b = dm.TBBar;
+        b.append();
+        b.field(u8("BAR_CODPRODUTO")).setAsString(u8("000001"));
+        b.field(u8("BAR_QUANTIDADE")).setAsFloat(1);
+        b.field(u8("BAR_VALORUNITARIO")).setAsFloat(6e8);
+        ASSERT_TRUE(save(b));
+    });
+    ASSERT_EQ(rows(u8("SELECT COUNT(*) FROM BAR")), 1);
+    const qint64 linha = rows(u8("SELECT BAR_CONTROLE FROM BAR"));
+
+    const auto nova = [](Dataset& ds, Values v) {
+        ds.append();
+        for (const auto& [f, x] : v) ds.field(u8(f)).setValue(x);
+    };
+    struct Caso {
+        const char* nome;
+        const char* janela;
+        Comando comando;
+        std::function<bool()> tenta;  // types the line and saves it; true when saved
+        const char* rotulo;
+    };
+    const std::vector<Caso> casos = {
+        {"new consumption line", "BuscBar", &CompFrontDesk::ConsumoExecute,
+         [&] {
+             nova(dm.TBBar, {{"BAR_CODPRODUTO", u8("000001")}, {"BAR_QUANTIDADE", 1.0}});
+             dm.TBBar.field(u8("BAR_VALORUNITARIO")).setAsFloat(limite);
+             return save(dm.TBBar);
+         },
+         "Valor Unitário"},
+        {"consumption quantity doubled", "BuscBar", &CompFrontDesk::ConsumoExecute,
+         [&] {
+             dm.TBBar.first();
+             dm.TBBar.edit();
+             dm.TBBar.field(u8("BAR_QUANTIDADE")).setAsFloat(2);
+             return save(dm.TBBar);
+         },
+         "Quantidade Vendida"},
+        {"call", "BuscLig", &CompFrontDesk::LigacoesExecute,
+         [&] {
+             nova(dm.TBLig, {{"LIG_MINFALADO", 1.0}, {"LIG_MINVALOR", limite}});
+             return save(dm.TBLig);
+         },
+         "Valor por Minuto"},
+        {"surcharge", "BuscAcreDesc", &CompFrontDesk::DescAcresExecute,
+         [&] {
+             nova(dm.TBAcreDesc, {{"TIPO", true}, {"VALOR", limite}});
+             return save(dm.TBAcreDesc);
+         },
+         "Valor"},
+        {"pending item", "BuscPagPend", &CompFrontDesk::PendenciasExecute,
+         [&] {
+             nova(dm.TBPagPend, {{"DESCRICAO", u8("Lavanderia")}, {"VALOR", limite}});
+             return save(dm.TBPagPend);
+         },
+         "Valor"},
+        {"its stock exit doubled", nullptr, nullptr,
+         [&] {
+             Dataset& mov = dm.TBStoqProd;
+             dm.TBCadProd.open();
+             mov.open();
+             EXPECT_TRUE(mov.locate(u8("BAR_CONTROLE"), linha));
+             dialogs().answerMessage(qv::dlg::Yes);  // the exit belongs to a stay's line
+             dialogs().answerMessage(mrOk);          // the refusal
+             mov.edit();
+             mov.field(u8("QUANTIDADE")).setAsFloat(2);
+             return save(mov);
+         },
+         "Quantidade"},
+    };
+    const auto linhas = [&] {
+        return value(u8("SELECT (SELECT group_concat(BAR_QUANTIDADE || '*' || BAR_VALORTOTAL) FROM"
+                        " BAR) || '/' || (SELECT COUNT(*) FROM LIGACAO) || '/' || (SELECT COUNT(*)"
+                        " FROM ACREDESC) || '/' || (SELECT COUNT(*) FROM PAGPEND) || '/' ||"
+                        " (SELECT group_concat(QUANTIDADE) FROM ESTQPROD) || '/' || (SELECT"
+                        " SALDO_ATU FROM ACADPROD)"))
+            .toString();
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString antes = estadia(conn()), linhasAntes = linhas();
+        dialogs().clearShown();
+        if (c.janela) dialogs().answerMessage(mrOk);  // the refusal
+        bool gravou = true;
+        run(c.janela, c.comando, [&] {
+            gravou = c.tenta();
+            for (Dataset* ds :
+                 {&dm.TBBar, &dm.TBLig, &dm.TBAcreDesc, &dm.TBPagPend, &dm.TBStoqProd})
+                if (ds->active() && ds->isEditing()) ds->cancel();
+        });
+        EXPECT_FALSE(gravou);
+        // Told once, last (the stock window first asks whether to change a stay's exit).
+        ASSERT_FALSE(messages().isEmpty());
+        EXPECT_EQ(messages().last(), alemDoLimite(c.rotulo));
+        EXPECT_EQ(messages().count(alemDoLimite(c.rotulo)), 1);
+        EXPECT_EQ(estadia(conn()), antes);
+        EXPECT_EQ(linhas(), linhasAntes);
+        EXPECT_FALSE(dm.IBD.inTransaction());
+    }
+    dm.TBStoqProd.close();
+
+    // The grand total exactly at the limit is kept; a cent more is refused, a cent less taken.
+    const double geral =
+        column("ENTRAHOSPEDE", "ENT_CODENTRADA", u8("000001"), "ENT_TOTALGERAL").toDouble();
+    ASSERT_DOUBLE_EQ(geral, 600000120.0);  // the line and one daily of 120.00
+    dialogs().clearShown();
+    run("BuscBar", &CompFrontDesk::ConsumoExecute, [&] {
+        nova(dm.TBBar, {{"BAR_CODPRODUTO", u8("000001")}, {"BAR_QUANTIDADE", 1.0}});
+        dm.TBBar.field(u8("BAR_VALORUNITARIO")).setAsFloat(399999879.99);
+        EXPECT_TRUE(save(dm.TBBar));
+    });
+    EXPECT_DOUBLE_EQ(
+        column("ENTRAHOSPEDE", "ENT_CODENTRADA", u8("000001"), "ENT_TOTALGERAL").toDouble(),
+        limite);
+    const QString noLimite = estadia(conn());
+    dialogs().answerMessage(mrOk);
+    run("BuscPagPend", &CompFrontDesk::PendenciasExecute, [&] {
+        nova(dm.TBPagPend, {{"DESCRICAO", u8("Um centavo")}, {"VALOR", 0.01}});
+        EXPECT_FALSE(save(dm.TBPagPend));
+        dm.TBPagPend.cancel();
+    });
+    EXPECT_EQ(messages(), QStringList{alemDoLimite("Valor")});
+    EXPECT_EQ(estadia(conn()), noLimite);
+    run("BuscAcreDesc", &CompFrontDesk::DescAcresExecute, [&] {
+        nova(dm.TBAcreDesc, {{"TIPO", false}, {"VALOR", 0.01}});
+        EXPECT_TRUE(save(dm.TBAcreDesc));
+    });
+    EXPECT_DOUBLE_EQ(
+        column("ENTRAHOSPEDE", "ENT_CODENTRADA", u8("000001"), "ENT_TOTALGERAL").toDouble(),
+        999999999.98);
+    EXPECT_EQ(messages().size(), 1);
+    EXPECT_TRUE(qvtest::Consistency::check(conn()).isEmpty())
+        << qvtest::Consistency::check(conn()).join(u8("\n")).toStdString();
 }

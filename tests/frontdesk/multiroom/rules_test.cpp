@@ -460,4 +460,85 @@ TEST_F(Rules, AReservationIsMadeRewrittenCancelledAndDeleted) {
     EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM RESERVAS")), 0);
 }
 
+// A reservation saved again is priced from its record as stored and its own lines as they are
+// now: an advance line and a payer added elsewhere meanwhile stay and move its totals, and the
+// amount paid changed elsewhere stays. The amount paid changed here over another change is
+// refused naming the row and the field, nothing written; the row then holds the file's amount
+// and, saved again, its exit goes in.
+TEST_F(Rules, AReservationSavedAgainFollowsItsStoredRecordAndLines) {
+    Row r = row("000004", "000001", at(10, 3, 14, 0), at(12, 3, 11, 0), 0, 30);
+    ASSERT_TRUE(save(Mode::Reservation, r).ok);
+    const auto res = [&](const char* col) {
+        return column("RESERVAS", "RES_CODRESERVA", r.reservation, col);
+    };
+    insert("PAGPEND", {{u8("CODRESERVA"), r.reservation},
+                       {u8("DESCRICAO"), u8("Sinal")},
+                       {u8("VALOR"), 50.0},
+                       {u8("PAGO"), 1}});
+    conn().exec(u8("UPDATE RESERVAS SET RES_QTDADULTOS = 2, RES_QTDPAGANTES = 2,"
+                   " RES_ADIANTAMENTO = 40 WHERE RES_CODRESERVA = ?"),
+                {r.reservation});
+    r.exit = at(13, 3, 11, 0);
+    ASSERT_TRUE(save(Mode::Reservation, r, true).ok);
+    EXPECT_EQ(res("RES_DATASAIDA").toString(), u8("2026-03-13"));
+    EXPECT_DOUBLE_EQ(res("RES_ADIANTAMENTO").toDouble(), 40);
+    EXPECT_EQ(res("RES_QTDPAGANTES").toInt(), 2);
+    EXPECT_NEAR(res("RES_PAGADIANT").toDouble(), 50, 0.005);
+    EXPECT_NEAR(res("RES_TOTALGERAL").toDouble(), 3 * 80 - 50, 0.005);
+    EXPECT_NEAR(res("RES_PENDENCIAS").toDouble(), 3 * 80 - 50 - 40, 0.005);
+    EXPECT_DOUBLE_EQ(r.advance, 40);
+
+    conn().exec(u8("UPDATE RESERVAS SET RES_ADIANTAMENTO = 60 WHERE RES_CODRESERVA = ?"),
+                {r.reservation});
+    r.advance = 70;
+    r.exit = at(14, 3, 11, 0);
+    const mr::Outcome o = save(Mode::Reservation, r, true);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.message, u8("O campo \"Adiantamento\" do registro '") + r.reservation +
+                             u8("' foi alterado em outra estação de trabalho. Nada foi gravado: "
+                                "confira o valor atual e repita a operação."));
+    EXPECT_EQ(res("RES_DATASAIDA").toString(), u8("2026-03-13"));
+    EXPECT_DOUBLE_EQ(res("RES_ADIANTAMENTO").toDouble(), 60);
+    EXPECT_DOUBLE_EQ(r.advance, 60);
+    ASSERT_TRUE(save(Mode::Reservation, r, true).ok);
+    EXPECT_EQ(res("RES_DATASAIDA").toString(), u8("2026-03-14"));
+    EXPECT_DOUBLE_EQ(res("RES_ADIANTAMENTO").toDouble(), 60);
+}
+
+// An undo rests on the stay or reservation as its row last read it: an amount paid elsewhere
+// since refuses it, naming the field, and nothing goes; told once, the undo goes ahead.
+TEST_F(Rules, AnUndoOverAnotherDesksPaymentIsRefusedOnce) {
+    struct Case {
+        Mode mode;
+        const char* room;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {Mode::CheckIn, "000001",
+         "UPDATE ENTRAHOSPEDE SET ENT_TOTALPAGO = 150 WHERE ENT_CODENTRADA = ?"},
+        {Mode::Reservation, "000004",
+         "UPDATE RESERVAS SET RES_ADIANTAMENTO = 150 WHERE RES_CODRESERVA = ?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        Row r = row(c.room, "000001", at(10, 3, 14, 0), at(12, 3, 11, 0));
+        ASSERT_TRUE(save(c.mode, r).ok);
+        const QString code = c.mode == Mode::CheckIn ? r.stay : r.reservation;
+        conn().exec(u8(c.sql), {code});
+        if (c.mode == Mode::CheckIn) qv::frontdesk::ledger::storeStayTotals(conn(), code, now());
+        const mr::Outcome o = undo(c.mode, r);
+        EXPECT_FALSE(o.ok);
+        EXPECT_TRUE(o.message.startsWith(u8("O campo \"Adiantamento\" do registro '") + code))
+            << o.message.toStdString();
+        EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = ?"), {code}) +
+                      rows(u8("SELECT COUNT(*) FROM RESERVAS WHERE RES_CODRESERVA = ?"), {code}),
+                  1);
+        EXPECT_DOUBLE_EQ(r.advance, 150);
+        ASSERT_TRUE(undo(c.mode, r).ok);
+        EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = ?"), {code}) +
+                      rows(u8("SELECT COUNT(*) FROM RESERVAS WHERE RES_CODRESERVA = ?"), {code}),
+                  0);
+    }
+}
+
 }  // namespace

@@ -2,10 +2,14 @@
 // lookups, the commands clicked by name, the list and the file read back.
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QFont>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimeEdit>
 
 #include "finance/FinanceFixture.h"
@@ -14,8 +18,12 @@
 #include "platform/format/Format.h"
 #include "platform/models/DbGrid.h"
 #include "platform/report/PreviewDialog.h"
+#include "platform/report/ReportFixture.h"
+#include "platform/system/Launcher.h"
+#include "reports/CompReports.h"
 #include "reports/Reports.h"
 #include "support/OtherDesk.h"
+#include "support/SqlcipherTool.h"
 #include "support/TestEnv.h"
 #include "ui/CompUi.h"
 #include "windows/forms/FormShell.h"
@@ -77,6 +85,43 @@ protected:
         return out;
     }
     QVariant at(int row, const char* field) { return list().valueAt(row, list().field(u8(field))); }
+    // Only these rows of the list ticked, in list order.
+    void tick(const QList<int>& rowsTicked) {
+        qv::models::DatasetModel* model = multi().grid()->datasetModel();
+        model->clearMarks();
+        for (const int r : rowsTicked) model->setMarked(r, true);
+    }
+    // The rows of the list on these rooms, in list order.
+    QList<int> rowsOn(const QStringList& roomCodes) {
+        QList<int> out;
+        for (int r = 0; r < list().recordCount(); ++r)
+            if (roomCodes.contains(at(r, "ENT_CODAPARTAMENTO").toString())) out << r;
+        return out;
+    }
+    // The pages of the PDF the print settings wrote, as text (the last one when blank dropped).
+    QStringList pdfPages() {
+        QStringList pages =
+            rt::poppler(u8("pdftotext"), {u8("-layout"), comp.ArquivoPDF(), u8("-")})
+                .split(QChar(0x0c));
+        if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+        return pages;
+    }
+    // The words of a text that are one of these, in the order found.
+    static QStringList wordsOf(const QString& text, const QStringList& words) {
+        QStringList out;
+        static const QRegularExpression word(u8("\\w+"));
+        for (auto it = word.globalMatch(text); it.hasNext();) {
+            const QString w = it.next().captured();
+            if (words.contains(w)) out << w;
+        }
+        return out;
+    }
+    // While it lives the layouts' face ("Arial") prints in the committed font, so that the PDF's
+    // texts read back on any machine.
+    struct FixtureFont {
+        FixtureFont() { QFont::insertSubstitution(u8("Arial"), qvtest::fixtureFont()); }
+        ~FixtureFont() { QFont::removeSubstitutions(u8("Arial")); }
+    };
     void pickers(Instant from, Instant to) {
         multi().WinMultApartDTEntrada->setDate(QDate::fromJulianDay(from.day));
         multi().WinMultApartDTHEntr->setTime(QTime::fromMSecsSinceStartOfDay(int(from.ms)));
@@ -296,6 +341,139 @@ TEST_F(Window, TheReservationReportsPeriodIsThatOfTheReservationsPrinted) {
                                    u8(" a ") + qv::fmt::dateToStr(QDate(2026, 3, 9)));
 }
 
+// The reservation report of the ticked rows lists exactly those reservations, read back from its
+// PDF: in a run that printed no list before, and after the menu's list of another period, whose
+// rows the report's data set held.
+TEST_F(Window, TheReservationReportListsExactlyTheTickedReservations) {
+    reserved("000001", "000004", "000001", multitest::at(20, 3, 14, 0),
+             multitest::at(22, 3, 12, 0));
+    reserved("000002", "000005", "000002", multitest::at(20, 3, 14, 0),
+             multitest::at(23, 3, 12, 0));
+    reserved("000003", "000006", "000003", multitest::at(21, 3, 14, 0),
+             multitest::at(22, 3, 12, 0));
+    const QStringList others = {u8("000001"), u8("000002"), u8("000003")};
+    TListReport reports;
+    const qv::sys::ScopedRecordingLauncher launcher;
+    const FixtureFont font;
+    comp.WriteSetting(u8("Config"), u8("ConfigImp"), u8("2"));
+    const auto codesPrinted = [&](const QStringList& all) {
+        return wordsOf(pdfPages().join(u8(" ")), all);
+    };
+    open("Reserva", [&] {
+        pickers(multitest::at(2, 3, 14, 0), multitest::at(5, 3, 12, 0));
+        add("000001", {u8("000001"), u8("000002")});
+        click("WinMultApartValidTodos");
+        ASSERT_EQ(rows(u8("SELECT COUNT(*) FROM RESERVAS")), 5);
+        const QStringList ticked = {at(0, "ENT_CODRESERVA").toString(),
+                                    at(1, "ENT_CODRESERVA").toString()};
+        const QStringList all = others + ticked;
+        for (const bool afterMenu : {false, true}) {
+            SCOPED_TRACE(afterMenu ? "after the menu's list" : "no list printed before");
+            if (afterMenu) {
+                // "Listagem por Código" of every reservation from 20/03 to 23/03.
+                dialogs().answerChoice(u8("PrintListResOPC"), 0);
+                dialogs().answerChoice(u8("PrintListResAtivoOPC"), 4);
+                auto n = std::make_shared<int>(0);
+                dialogs().onExec(u8("TDateTimeDialog"), [n](QDialog& d) {
+                    d.findChild<QCalendarWidget*>(u8("MonthCalendar"))
+                        ->setSelectedDate((*n)++ ? QDate(2026, 3, 23) : QDate(2026, 3, 20));
+                    d.findChild<QPushButton*>(u8("BtnOK"))->click();
+                    return d.result();
+                });
+                QFile::remove(comp.ArquivoPDF());
+                qv::part<CompReports>().MenuRelatResOPCExecute();
+                ASSERT_EQ(codesPrinted(all), others);
+            }
+            tick({0, 1});
+            dialogs().clearShown();
+            dialogs().answerChoice(u8("PrintOPC"), 0);  // "Layout Comum"
+            QFile::remove(comp.ArquivoPDF());
+            click("WinMultApartPrintNota");
+            EXPECT_TRUE(messages().isEmpty()) << messages().join(u8("|")).toStdString();
+            EXPECT_EQ(codesPrinted(all), ticked);
+        }
+    });
+}
+
+// A batch of bills whose first, middle or last stay another desk cancelled before the print: the
+// others print as one document, one message names the row left out, and the next batch prints
+// its own bills and nothing of the one before.
+TEST_F(Window, ABatchPrintsTheBillsItFindsAndNamesTheStayRemovedMeanwhile) {
+    room("000007", "104");
+    room("000008", "105");
+    room("000009", "106");
+    struct Case {
+        const char* name;
+        const char* guest;
+        const char* guestName;
+        QStringList rooms;
+        int removed;
+    } cases[] = {
+        // Each batch is the next one of the batch before.
+        {"last", "000003", "Carla", {u8("000007"), u8("000008"), u8("000009")}, 2},
+        {"first", "000001", "Ana", {u8("000001"), u8("000002"), u8("000003")}, 0},
+        {"middle", "000002", "Bruno", {u8("000004"), u8("000005"), u8("000006")}, 1},
+    };
+    const QStringList names = {u8("101"), u8("102"), u8("103"), u8("201"), u8("202"),
+                               u8("203"), u8("104"), u8("105"), u8("106")};
+    const auto name = [&](const QString& roomCode) { return names[roomCode.toInt() - 1]; };
+    // The room of each bill printed, page by page.
+    const auto billsPrinted = [&] {
+        QStringList out;
+        for (const QString& page : pdfPages()) out << wordsOf(page, names).join(u8("+"));
+        return out;
+    };
+    const auto printBills = [&](const QList<int>& rowsTicked) {
+        tick(rowsTicked);
+        dialogs().clearShown();
+        dialogs().answerChoice(u8("PrintMultApart"), 0);  // "Nota de Cobrança"
+        dialogs().answerChoice(u8("PrintOPCNota"), 0);    // "Folha A4"
+        dialogs().allowUnanswered(true);                  // a message it should not show is seen
+        QFile::remove(comp.ArquivoPDF());
+        click("WinMultApartPrintNota");
+        dialogs().allowUnanswered(false);
+        EXPECT_EQ(dialogs().pendingAnswers(), 0);
+    };
+    TListReport reports;
+    const qv::sys::ScopedRecordingLauncher launcher;
+    const FixtureFont font;
+    comp.WriteSetting(u8("Config"), u8("ConfigImp"), u8("2"));
+    qvtest::OtherDeskOptions other;
+    other.file = abs();
+    other.rawKey = dmtest::kRawKey;
+    open("Checkin", [&] {
+        for (const Case& c : cases) add(c.guest, c.rooms);
+        click("WinMultApartValidTodos");
+        ASSERT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")), 9)
+            << messages().join(u8("|")).toStdString();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const QString gone = c.rooms[c.removed];
+            const QString stay = roomHolds(gone.toUtf8().constData());
+            const qvtest::DeskRun run = qvtest::runOtherDesk(other, {u8("cancel"), gone});
+            ASSERT_TRUE(run.ran()) << run.errors.toStdString() << run.output.toStdString();
+            ASSERT_EQ(
+                rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = ?"), {stay}), 0)
+                << run.output.toStdString();
+            QStringList left;
+            for (const QString& r : c.rooms)
+                if (r != gone) left << name(r);
+            printBills(rowsOn(c.rooms));
+            EXPECT_EQ(messages(),
+                      QStringList{u8("As notas de cobrança a seguir não foram encontradas e não "
+                                     "serão impressas:\n'") +
+                                  u8(c.guestName) + u8("' / '") + name(gone) + u8("'")});
+            EXPECT_EQ(billsPrinted(), left);
+        }
+        // A batch that loses nothing after them: its own bills alone.
+        printBills(rowsOn({u8("000002"), u8("000004")}));
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(u8("|")).toStdString();
+        EXPECT_EQ(billsPrinted(), (QStringList{u8("102"), u8("201")}));
+    });
+    EXPECT_EQ(qv::part<CompReports>().NotasLote, nullptr);
+    EXPECT_TRUE(qv::part<CompReports>().NotasAusentes.isEmpty());
+}
+
 // A cell holds only what the file can hold: an amount beyond its field's range, or an advance
 // below 0, is refused with the range and the cell keeps its value; what is saved is what is shown.
 TEST_F(Window, TheGridsAmountAndDateCellsKeepTheFieldsRanges) {
@@ -445,6 +623,186 @@ TEST_F(Window, RowColoursFollowModeSituationAndTicks) {
         EXPECT_EQ(look.text, c.text);
         EXPECT_EQ(look.bold, c.any);
     }
+}
+
+// What another desk does while the window holds a saved row.
+enum class Meanwhile { Nothing, Paid, Line };
+
+struct ElsewhereCase {
+    const char* name;
+    const char* room;
+    Meanwhile meanwhile;
+    bool clash;  // this window changes the advance too, over the other desk's
+};
+
+// The window saves a row again ("E&ditar", the exit a day later, "&Gravar") after another desk
+// (a process of its own) paid, posted a line or did nothing on the row's stay or reservation:
+// what the other desk wrote survives, read back with the stock tool; the advance changed here
+// over the other desk's is refused naming the row and the field, nothing of it written, and the
+// row then shows the file's value; saved again from there, the clerk's exit goes in.
+class Elsewhere : public Window {
+protected:
+    static constexpr double kTheirs = 150, kMine = 100;
+
+    void SetUp() override {
+        Window::SetUp();
+        fintest::writeProduct(conn(), "000001", "0000000000001", "Cerveja", 100, 4.5);
+        consistency = std::make_unique<qvtest::Consistency>(conn());
+    }
+
+    qvtest::DeskRun other(const QStringList& command) {
+        qvtest::OtherDeskOptions o;
+        o.file = abs();
+        o.rawKey = dmtest::kRawKey;
+        const qvtest::DeskRun run = qvtest::runOtherDesk(o, command);
+        EXPECT_TRUE(run.ran()) << run.errors.toStdString() << run.output.toStdString();
+        return run;
+    }
+    // A record as the stock tool reads it: its exit, paid, consumption, and its grand total less
+    // paid less due (0 when the figures agree).
+    QStringList judged(Mode mode, const QString& code) {
+        const QString sql =
+            mode == Mode::Reservation
+                ? u8("SELECT RES_DATASAIDA, RES_ADIANTAMENTO, 0, ROUND(RES_TOTALGERAL -"
+                     " RES_ADIANTAMENTO - RES_PENDENCIAS, 2) FROM RESERVAS WHERE"
+                     " RES_CODRESERVA = '%1';\n")
+                : u8("SELECT ENT_PREVISAO, ENT_TOTALPAGO, ENT_TOTALBAR, ROUND(ENT_TOTALGERAL -"
+                     " ENT_TOTALPAGO - ENT_PENDENCIAS, 2) FROM ENTRAHOSPEDE WHERE"
+                     " ENT_CODENTRADA = '%1';\n");
+        const qvtest::ToolRun r = qvtest::sqlcipher(abs(), dmtest::kRawKey, sql.arg(code));
+        EXPECT_EQ(r.code, 0) << r.out.toStdString();
+        return r.out.split(QLatin1Char('|'));
+    }
+    int rowOfRoom(const char* room) {
+        for (int i = 0; i < list().recordCount(); ++i)
+            if (at(i, "ENT_CODAPARTAMENTO").toString() == u8(room)) return i;
+        return -1;
+    }
+
+    void run(Mode mode, const QList<ElsewhereCase>& cases, double paidBefore) {
+        const char* modes[] = {"Checkin", "Reserva", "Checkout"};
+        const char* code = mode == Mode::Reservation ? "ENT_CODRESERVA" : "ENT_CODENTRADA";
+        QHash<QString, QDate> exits;
+        open(modes[int(mode)], [&] {
+            QStringList rooms;
+            for (const ElsewhereCase& c : cases)
+                if (!rooms.contains(u8(c.room))) rooms << u8(c.room);
+            add("000001", rooms);
+            if (mode != Mode::CheckOut) {
+                click("WinMultApartValidTodos");
+                for (int i = 0; i < list().recordCount(); ++i)
+                    ASSERT_EQ(at(i, "Situacao").toString(), u8("Validado"));
+            }
+            for (const ElsewhereCase& c : cases) {
+                SCOPED_TRACE(c.name);
+                const int row = rowOfRoom(c.room);
+                ASSERT_GE(row, 0);
+                const QString record = at(row, code).toString();
+                switch (c.meanwhile) {
+                    case Meanwhile::Nothing:
+                        break;
+                    case Meanwhile::Paid:
+                        other(mode == Mode::Reservation
+                                  ? QStringList{u8("reserva-pago"), record, u8("150")}
+                                  : QStringList{u8("pay"), u8(c.room), u8("150")});
+                        ASSERT_DOUBLE_EQ(judged(mode, record).value(1).toDouble(), kTheirs);
+                        break;
+                    case Meanwhile::Line:
+                        other({u8("line"), u8("bar"), u8(c.room), u8("2")});
+                        ASSERT_NEAR(judged(mode, record).value(2).toDouble(), 9, 0.005);
+                        break;
+                }
+                const QStringList before = judged(mode, record);
+                const QDate exit = at(row, "ENT_PREVISAO").toDate().addDays(1);
+                list().gotoBookmark(list().bookmarkAt(row));
+                click("WinMultApartEdit");
+                list().field(u8("ENT_PREVISAO")).setValue(exit);
+                if (c.clash) list().field(u8("ENT_TOTALPAGO")).setValue(kMine);
+                dialogs().clearShown();
+                if (c.clash) dialogs().answerMessage(mrOk);
+                click("WinMultApartGravar");
+                if (c.clash) {
+                    EXPECT_EQ(messages(),
+                              QStringList{u8("O campo \"Adiantamento\" do registro 'Ana' / '") +
+                                          roomName(c.room) +
+                                          u8("' foi alterado em outra estação de trabalho. "
+                                             "Nada foi gravado: confira o valor atual e "
+                                             "repita a operação.")});
+                    EXPECT_EQ(judged(mode, record), before);  // nothing of it written
+                    // The row shows the other desk's advance and keeps the clerk's exit.
+                    EXPECT_FALSE(list().isEditing());
+                    EXPECT_DOUBLE_EQ(at(row, "ENT_TOTALPAGO").toDouble(), kTheirs);
+                    EXPECT_EQ(at(row, "ENT_PREVISAO").toDate(), exit);
+                    dialogs().clearShown();
+                    click("WinMultApartEdit");
+                    click("WinMultApartGravar");
+                }
+                EXPECT_TRUE(messages().isEmpty()) << messages().join(u8("|")).toStdString();
+                EXPECT_FALSE(list().isEditing());
+                exits.insert(record, exit);
+            }
+            // Check-out rows left open: the window closes all the same.
+            if (mode == Mode::CheckOut) dialogs().answerMessage(mrYes);
+        });
+        // Read back by the stock tool: the other desk's payment or line kept, the clerk's exit
+        // in, the figures agreeing.
+        for (const ElsewhereCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            const QString record =
+                mode == Mode::Reservation
+                    ? value(u8("SELECT RES_CODRESERVA FROM RESERVAS WHERE RES_CODAPARTAMENTO = ?"),
+                            {u8(c.room)})
+                          .toString()
+                    : value(u8("SELECT ENT_CODENTRADA FROM ENTRAHOSPEDE WHERE"
+                               " ENT_CODAPARTAMENTO = ?"),
+                            {u8(c.room)})
+                          .toString();
+            const QStringList now = judged(mode, record);
+            ASSERT_EQ(now.size(), 4) << now.join(u8("|")).toStdString();
+            EXPECT_EQ(now[0], exits.value(record).toString(Qt::ISODate));
+            bool paid = c.meanwhile == Meanwhile::Paid;
+            for (const ElsewhereCase& d : cases)
+                paid = paid || (QLatin1String(d.room) == QLatin1String(c.room) &&
+                                d.meanwhile == Meanwhile::Paid);
+            EXPECT_DOUBLE_EQ(now[1].toDouble(), paid ? kTheirs : paidBefore);
+            EXPECT_NEAR(now[2].toDouble(), c.meanwhile == Meanwhile::Line ? 9 : 0, 0.005);
+            EXPECT_NEAR(now[3].toDouble(), 0, 0.005);
+        }
+        EXPECT_EQ(qvtest::integrityCheck(abs(), dmtest::kRawKey), u8("ok"));
+    }
+    QString roomName(const char* room) {
+        return value(u8("SELECT APA_APARTAMENTO FROM APARTAMENTO WHERE APA_CODAPARTAMENTO = ?"),
+                     {u8(room)})
+            .toString();
+    }
+};
+
+TEST_F(Elsewhere, ACheckInSavedAgainKeepsWhatAnotherDeskWrote) {
+    run(Mode::CheckIn,
+        {{"paid elsewhere, the exit here", "000001", Meanwhile::Paid, false},
+         {"a line elsewhere, the exit here", "000002", Meanwhile::Line, false},
+         {"nothing elsewhere, the exit here", "000003", Meanwhile::Nothing, false},
+         {"paid elsewhere, the advance here", "000004", Meanwhile::Paid, true}},
+        0);
+}
+
+TEST_F(Elsewhere, AReservationSavedAgainKeepsTheAdvanceAnotherDeskWrote) {
+    run(Mode::Reservation,
+        {{"advance elsewhere, the exit here", "000004", Meanwhile::Paid, false},
+         {"nothing elsewhere, the exit here", "000005", Meanwhile::Nothing, false},
+         {"advance elsewhere, the advance here", "000006", Meanwhile::Paid, true}},
+        0);
+}
+
+TEST_F(Elsewhere, AnOpenStayOfTheCheckOutListSavedAgainKeepsWhatAnotherDeskWrote) {
+    for (const char* room : {"000001", "000002", "000003"})
+        openStay(room, room, "000001", multitest::at(1, 4, 14, 0), multitest::at(6, 4, 12, 0));
+    run(Mode::CheckOut,
+        {{"paid elsewhere, the exit here", "000001", Meanwhile::Paid, false},
+         {"a line elsewhere, the exit here", "000002", Meanwhile::Line, false},
+         {"nothing elsewhere, the exit here", "000003", Meanwhile::Nothing, false},
+         {"paid elsewhere, the advance here", "000003", Meanwhile::Paid, true}},
+        0);
 }
 
 }  // namespace

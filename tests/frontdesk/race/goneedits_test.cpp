@@ -26,12 +26,13 @@ const char* const kDeleted =
     "O registro que você está tentando editar já foi excluído por outro usuário na rede!";
 const char* const kChanged =
     "O registro que você está tentando editar foi alterado por outro usuário na rede.";
+// The refusal of a row another desk changed, naming the field that changed.
+QByteArray changedField(const char* label) {
+    return QByteArray(kChanged) + " Campo alterado: \"" + label + "\".";
+}
 const char* const kPaymentRow =
     "Um registro de pagamento foi alterado ou excluído em outra estação de trabalho. Confira a "
     "lista e repita a operação.";
-const char* const kRecordChanged =
-    "Esta cobrança foi alterada em outra estação de trabalho. Feche a janela e abra-a novamente "
-    "para ver os valores atuais.";
 const char* const kRecordDeleted = "Esta cobrança foi excluída em outra estação de trabalho!";
 
 enum class Meanwhile { Nothing, Changed, Deleted };
@@ -206,11 +207,16 @@ protected:
     // The other desk's command, made once the case's rows are in place.
     using Command = std::function<QStringList()>;
 
+    const Caso* caso = nullptr;  // the case running, for `saved`
+
     // One case through a window: the outcome told and written. `saved` checks a save's result.
+    // Without `changedMessage` the window merges its row over the other desk's change (a grid or
+    // list save): saved as read it writes nothing over it, a value typed goes in beside it.
     void run(const Caso& c, const Janela& w, const Command& change, const Command& remove,
              const char* changedMessage, const char* deletedMessage,
              const std::function<void()>& saved) {
         SCOPED_TRACE(c.name);
+        caso = &c;
         fresh();
         board("000001");
         dialogs().clearShown();
@@ -242,12 +248,15 @@ protected:
         });
         ASSERT_TRUE(shown) << "the window did not open";
         if (message) {
-            EXPECT_EQ(messages(), QStringList{u8(message)});
+            EXPECT_EQ(messages().join(u8("\n")).toStdString(), std::string(message));
             EXPECT_EQ(fingerprint(), before) << "written after a refusal";
             EXPECT_FALSE(audited()) << log.join(u8("\n")).toStdString();
         } else {
             EXPECT_TRUE(messages().isEmpty()) << messages().join(u8(" | ")).toStdString();
             if (c.typed) saved();
+            if (!c.typed && c.meanwhile == Meanwhile::Changed) {
+                EXPECT_EQ(fingerprint(), before) << "written over the other desk's change";
+            }
         }
         EXPECT_EQ(dialogs().pendingAnswers(), 0);
         EXPECT_FALSE(dm.IBD.inTransaction());
@@ -315,6 +324,7 @@ TEST_F(GoneEdits, ChargeLinesOfAStay) {
         Janela window;
         const char* otherValue;
         std::function<void()> saved;
+        const char* field;  // the label of the field the other desk changes
     } linhas[] = {
         {"bar",
          {deskWindow("BuscBar", &CompFrontDesk::ConsumoExecute),
@@ -325,40 +335,47 @@ TEST_F(GoneEdits, ChargeLinesOfAStay) {
              EXPECT_DOUBLE_EQ(number(u8("SELECT BAR_QUANTIDADE FROM BAR")), 3);
              EXPECT_DOUBLE_EQ(stayValue("ENT_TOTALBAR"), 13.5);
              EXPECT_DOUBLE_EQ(saldo("0000000000001"), 97);
-         }},
+         },
+         "Quantidade"},
         {"lig",
          {deskWindow("BuscLig", &CompFrontDesk::LigacoesExecute),
           [this]() -> Dataset& { return dm.TBLig; }, locate(dm.TBLig, "LIG_CONTROLE", &kLig),
           typed(dm.TBLig, "LIG_MINFALADO", 12), saving(dm.TBLig)},
          "20",
-         [this] { EXPECT_DOUBLE_EQ(stayValue("ENT_TOTALLIGACAO"), 6); }},
+         [this] { EXPECT_DOUBLE_EQ(stayValue("ENT_TOTALLIGACAO"), 6); },
+         "Minutos Gastos"},
         {"acre",
          {deskWindow("BuscAcreDesc", &CompFrontDesk::DescAcresExecute),
           [this]() -> Dataset& { return dm.TBAcreDesc; },
           locate(dm.TBAcreDesc, "CODACREDESC", &surcharge), typed(dm.TBAcreDesc, "VALOR", 18),
           saving(dm.TBAcreDesc)},
          "25",
-         [this] { EXPECT_DOUBLE_EQ(stayValue("ENT_DESCACRESCGERAL"), 18); }},
+         [this] { EXPECT_DOUBLE_EQ(stayValue("ENT_DESCACRESCGERAL"), 18); },
+         "Valor"},
         {"pend",
          {deskWindow("BuscPagPend", &CompFrontDesk::PendenciasExecute),
           [this]() -> Dataset& { return dm.TBPagPend; },
           locate(dm.TBPagPend, "CODPAGPEND", &pending), typed(dm.TBPagPend, "VALOR", 14),
           saving(dm.TBPagPend)},
          "30",
-         [this] { EXPECT_DOUBLE_EQ(stayValue("ENT_PAGPEND"), 14); }},
+         [this] { EXPECT_DOUBLE_EQ(stayValue("ENT_PAGPEND"), 14); },
+         "Valor"},
         {"adiant",
          {deskWindow("BuscPagPend", &CompFrontDesk::AdiantamentoExecute),
           [this]() -> Dataset& { return dm.TBPagPend; },
           locate(dm.TBPagPend, "CODPAGPEND", &advance), typed(dm.TBPagPend, "VALOR", 45),
           saving(dm.TBPagPend)},
          "60",
-         [this] { EXPECT_DOUBLE_EQ(stayValue("ENT_PAGADIANT"), 45); }},
+         [this] { EXPECT_DOUBLE_EQ(stayValue("ENT_PAGADIANT"), 45); },
+         "Valor"},
     };
     for (const Linha& l : linhas) {
         SCOPED_TRACE(l.kind);
+        const QByteArray changed = changedField(l.field);
         for (const Caso& c : kCasos)
             run(c, l.window, command({u8("change"), u8(l.kind), u8("000001"), u8(l.otherValue)}),
-                command({u8("delete"), u8(l.kind), u8("000001")}), kChanged, kDeleted, l.saved);
+                command({u8("delete"), u8(l.kind), u8("000001")}), changed.constData(), kDeleted,
+                l.saved);
     }
 }
 
@@ -366,6 +383,7 @@ TEST_F(GoneEdits, ChargeLinesOfAStay) {
 // the automatic exit of a consumption line the other desk changes or deletes at the front desk.
 TEST_F(GoneEdits, StockMovements) {
     Dataset& mov = dm.TBStoqProd;
+    const QByteArray changed = changedField("Quantidade");
     const Janela manual{stockWindow("0000000000002"), [&mov]() -> Dataset& { return mov; },
                         locate(mov, "CONTROLE", &entry), typed(mov, "QUANTIDADE", 12), saving(mov)};
     for (const Caso& c : kCasos)
@@ -377,7 +395,7 @@ TEST_F(GoneEdits, StockMovements) {
             [this] {
                 return QStringList{u8("estoque"), u8("delete"), QString::number(entry)};
             },
-            kChanged, kDeleted,
+            changed.constData(), kDeleted,
             [this] {
                 EXPECT_DOUBLE_EQ(saldo("0000000000002"), 112);
                 EXPECT_DOUBLE_EQ(
@@ -393,7 +411,8 @@ TEST_F(GoneEdits, StockMovements) {
                            typed(mov, "QUANTIDADE", 3), saving(mov)};
     for (const Caso& c : kCasos)
         run(c, automatic, command({u8("change"), u8("bar"), u8("000001"), u8("5")}),
-            command({u8("delete"), u8("bar"), u8("000001")}), kChanged, kDeleted, [this] {
+            command({u8("delete"), u8("bar"), u8("000001")}), changed.constData(), kDeleted,
+            [this] {
                 EXPECT_DOUBLE_EQ(saldo("0000000000001"), 97);
                 EXPECT_DOUBLE_EQ(number(u8("SELECT BAR_QUANTIDADE FROM BAR")), 3);
                 EXPECT_DOUBLE_EQ(stayValue("ENT_TOTALBAR"), 13.5);
@@ -401,7 +420,8 @@ TEST_F(GoneEdits, StockMovements) {
 }
 
 // The payment control window's grid over its query, saved with "Gravar"; the other desk pays
-// the row or deletes it as its payment window does.
+// the row or deletes it as its payment window does. The grid's save merges over the payment:
+// the charge typed here goes in and the other desk's payment stays.
 TEST_F(GoneEdits, PaymentRows) {
     qv::db::Query& q = dm.QryPgm;
     QDialog* janela = nullptr;
@@ -425,15 +445,19 @@ TEST_F(GoneEdits, PaymentRows) {
             [this] {
                 return QStringList{u8("excluir-pagamento"), QString::number(payment)};
             },
-            kPaymentRow, kPaymentRow,
+            nullptr, kPaymentRow,
             [this] {
                 EXPECT_DOUBLE_EQ(
                     number(u8("SELECT ValorCobr FROM PAGAMENTOS WHERE Chave = ?"), {payment}), 90);
+                EXPECT_DOUBLE_EQ(
+                    number(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {payment}),
+                    caso->meanwhile == Meanwhile::Changed ? 80 : 0);
             });
 }
 
 // The billing record window over its table; the other desk pays the record's row (the record
-// takes the payment) or deletes the record.
+// takes the payment) or deletes the record. The record's save merges over the payment: the total
+// typed here goes in and the other desk's payment stays, in the row and in the record.
 TEST_F(GoneEdits, BillingRecords) {
     Dataset& b = dm.TBCobr;
     const Janela janela{[this](std::function<void()> work) {
@@ -458,11 +482,18 @@ TEST_F(GoneEdits, BillingRecords) {
             [this] {
                 return QStringList{u8("excluir-cobranca"), QString::number(record)};
             },
-            kRecordChanged, kRecordDeleted,
+            nullptr, kRecordDeleted,
             [this] {
+                const double paid = caso->meanwhile == Meanwhile::Changed ? 50 : 0;
                 EXPECT_DOUBLE_EQ(
                     number(u8("SELECT ValorBoleto FROM COBRANCAS WHERE ChaveBoleto = ?"), {record}),
                     60);
+                EXPECT_DOUBLE_EQ(
+                    number(u8("SELECT ValorPago FROM COBRANCAS WHERE ChaveBoleto = ?"), {record}),
+                    paid);
+                EXPECT_DOUBLE_EQ(
+                    number(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {recordRow}),
+                    paid);
             });
 }
 

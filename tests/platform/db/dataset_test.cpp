@@ -96,6 +96,9 @@ TEST_F(DbTest, SecondWriterOfAChangedRowIsTold) {
         FAIL() << "the second post overwrote the first";
     } catch (const DbError& e) {
         EXPECT_EQ(e.kind(), ErrorKind::RecordChanged);
+        // The refusal names the field the other writer changed.
+        EXPECT_EQ(e.table(), QStringLiteral("B"));
+        EXPECT_EQ(e.column(), QStringLiteral("HOS_HOSPEDE"));
     }
     EXPECT_EQ(b.state(), DataSetState::Edit);
     EXPECT_EQ(
@@ -103,6 +106,24 @@ TEST_F(DbTest, SecondWriterOfAChangedRowIsTold) {
             .scalar(QStringLiteral("SELECT HOS_HOSPEDE FROM HOSPEDE WHERE HOS_CODHOSPEDE='000001'"))
             .toString(),
         QStringLiteral("Ana Maria"));
+    b.cancel();
+
+    // Another field changed by the other writer: still refused, naming that field.
+    b.refresh();
+    a.first();
+    b.first();
+    a.edit();
+    a.field(QStringLiteral("HOS_OBS")).setAsString(QStringLiteral("Olinda"));
+    a.post();
+    b.edit();
+    b.field(QStringLiteral("HOS_HOSPEDE")).setAsString(QStringLiteral("Ana Paula"));
+    try {
+        b.post();
+        FAIL() << "a row another writer changed was written";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::RecordChanged);
+        EXPECT_EQ(e.column(), QStringLiteral("HOS_OBS"));
+    }
     b.cancel();
 
     b.last();

@@ -288,3 +288,181 @@ TEST(DeskLocks, ALinkedPathLocksTheFilesOwnLock) {
     EXPECT_TRUE(direct.tryExclusive(file));
     EXPECT_TRUE(direct.exclusiveOn(dir + QStringLiteral("/linked/Quarvel.ABS")));
 }
+
+namespace {
+
+// The file system's refusals a replacement is tried under (QUARVEL_TEST_REFUSE): none (a second
+// name for the old file), a second name refused (the two names exchanged), both refused (a copy
+// of the old file).
+struct Refusals {
+    const char* name;
+    const char* refuse;
+};
+const Refusals kRefusals[] = {
+    {"a second name", ""}, {"an exchange", "link"}, {"a copy", "link,exchange"}};
+
+struct RefuseScope {
+    explicit RefuseScope(const char* calls) { qputenv("QUARVEL_TEST_REFUSE", calls); }
+    ~RefuseScope() { qunsetenv("QUARVEL_TEST_REFUSE"); }
+};
+
+}  // namespace
+
+// Whatever the file system refuses, the old file is kept under its other name before the new
+// one takes the path: when the new file is in place the old one is already whole beside it, a
+// failure in place brings it back, and a success keeps it where asked or removes it.
+TEST_F(Files, TheOldFileIsKeptBeforeTheNewOneTakesThePathWhateverTheFileSystemRefuses) {
+    db.close();
+    for (const Refusals& mode : kRefusals) {
+        SCOPED_TRACE(mode.name);
+        RefuseScope refuse(mode.refuse);
+        for (const bool keep : {false, true}) {
+            for (const bool fails : {false, true}) {
+                SCOPED_TRACE(
+                    QStringLiteral("keep %1, fails %2").arg(keep).arg(fails).toStdString());
+                const QString target = makeFile(QStringLiteral("target.db"), QStringLiteral("OLD"));
+                const QString fresh =
+                    makeFile(QStringLiteral(".target.db.restore"), QStringLiteral("NEW"));
+                const QByteArray before = hashOf(target);
+                const qint64 beforeSize = QFileInfo(target).size();
+                const QString kept =
+                    keep ? target + QStringLiteral(".bak") : workingFile(target, WorkingFile::Old);
+                QString inPlace;
+                qint64 keptThen = -1;
+                setReplaceCheckHook([&](const QString& placed) {
+                    inPlace = markOf(placed);
+                    // Only looked at: the engine holds the old file, and a descriptor of this
+                    // process opened and closed on it would drop that hold.
+                    keptThen = QFileInfo::exists(kept) ? QFileInfo(kept).size() : -1;
+                    if (!fails) return;
+                    QFile f(placed);
+                    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                    f.seek(2 * 4096 + 100);
+                    f.write(QByteArray(64, '\x5a'));
+                });
+                Replacement how;
+                how.open = keyed();
+                if (keep) how.keepOldAs = kept;
+                qv::sys::DeskLock alone;
+                ASSERT_TRUE(alone.tryExclusive(target));
+                const Replaced r = replaceDatabaseFile(target, fresh, how, alone);
+                setReplaceCheckHook({});
+                EXPECT_EQ(inPlace, QStringLiteral("NEW"));
+                EXPECT_EQ(keptThen, beforeSize) << "the old file, whole, beside it";
+                EXPECT_EQ(r.done, !fails) << qPrintable(r.error);
+                if (fails) {
+                    EXPECT_EQ(r.refusal, Replaced::Refusal::CheckFailed);
+                    EXPECT_EQ(hashOf(target), before);
+                    EXPECT_FALSE(QFileInfo::exists(kept));
+                } else {
+                    EXPECT_EQ(markOf(target), QStringLiteral("NEW"));
+                    EXPECT_EQ(QFileInfo::exists(kept), keep);
+                    if (keep) {
+                        EXPECT_EQ(hashOf(kept), before);
+                    }
+                }
+                EXPECT_FALSE(QFileInfo::exists(fresh));
+                EXPECT_EQ(leftoverWorkingFiles(target), QStringList());
+                QFile::remove(target);
+                QFile::remove(kept);
+            }
+        }
+    }
+}
+
+// The engine's hold of a file waits for no program in the middle of a write: one is refused
+// (the replacement refused for it, its live journal left where it is), and once it has
+// committed the hold keeps every other program out of the file until it ends.
+TEST_F(Files, TheEnginesHoldIsRefusedDuringAnotherProgramsWriteAndThenKeepsItOut) {
+    db.close();
+    const QString target = makeFile(QStringLiteral("target.db"), QStringLiteral("OLD"));
+    const QString fresh = makeFile(QStringLiteral(".target.db.restore"), QStringLiteral("NEW"));
+    const QByteArray before = hashOf(target);
+    qvtest::SqlcipherSession cli(target, kRawKey);
+    ASSERT_EQ(cli.run(QStringLiteral("PRAGMA cache_size = 1; BEGIN IMMEDIATE; "
+                                     "UPDATE T SET v = 'CLI' || substr(v, 4);")),
+              QString());
+    ASSERT_TRUE(QFileInfo::exists(target + QStringLiteral("-journal")));
+    {
+        EngineHold hold(target, keyed());
+        EXPECT_EQ(hold.state(), EngineHold::State::Busy) << qPrintable(hold.error());
+    }
+    Replacement how;
+    how.open = keyed();
+    qv::sys::DeskLock alone;
+    ASSERT_TRUE(alone.tryExclusive(target));
+    const Replaced r = replaceDatabaseFile(target, fresh, how, alone);
+    EXPECT_FALSE(r.done);
+    EXPECT_EQ(r.refusal, Replaced::Refusal::InUse) << qPrintable(r.error);
+    EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("-journal"))) << "its journal stays";
+    EXPECT_TRUE(QFileInfo::exists(fresh));
+
+    EXPECT_EQ(cli.run(QStringLiteral("COMMIT;")), QString()) << "its commit goes through";
+    EXPECT_EQ(markOf(target), QStringLiteral("CLI"));
+    {
+        EngineHold hold(target, keyed());
+        ASSERT_TRUE(hold.held()) << qPrintable(hold.error());
+        EXPECT_TRUE(
+            cli.run(QStringLiteral("SELECT count(*) FROM T;")).contains(QStringLiteral("locked")));
+    }
+    EXPECT_EQ(cli.run(QStringLiteral("SELECT count(*) FROM T;")), QStringLiteral("300"));
+    EXPECT_NE(cli.quit(), -1);
+    EXPECT_NE(hashOf(target), before);
+}
+
+// The working files a killed run left beside a database are known by the names the program gives
+// them, never a file the user named: all go while the file is held alone; with other programs on
+// it, only those left untouched for a while.
+TEST(WorkingFiles, LeftoversAreKnownByTheirNamesAndGoOnlyWhenNoneCanBeInUse) {
+    const QString dir = qvtest::dataDir() + QStringLiteral("/share");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString db = dir + QStringLiteral("/Hotel.ABS");
+    const QStringList ours = {
+        QStringLiteral(".Hotel.ABS.new"),     QStringLiteral(".Hotel.ABS.new-journal"),
+        QStringLiteral(".Hotel.ABS.restore"), QStringLiteral(".Hotel.ABS.restore.Ab12Cd"),
+        QStringLiteral(".Hotel.ABS.move"),    QStringLiteral(".Hotel.ABS.repair"),
+        QStringLiteral(".Hotel.ABS.old"),     QStringLiteral(".Hotel.ABS.old.1-journal"),
+        QStringLiteral("Hotel.ABS.repair"),   QStringLiteral("Hotel.ABS.repair-journal")};
+    const QStringList theirs = {
+        QStringLiteral("Hotel.ABS"),         QStringLiteral("Hotel.ABS-journal"),
+        QStringLiteral("Hotel.lck"),         QStringLiteral("Hotel.ABS.old"),
+        QStringLiteral("Hotel.ABS.bak"),     QStringLiteral("Hotel.ABS.new"),
+        QStringLiteral(".Hotel.ABS.oldies"), QStringLiteral(".Outro.ABS.restore"),
+        QStringLiteral("Hotel.ABS.move"),    QStringLiteral("leiame.txt")};
+    for (const QString& name : ours + theirs) {
+        QFile f(dir + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(name);
+        f.write("x");
+    }
+    auto names = [&](QStringList paths) {
+        for (QString& p : paths) p = QFileInfo(p).fileName();
+        paths.sort();
+        return paths;
+    };
+    QStringList expected = ours;
+    expected.sort();
+    EXPECT_EQ(names(leftoverWorkingFiles(db)), expected);
+
+    // Another program has the file open: what changed lately stays, what is old goes.
+    qv::sys::DeskLock other, mine;
+    ASSERT_TRUE(other.holdShared(db));
+    ASSERT_TRUE(mine.holdShared(db));
+    EXPECT_EQ(removeLeftoverWorkingFiles(db, mine, 3600), QStringList());
+    const QDateTime longAgo = QDateTime::currentDateTime().addSecs(-2 * 3600);
+    for (const char* name : {".Hotel.ABS.restore", "Hotel.ABS.repair"}) {
+        QFile f(dir + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(
+        names(removeLeftoverWorkingFiles(db, mine, 3600)),
+        (QStringList{QStringLiteral(".Hotel.ABS.restore"), QStringLiteral("Hotel.ABS.repair")}));
+
+    // Alone on it: every leftover goes, and nothing else.
+    other.release();
+    ASSERT_TRUE(mine.tryExclusive(db));
+    EXPECT_EQ(removeLeftoverWorkingFiles(db, mine, 3600).size(), ours.size() - 2);
+    EXPECT_EQ(leftoverWorkingFiles(db), QStringList());
+    for (const QString& name : theirs)
+        EXPECT_TRUE(QFileInfo::exists(dir + QLatin1Char('/') + name)) << qPrintable(name);
+}

@@ -4,6 +4,7 @@
 
 #include "DbFixture.h"
 #include "platform/db/Connection.h"
+#include "support/TableReads.h"
 
 using namespace qv::db;
 
@@ -381,5 +382,97 @@ TEST_F(OnDemandTest, AQueryInItsOwnOrderReadsEveryRowOncePageByPage) {
         EXPECT_EQ(paged.recordCount(), expected.size());
         paged.first();
         EXPECT_EQ(walk(paged), expected);
+    }
+}
+
+// Two reads of one table merged by a key of their own (a different date in each, the rowid
+// breaking ties, keys running against the dates), the key hidden: paged, walked and searched, it
+// holds the rows the whole query holds in the same order, never sorting them or visiting a row
+// outside the period; the key is no field and the rows are written through the table.
+TEST_F(OnDemandTest, AUnionOfReadsInAHiddenKeyOfItsOwnReadsEveryRowOncePageByPage) {
+    Connection& c = db.connection();
+    // Title n: due on day 7n % 301 from the new year, registered 40 days before (a quarter
+    // without a registration date): the period holds a few hundred of them.
+    c.execScript(QStringLiteral(
+        "CREATE TABLE TITULOS (Chave INTEGER PRIMARY KEY, Nome VARCHAR(20), DataA DATE,"
+        " DataB DATE);"
+        "CREATE INDEX TITULOS_A ON TITULOS (DataA, Chave);"
+        "CREATE INDEX TITULOS_B ON TITULOS (DataB, Chave, DataA);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500)"
+        " INSERT INTO TITULOS SELECT i, 'T' || i, CASE WHEN i % 4 = 0 THEN NULL"
+        " ELSE date('2024-01-01', '+' || ((i * 7) % 301 - 40) || ' days') END,"
+        " date('2024-01-01', '+' || ((i * 7) % 301) || ' days') FROM n;"));
+    const QString body = QStringLiteral(
+        "SELECT DataA AS Ordem, * FROM TITULOS WHERE DataA >= :ini AND DataA < :fim"
+        " UNION ALL SELECT DataB, * FROM TITULOS WHERE DataB >= :ini AND DataB < :fim"
+        " AND (+DataA IS NULL OR +DataA < :ini OR +DataA >= :fim)");
+    const QVariantMap period{{QStringLiteral("ini"), QStringLiteral("2024-01-10")},
+                             {QStringLiteral("fim"), QStringLiteral("2024-02-20")}};
+    const auto keys = [](Dataset& q) {
+        QStringList out;
+        for (; !q.eof(); q.next()) out << q.field(QStringLiteral("Chave")).asString();
+        return out;
+    };
+    for (const bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        const QString dir = descending ? QStringLiteral(" DESC") : QString();
+        const auto prepare = [&](Query& q, const QString& order) {
+            q.setSql(body + QStringLiteral(" ORDER BY ") + order);
+            for (auto it = period.cbegin(); it != period.cend(); ++it)
+                q.setParam(it.key(), it.value());
+        };
+        Query whole(db, QStringLiteral("Whole"));
+        prepare(whole, QStringLiteral("Ordem%1, Chave%1").arg(dir));
+        whole.open();
+        const QStringList expected = keys(whole);
+        ASSERT_GT(expected.size(), 250);
+        ASSERT_LT(expected.size(), 500);
+        whole.close();
+
+        Query paged(db, QStringLiteral("Paged"));
+        prepare(paged, QStringLiteral("Ordem") + dir);
+        paged.setPageOrder(QStringLiteral("TITULOS"), QStringLiteral("Ordem"), descending,
+                           Query::PageKey::Hidden);
+        const qvtest::TableReads reads(c.handle(), {QStringLiteral("TITULOS")});
+        paged.open();
+        EXPECT_EQ(paged.findField(QStringLiteral("Ordem")), nullptr);
+        EXPECT_NE(paged.findField(QStringLiteral("DataB")), nullptr);
+        EXPECT_TRUE(paged.hasMore());
+        EXPECT_LT(paged.loadedCount(), expected.size());
+        while (paged.hasMore()) ASSERT_GT(paged.fetchMore(40), 0);
+        const Field& chave = paged.field(QStringLiteral("Chave"));
+        QStringList scrolled;
+        for (int r = 0; r < paged.loadedCount(); ++r)
+            scrolled << paged.valueAt(r, chave).toString();
+        EXPECT_EQ(scrolled, expected);
+
+        paged.close();
+        paged.open();
+        EXPECT_EQ(keys(paged), expected);
+        paged.close();
+        paged.open();
+        const int at = int(expected.size()) - 5;
+        EXPECT_EQ(paged
+                      .lookup(QStringLiteral("Chave"), {expected[at].toLongLong()},
+                              QStringLiteral("Nome"))
+                      .toString(),
+                  QStringLiteral("T") + expected[at]);
+        EXPECT_TRUE(paged.locate(QStringLiteral("Nome"), QStringLiteral("T") + expected[at]));
+        EXPECT_EQ(paged.recNo(), at + 1);
+        EXPECT_FALSE(paged.locate(QStringLiteral("Chave"), 1501));
+        EXPECT_EQ(paged.recordCount(), expected.size());
+        EXPECT_EQ(reads.sorts, 0) << reads.statements.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(reads.scanSteps, 0) << reads.statements.join(QLatin1Char('\n')).toStdString();
+
+        // Written through the table, whichever read brought the row.
+        ASSERT_TRUE(paged.locate(QStringLiteral("Chave"), expected[at].toLongLong()));
+        paged.edit();
+        paged.field(QStringLiteral("Nome")).setAsString(QStringLiteral("Pago"));
+        paged.post();
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT Nome FROM TITULOS WHERE Chave = ?"),
+                           {expected[at].toLongLong()})
+                      .toString(),
+                  QStringLiteral("Pago"));
+        c.exec(QStringLiteral("UPDATE TITULOS SET Nome = 'T' || Chave"));
     }
 }

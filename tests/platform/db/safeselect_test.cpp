@@ -1,9 +1,11 @@
 // A query typed by a user runs only when it is one SELECT that reads allowed tables through
 // allowed functions; anything else is refused and the file is left as it was.
 #include <QCryptographicHash>
+#include <cstdio>
 
 #include "DbFixture.h"
 #include "platform/db/SafeSelect.h"
+#include "support/ResidentMemory.h"
 
 using namespace qv::db;
 
@@ -123,5 +125,64 @@ TEST_F(SafeSelectTest, TheRefusalSaysWhy) {
                 << e.message().toStdString();
             EXPECT_EQ(e.sql(), QString::fromUtf8(c.sql));
         }
+    }
+}
+
+// The memory limit bounds what the rows read hold as the program keeps them, whatever their
+// values: an empty text, a number or a NULL costs its QVariant, a text its heap block too. Past
+// the limit the query stops with the memory reached near the limit, and what the rows held goes
+// back to the system; within it the rows are all there.
+TEST_F(SafeSelectTest, TheMemoryLimitCountsWhatTheRowsHoldAndGivesItBack) {
+    constexpr qint64 kMiB = 1024 * 1024;
+    struct Case {
+        const char* name;
+        int rows, columns;
+        const char* value;
+        bool stopped;
+    } cases[] = {
+        {"empty texts", 99000, 200, "''", true},
+        {"numbers", 99000, 60, "i", true},
+        {"nulls", 99000, 200, "NULL", true},
+        {"short texts", 99000, 20, "'quarto ' || i", true},
+        {"many columns", 20000, 600, "''", true},
+        {"within the limit", 2000, 200, "''", false},
+    };
+    policy.maxBytes = 64 * kMiB;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList columns;
+        for (int k = 0; k < c.columns; ++k)
+            columns << QString::fromUtf8(c.value) + QStringLiteral(" AS c%1").arg(k);
+        const QString sql =
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "SELECT %2 FROM n")
+                .arg(c.rows)
+                .arg(columns.join(QStringLiteral(", ")));
+        if (!qvtest::ResidentMemory::resetPeak())
+            GTEST_SKIP() << "the kernel does not let the peak of memory be reset";
+        const qint64 before = qvtest::ResidentMemory::now();
+        qint64 held = 0;
+        {
+            SafeQuery q(db, QStringLiteral("DV"), policy);
+            q.setSql(sql);
+            try {
+                q.open();
+                EXPECT_FALSE(c.stopped) << "read whole";
+                EXPECT_EQ(q.recordCount(), c.rows);
+                EXPECT_EQ(q.fields().size(), size_t(c.columns));
+            } catch (const SelectStopped& e) {
+                EXPECT_TRUE(c.stopped) << e.message().toStdString();
+                EXPECT_EQ(e.why(), SelectStopped::Why::Memory);
+                EXPECT_FALSE(q.active());
+            }
+            held = qvtest::ResidentMemory::now() - before;
+        }
+        const qint64 peak = qvtest::ResidentMemory::peak() - before;
+        const qint64 after = qvtest::ResidentMemory::now() - before;
+        std::printf("%s: peak +%.1f MiB, held +%.1f MiB, after +%.1f MiB\n", c.name,
+                    double(peak) / kMiB, double(held) / kMiB, double(after) / kMiB);
+        EXPECT_LT(peak, policy.maxBytes + 16 * kMiB);
+        EXPECT_LT(after, 8 * kMiB);
     }
 }

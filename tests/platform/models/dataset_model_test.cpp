@@ -439,23 +439,23 @@ TEST_F(GridTest, CellEditPostsWhenTheViewMovesToAnotherRow) {
 
 TEST_F(GridTest, OpenCellEditorWritesBeforeAPostAndStopsItWhenRefused) {
     DatasetModel* m = grid->datasetModel();
-    const QModelIndex birth = m->index(1, m->columnOf(QStringLiteral("HOS_DATANASCIMENTO")));
-    grid->setCurrentIndex(birth);
+    // An empty cell typed as text (a date cell has a date editor of its own).
+    const QModelIndex vip = m->index(1, m->columnOf(QStringLiteral("HOS_VIP")));
+    grid->setCurrentIndex(vip);
     t->edit();
-    grid->edit(birth);
+    grid->edit(vip);
     auto* cell = grid->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(cell, nullptr);
-    cell->setText(QStringLiteral("3/2/1970x"));
+    cell->setText(QStringLiteral("talvez"));
     qvtest::dialogs().answerMessage(QStringLiteral("DbGridError"), qv::dlg::Ok);
     EXPECT_THROW(t->post(), Abort);
     EXPECT_EQ(qvtest::dialogs().messagesShown().size(), 1);
     EXPECT_EQ(t->state(), DataSetState::Edit);
     EXPECT_TRUE(grid->isEditingCell()) << "the cell stays open to be corrected";
 
-    cell->setText(QStringLiteral("3/2/1970"));
+    cell->setText(QStringLiteral("S"));
     t->post();
-    EXPECT_EQ(stored(QStringLiteral("000BIA"), QStringLiteral("HOS_DATANASCIMENTO")).toString(),
-              QStringLiteral("1970-02-03"));
+    EXPECT_EQ(stored(QStringLiteral("000BIA"), QStringLiteral("HOS_VIP")).toInt(), 1);
     EXPECT_EQ(t->recNo(), 2);
     EXPECT_FALSE(grid->isEditingCell());
 

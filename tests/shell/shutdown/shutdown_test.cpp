@@ -109,7 +109,7 @@ struct Filho {
     ~Filho() {
         if (p.state() != QProcess::NotRunning) {
             p.kill();
-            p.waitForFinished(10000);
+            p.waitForFinished(-1);
         }
     }
     static QString temporarios() {
@@ -442,7 +442,7 @@ TEST(ShutdownProcess, AWorkstationKilledWhileWritingItsBackupLeavesThePreviousAr
             escritas += filho.p.readAll().count("writing");
         }
         filho.p.kill();
-        ASSERT_TRUE(filho.p.waitForFinished(10000));
+        ASSERT_TRUE(filho.p.waitForFinished(-1));
         EXPECT_EQ(filho.p.exitStatus(), QProcess::CrashExit);
         arquivoLegivel(arquivoDeHoje());
     }

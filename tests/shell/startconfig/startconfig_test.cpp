@@ -151,6 +151,11 @@ struct ParVersoes {
     const char* depois;  // NumVers afterwards
 };
 
+// Printed by its name, so that the test's name is the same in every build.
+void PrintTo(const ParVersoes& p, std::ostream* os) {
+    *os << p.nome;
+}
+
 class Versoes : public StartConfig, public ::testing::WithParamInterface<ParVersoes> {};
 
 TEST_P(Versoes, ComparedNumberByNumber) {
@@ -268,6 +273,10 @@ struct Formatos {
     const char* numero;  // 1234.5 as "#,##0.00"
 };
 
+void PrintTo(const Formatos& f, std::ostream* os) {
+    *os << f.nome;
+}
+
 class FormatosTest : public StartConfig, public ::testing::WithParamInterface<Formatos> {};
 
 TEST_P(FormatosTest, DatesTimesAndThousandsAreSetWhateverTheLocale) {
@@ -306,6 +315,10 @@ struct Pasta {
     std::optional<int> resposta;  // the question's answer; none: no question
     bool termina;
 };
+
+void PrintTo(const Pasta& p, std::ostream* os) {
+    *os << p.nome;
+}
 
 class PastaGravada : public StartConfig, public ::testing::WithParamInterface<Pasta> {};
 

@@ -615,16 +615,72 @@ TEST_F(LogViewerTest, ADeletedUsersOrMessagesNumberIsNeverGivenAgain) {
         });
         uc->ShowLogViewer();
     }
-    // Rows written before the counters, up to 40: the next number is 41.
+    // Rows written before the counters, up to 90 (above every number the log names): the next
+    // number is 91.
     db->exec(QStringLiteral("DELETE FROM QV_NUMERACAO"));
-    db->exec(QStringLiteral("UPDATE UCTabUsers SET UCIdUser = 40 WHERE UCIdUser = ?"),
+    db->exec(QStringLiteral("UPDATE UCTabUsers SET UCIdUser = 90 WHERE UCIdUser = ?"),
              {count(QStringLiteral("SELECT MAX(UCIdUser) FROM UCTabUsers"))});
-    db->exec(QStringLiteral("UPDATE UCTabMSGs SET IdMsg = 40 WHERE IdMsg = ?"),
+    db->exec(QStringLiteral("UPDATE UCTabMSGs SET IdMsg = 90 WHERE IdMsg = ?"),
              {count(QStringLiteral("SELECT MAX(IdMsg) FROM UCTabMSGs"))});
     EXPECT_EQ(novoUsuario(QStringLiteral("Depois"), QStringLiteral("depois"), QStringLiteral("d")),
-              41);
+              91);
     ASSERT_TRUE(uc->EnviaMensagem(obrien, QStringLiteral("Depois"), QStringLiteral("y")));
-    EXPECT_EQ(count(QStringLiteral("SELECT MAX(IdMsg) FROM UCTabMSGs")), 41);
+    EXPECT_EQ(count(QStringLiteral("SELECT MAX(IdMsg) FROM UCTabMSGs")), 91);
+}
+
+// A file numbered before the counters (their table added empty): the newest user, deleted, still
+// named by its log lines or by a message, keeps its number; the next user takes one above it, so
+// the log viewer shows the new clerk none of the deleted one's lines (its login error, its
+// changes), which stay under the deleted number, and no message of the deleted one reaches it.
+TEST_F(LogViewerTest, OnAFileNumberedBeforeTheCountersTheNewUserGetsNoneOfTheDeletedOnesLines) {
+    db->exec(quarvel::schema::numeracaoSql());
+    ASSERT_TRUE(entra(QStringLiteral("adm"), QStringLiteral("a")));
+    int n = 0;
+    struct Caso {
+        const char* nome;
+        std::function<void(qint64)> rastro;  // what still names the user once it is gone
+        int linhas;                          // its log lines
+    };
+    const std::vector<Caso> casos = {
+        {"its log lines",
+         [&](qint64 id) {
+             linha(id, 2, "20240312090000", "Erro de login do usuário: \"temp\"");
+             linha(id, 1, "20240312100000", "Alterou o hóspede 'Zé'");
+             linha(id, 1, "20240312110000", "Alterou o apartamento 102");
+         },
+         3},
+        {"a message to it",
+         [&](qint64 id) {
+             ASSERT_TRUE(uc->EnviaMensagem(id, QStringLiteral("Turno"), QStringLiteral("x")));
+         },
+         0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const qint64 velho = novoUsuario(QStringLiteral("Temporário %1").arg(++n),
+                                         QStringLiteral("temp%1").arg(n), QStringLiteral("t"));
+        ASSERT_EQ(velho, count(QStringLiteral("SELECT MAX(UCIdUser) FROM UCTabUsers")));
+        db->exec(QStringLiteral("DELETE FROM QV_NUMERACAO"));  // numbered before the counters
+        c.rastro(velho);
+        ASSERT_TRUE(uc->ExcluiUsuario(velho));
+        const qint64 novo = novoUsuario(QStringLiteral("Recepção %1").arg(n),
+                                        QStringLiteral("nova%1").arg(n), QStringLiteral("n"));
+        EXPECT_GT(novo, velho);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM UCTabMSGs WHERE UsrTo = ?"), {novo}),
+                  0);
+        dialogs().onExec(QStringLiteral("UCLogViewer"), [&](QDialog& d) {
+            const QDate ini(2024, 1, 1), fim(2024, 3, 15);
+            aplica(d, {novo, {}, ini, fim, {}});
+            EXPECT_EQ(coluna(d, 3), QStringList{});
+            if (c.linhas > 0) {  // the viewer lists a gone user by the number its lines carry
+                aplica(d, {velho, {}, ini, fim, {}});
+                EXPECT_EQ(coluna(d, 3).size(), c.linhas);
+                EXPECT_EQ(coluna(d, 1), QStringList(c.linhas, QString::number(velho)));
+            }
+            return int(QDialog::Rejected);
+        });
+        uc->ShowLogViewer();
+    }
 }
 
 }  // namespace

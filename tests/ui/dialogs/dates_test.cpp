@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Clock.h"
@@ -83,6 +84,45 @@ TEST_F(Dates, SingleDateWithTime) {
               QDateTime(QDate(2026, 4, 1), QTime(0, 0)));
     qvtest::dialogs().answerExec(QStringLiteral("TDateTimeDialog"), QDialog::Rejected);
     EXPECT_FALSE(comp.SelecionaData({}).isValid());
+}
+
+// A date typed in the dialog is the date it answers: a two-digit year is the nearest one; a date
+// that does not exist is refused when OK is pressed, the dialog and its calendar keep the date
+// shown before.
+TEST_F(Dates, ADateTypedInTheDialogIsReadAsTyped) {
+    const struct {
+        const char* typed;
+        QDate answered;  // invalid: refused
+    } cases[] = {
+        {"10/12/26", {2026, 12, 10}},
+        {"20/04/85", {1985, 4, 20}},
+        {"05/03/2031", {2031, 3, 5}},
+        {"29/02/27", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        qvtest::dialogs().clearShown();
+        qvtest::dialogs().allowUnanswered(true);
+        QDate calendarAfterRefusal;
+        qvtest::dialogs().onExec(QStringLiteral("TDateTimeDialog"), [&](QDialog& d) {
+            auto* picker = d.findChild<QDateEdit*>(QStringLiteral("DatePicker"));
+            picker->selectAll();
+            QTest::keyClicks(picker, QString::fromLatin1(c.typed));
+            d.findChild<QPushButton*>(QStringLiteral("BtnOK"))->click();
+            calendarAfterRefusal =
+                d.findChild<QCalendarWidget*>(QStringLiteral("MonthCalendar"))->selectedDate();
+            return d.result();
+        });
+        const QDateTime answered = comp.SelecionaData({.first = true, .withTime = false});
+        EXPECT_EQ(answered.date(), c.answered);
+        const QStringList told = qvtest::dialogs().messagesShown();
+        if (c.answered.isValid()) {
+            EXPECT_TRUE(told.isEmpty()) << told.join(u8("|")).toStdString();
+        } else {
+            EXPECT_EQ(told, QStringList{u8("A data digitada não existe.")});
+            EXPECT_EQ(calendarAfterRefusal, QDate(2026, 3, 5));
+        }
+    }
 }
 
 // The day follows the month (February: 29, a birthday of any year) and the month names are the

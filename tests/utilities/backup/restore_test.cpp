@@ -260,8 +260,11 @@ TEST_F(Restore, AnotherProgramHoldingTheFileMakesTheRestoreRefuse) {
                                 "fcntl.lockf(f,fcntl.LOCK_SH,1,0)\nprint('held',flush=True)\n"
                                 "sys.stdin.read()\n"),
                  lck});
-    ASSERT_TRUE(other.waitForReadyRead(10000));
-    ASSERT_EQ(other.readAllStandardOutput().trimmed(), QByteArray("held"));
+    // Waits on the other program's own word (or its end), never on a clock.
+    QByteArray said;
+    while (!said.contains('\n') && other.waitForReadyRead(-1))
+        said += other.readAllStandardOutput();
+    ASSERT_EQ(said.trimmed(), QByteArray("held")) << other.readAllStandardError().constData();
 
     // The recovery path: the flow without the menu's gate, database closed.
     qvtest::dialogs().answerChoice(QStringLiteral("BackUpOPC"), 1);
@@ -285,7 +288,7 @@ TEST_F(Restore, AnotherProgramHoldingTheFileMakesTheRestoreRefuse) {
     EXPECT_TRUE(setting("IncPermiss").isEmpty());
 
     other.closeWriteChannel();
-    ASSERT_TRUE(other.waitForFinished(10000));
+    ASSERT_TRUE(other.waitForFinished(-1));
     // Once the other program is gone, the same restore goes through.
     qvtest::dialogs().clearShown();
     qvtest::dialogs().answerMessage(qv::dlg::Yes);

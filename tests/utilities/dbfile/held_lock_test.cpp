@@ -133,10 +133,11 @@ TEST_F(HeldLock, NoFlowLetsAnotherProgramTakeTheWriteLock) {
         {"a file dialog showing the data folder", [&] { fileDialog(); }},
         {"the file search window on the data folder", [&] { searchWindow(); }},
         // Both close the desk's own connection and refuse while another is open; opening again
-        // then waits for the held transaction in vain, which the error handler would tell.
+        // then waits for the held transaction in vain: told so, and given up here.
         {"the move",
          [&] {
              qvtest::dialogs().answerFiles({elsewhere});
+             qvtest::dialogs().answerMessage(QStringLiteral("BancoOcupado"), qv::dlg::Cancel);
              qvtest::dialogs().answerMessage(qv::dlg::Ok);
              try {
                  EXPECT_FALSE(comp.MoveBancoDados());

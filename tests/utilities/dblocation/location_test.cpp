@@ -62,11 +62,15 @@ public:
                                   "fcntl.lockf(f,fcntl.LOCK_SH,1,0)\nprint('held',flush=True)\n"
                                   "sys.stdin.read()\n"),
                    lck});
-        m_held = m_p.waitForReadyRead(10000) && m_p.readAllStandardOutput().trimmed() == "held";
+        // Waits on the other program's own word (or its end), never on a clock.
+        QByteArray said;
+        while (!said.contains('\n') && m_p.waitForReadyRead(-1))
+            said += m_p.readAllStandardOutput();
+        m_held = said.trimmed() == "held";
     }
     ~OtherProgram() {
         m_p.closeWriteChannel();
-        m_p.waitForFinished(10000);
+        m_p.waitForFinished(-1);
     }
     bool held() const { return m_held; }
 

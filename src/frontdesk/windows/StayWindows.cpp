@@ -1,0 +1,103 @@
+#include "frontdesk/windows/StayWindows.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "data/CompErrors.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Field.h"
+#include "platform/widgets/DbDateTimeEdit.h"
+#include "platform/widgets/EditorFactory.h"
+#include "platform/widgets/FieldLink.h"
+#include "ui/CompUi.h"
+#include "ui/Traduz.h"
+#include "ui/Translate.h"
+#include "windows/records/RecordView.h"
+
+using qv::ui::lang;
+
+namespace qv::frontdesk {
+
+namespace {
+
+// A field's date, invalid when it has none.
+QDate dateOf(const qv::widgets::FieldLink& link, const QString& name) {
+    const qv::db::Dataset* ds = link.dataSet();
+    const qv::db::Field* f = ds ? ds->findField(name) : nullptr;
+    return f && !f->isNull() ? f->asDate() : QDate();
+}
+
+// A field's label as the window shows it.
+QString labelOf(const QDialog& window, const QString& field) {
+    const auto* label = qobject_cast<const QLabel*>(qv::records::labelFor(window, field));
+    QString text = label ? label->text() : field;
+    text.remove(QLatin1Char('&'));
+    while (text.endsWith(QLatin1Char(':')) || text.endsWith(QLatin1Char(' '))) text.chop(1);
+    return text;
+}
+
+void tellMovedDeparture(const QDialog& window, const QString& start, const QString& end,
+                        const QDate& typed, const QDate& arrival) {
+    const QString format = qv::part<CompUi>().DataFormato;
+    MessageDlgArgs m;
+    m.msg = lang(QStringLiteral("\"%1\" (%2) era anterior a \"%3\" (%4) e passou a ser %4. "
+                                "Confira as datas e os totais antes de gravar."))
+                .arg(labelOf(window, end), typed.toString(format), labelOf(window, start),
+                     arrival.toString(format));
+    m.kind = mtInformation;
+    m.buttons = mbOKOnly;
+    m.objectName = QStringLiteral("SaidaAntesDaEntrada");
+    MessageDlgTraduz(m);
+}
+
+}  // namespace
+
+void commitEditsAtOnce(QDialog& window, StayTwin twin) {
+    const QString start = stayColumn(twin, StayField::DataEntrada);
+    const QString end = stayColumn(twin, StayField::DataFim);
+    for (QWidget* editor : window.findChildren<QWidget*>()) {
+        qv::widgets::DataAware* aware = qv::widgets::dataAware(editor);
+        // A lent editor comes back at every opening: it is bound once.
+        if (!aware || editor->property("commitsAtOnce").toBool()) continue;
+        editor->setProperty("commitsAtOnce", true);
+        qv::widgets::FieldLink* link = &aware->link();
+        auto* date = qobject_cast<qv::widgets::DbDateTimeBase*>(editor);
+        // The totals engine runs on the field's change; a refusal was told where it was made.
+        const auto commit = [link, date, &window, start, end] {
+            if (!link->modified()) return;
+            const bool typingEnd = link->fieldName().compare(end, Qt::CaseInsensitive) == 0;
+            // A departure on the arrival day follows the arrival without a word.
+            const QDate endBefore = dateOf(*link, end);
+            const bool ownDeparture = typingEnd || endBefore != dateOf(*link, start);
+            const QDate meant =
+                typingEnd ? (date && !date->isNull() ? date->date() : QDate()) : endBefore;
+            try {
+                link->updateRecord();
+            } catch (const qv::db::Abort&) {
+                return;
+            } catch (const qv::db::DbError& e) {
+                if (e.kind() != qv::db::ErrorKind::Conversion)
+                    qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
+                return;
+            } catch (const std::exception& e) {
+                qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
+                return;
+            }
+            const QDate arrival = dateOf(*link, start);
+            if (ownDeparture && meant.isValid() && arrival.isValid() && meant < arrival &&
+                dateOf(*link, end) == arrival)
+                tellMovedDeparture(window, start, end, meant, arrival);
+        };
+        if (auto* combo = qobject_cast<QComboBox*>(editor))
+            QObject::connect(combo, &QComboBox::currentIndexChanged, link, commit);
+        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor))
+            QObject::connect(spin, &QAbstractSpinBox::editingFinished, link, commit);
+        else if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            QObject::connect(edit, &QLineEdit::editingFinished, link, commit);
+    }
+}
+
+}  // namespace qv::frontdesk

@@ -1,0 +1,439 @@
+#include "platform/widgets/DateTyping.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <algorithm>
+#include <climits>
+
+#include "platform/dialogs/DialogHost.h"
+#include "platform/format/Format.h"
+#include "platform/system/Clock.h"
+#include "platform/widgets/DbDateTimeEdit.h"
+#include "platform/widgets/WidgetTexts.h"
+
+namespace qv::widgets {
+
+namespace {
+
+bool isModifier(int key) {
+    return (key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock) || key == Qt::Key_AltGr;
+}
+
+}  // namespace
+
+int fullYear(int typed, int month, int day, YearSense sense, const QDate& today) {
+    typed = ((typed % 100) + 100) % 100;
+    const int now = today.year();
+    if (sense == YearSense::Nearest) {
+        const int first = now - 80;
+        int year = first - first % 100 + typed;
+        if (year < first) year += 100;
+        return year;
+    }
+    int year = now - ((now - typed) % 100 + 100) % 100;
+    if (year == now && (month > today.month() || (month == today.month() && day > today.day())))
+        year -= 100;
+    return year;
+}
+
+QString wholeYears(const QString& qtFormat) {
+    QString out;
+    bool quoted = false;
+    for (int i = 0; i < qtFormat.size();) {
+        const QChar c = qtFormat.at(i);
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            out += c;
+            ++i;
+            continue;
+        }
+        int run = 1;
+        while (!quoted && c == QLatin1Char('y') && i + run < qtFormat.size() &&
+               qtFormat.at(i + run) == c)
+            ++run;
+        out += !quoted && c == QLatin1Char('y') && run == 2 ? QStringLiteral("yyyy")
+                                                            : qtFormat.mid(i, run);
+        i += run;
+    }
+    return out;
+}
+
+DateTyping::DateTyping(QDateTimeEdit& edit, QLineEdit* line, Hooks hooks)
+    : m_edit(edit), m_line(line), m_hooks(std::move(hooks)) {}
+
+bool DateTyping::hasDate() const {
+    return m_edit.displayedSections() & QDateTimeEdit::DateSections_Mask;
+}
+
+int DateTyping::sectionIndex(QDateTimeEdit::Section s) const {
+    for (int i = 0; i < m_edit.sectionCount(); ++i)
+        if (m_edit.sectionAt(i) == s) return i;
+    return -1;
+}
+
+QDate DateTyping::lowest() const {
+    return std::max(firstDate(), m_edit.minimumDate());
+}
+
+QDate DateTyping::highest() const {
+    return std::min(lastDate(), m_edit.maximumDate());
+}
+
+std::optional<QList<DateTyping::Part>> DateTyping::split(const QString& text) const {
+    // The texts between the parts, read from a value written in the editor's format: each numeric
+    // part writes digits alone.
+    const QString model = m_edit.locale().toString(QDateTime(QDate(2000, 1, 1), QTime(1, 1, 1, 1)),
+                                                   m_edit.displayFormat(), m_edit.calendar());
+    QStringList literals{QString()};
+    int runs = 0;
+    for (int i = 0; i < model.size(); ++i) {
+        if (!model.at(i).isDigit()) {
+            literals.last() += model.at(i);
+        } else if (i + 1 == model.size() || !model.at(i + 1).isDigit()) {
+            ++runs;
+            literals << QString();
+        }
+    }
+    if (runs != m_edit.sectionCount() || m_edit.displayFormat().contains(QStringLiteral("MMM")))
+        return std::nullopt;  // a part written in letters
+    QList<Part> out;
+    int at = 0;
+    for (int i = 0; i <= runs; ++i) {
+        if (i > 0) {
+            Part part{at, {}};
+            for (; at < text.size() && text.at(at).isDigit(); ++at)
+                part.digits += QChar(u'0' + text.at(at).digitValue());
+            out << part;
+        }
+        if (text.mid(at, literals[i].size()) != literals[i]) return std::nullopt;
+        at += int(literals[i].size());
+    }
+    if (at != text.size()) return std::nullopt;
+    return out;
+}
+
+std::optional<QStringList> DateTyping::parts(const QString& text) const {
+    const std::optional<QList<Part>> p = split(text);
+    if (!p) return std::nullopt;
+    QStringList out;
+    for (const Part& part : *p) out << part.digits;
+    return out;
+}
+
+void DateTyping::keyPress(QKeyEvent* e) {
+    if (m_edit.isReadOnly()) {
+        m_hooks.baseKey(e);
+        return;
+    }
+    const QString text = e->text();
+    const bool digit = text.size() == 1 && text.at(0).isDigit();
+    const bool character = text.size() == 1 && text.at(0).isPrint();
+    const bool erase = e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete;
+    const bool blank = m_hooks.blank && m_hooks.blank();
+    if (digit && !blank) {
+        // Typed from the start (the whole value selected, its first part, or the cursor before
+        // it): a whole value typed over the old one, begun in the first part.
+        const bool fromStart = m_line->hasSelectedText() ? m_line->selectionStart() == 0
+                                                         : m_line->cursorPosition() == 0;
+        if (fromStart && !m_typingOver) {
+            m_typingOver = m_partBefore.value_or(m_edit.dateTime());
+            m_partBefore.reset();
+            m_lastTyped = 0;
+            // From the first day of a leap year's January, a day and month typed before the year
+            // are taken as they come; the parts left untyped are the old value's.
+            if (hasDate()) m_edit.setDateTime(QDateTime(QDate(2000, 1, 1), m_edit.time()));
+            m_edit.setCurrentSectionIndex(0);
+            m_edit.setSelectedSection(m_edit.sectionAt(0));
+        } else if (!typing()) {
+            m_partBefore = m_edit.dateTime();
+        }
+        if (m_typingOver) m_lastTyped = std::max(m_lastTyped, m_edit.currentSectionIndex());
+    } else if (!character && !erase && !isModifier(e->key()) && typing()) {
+        if (!finish()) return;
+    }
+    // A part erased is a part being typed: its end is read like a typed one.
+    if (erase && !blank && !typing()) m_partBefore = m_edit.dateTime();
+    if (typedKey(e)) return;
+    // A key's edit is typing (a short year stays as typed until it ends); a paste is not.
+    m_inKey = !e->matches(QKeySequence::Paste);
+    m_hooks.baseKey(e);
+    m_inKey = false;
+}
+
+bool DateTyping::typedKey(QKeyEvent* e) {
+    const QString typed = e->text();
+    const bool digit = typed.size() == 1 && typed.at(0).isDigit();
+    const bool punctuation =
+        typed.size() == 1 && !digit && typed.at(0).isPrint() && !typed.at(0).isLetter();
+    const bool separator = punctuation && !typed.at(0).isSpace();
+    if (separator && m_advanced) {
+        // "20/": the day moved on by itself; the separator only confirms it.
+        m_advanced = false;
+        return true;
+    }
+    m_advanced = false;
+    if (punctuation && m_edit.currentSection() == QDateTimeEdit::YearSection && endShortYear())
+        return true;
+    if (!digit) return false;
+    const QDateTime before = m_edit.dateTime();
+    const QDateTimeEdit::Section section = m_edit.currentSection();
+    const QString textBefore = m_line->text();
+    const std::optional<QStringList> partsBefore = parts(textBefore);
+    const int at = m_edit.currentSectionIndex();
+    const qsizetype partBefore =
+        section == QDateTimeEdit::NoSection || !partsBefore || at < 0 || at >= partsBefore->size()
+            ? 0
+            : partsBefore->at(at).size();
+    m_inKey = true;
+    m_hooks.baseKey(e);
+    m_inKey = false;
+    m_advanced = m_edit.currentSection() != section;
+    if (!hasDate() || (m_hooks.blank && m_hooks.blank()) || section == QDateTimeEdit::NoSection)
+        return true;
+    const QDate now = m_edit.date();
+    const bool refused = m_line->text() == textBefore && !m_line->hasSelectedText() &&
+                         partBefore < (section == QDateTimeEdit::YearSection ? 4 : 2);
+    // A shorter month or a leap day changed the day typed, or the day typed is not in the
+    // month: that date does not exist.
+    if (((section == QDateTimeEdit::MonthSection || section == QDateTimeEdit::YearSection) &&
+         now.day() != before.date().day()) ||
+        (section == QDateTimeEdit::DaySection && refused)) {
+        refuse(translated(QStringLiteral("A data digitada não existe.")), before);
+        return true;
+    }
+    // A year outside the dates allowed: typed whole, or refused by the editor on its way.
+    const bool outside = now < lowest() || now > highest();
+    if (section == QDateTimeEdit::YearSection && ((outside && now.year() >= 1000) || refused))
+        refuseRange(before);
+    return true;
+}
+
+bool DateTyping::endShortYear() {
+    const int year = sectionIndex(QDateTimeEdit::YearSection);
+    const std::optional<QStringList> p = parts(m_line->text());
+    if (!p || year < 0 || !m_edit.displayFormat().contains(QStringLiteral("yyyy"))) return false;
+    const QString digits = p->at(year);
+    if (digits.isEmpty() || digits.size() > 2) return false;
+    const int day = sectionIndex(QDateTimeEdit::DaySection);
+    const int month = sectionIndex(QDateTimeEdit::MonthSection);
+    const QDate shown = m_edit.date();
+    const int d = day >= 0 && !p->at(day).isEmpty() ? p->at(day).toInt() : shown.day();
+    const int m = month >= 0 && !p->at(month).isEmpty() ? p->at(month).toInt() : shown.month();
+    const QDate date(fullYear(digits.toInt(), m, d, m_sense, sys::Clock::today()), m, d);
+    const QDateTime before =
+        m_typingOver ? *m_typingOver : m_partBefore.value_or(shown.startOfDay());
+    if (!date.isValid()) {
+        refuse(translated(QStringLiteral("A data digitada não existe.")), before);
+        return true;
+    }
+    if (date < lowest() || date > highest()) {
+        refuseRange(before);
+        return true;
+    }
+    m_edit.setDate(date);
+    if (m_typingOver) m_lastTyped = std::max(m_lastTyped, year);
+    if (year + 1 < m_edit.sectionCount()) {
+        m_edit.setCurrentSectionIndex(year + 1);
+        m_edit.setSelectedSection(m_edit.sectionAt(year + 1));
+    }
+    return true;
+}
+
+bool DateTyping::finish() {
+    if (!typing()) return true;
+    const bool over = m_typingOver.has_value();
+    const QDateTime old = over ? *m_typingOver : *m_partBefore;
+    const int lastTyped = over ? m_lastTyped : INT_MAX;
+    m_typingOver.reset();
+    m_partBefore.reset();
+    m_advanced = false;
+    if (m_hooks.blank && m_hooks.blank()) return true;
+    const std::optional<QStringList> p = parts(m_line->text());
+    if (!p) m_edit.interpretText();  // a layout of its own: the editor reads it
+    const QDate shown = m_edit.date();
+    const QTime shownTime = m_edit.time();
+    int year = shown.year(), month = shown.month(), day = shown.day();
+    int hour = shownTime.hour(), minute = shownTime.minute(), second = shownTime.second();
+    std::optional<int> shortYear;
+    bool threeDigits = false, partEmpty = false;
+    for (int i = 0; i < m_edit.sectionCount(); ++i) {
+        const bool typed = i <= lastTyped;
+        const QString text = p ? p->at(i) : QString();
+        const bool fromText = typed && p && !text.isEmpty();
+        const int n = text.toInt();
+        switch (m_edit.sectionAt(i)) {
+            case QDateTimeEdit::DaySection:
+                day = !typed ? old.date().day() : fromText ? n : day;
+                partEmpty |= typed && p && text.isEmpty();
+                break;
+            case QDateTimeEdit::MonthSection:
+                month = !typed ? old.date().month() : fromText ? n : month;
+                partEmpty |= typed && p && text.isEmpty();
+                break;
+            case QDateTimeEdit::YearSection:
+                partEmpty |= typed && p && text.isEmpty();
+                if (!typed)
+                    year = old.date().year();
+                else if (fromText && text.size() <= 2 &&
+                         m_edit.displayFormat().contains(QStringLiteral("yyyy")))
+                    shortYear = n;
+                else if (fromText && text.size() == 3)
+                    threeDigits = true;
+                else if (fromText && text.size() == 4)
+                    year = n;
+                break;
+            case QDateTimeEdit::HourSection:
+                hour = !typed ? old.time().hour() : fromText ? n : hour;
+                break;
+            case QDateTimeEdit::MinuteSection:
+                minute = !typed ? old.time().minute() : fromText ? n : minute;
+                break;
+            case QDateTimeEdit::SecondSection:
+                second = !typed ? old.time().second() : fromText ? n : second;
+                break;
+            default:
+                break;
+        }
+    }
+    QDate date = shown;
+    if (hasDate()) {
+        if (threeDigits) {
+            refuseRange(old);
+            return false;
+        }
+        if (shortYear) year = fullYear(*shortYear, month, day, m_sense, sys::Clock::today());
+        date = QDate(year, month, day);
+        if (partEmpty || !date.isValid()) {
+            refuse(translated(QStringLiteral("A data digitada não existe.")), old);
+            return false;
+        }
+        if (date < lowest() || date > highest()) {
+            refuseRange(old);
+            return false;
+        }
+    }
+    QTime time(hour, minute, second, shownTime.msec());
+    if (!time.isValid()) time = shownTime;
+    m_edit.setDateTime(QDateTime(date, time));
+    return true;
+}
+
+std::optional<QValidator::State> DateTyping::validate(QString& input) const {
+    const int year = sectionIndex(QDateTimeEdit::YearSection);
+    if (!hasDate() || year < 0 || !m_edit.displayFormat().contains(QStringLiteral("yyyy")))
+        return std::nullopt;
+    const std::optional<QList<Part>> runs = split(input);
+    if (!runs) return std::nullopt;
+    const std::optional<QStringList> p = parts(input);
+    const QString digits = p->at(year);
+    if (digits.isEmpty() || digits.size() > 2) return std::nullopt;
+    // Typed now: taken as it stands until the year is ended.
+    if (m_inKey) return QValidator::Intermediate;
+    // Written whole elsewhere (pasted): the year of the editor's sense.
+    const int day = sectionIndex(QDateTimeEdit::DaySection);
+    const int month = sectionIndex(QDateTimeEdit::MonthSection);
+    if (day < 0 || month < 0 || p->at(day).isEmpty() || p->at(month).isEmpty()) return std::nullopt;
+    const int full = fullYear(digits.toInt(), p->at(month).toInt(), p->at(day).toInt(), m_sense,
+                              sys::Clock::today());
+    input.replace(runs->at(year).start, runs->at(year).digits.size(),
+                  QStringLiteral("%1").arg(full, 4, 10, QLatin1Char('0')));
+    return std::nullopt;
+}
+
+void DateTyping::refuse(const QString& reason, const QDateTime& before) {
+    // A value typed over another one gives the old value back; who follows the editor (a
+    // calendar beside it) is told.
+    m_edit.setDateTime(m_typingOver ? *m_typingOver : before);
+    m_typingOver.reset();
+    m_partBefore.reset();
+    m_advanced = false;
+    const QString label = m_hooks.label ? m_hooks.label() : QString();
+    dlg::MessageRequest req;
+    req.objectName = QStringLiteral("DateRefused");
+    req.caption = m_edit.window() ? m_edit.window()->windowTitle() : QString();
+    req.text = label.isEmpty() ? reason : label + QStringLiteral(": ") + reason;
+    req.icon = dlg::Icon::Warning;
+    req.buttons = {{dlg::Ok, QStringLiteral("OK")}};
+    req.defaultResult = dlg::Ok;
+    req.escapeResult = dlg::Ok;
+    dlg::host().message(req);
+}
+
+void DateTyping::refuseRange(const QDateTime& before) {
+    refuse(translated(QStringLiteral("A data deve estar entre %1 e %2."))
+               .arg(m_edit.locale().toString(lowest(), m_edit.displayFormat()),
+                    m_edit.locale().toString(highest(), m_edit.displayFormat())),
+           before);
+}
+
+// ------------------------------------------------------------------------------------------
+// the plain editors
+
+DateEdit::DateEdit(const QDate& date, QWidget* parent)
+    : QDateEdit(parent),
+      m_typing(*this, lineEdit(),
+               {[this](QKeyEvent* e) { QDateEdit::keyPressEvent(e); },
+                {},
+                [this] { return isBlank(); }}) {
+    setDisplayFormat(wholeYears(DbDateTimeBase::qtDisplayFormat(fmt::current().shortDateFormat)));
+    setDateRange(DateTyping::firstDate(), DateTyping::lastDate());
+    setDate(date);
+}
+
+void DateEdit::setBlankAllowed(bool allowed) {
+    const QDate before = value();
+    m_blankAllowed = allowed;
+    setMinimumDate(allowed ? DateTyping::firstDate().addDays(-1) : DateTyping::firstDate());
+    setSpecialValueText(allowed ? QStringLiteral(" ") : QString());
+    setValue(before);
+}
+
+void DateEdit::keyPressEvent(QKeyEvent* e) {
+    const bool digit = e->text().size() == 1 && e->text().at(0).isDigit();
+    const bool step = e->key() == Qt::Key_Up || e->key() == Qt::Key_Down ||
+                      e->key() == Qt::Key_PageUp || e->key() == Qt::Key_PageDown;
+    if (!isReadOnly() && isBlank() && (digit || step)) {
+        setDate(sys::Clock::today());
+        setSelectedSection(sectionAt(0));
+        if (step) return;
+    }
+    m_typing.keyPress(e);
+}
+
+void DateEdit::focusOutEvent(QFocusEvent* e) {
+    m_typing.focusOut();
+    QDateEdit::focusOutEvent(e);
+}
+
+bool DateEdit::focusNextPrevChild(bool next) {
+    if (!m_typing.leaving()) return true;
+    return QDateEdit::focusNextPrevChild(next);
+}
+
+QValidator::State DateEdit::validate(QString& input, int& pos) const {
+    if (const std::optional<QValidator::State> s = m_typing.validate(input)) return *s;
+    return QDateEdit::validate(input, pos);
+}
+
+TimeEdit::TimeEdit(const QTime& time, QWidget* parent)
+    : QTimeEdit(parent),
+      m_typing(*this, lineEdit(), {[this](QKeyEvent* e) { QTimeEdit::keyPressEvent(e); }, {}, {}}) {
+    setDisplayFormat(DbDateTimeBase::qtDisplayFormat(fmt::current().shortTimeFormat));
+    setTime(time);
+}
+
+void TimeEdit::keyPressEvent(QKeyEvent* e) {
+    m_typing.keyPress(e);
+}
+
+void TimeEdit::focusOutEvent(QFocusEvent* e) {
+    m_typing.focusOut();
+    QTimeEdit::focusOutEvent(e);
+}
+
+bool TimeEdit::focusNextPrevChild(bool next) {
+    if (!m_typing.leaving()) return true;
+    return QTimeEdit::focusNextPrevChild(next);
+}
+
+}  // namespace qv::widgets

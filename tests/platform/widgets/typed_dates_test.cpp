@@ -1,0 +1,330 @@
+// Dates as a clerk types them: a year typed with two digits is the nearest one (a birth date's
+// the latest of the past), typed over the whole value, from its start, part by part or pasted, in
+// the data-aware editors, the plain ones and a grid's date cells; what cannot be a date is refused
+// with a message and the old value back. What the editor shows is what the record stores.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <functional>
+#include <vector>
+
+#include "platform/db/Database.h"
+#include "platform/db/SqlDatasets.h"
+#include "platform/dialogs/DialogHost.h"
+#include "platform/models/DbGrid.h"
+#include "platform/system/Clock.h"
+#include "platform/widgets/DateTyping.h"
+#include "platform/widgets/DbDateTimeEdit.h"
+#include "support/TestEnv.h"
+
+using namespace qv::db;
+using namespace qv::widgets;
+
+namespace {
+
+const QByteArray kKey = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+const QDate kToday(2026, 12, 13);
+const QDate kOld(2026, 2, 14);  // the date shown before the clerk types
+
+enum class From { All, Home, YearPart, Pasted };
+enum class End { Tab, Enter, FocusOut, Post };
+
+// A date typed into an editor: how the old one was selected, the keys, how the typing ended.
+struct Typed {
+    From from;
+    const char* text;
+    End end;
+    QDate expected;      // invalid: refused, the old date kept
+    const char* reason;  // in the refusal
+};
+
+class TypedDates : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qv::sys::Clock::setFixed(QDateTime(kToday, QTime(9, 0)));
+        db.setFileName(qvtest::tempPath(QStringLiteral("t.db")));
+        db.setKey(kKey, true);
+        db.open(true);
+        db.connection().execScript(QStringLiteral(
+            "CREATE TABLE EVENTO (EVT_ID INTEGER PRIMARY KEY, EVT_DATA DATE, EVT_NASC DATE,"
+            " EVT_HORA TIME, EVT_QUANDO DATETIME);"
+            "INSERT INTO EVENTO (EVT_ID) VALUES (1);"));
+        t = std::make_unique<Table>(db, QStringLiteral("TBEvt"), QStringLiteral("EVENTO"));
+        t->defineField(QStringLiteral("EVT_DATA")).setDisplayLabel(QStringLiteral("Entrada"));
+        t->defineField(QStringLiteral("EVT_NASC"))
+            .setDisplayLabel(QStringLiteral("Nascimento"))
+            .setPastDates(true);
+        t->open();
+        src = std::make_unique<DataSource>(t.get());
+        qvtest::dialogs().allowUnanswered(true);
+    }
+
+    template <typename W>
+    std::unique_ptr<W> bound(const char* field) {
+        auto w = std::make_unique<W>();
+        w->setDataSource(src.get());
+        w->setDataField(QString::fromLatin1(field));
+        return w;
+    }
+
+    // Types `c` into `edit` showing kOld; the messages shown meanwhile.
+    static std::vector<qv::dlg::Shown> type(QDateTimeEdit* edit, const Typed& c) {
+        edit->setDate(kOld);
+        edit->setFocus();
+        const std::size_t before = qvtest::dialogs().shown().size();
+        switch (c.from) {
+            case From::All:
+                edit->selectAll();
+                break;
+            case From::Home:
+                edit->setSelectedSection(QDateTimeEdit::YearSection);
+                QTest::keyClick(edit, Qt::Key_Home);
+                break;
+            case From::YearPart:
+                edit->setSelectedSection(QDateTimeEdit::YearSection);
+                break;
+            case From::Pasted:
+                edit->selectAll();
+                QApplication::clipboard()->setText(QString::fromLatin1(c.text));
+                QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+                break;
+        }
+        if (c.from != From::Pasted)
+            for (const QChar ch : QString::fromLatin1(c.text)) {
+                QTest::keyClick(edit, ch.toLatin1());
+                if (qvtest::dialogs().shown().size() > before) break;  // told: types no further
+            }
+        switch (c.end) {
+            case End::Tab:
+                QTest::keyClick(edit, Qt::Key_Tab);
+                break;
+            case End::Enter:
+                QTest::keyClick(edit, Qt::Key_Return);
+                break;
+            case End::FocusOut: {
+                QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+                QApplication::sendEvent(edit, &out);
+                break;
+            }
+            case End::Post:
+                break;
+        }
+        return {qvtest::dialogs().shown().begin() + long(before), qvtest::dialogs().shown().end()};
+    }
+
+    QDate stored(const char* column) {
+        return QDate::fromString(
+            db.connection()
+                .scalar(QStringLiteral("SELECT %1 FROM EVENTO").arg(QLatin1String(column)))
+                .toString(),
+            Qt::ISODate);
+    }
+
+    Database db;
+    std::unique_ptr<Table> t;
+    std::unique_ptr<DataSource> src;
+};
+
+}  // namespace
+
+// The year meant by two digits, either side of the window's ends; a birth date's never after
+// today.
+TEST(FullYear, TwoDigitsAreTheNearestYearOrTheLatestOfThePast) {
+    const struct {
+        int typed, month, day;
+        YearSense sense;
+        int year;
+    } cases[] = {
+        {26, 12, 10, YearSense::Nearest, 2026}, {45, 1, 1, YearSense::Nearest, 2045},
+        {46, 1, 1, YearSense::Nearest, 1946},   {85, 4, 20, YearSense::Nearest, 1985},
+        {0, 1, 1, YearSense::Nearest, 2000},    {99, 12, 31, YearSense::Nearest, 1999},
+        {85, 4, 20, YearSense::Past, 1985},     {26, 12, 13, YearSense::Past, 2026},
+        {26, 12, 14, YearSense::Past, 1926},    {27, 1, 1, YearSense::Past, 1927},
+        {0, 2, 29, YearSense::Past, 2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.typed << " " << int(c.sense));
+        EXPECT_EQ(fullYear(c.typed, c.month, c.day, c.sense, kToday), c.year);
+    }
+}
+
+// In a record's date editor: the date shown is the one stored, read back from the file; a refused
+// date is told naming the field and the old one stays.
+TEST_F(TypedDates, AYearTypedShortIsTheEditorsYearAndIsWhatTheRecordStores) {
+    const struct : Typed {
+        const char* field;
+    } cases[] = {
+        {{From::All, "10/12/26", End::Tab, {2026, 12, 10}, nullptr}, "EVT_DATA"},
+        {{From::All, "101226", End::Enter, {2026, 12, 10}, nullptr}, "EVT_DATA"},
+        {{From::All, "20/04/45", End::Tab, {2045, 4, 20}, nullptr}, "EVT_DATA"},
+        {{From::All, "20/04/46", End::Tab, {1946, 4, 20}, nullptr}, "EVT_DATA"},
+        {{From::All, "01/01/05", End::Tab, {2005, 1, 1}, nullptr}, "EVT_DATA"},
+        {{From::All, "29/02/28", End::Tab, {2028, 2, 29}, nullptr}, "EVT_DATA"},
+        {{From::All, "10/12/2026", End::Tab, {2026, 12, 10}, nullptr}, "EVT_DATA"},
+        {{From::All, "10/12/27\b6", End::Tab, {2026, 12, 10}, nullptr}, "EVT_DATA"},
+        {{From::Home, "10/12/26", End::FocusOut, {2026, 12, 10}, nullptr}, "EVT_DATA"},
+        {{From::YearPart, "85", End::Enter, {1985, 2, 14}, nullptr}, "EVT_DATA"},
+        {{From::YearPart, "17", End::Post, {2017, 2, 14}, nullptr}, "EVT_DATA"},
+        {{From::Pasted, "10/12/26", End::Tab, {2026, 12, 10}, nullptr}, "EVT_DATA"},
+        {{From::All, "20/04/85", End::Tab, {1985, 4, 20}, nullptr}, "EVT_NASC"},
+        {{From::All, "13/12/26", End::Tab, {2026, 12, 13}, nullptr}, "EVT_NASC"},
+        {{From::All, "14/12/26", End::Tab, {1926, 12, 14}, nullptr}, "EVT_NASC"},
+        {{From::Pasted, "20/04/85", End::Tab, {1985, 4, 20}, nullptr}, "EVT_NASC"},
+        {{From::All, "29/02/27", End::Tab, {}, "Entrada: A data digitada não existe."}, "EVT_DATA"},
+        {{From::All, "29/02/00", End::Tab, {2000, 2, 29}, nullptr}, "EVT_NASC"},
+        {{From::All, "29/02/27", End::Tab, {}, "Nascimento: A data digitada não existe."},
+         "EVT_NASC"},
+        {{From::All,
+          "10/12/202",
+          End::Tab,
+          {},
+          "Entrada: A data deve estar entre 01/01/1900 e 31/12/2100."},
+         "EVT_DATA"},
+        {{From::YearPart, "1", End::Tab, {2001, 2, 14}, nullptr}, "EVT_DATA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(int(c.from)) + " " + c.field);
+        auto date = bound<DbDateEdit>(c.field);
+        t->edit();
+        t->field(QString::fromLatin1(c.field)).setAsDate(kOld);
+        t->post();
+        const std::vector<qv::dlg::Shown> told = type(date.get(), c);
+        if (c.expected.isValid()) {
+            EXPECT_TRUE(told.empty()) << told.front().text.toStdString();
+            if (c.end != End::Post) {
+                EXPECT_EQ(date->date(), c.expected);
+            }
+        } else {
+            ASSERT_EQ(told.size(), 1u) << date->text().toStdString();
+            EXPECT_EQ(told.front().objectName, QStringLiteral("DateRefused"));
+            EXPECT_EQ(told.front().text, QString::fromUtf8(c.reason));
+            EXPECT_EQ(date->date(), kOld);
+            EXPECT_EQ(date->text(), QStringLiteral("14/02/2026"));
+        }
+        // What OK stores: the record posted with its editor's value.
+        if (t->isEditing()) t->post();
+        EXPECT_EQ(stored(c.field), c.expected.isValid() ? c.expected : kOld);
+    }
+}
+
+// A date and time typed over the old one: the separator after a short year ends the year and the
+// time is typed on; a year-first format reads the short year the same way.
+TEST_F(TypedDates, AShortYearEndedByASeparatorKeepsWhatFollows) {
+    auto when = bound<DbDateTimeEdit>("EVT_QUANDO");
+    when->setDateTime(QDateTime(kOld, QTime(9, 5)));
+    when->selectAll();
+    QTest::keyClicks(when.get(), QStringLiteral("10/12/26 14:30"));
+    QTest::keyClick(when.get(), Qt::Key_Tab);
+    EXPECT_EQ(when->dateTime(), QDateTime(QDate(2026, 12, 10), QTime(14, 30)));
+    t->post();
+    EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT EVT_QUANDO FROM EVENTO")).toString(),
+              QStringLiteral("2026-12-10 14:30:00"));
+
+    DateEdit yearFirst;
+    yearFirst.setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    const std::vector<std::pair<const char*, QDate>> cases = {
+        {"26/05/10", {2026, 5, 10}}, {"85/05/10", {1985, 5, 10}}, {"2031/05/10", {2031, 5, 10}}};
+    for (const auto& [typed, expected] : cases) {
+        SCOPED_TRACE(typed);
+        yearFirst.setDate(kOld);
+        yearFirst.selectAll();
+        QTest::keyClicks(&yearFirst, QString::fromLatin1(typed));
+        QTest::keyClick(&yearFirst, Qt::Key_Tab);
+        EXPECT_EQ(yearFirst.date(), expected) << yearFirst.text().toStdString();
+    }
+    EXPECT_TRUE(qvtest::dialogs().shown().empty());
+}
+
+// The plain editors of the dialogs read the same: a whole date or time typed over the one shown
+// replaces it (the parts left untyped keep the old value's), a short year is the nearest, a
+// two-digit year format shows the whole year, and a blank takes a date typed from today.
+TEST_F(TypedDates, ThePlainEditorsReadWhatIsTypedOverTheirValue) {
+    DateEdit date;
+    date.setDisplayFormat(wholeYears(QStringLiteral("dd/MM/yy")));
+    EXPECT_EQ(date.displayFormat(), QStringLiteral("dd/MM/yyyy"));
+    const Typed cases[] = {
+        {From::All, "10/12/26", End::Tab, {2026, 12, 10}, nullptr},
+        {From::All, "20/04/85", End::Enter, {1985, 4, 20}, nullptr},
+        {From::All, "03", End::Tab, {2026, 2, 3}, nullptr},
+        {From::Pasted, "05/03/24", End::Tab, {2024, 3, 5}, nullptr},
+        {From::All, "31/04/2026", End::Tab, {}, "A data digitada não existe."},
+        {From::All, "29/02/27", End::FocusOut, {}, "A data digitada não existe."},
+    };
+    for (const Typed& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::vector<qv::dlg::Shown> told = type(&date, c);
+        EXPECT_EQ(date.date(), c.expected.isValid() ? c.expected : kOld);
+        ASSERT_EQ(told.size(), c.reason ? 1u : 0u);
+        if (c.reason) {
+            EXPECT_EQ(told.front().text, QString::fromUtf8(c.reason));
+        }
+    }
+
+    TimeEdit time;
+    time.setDisplayFormat(QStringLiteral("HH:mm"));
+    for (const bool all : {true, false}) {
+        time.setTime(QTime(9, 5));
+        if (all)
+            time.selectAll();
+        else
+            time.setSelectedSection(QDateTimeEdit::HourSection);
+        QTest::keyClicks(&time, QStringLiteral("21:36"));
+        QTest::keyClick(&time, Qt::Key_Tab);
+        EXPECT_EQ(time.time(), QTime(21, 36)) << all;
+    }
+
+    DateEdit blank;
+    blank.setBlankAllowed(true);
+    blank.setValue({});
+    EXPECT_EQ(blank.text(), QStringLiteral(" "));
+    QTest::keyClicks(&blank, QStringLiteral("05/03/24"));
+    QTest::keyClick(&blank, Qt::Key_Tab);
+    EXPECT_EQ(blank.value(), QDate(2024, 3, 5));
+}
+
+// A grid's date cell is typed in the program's format and read as the editors read it; a cell
+// without a date opened and left stays without one.
+TEST_F(TypedDates, AGridsDateCellStoresWhatIsTyped) {
+    db.connection().exec(QStringLiteral("INSERT INTO EVENTO (EVT_ID, EVT_DATA) VALUES (2, NULL)"));
+    t->refresh();
+    qv::models::DbGrid grid;
+    grid.setDataSource(src.get());
+    grid.show();
+    const int column = grid.datasetModel()->columnOf(QStringLiteral("EVT_NASC"));
+    ASSERT_GE(column, 0);
+    const struct {
+        int row;
+        const char* typed;
+        QVariant stored;  // ISO text, null when none
+    } cases[] = {
+        {0, "20/04/85", QStringLiteral("1985-04-20")},
+        {1, "", QVariant()},
+        {1, "10/12/26", QStringLiteral("2026-12-10")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QModelIndex cell = grid.datasetModel()->index(c.row, column);
+        grid.setCurrentIndex(cell);
+        grid.edit(cell);
+        auto* editor = grid.findChild<DateEdit*>();
+        ASSERT_NE(editor, nullptr);
+        if (*c.typed) {
+            editor->selectAll();
+            QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The view commits and closes the cell after the key (a queued call); the editor goes.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (t->isEditing()) t->post();
+        const QVariant v = db.connection().scalar(
+            QStringLiteral("SELECT EVT_NASC FROM EVENTO WHERE EVT_ID = ?"), {c.row + 1});
+        EXPECT_EQ(v.isNull(), c.stored.isNull()) << v.toString().toStdString();
+        EXPECT_EQ(v.toString(), c.stored.toString());
+    }
+    EXPECT_TRUE(qvtest::dialogs().shown().empty());
+}
