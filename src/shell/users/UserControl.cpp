@@ -327,8 +327,16 @@ void UserControl::criaLoginInicial() {
     if (c.scalar(QStringLiteral("SELECT count(*) FROM UCTabUsers WHERE ") + kEhUsuario)
             .toLongLong() > 0)
         return;  // another workstation was first
-    const qint64 id =
-        qv::numbering::take(c, QStringLiteral("UCTabUsers"), QStringLiteral("UCIdUser"));
+    // On a file of the older users component the initial login is its administrator, number 1:
+    // the move of the older users leaves that row and its rights behind for this one.
+    const bool administradorAntigo =
+        c.tableExists(QStringLiteral("UCUSERS")) &&
+        c.scalar(QStringLiteral("SELECT 1 FROM UCTabUsers WHERE UCIdUser = 1")).isNull();
+    qint64 id = 1;
+    if (administradorAntigo)
+        qv::numbering::keep(c, QStringLiteral("UCTabUsers"), QStringLiteral("UCIdUser"), id);
+    else
+        id = qv::numbering::take(c, QStringLiteral("UCTabUsers"), QStringLiteral("UCIdUser"));
     c.exec(QStringLiteral(
                "INSERT INTO UCTabUsers (UCIdUser, UCUserName, UCLogin, UCPassword, UCEmail, "
                "UCPrivileged, UCTypeRec, UCProfile, UCPassExpired, UCUserExpired, UCUserDaysSun, "

@@ -872,11 +872,17 @@ TEST_F(BankFiles, ADeskPaymentAndTheBanksFileOnOneTitleNeverLoseEachOther) {
             desk = other.finish();
         }
         EXPECT_TRUE(desk.ran()) << desk.errors.toStdString() << desk.output.toStdString();
-        EXPECT_EQ(desk.messages,
-                  deskFirst ? QStringList{}
-                            : QStringList{u8("Um registro de pagamento foi alterado ou excluído "
-                                             "em outra estação de trabalho. Confira a lista e "
-                                             "repita a operação.")});
+        // The refusal names the row (its client and due date) and the field the bank changed.
+        if (deskFirst) {
+            EXPECT_EQ(desk.messages, QStringList{});
+        } else {
+            ASSERT_EQ(desk.messages.size(), 1) << desk.messages.join(u8("\n")).toStdString();
+            const QString m = desk.messages.first();
+            EXPECT_TRUE(m.startsWith(u8("O campo \"Pago\" do registro '")) &&
+                        m.endsWith(u8("foi alterado em outra estação de trabalho. Nada foi "
+                                      "gravado: confira o valor atual e repita a operação.")))
+                << m.toStdString();
+        }
         EXPECT_EQ(
             value(u8("SELECT ValorPago || '/' || ValorMJ FROM PAGAMENTOS WHERE Chave = ?"), {row})
                 .toString(),
