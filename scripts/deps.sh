@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-liberation2 poppler-utils sqlcipher sqlite3 python3-openpyxl python3-xlrd
   xdg-utils gstreamer1.0-plugins-good desktop-file-utils
+  # Qt's own texts (file and print dialogs, standard buttons) in the interface language
+  qt6-translations-l10n
   # every script the interface and the reports show: Latin, Cyrillic, Greek, Arabic, Georgian,
   # Thai (noto-core); Chinese, Japanese, Korean (noto-cjk)
   fonts-noto-core fonts-noto-cjk

@@ -88,11 +88,13 @@ QString requiredMessage(const QString& label) {
            QLatin1Char('.');
 }
 
-// The label of the field a value error names: its column's, else the field's own.
+// The name of the field a value error names, in the user's language: as the window showed the
+// editor it was typed in, else its column's label, else the field's own.
 QString valueLabelOf(const DbError& e) {
+    if (!e.shownLabel().isEmpty()) return e.shownLabel();
     const QString l = labelOf(e.table(), e.column());
-    if (!l.isEmpty()) return l;
-    return e.fieldLabel() != e.column() ? e.fieldLabel() : QString();
+    if (!l.isEmpty()) return lang(l);
+    return e.fieldLabel() != e.column() ? lang(e.fieldLabel()) : QString();
 }
 
 QString rangeMessage(const DbError& e) {
@@ -100,7 +102,7 @@ QString rangeMessage(const DbError& e) {
     const QString limits = lang(QStringLiteral(" deve estar entre ")) + e.low() +
                            lang(QStringLiteral(" e ")) + e.high() + QLatin1Char('.');
     if (label.isEmpty()) return lang(QStringLiteral("O valor deste campo")) + limits;
-    return lang(QStringLiteral("O valor do campo ")) + quoted(lang(label)) + limits;
+    return lang(QStringLiteral("O valor do campo ")) + quoted(label) + limits;
 }
 
 QString fileMessage(const QString& file) {
@@ -183,7 +185,7 @@ std::optional<QString> dbMessage(const DbError& e) {
         case ErrorKind::Conversion:
             if (!valueLabelOf(e).isEmpty())
                 return lang(QStringLiteral("O valor informado no campo ")) +
-                       quoted(lang(valueLabelOf(e))) + lang(QStringLiteral(" não é válido."));
+                       quoted(valueLabelOf(e)) + lang(QStringLiteral(" não é válido."));
             if (e.message().contains(QLatin1String("valid integer")))
                 return lang(QStringLiteral(
                     "Este não é um número inteiro válido para ser preenchido neste campo!"));

@@ -46,18 +46,18 @@ QString CompUi::CadastraLang(const QString& text, int sourceLang) {
 }
 
 QString CompUi::CadastraLang(const QString& Texto, int Campo, bool Assimilando) {
-    if (Texto.isEmpty() || GetFecharAgora()) return Texto;
+    if (Texto.isEmpty() || GetFecharAgora()) return qv::ui::withoutSense(Texto);
     if (!Assimilando) {
         // Collect mode: a base-language text not seen before gets its row.
         if (Campo == Langpt) {
             std::lock_guard lock(d->langMutex);
             if (ListLang.appendBase(Texto)) AtualizaRegLang(Texto);
         }
-        return Texto;
+        return qv::ui::withoutSense(Texto);
     }
     const int target = LangRestore != 0 ? LangRestore : ComboIndex;
-    QString result = ListLang.translateCaption(Texto, Campo, target);
-    if (result.isEmpty()) return Texto;  // no translation: the text as written
+    QString result = qv::ui::withoutSense(ListLang.translateCaption(Texto, Campo, target));
+    if (result.isEmpty()) return qv::ui::withoutSense(Texto);  // no translation: as written
     // One blank around the text survives a translation written without it.
     if (Texto.startsWith(QLatin1Char(' ')) && !result.startsWith(QLatin1Char(' ')))
         result.prepend(QLatin1Char(' '));

@@ -248,8 +248,10 @@ QString TraduzWeb(TranslationBackend& backend, const QString& texto, const QStri
     return resultado.isEmpty() ? QStringLiteral(" ") : resultado;
 }
 
-QString TraduzCelula(TranslationBackend& backend, const QString& texto, const QString& origem,
+QString TraduzCelula(TranslationBackend& backend, const QString& escrito, const QString& origem,
                      const QString& destino) {
+    // The sense after a bar is the dictionary's, never sent.
+    const QString texto = qv::ui::withoutSense(escrito);
     const qsizetype amp = texto.indexOf(QLatin1Char('&'));
     const QChar H = amp >= 0 && amp + 1 < texto.size() ? texto[amp + 1] : QChar();
     const QString T = TraduzWeb(backend, QString(texto).remove(QLatin1Char('&')), origem, destino);

@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "platform/net/NetError.h"
 #include "platform/net/SecretBox.h"
+#include "platform/system/Events.h"
 #include "platform/system/Part.h"
 #include "platform/system/Paths.h"
 #include "ui/CompSettings.h"
@@ -103,6 +105,103 @@ bool mailAccountSet() {
     return mailAccount().isSet();
 }
 
+QString mailFailureText(const qv::net::SmtpResult& r, const QString& host) {
+    using qv::net::NetError;
+    using qv::net::SmtpStep;
+    const auto t = [](const char* text) { return TraduzTexto(u8(text)); };
+    // The server's refusal explains the failure when libcurl ended on a reply.
+    const int c = r.curlCode;
+    const bool onReply =
+        r.replyCode >= 400 && (c == NetError::kSendError || c == NetError::kWeirdServerReply ||
+                               c == NetError::kLoginDenied || c == NetError::kRemoteAccessDenied ||
+                               c == NetError::kUseSslFailed || c == NetError::kAuthError);
+    QString why;
+    if (r.cancelled) {
+        why = t("O envio do e-mail foi cancelado.");
+    } else if (r.timedOut) {
+        why = t("O servidor de e-mail não respondeu a tempo.");
+    } else if (r.noRecipient) {
+        why = t("A mensagem não tem destinatário.");
+    } else if (onReply) {
+        const int code = r.replyCode;
+        if (code == 421)
+            why =
+                t("O servidor de e-mail não está disponível no momento. Tente novamente mais "
+                  "tarde.");
+        else if (code < 500)
+            why =
+                t("O servidor de e-mail não pôde aceitar a mensagem agora. Tente novamente mais "
+                  "tarde.");
+        else if (r.replyStep == SmtpStep::Auth || code == 535 || code == 534)
+            why = t("O servidor de e-mail recusou o usuário ou a senha da conta.");
+        else if (code == 530)
+            why = t("O servidor de e-mail exige que a conta se identifique com usuário e senha.");
+        else if (r.replyStep == SmtpStep::StartTls)
+            why = t("Conexão segura indisponível, é impossível continuar!");
+        else if (r.replyStep == SmtpStep::Sender)
+            why = t("O servidor de e-mail recusou o endereço do remetente.");
+        else if (r.replyStep == SmtpStep::Recipient)
+            why = t("O servidor de e-mail recusou os destinatários.");
+        else if (code == 552 && r.replyStep == SmtpStep::Message)
+            why = t("A mensagem é grande demais para o servidor de e-mail.");
+        else if (r.replyStep == SmtpStep::Data || r.replyStep == SmtpStep::Message)
+            why = t("O servidor de e-mail recusou a mensagem.");
+        else
+            why = t("O servidor de e-mail recusou o envio.");
+    } else {
+        switch (c) {
+            case NetError::kCouldntResolveHost:
+                why = t("O servidor de e-mail \"%1\" não foi encontrado. Confira o nome do "
+                        "servidor e a conexão com a internet.")
+                          .arg(host);
+                break;
+            case NetError::kCouldntConnect:
+                why = t("Não foi possível conectar-se ao servidor de e-mail \"%1\". Confira o "
+                        "servidor, a porta e a conexão com a internet.")
+                          .arg(host);
+                break;
+            case NetError::kSslConnectError:
+            case NetError::kUseSslFailed:
+                why = t("Conexão segura indisponível, é impossível continuar!");
+                break;
+            case NetError::kPeerFailedVerification:
+            case NetError::kSslCertProblem:
+            case NetError::kSslCacertBadFile:
+            case NetError::kSslIssuerError:
+            case NetError::kSslInvalidCertStatus:
+                why = t("O certificado do servidor de e-mail não pôde ser verificado.");
+                break;
+            case NetError::kLoginDenied:
+            case NetError::kAuthError:
+                why = t("O servidor de e-mail recusou o usuário ou a senha da conta.");
+                break;
+            case NetError::kUnsupportedProtocol:
+            case NetError::kUrlMalformat:
+                why = t("O servidor de e-mail não é válido.");
+                break;
+            case NetError::kFailedInit:
+            case NetError::kOutOfMemory:
+                why = t("O envio de e-mail não pôde ser iniciado neste computador.");
+                break;
+            case NetError::kSendError:
+            case NetError::kRecvError:
+            case NetError::kGotNothing:
+                why = t("A conexão com o servidor de e-mail foi interrompida.");
+                break;
+            case NetError::kWeirdServerReply:
+            case NetError::kRemoteAccessDenied:
+                why = t("O servidor de e-mail deu uma resposta inesperada.");
+                break;
+            default:
+                why = t("O envio do e-mail falhou (código %1).").arg(c);
+                break;
+        }
+    }
+    if (onReply && !r.replyText.isEmpty())
+        why += QLatin1Char(' ') + t("Resposta do servidor: \"%1\".").arg(r.replyText);
+    return why;
+}
+
 MailQueue& mailQueue() {
     static MailQueue q;
     return q;
@@ -153,17 +252,18 @@ bool EnviaEmailSMTP(const QString& recipients, const QString& subject, const QSt
     }
     qv::net::SmtpResult r = qv::net::sendMail(account, m, ev);
     if (r.cancelled) {
-        const QString why = TraduzTexto(u8("O envio do e-mail foi cancelado."));
+        const QString why = qv::ui::mailFailureText(r, account.host);
         qv::ui::mailQueue().MailErro = why;
         if (!silent) MessageDlgTraduz(why, mtInformation, mbOKOnly);
         return false;
     }
-    if (r.timedOut) r.error = TraduzTexto(u8("O servidor de e-mail não respondeu a tempo."));
-    if (r.tlsUnavailable) {
-        const QString why = TraduzTexto(u8("Conexão segura indisponível, é impossível continuar!"));
-        dp::setText(why);
-        r.error = why;
+    if (!r.ok) {
+        // Told in the user's language; libcurl's own words go to the events log only.
+        qCInfo(qv::sys::events()).noquote() << "mail failed" << r.curlCode << r.error;
+        r.error = qv::ui::mailFailureText(r, account.host);
     }
+    if (r.tlsUnavailable)
+        dp::setText(TraduzTexto(u8("Conexão segura indisponível, é impossível continuar!")));
     qv::ui::mailQueue().MailErro = r.ok ? QString() : r.error;
     if (r.ok) {
         if (!silent)

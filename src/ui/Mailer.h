@@ -26,6 +26,10 @@ int mailTimeLimit();
 void setMailTimeLimit(int seconds);
 // The key file that seals the password: beside the settings file, 0600.
 QString mailKeyFile();
+// Why a send failed, in the user's language: libcurl's code and the server's refusal (its reply
+// code and the step it answered) read as the program's texts, the server's own reply after them
+// as it wrote it. `host` is the account's server.
+QString mailFailureText(const qv::net::SmtpResult& result, const QString& host);
 
 // The queue of the progress dialog: at most one mail.
 struct MailQueue {

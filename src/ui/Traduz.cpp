@@ -82,9 +82,9 @@ void closeProgressWindow() {
 }  // namespace
 
 QString TraduzTexto(const QString& phrase) {
-    if (phrase.isEmpty() || !qv::hasPart<CompUi>()) return phrase;
+    if (phrase.isEmpty() || !qv::hasPart<CompUi>()) return qv::ui::withoutSense(phrase);
     const QString t = qv::part<CompUi>().ListLang.lookupPadrao(phrase);
-    return t.isEmpty() ? phrase : t;
+    return qv::ui::withoutSense(t.isEmpty() ? phrase : t);
 }
 
 int MessageDlgTraduz(const QString& msg, int kind, TMsgDlgButtons buttons, int seconds) {

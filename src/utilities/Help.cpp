@@ -73,11 +73,14 @@ void ConteudoAjudaExecute() {
             mtWarning, mbOKOnly);
         return;
     }
-    if (!qv::sys::launcher().openFile(index))
+    // No program for it is told also when the desktop's opener finds that out after the hand-over.
+    const auto noProgram = [shown] {
         MessageDlgTraduz(qv::ui::lang("A ajuda \"%1\" não pôde ser aberta: nenhum navegador deste "
                                       "computador abriu o arquivo.")
                              .arg(shown),
                          mtWarning, mbOKOnly);
+    };
+    if (!qv::sys::launcher().openFileWatched(index, noProgram)) noProgram();
 }
 
 bool CriarAtalhoDeskTop(const QString& desktopFolder) {

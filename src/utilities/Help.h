@@ -12,8 +12,9 @@ QString pastaAjuda();
 bool CriarAjuda();
 // ConteudoAjudaExecute: in the base language the local Portuguese index; in another language
 // the web help (its address + "/Langs/Quarvel/", through "Link de Acesso"), or the local English
-// index while no web help is set. A local index that cannot be written or that the desktop does
-// not open is named in a message.
+// index while no web help is set. A local index that cannot be written, or that no program of
+// the desktop opens (also told when the desktop's opener reports it after the hand-over), is
+// named in a message.
 void ConteudoAjudaExecute();
 // CriarAtalhoDeskTopExecute: "quarvel.desktop" (0755) in the desktop folder, made again when
 // there; Config/CriaIcon := "Não". The desktop folder is Paths::desktopDir() unless given.

@@ -31,10 +31,12 @@
 #include <QToolButton>
 #include <QUrl>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 
 #include "data/module/DmFixture.h"
+#include "platform/dialogs/DialogHost.h"
 #include "platform/report/Output.h"
 #include "platform/system/Launcher.h"
 #include "platform/widgets/WindowFit.h"
@@ -51,10 +53,19 @@ inline QString u8(const char* s) {
 
 // Records the test puts in the database, so that the windows that need one open; their names
 // are data.
-inline const QStringList kRegistros = {
-    u8("Luxo"),           u8("Casal"),    u8("101"),           u8("Maria Souza"),
-    u8("Carlos Pereira"), u8("Dinheiro"), u8("Banco do Vale"), u8("Cerveja"),
-    u8("Garrafa"),        u8("GF"),       u8("Varejo"),        u8("102")};
+inline const QStringList kRegistros = {u8("Luxo"),
+                                       u8("Casal"),
+                                       u8("101"),
+                                       u8("Maria Souza"),
+                                       u8("Carlos Pereira"),
+                                       u8("Dinheiro"),
+                                       u8("Banco do Vale"),
+                                       u8("Cerveja"),
+                                       u8("Garrafa"),
+                                       u8("GF"),
+                                       u8("Varejo"),
+                                       u8("102"),
+                                       u8("Cartão Visa Internacional Parcelado")};
 // The initial login of the users component (also its name), its password and the one the first
 // login changes it to.
 inline const QString kLogin = QStringLiteral("gestor");
@@ -138,6 +149,18 @@ inline int larguraTexto(const QFontMetrics& fm, QString t) {
     return out;
 }
 
+// The width a window manager's title bar needs for the window's title: the title as the platform
+// gives it (the program's name after it), in bold, beside the icon and the window's three buttons.
+inline int larguraTitulo(const QWidget& janela) {
+    QString titulo = janela.windowTitle();
+    const QString programa = QGuiApplication::applicationDisplayName();
+    if (!programa.isEmpty() && !titulo.endsWith(programa))
+        titulo += QStringLiteral(" \u2014 ") + programa;
+    QFont fonte = janela.font();
+    fonte.setBold(true);
+    return QFontMetrics(fonte).horizontalAdvance(titulo) + 4 * 24;
+}
+
 // What a window shows cut or off the screen at the size it opened with; one line each.
 inline QStringList cortesDe(QWidget& janela) {
     QStringList out;
@@ -149,8 +172,7 @@ inline QStringList cortesDe(QWidget& janela) {
         out << QStringLiteral("%1: frame %2 outside the screen's area %3")
                    .arg(nome, onde(moldura), onde(area));
     const QString titulo = janela.windowTitle();
-    if (!titulo.isEmpty() && !janela.isMaximized() &&
-        janela.width() < QFontMetrics(janela.font()).horizontalAdvance(titulo) + 3 * 24 &&
+    if (!titulo.isEmpty() && !janela.isMaximized() && janela.width() < larguraTitulo(janela) &&
         janela.width() < area.width() - kMoldura.left() - kMoldura.right())
         out << QStringLiteral("%1: title \"%2\" cut at width %3")
                    .arg(nome, titulo)
@@ -285,6 +307,9 @@ protected:
               {{QStringLiteral("CODIGO"), u8("000001")}, {QStringLiteral("NOME"), kRegistros[4]}});
         linha("ACADFPGT",
               {{QStringLiteral("CODIGO"), u8("000001")}, {QStringLiteral("NOME"), kRegistros[5]}});
+        // A long name: the lookups show names whole.
+        linha("ACADFPGT",
+              {{QStringLiteral("CODIGO"), u8("000002")}, {QStringLiteral("NOME"), kRegistros[12]}});
         linha("ACADBANC",
               {{QStringLiteral("CODIGO"), u8("000001")}, {QStringLiteral("NOME"), kRegistros[6]}});
         linha("PRODUTO", {{QStringLiteral("PRO_CODPRODUTO"), u8("000001")},
@@ -309,13 +334,19 @@ protected:
               campos({"ENT_CODENTRADA", "000001", "ENT_CODAPARTAMENTO", "000002", "ENT_CODHOSPEDE",
                       "000001", "ENT_CODFPAGTO", "000001", "ENT_DATAENTRADA", "2026-03-05",
                       "ENT_HORAENTRADA", "10:00:00", "ENT_TIPOCALCULO", "0"}));
+        // Lines with amounts: the lists show them whole.
         linha("BAR", {{QStringLiteral("BAR_CONTROLE"), 1},
                       {QStringLiteral("BAR_CODENTRADA"), u8("000001")},
                       {QStringLiteral("BAR_CODPRODUTO"), u8("000001")},
                       {QStringLiteral("BAR_DATA"), u8("2026-03-05")},
-                      {QStringLiteral("BAR_QUANTIDADE"), 2}});
+                      {QStringLiteral("BAR_QUANTIDADE"), 2},
+                      {QStringLiteral("BAR_VALORUNITARIO"), 1234.5},
+                      {QStringLiteral("BAR_VALORTOTAL"), 2469}});
         linha("LIGACAO", {{QStringLiteral("LIG_CONTROLE"), 1},
-                          {QStringLiteral("LIG_CODENTRADA"), u8("000001")}});
+                          {QStringLiteral("LIG_CODENTRADA"), u8("000001")},
+                          {QStringLiteral("LIG_MINFALADO"), 12},
+                          {QStringLiteral("LIG_MINVALOR"), 1.75},
+                          {QStringLiteral("LIG_TOTAL"), 21}});
         linha("ACREDESC", {{QStringLiteral("CODENTRADA"), u8("000001")},
                            {QStringLiteral("VALOR"), 10},
                            {QStringLiteral("TIPO"), 1}});
@@ -371,6 +402,35 @@ protected:
         for (const QString& c : cortesDe(janela)) cortes.insert(c);
     }
 
+    // Each option list shown from `desde` on, built as the program's dialog host shows it,
+    // placed, shown and measured (each list once).
+    void medeEscolhas(std::size_t desde) {
+        const auto& mostrados = qvtest::dialogs().shown();
+        for (std::size_t i = desde; i < mostrados.size(); ++i) {
+            const qv::dlg::Shown& s = mostrados[i];
+            if (s.kind != QLatin1String("choice") ||
+                !escolhasMedidas
+                     .insert(s.objectName + QLatin1Char('\n') + s.caption + QLatin1Char('\n') +
+                             s.items.join(QLatin1Char('\n')))
+                     .second)
+                continue;
+            qv::dlg::ChoiceRequest r;
+            r.objectName = s.objectName;
+            r.caption = s.caption;
+            r.choices = s.items;
+            r.disabled = s.disabled;
+            r.initialIndex = 0;
+            r.okCaption = Componentes().CadastraLang(QStringLiteral("&OK"));
+            r.cancelCaption = Componentes().CadastraLang(QStringLiteral("&Cancelar"));
+            std::unique_ptr<QDialog> janela(qv::dlg::QtDialogHost::choiceWindow(r, w));
+            qv::widgets::placeWindow(janela.get());
+            janela->show();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            mede(*janela);
+            janela->hide();
+        }
+    }
+
     // Every cut or misplaced thing the walk measured, one a line.
     QString medidas() const {
         QString out;
@@ -422,6 +482,7 @@ protected:
             janelasAbertas();
             mede(*w);  // the page a command shows (the map, the charts)
             leMostrados(antes);
+            medeEscolhas(antes);
             // What the command's windows posted is delivered, as the event loop would between
             // two commands: a queue left to grow is read again at every widget's deletion.
             QCoreApplication::sendPostedEvents();
@@ -517,6 +578,7 @@ protected:
         comp.SetBarraDicas(&barra);
         comp.ApplicationEventsShowHint(QString());
         leMostrados(antes);
+        medeEscolhas(antes);
     }
 
     // The main window (each floating button panel shown in turn, and the room board's pop-up
@@ -556,9 +618,10 @@ protected:
     virtual void leMenu(QWidget* menu, const QString& onde) = 0;
     virtual void leMostrados(std::size_t desde) = 0;
 
-    std::set<QString> exploradas;  // in this run of a command
-    std::set<QString> vistas;      // every window opened
-    std::set<QString> cortes;      // what medidas() lists
+    std::set<QString> exploradas;       // in this run of a command
+    std::set<QString> vistas;           // every window opened
+    std::set<QString> cortes;           // what medidas() lists
+    std::set<QString> escolhasMedidas;  // the option lists measured
     QString senha = kLogin;
     int novaLingua = -1;  // chosen in the next language dialog; -1: that dialog is cancelled
     // Nothing is handed to the desktop (reports saved as PDF, the help, links, packages).

@@ -72,10 +72,17 @@ def read_keep(path=KEEP):
     return keep
 
 
+def without_sense(pt):
+    """A phrase as shown: "Entrada|estoque" (a word with its sense after a bar) shows "Entrada"."""
+    word, bar, sense = pt.rpartition('|')
+    return word if bar and word and re.fullmatch(r'[a-z]+', sense) else pt
+
+
 def identical(base, code, have, keep):
     """The phrases `code` translates as their own Portuguese, outside the keep list."""
     return [pt for pt, t in have.items()
-            if pt in base and t == pt and not (pt in keep and (keep[pt] is None or code in keep[pt]))]
+            if pt in base and t == without_sense(pt)
+            and not (pt in keep and (keep[pt] is None or code in keep[pt]))]
 
 
 def accelerators(s):

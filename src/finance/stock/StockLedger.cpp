@@ -111,8 +111,10 @@ const QStringList& storedTypes() {
 }
 
 const QStringList& shownTypes() {
-    static const QStringList l = {QStringLiteral("Entrada"), QStringLiteral("Saída"),
-                                  QStringLiteral("Estorno"), QStringLiteral("Transferência")};
+    // A stock entry and exit, not a guest's arrival and departure (the words' stock sense).
+    static const QStringList l = {QStringLiteral("Entrada|estoque"),
+                                  QStringLiteral("Saída|estoque"), QStringLiteral("Estorno"),
+                                  QStringLiteral("Transferência")};
     return l;
 }
 

@@ -26,7 +26,7 @@ inline const QString kAutomatica = QStringLiteral("Automática");
 
 // The stored types and the texts shown for them, in the order the type list offers them.
 const QStringList& storedTypes();
-const QStringList& shownTypes();  // untranslated
+const QStringList& shownTypes();  // untranslated, with their stock sense (qv::ui::lang)
 
 struct Movement {
     QString produto;  // ACADPROD.CODIGO

@@ -1,5 +1,7 @@
 // The commands of a stay's charges (calls, consumption, surcharges and discounts, pending items,
 // advances) and the buttons of their lookup windows.
+#include <QDialog>
+
 #include "data/CompErrors.h"
 #include "data/DMData.h"
 #include "frontdesk/CompFrontDesk.h"
@@ -7,6 +9,7 @@
 #include "frontdesk/DeskParts.h"
 #include "frontdesk/stays/RoomState.h"
 #include "frontdesk/stays/StayLedger.h"
+#include "frontdesk/windows/CommitAtOnce.h"
 #include "platform/db/OpenScope.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/system/Clock.h"
@@ -86,6 +89,9 @@ void ChargeCommands::bindChargeButtons() {
     w.SetUserButton(QStringLiteral("BuscLig"), 1, [] {
         newLineWindow(dm().TBLig, QStringLiteral("LIG_DATALIGACAO"), QStringLiteral("EditRegLig"));
     });
+    // The product chosen by name is the line's at once, with its price.
+    w.SetRecordViewInit(QStringLiteral("EditRegBar"),
+                        [](QDialog* form) { choicesCommitAtOnce(form); });
     record("BuscAcreDesc", "EditAcreDescReg");
     record("BuscPagPend", "EditPagPendReg");
     w.SetUserButton(QStringLiteral("BuscAcreDesc"), 2, [this] { BuscAcreDescUserButton2Click(); });

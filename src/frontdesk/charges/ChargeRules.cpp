@@ -337,6 +337,8 @@ void DeskCharges::TBLigLIG_MINFALADOChange() {
         (valor.isNull() ? 0.0 : valor.asFloat()) * (minutos.isNull() ? 0.0 : minutos.asFloat()));
 }
 
+// The first value refused is told and emptied, and the save stops there: one message per
+// failed save (the required-field error of the emptied field would be a second).
 void DeskCharges::DsTBLigUpdateData() {
     Dataset& l = dm().TBLig;
     if (!l.isEditing()) return;
@@ -345,12 +347,14 @@ void DeskCharges::DsTBLigUpdateData() {
         notify(
             lang(QStringLiteral("O número de minutos gastos não pode ser menor ou igual a zero!")));
         minutos.clear();
+        qv::db::abort();
     }
     Field& valor = l.field(QStringLiteral("LIG_MINVALOR"));
     if (notPositive(valor)) {
         notify(
             lang(QStringLiteral("O valor cobrado por minuto não pode ser menor ou igual a zero!")));
         valor.clear();
+        qv::db::abort();
     }
 }
 

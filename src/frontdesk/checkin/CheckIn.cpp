@@ -49,10 +49,10 @@ const QStringList& calcCodes() {
 
 RecordViewSpec stayWindow() {
     return janela("EditRegEntr", "Registro de Entradas", "DsTBEntr",
-                  {Combo(F("ENT_CODHOSPEDE", "Código"), "LookupComboHosp4"),
-                   RO(F("Hospede", "Nome do Hóspede")),
-                   NL(Combo(F("ENT_CODAPARTAMENTO", "Código"), "LookupComboApart1")),
-                   RO(F("Apartamento", "Apartamento")),
+                  {RO(F("ENT_CODHOSPEDE", "Código do Hóspede")),
+                   Combo(F("Hospede", "Nome do Hóspede"), "LookupComboHosp4"),
+                   NL(RO(F("ENT_CODAPARTAMENTO", "Código do Apartamento"))),
+                   Combo(F("Apartamento", "Apartamento"), "LookupComboApart1"),
                    NL(F("ENT_DATAENTRADA", "Data/Entrada")),
                    F("ENT_HORAENTRADA", "Hora"),
                    F("ENT_PREVISAO", "Previsão/Saída"),

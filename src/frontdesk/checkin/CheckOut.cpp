@@ -24,6 +24,7 @@
 #include "platform/system/Clock.h"
 #include "reports/CompReports.h"
 #include "ui/CompUi.h"
+#include "ui/MenuImages.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
 #include "windows/records/CompRecords.h"
@@ -106,13 +107,16 @@ QVector<QPair<StayField, double>> keptTotals(const CompFrontDesk& c) {
     return out;
 }
 
-// A "+" button lent by the operations form to the stay windows; `hint` says what it opens (its
-// tooltip and accessible name, translated where it is docked).
+// A "+" button lent by the operations form to the stay windows: the picture of what it opens
+// (the image list's `image`); `hint` says it in words (its tooltip and accessible name,
+// translated where it is docked).
 QToolButton* plusButton(const char* name, int image, const char* hint,
                         const std::function<void()>& click) {
     auto* b = new QToolButton;
     b->setObjectName(QLatin1String(name));
     b->setText(QStringLiteral("+"));
+    b->setIcon(qv::ui::MenuListaImagens(image));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b->setProperty("plusHint", QString::fromUtf8(hint));
     b->setProperty("imageIndex", image);
     b->setCursor(Qt::PointingHandCursor);
@@ -309,8 +313,7 @@ void CheckInCommands::EditRegFechEntrInitDialog(QDialog* Form) {
                reserva = source == &data.DsTbRes;
     if (entrada || fechamento || reserva) {
         if (form->navigator() && (entrada || fechamento)) form->navigator()->hide();
-        const char* guest = entrada ? "ENT_CODHOSPEDE" : "Hospede";
-        dockBeside(form->editorFor(QLatin1String(guest)),
+        dockBeside(form->editorFor(QStringLiteral("Hospede")),
                    comp.LentControl(QStringLiteral("DockHospButton")));
         // The package combo, labelled, with its "+".
         const char* pacote = reserva ? "RES_CODPACOTE" : "ENT_CODPACOTE";

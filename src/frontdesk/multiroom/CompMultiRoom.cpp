@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -176,6 +178,14 @@ void CompMultiRoom::MultApart(const QString& TipoOp) {
                 return;
             }
         }
+        // The room list's text goes back when the window goes: the check-in, check-out and
+        // reservation windows show their room through it.
+        const QString roomsSql = data.QryApart.sql();
+        const auto roomsBack = qScopeGuard([&data, roomsSql] {
+            data.QryApart.close();
+            data.QryApart.setSql(roomsSql);
+            data.QryApart.clearParams();
+        });
         if (m_mode != Mode::CheckOut) {
             data.QryApart.close();
             data.QryApart.setSql(
@@ -1130,6 +1140,14 @@ void CompMultiRoom::addRooms(const QString& guest) {
 
     Dataset& m = data.MMultEntr;
     qv::db::Connection& c = data.IBD.connection();
+    // A check-out row per stay: a stay the list holds already is not added again.
+    QSet<QString> listed;
+    QStringList again;
+    if (m_mode == Mode::CheckOut) {
+        const qv::db::Field& stay = m.field(QStringLiteral("ENT_CODENTRADA"));
+        for (int i = 0; i < m.recordCount(); ++i)
+            listed.insert(m.valueAt(i, stay).toString().trimmed());
+    }
     for (const QString& room : picked) {
         Row r;
         r.room = room;
@@ -1180,6 +1198,15 @@ void CompMultiRoom::addRooms(const QString& guest) {
                 m.cancel();
                 continue;
             }
+            if (listed.contains(st.value(0).toString().trimmed())) {
+                m.cancel();
+                again << c.scalar(QStringLiteral("SELECT APA_APARTAMENTO FROM APARTAMENTO"
+                                                 " WHERE APA_CODAPARTAMENTO = ?"),
+                                  {room})
+                             .toString();
+                continue;
+            }
+            listed.insert(st.value(0).toString().trimmed());
             set("ENT_CODENTRADA", st.value(0));
             set("ENT_CODPACOTE", st.value(1));
             set("ENT_DATAENTRADA", st.value(2));
@@ -1220,6 +1247,10 @@ void CompMultiRoom::addRooms(const QString& guest) {
         }
     }
     AtivaBtnsMarks();
+    if (!again.isEmpty())
+        MessageDlgTraduz(lang(QStringLiteral("A hospedagem deste apartamento já está na lista: ")) +
+                             again.join(QStringLiteral(", ")),
+                         mtInformation, mbOKOnly);
 }
 
 // ------------------------------------------------------------------------------------------

@@ -205,9 +205,18 @@ void DeskStays::dueValidate(StayTwin twin, const QVariant& value) {
     const DueRange range = computeStayTotals(totalsInput(twin)).due;
     if (range.accepts(amount(value))) return;
     const CompUi& ui = qv::part<CompUi>();
-    MessageDlgTraduz(lang(QStringLiteral("O valor devido deve estar entre ")) +
-                         ui.FormataMoeda(range.min) + lang(QStringLiteral(" e ")) +
-                         ui.FormataMoeda(range.max) + QStringLiteral("."),
+    // Named as the record windows label the field.
+    const auto* table = qobject_cast<const qv::db::Table*>(&dataset(twin));
+    const QString label = table ? qv::part<DMData>().RotuloCampo(
+                                      table->tableName(), stayColumn(twin, StayField::Pendencias))
+                                : QString();
+    const QString limits = ui.FormataMoeda(range.min) + lang(QStringLiteral(" e ")) +
+                           ui.FormataMoeda(range.max) + QStringLiteral(".");
+    MessageDlgTraduz(label.isEmpty()
+                         ? lang(QStringLiteral("O valor devido deve estar entre ")) + limits
+                         : lang(QStringLiteral("O valor do campo ")) + QLatin1Char('"') +
+                               lang(label) + QLatin1Char('"') +
+                               lang(QStringLiteral(" deve estar entre ")) + limits,
                      mtInformation, mbOKOnly);
     qv::db::abort();  // the field keeps its value
 }

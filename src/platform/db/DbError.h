@@ -49,8 +49,11 @@ public:
     QString column() const { return m_column; }      // constraint and field errors
     QString sql() const { return m_sql; }            // the statement, when one was involved
     QString fieldLabel() const { return m_label; }   // required-field and changed-row errors
-    QString row() const { return m_row; }            // a changed row, as its window names it
-    QString low() const { return m_low; }            // out-of-range errors: the limits as text
+    // The name the window showed for the editor the value was typed in, in the user's language;
+    // empty when the value did not come from an editor.
+    QString shownLabel() const { return m_shown; }
+    QString row() const { return m_row; }  // a changed row, as its window names it
+    QString low() const { return m_low; }  // out-of-range errors: the limits as text
     QString high() const { return m_high; }
 
     DbError& withSql(const QString& sql) {
@@ -64,6 +67,11 @@ public:
     }
     DbError& withLabel(const QString& label) {
         m_label = label;
+        return *this;
+    }
+
+    DbError& withShownLabel(const QString& shown) {
+        m_shown = shown;
         return *this;
     }
 
@@ -85,7 +93,7 @@ private:
     QString m_message;
     int m_code;
     int m_extended;
-    QString m_table, m_column, m_sql, m_label, m_low, m_high, m_row;
+    QString m_table, m_column, m_sql, m_label, m_low, m_high, m_row, m_shown;
 };
 
 // What a user is told of an error: the text the layers above give for it (a lock that ran out:

@@ -50,8 +50,10 @@ struct MessageRequest {
     std::vector<MessageButton> buttons;  // in display order
     int defaultResult = Ok;              // focused button
     int escapeResult = Cancel;           // Esc and the close box
-    // Countdown: after countdownSeconds the dialog closes itself with countdownResult;
-    // countdownLine(n) gives the line shown above the text with n seconds left.
+    // Countdown: the dialog closes itself with countdownResult countdownSeconds + 1 seconds
+    // after it opened. countdownLine(n) gives the line shown above the text from the first
+    // second on, n falling from countdownSeconds by one a second; the dialog closes as it reaches
+    // 0, never before.
     int countdownSeconds = 0;
     int countdownResult = No;
     std::function<QString(int)> countdownLine;
@@ -174,6 +176,9 @@ public:
     void dismissAll() { m_closing = true; }
 
     void setCountdownTickMs(int ms) { m_tickMs = ms > 0 ? ms : 1000; }
+    // The option window choose() shows for a request, built and not shown (the caller owns it):
+    // the window walks measure it as the program shows it.
+    static QDialog* choiceWindow(const ChoiceRequest& request, QWidget* parent);
     // The parent of dialogs (the main window once there is one); null: the active window.
     void setParentWidget(QWidget* w);
 

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -12,6 +13,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolTip>
@@ -255,9 +258,14 @@ int QtDialogHost::message(const MessageRequest& request) {
     auto* texts = new QVBoxLayout;
     QLabel* countdown = nullptr;
     if (request.countdownSeconds > 0 && request.countdownLine) {
+        // Shown from the first tick on; its room is kept from the start.
         countdown = new QLabel(request.countdownLine(request.countdownSeconds), dlg);
         countdown->setObjectName(QStringLiteral("countdown"));
         countdown->setTextFormat(Qt::PlainText);
+        QSizePolicy keep = countdown->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        countdown->setSizePolicy(keep);
+        countdown->hide();
         texts->addWidget(countdown);
     }
     auto* text = new QLabel(request.text, dlg);
@@ -299,38 +307,60 @@ int QtDialogHost::message(const MessageRequest& request) {
         std::max(320, QFontMetrics(titleFont).horizontalAdvance(shownTitle) + 150));
 
     if (request.countdownSeconds > 0) {
-        // The dialog closes itself: the timer lives and dies with it.
+        // The dialog closes itself: the timer lives and dies with it. Tick k comes k ticks after
+        // the opening, never sooner (a timer may fire early: it is then set for the rest), and
+        // shows countdownSeconds + 1 - k; the one that shows 0 closes the dialog.
         auto* timer = new QTimer(dlg);
-        timer->setInterval(m_tickMs);
-        auto left = std::make_shared<int>(request.countdownSeconds);
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        auto opened = std::make_shared<QElapsedTimer>();
+        auto tick = std::make_shared<qint64>(1);
+        const qint64 tickMs = m_tickMs;
+        const int seconds = request.countdownSeconds;
         const auto line = request.countdownLine;
         const int result = request.countdownResult;
         QObject::connect(timer, &QTimer::timeout, dlg, [=] {
-            if (--*left <= 0) {
-                timer->stop();
-                dlg->done(result);
-            } else if (countdown) {
-                countdown->setText(line(*left));
+            const qint64 due = *tick * tickMs;
+            if (opened->elapsed() < due) {
+                timer->start(int(due - opened->elapsed()));
+                return;
             }
+            const qint64 left = seconds + 1 - *tick;
+            if (countdown) {
+                countdown->setText(line(int(std::max<qint64>(left, 0))));
+                countdown->show();
+            }
+            if (left <= 0) {
+                dlg->done(result);
+                return;
+            }
+            ++*tick;
+            timer->start(int(std::max<qint64>(0, *tick * tickMs - opened->elapsed())));
         });
-        timer->start();
+        opened->start();
+        timer->start(int(tickMs));
     }
     const int result = runAndDelete(dlg, request.escapeResult);
     return m_closing ? request.escapeResult : result;
 }
 
-std::optional<int> QtDialogHost::choose(const ChoiceRequest& request) {
-    qCInfo(qv::sys::events()).noquote() << "choice" << request.objectName << request.caption;
-    if (m_closing || !haveWidgets("choose")) return std::nullopt;
-    auto* dlg = new QDialog(parentWidget());
+QDialog* QtDialogHost::choiceWindow(const ChoiceRequest& request, QWidget* parent) {
+    auto* dlg = new QDialog(parent);
     dlg->setObjectName(request.objectName);
     dlg->setWindowTitle(request.caption);
     if (!request.icon.isNull()) dlg->setWindowIcon(request.icon);
     dlg->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* layout = new QVBoxLayout(dlg);
-    auto* box = new QGroupBox(request.caption, dlg);
+    // A long list scrolls inside a window the screen holds; its items keep their whole width.
+    auto* scroll = new QScrollArea(dlg);
+    scroll->setObjectName(QStringLiteral("choicesScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* box = new QGroupBox(request.caption);
     auto* boxLayout = new QVBoxLayout(box);
     auto* group = new QButtonGroup(dlg);
+    group->setObjectName(QStringLiteral("choices"));
     for (int i = 0; i < request.choices.size(); ++i) {
         auto* radio = new QRadioButton(request.choices[i], box);
         radio->setEnabled(!request.disabled.contains(i));
@@ -341,7 +371,11 @@ std::optional<int> QtDialogHost::choose(const ChoiceRequest& request) {
                         request.initialIndex < request.choices.size() &&
                         !request.disabled.contains(request.initialIndex);
     if (chosen) group->button(request.initialIndex)->setChecked(true);
-    layout->addWidget(box);
+    scroll->setWidget(box);
+    const QSize whole = box->sizeHint();
+    scroll->setMinimumWidth(whole.width() + scroll->verticalScrollBar()->sizeHint().width());
+    scroll->setMinimumHeight(std::min(whole.height(), 120));
+    layout->addWidget(scroll, 1);
 
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -357,7 +391,14 @@ std::optional<int> QtDialogHost::choose(const ChoiceRequest& request) {
     QObject::connect(ok, &QPushButton::clicked, dlg, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
     if (chosen) group->button(request.initialIndex)->setFocus();
+    return dlg;
+}
 
+std::optional<int> QtDialogHost::choose(const ChoiceRequest& request) {
+    qCInfo(qv::sys::events()).noquote() << "choice" << request.objectName << request.caption;
+    if (m_closing || !haveWidgets("choose")) return std::nullopt;
+    QDialog* dlg = choiceWindow(request, parentWidget());
+    auto* group = dlg->findChild<QButtonGroup*>(QStringLiteral("choices"));
     int index = -1;
     const int r =
         runAndDelete(dlg, QDialog::Rejected, [&](QDialog&) { index = group->checkedId(); });

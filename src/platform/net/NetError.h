@@ -17,10 +17,27 @@ public:
     int httpStatus() const { return m_httpStatus; }
 
     // libcurl's codes the program tells apart.
+    static constexpr int kUnsupportedProtocol = 1;
+    static constexpr int kFailedInit = 2;
+    static constexpr int kUrlMalformat = 3;
     static constexpr int kCouldntResolveHost = 6;
     static constexpr int kCouldntConnect = 7;
+    static constexpr int kWeirdServerReply = 8;
+    static constexpr int kRemoteAccessDenied = 9;
+    static constexpr int kOutOfMemory = 27;
     static constexpr int kTimedOut = 28;
+    static constexpr int kSslConnectError = 35;
+    static constexpr int kGotNothing = 52;
+    static constexpr int kSendError = 55;
     static constexpr int kRecvError = 56;
+    static constexpr int kSslCertProblem = 58;
+    static constexpr int kPeerFailedVerification = 60;
+    static constexpr int kUseSslFailed = 64;
+    static constexpr int kLoginDenied = 67;
+    static constexpr int kSslCacertBadFile = 77;
+    static constexpr int kSslIssuerError = 83;
+    static constexpr int kSslInvalidCertStatus = 91;
+    static constexpr int kAuthError = 94;
 
 private:
     int m_curlCode;

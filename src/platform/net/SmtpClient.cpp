@@ -1,5 +1,6 @@
 #include "platform/net/SmtpClient.h"
 #include "platform/net/CurlLibrary.h"
+#include "platform/net/NetError.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -14,6 +15,30 @@
 #include <memory>
 
 namespace qv::net {
+
+// The codes NetError names without including libcurl's header are libcurl's.
+static_assert(NetError::kUnsupportedProtocol == CURLE_UNSUPPORTED_PROTOCOL &&
+              NetError::kFailedInit == CURLE_FAILED_INIT &&
+              NetError::kUrlMalformat == CURLE_URL_MALFORMAT &&
+              NetError::kCouldntResolveHost == CURLE_COULDNT_RESOLVE_HOST &&
+              NetError::kCouldntConnect == CURLE_COULDNT_CONNECT &&
+              NetError::kWeirdServerReply == CURLE_WEIRD_SERVER_REPLY &&
+              NetError::kRemoteAccessDenied == CURLE_REMOTE_ACCESS_DENIED &&
+              NetError::kOutOfMemory == CURLE_OUT_OF_MEMORY &&
+              NetError::kTimedOut == CURLE_OPERATION_TIMEDOUT &&
+              NetError::kSslConnectError == CURLE_SSL_CONNECT_ERROR &&
+              NetError::kGotNothing == CURLE_GOT_NOTHING &&
+              NetError::kSendError == CURLE_SEND_ERROR &&
+              NetError::kRecvError == CURLE_RECV_ERROR &&
+              NetError::kSslCertProblem == CURLE_SSL_CERTPROBLEM &&
+              NetError::kPeerFailedVerification == CURLE_PEER_FAILED_VERIFICATION &&
+              NetError::kUseSslFailed == CURLE_USE_SSL_FAILED &&
+              NetError::kLoginDenied == CURLE_LOGIN_DENIED &&
+              NetError::kSslCacertBadFile == CURLE_SSL_CACERT_BADFILE &&
+              NetError::kSslIssuerError == CURLE_SSL_ISSUER_ERROR &&
+              NetError::kSslInvalidCertStatus == CURLE_SSL_INVALIDCERTSTATUS &&
+              NetError::kAuthError == CURLE_AUTH_ERROR);
+
 namespace {
 
 QString oneLine(QString s) {
@@ -35,7 +60,11 @@ struct Session {
     WorkerRun* run = nullptr;
     const SmtpEvents* events = nullptr;
     bool greeted = false;
-    QString lastRecipient;  // the address of the last RCPT TO, until its reply
+    QString lastRecipient;               // the address of the last RCPT TO, until its reply
+    SmtpStep step = SmtpStep::Greeting;  // what the next reply answers
+    int refusedCode = 0;                 // the last refusal: code, line and step
+    QString refusedLine;
+    SmtpStep refusedStep = SmtpStep::None;
     QByteArray inBuffer;
     bool tlsUnavailable = false;
     std::atomic<qint64> lastActivityMs{0};  // steady clock: the last byte either way
@@ -58,7 +87,14 @@ void reply(Session& s, const QString& line) {
         s.greeted = true;
         if (s.events->connected) s.run->post(s.events->connected);
     }
-    if (!s.lastRecipient.isEmpty() && (line.size() < 4 || line.at(3) != QLatin1Char('-'))) {
+    const bool last = line.size() < 4 || line.at(3) != QLatin1Char('-');
+    if (last && code >= 400) {
+        s.refusedCode = code;
+        s.refusedLine = line;
+        s.refusedStep = s.step;
+    }
+    if (last && code == 354) s.step = SmtpStep::Message;  // the next reply answers the message
+    if (!s.lastRecipient.isEmpty() && last) {
         if (code >= 400 && s.events->refused) {
             const QString address = s.lastRecipient;
             const QString text = line.mid(4).trimmed();
@@ -87,6 +123,21 @@ int debugCallback(CURL*, curl_infotype type, char* data, size_t size, void* user
         }
     } else if (type == CURLINFO_HEADER_OUT) {
         const QByteArray out(data, static_cast<qsizetype>(size));
+        const QByteArray verb = out.left(10).toUpper();
+        if (verb.startsWith("EHLO") || verb.startsWith("HELO"))
+            s.step = SmtpStep::Hello;
+        else if (verb.startsWith("STARTTLS"))
+            s.step = SmtpStep::StartTls;
+        else if (verb.startsWith("AUTH"))
+            s.step = SmtpStep::Auth;  // its challenge answers that follow stay in it
+        else if (verb.startsWith("MAIL FROM"))
+            s.step = SmtpStep::Sender;
+        else if (verb.startsWith("RCPT TO"))
+            s.step = SmtpStep::Recipient;
+        else if (verb.startsWith("DATA"))
+            s.step = SmtpStep::Data;
+        else if (verb.startsWith("QUIT"))
+            s.step = SmtpStep::Quit;
         if (out.startsWith("RCPT TO:")) {
             QByteArray a = out.mid(8).trimmed();
             if (a.startsWith('<')) a = a.mid(1);
@@ -220,16 +271,19 @@ SmtpResult sendMail(const SmtpAccount& account, const MailMessage& message,
     for (const QString& a : message.to)
         if (!oneLine(a).isEmpty()) to << oneLine(a);
     if (to.isEmpty()) {
+        result.noRecipient = true;
         result.error = QStringLiteral("no recipient");
         return result;
     }
     const detail::CurlLibrary* lib = detail::curlLibrary();
     if (!lib) {
+        result.curlCode = CURLE_FAILED_INIT;
         result.error = QStringLiteral("no mail client");
         return result;
     }
     std::unique_ptr<CURL, void (*)(CURL*)> curl(lib->easy_init(), lib->easy_cleanup);
     if (!curl) {
+        result.curlCode = CURLE_FAILED_INIT;
         result.error = QStringLiteral("no mail client");
         return result;
     }
@@ -238,6 +292,7 @@ SmtpResult sendMail(const SmtpAccount& account, const MailMessage& message,
     QByteArray host = oneLine(account.host).toUtf8();
     if (host.contains(':')) host = "[" + host + "]";
     if (host.contains('/') || host.contains('@') || host.contains(' ')) {
+        result.curlCode = CURLE_URL_MALFORMAT;
         result.error = QStringLiteral("invalid mail server");
         return result;
     }
@@ -331,6 +386,10 @@ SmtpResult sendMail(const SmtpAccount& account, const MailMessage& message,
     const bool cancelled = session.cancelled, timedOut = session.timedOut;
     if (session.greeted && events.disconnected) events.disconnected();
     result.cancelled = cancelled;
+    result.curlCode = static_cast<int>(code);
+    result.replyCode = session.refusedCode;
+    result.replyText = session.refusedLine;
+    result.replyStep = session.refusedStep;
     result.timedOut = timedOut || code == CURLE_OPERATION_TIMEDOUT;
     result.ok = !cancelled && !timedOut && code == CURLE_OK;
     if (cancelled) {

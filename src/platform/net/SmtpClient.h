@@ -46,12 +46,34 @@ struct SmtpEvents {
     std::function<bool()> cancelled;
 };
 
+// The step of the exchange a server's reply answered.
+enum class SmtpStep {
+    None,
+    Greeting,
+    Hello,
+    StartTls,
+    Auth,
+    Sender,
+    Recipient,
+    Data,
+    Message,
+    Quit
+};
+
 struct SmtpResult {
     bool ok = false;
     bool tlsUnavailable = false;  // the server would not speak TLS
     bool timedOut = false;        // the server was silent for the limit
     bool cancelled = false;       // ended by the cancel
-    QString error;                // why it failed, for the user
+    bool noRecipient = false;     // no address to send to
+    QString error;                // why it failed, as the mail library or this client says it
+    int curlCode = 0;  // libcurl's result; before libcurl ran: CURLE_FAILED_INIT without it,
+                       // CURLE_URL_MALFORMAT for a server name that is no host name
+    // The server's last refusal (a reply of 400 or above) and the step it answered; a refused
+    // recipient among others that were taken is one too, though the mail went.
+    int replyCode = 0;
+    QString replyText;  // the reply as the server wrote it, its code included
+    SmtpStep replyStep = SmtpStep::None;
 };
 
 SmtpResult sendMail(const SmtpAccount& account, const MailMessage& message,

@@ -373,8 +373,7 @@ DateEdit::DateEdit(const QDate& date, QWidget* parent)
     : QDateEdit(parent),
       m_typing(*this, lineEdit(),
                {[this](QKeyEvent* e) { QDateEdit::keyPressEvent(e); },
-                {},
-                [this] { return isBlank(); }}) {
+                [this] { return shownLabel(this); }, [this] { return isBlank(); }}) {
     setDisplayFormat(wholeYears(DbDateTimeBase::qtDisplayFormat(fmt::current().shortDateFormat)));
     setDateRange(DateTyping::firstDate(), DateTyping::lastDate());
     setDate(date);
@@ -417,7 +416,10 @@ QValidator::State DateEdit::validate(QString& input, int& pos) const {
 
 TimeEdit::TimeEdit(const QTime& time, QWidget* parent)
     : QTimeEdit(parent),
-      m_typing(*this, lineEdit(), {[this](QKeyEvent* e) { QTimeEdit::keyPressEvent(e); }, {}, {}}) {
+      m_typing(*this, lineEdit(),
+               {[this](QKeyEvent* e) { QTimeEdit::keyPressEvent(e); },
+                [this] { return shownLabel(this); },
+                {}}) {
     setDisplayFormat(DbDateTimeBase::qtDisplayFormat(fmt::current().shortTimeFormat));
     setTime(time);
 }

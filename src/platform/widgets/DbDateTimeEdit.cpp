@@ -100,11 +100,7 @@ DbDateTimeBase::DbDateTimeBase(Mode mode, QWidget* parent)
       m_mode(mode),
       m_typing(*this, lineEdit(),
                {[this](QKeyEvent* e) { QDateTimeEdit::keyPressEvent(e); },
-                [this] {
-                    const db::Field* f = field();
-                    return f ? f->displayLabel() : QString();
-                },
-                [this] { return isNull(); }}) {
+                [this] { return m_link->shownName(); }, [this] { return isNull(); }}) {
     setLayoutDirection(Qt::LeftToRight);  // its parts keep their order in every language
     const fmt::FormatSettings& s = fmt::current();
     switch (mode) {

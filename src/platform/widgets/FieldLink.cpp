@@ -117,12 +117,20 @@ void FieldLink::updateRecord() {
             // The value as typed, named in the user's language (the error's own text is not).
             const auto* line = qobject_cast<const QLineEdit*>(m_editor);
             const QString typed = line ? line->text() : f->asString();
+            const QString name = shownName();
             showError(m_editor,
-                      translated(QStringLiteral("O valor \"%1\" não é válido para o campo \"%2\"."))
-                          .arg(typed, f->displayLabel()));
+                      name.isEmpty()
+                          ? translated(QStringLiteral("O valor \"%1\" não é válido.")).arg(typed)
+                          : translated(QStringLiteral("O valor \"%1\" não é válido para o campo "
+                                                      "\"%2\"."))
+                                .arg(typed, name));
             m_editor->setFocus();
         }
-        if (e.kind() == db::ErrorKind::OutOfRange) m_editor->setFocus();  // the caller tells why
+        if (e.kind() == db::ErrorKind::OutOfRange) {
+            m_editor->setFocus();  // the caller tells why, naming the field as shown here
+            db::DbError named = e;
+            throw named.withShownLabel(shownName());
+        }
         throw;
     } catch (...) {
         m_storing = false;
@@ -130,6 +138,14 @@ void FieldLink::updateRecord() {
     }
     m_storing = false;
     reload();  // shows the value as the field keeps it
+}
+
+QString FieldLink::shownName() const {
+    const QString shown = shownLabel(m_editor);
+    if (!shown.isEmpty()) return shown;
+    const db::Field* f = field();
+    if (!f || f->displayLabel().compare(f->fieldName(), Qt::CaseInsensitive) == 0) return {};
+    return f->displayLabel();
 }
 
 void FieldLink::showError(QWidget* editor, const QString& text) {

@@ -21,7 +21,8 @@ namespace qv::widgets {
 //   the editor is marked modified; when that is refused the editor shows the field again;
 // - updateData makes a modified editor write its value into the field. A conversion error is
 //   shown through the dialog host and thrown again, so that the post stops and the dataset
-//   stays in Edit.
+//   stays in Edit; a value out of range is thrown carrying the name the window shows for the
+//   editor (DbError::shownLabel), for whoever tells it.
 class FieldLink : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +56,9 @@ public:
 
     // Shows a data error of an editor through the dialog host.
     static void showError(QWidget* editor, const QString& text);
+    // The name a refusal of a value typed here gives the field: as the window labels the editor
+    // (shownLabel), else the field's own label; empty when the field has only its column name.
+    QString shownName() const;
 
 private:
     void fieldChanged(db::Field* f);

@@ -44,8 +44,12 @@ QRect usableArea(const QWidget* window) {
 }
 
 int titleWidth(const QWidget* window) {
-    const QString title = window->windowTitle();
+    QString title = window->windowTitle();
     if (title.isEmpty()) return 0;
+    // The platform shows the program's name after a title that does not end with it.
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !title.endsWith(program))
+        title += QStringLiteral(" \u2014 ") + program;
     // The title bar's font is the window manager's: the application's, a little larger.
     QFont font = QApplication::font();
     if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * 1.1);

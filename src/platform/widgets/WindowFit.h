@@ -17,7 +17,8 @@ QMargins frameMargins(const QWidget* window);
 // (else its own, else the primary screen's), less the frame around the window.
 QRect usableArea(const QWidget* window);
 
-// The width a window needs to show its whole title beside the title bar's icon and buttons.
+// The width a window needs to show its whole title (the program's name after it, as the platform
+// shows it) beside the title bar's icon and buttons.
 int titleWidth(const QWidget* window);
 
 // Sizes a window that is about to be shown to `wanted` (never below its minimum size nor its

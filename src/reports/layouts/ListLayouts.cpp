@@ -603,8 +603,8 @@ Layout mvToProd() {
          {{x[1], T("Estoque Inicial", cw).right().strong()},
           {x[2], T("Estoque Atual", cw).right().strong()},
           {x[3], T("Data").strong()},
-          {x[4], T("Entrada", cw).right().strong()},
-          {x[5], T("Saída", cw).right().strong()},
+          {x[4], T("Entrada|estoque", cw).right().strong()},
+          {x[5], T("Saída|estoque", cw).right().strong()},
           {x[6], T("Saldo", cw).right().strong()}});
     close(d, head, y + kRow);
     Band detail = blank(BandKind::Detail);

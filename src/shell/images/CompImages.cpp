@@ -1,5 +1,6 @@
 #include "shell/images/CompImages.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -7,6 +8,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/dialogs/DialogHost.h"
 #include "shell/TComponentes.h"
@@ -29,7 +32,7 @@ constexpr int kIconeClassico[7] = {6, 7, 14, 15, 16, 17, 18};
 constexpr int kIconeNovo[7] = {36, 37, 38, 39, 40, 41, 42};
 constexpr int kCamadaIcone = 56;  // + icon
 
-// The standard and extended colours with their names (the colour boxes leave white out).
+// The standard and extended colours with their names.
 struct CorNomeada {
     const char* texto;
     QRgb rgb;
@@ -86,13 +89,17 @@ QRgb cantoInferiorEsquerdo(const QImage& img) {
     return img.isNull() ? 0 : img.pixel(0, img.height() - 1);
 }
 
-// A colour box: the named colours with a swatch each (white too: the background's colour); a
-// colour not among them is added with its text.
-QComboBox* caixaDeCor(QWidget* pai, const char* nome, const QString& dica) {
+// A colour box: the named colours with a swatch each (white too, the background's colour,
+// unless `daPorta`: the door's list offers only the colours seen on the board); a colour not
+// among them is added with its text.
+QComboBox* caixaDeCor(QWidget* pai, const char* nome, const QString& dica, bool daPorta = false) {
     auto* box = new QComboBox(pai);
     box->setObjectName(QLatin1String(nome));
     box->setToolTip(dica);
     for (const CorNomeada& c : kCores) {
+        if (daPorta &&
+            !CompImages::VisivelNoQuadro(QColor::fromRgb(c.rgb), QApplication::palette()))
+            continue;
         QPixmap swatch(16, 12);
         swatch.fill(QColor::fromRgb(c.rgb));
         box->addItem(QIcon(swatch), lang(QString::fromUtf8(c.nome)), QColor::fromRgb(c.rgb));
@@ -239,9 +246,9 @@ private:
             lista("ComboBoxModeloPortas", modelos, QStringLiteral("Seleciona o modelo de portas"),
                   213, 23, 200, 21);
         LPorta = rotulo("LPorta", lang(QStringLiteral("Porta")), 213, 47, 200, 13);
-        ColorBoxPorta =
-            poe(caixaDeCor(this, "ColorBoxPorta", lang(QStringLiteral("Altera a cor da porta"))),
-                "ColorBoxPorta", 213, 63, 200, 22);
+        ColorBoxPorta = poe(
+            caixaDeCor(this, "ColorBoxPorta", lang(QStringLiteral("Altera a cor da porta")), true),
+            "ColorBoxPorta", 213, 63, 200, 22);
         CheckBoxBordas = poe(new QCheckBox(lang(QStringLiteral("Inserir bordas")), this),
                              "CheckBoxBordas", 213, 88, 200, 17);
         CheckBoxBordas->setToolTip(lang(QStringLiteral("Insere as bordas")));
@@ -512,6 +519,29 @@ QImage CompImages::ImagemIcone(int icone, int modelo, const QColor& cor) const {
     const QRgb chao = branco ? qRgb(255, 255, 255) : cantoInferiorEsquerdo(layer);
     ReplaceColor(layer, cor, Qt::black);
     return semFundo(layer, chao);
+}
+
+namespace {
+
+// The relative luminance of a colour (sRGB, as contrast ratios measure it).
+double luminancia(const QColor& c) {
+    auto canal = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * canal(c.red()) + 0.7152 * canal(c.green()) + 0.0722 * canal(c.blue());
+}
+
+double contraste(const QColor& a, const QColor& b) {
+    const double la = luminancia(a), lb = luminancia(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+bool CompImages::VisivelNoQuadro(const QColor& cor, const QPalette& quadro) {
+    return contraste(cor, quadro.color(QPalette::Window)) >= kContrasteMinimo &&
+           contraste(cor, quadro.color(QPalette::Base)) >= kContrasteMinimo;
 }
 
 QColor CompImages::CorDeTexto(const QString& t) {

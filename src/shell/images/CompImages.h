@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QPalette>
 #include <QPixmap>
 #include <QString>
 #include <array>
@@ -54,6 +55,12 @@ public:
     // An icon layer recoloured (black becomes cor), transparent on its ground (white for the
     // date and the guests' icons).
     QImage ImagemIcone(int icone, int modelo, const QColor& cor) const;
+
+    // Whether a door of colour cor can be told from the board behind it: the tiles' colour and
+    // the selected tile's (the palette's window and base colours), each at a luminance contrast
+    // of at least kContrasteMinimo. The door's colour list offers only these.
+    static constexpr double kContrasteMinimo = 1.1;
+    static bool VisivelNoQuadro(const QColor& cor, const QPalette& quadro);
 
     // The colour texts of the settings: a standard name ("clRed") or "$00BBGGRR".
     static QColor CorDeTexto(const QString& texto);

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIconEngine>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <exception>
@@ -136,6 +138,36 @@ void CompWinLangPrivate::setDirection(int lang) {
                                                                       : Qt::LeftToRight);
 }
 
+// Qt's translations are searched after the program's own texts: the platform strings stay
+// in front of them.
+void CompWinLangPrivate::setQtLanguage(int lang) {
+    if (!QCoreApplication::instance() || lang == qtLang) return;
+    qtLang = lang;
+    if (qt) {
+        QCoreApplication::removeTranslator(qt.get());
+        qt.reset();
+    }
+    QString code = QString::fromLatin1(qv::ui::langInfo(lang).code)
+                       .replace(QLatin1Char('-'), QLatin1Char('_'));
+    if (lang == qv::ui::kLangPt) code = QStringLiteral("pt_BR");  // the program's Portuguese
+    auto translator = std::make_unique<QTranslator>();
+    // Only the language's own file: another language's would be no better than Qt's English.
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QLocale(code), QStringLiteral("qt"), QStringLiteral("_"), folder) ||
+        !translator->language().startsWith(code.section(QLatin1Char('_'), 0, 0)))
+        return;
+    qt = std::move(translator);
+    QCoreApplication::installTranslator(qt.get());
+    if (platformInstalled) {
+        QCoreApplication::removeTranslator(platform.get());
+        platformInstalled = QCoreApplication::installTranslator(platform.get());
+    }
+}
+
+QString CompWinLang::QtTranslationFile() const {
+    return d->qt ? d->qt->filePath() : QString();
+}
+
 // ---------------------------------------------------------------- construction
 
 CompWinLang::CompWinLang() : Part(this), d(std::make_unique<CompWinLangPrivate>()) {
@@ -145,6 +177,7 @@ CompWinLang::CompWinLang() : Part(this), d(std::make_unique<CompWinLangPrivate>(
 CompWinLang::~CompWinLang() {
     if (d->platformInstalled && QCoreApplication::instance())
         QCoreApplication::removeTranslator(d->platform.get());
+    if (d->qt && QCoreApplication::instance()) QCoreApplication::removeTranslator(d->qt.get());
 }
 
 QWidget* CompWinLang::FormComponentes() {
@@ -365,6 +398,7 @@ void CompWinLang::InicializaLang() {
     c.LangNaoGravado = false;
     SincronizaBotoesLang();
     ComboBoxLang2->setCurrentIndex(c.LangPadrao);
+    d->setQtLanguage(c.LangPadrao);
 }
 
 // ---------------------------------------------------------------- switching
@@ -399,6 +433,7 @@ void CompWinLang::BtnLangAplicarClick() {
     c.ResgataCarregaLangListas(false);
     d->setPlatformStrings(c.LangPadrao == c.Langpt);
     d->setDirection(c.LangPadrao);
+    d->setQtLanguage(c.LangPadrao);
 
     if (principal) {
         NotBrLang();
@@ -454,6 +489,7 @@ void CompWinLang::AssumeLangBase() {
     c.LangPadrao = c.Langpt;
     RecapturaTextos();
     d->setDirection(c.LangPadrao);
+    d->setQtLanguage(c.LangPadrao);
 }
 
 // ---------------------------------------------------------------- the main window

@@ -30,6 +30,11 @@ bool isDataValues(const QObject* object);
 bool isDataContainer(const QObject* object);
 // A text worth translating: it holds a letter (numbers, dates and times do not).
 bool hasLetter(const QString& text);
+// Records the Portuguese a text of `object` was made from (a word's sense included: see
+// withoutSense), so that the capture translates it from there at a language switch rather than
+// from the word as shown. `slot` as the capture names it: "text", "item:<index>"...
+void rememberBase(QObject* object, const QString& slot, const QString& portuguese,
+                  const QString& shown);
 
 }  // namespace qv::ui
 
@@ -80,6 +85,11 @@ public:
     void RecapturaTextos();
     // Falls back to Portuguese.
     void AssumeLangBase();
+    // Qt's own texts (file and print dialogs, standard buttons) in the interface language: the
+    // translation Debian ships for it (qt_<locale>.qm of Qt's translations folder, Brazilian for
+    // Portuguese), loaded at the start and at every switch; Qt's English where none is shipped.
+    // The file in use, empty when none.
+    QString QtTranslationFile() const;
 
     // ---- what the main window calls
 

@@ -285,6 +285,14 @@ bool isDataContainer(const QObject* object) {
     return main && main->holdsData(object);
 }
 
+void rememberBase(QObject* object, const QString& slot, const QString& portuguese,
+                  const QString& shown) {
+    if (!object) return;
+    QVariantMap map = object->property(kBaseProperty).toMap();
+    map.insert(slot, QStringList{portuguese, shown});
+    object->setProperty(kBaseProperty, map);
+}
+
 bool hasLetter(const QString& text) {
     for (const QChar ch : text)
         if (ch.isLetter()) return true;

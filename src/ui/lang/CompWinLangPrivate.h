@@ -40,12 +40,16 @@ struct CompWinLangPrivate {
     std::unique_ptr<QWidget> form;  // FormComponentes
     std::unique_ptr<qv::ui::PlatformStrings> platform;
     bool platformInstalled = false;
+    std::unique_ptr<QTranslator> qt;   // Qt's own translation of the interface language
+    int qtLang = -1;                   // the language it was loaded for; -1: none asked yet
     QHash<QString, Texto> fieldTexts;  // "dataset.field" -> display label
     mutable std::array<QIcon, qv::ui::kLangColumns> flags;
 
     // Switches the Portuguese platform texts on or off (only a change is announced).
     void setPlatformStrings(bool on);
     void setDirection(int lang);  // the application's layout direction for a language
+    void setQtLanguage(
+        int lang);  // Qt's own translation for a language (CompWinLang::QtTranslationFile)
 };
 
 namespace qv::ui::winlang {

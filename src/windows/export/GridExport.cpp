@@ -189,7 +189,10 @@ bool escolheExportacao(Format& format, QString& path) {
     linha->addWidget(arquivo, 1);
     linha->addWidget(procura);
     form->addRow(lang(QStringLiteral("&Formato:")), formato);
-    form->addRow(lang(QStringLiteral("&Arquivo:")), linha);
+    // The file's row is a layout: its label takes Alt+A to the name's edit.
+    auto* rotulo = new QLabel(lang(QStringLiteral("&Arquivo:")), &dlg);
+    rotulo->setBuddy(arquivo);
+    form->addRow(rotulo, linha);
     auto* botoes = new QDialogButtonBox(&dlg);
     botoes->addButton(lang(QStringLiteral("&OK")), QDialogButtonBox::AcceptRole);
     botoes->addButton(lang(QStringLiteral("&Cancelar")), QDialogButtonBox::RejectRole);

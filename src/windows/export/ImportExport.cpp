@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
@@ -501,7 +502,10 @@ bool assistenteImportacao(qv::db::Dataset& table) {
         new QCheckBox(lang(QStringLiteral("A primeira &linha contém os títulos")), &dlg);
     titulos->setObjectName(QStringLiteral("Titulos"));
     titulos->setChecked(true);
-    form->addRow(lang(QStringLiteral("&Arquivo:")), linha);
+    // The file's row is a layout: its label takes Alt+A to the name's edit.
+    auto* rotulo = new QLabel(lang(QStringLiteral("&Arquivo:")), &dlg);
+    rotulo->setBuddy(arquivo);
+    form->addRow(rotulo, linha);
     form->addRow(lang(QStringLiteral("C&odificação:")), codificacao);
     form->addRow(lang(QStringLiteral("&Separador:")), separador);
     form->addRow(titulos);

@@ -10,6 +10,7 @@
 #include "platform/db/Field.h"
 #include "platform/widgets/DbComboBox.h"
 #include "ui/Translate.h"
+#include "ui/lang/CompWinLang.h"
 #include "windows/records/CompRecords.h"
 
 namespace qv::records {
@@ -22,7 +23,12 @@ TValueListCombo::TValueListCombo(const QStringList& shown, const QStringList& st
       DataAware(this),
       m_shown(shown),
       m_stored(stored.isEmpty() ? shown : stored) {
-    for (const QString& s : m_shown) addItem(qv::ui::lang(s));
+    for (const QString& s : m_shown) {
+        addItem(qv::ui::lang(s));
+        // A switch translates the item from its phrase, sense included ("Entrada|estoque").
+        qv::ui::rememberBase(this, QStringLiteral("item:%1").arg(count() - 1), s,
+                             itemText(count() - 1));
+    }
     setCurrentIndex(-1);
     m_link->onLoad = [this](db::Field* f) { load(f); };
     m_link->onStore = [this](db::Field& f) { store(f); };

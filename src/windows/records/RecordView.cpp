@@ -346,7 +346,10 @@ QWidget* TwwRecordViewForm::makeEditor(const FieldSpec& f, db::Field& field, QWi
     editor->setProperty("qv_field", field.fieldName());
 
     if (f.readOnly) {
-        if (auto* da = widgets::dataAware(editor)) {
+        // A lookup combo shows its record read-only; its button still runs its picker.
+        auto* lookup = qobject_cast<TwwDBLookupCombo*>(editor);
+        QWidget* shown = lookup ? static_cast<QWidget*>(lookup->combo()) : editor;
+        if (auto* da = widgets::dataAware(shown)) {
             auto previous = da->link().onReadOnly;
             da->link().onReadOnly = [previous](bool) {
                 if (previous) previous(true);
@@ -354,7 +357,7 @@ QWidget* TwwRecordViewForm::makeEditor(const FieldSpec& f, db::Field& field, QWi
             // Its value is loaded already: only the read-only state is applied.
             da->link().onReadOnly(true);
         }
-        editor->setFocusPolicy(Qt::NoFocus);
+        shown->setFocusPolicy(Qt::NoFocus);
     }
     if (f.width > 0 && f.lent != QLatin1String("DBImageLogo") &&
         f.lent != QLatin1String("DBImageFoto")) {

@@ -23,11 +23,10 @@ void CompRegisters::RegistraJanelasLancamentos() {
                completo));
     add(janela(
         "EditRegBar", "Registro de Consumo", "DsTBBar",
-        {F("BAR_DATA", "Data do Consumo"),
-         NL(Combo(F("BAR_CODPRODUTO", "Código do Produto"), "LookupComboProd1")),
-         RO(F("Produto", "Nome do Produto")), NL(F("BAR_COMANDA", "Número da Comanda")),
-         NL(RO(F("EstoqueAtual", "Estoque Atual"))), F("BAR_QUANTIDADE", "Quantidade Vendida"),
-         RO(F("PrevEstoq", "Previsão de Estoque")),
+        {F("BAR_DATA", "Data do Consumo"), NL(RO(F("BAR_CODPRODUTO", "Código do Produto"))),
+         Combo(F("Produto", "Nome do Produto"), "LookupComboProd1"),
+         NL(F("BAR_COMANDA", "Número da Comanda")), NL(RO(F("EstoqueAtual", "Estoque Atual"))),
+         F("BAR_QUANTIDADE", "Quantidade Vendida"), RO(F("PrevEstoq", "Previsão de Estoque")),
          NL(Named(F("BAR_VALORUNITARIO", "Valor Unitário"), "EditValor1")),
          RO(Named(F("BAR_VALORTOTAL", "Valor Total"), "EditValor2"))},
         completo));

@@ -96,9 +96,10 @@ void CompRegisters::RegistraJanelasProdutos() {
                 F("NRO_SERIE", "Número de Série")}));
 
     // ---- a product's stock movement: its type is chosen for a new movement only
-    FieldSpec tipo = Values(F("TIPO", "Tipo de Movimento"),
-                            {u8("Entrada"), u8("Saída"), u8("Estorno"), u8("Transferência")},
-                            {u8("Entrada"), u8("Saida"), u8("Estorno"), u8("Transferencia")});
+    FieldSpec tipo =
+        Values(F("TIPO", "Tipo de Movimento"),
+               {u8("Entrada|estoque"), u8("Saída|estoque"), u8("Estorno"), u8("Transferência")},
+               {u8("Entrada"), u8("Saida"), u8("Estorno"), u8("Transferencia")});
     tipo.objectName = u8("ComboBoxTipMov");
     add(janela(
         "EditMercStoqProd", "Movimento do Produto", "DsTBStoqProd",

@@ -47,15 +47,17 @@ void CompRegisters::RegistraJanelasCadastro() {
                {codigo, F("DESCRICAO", "Descrição")}));
     add(janela("EditPracaReg", "Cadastro de Regiões de Clientes", "DsTBPraca",
                {codigo, F("NOME", "Região de Vendas")}));
-    add(janela(
-        "EditCFOPReg", "Cadastro de Códigos Fiscais", "DsTBCFOP",
-        {F("CODIGO", "Código Fiscal"), F("DESCRICAO", "Descrição"),
-         NL(Values(F("CONTROLE", "Controle"), {u8("Entrada"), u8("Saída"), u8("Devolução")})),
-         Values(F("CALC_ICMS", "Calcula ICMS?"), kSimNao),
-         Values(F("CALC_IPI", "Calcula IPI?"), kSimNao),
-         NL(Values(F("CALC_FUNR", "Calcula FUNRURAL?"), kSimNao)),
-         Values(F("CALC_SICM", "Calcula ICMS Substituído?"), kSimNao),
-         NL(Values(F("FORA_ESTB", "Venda Fora do Estabelecimento?"), kSimNao))}));
+    add(janela("EditCFOPReg", "Cadastro de Códigos Fiscais", "DsTBCFOP",
+               {F("CODIGO", "Código Fiscal"), F("DESCRICAO", "Descrição"),
+                // Goods coming in and going out: the stock sense, the words stored as they read.
+                NL(Values(F("CONTROLE", "Controle"),
+                          {u8("Entrada|estoque"), u8("Saída|estoque"), u8("Devolução")},
+                          {u8("Entrada"), u8("Saída"), u8("Devolução")})),
+                Values(F("CALC_ICMS", "Calcula ICMS?"), kSimNao),
+                Values(F("CALC_IPI", "Calcula IPI?"), kSimNao),
+                NL(Values(F("CALC_FUNR", "Calcula FUNRURAL?"), kSimNao)),
+                Values(F("CALC_SICM", "Calcula ICMS Substituído?"), kSimNao),
+                NL(Values(F("FORA_ESTB", "Venda Fora do Estabelecimento?"), kSimNao))}));
     add(janela("EditSitTribReg", "Cadastro de Situações Tributárias", "DsTBSitTrib",
                {codigo, F("DESCRICAO", "Descrição")}));
     add(janela(

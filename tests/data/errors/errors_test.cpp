@@ -149,6 +149,23 @@ TEST(ErrorRules, EachMessageFallsUnderTheFirstRuleThatMatches) {
          A::Message,
          QStringLiteral("O registro que você está tentando excluir foi alterado por outro "
                         "usuário na rede.")},
+        {"a value beyond its limits, named as the window labels its editor",
+         [] {
+             return errorRuleFor(DbError(ErrorKind::OutOfRange, QStringLiteral("'X': 99"))
+                                     .withTarget(QStringLiteral("TBX"), QStringLiteral("EVT_QTD"))
+                                     .withLabel(QStringLiteral("EVT_QTD"))
+                                     .withLimits(QStringLiteral("1"), QStringLiteral("10"))
+                                     .withShownLabel(QStringLiteral("Quantidade")));
+         },
+         A::Message, QStringLiteral("O valor do campo \"Quantidade\" deve estar entre 1 e 10.")},
+        {"a value beyond its limits, never named by its column",
+         [] {
+             return errorRuleFor(DbError(ErrorKind::OutOfRange, QStringLiteral("'X': 99"))
+                                     .withTarget(QStringLiteral("TBX"), QStringLiteral("EVT_QTD"))
+                                     .withLabel(QStringLiteral("EVT_QTD"))
+                                     .withLimits(QStringLiteral("1"), QStringLiteral("10")));
+         },
+         A::Message, QStringLiteral("O valor deste campo deve estar entre 1 e 10.")},
         {"unknown", [] { return errorRuleFor(erro("some test")); }, A::Report,
          QStringLiteral("Foi encontrado o erro \"SOME TEST\".")},
     };

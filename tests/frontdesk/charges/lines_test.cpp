@@ -107,8 +107,8 @@ TEST_F(Linhas, TheGateOfEveryCommand) {
 }
 
 // 12.5 minutes at 0.40 make 5.00 and the stay's calls total; the last call deleted makes it 0.
-// Minutes that round to 0 or a price of 0 are refused with their message and then the required
-// field's, and nothing is saved.
+// Minutes that round to 0 or a price of 0 are refused with their one message, the field emptied,
+// and nothing is saved; a record saved empty says only what its first field lacks.
 TEST_F(Linhas, Calls) {
     Dataset& l = dm.TBLig;
     inWindow("BuscLig", [&] {
@@ -117,26 +117,29 @@ TEST_F(Linhas, Calls) {
         EXPECT_EQ(l.field(u8("LIG_DATALIGACAO")).asDate(), QDate(2026, 4, 5));
         EXPECT_TRUE(save(l));
 
+        const char* const minutos =
+            "O número de minutos gastos não pode ser menor ou igual a zero!";
+        const char* const valor = "O valor cobrado por minuto não pode ser menor ou igual a zero!";
         struct Caso {
-            double minutos, valor;
+            QVariant minutos, valor;  // invalid: not typed
             const char* aviso;
-            const char* campo;
+            const char* esvaziado;
         } ruins[] = {
-            {0.4, 0.4, "O número de minutos gastos não pode ser menor ou igual a zero!",
-             "Minutos Gastos"},
-            {3, 0, "O valor cobrado por minuto não pode ser menor ou igual a zero!",
-             "Valor por Minuto"},
+            {0.4, 0.4, minutos, "LIG_MINFALADO"},
+            {3, 0, valor, "LIG_MINVALOR"},
+            {{}, {}, minutos, "LIG_MINFALADO"},
         };
         for (const Caso& c : ruins) {
             SCOPED_TRACE(c.aviso);
             dialogs().clearShown();
-            line(l, {{"LIG_MINFALADO", c.minutos}, {"LIG_MINVALOR", c.valor}});
-            dialogs().answerMessage(mrOk);
+            l.append();
+            if (c.minutos.isValid()) l.field(u8("LIG_MINFALADO")).setValue(c.minutos);
+            if (c.valor.isValid()) l.field(u8("LIG_MINVALOR")).setValue(c.valor);
             dialogs().answerMessage(mrOk);
             EXPECT_FALSE(save(l));
-            EXPECT_EQ(messages(), (QStringList{u8(c.aviso), u8("É obrigatório o preenchimento do "
-                                                               "campo \"") +
-                                                                u8(c.campo) + u8("\".")}));
+            EXPECT_EQ(messages(), QStringList{u8(c.aviso)});
+            EXPECT_TRUE(l.isEditing());
+            EXPECT_TRUE(l.field(u8(c.esvaziado)).isNull());
             l.cancel();
             EXPECT_FALSE(dm.IBD.inTransaction());
         }

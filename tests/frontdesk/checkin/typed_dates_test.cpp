@@ -209,8 +209,9 @@ TEST_F(DatasDigitadas, CheckIn) {
         conn().exec(u8("UPDATE APARTAMENTO SET APA_SITUACAO = 'LIVRE', APA_CODENTRADA = NULL"));
         board("000001");
         dialogs().onExec(u8("EditRegEntr"), [&](QDialog& d) {
+            // The guest is chosen by name; its code shows beside the combo.
             auto* guest = qobject_cast<qv::records::TwwDBLookupCombo*>(
-                qv::records::editorFor(d, u8("ENT_CODHOSPEDE")));
+                qv::records::editorFor(d, u8("Hospede")));
             EXPECT_TRUE(guest && guest->combo()->selectKey(u8("000001")));
             auto* pay = d.findChild<qv::records::TwwDBLookupCombo*>(u8("DockFPgto"));
             EXPECT_TRUE(pay && pay->combo()->selectKey(u8("000001")));

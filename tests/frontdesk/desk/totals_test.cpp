@@ -229,6 +229,7 @@ TEST_F(Totais, ClosingAndOpenStayWithChargesAndTheTypedDue) {
     EXPECT_DOUBLE_EQ(f.field(u8("ENT_PENDENCIAS")).asFloat(), 87.50);
     EXPECT_DOUBLE_EQ(f.field(u8("ENT_TOTALPAGO")).asFloat(), 100);
     ASSERT_FALSE(messages().isEmpty());
-    EXPECT_TRUE(messages().last().startsWith(u8("O valor devido deve estar entre ")));
-    EXPECT_TRUE(messages().last().contains(u8("187,50")));
+    // Named as the record windows label the field.
+    EXPECT_EQ(messages().last(),
+              u8("O valor do campo \"Devido\" deve estar entre R$ 0,00 e R$ 187,50."));
 }

@@ -276,6 +276,31 @@ TEST_F(Window, CheckOutClosesEachStayOnceAndLeavesARoomReletMeanwhile) {
     EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE WHERE ENT_HORASAIDA IS NULL")), 1);
 }
 
+// The check-out list holds a stay once: a stay it lists already, ticked again alone or with
+// another, is named in one message per "&Adicionar" and not added; the other is.
+TEST_F(Window, TheCheckOutListRefusesAStayItHoldsAlready) {
+    openStay("000001", "000001", "000001", multitest::at(1, 4, 14, 0), multitest::at(6, 4, 12, 0));
+    openStay("000002", "000002", "000001", multitest::at(1, 4, 14, 0), multitest::at(6, 4, 12, 0));
+    const QString listed = u8("A hospedagem deste apartamento já está na lista: ");
+    open("Checkout", [&] {
+        add("000001", {u8("000001")});
+        dialogs().answerMessage(mrOk);
+        add("000001", {u8("000001")});
+        dialogs().answerMessage(mrOk);
+        add("000001", {u8("000001"), u8("000002")});
+        EXPECT_EQ(rowsShown(), (QStringList{u8("000001 Ocupado"), u8("000002 Ocupado")}));
+        dialogs().answerMessage(mrOk);
+        add("000001", {u8("000001"), u8("000002")});
+        EXPECT_EQ(rowsShown(), (QStringList{u8("000001 Ocupado"), u8("000002 Ocupado")}));
+        dialogs().answerMessage(mrYes);  // the two rows not closed: dropped
+    });
+    QStringList refusals = messages();
+    refusals.removeIf([&](const QString& m) { return !m.startsWith(listed); });
+    EXPECT_EQ(refusals,
+              (QStringList{listed + u8("101"), listed + u8("101"), listed + u8("101, 102")}));
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE WHERE ENT_HORASAIDA IS NULL")), 2);
+}
+
 TEST_F(Window, WithoutGuestsOrRightsTheWindowDoesNotOpen) {
     conn().exec(u8("DELETE FROM HOSPEDE"));
     semDireito << u8("Hospede1");

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QSet>
 #include <QToolButton>
@@ -170,18 +171,24 @@ TEST_F(Janela, TotalsFollowEachChangeAndAreWhatOkStores) {
             << f;
 }
 
-// No two fields share a label, no two "+" buttons a name, and each "+" says what it opens.
+// No two fields share a label, no two "+" buttons a name or a picture: each "+" shows the
+// picture of what it opens (never a bare "+") and says it in words.
 TEST_F(Janela, EveryFieldAndPlusButtonHasItsOwnName) {
     board("000002");
     QStringList labels, plus;
+    QList<QImage> pictures;
     dialogs().onExec(u8("EditResReg"), [&](QDialog& d) {
         for (QLabel* l : d.findChildren<QLabel*>())
             if (l->buddy() && !l->isHidden()) labels << l->text();
         for (QToolButton* b : d.findChildren<QToolButton*>())
             if (b->text() == u8("+")) {
-                EXPECT_FALSE(b->toolTip().isEmpty()) << b->objectName().toStdString();
-                EXPECT_EQ(b->accessibleName(), b->toolTip()) << b->objectName().toStdString();
+                SCOPED_TRACE(b->objectName().toStdString());
+                EXPECT_FALSE(b->toolTip().isEmpty());
+                EXPECT_EQ(b->accessibleName(), b->toolTip());
+                EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+                EXPECT_FALSE(b->icon().isNull());
                 plus << b->toolTip();
+                pictures << b->icon().pixmap(16, 16).toImage();
             }
         dialogs().answerMessage(mrYes);
         return int(QDialog::Rejected);
@@ -190,6 +197,10 @@ TEST_F(Janela, EveryFieldAndPlusButtonHasItsOwnName) {
     EXPECT_EQ(plus.size(), 3);
     EXPECT_EQ(QSet<QString>(plus.cbegin(), plus.cend()).size(), plus.size())
         << plus.join(u8("|")).toStdString();
+    for (int i = 0; i < pictures.size(); ++i)
+        for (int j = i + 1; j < pictures.size(); ++j)
+            EXPECT_NE(pictures[i], pictures[j])
+                << plus[i].toStdString() << " / " << plus[j].toStdString();
     EXPECT_GE(labels.size(), 30);
     QStringList twice;
     for (const QString& l : labels)

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -104,7 +105,7 @@ TEST_F(QtDialogHostTest, ACountdownClosesItsOwnDialogOnlyWithTheCountdownResult)
     other.setWindowModality(Qt::ApplicationModal);
 
     QList<int> lines;
-    QString firstLine;
+    bool lineAtOpening = true;
     MessageRequest r = question();
     r.countdownSeconds = 3;
     r.countdownResult = No;
@@ -114,14 +115,16 @@ TEST_F(QtDialogHostTest, ACountdownClosesItsOwnDialogOnlyWithTheCountdownResult)
         return QStringLiteral("Fechando em %1 s").arg(n);
     };
     OnModal whileOpen([&](QWidget* m) {
-        firstLine = m->findChild<QLabel*>(QStringLiteral("countdown"))->text();
+        lineAtOpening = m->findChild<QLabel*>(QStringLiteral("countdown"))->isVisible();
         other.show();
         QApplication::setActiveWindow(&other);
     });
     EXPECT_EQ(host().message(r), No);
     EXPECT_TRUE(whileOpen.ran());
-    EXPECT_EQ(firstLine, QStringLiteral("Fechando em 3 s"));
-    EXPECT_EQ(lines, (QList<int>{3, 2, 1}));
+    // The plain message until the first tick (its line's room taken with the first count), then
+    // 3, 2, 1 a tick apart; the tick that shows 0 closes it: 3 seconds announced, 4 ticks open.
+    EXPECT_FALSE(lineAtOpening);
+    EXPECT_EQ(lines, (QList<int>{3, 3, 2, 1, 0}));
     EXPECT_TRUE(other.isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), &other);
 }
@@ -228,6 +231,29 @@ TEST_F(QtDialogHostTest, ChoiceStartsOnTheInitialIndexAndCancelGivesNothing) {
     EXPECT_EQ(host().choose(r), 2);
     OnModal cancel([](QWidget* m) { buttonCaptioned(m, QStringLiteral("&Voltar"))->click(); });
     EXPECT_EQ(host().choose(r), std::nullopt);
+}
+
+// A list longer than the screen is tall: the window stays on the screen, every item keeps its
+// whole width, and the last one can still be chosen.
+TEST_F(QtDialogHostTest, ALongChoiceListStaysOnTheScreenWithItsItemsWhole) {
+    ChoiceRequest r;
+    r.caption = QStringLiteral("Imprimir");
+    for (int i = 0; i < 60; ++i) r.choices << QStringLiteral("Relatório de hospedagem %1").arg(i);
+    r.initialIndex = 0;
+    QRect frame, screen;
+    QStringList cut;
+    OnModal act([&](QWidget* m) {
+        frame = m->geometry();
+        screen = m->screen()->availableGeometry();
+        const auto radios = m->findChildren<QRadioButton*>();
+        for (QRadioButton* radio : radios)
+            if (radio->width() < radio->sizeHint().width()) cut << radio->text();
+        radios.last()->click();
+        m->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    });
+    EXPECT_EQ(qt().choose(r), 59);
+    EXPECT_TRUE(screen.contains(frame)) << frame.height() << " in " << screen.height();
+    EXPECT_EQ(cut, QStringList());
 }
 
 TEST_F(QtDialogHostTest, InputHonoursPasswordModeAndMaximumLength) {

@@ -8,6 +8,7 @@
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -956,6 +957,97 @@ TEST_F(EditorTest, TypedDatesGoPartByPartAndImpossibleOnesAreRefused) {
     EXPECT_EQ(time->time().toString(QStringLiteral("HH:mm")), QStringLiteral("14:30"));
 }
 
+// A refusal of a typed value names the field as the window labels its editor (the label whose
+// buddy it is, without its accelerator, dots and colon), else by the field's own label, and never
+// by its column: a date that does not exist, a number that is none, a value beyond the limits.
+TEST_F(EditorTest, ARefusalNamesTheFieldAsTheWindowLabelsIt) {
+    db.connection().exec(QStringLiteral("INSERT INTO EVENTO (EVT_ID, EVT_QTD) VALUES (1, 2)"));
+    Table e(db, QStringLiteral("TBEvt"), QStringLiteral("EVENTO"));
+    e.open();
+    e.field(QStringLiteral("EVT_QTD")).setRange(1, 10);
+    DataSource es(&e);
+    qvtest::dialogs().allowUnanswered(true);
+    enum class Kind { Date, Number };
+    const struct {
+        const char* what;
+        Kind kind;
+        const char* field;
+        const char* windowLabel;  // the label beside the editor; none when null
+        const char* fieldLabel;   // the field's own label; none when null
+        const char* typed;
+        const char* told;   // the message shown; none when null
+        const char* named;  // the name an out-of-range error carries to whoever tells it
+    } cases[] = {
+        {"date, labelled", Kind::Date, "EVT_DATA", "&Data/Saída.:", nullptr, "31/04/2026",
+         "Data/Saída: A data digitada não existe.", nullptr},
+        {"date, the window's label first", Kind::Date, "EVT_DATA", "Chegada:", "Data do Evento",
+         "29/02/2027", "Chegada: A data digitada não existe.", nullptr},
+        {"date, the field's label", Kind::Date, "EVT_DATA", nullptr, "Data do Evento", "31/02/2026",
+         "Data do Evento: A data digitada não existe.", nullptr},
+        {"date, no name", Kind::Date, "EVT_DATA", nullptr, nullptr, "31/02/2026",
+         "A data digitada não existe.", nullptr},
+        {"amount, labelled", Kind::Number, "EVT_VALOR", "Valor &Total:", nullptr, "12abc",
+         "O valor \"12abc\" não é válido para o campo \"Valor Total\".", nullptr},
+        {"amount, no name", Kind::Number, "EVT_VALOR", nullptr, nullptr, "12abc",
+         "O valor \"12abc\" não é válido.", nullptr},
+        {"beyond the limits, labelled", Kind::Number, "EVT_QTD", "Quantidade.....:", nullptr, "99",
+         nullptr, "Quantidade"},
+        {"beyond the limits, no name", Kind::Number, "EVT_QTD", nullptr, nullptr, "99", nullptr,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Field& f = e.field(QString::fromLatin1(c.field));
+        f.setDisplayLabel(c.fieldLabel ? QString::fromUtf8(c.fieldLabel) : f.fieldName());
+        QDialog window;
+        auto* form = new QFormLayout(&window);
+        QWidget* editor = nullptr;
+        DbDateEdit* date = nullptr;
+        DbEdit* line = nullptr;
+        if (c.kind == Kind::Date) {
+            editor = date = new DbDateEdit(&window);
+            date->setDataSource(&es);
+            date->setDataField(QString::fromLatin1(c.field));
+        } else {
+            editor = line = new DbEdit(&window);
+            line->setDataSource(&es);
+            line->setDataField(QString::fromLatin1(c.field));
+        }
+        auto* label =
+            new QLabel(c.windowLabel ? QString::fromUtf8(c.windowLabel) : QString(), &window);
+        if (c.windowLabel) label->setBuddy(editor);
+        form->addRow(label, editor);
+        const std::size_t before = qvtest::dialogs().shown().size();
+        QString named;
+        bool outOfRange = false;
+        if (date) {
+            date->setDate(QDate(2026, 12, 13));
+            date->setFocus();
+            date->setSelectedSection(QDateTimeEdit::DaySection);
+            QTest::keyClicks(date, QString::fromLatin1(c.typed));
+        } else {
+            line->setText(QString::fromLatin1(c.typed));
+            try {
+                line->link().updateRecord();
+            } catch (const DbError& err) {
+                outOfRange = err.kind() == ErrorKind::OutOfRange;
+                named = err.shownLabel();
+            }
+        }
+        const std::vector<qv::dlg::Shown> told(qvtest::dialogs().shown().begin() + long(before),
+                                               qvtest::dialogs().shown().end());
+        if (c.told) {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told.front().text, QString::fromUtf8(c.told));
+        } else {
+            EXPECT_TRUE(told.empty());
+            EXPECT_TRUE(outOfRange);
+            EXPECT_EQ(named, QString::fromUtf8(c.named));
+        }
+        if (e.isEditing()) e.cancel();
+    }
+}
+
 // A whole date typed over the one shown replaces it, however the old one was selected: all of
 // it, the cursor at its start, its first part; the parts left untyped keep the old value, and a
 // date that does not exist or falls outside the dates allowed is refused, the old one back.
@@ -1130,8 +1222,7 @@ TEST_F(EditorTest, TheEditorsOwnTextsGoThroughTheTranslationCall) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text,
               QStringLiteral("<O arquivo não é uma imagem que este programa possa mostrar.>"));
-    EXPECT_EQ(shown[1].text,
-              QStringLiteral("<O valor \"12abc\" não é válido para o campo \"HOS_DIARIA\".>"));
+    EXPECT_EQ(shown[1].text, QStringLiteral("<O valor \"12abc\" não é válido.>"));
     for (const qv::dlg::Shown& s : shown) EXPECT_EQ(s.items, QStringList{QStringLiteral("<OK>")});
     for (const QString& text : asked)
         EXPECT_FALSE(text.contains(QRegularExpression(

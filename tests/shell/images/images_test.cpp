@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -270,4 +271,43 @@ TEST_F(ImagesWindow, CancelledFromAStoredStyleWritesNothing) {
     });
     EXPECT_FALSE(comp.WinImagesSystem());
     EXPECT_EQ(imagesSystem(comp), before);
+}
+
+// The door's colour list offers no colour lost on the board (white tiles, a white selected
+// tile): white, cream and yellow go, every colour that stands out stays; the background's list
+// keeps white, its default. A door saved white before still shows as chosen.
+TEST_F(ImagesWindow, TheDoorListOffersOnlyColoursSeenOnTheBoard) {
+    QPalette board = QApplication::palette();
+    board.setColor(QPalette::Window, Qt::white);
+    board.setColor(QPalette::Base, Qt::white);
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(board);
+    custom();
+    comp.LoadDoorsImagesIcons();
+    comp.WriteSetting(QStringLiteral("ImagesSystem"), QStringLiteral("BPorta"),
+                      QStringLiteral("clWhite"));
+    comp.LoadDoorsImagesIcons();
+    const struct {
+        QColor colour;
+        bool offered;
+    } cases[] = {{Qt::white, false},       {QColor(0xFFFBF0), false}, {Qt::yellow, false},
+                 {Qt::black, true},        {Qt::red, true},           {QColor(0xC0C0C0), true},
+                 {QColor(0xA6CAF0), true}, {QColor(0x00FFFF), true}};
+    qvtest::dialogs().onExec(QStringLiteral("ImagesSystem"), [&](QDialog& d) {
+        auto* door = d.findChild<QComboBox*>(QStringLiteral("ColorBoxPorta"));
+        auto* ground = d.findChild<QComboBox*>(QStringLiteral("ColorBoxFundo"));
+        // The saved white is the one entry outside the list: shown, with its text.
+        EXPECT_EQ(door->currentData().value<QColor>(), QColor(Qt::white));
+        EXPECT_EQ(door->currentIndex(), door->count() - 1);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.colour.name().toStdString());
+            const int at = door->findData(c.colour);
+            EXPECT_EQ(at >= 0 && at != door->count() - 1, c.offered);
+            EXPECT_EQ(CompImages::VisivelNoQuadro(c.colour, board), c.offered);
+        }
+        EXPECT_GE(ground->findData(QColor(Qt::white)), 0);
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(comp.WinImagesSystem());
+    QApplication::setPalette(before);
 }

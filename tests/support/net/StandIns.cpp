@@ -74,9 +74,14 @@ void SmtpStandIn::line(Conn& c, const QByteArray& l) {
     switch (c.mode) {
         case Conn::Mode::Data:
             if (l == ".") {
+                c.mode = Conn::Mode::Command;
+                if (!m_script.messageReply.isEmpty()) {
+                    s->write(m_script.messageReply + "\r\n");
+                    c.current = {};
+                    return;
+                }
                 messages.push_back(c.current);
                 c.current = {};
-                c.mode = Conn::Mode::Command;
                 s->write("250 2.0.0 queued\r\n");
             } else {
                 c.current.data += (l.startsWith("..") ? l.mid(1) : l) + "\r\n";
@@ -131,7 +136,8 @@ void SmtpStandIn::line(Conn& c, const QByteArray& l) {
     } else if (up.startsWith("MAIL FROM:")) {
         c.current = {};
         c.current.from = address(10);
-        s->write("250 2.1.0 ok\r\n");
+        s->write(m_script.senderReply.isEmpty() ? QByteArray("250 2.1.0 ok\r\n")
+                                                : m_script.senderReply + "\r\n");
     } else if (up.startsWith("RCPT TO:")) {
         const QString a = address(8);
         if (m_script.refused.contains(a)) {

@@ -26,8 +26,10 @@ public:
         TlsIdentity identity;
         QString user = QStringLiteral("conta@hotel.test");
         QString password;
-        QSet<QString> refused;  // RCPT answered 550
-        bool stall = false;     // greets, then never answers
+        QSet<QString> refused;    // RCPT answered 550
+        bool stall = false;       // greets, then never answers
+        QByteArray senderReply;   // MAIL FROM answered with this line instead of 250
+        QByteArray messageReply;  // the message's end answered with this line instead of 250
     };
     struct Message {
         QString from;

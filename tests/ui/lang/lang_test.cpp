@@ -13,6 +13,8 @@
 #include "support/MainWindowStandIn.h"
 #include "support/TestEnv.h"
 #include "ui/LangTable.h"
+#include "ui/Traduz.h"
+#include "ui/Translate.h"
 
 using qv::ui::kLangEn;
 using qv::ui::kLangPt;
@@ -72,6 +74,45 @@ TEST_F(Lang, CollectModeReturnsEveryTextAndRegistersNewPhrasesOnce) {
     EXPECT_EQ(comp.RegLang.row(2).text[kLangPt], QString(300, QLatin1Char('a')));
     EXPECT_FALSE(comp.RegLang.row(0).Traduzido);  // a new phrase has no reviewed translation
     EXPECT_TRUE(comp.LangNaoGravado);
+}
+
+// A word of two senses: the stock's "Entrada|estoque" is a row of its own beside the guest's
+// "Entrada"; each sense finds its translation, the Portuguese shows the word without its sense,
+// collect mode registers the sense with the word, and a bar that is no sense stays as written.
+TEST_F(Lang, EachSenseOfAWordHasItsOwnRowAndTheSenseNeverShows) {
+    const struct {
+        const char* text;
+        const char* portuguese;  // shown in Portuguese
+        const char* english;     // shown in English
+    } cases[] = {
+        {"Entrada", "Entrada", "Arrival"},
+        {"Entrada|estoque", "Entrada", "Stock In"},
+        {"Saída|estoque", "Saída", "Stock Out"},
+        {"A|B", "A|B", "A|B"},     // not a sense: capitals
+        {"sim|", "sim|", "sim|"},  // nothing after the bar
+        {"Novo|x1", "Novo|x1", "Novo|x1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(comp.CadastraLang(u8(c.text)), u8(c.portuguese));  // collect mode
+    }
+    QStringList registered;
+    for (const LangRow& r : comp.RegLang.rows()) registered << r.text[kLangPt];
+    EXPECT_TRUE(registered.contains(u8("Entrada|estoque")));
+    EXPECT_TRUE(registered.contains(u8("Entrada")));
+
+    translateTo({row(u8("Entrada"), u8("Arrival")), row(u8("Entrada|estoque"), u8("Stock In")),
+                 row(u8("Saída|estoque"), u8("Stock Out"))},
+                kLangEn);
+    comp.LangPadrao = kLangEn;
+    comp.ResgataCarregaLangListas(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(comp.CadastraLang(u8(c.text)), u8(c.english));
+        EXPECT_EQ(TraduzTexto(u8(c.text)), u8(c.english));
+    }
+    comp.ComboIndex = kLangPt;  // Portuguese applied: the word without its sense
+    EXPECT_EQ(comp.CadastraLang(u8("Saída|estoque")), u8("Saída"));
 }
 
 TEST_F(Lang, TranslateModeFindsTheTargetPhraseAndKeepsOneBlankAtEachEnd) {
@@ -363,7 +404,7 @@ TEST(LangDefaultDictionary, NoTranslationIsLeftAsItsPortugueseOutsideTheKeepList
             if (r.text[std::size_t(lang)].isEmpty()) continue;
             ++translated;
             const auto kept = keep.constFind(pt);
-            if (r.text[std::size_t(lang)] == pt &&
+            if (r.text[std::size_t(lang)] == qv::ui::withoutSense(pt) &&
                 (kept == keep.cend() || !(kept->isEmpty() || kept->contains(code))))
                 left += QStringLiteral("  %1\t%2\n").arg(code, pt);
         }

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "platform/dialogs/DialogHost.h"
+#include "platform/net/NetError.h"
 #include "platform/system/Paths.h"
 #include "shell/TComponentes.h"
 #include "support/MainWindowStandIn.h"
@@ -127,7 +128,8 @@ TEST_F(Mail, AQueuedMailGoesOnceFromTheAccountWithTheUserAsReplyTo) {
     expectNoPasswordWritten();
 }
 
-// The failures the user is told of, and the refused recipient that does not stop the others.
+// The failures the user is told of, each in the program's words with the server's own reply
+// after them, and the refused recipient that does not stop the others.
 TEST_F(Mail, FailingServersAreToldInTheDialogAndTheMessage) {
     struct Case {
         const char* name;
@@ -135,21 +137,78 @@ TEST_F(Mail, FailingServersAreToldInTheDialogAndTheMessage) {
         bool silent;
         bool sent;
         QString line;  // a text the dialog's label showed
+        QString why;   // what the failure message says after its opening
+    };
+    const auto u = [](const char* s) { return QString::fromUtf8(s); };
+    const auto replied = [&](const char* why, const char* reply) {
+        return u(why) + u(" Resposta do servidor: \"") + u(reply) + u("\".");
     };
     const Case cases[] = {
-        {"one refused recipient", [](auto& s) { s.refused << QStringLiteral("bad@t.test"); }, false,
+        {"one refused recipient",
+         [](auto& s) { s.refused << QStringLiteral("bad@t.test"); },
+         false,
          true,
          QStringLiteral("Falha no endereço = bad@t.test Código = 550 Texto = 5.1.1 mailbox "
-                        "unavailable")},
-        {"login refused", [](auto& s) { s.password = QStringLiteral("outra"); }, false, false, {}},
+                        "unavailable"),
+         {}},
+        {"login refused",
+         [](auto& s) { s.password = QStringLiteral("outra"); },
+         false,
+         false,
+         {},
+         replied("O servidor de e-mail recusou o usuário ou a senha da conta.",
+                 "535 5.7.8 Authentication credentials invalid")},
         {"plain text", [](auto& s) { s.tls = false; }, false, false,
-         QStringLiteral("Conexão segura indisponível, é impossível continuar!")},
+         QStringLiteral("Conexão segura indisponível, é impossível continuar!"),
+         u("Conexão segura indisponível, é impossível continuar!")},
         {"untrusted certificate",
          [](auto& s) { s.identity = qvtest::makeTlsIdentity(); },
          false,
          false,
-         {}},
-        {"silent failure", [](auto& s) { s.password = QStringLiteral("outra"); }, true, false, {}},
+         {},
+         u("O certificado do servidor de e-mail não pôde ser verificado.")},
+        {"every recipient refused",
+         [](auto& s) { s.refused << QStringLiteral("bad@t.test") << QStringLiteral("a@t.test"); },
+         false,
+         false,
+         {},
+         replied("O servidor de e-mail recusou os destinatários.",
+                 "550 5.1.1 mailbox unavailable")},
+        {"sender refused",
+         [](auto& s) { s.senderReply = "553 5.7.1 sender not allowed"; },
+         false,
+         false,
+         {},
+         replied("O servidor de e-mail recusou o endereço do remetente.",
+                 "553 5.7.1 sender not allowed")},
+        {"message refused",
+         [](auto& s) { s.messageReply = "554 5.7.1 rejected as spam"; },
+         false,
+         false,
+         {},
+         replied("O servidor de e-mail recusou a mensagem.", "554 5.7.1 rejected as spam")},
+        {"message too large",
+         [](auto& s) { s.messageReply = "552 5.3.4 message too big"; },
+         false,
+         false,
+         {},
+         replied("A mensagem é grande demais para o servidor de e-mail.",
+                 "552 5.3.4 message too big")},
+        {"not now",
+         [](auto& s) { s.messageReply = "451 4.3.0 try again later"; },
+         false,
+         false,
+         {},
+         replied("O servidor de e-mail não pôde aceitar a mensagem agora. Tente novamente mais "
+                 "tarde.",
+                 "451 4.3.0 try again later")},
+        {"silent failure",
+         [](auto& s) { s.password = QStringLiteral("outra"); },
+         true,
+         false,
+         {},
+         replied("O servidor de e-mail recusou o usuário ou a senha da conta.",
+                 "535 5.7.8 Authentication credentials invalid")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,14 +226,14 @@ TEST_F(Mail, FailingServersAreToldInTheDialogAndTheMessage) {
                             .from = QStringLiteral("x@casa.test")});
         EXPECT_EQ(qv::ui::mailQueue().MailEnviado, c.sent);
         EXPECT_EQ(server->messages.size(), c.sent ? 1u : 0u);
+        EXPECT_EQ(qv::ui::mailQueue().MailErro, c.why);
         const QStringList shown = qvtest::dialogs().messagesShown();
         if (c.silent) {
             EXPECT_TRUE(shown.isEmpty());
         } else {
             ASSERT_EQ(shown.size(), 1);
-            EXPECT_TRUE(c.sent ? shown[0] == QStringLiteral("A mensagem foi enviada com sucesso!")
-                               : shown[0].startsWith(kFailure))
-                << shown[0].toStdString();
+            EXPECT_EQ(shown[0], c.sent ? QStringLiteral("A mensagem foi enviada com sucesso!")
+                                       : kFailure + c.why);
         }
         if (!c.line.isEmpty()) {
             const auto progress = qvtest::dialogs().shownOfKind(QStringLiteral("progress"));
@@ -185,6 +244,38 @@ TEST_F(Mail, FailingServersAreToldInTheDialogAndTheMessage) {
         EXPECT_FALSE(DialogProgress::isOpen());
     }
     expectNoPasswordWritten();
+}
+
+// libcurl's failures without a server's reply, read as the program's texts naming the server;
+// a code the program does not know is told with its number.
+TEST(MailFailure, LibcurlCodesInTheProgramsWords) {
+    using qv::net::NetError;
+    const struct {
+        int code;
+        const char* why;
+    } cases[] = {
+        {NetError::kCouldntResolveHost,
+         "O servidor de e-mail \"smtp.hotel.test\" não foi encontrado. Confira o nome do servidor "
+         "e "
+         "a conexão com a internet."},
+        {NetError::kCouldntConnect,
+         "Não foi possível conectar-se ao servidor de e-mail \"smtp.hotel.test\". Confira o "
+         "servidor, a porta e a conexão com a internet."},
+        {NetError::kRecvError, "A conexão com o servidor de e-mail foi interrompida."},
+        {NetError::kPeerFailedVerification,
+         "O certificado do servidor de e-mail não pôde ser verificado."},
+        {NetError::kLoginDenied, "O servidor de e-mail recusou o usuário ou a senha da conta."},
+        {NetError::kUrlMalformat, "O servidor de e-mail não é válido."},
+        {47, "O envio do e-mail falhou (código 47)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        qv::net::SmtpResult r;
+        r.curlCode = c.code;
+        r.error = QStringLiteral("libcurl's own words");
+        EXPECT_EQ(qv::ui::mailFailureText(r, QStringLiteral("smtp.hotel.test")),
+                  QString::fromUtf8(c.why));
+    }
 }
 
 // Without an account a built-in mail connects nowhere and says so once, saying where it is set;

@@ -12,7 +12,9 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <QtEndian>
 #include <memory>
@@ -34,6 +37,8 @@
 #include "support/TestEnv.h"
 #include "ui/LangCache.h"
 #include "ui/LangTable.h"
+#include "ui/Translate.h"
+#include "ui/lang/CompWinLang.h"
 
 using qv::ui::kLangEn;
 using qv::ui::kLangPt;
@@ -875,4 +880,71 @@ TEST_F(WinLang, ASoundCacheAnswersEveryLanguageAsTheDictionaryHoldsIt) {
     EXPECT_TRUE(
         sameRows({comp->RegLang.rows().begin(), comp->RegLang.rows().begin() + n}, *fromFile));
     EXPECT_EQ(comp->ListLang.phrase(kLangPt, n), u8("Uma frase nova"));
+}
+
+// Qt's own texts (its file dialog here) follow the interface language: Brazilian Portuguese at
+// a start in Portuguese, German after a switch, Qt's English for a language Debian ships no Qt
+// translation of (Swahili), and German again: each switch loads the language's own file.
+TEST_F(WinLang, QtsOwnTextsFollowTheInterfaceLanguage) {
+    const char* const source = "Look in:";
+    const auto qtText = [&] { return QCoreApplication::translate("QFileDialog", source); };
+    const auto shipped = [&](const QString& code) {
+        QTranslator t;
+        EXPECT_TRUE(t.load(QLocale(code), QStringLiteral("qt"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            << "Qt's translation of " << code.toStdString() << " (qt6-translations-l10n)";
+        return t.translate("QFileDialog", source);
+    };
+    const QString portuguese = shipped(QStringLiteral("pt_BR"));
+    const QString german = shipped(QStringLiteral("de"));
+    ASSERT_FALSE(portuguese.isEmpty());
+    ASSERT_FALSE(german.isEmpty());
+    ASSERT_NE(portuguese, german);
+
+    dicionario(testRows(), QStringLiteral("28"));
+    comp->InicializaLang();
+    EXPECT_EQ(qtText(), portuguese);
+    EXPECT_TRUE(comp->QtTranslationFile().endsWith(QStringLiteral("qt_pt_BR.qm")))
+        << comp->QtTranslationFile().toStdString();
+    const struct {
+        const char* code;
+        QString text;
+        const char* file;  // empty: none
+    } steps[] = {{"de", german, "qt_de.qm"}, {"sw", u8(source), ""}, {"de", german, "qt_de.qm"}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.code);
+        aplica(qv::ui::langIndex(s.code));
+        EXPECT_EQ(qtText(), s.text);
+        EXPECT_EQ(QFileInfo(comp->QtTranslationFile()).fileName(), QLatin1String(s.file));
+    }
+}
+
+// A word of two senses shown in Portuguese ("Entrada" for the stock's entry and for the guest's
+// arrival) goes to each sense's translation at a switch and comes back as the word: the item made
+// from the stock's phrase remembers it.
+TEST_F(WinLang, EachSenseOfAShownWordFollowsASwitchToItsOwnTranslation) {
+    std::vector<LangRow> rows = testRows();
+    rows.push_back(row("Entrada", "Arrival"));
+    rows.push_back(row("Entrada|estoque", "Stock In"));
+    dicionario(rows, QStringLiteral("28"));
+    comp->InicializaLang();
+    ASSERT_EQ(comp->LangPadrao, kLangPt);
+    QWidget w;
+    auto* combo = new QComboBox(&w);
+    combo->addItems({qv::ui::lang(u8("Entrada|estoque")), qv::ui::lang(u8("Entrada"))});
+    qv::ui::rememberBase(combo, QStringLiteral("item:0"), u8("Entrada|estoque"),
+                         combo->itemText(0));
+    auto* label = new QLabel(qv::ui::lang(u8("Entrada")), &w);
+    w.show();  // a switch re-texts the open windows
+    comp->CapturaTextosJanela(&w);
+    const auto shown = [&] {
+        return QStringList{combo->itemText(0), combo->itemText(1), label->text()};
+    };
+    EXPECT_EQ(shown(), (QStringList{u8("Entrada"), u8("Entrada"), u8("Entrada")}));
+    aplica(kLangEn);
+    EXPECT_EQ(shown(), (QStringList{u8("Stock In"), u8("Arrival"), u8("Arrival")}));
+    aplica(kLangPt);
+    EXPECT_EQ(shown(), (QStringList{u8("Entrada"), u8("Entrada"), u8("Entrada")}));
+    aplica(kLangEn);
+    EXPECT_EQ(shown(), (QStringList{u8("Stock In"), u8("Arrival"), u8("Arrival")}));
 }

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
 #include <functional>
 
 #include "platform/dialogs/DialogHost.h"
@@ -21,13 +24,15 @@ TEST(Help, TheLocalHelpOpensOrAMessageSaysWhyNot) {
     const struct {
         const char* what;
         bool opens;          // the desktop has a program for it
+        bool failsLater;     // the desktop's opener says so after the hand-over
         bool folderBlocked;  // a file stands where the help folder goes
         int handedOver;
         const char* message;  // part of the one message shown; none when empty
     } cases[] = {
-        {"opened", true, false, 1, ""},
-        {"no program opens it", false, false, 1, "nenhum navegador"},
-        {"it cannot be written", true, true, 0, "não pôde ser gravado"},
+        {"opened", true, false, false, 1, ""},
+        {"no program opens it", false, false, false, 1, "nenhum navegador"},
+        {"the opener finds no program", true, true, false, 1, "nenhum navegador"},
+        {"it cannot be written", true, false, true, 0, "não pôde ser gravado"},
     };
     auto& dialogs = qvtest::dialogs();
     for (const auto& c : cases) {
@@ -40,10 +45,12 @@ TEST(Help, TheLocalHelpOpensOrAMessageSaysWhyNot) {
         }
         launcher.calls.clear();
         launcher.answer = c.opens;
+        launcher.failLater = c.failsLater;
         dialogs.clearShown();
         const bool message = *c.message != '\0';
         if (message) dialogs.answerMessage(qv::dlg::Ok);
         qv::utilities::ConteudoAjudaExecute();
+        QCoreApplication::processEvents();  // what the opener tells after the hand-over
         ASSERT_EQ(launcher.calls.size(), size_t(c.handedOver));
         if (c.handedOver) {
             EXPECT_EQ(launcher.calls[0].target, index);
@@ -110,4 +117,36 @@ TEST(Help, ThePagesAreWrittenOnlyWhenTheyDiffer) {
                   QFileDevice::Permissions());
     }
     QDir(qv::utilities::pastaAjuda()).removeRecursively();
+}
+
+// The desktop's own launcher: xdg-open gets the page and, when it ends saying that no program
+// took it (here a stand-in that exits as xdg-open does without one, code 3), the message names
+// the file. The test waits for the stand-in's end, not for a time.
+TEST(Help, TheDesktopsOpenerFailingIsToldWithTheFile) {
+    TComponentes comp;
+    comp.LangPadrao = comp.Langpt;
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString got = bin.filePath(QStringLiteral("argument"));
+    QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(got) + "'\nexit 3\n");
+    opener.close();
+    opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+
+    auto& dialogs = qvtest::dialogs();
+    dialogs.clearShown();
+    dialogs.answerMessage(qv::dlg::Ok);
+    qv::utilities::ConteudoAjudaExecute();
+    const QString index = qv::utilities::pastaAjuda() + QStringLiteral("/pt/index.html");
+    const bool told = QTest::qWaitFor([&] { return !dialogs.messagesShown().isEmpty(); }, 60000);
+    qputenv("PATH", path);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(dialogs.messagesShown().size(), 1);
+    EXPECT_TRUE(dialogs.messagesShown()[0].contains(QDir::toNativeSeparators(index)));
+    QFile argument(got);
+    ASSERT_TRUE(argument.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(argument.readAll()), QFileInfo(index).absoluteFilePath());
 }

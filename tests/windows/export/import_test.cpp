@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
 #include <iostream>
@@ -111,6 +112,33 @@ TEST_F(Importacao, RowsGoInThroughTheTablesRulesAndTheRefusedOnesAreLogged) {
         log.contains(u8("0:Acessou o ítem \"Importar/Exportar Dados\" no menu "
                         "\"Utilitários\" o usuário: joao nome: João Silva")));
     EXPECT_FALSE(dm.IBD.inTransaction());
+}
+
+// The import and export dialogs: every label with an accelerator takes it to its control, so
+// none shows its "&" (the file's name, in a row with its button, too).
+TEST_F(Importacao, TheDialogsLabelsLeadToTheirControls) {
+    for (const auto& [direction, window] : {std::pair{0, "ImportDialog"}, {1, "ExportDialog"}}) {
+        SCOPED_TRACE(window);
+        choose(0, direction);
+        int labels = 0;
+        dialogs().onExec(QLatin1String(window), [&](QDialog& d) {
+            for (QLabel* l : d.findChildren<QLabel*>()) {
+                if (!l->text().contains(QLatin1Char('&'))) continue;
+                ++labels;
+                EXPECT_NE(l->buddy(), nullptr) << qPrintable(l->text());
+            }
+            auto* arquivo = d.findChild<QLineEdit*>(QStringLiteral("Arquivo"));
+            bool found = false;
+            for (QLabel* l : d.findChildren<QLabel*>())
+                found |= l->buddy() == arquivo && l->text() == u8("&Arquivo:");
+            EXPECT_TRUE(found);
+            return int(QDialog::Rejected);
+        });
+        guest("000001", "Carla Souza");  // an export asks only for a table with rows
+        qv::gridexport::ImportExpotExecute();
+        conn().exec(u8("DELETE FROM HOSPEDE"));
+        EXPECT_GE(labels, direction == 0 ? 3 : 2);
+    }
 }
 
 TEST_F(Importacao, WithoutTheRightNothingIsAsked) {

@@ -22,8 +22,10 @@
 #include "platform/db/Dataset.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/format/Format.h"
+#include "platform/widgets/DbComboBox.h"
 #include "platform/widgets/DbEdit.h"
 #include "windows/records/CompRecords.h"
+#include "windows/records/RecordEditors.h"
 #include "windows/records/RecordView.h"
 
 namespace {
@@ -209,6 +211,8 @@ TEST_F(Encaixe, StayWindowsShowAmountsAsCurrencyAndTheRoomByName) {
             QWidget* sala = qv::records::editorFor(d, QStringLiteral("Apartamento"));
             if (auto* e = qobject_cast<QLineEdit*>(sala)) quarto = e->text();
             if (auto* e = qobject_cast<QComboBox*>(sala)) quarto = e->currentText();
+            if (auto* e = qobject_cast<qv::records::TwwDBLookupCombo*>(sala))
+                quarto = e->combo()->currentText();
             return int(QDialog::Rejected);
         });
         qv::part<CompRecords>().ExecuteRecordView(QLatin1String(janela));

@@ -1,0 +1,15 @@
+#pragma once
+
+class QWidget;
+
+namespace qv::frontdesk {
+
+// An editor of a record window (the consumption window's) that writes what the clerk changes
+// into the record at once (a combo when chosen, an edit when left), so that the field's
+// change events (totals, a product's price) follow each change; a refusal is told where it was
+// made. Bound once however often a lent editor is shown again.
+void commitsAtOnce(QWidget* editor);
+// The same for every lookup combo of a record window: the record holds the item chosen at once.
+void choicesCommitAtOnce(QWidget* window);
+
+}  // namespace qv::frontdesk
