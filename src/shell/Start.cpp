@@ -308,8 +308,12 @@ int quarvelMain(int argc, char** argv) {
     if (!terminado) {
         // Told once the window is painted. The self test then leaves the loop without closing
         // the window (closing asks the exit question).
-        auto* painted = new FirstPaint(start.MenuPrincipal.get(), [selfTest] {
+        // What the first window does not need waits for its first paint: the notice poll's
+        // worker (its own connection and the file check) starts once the window is drawn.
+        start.Componentes->AdiaRede();
+        auto* painted = new FirstPaint(start.MenuPrincipal.get(), [selfTest, &start] {
             qCInfo(qv::sys::events()) << "main window";
+            if (start.Componentes) start.Componentes->LiberaRede();
             if (selfTest) QCoreApplication::exit(0);
         });
         start.MenuPrincipal->show();

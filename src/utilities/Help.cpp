@@ -18,8 +18,19 @@
 namespace qv::utilities {
 namespace {
 
+// The owner, group and other bits (the "user" bits repeat the owner's for this process).
+constexpr QFileDevice::Permissions kModeBits = QFileDevice::Permissions::fromInt(0x7077);
+
+// A file that already holds these bytes with this mode is left as it is: no write, no sync.
+bool alreadyWritten(const QString& path, const QByteArray& bytes, QFileDevice::Permissions mode) {
+    QFile f(path);
+    if (f.size() != bytes.size() || (f.permissions() & kModeBits) != mode) return false;
+    return f.open(QIODevice::ReadOnly) && f.readAll() == bytes;
+}
+
 bool writePrivate(const QString& path, const QByteArray& bytes, QFileDevice::Permissions mode) {
     if (!qv::sys::Paths::makePrivateDir(QFileInfo(path).absolutePath())) return false;
+    if (alreadyWritten(path, bytes, mode)) return true;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
     f.write(bytes);

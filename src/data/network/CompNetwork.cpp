@@ -100,6 +100,7 @@ struct CompNetwork::Impl {
     TXThread* ultima = nullptr;
     QPointer<qv::db::Database> watched;
     int pollsIniciados = 0;
+    bool adiada = false;  // the poll's worker waits for LiberaRede()
 };
 
 void RedeAvisos::drain() {
@@ -222,8 +223,23 @@ void CompNetwork::watchDatabase() {
                      });
 }
 
+void CompNetwork::AdiaRede() {
+    m_net->adiada = true;
+}
+
+void CompNetwork::LiberaRede() {
+    if (!m_net->adiada) return;
+    m_net->adiada = false;
+    if (AvisaRede()) ThreadXSelect(1);
+}
+
+bool CompNetwork::RedeAdiada() const {
+    return m_net->adiada;
+}
+
 void CompNetwork::iniciaPoll() {
     Impl& n = *m_net;
+    if (n.adiada) return;  // LiberaRede() starts it, switched on or not by then
     if (n.pollThread) {
         if (!n.pollThread->finished()) return;  // one poll: switching it on again only resumes it
         n.pollThread->join();                   // its connection could not be opened: tried again

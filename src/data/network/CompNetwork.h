@@ -39,7 +39,14 @@ public:
     // cadence (it starts, with its first wait, only when none is running); switching it off
     // pauses it: no new cycle begins until it is on again. Stays off while closing now.
     void SetAvisaRede(bool on);
-    bool AvisaRede() const;     // the poll is switched on (TComponentes.AvisaRedeActive)
+    bool AvisaRede() const;  // the poll is switched on (TComponentes.AvisaRedeActive)
+    // The start's deferral: from AdiaRede() until LiberaRede() the poll may be switched on and off
+    // as ever, but its worker (its connection's opening and its file check) does not start; the
+    // start releases it once the main window's first paint has run, and the poll then starts
+    // when it is switched on.
+    void AdiaRede();
+    void LiberaRede();
+    bool RedeAdiada() const;
     bool ThreadRecebe() const;  // the poll is reading its notices right now
     // A notice taken by the poll: "FecharAgora" switches the poll off and, when no dialog is
     // open, asks the main window to close now; anything else runs TDM.RedeAtualizaDados.

@@ -410,6 +410,41 @@ TEST_F(NetTest, SwitchingOnAgainKeepsTheOnePollAndItsCadence) {
     EXPECT_EQ(comp.RedePollsIniciados(), 1);
 }
 
+// The start holds the poll's worker (its connection and its file check) until the main window is
+// painted: switched on meanwhile, it starts only when released, with its cadence from then.
+TEST_F(NetTest, TheStartsDeferralHoldsThePollsWorkerUntilReleased) {
+    comp.AdiaRede();
+    comp.SetAvisaRede(true);
+    dm.FechaAbre(dm.QryTBRecep);  // a board build switches it off and on again
+    EXPECT_TRUE(comp.AvisaRede());
+    EXPECT_TRUE(comp.RedeAdiada());
+    EXPECT_EQ(comp.XThread(), nullptr);
+    EXPECT_EQ(comp.RedePollsIniciados(), 0);
+    EXPECT_EQ(comp.RedeProximoCiclo(), -1);
+
+    fake->store(5000);
+    comp.LiberaRede();
+    EXPECT_FALSE(comp.RedeAdiada());
+    ASSERT_NE(comp.XThread(), nullptr);
+    EXPECT_EQ(comp.XThread()->task(), 1);
+    EXPECT_EQ(comp.RedePollsIniciados(), 1);
+    EXPECT_EQ(comp.RedeProximoCiclo(), 5000 + qv::notices::kFirstWaitMs);
+    comp.LiberaRede();  // released once: nothing more starts
+    EXPECT_EQ(comp.RedePollsIniciados(), 1);
+}
+
+TEST_F(NetTest, APollSwitchedOffWhenReleasedStartsWhenSwitchedOn) {
+    comp.AdiaRede();
+    comp.SetAvisaRede(true);
+    comp.SetAvisaRede(false);
+    comp.LiberaRede();
+    EXPECT_EQ(comp.XThread(), nullptr);
+    EXPECT_EQ(comp.RedePollsIniciados(), 0);
+    comp.SetAvisaRede(true);
+    ASSERT_NE(comp.XThread(), nullptr);
+    EXPECT_EQ(comp.RedePollsIniciados(), 1);
+}
+
 TEST_F(NetTest, AFailedCycleSwitchesThePollOff) {
     presence(kB);
     comp.SetAvisaRede(true);

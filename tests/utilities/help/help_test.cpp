@@ -1,5 +1,6 @@
 // The local help: opened through the desktop, and named in a message when it cannot be.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Launcher.h"
@@ -63,6 +65,58 @@ TEST(Help, TheLocalHelpOpensOrAMessageSaysWhyNot) {
         EXPECT_EQ(dialogs.pendingAnswers(), 0);
     }
     QFile::remove(qv::utilities::pastaAjuda());
+}
+
+// The pages are written when missing or when they differ from the program's (bytes or mode); a
+// start that finds them as the program would write them writes nothing (same inode, no sync).
+TEST(Help, ThePagesAreWrittenOnlyWhenTheyDiffer) {
+    TComponentes comp;
+    const QString page = qv::utilities::pastaAjuda() + QStringLiteral("/en/index.html");
+    const auto inode = [&page] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(page).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const auto bytes = [&page] {
+        QFile f(page);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QDir(qv::utilities::pastaAjuda()).removeRecursively();
+    ASSERT_TRUE(qv::utilities::CriarAjuda());
+    const QByteArray carried = bytes();
+    ASSERT_FALSE(carried.isEmpty());
+    const ino_t first = inode();
+    ASSERT_NE(first, ino_t(0));
+
+    ASSERT_TRUE(qv::utilities::CriarAjuda());
+    EXPECT_EQ(inode(), first) << "a page as written is left as it is";
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"changed bytes",
+         [&] {
+             QFile f(page);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(carried.left(carried.size() - 1) + 'x');
+         }},
+        {"a shorter page", [&] { ASSERT_TRUE(QFile::resize(page, carried.size() / 2)); }},
+        {"a mode opened to others",
+         [&] {
+             ASSERT_TRUE(QFile::setPermissions(
+                 page, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+         }},
+        {"a missing page", [&] { ASSERT_TRUE(QFile::remove(page)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        ASSERT_TRUE(qv::utilities::CriarAjuda());
+        EXPECT_EQ(bytes(), carried);
+        EXPECT_EQ(QFile::permissions(page) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                  QFileDevice::Permissions());
+    }
+    QDir(qv::utilities::pastaAjuda()).removeRecursively();
 }
 
 // The desktop's own launcher: xdg-open gets the page and, when it ends saying that no program
