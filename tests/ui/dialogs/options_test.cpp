@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "platform/dialogs/DialogHost.h"
 #include "shell/TComponentes.h"
@@ -215,17 +216,26 @@ TEST_F(Options, TranslatedListsShowTheirTranslations) {
 TEST_F(Options, NothingPreselectedOutOfRangeAndOkWaitsForAChoice) {
     auto previous = qv::dlg::setHost(std::make_unique<qv::dlg::QtDialogHost>());
     bool okEnabledAtFirst = true, anyChecked = true;
-    QTimer::singleShot(20, [&] {
+    // The clicks go once the dialog is on the screen (its window exposed), however long that takes.
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* w = QApplication::activeModalWidget();
-        ASSERT_NE(w, nullptr);
+        if (!w || !w->windowHandle() || !w->windowHandle()->isExposed()) return;
+        poll.stop();
         auto* ok = w->findChild<QPushButton*>(QStringLiteral("okButton"));
         okEnabledAtFirst = ok->isEnabled();
         anyChecked = false;
         const auto radios = w->findChildren<QRadioButton*>();
         for (QRadioButton* r : radios) anyChecked = anyChecked || r->isChecked();
-        QTest::mouseClick(radios.at(1), Qt::LeftButton);
+        // On its mark: a radio takes the width of the list, and its blank right part is no hit.
+        QTest::mouseClick(radios.at(1), Qt::LeftButton, {},
+                          QPoint(radios.at(1)->height() / 2, radios.at(1)->height() / 2));
         ok->click();
+        // A click that did not take closes the dialog, so that the test fails instead of waiting.
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
     });
+    poll.start();
     comp.GBDItem1 = 5;
     const bool ok =
         comp.GroupBoxDialog({.key = QStringLiteral("CadHospCliOPC"), .slot = 1, .initialIndex = 9});
