@@ -23,6 +23,14 @@ const QString kSair = QString::fromUtf8("Deseja realmente sair do programa 'Quar
 class Closing : public MainWindowTest {
 protected:
     bool fechada() const { return encerrado == 1 && !w->isVisible() && !DM().IBD.connected(); }
+    // What was put to the clerk: every dialog but the exit backup's progress window.
+    static QStringList perguntas() {
+        QStringList out;
+        for (const qv::dlg::Shown& s : qvtest::dialogs().shown())
+            if (s.kind != QLatin1String("progress"))
+                out << s.kind + QLatin1Char(' ') + s.objectName;
+        return out;
+    }
 };
 
 TEST_F(Closing, TheLocalCloseCommandClosesTheWindowWithNoQuestion) {
@@ -33,7 +41,7 @@ TEST_F(Closing, TheLocalCloseCommandClosesTheWindowWithNoQuestion) {
     QTRY_VERIFY(encerrado == 1);
     EXPECT_TRUE(fechada());
     EXPECT_TRUE(w->FecharAgora);
-    EXPECT_TRUE(qvtest::dialogs().shown().empty()) << "no question while closing on request";
+    EXPECT_EQ(perguntas(), QStringList{}) << "no question while closing on request";
 }
 
 TEST_F(Closing, CloseOthersLeavesOneNoticePerOtherWorkstationOnlyWhileTheNoticesAreOn) {
@@ -101,7 +109,7 @@ TEST_F(Closing, ACloseNowNoticeClosesAtTheNextTickOfTheCloseTimerWithoutAQuestio
     EXPECT_TRUE(Componentes().GetFecharAgora()) << "background work reads the flag";
     w->TimerFecharAgoraTimer();
     EXPECT_TRUE(fechada());
-    EXPECT_TRUE(qvtest::dialogs().shown().empty());
+    EXPECT_EQ(perguntas(), QStringList{});
 }
 
 TEST_F(Closing, TheSessionEndClosesOnlyWithNoOtherWindowAndTheQuestionCanRefuseIt) {
@@ -138,7 +146,7 @@ TEST_F(Closing, AnEndOfSessionSignalReachesTheWindowThroughTheEventLoop) {
     QTRY_COMPARE(recebido.count(), 1);
     EXPECT_EQ(recebido.at(0).at(0).toInt(), SIGTERM);
     EXPECT_TRUE(fechada());
-    EXPECT_TRUE(qvtest::dialogs().shown().empty());
+    EXPECT_EQ(perguntas(), QStringList{});
 }
 
 TEST_F(Closing, ANetworkRefreshWaitsForOpenWindowsAndOtherwiseRebuildsTheBoardAtTheNextTick) {
@@ -176,5 +184,5 @@ TEST_F(Closing, ANetworkRefreshWaitsForOpenWindowsAndOtherwiseRebuildsTheBoardAt
     EXPECT_FALSE(w->TimerInfApart->isActive());
     EXPECT_TRUE(w->BitBtn15->isHidden());
     EXPECT_TRUE(w->isEnabled());
-    EXPECT_TRUE(qvtest::dialogs().shown().empty());
+    EXPECT_EQ(perguntas(), QStringList{});
 }
