@@ -28,8 +28,7 @@ using namespace qv::db;
 
 namespace {
 
-// A working copy of a file of tests/fixtures/cipher (see its README), so that the original is
-// never written.
+// A working copy of a checked-in cipher fixture, so that the original is never written.
 QString copyOf(const QString& name) {
     const QString to = qvtest::tempPath(name);
     QFile::remove(to);
