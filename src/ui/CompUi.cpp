@@ -9,6 +9,7 @@
 #include "ui/ActionsNotBuilt.h"
 #include "ui/CompFileStore.h"
 #include "ui/CompUiPrivate.h"
+#include "ui/LangCache.h"
 #include "ui/MainWindowLink.h"
 #include "ui/Translate.h"
 
@@ -33,6 +34,7 @@ CompUi::CompUi()
 }
 
 CompUi::~CompUi() {
+    AguardaLangEmSegundoPlano();
     qv::widgets::setTranslator({});
     qv::widgets::DbMoneyEdit::setCalculatorHook({});
     if (d->hintFilter && QCoreApplication::instance())
@@ -76,7 +78,34 @@ void CompUi::AtualizaRegLang(const QString& phrase) {
 }
 
 QString CompUi::LangFileName() const {
+    AguardaLangEmSegundoPlano();
     return qv::sys::Paths::dataDir() + QStringLiteral("/lang.xls");
+}
+
+void CompUi::GravaLangEmSegundoPlano(const QString& file, std::vector<qv::ui::LangRow> rows) {
+    AguardaLangEmSegundoPlano();
+    const QString cache = qv::ui::langCacheFile();
+    std::lock_guard lock(d->langWriteMutex);
+    d->langWrite = std::async(std::launch::async, [file, cache, rows = std::move(rows)] {
+                       qv::ui::LangTable table;
+                       table.assign(rows);
+                       QString error;
+                       if (!qv::ui::writeLangFile(file, table, &error)) {
+                           qWarning("The dictionary %s cannot be written: %s", qPrintable(file),
+                                    qPrintable(error));
+                           return;
+                       }
+                       qv::ui::writeLangCache(file, rows, cache);
+                   }).share();
+}
+
+void CompUi::AguardaLangEmSegundoPlano() const {
+    std::shared_future<void> write;
+    {
+        std::lock_guard lock(d->langWriteMutex);
+        write = d->langWrite;
+    }
+    if (write.valid()) write.wait();
 }
 
 bool CompUi::ImportaLang(const QString& fileName) {

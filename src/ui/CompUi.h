@@ -90,7 +90,12 @@ public:
     qv::ui::PhraseLists ListLang;  // the phrase lists and ListLangPadrao
     bool LangNaoGravado = false;   // the table has changes not saved to lang.xls
 
-    QString LangFileName() const;  // lang.xls in the data folder
+    // lang.xls in the data folder, once a write of it begun by GravaLangEmSegundoPlano has ended.
+    QString LangFileName() const;
+    // Writes lang.xls and its cache from `rows` (the rows the workbook reads back as) on a worker;
+    // whoever then asks for the workbook's name waits for the write, as does the end of this part.
+    void GravaLangEmSegundoPlano(const QString& file, std::vector<qv::ui::LangRow> rows);
+    void AguardaLangEmSegundoPlano() const;  // the write above ended, if one was begun
     // Replaces RegLang by the rows of a dictionary file; a file that cannot be read is reported
     // (problem message) and changes nothing.
     bool ImportaLang(const QString& fileName);

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,4 +42,6 @@ struct CompUiPrivate {
     int skinOff = 0;  // nesting of DesativaSkins
     std::unique_ptr<qv::ui::UiEvents> events;
     std::map<QString, std::function<void()>> actions;  // RegistraAcao
+    std::mutex langWriteMutex;
+    std::shared_future<void> langWrite;  // GravaLangEmSegundoPlano
 };

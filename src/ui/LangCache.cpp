@@ -266,6 +266,11 @@ QString langCacheFile() {
     return qv::sys::Paths::dataDir() + QStringLiteral("/cache/lang.cache");
 }
 
+void writeLangCache(const QString& path, const std::vector<LangRow>& rows,
+                    const QString& cacheFile) {
+    if (const std::optional<Source> now = sourceOf(path)) writeCache(cacheFile, encode(*now, rows));
+}
+
 std::optional<LangTable> readLangFileCached(const QString& path, const QString& cacheFile,
                                             QString* error) {
     LangTable table;

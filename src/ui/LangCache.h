@@ -23,4 +23,9 @@ std::optional<LangTable> readLangFileCached(const QString& path,
                                             const QString& cacheFile = langCacheFile(),
                                             QString* error = nullptr);
 
+// Writes the cache of the workbook at `path` as the file system names it now, holding `rows`:
+// the rows that workbook reads back as.
+void writeLangCache(const QString& path, const std::vector<LangRow>& rows,
+                    const QString& cacheFile = langCacheFile());
+
 }  // namespace qv::ui

@@ -469,6 +469,22 @@ std::optional<std::vector<LangRow>> readLangFile(const QString& path, QString* e
     return rows;
 }
 
+std::vector<LangRow> rowsAsStored(const LangTable& table) {
+    std::vector<LangRow> rows;
+    rows.reserve(std::size_t(table.rowCount()));
+    for (int r : table.langptOrder()) {
+        LangRow row = table.row(r);
+        bool any = false;
+        for (QString& text : row.text) {
+            if (text.compare(QLatin1String("Null"), Qt::CaseInsensitive) == 0) text.clear();
+            text.truncate(kPhraseLength);
+            any = any || !text.isEmpty();
+        }
+        if (any) rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 bool writeLangFile(const QString& path, const LangTable& table, QString* error) {
     xls::WorkbookWriter book;
     xls::SheetWriter& sheet = book.addSheet(QStringLiteral("Sheet 1"));

@@ -165,6 +165,8 @@ std::optional<std::vector<LangRow>> readLangFile(const QString& path, QString* e
 // Writes lang.xls: one sheet "Sheet 1", row 1 the bold captions, then the rows in the order of
 // the index "Langpt". Saved through a temporary file and a rename.
 bool writeLangFile(const QString& path, const LangTable& table, QString* error = nullptr);
+// The rows readLangFile gives back from the workbook writeLangFile writes for `table`.
+std::vector<LangRow> rowsAsStored(const LangTable& table);
 
 // The default dictionary in its text form: one phrase a line, Portuguese TAB English, with "\t",
 // "\n", "\r" and "\\" escaped; or, after a first line "#lang<TAB>pt<TAB>en<TAB>es...", one cell per

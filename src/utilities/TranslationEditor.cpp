@@ -177,6 +177,8 @@ bool LangGridModel::setData(const QModelIndex& index, const QVariant& value, int
 EditorTraducao::EditorTraducao(QWidget* parent) : QDialog(parent) {
     CompWinLang& wl = winlang();
     wl.FormComponentes();
+    // Its downloads and exports may name the workbook a start is still writing.
+    ui().AguardaLangEmSegundoPlano();
     setObjectName(QStringLiteral("JanelaTraducao"));
     setWindowTitle(lang(u8("Tradução")));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);

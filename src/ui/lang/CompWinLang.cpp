@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/db/SqlDatasets.h"
@@ -355,16 +356,33 @@ void CompWinLang::InicializaLang() {
     c.LangPadrao = ok && lang >= 0 && lang < qv::ui::kLangLists ? lang : qv::ui::kLangEn;
     c.LangRestore = 0;
 
-    const QString arquivo = LangArquivoInicio();
+    // A data folder without a dictionary starts on the carried one as its workbook reads back;
+    // the workbook and its cache are written on a worker beside the start.
+    std::optional<qv::ui::LangTable> carried;
+    QString arquivo;
+    if (!InstaladorAtivo && !QFileInfo::exists(c.LangFileName()) &&
+        QFileInfo(qv::sys::Paths::dataDir()).isDir()) {
+        arquivo = c.LangFileName();
+        qv::ui::LangTable padrao;
+        padrao.assign(c.DicionarioPadrao());
+        std::vector<qv::ui::LangRow> rows = qv::ui::rowsAsStored(padrao);
+        carried.emplace();
+        carried->assign(rows);
+        c.GravaLangEmSegundoPlano(arquivo, std::move(rows));
+    } else {
+        arquivo = LangArquivoInicio();
+    }
     if (qv::part<CompSettings>().ConfigText(QStringLiteral("NewLang")) != QString::number(kNewLang))
         qv::part<CompSettings>().WriteSetting(kConfig, QStringLiteral("NewLang"),
                                               QString::number(kNewLang));
 
     bool loaded = false;
-    if (QFileInfo::exists(arquivo)) {
+    if (carried || QFileInfo::exists(arquivo)) {
         try {
             QString error;
-            auto table = qv::ui::readLangFileCached(arquivo, qv::ui::langCacheFile(), &error);
+            std::optional<qv::ui::LangTable> table =
+                carried ? std::move(carried)
+                        : qv::ui::readLangFileCached(arquivo, qv::ui::langCacheFile(), &error);
             if (!table) throw std::runtime_error(error.toStdString());
             c.RegLang = *table;
             c.CarregaListLang();

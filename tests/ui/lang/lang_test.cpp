@@ -518,6 +518,37 @@ TEST(LangFile, WrittenDictionaryReadsBackCellForCell) {
     }
 }
 
+// What a start takes as the workbook's rows without reading it back: the same rows, cell for
+// cell, as the workbook written from the table reads back ("Null" cells empty, texts cut, rows
+// with no text left out, ties of letter case in their order).
+TEST(LangFile, TheRowsAsStoredAreTheRowsTheWorkbookReadsBack) {
+    LangRow nulo = row(QStringLiteral("Fechar"), QStringLiteral("NULL"), true);
+    nulo.text[6] = QStringLiteral("null");
+    LangRow vazio = row(QStringLiteral("Null"));
+    vazio.text[9] = QStringLiteral("nUlL");
+    LangRow longo = row(QStringLiteral("x").repeated(qv::ui::kPhraseLength + 20),
+                        u8("é").repeated(qv::ui::kPhraseLength + 1));
+    qv::ui::LangTable table;
+    table.assign({row(QStringLiteral("Abrir"), QStringLiteral("Open"), true), nulo, vazio,
+                  row(QStringLiteral("abrir"), QStringLiteral("open")), longo,
+                  row(QStringLiteral("Abrir"), QStringLiteral("Open it"))});
+
+    const QString path = qvtest::tempPath(QStringLiteral("lang.xls"));
+    QString error;
+    ASSERT_TRUE(qv::ui::writeLangFile(path, table, &error)) << error.toStdString();
+    const auto read = qv::ui::readLangFile(path, &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    const std::vector<LangRow> stored = qv::ui::rowsAsStored(table);
+    ASSERT_EQ(stored.size(), 5u);
+    ASSERT_EQ(read->size(), stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ((*read)[i].Traduzido, stored[i].Traduzido) << i;
+        for (int lang = 0; lang < qv::ui::kLangColumns; ++lang)
+            EXPECT_EQ((*read)[i].text[std::size_t(lang)], stored[i].text[std::size_t(lang)])
+                << i << " " << lang;
+    }
+}
+
 // A dictionary saved by another spreadsheet program: flags as Booleans, texts and numbers,
 // "Null" cells, numbers in text columns, long texts, Unicode columns.
 TEST_F(Lang, ReadsADictionarySavedByAnotherProgram) {

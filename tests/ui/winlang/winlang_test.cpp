@@ -751,6 +751,29 @@ bool sameRows(const std::vector<LangRow>& a, const std::vector<LangRow>& b) {
 
 }  // namespace
 
+// A data folder's first start takes the carried dictionary as its workbook reads back and
+// writes the workbook and its cache beside the start: the next start reads that cache as it is
+// and holds the same rows.
+TEST_F(WinLang, AFirstStartHoldsTheCarriedDictionaryAsTheWorkbookWrittenBesideItReadsBack) {
+    const QString cache = qv::ui::langCacheFile();
+    comp->InicializaLang();
+    const std::vector<LangRow> first = comp->RegLang.rows();
+    ASSERT_GT(first.size(), 250u);
+    const auto fromFile = qv::ui::readLangFile(comp->LangFileName());  // once the write ended
+    ASSERT_TRUE(fromFile.has_value());
+    EXPECT_TRUE(sameRows(first, *fromFile));
+    QFile written(cache);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    written.close();
+
+    reinicia();
+    EXPECT_TRUE(sameRows(comp->RegLang.rows(), first));
+    QFile again(cache);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), bytes);  // read, not written again
+}
+
 // A start reads the dictionary through its cache in the data folder; a cache that is missing,
 // made from an earlier dictionary (of another size or of the same size) or damaged gives the same
 // rows and texts as the dictionary itself, and is written again.
