@@ -1,7 +1,6 @@
 // The backup and restore of a large file and the exports of many guests, each against the least
 // the same library must do for the same bytes.
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,7 +8,6 @@
 #include <QRandomGenerator>
 #include <cstdio>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "Jobs.h"
@@ -61,45 +59,6 @@ sqlite3* openBare(const QString& file, const QByteArray& key, int flags) {
     return db;
 }
 
-void execBare(sqlite3* db, const char* sql) {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
-}
-
-// The file's bytes as they lie on disk copied to `copy` through the engine's own file handle,
-// under one read transaction (no descriptor of ours on the file), and synced.
-void copyThroughEngine(const QString& file, const QByteArray& key, const QString& copy) {
-    sqlite3* db = openBare(file, key, SQLITE_OPEN_READONLY);
-    try {
-        execBare(db, "BEGIN");
-        execBare(db, "SELECT count(*) FROM sqlite_master");  // the read lock
-        sqlite3_file* f = nullptr;
-        sqlite3_int64 size = 0;
-        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f ||
-            !f->pMethods || f->pMethods->xFileSize(f, &size) != SQLITE_OK)
-            throw std::runtime_error("no file handle");
-        QFile out(copy);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error("cannot write the copy");
-        std::vector<char> piece(4 << 20);
-        for (sqlite3_int64 at = 0; at < size;) {
-            const int n = int(std::min<sqlite3_int64>(sqlite3_int64(piece.size()), size - at));
-            if (f->pMethods->xRead(f, piece.data(), n, at) != SQLITE_OK ||
-                out.write(piece.data(), n) != n)
-                throw std::runtime_error("the copy failed");
-            at += n;
-        }
-        if (!out.flush() || ::fdatasync(out.handle()) != 0)
-            throw std::runtime_error("the copy was not synced");
-        execBare(db, "ROLLBACK");
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        throw;
-    }
-    sqlite3_close(db);
-}
-
 // The engine's integrity check of a keyed file: "ok" or what it found.
 QString integrityBare(const QString& file, const QByteArray& key) {
     sqlite3* db = openBare(file, key, SQLITE_OPEN_READONLY);
@@ -113,27 +72,14 @@ QString integrityBare(const QString& file, const QByteArray& key) {
     return result;
 }
 
-// The program's backup work on the bare engine: the copy through the engine, its integrity
-// checked beside the stored zip of it, the archive read back against the copy; the copy removed.
+// The program's backup work on the bare engine, its copy judged by the integrity check.
 void backupFloor(const QString& file, const QByteArray& key, const QString& folder) {
-    const QString copy = folder + QStringLiteral("/floor.ABS");
-    copyThroughEngine(file, key, copy);
-    QString checked;
-    std::thread check([&] { checked = integrityBare(copy, key); });
-    qv::archive::ZipWriter zip(folder + QStringLiteral("/floor.zip"));
-    zip.setCompressionLevel(0);
-    const bool written =
-        zip.addFile(QStringLiteral("Quarvel.ABS"), copy) && zip.commit([&](const QString& path) {
-            qv::archive::ZipReader reader(path);
-            if (!reader.matches(QStringLiteral("Quarvel.ABS"), copy))
-                return QStringLiteral("read back: ") + reader.errorString();
-            check.join();
-            return checked == QLatin1String("ok") ? QString() : checked;
-        });
-    if (check.joinable()) check.join();
-    QFile::remove(copy);
-    if (!written)
-        throw std::runtime_error("floor backup failed: " + zip.errorString().toStdString());
+    checkedBackupFloor(
+        folder,
+        [&](const QString& copy) {
+            copyThroughEngine(openBare(file, key, SQLITE_OPEN_READONLY), copy);
+        },
+        [&key](const QString& copy) { return integrityBare(copy, key); });
 }
 
 }  // namespace
@@ -162,7 +108,7 @@ void backupJobs(Context& ctx, int megabytes) {
         QElapsedTimer t;
         t.start();
         const QString copy = tmp + QStringLiteral("/copy.ABS");
-        copyThroughEngine(file, key, copy);
+        copyThroughEngine(openBare(file, key, SQLITE_OPEN_READONLY), copy);
         qv::archive::ZipWriter zip(tmp + QStringLiteral("/floor9.zip"));
         zip.addFile(QStringLiteral("Quarvel.ABS"), copy);
         if (!zip.commit()) throw std::runtime_error("floor zip failed");

@@ -2,7 +2,6 @@
 // waits for) and the start's file check (its time and the bytes it writes per desk start), each
 // against the least the bare engine must do for it.
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +12,6 @@
 #include <QThread>
 #include <cstdio>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "Jobs.h"
@@ -52,11 +50,6 @@ sqlite3* openKeyed(const QString& file, int flags) {
     return db;
 }
 
-void execRaw(sqlite3* db, const char* sql) {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
-}
-
 // The first row of a pragma of a keyed file ("ok" when sound).
 QString pragmaOf(const QString& file, const char* pragma) {
     sqlite3* db = openKeyed(file, SQLITE_OPEN_READONLY);
@@ -70,62 +63,14 @@ QString pragmaOf(const QString& file, const char* pragma) {
     return result;
 }
 
-// The file's bytes copied through the engine's own file handle under one read transaction,
-// then synced.
-void copyRaw(const QString& file, const QString& copy) {
-    sqlite3* db = openKeyed(file, SQLITE_OPEN_READONLY);
-    try {
-        execRaw(db, "BEGIN");
-        execRaw(db, "SELECT count(*) FROM sqlite_master");
-        sqlite3_file* f = nullptr;
-        sqlite3_int64 size = 0;
-        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f ||
-            !f->pMethods || f->pMethods->xFileSize(f, &size) != SQLITE_OK)
-            throw std::runtime_error("no file handle");
-        QFile out(copy);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error("cannot write the copy");
-        std::vector<char> piece(4 << 20);
-        for (sqlite3_int64 at = 0; at < size;) {
-            const int n = int(std::min<sqlite3_int64>(sqlite3_int64(piece.size()), size - at));
-            if (f->pMethods->xRead(f, piece.data(), n, at) != SQLITE_OK ||
-                out.write(piece.data(), n) != n)
-                throw std::runtime_error("the copy failed");
-            at += n;
-        }
-        execRaw(db, "ROLLBACK");
-        if (!out.flush() || ::fdatasync(out.handle()) != 0)
-            throw std::runtime_error("the copy was not synced");
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        throw;
-    }
-    sqlite3_close(db);
-}
-
-// A checked backup on the bare engine: the copy of one moment, stored in a zip while `pragma`
-// checks it, the archive read back against the copy.
+// A checked backup on the bare engine, its copy judged by `pragma`.
 void backupRaw(const QString& file, const QString& folder, const char* pragma) {
-    const QString copy = folder + QStringLiteral("/floor.ABS");
-    copyRaw(file, copy);
-    QString checked;
-    std::thread check([&] { checked = pragmaOf(copy, pragma); });
-    qv::archive::ZipWriter zip(folder + QStringLiteral("/floor.zip"));
-    zip.setCompressionLevel(0);
-    const bool written =
-        zip.addFile(QStringLiteral("Quarvel.ABS"), copy) && zip.commit([&](const QString& path) {
-            qv::archive::ZipReader reader(path);
-            if (!reader.matches(QStringLiteral("Quarvel.ABS"), copy))
-                return QStringLiteral("read back: ") + reader.errorString();
-            check.join();
-            return checked == QLatin1String("ok") ? QString() : checked;
-        });
-    if (check.joinable()) check.join();
-    QFile::remove(copy);
-    QFile::remove(folder + QStringLiteral("/floor.zip"));
-    if (!written)
-        throw std::runtime_error("floor backup failed: " + zip.errorString().toStdString());
+    checkedBackupFloor(
+        folder,
+        [&file](const QString& copy) {
+            copyThroughEngine(openKeyed(file, SQLITE_OPEN_READONLY), copy);
+        },
+        [pragma](const QString& copy) { return pragmaOf(copy, pragma); });
 }
 
 // Bytes this process handed to write() so far (/proc/self/io "wchar"); -1 where unreadable.

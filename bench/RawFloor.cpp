@@ -1,12 +1,19 @@
 #include "RawFloor.h"
 
+#include <unistd.h>
+
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "DataFiles.h"
+#include "platform/archive/Zip.h"
 #include "platform/db/CipherKey.h"
 #include "platform/db/Engine.h"
 
@@ -193,6 +200,66 @@ QStringList writesOf(sqlite3* db, const std::function<void()>& action) {
     }
     sqlite3_trace_v2(db, 0, nullptr, nullptr);
     return writes;
+}
+
+void copyThroughEngine(sqlite3* db, const QString& copy) {
+    const auto exec = [db](const char* sql) {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+    };
+    try {
+        exec("BEGIN");
+        exec("SELECT count(*) FROM sqlite_master");  // the read lock
+        sqlite3_file* f = nullptr;
+        sqlite3_int64 size = 0;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f ||
+            !f->pMethods || f->pMethods->xFileSize(f, &size) != SQLITE_OK)
+            throw std::runtime_error("no file handle");
+        QFile out(copy);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error("cannot write the copy");
+        std::vector<char> piece(4 << 20);
+        for (sqlite3_int64 at = 0; at < size;) {
+            const int n = int(std::min<sqlite3_int64>(sqlite3_int64(piece.size()), size - at));
+            if (f->pMethods->xRead(f, piece.data(), n, at) != SQLITE_OK ||
+                out.write(piece.data(), n) != n)
+                throw std::runtime_error("the copy failed");
+            at += n;
+        }
+        // Every byte is read: the lock goes before the copy is synced, as the program does.
+        exec("ROLLBACK");
+        if (!out.flush() || ::fdatasync(out.handle()) != 0)
+            throw std::runtime_error("the copy was not synced");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+}
+
+void checkedBackupFloor(const QString& folder, const std::function<void(const QString&)>& copy,
+                        const std::function<QString(const QString&)>& check) {
+    const QString image = folder + QStringLiteral("/floor.ABS");
+    const QString archive = folder + QStringLiteral("/floor.zip");
+    copy(image);
+    QString checked;
+    std::thread checking([&] { checked = check(image); });
+    qv::archive::ZipWriter zip(archive);
+    zip.setCompressionLevel(0);
+    const bool written =
+        zip.addFile(QStringLiteral("Quarvel.ABS"), image) && zip.commit([&](const QString& path) {
+            qv::archive::ZipReader reader(path);
+            if (!reader.matches(QStringLiteral("Quarvel.ABS"), image))
+                return QStringLiteral("read back: ") + reader.errorString();
+            checking.join();
+            return checked == QLatin1String("ok") ? QString() : checked;
+        });
+    if (checking.joinable()) checking.join();
+    QFile::remove(image);
+    QFile::remove(archive);
+    if (!written)
+        throw std::runtime_error("floor backup failed: " + zip.errorString().toStdString());
 }
 
 }  // namespace bench

@@ -48,4 +48,16 @@ private:
 // floor to replay raw.
 QStringList writesOf(sqlite3* db, const std::function<void()>& action);
 
+// The bytes of db's file as they lie on disk copied to `copy` through the engine's own file
+// handle under one read transaction (no descriptor of ours on the file), then synced. Closes db,
+// also when it throws.
+void copyThroughEngine(sqlite3* db, const QString& copy);
+
+// A checked backup on the bare engine, as the program makes one: `copy` writes the copy of one
+// moment to the path it is given, `check` judges that copy ("ok" when sound) beside the storing
+// of it in a zip, and the archive is read back against the copy. The copy and the zip are
+// removed; throws when any step fails.
+void checkedBackupFloor(const QString& folder, const std::function<void(const QString&)>& copy,
+                        const std::function<QString(const QString&)>& check);
+
 }  // namespace bench

@@ -31,12 +31,16 @@ void commitsAtOnce(QWidget* editor) {
             qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
         }
     };
+    onEdited(editor, link, commit);
+}
+
+void onEdited(QWidget* editor, QObject* context, const std::function<void()>& commit) {
     if (auto* combo = qobject_cast<QComboBox*>(editor))
-        QObject::connect(combo, &QComboBox::currentIndexChanged, link, commit);
+        QObject::connect(combo, &QComboBox::currentIndexChanged, context, commit);
     else if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor))
-        QObject::connect(spin, &QAbstractSpinBox::editingFinished, link, commit);
+        QObject::connect(spin, &QAbstractSpinBox::editingFinished, context, commit);
     else if (auto* edit = qobject_cast<QLineEdit*>(editor))
-        QObject::connect(edit, &QLineEdit::editingFinished, link, commit);
+        QObject::connect(edit, &QLineEdit::editingFinished, context, commit);
 }
 
 void choicesCommitAtOnce(QWidget* window) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+
+class QObject;
 class QWidget;
 
 namespace qv::frontdesk {
@@ -9,6 +12,9 @@ namespace qv::frontdesk {
 // change events (totals, a product's price) follow each change; a refusal is told where it was
 // made. Bound once however often a lent editor is shown again.
 void commitsAtOnce(QWidget* editor);
+// Runs `commit` in `context` when the clerk is done with an editor: a combo's choice, a spin
+// box's or a line edit's edit left. Other editors are left alone.
+void onEdited(QWidget* editor, QObject* context, const std::function<void()>& commit);
 // The same for every lookup combo of a record window: the record holds the item chosen at once.
 void choicesCommitAtOnce(QWidget* window);
 

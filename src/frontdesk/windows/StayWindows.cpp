@@ -1,12 +1,10 @@
 #include "frontdesk/windows/StayWindows.h"
 
-#include <QAbstractSpinBox>
-#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
-#include <QLineEdit>
 
 #include "data/CompErrors.h"
+#include "frontdesk/windows/CommitAtOnce.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 #include "platform/widgets/DbDateTimeEdit.h"
@@ -91,12 +89,7 @@ void commitEditsAtOnce(QDialog& window, StayTwin twin) {
                 dateOf(*link, end) == arrival)
                 tellMovedDeparture(window, start, end, meant, arrival);
         };
-        if (auto* combo = qobject_cast<QComboBox*>(editor))
-            QObject::connect(combo, &QComboBox::currentIndexChanged, link, commit);
-        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor))
-            QObject::connect(spin, &QAbstractSpinBox::editingFinished, link, commit);
-        else if (auto* edit = qobject_cast<QLineEdit*>(editor))
-            QObject::connect(edit, &QLineEdit::editingFinished, link, commit);
+        onEdited(editor, link, commit);
     }
 }
 

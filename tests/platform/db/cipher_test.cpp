@@ -28,7 +28,8 @@ using namespace qv::db;
 
 namespace {
 
-// A working copy of a checked-in cipher fixture, so that the original is never written.
+// Copies the named fixture into the test's own folder: the test opens and may write the copy,
+// never the fixture.
 QString copyOf(const QString& name) {
     const QString to = qvtest::tempPath(name);
     QFile::remove(to);
