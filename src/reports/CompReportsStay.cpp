@@ -385,17 +385,25 @@ QString CompReports::EstadiaDoLote() const {
     // The row of the multi-room window being printed, as its messages name a row.
     const qv::db::Dataset& m = dm().MMultEntr;
     const bool linha = m.active() && !m.isEmpty();
-    // The name a lookup shows, else the code.
-    const auto texto = [&](const char* nome, const char* codigo) {
-        QString t;
-        for (const char* campo : {nome, codigo})
-            if (const qv::db::Field* f = linha ? m.findField(QLatin1String(campo)) : nullptr;
-                f && t.isEmpty())
-                t = f->asString().trimmed();
+    // The name a lookup shows, else the name the file gives the code (a room's number, not its
+    // internal code), else the code.
+    const auto texto = [&](const char* nome, const char* codigo, const char* sql) {
+        const auto valor = [&](const char* campo) {
+            const qv::db::Field* f = linha ? m.findField(QLatin1String(campo)) : nullptr;
+            return f ? f->asString().trimmed() : QString();
+        };
+        QString t = valor(nome);
+        const QString cod = valor(codigo);
+        if (t.isEmpty() && !cod.isEmpty())
+            t = dm().IBD.connection().scalar(QLatin1String(sql), {cod}).toString().trimmed();
+        if (t.isEmpty()) t = cod;
         return QStringLiteral("'%1'").arg(t);
     };
-    return texto("Hospede", "ENT_CODHOSPEDE") + QStringLiteral(" / ") +
-           texto("Apartamento", "ENT_CODAPARTAMENTO");
+    return texto("Hospede", "ENT_CODHOSPEDE",
+                 "SELECT HOS_HOSPEDE FROM HOSPEDE WHERE HOS_CODHOSPEDE = ?") +
+           QStringLiteral(" / ") +
+           texto("Apartamento", "ENT_CODAPARTAMENTO",
+                 "SELECT APA_APARTAMENTO FROM APARTAMENTO WHERE APA_CODAPARTAMENTO = ?");
 }
 
 // ---------------------------------------------------------------- card and notes

@@ -406,11 +406,12 @@ TEST_F(Batch, ABatchWithoutAnyBillOnlySaysSo) {
     conn().exec(u8("DELETE FROM ENTRAHOSPEDE"));
     dialogs().answerMessage(mrOk);
     printAll();
-    // Without the window's lookups the rows are named by their codes.
+    // Without the window's lookups the rows are named as the file names their guest and room:
+    // the room by its number, never its internal code.
     EXPECT_EQ(dialogs().messagesShown(),
               QStringList{u8("As notas de cobrança a seguir não foram encontradas e não serão "
-                             "impressas:\n'000002' / '000002'\n'000003' / '000003'\n"
-                             "'000004' / '000004'")});
+                             "impressas:\n'Ana Lima' / '200'\n'Bruno Costa' / '201'\n"
+                             "'Carla Dias' / '202'")});
     EXPECT_FALSE(QFileInfo::exists(comp.ArquivoPDF()));
     EXPECT_TRUE(opener->opened.isEmpty());
     EXPECT_TRUE(dialogs().shownOfKind(u8("notice")).empty());

@@ -14,9 +14,11 @@
 #include "finance/CompFinance.h"
 #include "finance/billing/BillingLedger.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Field.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Clock.h"
 #include "platform/widgets/DateTyping.h"
+#include "platform/widgets/MoneySpinBox.h"
 #include "ui/CompUi.h"
 #include "ui/MainWindowLink.h"
 #include "ui/Traduz.h"
@@ -54,10 +56,9 @@ std::optional<RecurringCharge> WinReCobrDialog(const RecurringCharge& proposta,
     auto* registro = new qv::widgets::DateEdit(proposta.registro, &form);
     registro->setObjectName(u8("WinReCobrDataReg"));
     registro->setCalendarPopup(true);
-    auto* valor = new QDoubleSpinBox(&form);
+    auto* valor = new qv::widgets::MoneySpinBox(&form);
     valor->setObjectName(u8("WinReCobrValCobr"));
-    valor->setRange(-999999999.99, 999999999.99);
-    valor->setDecimals(2);
+    valor->setRange(-qv::db::kMoneyLimit, qv::db::kMoneyLimit);
     valor->setValue(qv::billing::fromCents(proposta.valor));
     auto* vencimento = new qv::widgets::DateEdit(proposta.vencimento, &form);
     vencimento->setObjectName(u8("WinReCobrDataVenc"));
@@ -95,7 +96,7 @@ std::optional<RecurringCharge> WinReCobrDialog(const RecurringCharge& proposta,
         vencimento->setDate(r.addDays(2));
     });
     QObject::connect(ok, &QPushButton::clicked, &form, [&form, valor] {
-        if (qv::billing::toCents(valor->value()) <= 0) {
+        if (qv::billing::toCents(valor->amount()) <= 0) {
             MessageDlgTraduz(lang(u8("É necessário inserir um valor maior que zero!")),
                              mtInformation, mbOKOnly);
             valor->setFocus();
@@ -104,10 +105,12 @@ std::optional<RecurringCharge> WinReCobrDialog(const RecurringCharge& proposta,
         form.accept();
     });
     QObject::connect(cancela, &QPushButton::clicked, &form, &QDialog::reject);
+    // As large as its fields ask in the language and money format of now.
+    g->setSizeConstraint(QLayout::SetFixedSize);
     if (qv::dlg::host().exec(form) != QDialog::Accepted) return std::nullopt;
     RecurringCharge r;
     r.registro = registro->date();
-    r.valor = qv::billing::toCents(valor->value());
+    r.valor = qv::billing::toCents(valor->amount());
     r.vencimento = vencimento->date();
     r.periodo = periodo->currentIndex();
     r.emissoes = emissoes->value();

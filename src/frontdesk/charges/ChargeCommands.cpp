@@ -9,7 +9,7 @@
 #include "frontdesk/DeskParts.h"
 #include "frontdesk/stays/RoomState.h"
 #include "frontdesk/stays/StayLedger.h"
-#include "frontdesk/windows/CommitAtOnce.h"
+#include "windows/records/CommitAtOnce.h"
 #include "platform/db/OpenScope.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/system/Clock.h"
@@ -89,9 +89,10 @@ void ChargeCommands::bindChargeButtons() {
     w.SetUserButton(QStringLiteral("BuscLig"), 1, [] {
         newLineWindow(dm().TBLig, QStringLiteral("LIG_DATALIGACAO"), QStringLiteral("EditRegLig"));
     });
-    // The product chosen by name is the line's at once, with its price.
+    // The product chosen by name is the line's at once, with its price; a quantity or price
+    // left shows the line's total before Save.
     w.SetRecordViewInit(QStringLiteral("EditRegBar"),
-                        [](QDialog* form) { choicesCommitAtOnce(form); });
+                        [](QDialog* form) { qv::records::editsCommitAtOnce(form); });
     record("BuscAcreDesc", "EditAcreDescReg");
     record("BuscPagPend", "EditPagPendReg");
     w.SetUserButton(QStringLiteral("BuscAcreDesc"), 2, [this] { BuscAcreDescUserButton2Click(); });

@@ -4,7 +4,7 @@
 #include <QLabel>
 
 #include "data/CompErrors.h"
-#include "frontdesk/windows/CommitAtOnce.h"
+#include "windows/records/CommitAtOnce.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 #include "platform/widgets/DbDateTimeEdit.h"
@@ -89,7 +89,7 @@ void commitEditsAtOnce(QDialog& window, StayTwin twin) {
                 dateOf(*link, end) == arrival)
                 tellMovedDeparture(window, start, end, meant, arrival);
         };
-        onEdited(editor, link, commit);
+        qv::records::onEdited(editor, link, commit);
     }
 }
 

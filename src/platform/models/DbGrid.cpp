@@ -9,12 +9,14 @@
 #include "platform/format/Format.h"
 #include "platform/widgets/DateTyping.h"
 #include "platform/widgets/DbDateTimeEdit.h"
+#include "platform/widgets/MoneySpinBox.h"
 #include "platform/widgets/WidgetTexts.h"
 
 namespace qv::models {
 
 // Keeps the grid told of the cell editor it opens. A date cell is typed in the program's date
-// format and read as the date editors read it (widgets::DateTyping); an empty one stays empty.
+// format and read as the date editors read it (widgets::DateTyping); an empty one stays empty. An
+// amount cell (a money field) is typed in the program's money format (widgets::MoneySpinBox).
 class DbGrid::Delegate : public QStyledItemDelegate {
 public:
     explicit Delegate(DbGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
@@ -22,6 +24,7 @@ public:
                           const QModelIndex& index) const override {
         QWidget* w = m_grid->cellEditor ? m_grid->cellEditor(parent, index) : nullptr;
         if (!w) w = dateEditor(parent, index);
+        if (!w) w = moneyEditor(parent, index);
         if (!w) w = QStyledItemDelegate::createEditor(parent, option, index);
         m_grid->m_cellEditor = w;
         return w;
@@ -35,12 +38,20 @@ public:
             model->setData(index, d.isValid() ? QVariant(d) : QVariant());
             return;
         }
+        if (auto* money = qobject_cast<widgets::MoneySpinBox*>(editor)) {
+            model->setData(index, money->amount());
+            return;
+        }
         QStyledItemDelegate::setModelData(editor, model, index);
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         if (m_grid->cellEditorData && m_grid->cellEditorData(editor, index)) return;
         if (auto* date = qobject_cast<widgets::DateEdit*>(editor)) {
             date->setValue(index.data(Qt::EditRole).toDate());
+            return;
+        }
+        if (auto* money = qobject_cast<widgets::MoneySpinBox*>(editor)) {
+            money->setValue(index.data(Qt::EditRole).toDouble());
             return;
         }
         QStyledItemDelegate::setEditorData(editor, index);
@@ -63,6 +74,17 @@ private:
             widgets::DbDateTimeBase::qtDisplayFormat(fmt::current().shortDateFormat)));
         e->typing().setYearSense(f->pastDates() ? widgets::YearSense::Past
                                                 : widgets::YearSense::Nearest);
+        return e;
+    }
+
+    // An amount in the program's money format, whatever the system's locale.
+    QWidget* moneyEditor(QWidget* parent, const QModelIndex& index) const {
+        const db::Field* f = m_grid->datasetModel()->fieldAt(index.column());
+        if (!f || f->editorKind() != db::EditorKind::Money) return nullptr;
+        auto* e = new widgets::MoneySpinBox(parent);
+        e->setFrame(false);
+        e->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        e->setRange(-db::kMoneyLimit, db::kMoneyLimit);
         return e;
     }
 

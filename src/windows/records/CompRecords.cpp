@@ -26,6 +26,7 @@
 #include "platform/widgets/WidgetTexts.h"
 #include "ui/CompSettings.h"
 #include "ui/CompUi.h"
+#include "windows/records/CommitAtOnce.h"
 #include "ui/MainWindowLink.h"
 #include "ui/Translate.h"
 #include "utilities/WebServices.h"
@@ -684,6 +685,7 @@ int CompRecords::ExecuteRecordView(const QString& name) {
     }
     TwwRecordViewForm form(*def, source, qv::ui::mainWindow());
     if (entrInitWindows().contains(name)) EditRegEntrInitDialog(&form);
+    if (def->commitsAtOnce) qv::records::editsCommitAtOnce(&form);
     d->initRecord(&form);
     d->open.append(&form);
     const int result = qv::dlg::host().exec(form);
@@ -700,6 +702,7 @@ int CompRecords::ExecuteRecordView(const QString& name, const QString& caption,
     if (def.nav.isEmpty()) def.nav = navRegistro();
     TwwRecordViewForm form(def, source, qv::ui::mainWindow());
     if (entrInitWindows().contains(name)) EditRegEntrInitDialog(&form);
+    if (def.commitsAtOnce) qv::records::editsCommitAtOnce(&form);
     d->initRecord(&form);
     d->open.append(&form);
     const int result = qv::dlg::host().exec(form);

@@ -89,6 +89,9 @@ struct RecordViewSpec {
     // Run instead of the pending-changes question when the window closes with its record being
     // edited (any button): true lets it close.
     std::function<bool(QDialog& window, int result)> onClose;
+    // Each edit is written into the record as the clerk leaves the field (CommitAtOnce.h), so
+    // the fields it derives show at once and a value typed into one of them afterwards stays.
+    bool commitsAtOnce = false;
 };
 
 // A record window of the register tables: name, caption, data source, fields and navigator.

@@ -28,7 +28,8 @@ void CompRegisters::RegistraJanelasProdutos() {
                {F("PRO_PRODUTO", "Descrição do Produto"), NL(F("PRO_PRECOCUSTO", "Preço de Custo")),
                 F("PRO_PRECOVENDA", "Preço de Venda"),
                 Combo(F("PRO_CODUNIDMED", "Unidade de Medida"), "LookupComboUnid1")}));
-    add(janela(
+    // Cost, margin and sale price derive one another as each is left.
+    RecordViewSpec mercadoria = janela(
         "EditMercReg", "Cadastro de Mercadorias", "DsTBCadProd",
         {F("CODIGO", "Código de Barras"), Values(F("COMPOSTO", "Composto?"), simNao),
          NL(F("NOME", "Nome")), Combo(F("CODUNIDMED", "Unidade de Medida"), "LookupComboUnid1"),
@@ -48,7 +49,9 @@ void CompRegisters::RegistraJanelasProdutos() {
          NL(F("LOCALIZACAO", "Localização")),
          NL(F("PRIATIVO", "Princípio Ativo (Produto Agrícola)")),
          F("REGISTRO", "Registro ONU (Produto Agrícola)"),
-         NL(F("REF_TECNICA", "Detalhes Técnicos"))}));
+         NL(F("REF_TECNICA", "Detalhes Técnicos"))});
+    mercadoria.commitsAtOnce = true;
+    add(mercadoria);
     QList<FieldSpec> calculo = {F("PRECO_CUST", "Valor do Custo Atual")};
     calculo +=
         percentual("PERC_JAQUIS", "Juros de Aquisição %", "VLR_J_AQUIS", "Juros de Aquisição");
@@ -64,8 +67,10 @@ void CompRegisters::RegistraJanelasProdutos() {
     calculo.last().readOnly = true;
     calculo[calculo.size() - 2].readOnly = true;
     calculo << NL(F("PRECO_VEND", "Preço de Venda"));
-    add(janela("EditPrecVendReg", "Calcular o Preço de Venda", "DsTBCadProd", calculo,
-               {Nav::Edit, Nav::Post, Nav::Cancel}));
+    RecordViewSpec planilha = janela("EditPrecVendReg", "Calcular o Preço de Venda",
+                                     "DsTBCadProd", calculo, {Nav::Edit, Nav::Post, Nav::Cancel});
+    planilha.commitsAtOnce = true;
+    add(planilha);
 
     // ---- what hangs off a product
     add(janela(

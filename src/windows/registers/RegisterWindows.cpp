@@ -125,7 +125,8 @@ void CompRegisters::RegistraJanelasCadastro() {
                   {u8("Não cobrar"), u8("Cobrar apenas uma vez"), u8("Cobrar por cada diária")},
                   {u8("0"), u8("1"), u8("2")}));
     extra.objectName = u8("ComboBoxVlrExtra");
-    add(janela(
+    // The daily, hourly and per-minute prices derive one another as each is left.
+    RecordViewSpec pacote = janela(
         "EditRegPacote", "Cadastro de Pacotes de Preços", "DsTBPacotes",
         {F("PCT_NOME", "Nome do Pacote"),
          NL(F("PCT_HORADIARIA", "Horário de Vencimento da Diária")),
@@ -135,7 +136,9 @@ void CompRegisters::RegistraJanelasCadastro() {
               "Qtd./Pessoas (Acima deste número, os valores abaixo serão cobrados pela diária!)")),
          NL(F("PCT_VALORDIARIA2", "Valor da Diária")), F("PCT_PORHORA2", "Valor por Hora"),
          F("PCT_PORMINUTO2", "Valor por Minuto"), extra,
-         NL(F("PCT_VALOREXTRA", "Valor Extra por Excedente"))}));
+         NL(F("PCT_VALOREXTRA", "Valor Extra por Excedente"))});
+    pacote.commitsAtOnce = true;
+    add(pacote);
 
     // ---- company record: the logo at the top, beside the name
     RecordViewSpec emp = janela(

@@ -12,6 +12,7 @@
 #include "platform/dialogs/DialogHost.h"
 #include "platform/format/Format.h"
 #include "platform/widgets/DateTyping.h"
+#include "platform/widgets/MoneySpinBox.h"
 #include "ui/Translate.h"
 
 using qv::ui::lang;
@@ -41,17 +42,16 @@ QDate dateOf(QDateEdit* e) {
     return typed->value();
 }
 
+// An amount in the program's money format, whatever the system's locale.
 QDoubleSpinBox* amountEditor(qint64 cents, QWidget* parent) {
-    auto* e = new QDoubleSpinBox(parent);
-    e->setDecimals(2);
-    e->setRange(0, qv::db::kMoneyLimit);
-    e->setGroupSeparatorShown(true);
+    auto* e = new qv::widgets::MoneySpinBox(parent);
     e->setValue(double(cents) / 100.0);
     e->setToolTip(lang(u("Para efetuar cálculos, Clique aqui!")));
     return e;
 }
 
-qint64 centsOf(const QDoubleSpinBox* e) {
+qint64 centsOf(QDoubleSpinBox* e) {
+    e->interpretText();  // the text as typed, the editing not yet finished
     return qint64(std::llround(e->value() * 100.0));
 }
 

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -27,6 +28,7 @@
 #include "finance/billing/Payments.h"
 #include "platform/db/Connection.h"
 #include "platform/db/OpenScope.h"
+#include "platform/format/Format.h"
 #include "platform/models/DbGrid.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
@@ -560,6 +562,77 @@ TEST_F(BillingWindows, ARowMadeRecurringAndAWindowOfARoom) {
                                 u8("2024-02-10/2024-04-12/1")}));
     EXPECT_EQ(value(u8("SELECT CodRecor FROM PAGAMENTOS WHERE Chave = ?"), {linha}).toLongLong(),
               linha);
+}
+
+// Amounts typed under the C and the United States locales: "200,75" in the recurring-charge dialog
+// is a charge of R$ 200,75 and "100,50" in the payment grid's Paid cell R$ 100,50 paid; the grid
+// shows its amounts with the currency and two decimals.
+TEST_F(BillingWindows, AmountsTypedInTheProgramsFormatWhateverTheLocale) {
+    login();
+    qv::fmt::current().currencyFormat = 0;  // as the program sets it at start: "R$150,50"
+    payer("000007", "Joana D'Ávila");
+    category("000001", "Luxo");
+    room("000001", "101");
+    stay("000010", "000001", "000007");
+    insert("ACADFPGT", {{u8("CODIGO"), u8("000001")}, {u8("NOME"), u8("Dinheiro")}});
+    auto& c = conn();
+    struct SystemLocaleBack {
+        ~SystemLocaleBack() { QLocale::setDefault(QLocale::system()); }
+    } back;
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        c.exec(u8("DELETE FROM PAGAMENTOS"));
+        const qint64 linha = payRow(c, "000007", 150, 0.0, {2024, 1, 10}, {2024, 1, 20});
+        c.exec(u8("UPDATE PAGAMENTOS SET CodFPagto = '000001' WHERE Chave = ?"), {linha});
+        QString mostrado;
+        dialogs().onExec(u8("TWinReCobr"), [&](QDialog& d) {
+            auto* valor = d.findChild<QDoubleSpinBox*>(u8("WinReCobrValCobr"));
+            mostrado = valor->text();
+            valor->selectAll();
+            QTest::keyClicks(valor, u8("200,75"));
+            d.findChild<QPushButton*>(u8("OKBtn"))->click();
+            return d.result();
+        });
+        int vezes = 0;
+        dialogs().onExec(u8("TWinPagtos"), [&](QDialog& d) {
+            ++vezes;
+            auto* grade = d.findChild<qv::models::DbGrid*>(u8("WinPagtosDBGrid"));
+            qv::models::DatasetModel* m = grade->datasetModel();
+            qv::db::Query& q = dm.QryPgm;
+            EXPECT_TRUE(q.locate(u8("Chave"), linha));
+            const int row = q.recNo() - 1;
+            const QModelIndex cobrado = m->index(row, m->columnOf(u8("ValorCobr")));
+            const QModelIndex pago = m->index(row, m->columnOf(u8("ValorPago")));
+            EXPECT_EQ(m->data(cobrado, Qt::DisplayRole).toString(), u8("R$150,00"));
+            EXPECT_EQ(m->data(pago, Qt::DisplayRole).toString(), u8("R$0,00"));
+            // The Paid cell typed and left with Enter, the row saved.
+            grade->setCurrentIndex(pago);
+            grade->edit(pago);
+            auto* editor = grade->findChild<QDoubleSpinBox*>();
+            EXPECT_TRUE(editor);
+            if (!editor) return int(QDialog::Accepted);
+            editor->selectAll();
+            QTest::keyClicks(editor, u8("100,50"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            q.post();
+            EXPECT_TRUE(q.locate(u8("Chave"), linha));
+            EXPECT_EQ(m->data(m->index(q.recNo() - 1, pago.column()), Qt::DisplayRole).toString(),
+                      u8("R$100,50"));
+            d.findChild<QPushButton*>(u8("WinPagtosBtnRecor"))->click();
+            return int(QDialog::Accepted);
+        });
+        comp.WinPagtosForm(u8("000010"));
+        ASSERT_EQ(vezes, 1);
+        EXPECT_EQ(mostrado, u8("R$150,00"));
+        EXPECT_DOUBLE_EQ(
+            value(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {linha}).toDouble(),
+            100.50);
+        EXPECT_EQ(value(u8("SELECT GROUP_CONCAT(ValorCobr) FROM PAGAMENTOS WHERE Chave <> ?"),
+                        {linha})
+                      .toString(),
+                  u8("200.75"));
+    }
 }
 
 namespace {

@@ -1,11 +1,14 @@
 // The products: the twins and their codes, the price calculator, the delete with its cascade,
 // price-table items and units.
 #include <QLineEdit>
+#include <QPushButton>
 #include <map>
 
 #include "finance/FinanceFixture.h"
 #include "support/MainWindowStandIn.h"
+#include "platform/widgets/DbEdit.h"
 #include "windows/records/RecordSpecs.h"
+#include "windows/records/WindowHelpers.h"
 
 using namespace fintest;
 using qv::db::Dataset;
@@ -76,6 +79,63 @@ TEST_F(Produtos, PriceCalculatorFollowsEachInputOfTheRegister) {
     cad.post();
     EXPECT_DOUBLE_EQ(num(u8("SELECT PRO_PRECOVENDA FROM PRODUTO WHERE PRO_CODPRODUTO = '000001'")),
                      148);
+}
+
+// The price sheet's inputs typed in turn before one Save: each field left shows what it derives, a
+// sale price typed after the cost and margin stays, and what is stored is what the window showed.
+TEST_F(Produtos, PriceSheetStoresWhatTheWindowShowed) {
+    struct Edit {
+        const char* field;
+        const char* typed;
+    };
+    struct Case {
+        const char* barras;
+        QList<Edit> edits;
+        double venda;  // the sale price stored; negative: as shown, whatever it is
+    };
+    const Case cases[] = {
+        {"0000000000001", {{"PRECO_CUST", "10"}, {"PERCLLIQUI", "50"}}, 15},
+        {"0000000000002",
+         {{"PRECO_CUST", "10"}, {"PERCLLIQUI", "50"}, {"PRECO_VEND", "20"}},
+         20},
+        {"0000000000003", {{"PRECO_VEND", "20"}, {"PRECO_CUST", "10,50"}}, 20},
+        {"0000000000004",
+         {{"PRECO_CUST", "100"}, {"PERC_IPI", "10"}, {"PERCLLIQUI", "20"}, {"PERC_IPI", "5"}},
+         -1},
+    };
+    const char* mostrados[] = {"PRECO_CUST", "PERC_IPI",  "VLR_IPI",   "CUSTOAQUIS",
+                               "PERCLLIQUI", "VLR_L_LIQ", "PRECO_VEND"};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.barras);
+        const QString cod = QStringLiteral("%1").arg(++n, 6, 10, QLatin1Char('0'));
+        product(cod.toLatin1().constData(), c.barras, "Cerveja");
+        Dataset& cad = dm.TBCadProd;
+        if (cad.active()) cad.refresh();
+        cad.open();
+        ASSERT_TRUE(cad.locate(u8("CODIGO"), u8(c.barras)));
+        std::map<QString, QString> visto;
+        dialogs().onExec(u8("EditPrecVendReg"), [&](QDialog& d) {
+            d.findChild<QPushButton*>(u8("nbEdit"))->click();
+            for (const Edit& e : c.edits) wintest::typeAndLeave(d, e.field, u8(e.typed));
+            for (const char* f : mostrados) visto[u8(f)] = wintest::shown(d, f);
+            d.findChild<QPushButton*>(u8("nbPost"))->click();
+            return int(QDialog::Accepted);
+        });
+        comp.EditValor55ButtonClick();
+        const QVariantList guardado =
+            row(conn(),
+                u8("SELECT PRECO_CUST, PERC_IPI, VLR_IPI, CUSTOAQUIS, PERCLLIQUI, VLR_L_LIQ,"
+                   " PRECO_VEND FROM ACADPROD WHERE CODIGO = ?"),
+                {u8(c.barras)});
+        ASSERT_EQ(guardado.size(), int(std::size(mostrados)));
+        for (int i = 0; i < guardado.size(); ++i) {
+            const std::optional<double> v = qv::widgets::parseAmount(visto[u8(mostrados[i])]);
+            ASSERT_TRUE(v.has_value()) << mostrados[i] << " " << visto[u8(mostrados[i])].toStdString();
+            EXPECT_NEAR(guardado[i].toDouble(), *v, 0.005) << mostrados[i];
+        }
+        if (c.venda >= 0) EXPECT_DOUBLE_EQ(guardado[6].toDouble(), c.venda);
+    }
 }
 
 // The average cost of the last three costs: which combinations give one, and that the others

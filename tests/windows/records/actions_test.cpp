@@ -3,9 +3,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <map>
 
 #include "data/registers/RegFixture.h"
 #include "platform/models/DbGrid.h"
+#include "platform/widgets/DbEdit.h"
 #include "platform/widgets/DbImage.h"
 #include "windows/records/RecordSpecs.h"
 #include "windows/records/WindowHelpers.h"
@@ -252,6 +254,64 @@ TEST_F(Acoes, PackagesWindowListsTheHighlightedCategorysPackages) {
               u8("000002"));
     EXPECT_FALSE(dm.TBPacotes.active());
     EXPECT_FALSE(dm.QryCateg.active());
+}
+
+// The daily, hourly and per-minute prices typed in turn before one Save: each field left shows
+// the prices it derives, a price typed after the one it derives from stays, and what is stored is
+// what the window showed.
+TEST_F(Acoes, PackagePricesStoredAsTheWindowShowedThem) {
+    category("000001", "Luxo");
+    struct Edit {
+        const char* field;
+        const char* typed;
+    };
+    struct Case {
+        const char* name;
+        QList<Edit> edits;
+    };
+    const QList<Case> cases = {
+        {"Diaria", {{"PCT_VALORDIARIA1", "200"}}},
+        {"Hora depois", {{"PCT_VALORDIARIA1", "200"}, {"PCT_PORHORA1", "7"}}},
+        {"Diaria depois", {{"PCT_PORHORA1", "10"}, {"PCT_VALORDIARIA1", "300,50"}}},
+        {"Minuto depois", {{"PCT_VALORDIARIA1", "240"}, {"PCT_PORMINUTO1", "1"}}},
+        {"Segunda faixa", {{"PCT_VALORDIARIA2", "100"}, {"PCT_PORHORA2", "5,25"}}},
+    };
+    const char* precos[] = {"PCT_VALORDIARIA1", "PCT_PORHORA1", "PCT_PORMINUTO1",
+                            "PCT_VALORDIARIA2", "PCT_PORHORA2", "PCT_PORMINUTO2"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<QString, QString> mostrado;
+        dialogs().onExec(u8("EditRegPacote"), [&](QDialog& d) {
+            button(d, "nbInsert")->click();
+            type(d, "PCT_NOME", u8(c.name));
+            for (const Edit& e : c.edits) wintest::typeAndLeave(d, e.field, u8(e.typed));
+            // The value typed last is shown as typed.
+            EXPECT_EQ(qv::widgets::parseAmount(wintest::shown(d, c.edits.last().field)),
+                      qv::widgets::parseAmount(u8(c.edits.last().typed)));
+            for (const char* p : precos) mostrado[u8(p)] = wintest::shown(d, p);
+            button(d, "OKBtn")->click();
+            return int(QDialog::Accepted);
+        });
+        dialogs().onExec(u8("TDoubleTableForm"), [&](QDialog&) {
+            comp.DoubleTableTB2CadBtn->click();
+            return int(QDialog::Rejected);
+        });
+        comp.PacotesExecute();
+        for (const char* p : precos) {
+            const QVariant guardado =
+                value(u8("SELECT %1 FROM PACOTES WHERE PCT_NOME = ?").arg(u8(p)), {u8(c.name)});
+            const std::optional<double> visto = qv::widgets::parseAmount(mostrado[u8(p)]);
+            ASSERT_TRUE(visto.has_value()) << p << " " << mostrado[u8(p)].toStdString();
+            EXPECT_NEAR(guardado.toDouble(), *visto, 0.005) << p;
+        }
+        const Edit& ultimo = c.edits.last();
+        EXPECT_DOUBLE_EQ(
+            value(u8("SELECT %1 FROM PACOTES WHERE PCT_NOME = ?").arg(u8(ultimo.field)),
+                  {u8(c.name)})
+                .toDouble(),
+            *qv::widgets::parseAmount(u8(ultimo.typed)));
+    }
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM PACOTES")).toInt(), int(cases.size()));
 }
 
 TEST_F(Acoes, CompanyRecordKeepsOneRow) {

@@ -1,11 +1,15 @@
 // The billing values dialog's dates: a date typed into a blank editor (no date yet) is the date
 // the dialog answers, as the user types it, in the program's date format; a step from the blank
-// starts from today; a blank left alone answers no date.
+// starts from today; a blank left alone answers no date. Its amounts are typed and shown in the
+// program's money format whatever the system's locale.
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLocale>
 #include <QTest>
 
+#include "platform/format/Format.h"
 #include "platform/system/Clock.h"
 #include "windows/search/ValuesDialog.h"
 
@@ -16,7 +20,50 @@ struct FixedClock {
     ~FixedClock() { qv::sys::Clock::reset(); }
 };
 
+// The system's locale for the widgets made while it lives.
+struct SystemLocale {
+    explicit SystemLocale(const QLocale& l) { QLocale::setDefault(l); }
+    ~SystemLocale() { QLocale::setDefault(QLocale::system()); }
+};
+
 }  // namespace
+
+// "150,50" is R$ 150,50 under the C and the United States locales as under the Brazilian one; the
+// editor shows it with the currency and two decimals.
+TEST(ValuesDialogAmounts, TypedInTheProgramsMoneyFormatWhateverTheLocale) {
+    qv::fmt::current().currencyFormat = 0;  // as the program sets it at start: "R$150,50"
+    struct Case {
+        const char* typed;
+        qint64 cents;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"150,50", 15050, "R$150,50"},
+        {"R$150,50", 15050, "R$150,50"},
+        {"1.234,56", 123456, "R$1.234,56"},
+        {"100", 10000, "R$100,00"},
+        {"0,01", 1, "R$0,01"},
+    };
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::Portuguese, QLocale::Brazil)}) {
+        const SystemLocale system(locale);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(locale.name().toStdString() + " " + c.typed);
+            qv::search::ValuesDialog d({QDate(2024, 3, 1), 5000, QDate(2024, 4, 1), 0, {}, {}},
+                                       {});
+            EXPECT_EQ(d.cobrado->text(), QStringLiteral("R$50,00"));
+            for (QDoubleSpinBox* e : {d.cobrado, d.pago}) {
+                e->selectAll();
+                QTest::keyClicks(e, QString::fromUtf8(c.typed));
+            }
+            const qv::search::CobrancaValores v = d.values();
+            EXPECT_EQ(v.cobrado, c.cents);
+            EXPECT_EQ(v.pago, c.cents);
+            EXPECT_EQ(d.cobrado->text(), QString::fromUtf8(c.shown));
+            EXPECT_EQ(d.pago->text(), QString::fromUtf8(c.shown));
+        }
+    }
+}
 
 TEST(ValuesDialogDates, ADateTypedIntoABlankEditorIsAnswered) {
     const FixedClock clock(QDateTime(QDate(2024, 3, 10), QTime(9, 0)));

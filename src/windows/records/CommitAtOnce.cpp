@@ -1,4 +1,4 @@
-#include "frontdesk/windows/CommitAtOnce.h"
+#include "windows/records/CommitAtOnce.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -11,7 +11,7 @@
 #include "platform/widgets/FieldLink.h"
 #include "windows/records/RecordEditors.h"
 
-namespace qv::frontdesk {
+namespace qv::records {
 
 void commitsAtOnce(QWidget* editor) {
     qv::widgets::DataAware* aware = editor ? qv::widgets::dataAware(editor) : nullptr;
@@ -49,4 +49,9 @@ void choicesCommitAtOnce(QWidget* window) {
         commitsAtOnce(box->combo());
 }
 
-}  // namespace qv::frontdesk
+void editsCommitAtOnce(QWidget* window) {
+    if (!window) return;
+    for (QWidget* editor : window->findChildren<QWidget*>()) commitsAtOnce(editor);
+}
+
+}  // namespace qv::records

@@ -1,0 +1,52 @@
+#include "platform/widgets/MoneySpinBox.h"
+
+#include <QLineEdit>
+
+#include "platform/db/Field.h"
+#include "platform/format/Format.h"
+#include "platform/widgets/DbEdit.h"
+
+namespace qv::widgets {
+
+MoneySpinBox::MoneySpinBox(QWidget* parent) : QDoubleSpinBox(parent) {
+    setLayoutDirection(Qt::LeftToRight);
+    setDecimals(2);
+    setRange(0, db::kMoneyLimit);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+}
+
+double MoneySpinBox::amount() {
+    interpretText();
+    return value();
+}
+
+QString MoneySpinBox::textFromValue(double value) const {
+    return fmt::formatCurrency(value);
+}
+
+double MoneySpinBox::valueFromText(const QString& text) const {
+    return parseAmount(text).value_or(value());
+}
+
+QValidator::State MoneySpinBox::validate(QString& text, int&) const {
+    const fmt::FormatSettings& s = fmt::current();
+    QString rest = text;
+    rest.remove(s.currencyString);
+    for (const QChar c : rest)
+        if (!c.isDigit() && c != s.decimalSeparator && c != s.thousandSeparator &&
+            c != QLatin1Char(' ') && c != QChar(0x00A0) &&
+            !(c == QLatin1Char('-') && minimum() < 0))
+            return QValidator::Invalid;
+    const std::optional<double> v = parseAmount(text);
+    if (!v) return QValidator::Intermediate;
+    if (fmt::roundTo(*v, decimals()) != *v)
+        return QValidator::Invalid;  // more decimals than the editor keeps
+    return *v >= minimum() && *v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+void MoneySpinBox::fixup(QString& text) const {
+    text = textFromValue(value());
+}
+
+}  // namespace qv::widgets
