@@ -211,6 +211,11 @@ QMap<QString, QString> TListReport::FormatAliases() const {
                                            : QStringLiteral("dd/mm/yyyy");
     QMap<QString, QString> a;
     a.insert(QStringLiteral("@currency"), moeda);
+    // A unit price: the currency's format with up to two more decimals where they are stored.
+    QString unitario = moeda;
+    if (const qsizetype at = unitario.lastIndexOf(QStringLiteral("0.00")); at >= 0)
+        unitario.insert(at + 4, QStringLiteral("##"));
+    a.insert(QStringLiteral("@unitPrice"), unitario);
     a.insert(QStringLiteral("@debt"), QLatin1Char('(') + moeda + QLatin1Char(')'));
     a.insert(QStringLiteral("@date"), data);
     a.insert(QStringLiteral("@datetime"), data + QStringLiteral(" hh:nn:ss"));

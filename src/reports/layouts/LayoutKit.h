@@ -24,7 +24,9 @@ constexpr double kRest = -1;
 inline constexpr const char* kMoney = "@currency";
 inline constexpr const char* kDebt = "@debt";
 inline constexpr const char* kSum = ",0.00";
-inline constexpr const char* kQty = ",0.##";
+// Quantities and unit prices with the decimals they are stored with (up to four).
+inline constexpr const char* kQty = ",0.####";
+inline constexpr const char* kUnitPrice = "@unitPrice";
 inline constexpr const char* kDate = "@date";
 inline constexpr const char* kTime = "hh:nn";
 inline constexpr const char* kDateTime = "@datetime";

@@ -29,7 +29,7 @@ double barRows(Doc& d, Band& b, double y) {
          {{kC1, T("Quantidade........:")},
           {kV1, F("BAR_QUANTIDADE", 30, kQty)},
           {kC2, T("Valor Unitário...:")},
-          {kV2, F("BAR_VALORUNITARIO", 36, kMoney)},
+          {kV2, F("BAR_VALORUNITARIO", 36, kUnitPrice)},
           {kC3, T("Valor Total.:")},
           {kV3, F("BAR_VALORTOTAL", 33, kMoney).right()}});
     d.rule(b, y + 3 * kRow + 0.3);
@@ -327,7 +327,7 @@ Layout cupom() {
               {{0, F("BAR_CODPRODUTO", 19).pt(s)}, {20, F("PRO_PRODUTO", w - 20).pt(s).wrap()}},
               {{0, F("BAR_QUANTIDADE", 12, kQty).pt(s)},
                {13, N("LBRBCupUN", 8).pt(s)},
-               {22, F("BAR_VALORUNITARIO", 22, kMoney).right().pt(s)},
+               {22, F("BAR_VALORUNITARIO", 22, kUnitPrice).right().pt(s)},
                {45, F("BAR_VALORTOTAL", w - 45, kMoney).right().pt(s)}});
     Report lig =
         block("DBLig", "LIGACOES", {{0, T("DT LIG.").pt(s)}, {20, T("NUMERO").pt(s)}},

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -347,6 +348,14 @@ private:
     }
 
     // The door controls show the values of the current index.
+    // The selective check box as wide as its text in the language of now, the list beside it.
+    void showEvent(QShowEvent* e) override {
+        const int largura = std::max(135, CheckBoxPersSel->sizeHint().width());
+        CheckBoxPersSel->resize(largura, std::max(17, CheckBoxPersSel->sizeHint().height()));
+        ComboBoxImagSel->move(CheckBoxPersSel->x() + largura + 10, ComboBoxImagSel->y());
+        QDialog::showEvent(e);
+    }
+
     void mostraIndice() {
         if (m_carregando) return;
         m_carregando = true;

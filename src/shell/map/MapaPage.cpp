@@ -169,9 +169,12 @@ void MapaGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& o,
     if (!type.isValid()) {
         p->fillRect(r, m_free());
     } else {
-        p->fillRect(r, m_colour(type.toInt(), true));
+        // The day's first half on the side the days come from: the left, or the right when the
+        // map runs right to left.
+        const bool rtl = o.direction == Qt::RightToLeft;
+        p->fillRect(r, m_colour(type.toInt(), !rtl));
         p->fillRect(QRect(r.left() + r.width() / 2, r.top(), r.width() - r.width() / 2, r.height()),
-                    m_colour(type.toInt(), false));
+                    m_colour(type.toInt(), rtl));
     }
     if (o.state & QStyle::State_HasFocus) {
         p->setPen(QPen(o.palette.highlight().color(), 2));

@@ -172,7 +172,7 @@ bool escolheExportacao(Format& format, QString& path) {
     arquivo->setObjectName(QStringLiteral("Arquivo"));
     QString ultimo = settings.ConfigText(QStringLiteral("ExportArquivo"));
     if (ultimo.isEmpty())
-        ultimo = qv::part<CompSystem>().AplicationDataPath() + QStringLiteral("Exportacao");
+        ultimo = qv::part<CompSystem>().AplicationDataPath() + lang(QStringLiteral("Exportação"));
     arquivo->setText(ultimo);
     auto* procura = new QPushButton(lang(QStringLiteral("&Procurar...")), &dlg);
     procura->setObjectName(QStringLiteral("Procurar"));

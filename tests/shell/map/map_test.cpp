@@ -3,9 +3,13 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -341,4 +345,29 @@ TEST_F(MapFormats, BarLabelsHaveAtMostTwoDecimals) {
     EXPECT_TRUE(read.contains(u8("70,97%"))) << read.toStdString();
     EXPECT_FALSE(read.contains(u8("70,967"))) << read.toStdString();
     EXPECT_FALSE(read.contains(u8("70.97"))) << read.toStdString();
+}
+
+// A cell's first half is drawn on the side its day starts from: the left, and the right when the
+// map runs right to left (Arabic), so a stay's halves meet across the days.
+TEST(MapCell, TheFirstHalfIsOnTheSideTheDayStartsFrom) {
+    const QColor first(Qt::red), second(Qt::blue);
+    qv::mapview::MapaGridDelegate delegate(
+        [&](int, bool left) { return left ? first : second; }, [] { return QColor(Qt::white); },
+        nullptr);
+    QStandardItemModel model(3, 3);
+    model.setData(model.index(2, 2), 1, qv::mapview::MapaGridModel::TypeRole);
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(int(direction));
+        QImage image(40, 10, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        QStyleOptionViewItem o;
+        o.rect = image.rect();
+        o.direction = direction;
+        delegate.paint(&p, o, model.index(2, 2));
+        p.end();
+        const bool rtl = direction == Qt::RightToLeft;
+        EXPECT_EQ(QColor(image.pixel(5, 5)), rtl ? second : first);
+        EXPECT_EQ(QColor(image.pixel(35, 5)), rtl ? first : second);
+    }
 }
