@@ -360,7 +360,8 @@ void CompFinance::WinPagtosForm(const QString& codAgend) {
             m.QryPgm.defineField(u8(campo)).setDisplayLabel(lang(u8(titulo)));
     if (qv::db::Field* f = m.QryPgm.findField(u8("Selected"))) f->setDisplayWidth(5);
     // The amounts shown and typed as money: currency and two decimals.
-    for (const char* campo : {"ValorCobr", "ValorPago"}) m.QryPgm.field(u8(campo)).setCurrency(true);
+    for (const char* campo : {"ValorCobr", "ValorPago"})
+        m.QryPgm.defineField(u8(campo)).setCurrency(true);
     WinPagtosFiltra();
     // The marks shown as the check boxes of the first column; a click there marks or unmarks.
     qv::models::DbGrid* g = j->grade;

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -591,6 +592,7 @@ TEST_F(BillingWindows, AmountsTypedInTheProgramsFormatWhateverTheLocale) {
             mostrado = valor->text();
             valor->selectAll();
             QTest::keyClicks(valor, u8("200,75"));
+            d.findChild<QSpinBox*>(u8("WinReCobrSpinEmiss"))->setValue(1);
             d.findChild<QPushButton*>(u8("OKBtn"))->click();
             return d.result();
         });
@@ -615,6 +617,7 @@ TEST_F(BillingWindows, AmountsTypedInTheProgramsFormatWhateverTheLocale) {
             editor->selectAll();
             QTest::keyClicks(editor, u8("100,50"));
             QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::sendPostedEvents();  // the view commits the cell once Enter is seen
             q.post();
             EXPECT_TRUE(q.locate(u8("Chave"), linha));
             EXPECT_EQ(m->data(m->index(q.recNo() - 1, pago.column()), Qt::DisplayRole).toString(),
