@@ -492,7 +492,14 @@ void CompErrors::ApplicationEventsException(QObject* sender, const std::exceptio
         } else if (qv::ui::hasMainWindow() && qv::hasPart<DMData>() &&
                    qv::part<DMData>().IBD.connected() && qv::hasPart<qv::ui::OperationGate>()) {
             try {
-                qv::part<qv::ui::OperationGate>().UserLog(QString::fromUtf8(e.what()), 3);
+                // A value refused is logged in the user's words, naming the field as labelled.
+                QString linha = QString::fromUtf8(e.what());
+                if (const auto* db = dynamic_cast<const DbError*>(&e);
+                    db &&
+                    (db->kind() == ErrorKind::OutOfRange || db->kind() == ErrorKind::Conversion))
+                    if (const auto message = dbMessage(*db); message && !message->isEmpty())
+                        linha = *message;
+                qv::part<qv::ui::OperationGate>().UserLog(linha, 3);
             } catch (const std::exception& x) {
                 qWarning("ApplicationEventsException: the users' log failed: %s", x.what());
             }

@@ -16,6 +16,9 @@ namespace qv::db {
 class KeyPrefetch;
 }
 
+// The most people a stay or a reservation names in one count (adults, children, paying).
+inline constexpr int kPeopleLimit = 999;
+
 // Members of the data module that belong to the database, the data model and the registers:
 // the database file (naming, opening, creation, upgrade and repair), every table, query and
 // in-memory table with its data source, and the SQL helpers every subsystem uses. Defined by job:

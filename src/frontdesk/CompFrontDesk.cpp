@@ -171,7 +171,7 @@ void DeskFrame::runDeskCommand(const QString& menuItem, const QString& accessSen
         if (accessSentence.isEmpty()) {
             if (!gate().TestLogoff()) return;
             if (!gate().MenuItemEnabled(menuItem)) {
-                gate().UserNotAut();
+                gate().UserNotAut(menuItem);
                 return;
             }
         } else if (!gate().PassaGate(menuItem, accessSentence)) {

@@ -271,7 +271,7 @@ void CompReports::PrintConfigExecute() {
     auto& gate = qv::part<qv::ui::OperationGate>();
     if (!gate.TestLogoff()) return;
     if (!gate.MenuItemEnabled(QStringLiteral("ConfigImp"))) {
-        gate.UserNotAut();
+        gate.UserNotAut(QStringLiteral("ConfigImp"));
         return;
     }
     gate.UserLog(QStringLiteral("Acessou o ítem \"Configuração de Impressão\" no menu "

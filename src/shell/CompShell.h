@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "ui/OperationGate.h"
 
@@ -9,14 +11,28 @@
 class CompShell : public qv::ui::OperationGate {
 public:
     CompShell() = default;
-    virtual ~CompShell() = default;
+    virtual ~CompShell();
 
     // ---- the operation gate, used by every command before it does anything
     // Logoff test: with the logoff mode "0" the user logs in again now (EfetLogoffHook). False
-    // when that login was cancelled: the operation ends.
+    // when that login was cancelled: the operation ends, and nobody holds the desk. A login there
+    // holds the desk for that operation only: once the event loop the operation started from
+    // waits again, the desk's user before it (DeskUserHook, 0 for nobody) is logged in again
+    // (RestoreDeskUserHook).
     bool TestLogoff() override;
-    // The refusal notice "Usuário não autorizado, acesso negado!".
-    void UserNotAut() override;
+    // The end of the operation a login at the gate authorised: the desk's user back. Run by the
+    // event loop; nothing while no such login is pending.
+    void FimDaOperacao();
+    // Whether the desk's user is to come back when the running operation ends.
+    bool RetornoDaMesaPendente() const { return m_retorno.pendente; }
+    // A login outside the gate (Log Off, the login at start) makes its user the desk's own.
+    void DescartaRetornoDaMesa();
+    // Whether the login running now is the gate's (TestLogoff's).
+    bool EmLoginDoPortao() const { return m_emLoginDoPortao; }
+    // The refusal notice "Usuário não autorizado, acesso negado!" and, while user control is
+    // active, the line (level 2) "Acesso negado ao ítem" with the item's caption
+    // (MenuItemTextHook, else its name), the user's login and name.
+    void UserNotAut(const QString& menuItem) override;
     // Whether the logged-in user holds the right of a main-menu item (by object name). Until the
     // main window installs MenuItemEnabledHook, every item counts as enabled.
     bool MenuItemEnabled(const QString& menuItem) const override;
@@ -30,6 +46,13 @@ public:
     void UserLog(const QString& text, int level) override;
 
     std::function<void()> EfetLogoffHook;
+    // The desk's user (its id, 0 for nobody) and its return after a login at the gate; tests
+    // wait on DeskUserRestoredHook.
+    std::function<qint64()> DeskUserHook;
+    std::function<void(qint64)> RestoreDeskUserHook;
+    std::function<void()> DeskUserRestoredHook;
+    // A main-menu item's caption as shown, for the refusal line.
+    std::function<QString(const QString&)> MenuItemTextHook;
     std::function<bool(const QString&)> MenuItemEnabledHook;
     std::function<void(const QString&, int)> UserLogHook;
     // The logged-in user's login and name, for access and audit lines.
@@ -37,4 +60,14 @@ public:
     std::function<QString()> UserNameHook;
     QString UserLogin() const override { return UserLoginHook ? UserLoginHook() : QString(); }
     QString UserName() const override { return UserNameHook ? UserNameHook() : QString(); }
+
+private:
+    void armaRetorno();
+    struct Retorno {
+        bool pendente = false;
+        qint64 usuario = 0;  // the desk's user to log in again, 0 for nobody
+        int nivel = 0;       // the event loop level the first such operation started from
+        std::unique_ptr<QObject> vigia;  // the watch on the event loop while pending
+    } m_retorno;
+    bool m_emLoginDoPortao = false;
 };

@@ -118,6 +118,9 @@ void CompUsers::SincronizaModoLogoff() {
 void CompUsers::EfetLogoffExecute() {
     qv::uc::UserControl* uc = UserControl();
     if (!uc) return;
+    TComponentes& c = Componentes();
+    // Outside the gate whoever logs in now is the desk's own user.
+    if (!c.EmLoginDoPortao()) c.DescartaRetornoDaMesa();
     if (THOTELJanelaMenuPrincipal* w = MenuPrincipal()) w->MostraPaginaQuartos();
     uc->SetMessagesActive(false);
     if (uc->Execute()) return;
@@ -127,10 +130,10 @@ void CompUsers::EfetLogoffExecute() {
 
 void CompUsers::ConfigLogoffExecute() {
     TComponentes& c = Componentes();
-    if (!c.MenuItemEnabled(QStringLiteral("ConfiguracaoLogoff"))) {
-        c.UserNotAut();
+    if (!c.PassaGate(QStringLiteral("ConfiguracaoLogoff"),
+                     QStringLiteral("Acessou o ítem \"Configuração de Logoff\" no menu "
+                                    "\"Segurança\" o usuário: ")))
         return;
-    }
     if (!c.GroupBoxDialog({.key = QStringLiteral("LogoffOPC"), .slot = 1, .initialIndex = -1}))
         return;
     const int escolha = c.GBDItem1;
@@ -168,45 +171,90 @@ void CompUsers::ConfigLogoffExecute() {
             }
         }
     }
-    GravaModoLogoff(escolha == 0   ? QStringLiteral("0")
-                    : escolha == 1 ? QStringLiteral("1")
-                                   : QString());
+    const QString antes = ModoLogoff();
+    const QString modo = escolha == 0   ? QStringLiteral("0")
+                         : escolha == 1 ? QStringLiteral("1")
+                                        : QString();
+    GravaModoLogoff(modo);
+    // Who changed the mode, and to what.
+    qv::uc::UserControl* uc = UserControl();
+    if (uc && modo != antes) {
+        const char* opcao = escolha == 0   ? "Logoff em Todas as Janelas"
+                            : escolha == 1 ? "Logoff Somente na Abertura"
+                                           : "Desativar Logoff";
+        uc->Log(lang(QStringLiteral("Modo de logoff alterado para: ")) + QLatin1Char('"') +
+                    lang(QString::fromUtf8(opcao)) + QLatin1Char('"') +
+                    lang(QStringLiteral(" pelo usuário: ")) + uc->UserLogin() +
+                    lang(QStringLiteral(" nome: ")) + uc->UserName() +
+                    lang(QStringLiteral(" estação: ")) + QLatin1Char('"') + c.MaquinaID +
+                    QLatin1Char('"'),
+                1);
+    }
     MessageDlgTraduz(lang(QStringLiteral("Esta alteração estará ativada quando o ")) +
                          tituloEntreAspas() + lang(QStringLiteral(" for reaberto!")),
                      mtInformation, mbOKOnly);
 }
 
 void CompUsers::CorreioUserExecute() {
-    if (qv::uc::UserControl* uc = UsuarioComDireito(QStringLiteral("CorreioUsuarios")))
+    if (qv::uc::UserControl* uc = UsuarioComDireito(
+            QStringLiteral("CorreioUsuarios"),
+            QStringLiteral(
+                "Acessou o ítem \"Correio de Usuários\" no menu \"Segurança\" o usuário: ")))
         uc->ShowMessages();
 }
 
-// The users component when a user is logged in and holds the right of the menu item; else the
-// refusal notice and null.
-qv::uc::UserControl* CompUsers::UsuarioComDireito(const QString& item) const {
+// The users component once the operation passed the gate (in the every-window mode the login
+// is asked there) and a user is logged in; else null, the refusal told and logged.
+qv::uc::UserControl* CompUsers::UsuarioComDireito(const QString& item, const QString& acesso) {
     qv::uc::UserControl* uc = UserControl();
     if (!uc) return nullptr;
     TComponentes& c = Componentes();
-    if (!uc->Logado() || !c.MenuItemEnabled(item)) {
-        c.UserNotAut();
+    if (!c.PassaGate(item, acesso)) return nullptr;
+    if (!uc->Logado()) {
+        c.UserNotAut(item);
         return nullptr;
     }
     return uc;
 }
 
 void CompUsers::CadUsersExecute() {
-    if (qv::uc::UserControl* uc = UsuarioComDireito(QStringLiteral("CadUsers")))
+    if (qv::uc::UserControl* uc = UsuarioComDireito(
+            QStringLiteral("CadUsers"),
+            QStringLiteral(
+                "Acessou o ítem \"Cadastro de Usuários\" no menu \"Segurança\" o usuário: ")))
         uc->ShowUserRegister();
 }
 
 void CompUsers::TrocSenhaExecute() {
-    if (qv::uc::UserControl* uc = UsuarioComDireito(QStringLiteral("TrocSenha")))
+    if (qv::uc::UserControl* uc = UsuarioComDireito(
+            QStringLiteral("TrocSenha"),
+            QStringLiteral("Acessou o ítem \"Trocar Senha\" no menu \"Segurança\" o usuário: ")))
         uc->ChangePassword();
 }
 
 void CompUsers::LogUsuariosExecute() {
-    if (qv::uc::UserControl* uc = UsuarioComDireito(QStringLiteral("LogUsuarios")))
+    if (qv::uc::UserControl* uc = UsuarioComDireito(
+            QStringLiteral("LogUsuarios"),
+            QStringLiteral(
+                "Acessou o ítem \"Log de Usuários\" no menu \"Segurança\" o usuário: ")))
         uc->ShowLogViewer();
+}
+
+void CompUsers::RetomaUsuarioDaMesa(qint64 id) {
+    qv::uc::UserControl* uc = UserControl();
+    if (!uc || uc->UserID() == id) return;
+    uc->SetMessagesActive(false);
+    m_reloginAutomatico = true;
+    struct Fim {
+        bool& flag;
+        ~Fim() { flag = false; }
+    } fim{m_reloginAutomatico};
+    if (id != 0 && uc->Retoma(id)) {
+        uc->SetMessagesActive(true);
+        return;
+    }
+    uc->Logoff();
+    if (THOTELJanelaMenuPrincipal* w = MenuPrincipal()) w->SemUsuario();
 }
 
 void CompUsers::MenuIncPermissExecute() {

@@ -30,7 +30,8 @@ public:
     void ConfigLogoffExecute();    // choose the logoff mode
     void CorreioUserExecute();     // the messages between users
     void MenuIncPermissExecute();  // the rights of the logged-in user, applied at once
-    // Each checks its own right (menu item CadUsers, TrocSenha, LogUsuarios) first.
+    // Each passes the gate of its own menu item (CadUsers, TrocSenha, LogUsuarios,
+    // CorreioUsuarios, ConfiguracaoLogoff) first, like every other operation.
     void CadUsersExecute();     // the users and profiles register
     void TrocSenhaExecute();    // the password change
     void LogUsuariosExecute();  // the users' log viewer
@@ -40,6 +41,9 @@ public:
     // at most "54", the grant of rights; then the rights onto the buttons.
     void LoginNaAbertura();
     void LoginAutomatico(const QString& Usuario, const QString& Senha);
+    // The desk's user (0: nobody) logged in again after a login at the gate held the desk for
+    // one operation; a user no longer active leaves nobody logged in.
+    void RetomaUsuarioDaMesa(qint64 id);
     // Brings the users, profiles, rights, log and messages of an older users component over, in
     // one transaction: on a failure nothing is brought over, the user is told and the answer is
     // false.
@@ -59,6 +63,6 @@ public:
     bool LoginCancelado = false;
 
 private:
-    qv::uc::UserControl* UsuarioComDireito(const QString& item) const;
+    qv::uc::UserControl* UsuarioComDireito(const QString& item, const QString& acesso);
     bool m_reloginAutomatico = false;  // inside LoginAutomatico
 };

@@ -676,6 +676,10 @@ void THOTELJanelaMenuPrincipal::removeGanchos() {
     c.UserLogHook = {};
     c.UserLoginHook = {};
     c.UserNameHook = {};
+    c.DeskUserHook = {};
+    c.RestoreDeskUserHook = {};
+    c.MenuItemTextHook = {};
+    c.DescartaRetornoDaMesa();
     c.SetBarraDicas(nullptr, nullptr);
 }
 
@@ -771,6 +775,10 @@ bool THOTELJanelaMenuPrincipal::Direito(const QString& item) const {
 }
 
 void THOTELJanelaMenuPrincipal::AplicaDireito(const QString& item, bool temDireito) {
+    // Exit and Log Off, with the menus that hold them, stay reachable whatever the profile.
+    static const QSet<QString> sempre{QStringLiteral("Cadastros"), QStringLiteral("Sair1"),
+                                      QStringLiteral("Seguranca"), QStringLiteral("EfetLogoff")};
+    if (sempre.contains(item)) temDireito = true;
     QAction* a = m_itens.value(item);
     if (temDireito) {
         m_semDireito.remove(item);

@@ -63,6 +63,12 @@ void THOTELJanelaMenuPrincipal::criaUserControl() {
     c.UserLogHook = [uc](const QString& texto, int nivel) { uc->Log(texto, nivel); };
     c.UserLoginHook = [uc] { return uc->UserLogin(); };
     c.UserNameHook = [uc] { return uc->UserName(); };
+    c.DeskUserHook = [uc] { return uc->UserID(); };
+    c.RestoreDeskUserHook = [](qint64 id) { Componentes().RetomaUsuarioDaMesa(id); };
+    c.MenuItemTextHook = [this](const QString& nome) {
+        const QAction* a = Item(nome);
+        return a ? a->text().remove(QLatin1Char('&')) : QString();
+    };
 }
 
 QList<qv::uc::ItemMenu> THOTELJanelaMenuPrincipal::ItensMenu() const {

@@ -11,17 +11,19 @@ namespace qv::ui {
 
 class OperationGate : public qv::Part<OperationGate> {
 public:
-    // Logoff test: with the logoff mode "0" the user logs in again now. False when that login
-    // was cancelled: the operation ends.
+    // Logoff test: with the logoff mode "0" the user logs in again now, for this operation only
+    // (the desk's user comes back when it ends). False when that login was cancelled: the
+    // operation ends.
     virtual bool TestLogoff() = 0;
-    // The refusal notice "Usuário não autorizado, acesso negado!".
-    virtual void UserNotAut() = 0;
+    // The refusal of the operation of a main-menu item (by object name): the notice "Usuário não
+    // autorizado, acesso negado!" and one log line (level 2) naming the user and the item.
+    virtual void UserNotAut(const QString& menuItem) = 0;
     // Whether the logged-in user holds the right of a main-menu item (by object name).
     virtual bool MenuItemEnabled(const QString& menuItem) const = 0;
     // The right of an item for a button that opens its register: without it the refusal notice.
     bool Direito(const QString& menuItem) {
         if (MenuItemEnabled(menuItem)) return true;
-        UserNotAut();
+        UserNotAut(menuItem);
         return false;
     }
     // The logoff test, the right on the item (else the refusal notice) and the access line

@@ -218,7 +218,7 @@ void CompUtilities::SelBackUpOPC(bool fromMenu) {
     if (fromMenu) {
         if (!gate.TestLogoff()) return;
         if (!gate.MenuItemEnabled(QStringLiteral("BackUp"))) {
-            gate.UserNotAut();
+            gate.UserNotAut(QStringLiteral("BackUp"));
             return;
         }
     }

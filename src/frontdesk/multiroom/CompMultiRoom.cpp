@@ -153,7 +153,7 @@ void CompMultiRoom::MultApart(const QString& TipoOp) {
     comando([this] {
         if (!gate().TestLogoff()) return;
         if (!gate().MenuItemEnabled(QString::fromUtf8(kModeItem[int(m_mode)]))) {
-            gate().UserNotAut();
+            gate().UserNotAut(QString::fromUtf8(kModeItem[int(m_mode)]));
             return;
         }
         DMData& data = dm();
@@ -1008,7 +1008,7 @@ void CompMultiRoom::WinMultApartDTChange() {
 
 void CompMultiRoom::WinMultApartFormasPagtoClick() {
     if (!gate().MenuItemEnabled(QStringLiteral("N5FormadePagamento1"))) {
-        gate().UserNotAut();
+        gate().UserNotAut(QStringLiteral("N5FormadePagamento1"));
         return;
     }
     gate().UserLog(accessLine(QStringLiteral("Formas de Pagamento")), 0);
@@ -1443,7 +1443,7 @@ void CompMultiRoom::undo(bool remove) {
     if (!saved.isEmpty()) {
         const QString button = remove ? QStringLiteral("Excluir") : QStringLiteral("Cancelar");
         if (m_mode == Mode::CheckIn && !gate().MenuItemEnabled(QStringLiteral("MCancelar"))) {
-            gate().UserNotAut();
+            gate().UserNotAut(QStringLiteral("MCancelar"));
             saved.clear();
         } else {
             gate().UserLog(accessLine(button), 0);
@@ -1616,7 +1616,7 @@ void CompMultiRoom::WinMultApartPrintNotaClick() {
     // The bills: only the rows printed stay ticked.
     const auto bill = [&] {
         if (!gate().MenuItemEnabled(QStringLiteral("MRelatHosp"))) {
-            gate().UserNotAut();
+            gate().UserNotAut(QStringLiteral("MRelatHosp"));
             return;
         }
         gate().UserLog(access, 0);
@@ -1625,7 +1625,7 @@ void CompMultiRoom::WinMultApartPrintNotaClick() {
     // The movement of the rooms the stays still occupy.
     const auto movement = [&](bool designer) {
         if (!gate().MenuItemEnabled(QStringLiteral("ApartamentosOcupados1"))) {
-            gate().UserNotAut();
+            gate().UserNotAut(QStringLiteral("ApartamentosOcupados1"));
             return;
         }
         gate().UserLog(access, 0);
@@ -1696,7 +1696,7 @@ void CompMultiRoom::WinMultApartPrintNotaClick() {
     }
     if (!reservations.isEmpty()) {
         if (!gate().MenuItemEnabled(QStringLiteral("relatriodeReservas1"))) {
-            gate().UserNotAut();
+            gate().UserNotAut(QStringLiteral("relatriodeReservas1"));
         } else if (ui.GroupBoxDialog({.key = QStringLiteral("PrintOPC")})) {
             const bool designer = ui.GBDItem1 == 1;
             gate().UserLog(access, 0);

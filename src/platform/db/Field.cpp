@@ -212,13 +212,19 @@ void Field::checkStored(const QVariant& stored) const {
     const bool limited = range(&low, &high);
     if (std::isfinite(v) && (!limited || (v >= low && v <= high))) return;
     if (!limited) low = -kMoneyLimit, high = kMoneyLimit;
+    // A whole number's limits are whole numbers.
+    const bool whole = m_type == DataType::Integer || m_type == DataType::LargeInt;
+    const auto shown = [whole](double limit) {
+        return whole ? fmt::formatFloat(QStringLiteral("#,##0"), limit) : limitText(limit);
+    };
     throw DbError(ErrorKind::OutOfRange,
                   QStringLiteral("'%1': %2 is outside %3..%4")
-                      .arg(displayLabel(), QString::number(v), QString::number(low, 'f', 4),
-                           QString::number(high, 'f', 4)))
+                      .arg(displayLabel(), QString::number(v),
+                           QString::number(low, 'f', whole ? 0 : 4),
+                           QString::number(high, 'f', whole ? 0 : 4)))
         .withTarget(originTable(), originColumn())
         .withLabel(displayLabel())
-        .withLimits(limitText(low), limitText(high));
+        .withLimits(shown(low), shown(high));
 }
 
 QString cutText(const QString& s, int width) {
@@ -572,7 +578,14 @@ void Field::setAsString(const QString& s) {
         case DataType::AutoInc: {
             bool ok = false;
             const qint64 n = t.toLongLong(&ok);
-            if (!ok) throw conversionError(*this, s, "integer value");
+            if (!ok) {
+                // A whole number too long for the column is beyond its limits when it has some.
+                double low = 0, high = 0;
+                static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+                if (range(&low, &high) && digits.match(t).hasMatch())
+                    checkStored(QVariant(t.toDouble()));
+                throw conversionError(*this, s, "integer value");
+            }
             setStorage(QVariant(n));
             return;
         }

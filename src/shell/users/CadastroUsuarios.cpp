@@ -212,6 +212,12 @@ void UsuarioDialog::accept() {
         qv::db::Transaction t(*conn);
         const qint64 id = m_uc.GravaUsuario(u);
         if (comSenha) m_uc.DefineSenha(id, m_senha->text(), true);
+        // Privileged and the profile are rights too: who changed them is logged.
+        if (!perfil() && (u.privilegiado != m_u.privilegiado || u.perfil != m_u.perfil)) {
+            Usuario gravado = u;
+            gravado.id = id;
+            m_uc.LogDireitosAlterados(gravado);
+        }
         t.commit();
         m_id = id;
         if (!perfil())

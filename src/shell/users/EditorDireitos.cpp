@@ -163,11 +163,15 @@ void EditorDireitos::accept() {
     }
     try {
         qv::db::Transaction t(*conn);
+        bool mudou = false;
         for (auto it = m_itens.cbegin(); it != m_itens.cend(); ++it) {
             if (!editavel(it.value())) continue;
             const bool tem = it.value()->checkState(0) == Qt::Checked;
-            if (tem != m_proprios.contains(it.key())) m_uc.AddRight(m_u.id, it.key(), tem);
+            if (tem == m_proprios.contains(it.key())) continue;
+            m_uc.AddRight(m_u.id, it.key(), tem);
+            mudou = true;
         }
+        if (mudou) m_uc.LogDireitosAlterados(m_u);
         t.commit();
     } catch (const qv::db::DbError& e) {
         AvisoUC(lang("Não foi possível gravar: ") + qv::db::userMessage(e), true);

@@ -451,6 +451,15 @@ bool UserControl::entra(const Usuario& u) {
     return true;
 }
 
+bool UserControl::Retoma(qint64 id) {
+    Logoff();
+    if (!pronta()) return false;
+    const std::optional<Usuario> u = BuscaUsuario(id);
+    if (!u || u->tipo != QLatin1Char('U') || u->inativo) return false;
+    if (OnLogin) OnLogin();
+    return entra(*u);
+}
+
 void UserControl::Logoff() {
     if (!m_atual) return;
     const qint64 id = m_atual->id;
@@ -693,6 +702,13 @@ void UserControl::Log(const QString& msg, int nivel) {
                            "(?, ?, ?, ?, ?)"),
             {ApplicationID.left(250), UserID(), msg.left(250),
              qv::sys::Clock::now().toString(QStringLiteral("yyyyMMddhhmmss")), nivel});
+}
+
+void UserControl::LogDireitosAlterados(const Usuario& de) {
+    const QString quem = de.login.isEmpty() ? de.nome : de.login;
+    Log(lang("Direitos alterados de: ") + QLatin1Char('"') + quem + QLatin1Char('"') +
+            lang(" pelo usuário: ") + UserLogin() + lang(" nome: ") + UserName(),
+        1);
 }
 
 // ---------------------------------------------------------------- messages

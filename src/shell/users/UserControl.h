@@ -115,6 +115,10 @@ public:
     bool Execute();
     // Logs the current user off (OnLogoff, UCTabUsersLogged row removed, messages stopped).
     void Logoff();
+    // The desk's user back after someone else's login held the desk for one operation: the
+    // current user logged off, then that user logged in without a dialog or a password. False
+    // (nobody logged in) when it is no longer an active user.
+    bool Retoma(qint64 id);
     bool Logado() const { return m_atual.has_value(); }
     std::optional<Usuario> CurrentUser() const { return m_atual; }
     qint64 UserID() const;
@@ -148,6 +152,9 @@ public:
 
     // ---- log (UCTabLog: DATA yyyyMMddhhmmss, the current user's id, 0 with no user)
     void Log(const QString& msg, int nivel);
+    // The line (level 1) saying whose rights (own, profile or privileged) changed and who
+    // changed them.
+    void LogDireitosAlterados(const Usuario& de);
 
     // ---- windows
     // Password change of the current user: the current password, the new one twice.

@@ -54,6 +54,8 @@ QString VisualizaLog::NomeNivel(int nivel) {
             return lang("Alteração");
         case 2:
             return lang("Erro");
+        case 3:
+            return lang("Erro do Programa");
         default:
             return QString::number(nivel);
     }
@@ -69,7 +71,7 @@ VisualizaLog::VisualizaLog(UserControl& uc, QWidget* parent) : QDialog(parent), 
     m_nivel = new QComboBox(this);
     m_nivel->setObjectName(QStringLiteral("ComboNivel"));
     m_nivel->addItem(lang("Todos"), QVariant());
-    for (int n = 0; n <= 2; ++n) m_nivel->addItem(NomeNivel(n), n);
+    for (int n = 0; n <= 3; ++n) m_nivel->addItem(NomeNivel(n), n);
     const QDate hoje = qv::sys::Clock::today();
     m_inicio = editorData(this, "DataInicial", hoje.addDays(-30));
     m_fim = editorData(this, "DataFinal", hoje);

@@ -308,7 +308,7 @@ void CompRegisters::BuscPacoteUserButton1Click() {
     if (qv::part<qv::ui::OperationGate>().MenuItemEnabled(QStringLiteral("PacotesPrecos")))
         qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditRegPacote"));
     else
-        qv::part<qv::ui::OperationGate>().UserNotAut();
+        qv::part<qv::ui::OperationGate>().UserNotAut(QStringLiteral("PacotesPrecos"));
 }
 
 // ------------------------------------------------------------------------------------------

@@ -151,7 +151,7 @@ void CompRegisters::DoubleTableCadBtnClick(QPushButton* sender) {
     try {
         if (sender->objectName() == QLatin1String("DoubleTableTB1CadBtn")) {
             if (!qv::part<qv::ui::OperationGate>().MenuItemEnabled(QStringLiteral("Categoria1"))) {
-                qv::part<qv::ui::OperationGate>().UserNotAut();
+                qv::part<qv::ui::OperationGate>().UserNotAut(QStringLiteral("Categoria1"));
                 return;
             }
             qv::db::OpenScope categorias({&dm.TBCateg}, qv::db::OpenScope::Mode::Restore);

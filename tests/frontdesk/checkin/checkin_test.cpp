@@ -1,8 +1,11 @@
 // Check-in and check-out from the room board: the reservation taken over, two workstations on one
 // room, the closing saved or abandoned with its totals written back, the occupation window.
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "data/network/Notices.h"
 #include "frontdesk/desk/DeskFixture.h"
@@ -557,6 +560,60 @@ TEST_F(Checkin, ADailyValueTypedInTheCheckOut) {
     };
     EXPECT_DOUBLE_EQ(stay("ENT_TOTALDIARIA"), 240);
     EXPECT_DOUBLE_EQ(stay("ENT_TOTALGERAL"), grandAt120 - 3 * 40);
+}
+
+// Counts of people typed in the check-in window: beyond their bounds (adults 1..999, children
+// 0..999) refused with the field's own message and the value before kept; within them stored, as
+// the file reads back after OK.
+TEST_F(Checkin, CountsOfPeopleAreBoundedAsTyped) {
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* told;  // empty: taken
+    } cases[] = {
+        {"ENT_QTDADULTOS", "100000000000000000000",
+         "O valor do campo \"Adultos\" deve estar entre 1 e 999."},
+        {"ENT_QTDADULTOS", "999999999999999999",
+         "O valor do campo \"Adultos\" deve estar entre 1 e 999."},
+        {"ENT_QTDADULTOS", "1000", "O valor do campo \"Adultos\" deve estar entre 1 e 999."},
+        {"ENT_QTDADULTOS", "0", "O valor do campo \"Adultos\" deve estar entre 1 e 999."},
+        {"ENT_QTDCRIANCAS", "1000", "O valor do campo \"Crianças\" deve estar entre 0 e 999."},
+        {"ENT_QTDADULTOS", "2", ""},
+        {"ENT_QTDCRIANCAS", "3", ""},
+    };
+    window("EditRegEntr", [&](QDialog& d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        dialogs().allowUnanswered(true);  // every message is read below
+        set(dm.TBEntr, {{"ENT_CODHOSPEDE", u8("000003")}});
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+            auto* edit = qobject_cast<QLineEdit*>(qv::records::editorFor(d, u8(c.field)));
+            if (!edit) {
+                ADD_FAILURE() << "no editor";
+                return false;
+            }
+            const QVariant before = dm.TBEntr.field(u8(c.field)).value();
+            dialogs().clearShown();
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, u8(c.typed));
+            QTest::keyClick(edit, Qt::Key_Tab);
+            const QStringList told = dialogs().messagesShown();
+            if (*c.told == 0) {
+                EXPECT_TRUE(told.isEmpty()) << qPrintable(told.join(u8("|")));
+                EXPECT_EQ(dm.TBEntr.field(u8(c.field)).asString(), u8(c.typed));
+            } else {
+                EXPECT_EQ(told, QStringList{u8(c.told)});
+                EXPECT_EQ(dm.TBEntr.field(u8(c.field)).value(), before);
+            }
+        }
+        return true;
+    });
+    const QString code = checkInAt(QDateTime(QDate(2026, 4, 5), QTime(9, 0)));
+    ASSERT_FALSE(code.isEmpty());
+    EXPECT_EQ(column("ENTRAHOSPEDE", "ENT_CODENTRADA", code, "ENT_QTDADULTOS").toInt(), 2);
+    EXPECT_EQ(column("ENTRAHOSPEDE", "ENT_CODENTRADA", code, "ENT_QTDCRIANCAS").toInt(), 3);
 }
 
 // The occupation grid's colours: the last matching rule wins.

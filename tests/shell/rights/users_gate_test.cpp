@@ -1,14 +1,19 @@
 // The program with user control: the login at start, the gate of every command, the rights of
 // a restricted user, the logoff mode kept by the database.
+#include <QCheckBox>
 #include <QDialog>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QLineEdit>
+#include <QTimer>
 #include <deque>
+#include <functional>
 
 #include "../mainwindow/MainWindowFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
+#include "shell/users/CadastroUsuarios.h"
 #include "shell/users/UserControl.h"
 #include "shell/users/VisualizaLog.h"
 
@@ -100,6 +105,38 @@ protected:
         for (const QString& m : qvtest::dialogs().messagesShown())
             if (m.contains(texto)) return true;
         return false;
+    }
+
+    // Runs `f` as an operation started from the program's event loop and returns once it has
+    // ended: after the desk's user came back, when a login at the gate held the desk.
+    void naOperacao(const std::function<void()>& f) {
+        QEventLoop loop;
+        c().DeskUserRestoredHook = [&loop] { loop.quit(); };
+        QTimer::singleShot(0, &loop, [&] {
+            f();
+            if (!c().RetornoDaMesaPendente()) loop.quit();
+        });
+        loop.exec();
+        c().DeskUserRestoredHook = {};
+    }
+
+    // What the users' windows and the front desk write, read back from the file.
+    QString retrato() {
+        QStringList partes;
+        for (const char* sql :
+             {"SELECT group_concat(r, '|') FROM (SELECT quote(UCIdUser) || quote(UCUserName) || "
+              "quote(UCLogin) || quote(UCPassword) || quote(UCPassExpired) || quote(UCEmail) || "
+              "quote(UCPrivileged) || quote(UCTypeRec) || quote(UCProfile) || quote(UCInative) AS "
+              "r FROM UCTabUsers ORDER BY UCIdUser)",
+              "SELECT group_concat(r, '|') FROM (SELECT quote(UCIdUser) || quote(UCModule) || "
+              "quote(UCCompName) AS r FROM UCTabRights ORDER BY 1)",
+              "SELECT group_concat(r, '|') FROM (SELECT quote(UCChave) || quote(UCValor) AS r "
+              "FROM UCTabConfig ORDER BY 1)",
+              "SELECT COUNT(*) FROM ENTRAHOSPEDE", "SELECT COUNT(*) FROM RESERVAS",
+              "SELECT COUNT(*) FROM UCTabMSGs"})
+            partes << conn().scalar(QString::fromUtf8(sql)).toString();
+        partes << c().RegIniCtrl.readString(QStringLiteral("Config"), QStringLiteral("IncPass"));
+        return partes.join(QLatin1Char('\n'));
     }
 
     std::deque<std::pair<QString, QString>> logins;
@@ -246,18 +283,21 @@ TEST_F(UsersGate, ARefusedInactiveAccountIsLogged) {
 
 TEST_F(UsersGate, DeletingLogLinesLeavesALineSayingWhoDeletedHowMany) {
     primeiroInicioAdministrador();
-    qvtest::dialogs().onExec(QStringLiteral("UCLogViewer"), [](QDialog& d) {
+    int excluidas = -1;
+    qvtest::dialogs().onExec(QStringLiteral("UCLogViewer"), [this, &excluidas](QDialog& d) {
         auto& janela = static_cast<qv::uc::VisualizaLog&>(d);
         const int linhas = janela.Linhas();
+        // Every line is shown, the gate's access line to the viewer among them.
+        EXPECT_EQ(linhas, linhasLog());
         qvtest::dialogs().answerMessage(QStringLiteral("UCConfirma"), mrYes);
-        EXPECT_EQ(janela.Excluir(), linhas);
+        excluidas = janela.Excluir();
+        EXPECT_EQ(excluidas, linhas);
         return int(QDialog::Rejected);
     });
-    const int antes = linhasLog();
-    ASSERT_GT(antes, 1);
+    ASSERT_GT(linhasLog(), 1);
     c().LogUsuariosExecute();
     int nivel = -1;
-    EXPECT_EQ(ultimaLinha(&nivel), u8("Linhas excluídas do log: ") + QString::number(antes) +
+    EXPECT_EQ(ultimaLinha(&nivel), u8("Linhas excluídas do log: ") + QString::number(excluidas) +
                                        u8(" pelo usuário: gestor nome: ") + uc().UserName());
     EXPECT_EQ(nivel, 1);
     EXPECT_EQ(linhasLog(), 1) << "the lines shown went, the line about them stays";
@@ -376,9 +416,9 @@ TEST_F(UsersGate, AtEveryOperationTheGateAsksForALoginAndChecksTheRight) {
     EXPECT_EQ(uc().UserLogin(), QStringLiteral("ana"));
     EXPECT_EQ(qvtest::dialogs().messagesShown().last(),
               u8("Usuário não autorizado, acesso negado!"));
-    // Only the logoff and login lines were written, no access line.
-    EXPECT_EQ(linhasLog(), antes + 2);
-    EXPECT_FALSE(ultimaLinha().startsWith(u8("Acessou")));
+    // The logoff and login lines and the refusal's were written, no access line.
+    EXPECT_EQ(linhasLog(), antes + 3);
+    EXPECT_TRUE(ultimaLinha().startsWith(u8("Acesso negado ao ítem ")));
 
     // With the right given to her profile, the next operation passes and writes the access line.
     uc().AddRight(idPerfil, QStringLiteral("MCheckIn"), true);
@@ -398,6 +438,168 @@ TEST_F(UsersGate, AtEveryOperationTheGateAsksForALoginAndChecksTheRight) {
     EXPECT_FALSE(DM().CtrlUserActive);
     EXPECT_FALSE(w->Direito(QStringLiteral("Hospede1")));
     EXPECT_TRUE(item("EfetLogoff")->isEnabled());
+}
+
+// In the every-window mode a manager's login at a clerk's desk authorises that one operation:
+// once it ends the clerk is the desk's user again, and each users' window and front-desk
+// operation asks for a login once more, refuses the clerk's own and writes nothing.
+TEST_F(UsersGate, AManagersLoginAtTheGateHoldsTheDeskForThatOperationOnly) {
+    primeiroInicioAdministrador();
+    const QString senhaGestor = novaSenha;
+    criaRecepcionista({QStringLiteral("Cadastros"), QStringLiteral("Hospede1")});
+    setting(QStringLiteral("IncPass"), QStringLiteral("0"));
+    c().GravaModoLogoff(QStringLiteral("0"));
+    // Ana logs in at her desk.
+    entra(QStringLiteral("ana"), QStringLiteral("ana-2026"));
+    c().EfetLogoffExecute();
+    ASSERT_EQ(uc().UserLogin(), QStringLiteral("ana"));
+
+    // Whatever would write, were the window opened.
+    qvtest::dialogs().onExec(QStringLiteral("UCLogViewer"), [](QDialog& d) {
+        qvtest::dialogs().answerMessage(QStringLiteral("UCConfirma"), mrYes);
+        static_cast<qv::uc::VisualizaLog&>(d).Excluir();
+        return int(QDialog::Rejected);
+    });
+    senhaAtual = QStringLiteral("ana-2026");
+    novaSenha = QStringLiteral("ana-tomada");
+
+    struct Caso {
+        const char* item;
+        std::function<void()> tenta;
+    } casos[] = {
+        {"CadUsers", [] { c().CadUsersExecute(); }},
+        {"ConfiguracaoLogoff",
+         [] {
+             qvtest::dialogs().answerChoice(2);
+             c().ConfigLogoffExecute();
+         }},
+        {"LogUsuarios", [] { c().LogUsuariosExecute(); }},
+        {"TrocSenha", [] { c().TrocSenhaExecute(); }},
+        {"MCheckIn", [] { c().EntradaExecute(); }},
+        {"MReservar", [] { c().ReservarExecute(); }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.item);
+        // The manager authorises a check-out at Ana's desk; it is given up.
+        naOperacao([&] {
+            entra(QStringLiteral("gestor"), senhaGestor);
+            EXPECT_TRUE(c().PassaGate(
+                QStringLiteral("MCheckOut"),
+                u8("Acessou o botão \"Check Out\" na \"Recepção\" o usuário: ")));
+            EXPECT_EQ(uc().UserLogin(), QStringLiteral("gestor"));
+        });
+        EXPECT_EQ(uc().UserLogin(), QStringLiteral("ana"));
+        EXPECT_FALSE(w->Direito(QLatin1String(caso.item)));
+
+        const QString antes = retrato();
+        const qint64 ultimaAntes =
+            conn().scalar(QStringLiteral("SELECT MAX(rowid) FROM UCTabLog")).toLongLong();
+        const auto linhasAte = [&] {
+            return conn()
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM UCTabLog WHERE rowid <= ?"),
+                        {ultimaAntes})
+                .toLongLong();
+        };
+        const qint64 antigas = linhasAte();
+        const int mostrados = loginsMostrados;
+        qvtest::dialogs().clearShown();
+        entra(QStringLiteral("ana"), QStringLiteral("ana-2026"));
+        naOperacao(caso.tenta);
+        EXPECT_EQ(loginsMostrados, mostrados + 1) << "the gate asks again";
+        EXPECT_TRUE(mostrada(u8("Usuário não autorizado, acesso negado!")));
+        // Nothing but the login and the refusal was shown: no window, no choice.
+        for (const qv::dlg::Shown& m : qvtest::dialogs().shown())
+            EXPECT_TRUE(m.objectName == QStringLiteral("UCLoginDialog") || m.kind == "message")
+                << qPrintable(m.kind + QLatin1Char(' ') + m.objectName);
+        EXPECT_EQ(uc().UserLogin(), QStringLiteral("ana"));
+        EXPECT_EQ(retrato(), antes);
+        EXPECT_EQ(linhasAte(), antigas) << "no line of the log deleted";
+        EXPECT_TRUE(ultimaLinha().startsWith(u8("Acesso negado ao ítem \"")))
+            << qPrintable(ultimaLinha());
+        qvtest::dialogs().dropAnswers();
+    }
+    EXPECT_EQ(trocasSenha, 1) << "only the administrator's at his first login";
+}
+
+// A refused operation writes one line: who, what (the item as the menu shows it), at what
+// moment; never a password.
+TEST_F(UsersGate, ARefusedOperationWritesOneLineNamingUserAndItem) {
+    primeiroInicioAdministrador();
+    criaRecepcionista({QStringLiteral("Cadastros"), QStringLiteral("Hospede1")});
+    entra(QStringLiteral("ana"), QStringLiteral("ana-2026"));
+    c().EfetLogoffExecute();
+    ASSERT_EQ(uc().UserLogin(), QStringLiteral("ana"));
+    qv::sys::Clock::setFixed(QDateTime(QDate(2026, 12, 12), QTime(15, 40, 0)));
+
+    struct Caso {
+        const char* item;
+        std::function<void()> tenta;
+    } casos[] = {
+        {"CadUsers", [] { c().CadUsersExecute(); }},
+        {"ConfiguracaoLogoff", [] { c().ConfigLogoffExecute(); }},
+        {"MCheckIn", [] { c().PassaGate(QStringLiteral("MCheckIn"), kCheckIn); }},
+        {"Apartamento1", [] { c().Direito(QStringLiteral("Apartamento1")); }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.item);
+        const int antes = linhasLog();
+        caso.tenta();
+        ASSERT_EQ(linhasLog(), antes + 1);
+        qv::db::Statement st(conn(), QStringLiteral("SELECT MSG, NIVEL, DATA, IDUSER FROM UCTabLog "
+                                                    "ORDER BY rowid DESC LIMIT 1"));
+        ASSERT_TRUE(st.step());
+        const QString legenda = item(caso.item)->text().remove(QLatin1Char('&'));
+        EXPECT_EQ(st.value(0).toString(), u8("Acesso negado ao ítem \"") + legenda +
+                                              u8("\" o usuário: ana nome: Ana Lima"));
+        EXPECT_FALSE(st.value(0).toString().contains(QStringLiteral("ana-2026")));
+        EXPECT_EQ(st.value(1).toInt(), 2);
+        EXPECT_EQ(st.value(2).toString(), QStringLiteral("20261212154000"));
+        EXPECT_EQ(st.value(3).toLongLong(), uc().UserID());
+    }
+}
+
+// A change of rights or of the logoff mode is logged with who made it.
+TEST_F(UsersGate, ChangesOfRightsAndOfTheLogoffModeSayWhoMadeThem) {
+    primeiroInicioAdministrador();
+    const qint64 ana = criaRecepcionista({QStringLiteral("Hospede1")});
+    auto conta = *uc().BuscaUsuario(ana);
+    qvtest::dialogs().onExec(QStringLiteral("UCUsuarioDialog"), [](QDialog& d) {
+        d.findChild<QCheckBox*>(QStringLiteral("CheckPrivilegiado"))->setChecked(true);
+        d.accept();
+        return d.result();
+    });
+    qv::uc::UsuarioDialog dlg(uc(), conta);
+    ASSERT_EQ(qv::dlg::host().exec(dlg), int(QDialog::Accepted));
+    EXPECT_TRUE(uc().BuscaUsuario(ana)->privilegiado);
+    int nivel = -1;
+    EXPECT_EQ(ultimaLinha(&nivel), u8("Direitos alterados de: \"ana\" pelo usuário: gestor nome: ") +
+                                       uc().UserName());
+    EXPECT_EQ(nivel, 1);
+
+    qvtest::dialogs().answerChoice(0);
+    qvtest::dialogs().answerMessage(mrOk);
+    c().ConfigLogoffExecute();
+    EXPECT_EQ(c().ModoLogoff(), QStringLiteral("0"));
+    EXPECT_EQ(ultimaLinha(&nivel),
+              u8("Modo de logoff alterado para: \"Logoff em Todas as Janelas\" pelo usuário: "
+                 "gestor nome: ") +
+                  uc().UserName() + u8(" estação: \"") + c().MaquinaID + u8("\""));
+    EXPECT_EQ(nivel, 1);
+}
+
+// Exit and Log Off stay reachable for a profile without any right.
+TEST_F(UsersGate, ExitAndLogOffStayReachableWhateverTheProfile) {
+    primeiroInicioAdministrador();
+    criaRecepcionista({});
+    entra(QStringLiteral("ana"), QStringLiteral("ana-2026"));
+    c().EfetLogoffExecute();
+    ASSERT_EQ(uc().UserLogin(), QStringLiteral("ana"));
+    for (const char* nome : {"Cadastros", "Sair1", "Seguranca", "EfetLogoff"}) {
+        EXPECT_TRUE(w->Direito(QLatin1String(nome))) << nome;
+        EXPECT_TRUE(item(nome)->isEnabled()) << nome;
+    }
+    EXPECT_TRUE(controle("BitBtn12")->isEnabled());
+    EXPECT_FALSE(item("Hospede1")->isEnabled());
 }
 
 TEST_F(UsersGate, AFailedLoginWritesThePasswordNowhere) {
