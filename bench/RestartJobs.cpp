@@ -184,7 +184,7 @@ void restartJobs(int megabytes, int seconds, int desks, int writers) {
             if (!found.isEmpty() && c.checkedMs < 0) c.checkedMs = c.run.elapsed();
             if (!c.told && on) {
                 const bool checking =
-                    c.during && found.isEmpty() && !c.copies({u8("filecheck-*")}).isEmpty();
+                    c.during && found.isEmpty() && !c.copies({u8(".quarvel-filecheck-*")}).isEmpty();
                 if (!checking && found.isEmpty() && !c.shownNow()) continue;
                 c.told = true;
                 c.toldChecking = checking;
@@ -234,7 +234,7 @@ void restartJobs(int megabytes, int seconds, int desks, int writers) {
                 !samples.contains(line))
                 samples << line;
         }
-        left += int(c.copies({u8("filecheck-*"), u8("backup-*")}).size());
+        left += int(c.copies({u8(".quarvel-filecheck-*"), u8(".quarvel-backup-*")}).size());
     }
     int writerFaults = 0;
     for (const QString& line : race.said)

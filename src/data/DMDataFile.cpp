@@ -313,6 +313,9 @@ bool DMData::CriaArquivoNovo(const QString& path) {
     how.open.key = m_key;
     how.open.rawKey = m_rawKey;
     how.requiredTable = QStringLiteral("VERSAO");
+    // The path taken only if still free at that instant: a file put there meanwhile (moved in,
+    // made by another program) is kept, and opened.
+    how.onlyIfFree = true;
     const qv::db::Replaced feito = qv::db::replaceDatabaseFile(path, novo, how, lock);
     if (!feito.done) {
         qWarning("AbreBancoDados: the new file %s was not put in place: %s", qPrintable(path),
@@ -323,7 +326,7 @@ bool DMData::CriaArquivoNovo(const QString& path) {
             lock.release();
             return false;
         }
-        return true;  // another program made it meanwhile: that one is opened
+        return true;  // a file came meanwhile: that one is opened
     }
     m_arquivoCriado = true;
     m_novoPermitido.clear();

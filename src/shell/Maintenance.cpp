@@ -1,13 +1,18 @@
 #include "shell/Maintenance.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "data/DMData.h"
+#include "platform/db/Connection.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/DeskLock.h"
 #include "platform/system/Paths.h"
@@ -30,15 +35,92 @@ QString pastaDados() {
     return QDir::cleanPath(Componentes().AplicationDataPath());
 }
 
-// True when no other program holds the database (the lock is kept in `lock` meanwhile).
-bool sozinho(qv::sys::DeskLock& lock, const QString& banco) {
-    if (banco.isEmpty() || !QFileInfo::exists(banco)) return true;
-    int outras = 0;
-    const bool livre = lock.tryExclusive(banco);
-    if (livre && qv::hasPart<DMData>()) outras = qv::part<DMData>().OutrasEstacoes(banco);
-    if (livre && outras == 0) return true;
-    CompUtilities::ExceptUserConnect(outras);
-    return false;
+// Whether `arquivo` is a database file this program reads (its key opens it).
+bool ehBanco(const QString& arquivo) {
+    try {
+        DMData::KeyedOptions o;
+        o.readOnly = true;
+        o.create = false;
+        o.attachMemory = false;
+        auto c = qv::db::Connection::open(arquivo, o);
+        c->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The database files the removal deletes (inside `itens`, never through a link): every "*.ABS"
+// and every file beside a workstations' lock file of its name that the key opens; the named one
+// first, wherever it is (its copy is the one offered first). Also the lock files found there.
+struct BancosDaRemocao {
+    QStringList bancos;
+    QStringList travas;  // the workstations' lock files
+};
+
+BancosDaRemocao bancosDaRemocao(const QStringList& itens, const QString& nomeado) {
+    BancosDaRemocao r;
+    if (!nomeado.isEmpty() && QFileInfo(nomeado).isFile())
+        r.bancos << QDir::cleanPath(QFileInfo(nomeado).absoluteFilePath());
+    for (const QString& item : itens) {
+        QStringList arquivos;
+        const QFileInfo fi(item);
+        if (fi.isSymLink()) continue;
+        if (fi.isDir()) {
+            QDirIterator it(item, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) arquivos << QDir::cleanPath(it.next());
+        } else if (fi.isFile()) {
+            arquivos << QDir::cleanPath(fi.absoluteFilePath());
+        }
+        for (const QString& a : arquivos) {
+            const QFileInfo f(a);
+            const QString nome = f.fileName();
+            if (nome.endsWith(QLatin1String(".lck"), Qt::CaseInsensitive)) {
+                r.travas << a;
+                continue;
+            }
+            if (nome.startsWith(QLatin1Char('.')) || nome.endsWith(QLatin1String("-journal")) ||
+                nome.endsWith(QLatin1String("-wal")) || nome.endsWith(QLatin1String("-shm")) ||
+                r.bancos.contains(a) || f.size() == 0)
+                continue;
+            const bool abs = nome.endsWith(QLatin1String(".ABS"), Qt::CaseInsensitive);
+            if ((abs || QFileInfo::exists(qv::sys::DeskLock::lockPath(a))) && ehBanco(a))
+                r.bancos << a;
+        }
+    }
+    return r;
+}
+
+// True when no other program holds any of the database files nor any workstations' lock file
+// found (the locks are kept in `travas` meanwhile, so that no desk opens one before it goes).
+bool sozinho(std::vector<std::unique_ptr<qv::sys::DeskLock>>& travas,
+             const BancosDaRemocao& achados) {
+    QStringList caminhos = achados.bancos;
+    // A lock file names its database "<name>.<anything>": a stand-in of that name takes it.
+    for (const QString& trava : achados.travas) {
+        const QFileInfo t(trava);
+        const QString banco = t.dir().filePath(t.completeBaseName() + QStringLiteral(".ABS"));
+        bool coberto = false;
+        for (const QString& b : caminhos)
+            coberto = coberto || qv::sys::DeskLock::lockPath(b) == qv::sys::DeskLock::lockPath(banco);
+        if (!coberto) caminhos << banco;
+    }
+    for (const QString& banco : caminhos) {
+        auto lock = std::make_unique<qv::sys::DeskLock>();
+        int outras = 0;
+        const bool livre = lock->tryExclusive(banco);
+        if (livre && qv::hasPart<DMData>() && QFileInfo(banco).isFile())
+            outras = qv::part<DMData>().OutrasEstacoes(banco);
+        if (!livre || outras > 0) {
+            qWarning("The removal is refused: %s is in use by another program",
+                     qPrintable(banco));
+            CompUtilities::ExceptUserConnect(std::max(outras, 1));
+            return false;
+        }
+        travas.push_back(std::move(lock));
+    }
+    return true;
 }
 
 // The item of `itens` (a folder or a file) that holds or is `alvo`, however its path is spelled;
@@ -150,44 +232,51 @@ bool DesinstalaDados() {
     if (dados.isEmpty() || dados == QLatin1String("/") || dados == casa ||
         casa.startsWith(dados + QLatin1Char('/')))
         return false;
-    const QString banco = c.ArquivoBancoDados();
-    qv::sys::DeskLock lock;
-    if (!sozinho(lock, banco)) return false;
+    // Every database file it would delete held by none, and its lock held until it goes.
+    const BancosDaRemocao achados = bancosDaRemocao(ItensDesinstalacao(), c.ArquivoBancoDados());
+    std::vector<std::unique_ptr<qv::sys::DeskLock>> travas;
+    if (!sozinho(travas, achados)) return false;
 
     if (MessageDlgTraduz(lang("O banco de dados será excluído! ") +
                              lang("Deseja fazer uma cópia de segurança do banco de dados do "
                                   "programa ") +
                              aspas(lang(QStringLiteral("Quarvel"))) + QLatin1Char('?'),
                          mtConfirmation, mbYesNo) == mrYes) {
-        const QString existente = c.VerificaBancoDados(banco);
-        if (existente.isEmpty() || !QFileInfo(existente).isFile()) return false;
-        qv::dlg::FileRequest r;
-        r.mode = qv::dlg::FileRequest::Mode::Save;
-        r.objectName = QStringLiteral("CriarBackUpDialog");
-        r.caption = lang(QStringLiteral("Salvar BackUp como..."));
-        r.directory = QDir::homePath();
-        r.fileName = QStringLiteral("QuarvelBackUp.zip");
-        r.filter = QStringLiteral("Zip (*.zip)");
-        r.defaultSuffix = QStringLiteral("zip");
-        const QStringList escolha = qv::dlg::host().chooseFiles(r);
-        if (escolha.isEmpty()) return false;
-        // The copy is never removed with the data it saves.
-        if (const QString dentro = dentroDe(escolha.front(), ItensDesinstalacao());
-            !dentro.isEmpty()) {
-            MessageDlgTraduz(lang("A cópia de segurança não pode ser gravada em ") +
-                                 aspas(QDir::toNativeSeparators(dentro)) +
-                                 lang(", que será excluído com os dados do programa; escolha "
-                                      "outro local. Nada foi excluído."),
-                             mtInformation, mbOKOnly);
-            return false;
-        }
-        QString erro;
-        if (c.CompactaBanco(existente, escolha.front(), erro) !=
-            CompUtilities::FalhaBackup::Nenhuma) {
-            MessageDlgTraduz(lang("A cópia de segurança não foi feita; nada foi excluído.") +
-                                 (erro.isEmpty() ? QString() : QStringLiteral("\n") + erro),
-                             mtInformation, mbOKOnly);
-            return false;
+        if (achados.bancos.isEmpty()) return false;
+        // A copy of each database file, each under the name the user chooses for it.
+        for (const QString& existente : achados.bancos) {
+            const QString nome = QFileInfo(existente).fileName();
+            qv::dlg::FileRequest r;
+            r.mode = qv::dlg::FileRequest::Mode::Save;
+            r.objectName = QStringLiteral("CriarBackUpDialog");
+            r.caption = lang(QStringLiteral("Salvar BackUp como..."));
+            if (achados.bancos.size() > 1) r.caption += QLatin1Char(' ') + aspas(nome);
+            r.directory = QDir::homePath();
+            r.fileName = existente == achados.bancos.front()
+                             ? QStringLiteral("QuarvelBackUp.zip")
+                             : QFileInfo(existente).completeBaseName() + QStringLiteral("BackUp.zip");
+            r.filter = QStringLiteral("Zip (*.zip)");
+            r.defaultSuffix = QStringLiteral("zip");
+            const QStringList escolha = qv::dlg::host().chooseFiles(r);
+            if (escolha.isEmpty()) return false;
+            // The copy is never removed with the data it saves.
+            if (const QString dentro = dentroDe(escolha.front(), ItensDesinstalacao());
+                !dentro.isEmpty()) {
+                MessageDlgTraduz(lang("A cópia de segurança não pode ser gravada em ") +
+                                     aspas(QDir::toNativeSeparators(dentro)) +
+                                     lang(", que será excluído com os dados do programa; escolha "
+                                          "outro local. Nada foi excluído."),
+                                 mtInformation, mbOKOnly);
+                return false;
+            }
+            QString erro;
+            if (c.CompactaBanco(existente, escolha.front(), erro) !=
+                CompUtilities::FalhaBackup::Nenhuma) {
+                MessageDlgTraduz(lang("A cópia de segurança não foi feita; nada foi excluído.") +
+                                     (erro.isEmpty() ? QString() : QStringLiteral("\n") + erro),
+                                 mtInformation, mbOKOnly);
+                return false;
+            }
         }
     }
 
@@ -209,7 +298,7 @@ bool DesinstalaDados() {
         else
             ok = (QFile::remove(i) || !QFileInfo::exists(i)) && ok;
     }
-    lock.release();
+    travas.clear();
     if (!ok) {
         MessageDlgTraduz(lang("Nem todos os dados do programa puderam ser excluídos."),
                          mtInformation, mbOKOnly);

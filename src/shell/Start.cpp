@@ -184,14 +184,16 @@ bool TakeSingleInstance(TStart& s) {
 }
 
 void RemoveStaleCopies() {
-    for (const char* prefixo : {"filecheck-", "backup-"})
+    // The working files of the program's own stamped names that no program holds: the copies of
+    // the file check and the backup, a killed dictionary write's.
+    for (const char* prefixo : {"filecheck-", "backup-", "xlsstr", "xlsrows"})
         qv::sys::ScratchFile::removeStale(qv::sys::Paths::dataDir(), QLatin1String(prefixo));
     // The archives a killed backup was writing: the folder of backups is this workstation's
     // alone, and the single instance is held, so no other run writes one.
     QDir backups(QDir(qv::sys::Paths::dataDir()).filePath(QStringLiteral("Backups")));
     backups.setFilter(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QString& nome : backups.entryList())
-        if (nome.contains(QLatin1String(".zip.tmp-")) &&
+        if (nome.contains(QLatin1String(".zip.quarvel-tmp-")) &&
             qv::archive::ZipWriter::temporaryFilePattern().match(nome).hasMatch() &&
             backups.remove(nome))
             qWarning("The start removed %s, left by a backup that ended before its work did",

@@ -87,9 +87,10 @@ bool ZipWriter::begin() {
     if (m_target.isEmpty()) return fail(QStringLiteral("No archive name"));
     const QFileInfo target(m_target);
     for (int attempt = 0; attempt < 16 && m_temp.isEmpty(); ++attempt) {
-        const QString candidate =
-            target.dir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".tmp-") +
-                                  QString::number(QRandomGenerator::global()->generate(), 16));
+        const QString candidate = target.dir().filePath(
+            QLatin1Char('.') + target.fileName() + QStringLiteral(".quarvel-tmp-") +
+            QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16,
+                                     QLatin1Char('0')));
         if (!QFileInfo::exists(candidate)) m_temp = candidate;
     }
     if (m_temp.isEmpty())
@@ -106,7 +107,7 @@ bool ZipWriter::begin() {
 
 const QRegularExpression& ZipWriter::temporaryFilePattern() {
     static const QRegularExpression pattern(
-        QStringLiteral("^\\.?.+\\.tmp-[0-9a-f]{1,8}(\\.[A-Za-z0-9]{6})?$"));
+        QStringLiteral("^\\..+\\.quarvel-tmp-[0-9a-f]{16}(\\.[A-Za-z0-9]{6})?$"));
     return pattern;
 }
 

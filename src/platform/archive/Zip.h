@@ -25,10 +25,10 @@ struct ZipEntry {
 
 // Builds a new archive. Nothing is written at the target path until commit(): the archive is
 // written to a temporary file in the same folder and renamed over the target, so a failure
-// leaves any older archive of that name as it was. The temporary file is hidden and named after
-// the target, ".<name>.tmp-<hex digits>" (the zip library writes its own beside it, that name and
-// six characters more): a program that finds one a killed run left knows it by that name
-// (temporaryFilePattern).
+// leaves any older archive of that name as it was. The temporary file is hidden, named after
+// the target and stamped, ".<name>.quarvel-tmp-<16 hex digits>" (the zip library writes its own
+// beside it, that name and six characters more): a program that finds one a killed run left knows
+// it by that name (temporaryFilePattern), and a name a person gives is never taken for one.
 class ZipWriter {
 public:
     explicit ZipWriter(const QString& archivePath);
@@ -54,8 +54,8 @@ public:
     QString errorString() const { return m_error; }
     // The system's error number behind the failure (ENOSPC, EFBIG...), 0 when none is known.
     int systemError() const { return m_errno; }
-    // Matches the names of the temporary files of the archives a writer makes, in any folder
-    // (and those of the writers of earlier versions, "<name>.tmp-<hex digits>").
+    // Matches the names of the temporary files of the archives a writer makes, in any folder,
+    // and no other name.
     static const QRegularExpression& temporaryFilePattern();
 
 private:

@@ -58,19 +58,40 @@ bool hardLink(const QString& existing, const QString& name) {
     return ::link(native(existing).constData(), native(name).constData()) == 0;
 }
 
-// `fresh` takes the name `target` only while no file has it.
+bool copyDescriptor(int in, int out);
+
+// `fresh` takes the name `target` only while no file has it, at that instant: false (errno
+// EEXIST) when one has.
 bool placeNew(const QString& fresh, const QString& target) {
-    if (::renameat2(AT_FDCWD, native(fresh).constData(), AT_FDCWD, native(target).constData(),
+    if (!qv::sys::testRefuses("noreplace") &&
+        ::renameat2(AT_FDCWD, native(fresh).constData(), AT_FDCWD, native(target).constData(),
                     RENAME_NOREPLACE) == 0)
         return true;
-    if (errno != EINVAL) return false;
+    if (errno != EINVAL && !qv::sys::testRefuses("noreplace")) return false;
     // A file system without the flag: a second name, which is refused when the name is taken.
     if (hardLink(fresh, target)) {
         ::unlink(native(fresh).constData());
         return true;
     }
-    if (errno == EEXIST || QFileInfo::exists(target)) return false;
-    return moveFile(fresh, target);
+    if (errno == EEXIST) return false;
+    // Nor links: the name made exclusively, then the new file's bytes copied into it.
+    struct stat st {};
+    const mode_t mode = ::stat(native(fresh).constData(), &st) == 0 ? (st.st_mode & 0666) : 0600;
+    const int out =
+        ::open(native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (out < 0) return false;
+    const int in = ::open(native(fresh).constData(), O_RDONLY | O_CLOEXEC);
+    const bool ok = in >= 0 && copyDescriptor(in, out);
+    const int saved = errno;
+    if (in >= 0) ::close(in);
+    ::close(out);
+    if (!ok) {
+        ::unlink(native(target).constData());
+        errno = saved ? saved : EIO;
+        return false;
+    }
+    ::unlink(native(fresh).constData());
+    return true;
 }
 
 void syncFolder(const QString& path) {
@@ -224,7 +245,11 @@ QStringList removeLeftoverWorkingFiles(const QString& databasePath, const qv::sy
     QStringList removed;
     for (const QString& path : leftoverWorkingFiles(databasePath)) {
         const QFileInfo fi(path);
-        if (!alone && fi.lastModified().toUTC().secsTo(now) < minAgeSecs) continue;
+        // The repair's unhidden name of earlier versions goes only while no other desk can be
+        // repairing; the hidden names by their age too.
+        if (!alone && (!fi.fileName().startsWith(QLatin1Char('.')) ||
+                       fi.lastModified().toUTC().secsTo(now) < minAgeSecs))
+            continue;
         if (QFile::remove(path)) removed << path;
     }
     if (!removed.isEmpty()) syncFolder(removed.front());
@@ -363,6 +388,8 @@ Replaced replaceDatabaseFile(const QString& given, const QString& fresh, const R
     if (!QFileInfo(fresh).isFile())
         return refused(Refusal::FileSystem, QStringLiteral("%1 does not exist").arg(fresh));
     const bool had = QFileInfo::exists(target);
+    if (had && how.onlyIfFree)
+        return refused(Refusal::Taken, QStringLiteral("%1 exists already").arg(target));
     if (had && !QFileInfo(target).isFile())
         return refused(Refusal::FileSystem, QStringLiteral("%1 is not a file").arg(target));
 
@@ -398,6 +425,7 @@ Replaced replaceDatabaseFile(const QString& given, const QString& fresh, const R
     };
 
     // The old file kept under `old`, the new one in the place of the old.
+    qv::sys::testPoint("replace: placing");
     bool placed = false;
     if (!had) {
         placed = placeNew(fresh, target);
@@ -417,6 +445,8 @@ Replaced replaceDatabaseFile(const QString& given, const QString& fresh, const R
     if (!placed) {
         const int code = errno;
         journalBack();
+        if (!had && code == EEXIST)
+            return refused(Refusal::Taken, QStringLiteral("%1 appeared meanwhile").arg(target));
         return refused(Refusal::FileSystem, QStringLiteral("cannot put %1 in the place of %2: %3")
                                                 .arg(fresh, target, systemError(code)));
     }

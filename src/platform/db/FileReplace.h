@@ -48,7 +48,8 @@ QString workingFile(const QString& databasePath, WorkingFile kind);
 // program gives, never a file the user named.
 QStringList leftoverWorkingFiles(const QString& databasePath);
 // Removes them: every one while `lock` holds the file's lock exclusively, else (other
-// workstations have the file open) those unchanged for `minAgeSecs` seconds. The names removed.
+// workstations have the file open) the hidden ones unchanged for `minAgeSecs` seconds, never
+// "X.repair" of earlier versions. The names removed.
 QStringList removeLeftoverWorkingFiles(const QString& databasePath, const qv::sys::DeskLock& lock,
                                        qint64 minAgeSecs);
 
@@ -90,6 +91,9 @@ struct Replacement {
     OpenOptions open;       // the key the new file must open with
     QString requiredTable;  // a table the new file must hold ("" : none)
     QString keepOldAs;      // where the old file stays ("" : deleted once the new one passed)
+    // A new file: the path is taken only while no file has it at that instant (a no-replace
+    // rename, a link, an exclusive create); a file found there is never replaced (Refusal::Taken).
+    bool onlyIfFree = false;
 };
 
 struct Replaced {
@@ -101,6 +105,7 @@ struct Replaced {
         InUse,          // another program went on reading or writing the file
         FileSystem,     // a file could not be made, kept or renamed
         CheckFailed,    // the new file failed its check in place (the old one is back)
+        Taken,          // onlyIfFree, and a file had the path: that file is left as it is
     };
     bool done = false;
     Refusal refusal = Refusal::None;

@@ -4,11 +4,15 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <QtGlobal>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <vector>
+
+#include "platform/system/TestPoints.h"
 
 namespace qv::db {
 
@@ -38,6 +42,16 @@ std::size_t pageSize() {
     return page;
 }
 
+// A refused lock is told once in the process's log: the keys then may reach the swap.
+void tellNotLocked(int code) {
+    static std::once_flag told;
+    std::call_once(told, [code] {
+        qWarning("The memory of the database keys could not be locked out of the swap (mlock: %s); "
+                 "the keys are wiped when they go all the same",
+                 std::strerror(code));
+    });
+}
+
 }  // namespace
 
 class Secret::Buffer {
@@ -50,7 +64,9 @@ public:
         m_data = static_cast<unsigned char*>(p);
         // Each is a wish the system may refuse (a lower lock limit, an older kernel): the bytes
         // are wiped when they go whatever it grants.
-        m_locked = ::mlock(m_data, m_length) == 0;
+        const bool refused = qv::sys::testRefuses("mlock");
+        m_locked = !refused && ::mlock(m_data, m_length) == 0;
+        if (!m_locked) tellNotLocked(refused ? EPERM : errno);
         (void)::madvise(m_data, m_length, MADV_DONTDUMP);
         (void)::madvise(m_data, m_length, MADV_WIPEONFORK);
         std::lock_guard lock(mappedMutex());

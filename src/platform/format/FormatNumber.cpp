@@ -1,5 +1,8 @@
-// Numbers and money in the classic desktop formatting grammar (FormatFloat, FloatToStr,
-// CurrToStrF, StrToFloat) over a FormatSettings record.
+// Numbers and money as text, and text as numbers, by the separators, currency sign and currency
+// layouts of a FormatSettings record: a value through a picture of up to three sections
+// (positive; negative; zero) of "0", "#", ".", ",", "E+"/"E-" and quoted text; a value in its
+// shortest text of 15 significant digits; an amount with its currency sign; a typed number read
+// back.
 #include "platform/format/Format.h"
 
 #include <algorithm>
@@ -13,7 +16,7 @@ namespace qv::fmt {
 
 namespace {
 
-// A decimal value 0.d1d2d3... x 10^exponent, like the classic TFloatRec. No digits means zero.
+// A decimal value 0.d1d2d3... x 10^exponent with its sign. No digits means zero.
 struct Decimal {
     bool negative = false;
     std::string digits;  // '0'..'9', no trailing zeros, first digit not '0'
@@ -136,7 +139,7 @@ QString withThousands(const QString& intDigits, QChar sep) {
     return out;
 }
 
-// ---- FormatFloat ---------------------------------------------------------------------------
+// ---- a value through a picture ---------------------------------------------------------------
 
 // Splits the format into its sections at ';' outside quotes (at most three are used).
 QStringList splitSections(const QString& format) {
@@ -391,7 +394,7 @@ FormatSettings& current() {
     return settings;
 }
 
-// ---- FormatFloat ---------------------------------------------------------------------------
+// ---- a value through a picture: the section of its sign, rounded as that section shows it ---
 
 QString formatFloat(const QString& format, double value, const FormatSettings& fs) {
     if (format.isEmpty()) return floatToStr(value, fs);
@@ -427,7 +430,7 @@ QString formatFloat(const QString& format, double value, const FormatSettings& f
     return renderer.render(section, minus);
 }
 
-// ---- FloatToStr ----------------------------------------------------------------------------
+// ---- a value in 15 significant digits; exponent form from 10^15 up and below 10^-4 -------
 
 QString floatToStr(double value, const FormatSettings& fs) {
     if (!std::isfinite(value)) return specialText(value);
@@ -463,7 +466,7 @@ QString floatToStr(double value, const FormatSettings& fs) {
     return out;
 }
 
-// ---- CurrToStrF ----------------------------------------------------------------------------
+// ---- an amount: rounded, thousands grouped, the currency sign where the layout puts it -----
 
 QString currToStrF(double value, int decimals, const FormatSettings& fs) {
     if (!std::isfinite(value)) return specialText(value);
@@ -526,7 +529,7 @@ QString currToStrF(double value, int decimals, const FormatSettings& fs) {
     }
 }
 
-// ---- StrToFloat ----------------------------------------------------------------------------
+// ---- a typed number read back: blanks, a sign, digits, one decimal separator, an exponent --
 
 double strToFloat(const QString& text, bool* ok, const FormatSettings& fs) {
     if (ok) *ok = false;

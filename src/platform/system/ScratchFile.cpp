@@ -12,14 +12,29 @@
 
 namespace qv::sys {
 
+namespace {
+
+// The stamp every working file's name starts with.
+constexpr char kStamp[] = ".quarvel-";
+
+}  // namespace
+
+QString ScratchFile::nameTemplate(const QString& folder, const QString& prefix) {
+    return QDir(folder).filePath(QLatin1String(kStamp) + prefix + QStringLiteral("XXXXXX"));
+}
+
+bool ScratchFile::markInUse(int fd) {
+    return lockFirstByte(fd, F_WRLCK);
+}
+
 ScratchFile::ScratchFile(const QString& folder, const QString& prefix)
-    : m_file(QDir(folder).filePath(prefix + QStringLiteral("XXXXXX"))) {
+    : m_file(nameTemplate(folder, prefix)) {
     m_file.setAutoRemove(false);
 }
 
 bool ScratchFile::open() {
     if (!m_file.open()) return false;
-    if (lockFirstByte(m_file.handle(), F_WRLCK)) return true;
+    if (markInUse(m_file.handle())) return true;
     m_file.remove();
     return false;
 }
@@ -35,7 +50,7 @@ ScratchFile::~ScratchFile() {
 
 int ScratchFile::removeStale(const QString& folder, const QString& prefix) {
     QDir dir(folder);
-    dir.setNameFilters({prefix + QStringLiteral("??????")});
+    dir.setNameFilters({QLatin1String(kStamp) + prefix + QStringLiteral("??????")});
     dir.setFilter(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     int removed = 0;
     for (const QString& name : dir.entryList()) {

@@ -6,11 +6,13 @@
 #include <cstring>
 
 #include <atomic>
+#include <utility>
 
 namespace qv::sys {
 namespace {
 
 std::atomic<long> g_crossings{0};
+std::function<void(const char*)> g_hook;
 
 const char* env(const char* name) {
     const char* v = std::getenv(name);
@@ -19,7 +21,12 @@ const char* env(const char* name) {
 
 }  // namespace
 
+void setTestPointHook(std::function<void(const char*)> hook) {
+    g_hook = std::move(hook);
+}
+
 void testPoint(const char* name) {
+    if (g_hook) g_hook(name);
     const char* killAt = env("QUARVEL_TEST_KILL_AT");
     const bool tell = env("QUARVEL_TEST_POINTS") != nullptr;
     if (!killAt && !tell) return;

@@ -10,10 +10,15 @@
 //   crossing of any point;
 // - QUARVEL_TEST_REFUSE: the calls named, separated by commas ("link", "exchange"), are taken as
 //   refused by the file system.
+#include <functional>
+
 namespace qv::sys {
 
 // A point between two steps of work on files.
 void testPoint(const char* name);
+
+// For tests in the same process: `hook` runs at every point crossed (none: cleared).
+void setTestPointHook(std::function<void(const char* name)> hook);
 
 // True when QUARVEL_TEST_REFUSE names `call`.
 bool testRefuses(const char* call);

@@ -16,6 +16,7 @@
 #include "platform/xls/XlsLibraries.h"
 
 #include "platform/db/DatabaseFiles.h"
+#include "platform/system/ScratchFile.h"
 
 namespace qv::xls {
 namespace {
@@ -618,9 +619,12 @@ struct RowWriter::Impl {
 };
 
 RowWriter::RowWriter(const QString& tempFolder) : d(std::make_unique<Impl>()) {
-    const QString base = QDir(tempFolder).filePath(QStringLiteral(".xls"));
-    d->strings.setFileTemplate(base + QStringLiteral("strXXXXXX"));
-    d->sheets.setFileTemplate(base + QStringLiteral("rowsXXXXXX"));
+    // Working files of the program's own names, marked in use while they live: what a killed
+    // write leaves is told from them and removed (qv::sys::ScratchFile::removeStale).
+    d->strings.setFileTemplate(
+        qv::sys::ScratchFile::nameTemplate(tempFolder, QStringLiteral("xlsstr")));
+    d->sheets.setFileTemplate(
+        qv::sys::ScratchFile::nameTemplate(tempFolder, QStringLiteral("xlsrows")));
     if (!d->strings.open()) {
         d->fail(d->strings.errorString());
         return;
@@ -629,6 +633,9 @@ RowWriter::RowWriter(const QString& tempFolder) : d(std::make_unique<Impl>()) {
         d->fail(d->sheets.errorString());
         return;
     }
+    for (QTemporaryFile* f : {&d->strings, &d->sheets})
+        if (!qv::sys::ScratchFile::markInUse(f->handle()))
+            qWarning("The working file %s cannot be marked in use", qPrintable(f->fileName()));
     d->sst.emplace(d->strings);
 }
 

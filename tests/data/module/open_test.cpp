@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -12,6 +13,8 @@
 #include "platform/system/Clock.h"
 #include "platform/system/DeskLock.h"
 #include "platform/system/Paths.h"
+#include "platform/system/TestPoints.h"
+#include "platform/db/FileReplace.h"
 #include "support/FileSizeLimit.h"
 
 using namespace dmtest;
@@ -588,4 +591,33 @@ TEST_F(DmTest, AnOpeningThatMeetsALongWriteWaitsAndTriesAgain) {
     const auto used = qv::dlg::setHost(std::move(previous));
     EXPECT_TRUE(dm.IBD.connected());
     EXPECT_EQ(host.messagesShown(), (QStringList{waiting, waiting}));
+}
+
+// A hotel file moved onto the path while a new file is being made there: the new file never
+// replaces it; that file is kept as it was and opened.
+TEST_F(DmTest, AFileMovedOntoThePathWhileANewOneIsMadeIsKeptAndOpened) {
+    start();
+    conn().exec(QStringLiteral("CREATE TABLE QV_MARCA (V TEXT)"));
+    conn().exec(QStringLiteral("INSERT INTO QV_MARCA (V) VALUES (?)"), {QStringLiteral("hotel")});
+    dm.DataModuleDestroy();
+    const QString guardado = qvtest::dataDir() + QStringLiteral("/guardado.ABS");
+    ASSERT_TRUE(QFile::rename(abs(), guardado));
+    // Nothing names a file: the next start makes one at the workstation's own place.
+    ASSERT_TRUE(QFile::remove(iniPath()));
+    comp.RegIniCtrl.deleteKey(QStringLiteral("Config"), QStringLiteral("DBPath"));
+    dm.ArqABS.clear();
+    bool movido = false;
+    qv::sys::setTestPointHook([&](const char* point) {
+        if (std::strcmp(point, "create: tables made") == 0 && !movido)
+            movido = QFile::rename(guardado, abs());
+    });
+    dialogs().clearShown();
+    dm.ConfigDB();
+    qv::sys::setTestPointHook({});
+    ASSERT_TRUE(movido);
+    ASSERT_TRUE(dm.IBD.connected()) << qPrintable(dialogs().messagesShown().join(u'\n'));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT V FROM QV_MARCA")).toString(),
+              QStringLiteral("hotel"));
+    EXPECT_TRUE(dialogs().messagesShown().isEmpty());
+    EXPECT_EQ(qv::db::leftoverWorkingFiles(abs()), QStringList());
 }

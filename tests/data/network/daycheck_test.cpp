@@ -136,7 +136,7 @@ TEST_F(DayCheckTest, ACheckNotMadeLeavesTheNextStartToCheck) {
     EXPECT_GT(pieces, 0);
     EXPECT_EQ(row(), kOutra + QStringLiteral("|2024-05-10 10:01:00|2024-05-10 10:00:00"));
     EXPECT_TRUE(QDir(qvtest::dataDir())
-                    .entryList({QStringLiteral("filecheck-*")}, QDir::Files | QDir::Hidden)
+                    .entryList({QStringLiteral(".quarvel-filecheck-*")}, QDir::Files | QDir::Hidden)
                     .isEmpty());
 }
 
@@ -156,6 +156,6 @@ TEST_F(DayCheckTest, TheFirstBackupsCopyIsTheDaysCheck) {
     EXPECT_TRUE(QFileInfo::exists(archive));
     EXPECT_TRUE(row().startsWith(kEsta + QStringLiteral("|2024-05-10 10:00:00|2")));
     EXPECT_TRUE(QDir(qvtest::dataDir())
-                    .entryList({QStringLiteral("backup-*")}, QDir::Files | QDir::Hidden)
+                    .entryList({QStringLiteral(".quarvel-backup-*")}, QDir::Files | QDir::Hidden)
                     .isEmpty());
 }

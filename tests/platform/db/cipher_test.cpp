@@ -4,6 +4,7 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -292,4 +294,34 @@ TEST(Secrets, NoCopyOfAKeyIsHeldOutsideItsSecrets) {
     QByteArray leaked(passphrase.constData(), int(passphrase.size()));
     EXPECT_GE(copiesOutsideSecrets(passphrase), 1);
     OPENSSL_cleanse(leaked.data(), std::size_t(leaked.size()));
+}
+
+// A system that refuses to keep the keys' memory out of the swap is told once in the log, however
+// many keys the process holds. (A process of its own: the line is told once in a process.)
+TEST(Secrets, ARefusedLockIsToldOnceInTheLog) {
+    const QString log = qvtest::tempPath(QStringLiteral("secrets.log"));
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "granted");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int fd = ::open(QFile::encodeName(log).constData(),
+                                  O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (fd < 0 || ::dup2(fd, 2) < 0) ::_exit(3);
+            if (refused) ::setenv("QUARVEL_TEST_REFUSE", "mlock", 1);
+            const Secret a("first key"), b("second key"), c("third key");
+            ::_exit(a.isEmpty() || b.isEmpty() || c.isEmpty() ? 4 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray said = f.readAll();
+        EXPECT_EQ(said.count("mlock"), refused ? 1 : 0) << said.toStdString();
+        if (refused) {
+            EXPECT_EQ(said.count('\n'), 1) << said.toStdString();
+        }
+    }
 }

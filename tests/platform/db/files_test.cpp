@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <string>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -16,6 +19,7 @@
 #include "platform/db/FileReplace.h"
 #include "platform/system/DeskLock.h"
 #include "platform/system/ScratchFile.h"
+#include "platform/system/TestPoints.h"
 #include "support/SqlcipherTool.h"
 
 using namespace qv::db;
@@ -239,24 +243,33 @@ TEST_F(Files, AFileGoesWithItsJournalAndANewOneNeverMeetsAStrayJournal) {
               1);
 }
 
-// A working copy in use is left alone; one whose program died is removed at the next start.
-TEST(ScratchFiles, OnlyCopiesNoProgramHoldsAreRemoved) {
+// A working copy in use is left alone; one whose program died is removed at the next start; a
+// file a person named like one (no stamp, not hidden) is never taken for one.
+TEST(ScratchFiles, OnlyStampedCopiesNoProgramHoldsAreRemoved) {
     const QString dir = qvtest::dataDir();
     qv::sys::ScratchFile live(dir, QStringLiteral("filecheck-"));
     ASSERT_TRUE(live.open());
     live.file().write(QByteArray(10000, 'a'));
-    QFile left(dir + QStringLiteral("/filecheck-ABC123"));
-    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
-    left.write("left by a killed run");
-    left.close();
-    QFile other(dir + QStringLiteral("/backup-ABC123"));
-    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-    other.close();
+    EXPECT_TRUE(QFileInfo(live.fileName()).fileName().startsWith(QStringLiteral(".quarvel-filecheck-")))
+        << qPrintable(live.fileName());
+    auto plant = [&](const QString& name) {
+        QFile f(dir + QLatin1Char('/') + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(name);
+        f.write("left");
+        return f.fileName();
+    };
+    const QString left = plant(QStringLiteral(".quarvel-filecheck-ABC123"));
+    const QStringList persons = {QStringLiteral("filecheck-minha"), QStringLiteral("filecheck-ABC123"),
+                                 QStringLiteral("backup-agosto"), QStringLiteral(".filecheck-ABC123"),
+                                 QStringLiteral(".quarvel-backup-ABC123")};
+    for (const QString& name : persons) plant(name);
 
     EXPECT_EQ(qv::sys::ScratchFile::removeStale(dir, QStringLiteral("filecheck-")), 1);
     EXPECT_TRUE(QFileInfo::exists(live.fileName()));
-    EXPECT_FALSE(QFileInfo::exists(left.fileName()));
-    EXPECT_TRUE(QFileInfo::exists(other.fileName())) << "another prefix";
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_EQ(qv::sys::ScratchFile::removeStale(dir, QStringLiteral("backup-")), 1);
+    for (const QString& name : persons.mid(0, 4))
+        EXPECT_TRUE(QFileInfo::exists(dir + QLatin1Char('/') + name)) << qPrintable(name);
     QString name;
     {
         qv::sys::ScratchFile gone(dir, QStringLiteral("backup-"));
@@ -266,6 +279,52 @@ TEST(ScratchFiles, OnlyCopiesNoProgramHoldsAreRemoved) {
         name = gone.fileName();
     }
     EXPECT_FALSE(QFileInfo::exists(name)) << "removed when it goes";
+}
+
+// A new file takes the path only while no file has it, whatever the file system refuses: a file
+// there before, or one moved there just as the new one is put in place, is never replaced, and
+// the new one stays where it was.
+TEST_F(Files, ANewFileNeverTakesAPathAFileHas) {
+    enum class Other { None, Before, Meanwhile };
+    int n = 0;
+    for (const char* refuse : {"", "noreplace", "noreplace,link"}) {
+        for (Other other : {Other::None, Other::Before, Other::Meanwhile}) {
+            SCOPED_TRACE(std::string("refused: '") + refuse + "', other file " +
+                         std::to_string(int(other)));
+            ++n;
+            const QString target = qvtest::tempPath(QStringLiteral("novo%1.ABS").arg(n));
+            const QString fresh =
+                makeFile(QStringLiteral(".novo%1.ABS.new").arg(n), QStringLiteral("new"));
+            const QString hotel =
+                makeFile(QStringLiteral("hotel%1.ABS").arg(n), QStringLiteral("old"));
+            const QByteArray hotelHash = hashOf(hotel);
+            if (other == Other::Before) ASSERT_TRUE(QFile::rename(hotel, target));
+            qv::sys::setTestPointHook([&](const char* point) {
+                if (other == Other::Meanwhile && std::strcmp(point, "replace: placing") == 0)
+                    QFile::rename(hotel, target);
+            });
+            qputenv("QUARVEL_TEST_REFUSE", refuse);
+            qv::sys::DeskLock lock;
+            ASSERT_TRUE(lock.holdShared(target));
+            ASSERT_TRUE(lock.tryExclusive(target));
+            Replacement how;
+            how.open = keyed();
+            how.onlyIfFree = true;
+            const Replaced r = replaceDatabaseFile(target, fresh, how, lock);
+            qunsetenv("QUARVEL_TEST_REFUSE");
+            qv::sys::setTestPointHook({});
+            const bool taken = other != Other::None;
+            EXPECT_EQ(r.done, !taken) << qPrintable(r.error);
+            EXPECT_EQ(markOf(target), taken ? QStringLiteral("old") : QStringLiteral("new"));
+            if (taken) {
+                EXPECT_EQ(r.refusal, Replaced::Refusal::Taken) << qPrintable(r.error);
+                EXPECT_EQ(hashOf(target), hotelHash);
+                EXPECT_TRUE(QFileInfo::exists(fresh));
+            } else {
+                EXPECT_FALSE(QFileInfo::exists(fresh));
+            }
+        }
+    }
 }
 
 // Every program reaching the file through a link or a linked folder meets at one lock file.
@@ -454,14 +513,15 @@ TEST(WorkingFiles, LeftoversAreKnownByTheirNamesAndGoOnlyWhenNoneCanBeInUse) {
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.setFileTime(longAgo, QFileDevice::FileModificationTime));
     }
-    EXPECT_EQ(
-        names(removeLeftoverWorkingFiles(db, mine, 3600)),
-        (QStringList{QStringLiteral(".Hotel.ABS.restore"), QStringLiteral("Hotel.ABS.repair")}));
+    // The repair's name of earlier versions is not hidden: only a desk alone on the file takes it
+    // for a leftover, however old.
+    EXPECT_EQ(names(removeLeftoverWorkingFiles(db, mine, 3600)),
+              QStringList{QStringLiteral(".Hotel.ABS.restore")});
 
     // Alone on it: every leftover goes, and nothing else.
     other.release();
     ASSERT_TRUE(mine.tryExclusive(db));
-    EXPECT_EQ(removeLeftoverWorkingFiles(db, mine, 3600).size(), ours.size() - 2);
+    EXPECT_EQ(removeLeftoverWorkingFiles(db, mine, 3600).size(), ours.size() - 1);
     EXPECT_EQ(leftoverWorkingFiles(db), QStringList());
     for (const QString& name : theirs)
         EXPECT_TRUE(QFileInfo::exists(dir + QLatin1Char('/') + name)) << qPrintable(name);

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -6,6 +9,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/system/ScratchFile.h"
 #include "platform/xls/Xls.h"
 #include "platform/xls/XlsLibraries.h"
 #include "support/TestEnv.h"
@@ -430,4 +434,49 @@ TEST(XlsWorkbook, AnExcel95WorkbookReadsThroughItsLibrary) {
     ASSERT_EQ(s.cell(1, 1).type, Cell::Type::Number);
     EXPECT_EQ(s.cell(1, 1).number, 2.5);
     EXPECT_TRUE(s.cell(0, 1).isEmpty());
+}
+
+// A write's working files carry the program's stamped names and are marked in use while the
+// write lives: a process killed in the middle of a write (what a desk killed while the dictionary's
+// workbook is written leaves) is told from a live one, and its files are what the start removes.
+TEST(XlsWorkbook, AKilledWritesWorkingFilesAreKnownAndRemoved) {
+    const QString dir = qvtest::tempPath(QStringLiteral("killed"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    auto working = [&] {
+        return QDir(dir).entryList({QStringLiteral(".quarvel-xlsstr??????"),
+                                    QStringLiteral(".quarvel-xlsrows??????")},
+                                   QDir::Files | QDir::Hidden);
+    };
+    auto removeStale = [&] {
+        return qv::sys::ScratchFile::removeStale(dir, QStringLiteral("xlsstr")) +
+               qv::sys::ScratchFile::removeStale(dir, QStringLiteral("xlsrows"));
+    };
+    auto write = [](qv::xls::RowWriter& book) {
+        book.addSheet(QStringLiteral("Sheet 1"));
+        for (int r = 0; r < 2000; ++r)
+            if (!book.appendRow({Cell::ofText(QStringLiteral("Frase %1").arg(r))})) return false;
+        return true;
+    };
+    {
+        qv::xls::RowWriter live(dir);
+        ASSERT_TRUE(write(live));
+        EXPECT_EQ(working().size(), 2) << qPrintable(QDir(dir).entryList(QDir::Files | QDir::Hidden).join(u' '));
+        EXPECT_EQ(removeStale(), 0) << "a write in progress is left alone";
+    }
+    EXPECT_EQ(working(), QStringList()) << "a write that ends removes its files";
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        qv::xls::RowWriter book(dir);
+        write(book);
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(working().size(), 2);
+    EXPECT_EQ(removeStale(), 2);
+    EXPECT_EQ(working(), QStringList());
 }

@@ -6,9 +6,12 @@
 #include <QPushButton>
 
 #include "data/module/DmFixture.h"
+#include "platform/archive/Zip.h"
 #include "platform/system/DeskLock.h"
 #include "platform/system/Paths.h"
 #include "shell/Maintenance.h"
+#include "support/OtherDesk.h"
+#include "support/SqlcipherTool.h"
 #include "ui/Traduz.h"
 
 namespace {
@@ -119,4 +122,61 @@ TEST_F(Maintenance, RemovalKeepsTheBackupAndDeletesOnlyTheProgramsData) {
     // (AplicationDataPath() makes the folder again when asked: the folder is named here.)
     EXPECT_FALSE(QFileInfo::exists(qvtest::dataDir()));
     QDir(fora).removeRecursively();
+}
+
+namespace {
+
+// The profile names a hotel file outside the data folder, while the shared hotel file stays in
+// the data folder (another desk's).
+class MaintenanceTwoFiles : public Maintenance {
+protected:
+    void SetUp() override {
+        Maintenance::SetUp();
+        ASSERT_TRUE(QDir().mkpath(fora));
+        ASSERT_TRUE(QFile::copy(abs(), nomeado));
+        dm.ArqABS = nomeado;
+        comp.WriteSetting(u8("Config"), u8("DBPath"), nomeado);
+    }
+    void TearDown() override { QDir(fora).removeRecursively(); }
+    const QString fora = QDir::cleanPath(qvtest::dataDir() + u8("/../fora-") +
+                                         QFileInfo(qvtest::dataDir()).fileName());
+    const QString nomeado = fora + u8("/Nomeado.ABS");
+};
+
+}  // namespace
+
+// ★ Another desk (a process of its own) has the data folder's hotel file open while the profile
+// names another file: the removal is refused and nothing is deleted.
+TEST_F(MaintenanceTwoFiles, RemovalIsRefusedWhileAnotherDeskHoldsAFileItWouldDelete) {
+    qvtest::RunningDesk other({.file = abs(), .rawKey = dmtest::kRawKey},
+                              {u8("await"), u8("hold")});
+    ASSERT_EQ(other.waitForLine({u8("ready")}), u8("ready")) << other.output().toStdString();
+    dialogs().answerMessage(mrOk);
+    EXPECT_FALSE(qv::shell::DesinstalaDados());
+    EXPECT_EQ(dialogs().pendingAnswers(), 0);
+    ASSERT_EQ(dialogs().messagesShown().size(), 1);
+    EXPECT_TRUE(dialogs().messagesShown().front().startsWith(u8("Existe(m) 1 usuário(s)")))
+        << dialogs().messagesShown().front().toStdString();
+    other.kill();
+    EXPECT_TRUE(tudoLa());
+    EXPECT_TRUE(QFileInfo::exists(nomeado));
+    EXPECT_EQ(qvtest::integrityCheck(abs(), dmtest::kRawKey), u8("ok"));
+}
+
+// The safety copy covers every database file the removal deletes: one archive each, under the
+// name chosen for it, each holding its file under its bare name.
+TEST_F(MaintenanceTwoFiles, TheSafetyCopyCoversEveryDatabaseFileItDeletes) {
+    const QString zipNomeado = fora + u8("/copia.zip");
+    const QString zipDados = fora + u8("/copia-dados.zip");
+    dialogs().answerMessage(mrYes);
+    dialogs().answerFiles({zipNomeado});
+    dialogs().answerFiles({zipDados});
+    dialogs().answerMessage(mrYes);
+    dialogs().answerMessage(mrOk);
+    EXPECT_TRUE(qv::shell::DesinstalaDados());
+    EXPECT_EQ(dialogs().pendingAnswers(), 0);
+    EXPECT_EQ(qv::archive::ZipReader(zipNomeado).entryNames(), QStringList{u8("Nomeado.ABS")});
+    EXPECT_EQ(qv::archive::ZipReader(zipDados).entryNames(), QStringList{u8("Quarvel.ABS")});
+    EXPECT_FALSE(QFileInfo::exists(abs()));
+    EXPECT_TRUE(QFileInfo::exists(nomeado)) << "the file outside the data folder stays";
 }

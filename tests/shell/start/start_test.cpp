@@ -196,11 +196,11 @@ TEST(Start, TheBuiltProgramStartsOnANewDatabase) {
         qv::archive::ZipReader backup(weekdayArchive(data));
         EXPECT_EQ(backup.entryNames(), QStringList{QStringLiteral("Quarvel.ABS")});
     }
-    EXPECT_EQ(QDir(data).entryList({QStringLiteral("backup-*"), QStringLiteral("filecheck-*")},
+    EXPECT_EQ(QDir(data).entryList({QStringLiteral(".quarvel-backup-*"), QStringLiteral(".quarvel-filecheck-*")},
                                    QDir::Files | QDir::Hidden),
               QStringList());
     EXPECT_EQ(QDir(data + QStringLiteral("/Backups"))
-                  .entryList({QStringLiteral("*.tmp-*")}, QDir::Files | QDir::Hidden),
+                  .entryList({QStringLiteral("*.quarvel-tmp-*")}, QDir::Files | QDir::Hidden),
               QStringList());
     const qv::settings::RegIniCtrl settings(home.path() + QStringLiteral("/Quarvel.conf"));
     EXPECT_EQ(settings.readString(QStringLiteral("Config"), QStringLiteral("DBPath")),
@@ -215,6 +215,35 @@ TEST(Start, TheBuiltProgramStartsOnANewDatabase) {
 
 // A start on a data folder an older installation left open to everyone (0755, a layout 0644):
 // the folder and what it holds become the owner's only, and so does what the start writes.
+// The start removes what a killed run of the program left (its hidden, stamped names), and never
+// a file a person made that looks like one.
+TEST(Start, TheStartRemovesOnlyTheWorkingFilesAKilledRunLeft) {
+    const QString data = qvtest::dataDir();
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/Backups")));
+    const QStringList ours = {QStringLiteral(".quarvel-backup-Ab12Cd"),
+                              QStringLiteral(".quarvel-filecheck-Zz99Yy"),
+                              QStringLiteral(".quarvel-xlsstrQw3rTy"),
+                              QStringLiteral(".quarvel-xlsrowsQw3rTy"),
+                              QStringLiteral("Backups/.QuarvelBackUp3.zip.quarvel-tmp-0123456789abcdef"),
+                              QStringLiteral("Backups/.QuarvelBackUp3.zip.quarvel-tmp-0123456789abcdef.a1B2c3")};
+    const QStringList persons = {QStringLiteral("backup-agosto"),
+                                 QStringLiteral("filecheck-minha"),
+                                 QStringLiteral("Backups/notas.zip.tmp-1a2b"),
+                                 QStringLiteral("Backups/.notas.zip.tmp-1a2b"),
+                                 QStringLiteral(".xlsstrAbCdEf"),
+                                 QStringLiteral("Backups/QuarvelBackUp3.zip")};
+    for (const QString& name : ours + persons) {
+        QFile f(data + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(name);
+        f.write("conteúdo");
+    }
+    qv::start::RemoveStaleCopies();
+    for (const QString& name : ours)
+        EXPECT_FALSE(QFileInfo::exists(data + QLatin1Char('/') + name)) << qPrintable(name);
+    for (const QString& name : persons)
+        EXPECT_TRUE(QFileInfo::exists(data + QLatin1Char('/') + name)) << qPrintable(name);
+}
+
 TEST(Start, TheDataFolderIsTightenedAtStart) {
     useRawKey();
     const QString data = qvtest::dataDir();

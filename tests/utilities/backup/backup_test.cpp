@@ -314,7 +314,7 @@ TEST_F(SaveBackUpThroughTheDataModule, AFirstBackupWithoutRoomIsToldAndTheDataba
     EXPECT_TRUE(dm.IBD.connected());
     EXPECT_TRUE(QDir(backups).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(QDir(qvtest::dataDir())
-                    .entryList({QStringLiteral("backup-*"), QStringLiteral("filecheck-*")},
+                    .entryList({QStringLiteral(".quarvel-backup-*"), QStringLiteral(".quarvel-filecheck-*")},
                                QDir::Files | QDir::Hidden)
                     .isEmpty());
     EXPECT_TRUE(snapshotsLeft().isEmpty());

@@ -114,8 +114,8 @@ public:
     QString output() const { return m_lines.join(QLatin1Char('\n')); }
     QString runOutput() const { return m_lines.mid(m_from).join(QLatin1Char('\n')); }
 
-    bool checkRunning() const { return !copies({u8("filecheck-*")}).isEmpty(); }
-    QStringList copiesLeft() const { return copies({u8("filecheck-*"), u8("backup-*")}); }
+    bool checkRunning() const { return !copies({u8(".quarvel-filecheck-*")}).isEmpty(); }
+    QStringList copiesLeft() const { return copies({u8(".quarvel-filecheck-*"), u8(".quarvel-backup-*")}); }
 
 private:
     QStringList copies(const QStringList& patterns) const {
