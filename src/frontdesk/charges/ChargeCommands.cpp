@@ -9,7 +9,6 @@
 #include "frontdesk/DeskParts.h"
 #include "frontdesk/stays/RoomState.h"
 #include "frontdesk/stays/StayLedger.h"
-#include "windows/records/CommitAtOnce.h"
 #include "platform/db/OpenScope.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/system/Clock.h"
@@ -20,6 +19,7 @@
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
 #include "windows/export/FiscalExport.h"
+#include "windows/records/CommitAtOnce.h"
 #include "windows/records/CompRecords.h"
 
 using qv::db::Dataset;

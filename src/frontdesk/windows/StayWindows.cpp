@@ -4,7 +4,6 @@
 #include <QLabel>
 
 #include "data/CompErrors.h"
-#include "windows/records/CommitAtOnce.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 #include "platform/widgets/DbDateTimeEdit.h"
@@ -13,6 +12,7 @@
 #include "ui/CompUi.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
+#include "windows/records/CommitAtOnce.h"
 #include "windows/records/RecordView.h"
 
 using qv::ui::lang;

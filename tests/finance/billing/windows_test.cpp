@@ -4,9 +4,9 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
-#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -631,10 +631,10 @@ TEST_F(BillingWindows, AmountsTypedInTheProgramsFormatWhateverTheLocale) {
         EXPECT_DOUBLE_EQ(
             value(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {linha}).toDouble(),
             100.50);
-        EXPECT_EQ(value(u8("SELECT GROUP_CONCAT(ValorCobr) FROM PAGAMENTOS WHERE Chave <> ?"),
-                        {linha})
-                      .toString(),
-                  u8("200.75"));
+        EXPECT_EQ(
+            value(u8("SELECT GROUP_CONCAT(ValorCobr) FROM PAGAMENTOS WHERE Chave <> ?"), {linha})
+                .toString(),
+            u8("200.75"));
     }
 }
 

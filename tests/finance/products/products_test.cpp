@@ -5,8 +5,8 @@
 #include <map>
 
 #include "finance/FinanceFixture.h"
-#include "support/MainWindowStandIn.h"
 #include "platform/widgets/DbEdit.h"
+#include "support/MainWindowStandIn.h"
 #include "windows/records/RecordSpecs.h"
 #include "windows/records/WindowHelpers.h"
 
@@ -95,9 +95,7 @@ TEST_F(Produtos, PriceSheetStoresWhatTheWindowShowed) {
     };
     const Case cases[] = {
         {"0000000000001", {{"PRECO_CUST", "10"}, {"PERCLLIQUI", "50"}}, 15},
-        {"0000000000002",
-         {{"PRECO_CUST", "10"}, {"PERCLLIQUI", "50"}, {"PRECO_VEND", "20"}},
-         20},
+        {"0000000000002", {{"PRECO_CUST", "10"}, {"PERCLLIQUI", "50"}, {"PRECO_VEND", "20"}}, 20},
         {"0000000000003", {{"PRECO_VEND", "20"}, {"PRECO_CUST", "10,50"}}, 20},
         {"0000000000004",
          {{"PRECO_CUST", "100"}, {"PERC_IPI", "10"}, {"PERCLLIQUI", "20"}, {"PERC_IPI", "5"}},
@@ -131,7 +129,8 @@ TEST_F(Produtos, PriceSheetStoresWhatTheWindowShowed) {
         ASSERT_EQ(guardado.size(), int(std::size(mostrados)));
         for (int i = 0; i < guardado.size(); ++i) {
             const std::optional<double> v = qv::widgets::parseAmount(visto[u8(mostrados[i])]);
-            ASSERT_TRUE(v.has_value()) << mostrados[i] << " " << visto[u8(mostrados[i])].toStdString();
+            ASSERT_TRUE(v.has_value())
+                << mostrados[i] << " " << visto[u8(mostrados[i])].toStdString();
             EXPECT_NEAR(guardado[i].toDouble(), *v, 0.005) << mostrados[i];
         }
         if (c.venda >= 0) EXPECT_DOUBLE_EQ(guardado[6].toDouble(), c.venda);

@@ -328,7 +328,8 @@ TEST_F(Linhas, ALinePaidInThePendingListBecomesAnAdvance) {
 }
 
 // The consumption window of the room's stay: "&Cadastro" opens the record window, where a line
-// is saved with its exit; when the window closes the stay's consumption total is 13.50.
+// is saved with its exit, its total shown as the quantity is left; when the window closes the
+// stay's consumption total is 13.50.
 TEST_F(Linhas, TheConsumptionWindows) {
     fintest::writeProduct(conn(), "000001", "0000000000001", "Cerveja", 10, 4.5);
     Dataset& b = dm.TBBar;
@@ -343,7 +344,10 @@ TEST_F(Linhas, TheConsumptionWindows) {
         line(b, {{"BAR_CODPRODUTO", u8("000001")}});
         EXPECT_EQ(b.field(u8("Produto")).asString(), u8("Cerveja"));
         EXPECT_DOUBLE_EQ(b.field(u8("EstoqueAtual")).asFloat(), 10);
-        wintest::type(d, "BAR_QUANTIDADE", u8("3"));
+        // The quantity left: the line's total shows before OK.
+        wintest::typeAndLeave(d, "BAR_QUANTIDADE", u8("3"));
+        EXPECT_EQ(qv::widgets::parseAmount(wintest::shown(d, "BAR_VALORTOTAL")), 13.5)
+            << wintest::shown(d, "BAR_VALORTOTAL").toStdString();
         wintest::button(d, "OKBtn")->click();
         EXPECT_EQ(b.state(), qv::db::DataSetState::Browse);
         return int(QDialog::Accepted);

@@ -351,9 +351,8 @@ TEST_F(MapFormats, BarLabelsHaveAtMostTwoDecimals) {
 // map runs right to left (Arabic), so a stay's halves meet across the days.
 TEST(MapCell, TheFirstHalfIsOnTheSideTheDayStartsFrom) {
     const QColor first(Qt::red), second(Qt::blue);
-    qv::mapview::MapaGridDelegate delegate(
-        [&](int, bool left) { return left ? first : second; }, [] { return QColor(Qt::white); },
-        nullptr);
+    qv::mapview::MapaGridDelegate delegate([&](int, bool left) { return left ? first : second; },
+                                           [] { return QColor(Qt::white); }, nullptr);
     QStandardItemModel model(3, 3);
     model.setData(model.index(2, 2), 1, qv::mapview::MapaGridModel::TypeRole);
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {

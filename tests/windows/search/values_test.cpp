@@ -49,8 +49,7 @@ TEST(ValuesDialogAmounts, TypedInTheProgramsMoneyFormatWhateverTheLocale) {
         const SystemLocale system(locale);
         for (const Case& c : cases) {
             SCOPED_TRACE(locale.name().toStdString() + " " + c.typed);
-            qv::search::ValuesDialog d({QDate(2024, 3, 1), 5000, QDate(2024, 4, 1), 0, {}, {}},
-                                       {});
+            qv::search::ValuesDialog d({QDate(2024, 3, 1), 5000, QDate(2024, 4, 1), 0, {}, {}}, {});
             EXPECT_EQ(d.cobrado->text(), QStringLiteral("R$50,00"));
             for (QDoubleSpinBox* e : {d.cobrado, d.pago}) {
                 e->selectAll();
