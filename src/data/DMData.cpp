@@ -40,12 +40,13 @@ DMData::DMData() : Part(this) {
                                "NTQUANTID", "ENT_QTDEXTRA", "RES_QTDEXTRA"})
         qv::db::Field::setColumnRange(QLatin1String(column), -qv::db::kQuantityLimit,
                                       qv::db::kQuantityLimit);
-    // Counts of people: at least one adult and one paying guest, children from none; a hotel's
-    // room takes far fewer than the most a stay or reservation may name.
-    for (const char* column :
-         {"ENT_QTDADULTOS", "RES_QTDADULTOS", "ENT_QTDPAGANTES", "RES_QTDPAGANTES"})
+    // Counts of people: at least one adult, children from none; paying from none too, as older
+    // files hold stays with none (the totals count one); a hotel's room takes far fewer than the
+    // most a stay or reservation may name.
+    for (const char* column : {"ENT_QTDADULTOS", "RES_QTDADULTOS"})
         qv::db::Field::setColumnRange(QLatin1String(column), 1, kPeopleLimit);
-    for (const char* column : {"ENT_QTDCRIANCAS", "RES_QTDCRIANCAS"})
+    for (const char* column :
+         {"ENT_QTDCRIANCAS", "RES_QTDCRIANCAS", "ENT_QTDPAGANTES", "RES_QTDPAGANTES"})
         qv::db::Field::setColumnRange(QLatin1String(column), 0, kPeopleLimit);
     for (const quarvel::schema::SearchKeyDef& d : quarvel::schema::searchKeyDefs())
         qv::db::setSearchKeyColumn(d.table, d.column, d.keyColumn);

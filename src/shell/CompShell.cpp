@@ -27,8 +27,7 @@ bool CompShell::TestLogoff() {
         DescartaRetornoDaMesa();
         return false;
     }
-    if (DeskUserHook && RestoreDeskUserHook && DeskUserHook() != m_retorno.usuario)
-        armaRetorno();
+    if (DeskUserHook && RestoreDeskUserHook && DeskUserHook() != m_retorno.usuario) armaRetorno();
     return true;
 }
 
@@ -51,7 +50,8 @@ void CompShell::armaRetorno() {
 void CompShell::FimDaOperacao() {
     if (!m_retorno.pendente) return;
     m_retorno.pendente = false;
-    m_retorno.vigia.reset();
+    // The watch may be the one running this: it goes once the loop is back.
+    if (m_retorno.vigia) m_retorno.vigia.release()->deleteLater();
     if (RestoreDeskUserHook) RestoreDeskUserHook(m_retorno.usuario);
     if (DeskUserRestoredHook) DeskUserRestoredHook();
 }

@@ -235,8 +235,7 @@ void CompUsers::TrocSenhaExecute() {
 void CompUsers::LogUsuariosExecute() {
     if (qv::uc::UserControl* uc = UsuarioComDireito(
             QStringLiteral("LogUsuarios"),
-            QStringLiteral(
-                "Acessou o ítem \"Log de Usuários\" no menu \"Segurança\" o usuário: ")))
+            QStringLiteral("Acessou o ítem \"Log de Usuários\" no menu \"Segurança\" o usuário: ")))
         uc->ShowLogViewer();
 }
 

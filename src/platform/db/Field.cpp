@@ -217,11 +217,10 @@ void Field::checkStored(const QVariant& stored) const {
     const auto shown = [whole](double limit) {
         return whole ? fmt::formatFloat(QStringLiteral("#,##0"), limit) : limitText(limit);
     };
-    throw DbError(ErrorKind::OutOfRange,
-                  QStringLiteral("'%1': %2 is outside %3..%4")
-                      .arg(displayLabel(), QString::number(v),
-                           QString::number(low, 'f', whole ? 0 : 4),
-                           QString::number(high, 'f', whole ? 0 : 4)))
+    throw DbError(ErrorKind::OutOfRange, QStringLiteral("'%1': %2 is outside %3..%4")
+                                             .arg(displayLabel(), QString::number(v),
+                                                  QString::number(low, 'f', whole ? 0 : 4),
+                                                  QString::number(high, 'f', whole ? 0 : 4)))
         .withTarget(originTable(), originColumn())
         .withLabel(displayLabel())
         .withLimits(shown(low), shown(high));

@@ -339,11 +339,14 @@ TEST_F(Commands, EachRightGoesExactlyToTheButtonsAndPopupItemsThatCopyIt) {
     for (const auto& [itemNome, controles] : kDireitos) {
         SCOPED_TRACE(itemNome);
         for (const auto& [i, c] : kDireitos) w->AplicaDireito(QLatin1String(i), true);
+        // Exit stays reachable whatever the profile: its right is never withdrawn.
+        const bool sempre = QLatin1String(itemNome) == QLatin1String("Sair1");
         w->AplicaDireito(QLatin1String(itemNome), false);
-        EXPECT_FALSE(w->Direito(QLatin1String(itemNome)));
+        EXPECT_EQ(w->Direito(QLatin1String(itemNome)), sempre);
         w->MenuButVisiv();
         for (const QString& nome : copiam)
-            EXPECT_EQ(ativo(objeto(nome)), !controles.contains(nome)) << qPrintable(nome);
+            EXPECT_EQ(ativo(objeto(nome)), sempre || !controles.contains(nome))
+                << qPrintable(nome);
     }
 }
 

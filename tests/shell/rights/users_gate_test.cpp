@@ -483,9 +483,9 @@ TEST_F(UsersGate, AManagersLoginAtTheGateHoldsTheDeskForThatOperationOnly) {
         // The manager authorises a check-out at Ana's desk; it is given up.
         naOperacao([&] {
             entra(QStringLiteral("gestor"), senhaGestor);
-            EXPECT_TRUE(c().PassaGate(
-                QStringLiteral("MCheckOut"),
-                u8("Acessou o botão \"Check Out\" na \"Recepção\" o usuário: ")));
+            EXPECT_TRUE(
+                c().PassaGate(QStringLiteral("MCheckOut"),
+                              u8("Acessou o botão \"Fechamento\" na \"Recepção\" o usuário: ")));
             EXPECT_EQ(uc().UserLogin(), QStringLiteral("gestor"));
         });
         EXPECT_EQ(uc().UserLogin(), QStringLiteral("ana"));
@@ -572,8 +572,8 @@ TEST_F(UsersGate, ChangesOfRightsAndOfTheLogoffModeSayWhoMadeThem) {
     ASSERT_EQ(qv::dlg::host().exec(dlg), int(QDialog::Accepted));
     EXPECT_TRUE(uc().BuscaUsuario(ana)->privilegiado);
     int nivel = -1;
-    EXPECT_EQ(ultimaLinha(&nivel), u8("Direitos alterados de: \"ana\" pelo usuário: gestor nome: ") +
-                                       uc().UserName());
+    EXPECT_EQ(ultimaLinha(&nivel),
+              u8("Direitos alterados de: \"ana\" pelo usuário: gestor nome: ") + uc().UserName());
     EXPECT_EQ(nivel, 1);
 
     qvtest::dialogs().answerChoice(0);
