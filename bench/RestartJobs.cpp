@@ -183,8 +183,8 @@ void restartJobs(int megabytes, int seconds, int desks, int writers) {
             const QStringList found = c.events(u8("file check"));
             if (!found.isEmpty() && c.checkedMs < 0) c.checkedMs = c.run.elapsed();
             if (!c.told && on) {
-                const bool checking =
-                    c.during && found.isEmpty() && !c.copies({u8(".quarvel-filecheck-*")}).isEmpty();
+                const bool checking = c.during && found.isEmpty() &&
+                                      !c.copies({u8(".quarvel-filecheck-*")}).isEmpty();
                 if (!checking && found.isEmpty() && !c.shownNow()) continue;
                 c.told = true;
                 c.toldChecking = checking;

@@ -2,8 +2,9 @@
 #       [-DUNDECLARE=<name|...>] -P CheckEngineSymbols.cmake
 # Fails, naming binary and symbol, when the program's binaries use a symbol the engine's library
 # exports that its public header does not declare (the engine's internals: its crypto provider's
-# table, its allocator, its codec). UNDECLARE takes names out of the header's, for the check's own
-# test: it then passes only when each of them is named as a use outside the header.
+# table, its allocator, its codec), by a plain reference or a weak one (a function or an object
+# that links whether or not it is there). UNDECLARE takes names out of the header's, for the
+# check's own test: it then passes only when each of them is named as a use outside the header.
 cmake_minimum_required(VERSION 3.25)
 
 # The names the header declares: every SQLITE_API declaration's name (a function's before its
@@ -41,17 +42,23 @@ set(failures "")
 set(used_total 0)
 string(REPLACE "|" ";" binaries "${BINARIES}")
 foreach(binary IN LISTS binaries)
-  # Undefined symbols: an archive's objects' own tables, an executable's dynamic table.
+  # Undefined symbols, plain (U) or weak (w a function, v an object): an archive's objects' own
+  # tables, a shared object's or an executable's dynamic table.
   set(undefined "")
+  set(read_any FALSE)
   foreach(flags IN ITEMS "-u" "-D;-u")
     execute_process(COMMAND ${NM} ${flags} "${binary}" RESULT_VARIABLE rc
                     OUTPUT_VARIABLE out ERROR_QUIET)
     if(rc EQUAL 0)
-      string(REGEX MATCHALL "U [A-Za-z_][A-Za-z0-9_]*" names "${out}")
-      list(TRANSFORM names REPLACE "^U " "")
+      set(read_any TRUE)
+      string(REGEX MATCHALL "(^|[ \n])[Uwv] [A-Za-z_][A-Za-z0-9_]*" names "${out}")
+      list(TRANSFORM names REPLACE "^[ \n]?[Uwv] " "")
       list(APPEND undefined ${names})
     endif()
   endforeach()
+  if(NOT read_any)
+    message(FATAL_ERROR "${NM} cannot read ${binary}")
+  endif()
   list(REMOVE_DUPLICATES undefined)
   list(FILTER undefined EXCLUDE REGEX "^_Z")  # the engine's names are C names
   foreach(name IN LISTS undefined)

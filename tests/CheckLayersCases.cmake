@@ -36,7 +36,16 @@ set(cases
   "weak_operator.h|1|_Pragma(\"weak f\")"
   "weakref.h|1|static void g() __attribute__((weakref(\"f\")))@"
   "weak_next_line.h|2|void f() __attribute__((|weak))@"
+  "weak_pasted.h|1|#define JOIN(a, b) a##b|void f() __attribute__((JOIN(we, ak)))@"
+  "weak_spliced.h|1|void f() __attribute__((we~|ak))@"
+  "declared_by_hand.h|2|namespace qv::shell {|void refreshBoardByHand(int count)@"
+  "declared_by_hand_in_namespace.h|1|namespace qv::shell { void refreshBoardByHand(int count)@ }"
+  "declared_by_hand_extern.h|1|extern \"C\" int shellCounter(void)@"
 )
+# The functions of the layers the cases declare by hand, and one of a lower layer.
+file(WRITE "${tree}/shell/Board.h"
+  "namespace qv::shell {\nvoid refreshBoardByHand(int count);\n}\nextern \"C\" int shellCounter(void);\n")
+file(WRITE "${tree}/platform/Lower.h" "int lowerName(int a);\n")
 set(expected "")
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" parts "${case}")
@@ -52,7 +61,8 @@ foreach(case IN LISTS cases)
 endforeach()
 
 # What passes: includes down the order, other folders in angle brackets, comments after a path,
-# directives with comments closed on their line, macros continued, weak pointers by name.
+# directives with comments closed on their line, macros continued, weak pointers by name, a
+# declaration of a lower layer's function, "##" inside strings.
 file(WRITE "${tree}/data/Passes.cpp" [=[
 #include "data/Passes.h"
 #include "platform/db/Connection.h"  // the connection
@@ -66,6 +76,8 @@ file(WRITE "${tree}/data/Passes.cpp" [=[
 #endif  // X
 std::weak_ptr<int> p; QWeakPointer<QObject> q; int weakest = 0; bool tweak = false;
 int array[2] = {1, 2}; int x = array[0];
+int lowerName(int a);
+const char* picture = "#,##0.00"; const char* quoted = "a\"##\"b";
 ]=])
 
 execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${tree} -P ${CHECK}

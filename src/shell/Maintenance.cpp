@@ -103,7 +103,8 @@ bool sozinho(std::vector<std::unique_ptr<qv::sys::DeskLock>>& travas,
         const QString banco = t.dir().filePath(t.completeBaseName() + QStringLiteral(".ABS"));
         bool coberto = false;
         for (const QString& b : caminhos)
-            coberto = coberto || qv::sys::DeskLock::lockPath(b) == qv::sys::DeskLock::lockPath(banco);
+            coberto =
+                coberto || qv::sys::DeskLock::lockPath(b) == qv::sys::DeskLock::lockPath(banco);
         if (!coberto) caminhos << banco;
     }
     for (const QString& banco : caminhos) {
@@ -113,8 +114,7 @@ bool sozinho(std::vector<std::unique_ptr<qv::sys::DeskLock>>& travas,
         if (livre && qv::hasPart<DMData>() && QFileInfo(banco).isFile())
             outras = qv::part<DMData>().OutrasEstacoes(banco);
         if (!livre || outras > 0) {
-            qWarning("The removal is refused: %s is in use by another program",
-                     qPrintable(banco));
+            qWarning("The removal is refused: %s is in use by another program", qPrintable(banco));
             CompUtilities::ExceptUserConnect(std::max(outras, 1));
             return false;
         }
@@ -252,9 +252,10 @@ bool DesinstalaDados() {
             r.caption = lang(QStringLiteral("Salvar BackUp como..."));
             if (achados.bancos.size() > 1) r.caption += QLatin1Char(' ') + aspas(nome);
             r.directory = QDir::homePath();
-            r.fileName = existente == achados.bancos.front()
-                             ? QStringLiteral("QuarvelBackUp.zip")
-                             : QFileInfo(existente).completeBaseName() + QStringLiteral("BackUp.zip");
+            r.fileName =
+                existente == achados.bancos.front()
+                    ? QStringLiteral("QuarvelBackUp.zip")
+                    : QFileInfo(existente).completeBaseName() + QStringLiteral("BackUp.zip");
             r.filter = QStringLiteral("Zip (*.zip)");
             r.defaultSuffix = QStringLiteral("zip");
             const QStringList escolha = qv::dlg::host().chooseFiles(r);

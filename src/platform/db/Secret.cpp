@@ -46,9 +46,10 @@ std::size_t pageSize() {
 void tellNotLocked(int code) {
     static std::once_flag told;
     std::call_once(told, [code] {
-        qWarning("The memory of the database keys could not be locked out of the swap (mlock: %s); "
-                 "the keys are wiped when they go all the same",
-                 std::strerror(code));
+        qWarning(
+            "The memory of the database keys could not be locked out of the swap (mlock: %s); "
+            "the keys are wiped when they go all the same",
+            std::strerror(code));
     });
 }
 

@@ -399,7 +399,8 @@ TEST_F(Danificado, ACheckWithoutRoomForItsCopyIsToldOnce) {
     }
     EXPECT_EQ(sha256(abs()), before);
     EXPECT_TRUE(QDir(qvtest::dataDir())
-                    .entryList({QStringLiteral(".quarvel-filecheck-*"), QStringLiteral(".quarvel-backup-*")},
+                    .entryList({QStringLiteral(".quarvel-filecheck-*"),
+                                QStringLiteral(".quarvel-backup-*")},
                                QDir::Files | QDir::Hidden)
                     .isEmpty());
 }

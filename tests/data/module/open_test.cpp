@@ -10,11 +10,11 @@
 
 #include "DmFixture.h"
 #include "data/schema/Schema.h"
+#include "platform/db/FileReplace.h"
 #include "platform/system/Clock.h"
 #include "platform/system/DeskLock.h"
 #include "platform/system/Paths.h"
 #include "platform/system/TestPoints.h"
-#include "platform/db/FileReplace.h"
 #include "support/FileSizeLimit.h"
 
 using namespace dmtest;

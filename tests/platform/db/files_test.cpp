@@ -250,7 +250,8 @@ TEST(ScratchFiles, OnlyStampedCopiesNoProgramHoldsAreRemoved) {
     qv::sys::ScratchFile live(dir, QStringLiteral("filecheck-"));
     ASSERT_TRUE(live.open());
     live.file().write(QByteArray(10000, 'a'));
-    EXPECT_TRUE(QFileInfo(live.fileName()).fileName().startsWith(QStringLiteral(".quarvel-filecheck-")))
+    EXPECT_TRUE(
+        QFileInfo(live.fileName()).fileName().startsWith(QStringLiteral(".quarvel-filecheck-")))
         << qPrintable(live.fileName());
     auto plant = [&](const QString& name) {
         QFile f(dir + QLatin1Char('/') + name);
@@ -259,9 +260,10 @@ TEST(ScratchFiles, OnlyStampedCopiesNoProgramHoldsAreRemoved) {
         return f.fileName();
     };
     const QString left = plant(QStringLiteral(".quarvel-filecheck-ABC123"));
-    const QStringList persons = {QStringLiteral("filecheck-minha"), QStringLiteral("filecheck-ABC123"),
-                                 QStringLiteral("backup-agosto"), QStringLiteral(".filecheck-ABC123"),
-                                 QStringLiteral(".quarvel-backup-ABC123")};
+    const QStringList persons = {
+        QStringLiteral("filecheck-minha"), QStringLiteral("filecheck-ABC123"),
+        QStringLiteral("backup-agosto"), QStringLiteral(".filecheck-ABC123"),
+        QStringLiteral(".quarvel-backup-ABC123")};
     for (const QString& name : persons) plant(name);
 
     EXPECT_EQ(qv::sys::ScratchFile::removeStale(dir, QStringLiteral("filecheck-")), 1);

@@ -443,9 +443,9 @@ TEST(XlsWorkbook, AKilledWritesWorkingFilesAreKnownAndRemoved) {
     const QString dir = qvtest::tempPath(QStringLiteral("killed"));
     ASSERT_TRUE(QDir().mkpath(dir));
     auto working = [&] {
-        return QDir(dir).entryList({QStringLiteral(".quarvel-xlsstr??????"),
-                                    QStringLiteral(".quarvel-xlsrows??????")},
-                                   QDir::Files | QDir::Hidden);
+        return QDir(dir).entryList(
+            {QStringLiteral(".quarvel-xlsstr??????"), QStringLiteral(".quarvel-xlsrows??????")},
+            QDir::Files | QDir::Hidden);
     };
     auto removeStale = [&] {
         return qv::sys::ScratchFile::removeStale(dir, QStringLiteral("xlsstr")) +
@@ -460,7 +460,8 @@ TEST(XlsWorkbook, AKilledWritesWorkingFilesAreKnownAndRemoved) {
     {
         qv::xls::RowWriter live(dir);
         ASSERT_TRUE(write(live));
-        EXPECT_EQ(working().size(), 2) << qPrintable(QDir(dir).entryList(QDir::Files | QDir::Hidden).join(u' '));
+        EXPECT_EQ(working().size(), 2)
+            << qPrintable(QDir(dir).entryList(QDir::Files | QDir::Hidden).join(u' '));
         EXPECT_EQ(removeStale(), 0) << "a write in progress is left alone";
     }
     EXPECT_EQ(working(), QStringList()) << "a write that ends removes its files";

@@ -196,8 +196,9 @@ TEST(Start, TheBuiltProgramStartsOnANewDatabase) {
         qv::archive::ZipReader backup(weekdayArchive(data));
         EXPECT_EQ(backup.entryNames(), QStringList{QStringLiteral("Quarvel.ABS")});
     }
-    EXPECT_EQ(QDir(data).entryList({QStringLiteral(".quarvel-backup-*"), QStringLiteral(".quarvel-filecheck-*")},
-                                   QDir::Files | QDir::Hidden),
+    EXPECT_EQ(QDir(data).entryList(
+                  {QStringLiteral(".quarvel-backup-*"), QStringLiteral(".quarvel-filecheck-*")},
+                  QDir::Files | QDir::Hidden),
               QStringList());
     EXPECT_EQ(QDir(data + QStringLiteral("/Backups"))
                   .entryList({QStringLiteral("*.quarvel-tmp-*")}, QDir::Files | QDir::Hidden),
@@ -220,12 +221,13 @@ TEST(Start, TheBuiltProgramStartsOnANewDatabase) {
 TEST(Start, TheStartRemovesOnlyTheWorkingFilesAKilledRunLeft) {
     const QString data = qvtest::dataDir();
     ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/Backups")));
-    const QStringList ours = {QStringLiteral(".quarvel-backup-Ab12Cd"),
-                              QStringLiteral(".quarvel-filecheck-Zz99Yy"),
-                              QStringLiteral(".quarvel-xlsstrQw3rTy"),
-                              QStringLiteral(".quarvel-xlsrowsQw3rTy"),
-                              QStringLiteral("Backups/.QuarvelBackUp3.zip.quarvel-tmp-0123456789abcdef"),
-                              QStringLiteral("Backups/.QuarvelBackUp3.zip.quarvel-tmp-0123456789abcdef.a1B2c3")};
+    const QStringList ours = {
+        QStringLiteral(".quarvel-backup-Ab12Cd"),
+        QStringLiteral(".quarvel-filecheck-Zz99Yy"),
+        QStringLiteral(".quarvel-xlsstrQw3rTy"),
+        QStringLiteral(".quarvel-xlsrowsQw3rTy"),
+        QStringLiteral("Backups/.QuarvelBackUp3.zip.quarvel-tmp-0123456789abcdef"),
+        QStringLiteral("Backups/.QuarvelBackUp3.zip.quarvel-tmp-0123456789abcdef.a1B2c3")};
     const QStringList persons = {QStringLiteral("backup-agosto"),
                                  QStringLiteral("filecheck-minha"),
                                  QStringLiteral("Backups/notas.zip.tmp-1a2b"),

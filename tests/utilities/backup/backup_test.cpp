@@ -314,7 +314,8 @@ TEST_F(SaveBackUpThroughTheDataModule, AFirstBackupWithoutRoomIsToldAndTheDataba
     EXPECT_TRUE(dm.IBD.connected());
     EXPECT_TRUE(QDir(backups).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(QDir(qvtest::dataDir())
-                    .entryList({QStringLiteral(".quarvel-backup-*"), QStringLiteral(".quarvel-filecheck-*")},
+                    .entryList({QStringLiteral(".quarvel-backup-*"),
+                                QStringLiteral(".quarvel-filecheck-*")},
                                QDir::Files | QDir::Hidden)
                     .isEmpty());
     EXPECT_TRUE(snapshotsLeft().isEmpty());

@@ -115,7 +115,9 @@ public:
     QString runOutput() const { return m_lines.mid(m_from).join(QLatin1Char('\n')); }
 
     bool checkRunning() const { return !copies({u8(".quarvel-filecheck-*")}).isEmpty(); }
-    QStringList copiesLeft() const { return copies({u8(".quarvel-filecheck-*"), u8(".quarvel-backup-*")}); }
+    QStringList copiesLeft() const {
+        return copies({u8(".quarvel-filecheck-*"), u8(".quarvel-backup-*")});
+    }
 
 private:
     QStringList copies(const QStringList& patterns) const {

@@ -112,7 +112,8 @@ QStringList leftInDataFolder(const QString& home) {
     QStringList out;
     const QString data = home + u8("/data");
     for (const QString& f : QDir(data).entryList(
-             {u8(".quarvel-backup-*"), u8(".quarvel-filecheck-*"), u8(".quarvel-move")}, QDir::Files | QDir::Hidden))
+             {u8(".quarvel-backup-*"), u8(".quarvel-filecheck-*"), u8(".quarvel-move")},
+             QDir::Files | QDir::Hidden))
         out << data + u8("/") + f;
     for (const QString& f :
          QDir(data + u8("/Backups")).entryList({u8("*.quarvel-tmp-*")}, QDir::Files | QDir::Hidden))
