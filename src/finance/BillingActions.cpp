@@ -40,17 +40,23 @@ QString u(const char* s) {
 
 bool CompFinance::gravaCobranca(
     const std::function<qv::billing::BillingOutcome(qv::db::Connection&)>& write, bool auditada,
-    const QString& auditoria) {
+    const QString& auditoria, bool* confirmed) {
     qv::db::Connection& c = qv::part<DMData>().IBD.connection();
     qv::billing::BillingOutcome o;
-    try {
-        qv::db::Transaction t(c);
-        o = write(c);
-        if (o.saved && auditada) commitBillingWrite(t);
-        if (o.saved && !auditada) qv::notices::commitAction(t, auditoria);
-    } catch (const std::exception& e) {
-        qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
-        return false;
+    for (;;) {
+        try {
+            qv::db::Transaction t(c);
+            o = write(c);
+            if (o.saved && auditada) commitBillingWrite(t);
+            if (o.saved && !auditada) qv::notices::commitAction(t, auditoria);
+        } catch (const std::exception& e) {
+            qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
+            return false;
+        }
+        // Asked first: answered Yes, the same write again, confirmed.
+        if (o.saved || o.question.isEmpty() || !confirmed || *confirmed) break;
+        if (MessageDlgTraduz(o.question, mtConfirmation, mbYesNo) != mrYes) return false;
+        *confirmed = true;
     }
     if (!o.saved && !o.refusal.message.isEmpty())
         MessageDlgTraduz(o.refusal.message, mtInformation, mbOKOnly);
@@ -58,11 +64,13 @@ bool CompFinance::gravaCobranca(
     return o.saved;
 }
 
-void CompFinance::commitBillingWrite(qv::db::Transaction& t) {
-    qv::notices::commitAction(
-        t, lang(u("Gravações foram efetuadas no ítem \"Emissão de Boletos, Carnês ou Recibos\" "
-                  "no menu \"Movimentação/Cobranças\"")) +
-               qv::rules::byUser(true));
+void CompFinance::commitBillingWrite(qv::db::Transaction& t, const QString& more) {
+    QString audit =
+        lang(u("Gravações foram efetuadas no ítem \"Emissão de Boletos, Carnês ou Recibos\" "
+               "no menu \"Movimentação/Cobranças\"")) +
+        qv::rules::byUser(true);
+    if (!more.isEmpty()) audit += u(" ") + more;
+    qv::notices::commitAction(t, audit);
 }
 
 void CompFinance::registraCobranca() {
@@ -378,22 +386,18 @@ void CompFinance::MenuCobrPagoClick(MarcaCobr marca) {
         editaValoresCobranca(key, ds);
         return;
     }
-    qv::db::Connection& c = dados().IBD.connection();
-    qv::billing::BillingOutcome o;
-    try {
-        qv::db::Transaction t(c);
-        o = qv::billing::markRecord(c, key,
-                                    marca == MarcaCobr::Pago ? qv::billing::PaidState::Paid
-                                                             : qv::billing::PaidState::Pending,
-                                    ds->field(u("ValorPago")).value(),
-                                    qv::sys::Clock::now().date());
-        if (o.saved) commitBillingWrite(t);
-    } catch (const std::exception& e) {
-        qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
-        return;
-    }
-    if (!o.saved && !o.refusal.message.isEmpty())
-        MessageDlgTraduz(o.refusal.message, mtInformation, mbOKOnly);
+    // "Pendente" over rows the bank paid asks first.
+    bool confirmado = false;
+    const QVariant pagoLido = ds->field(u("ValorPago")).value();
+    gravaCobranca(
+        [&](qv::db::Connection& c) {
+            return qv::billing::markRecord(c, key,
+                                           marca == MarcaCobr::Pago
+                                               ? qv::billing::PaidState::Paid
+                                               : qv::billing::PaidState::Pending,
+                                           pagoLido, qv::sys::Clock::now().date(), confirmado);
+        },
+        true, {}, &confirmado);
     try {
         if (!ds->isEditing()) {
             ds->refresh();

@@ -405,7 +405,9 @@ void CompFinance::retornoBoletos(bool manual) {
             informa(o.refusal);
             return;
         }
-        commitBillingWrite(t);
+        // The titles to refund go to the log with the write.
+        commitBillingWrite(
+            t, qv::boleto::overpaidSummary(o.plan, [](const QString& text) { return lang(text); }));
     }
     informa(o.summary);
     DMData& m = qv::part<DMData>();

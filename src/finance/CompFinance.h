@@ -164,10 +164,11 @@ public:
 
     // A billing write in one transaction, committed when it saved: with the audit line when
     // auditada (or the given one), the other desks told either way. A refusal and the notices are
-    // said, an error goes to the error handler. True when it saved.
+    // said, an error goes to the error handler. True when it saved. A write that asks first (its
+    // outcome's question) is asked; answered Yes, `confirmed` is set and the write runs again.
     static bool gravaCobranca(
         const std::function<qv::billing::BillingOutcome(qv::db::Connection&)>& write, bool auditada,
-        const QString& auditoria = {});
+        const QString& auditoria = {}, bool* confirmed = nullptr);
 
 private:
     struct JanelaPagtos;
@@ -189,7 +190,8 @@ private:
                         const QList<qint64>& registros);
     void retornoBoletos(bool manual);
     // A billing write that saved: its audit line, the other desks told, then the commit.
-    static void commitBillingWrite(qv::db::Transaction& t);
+    // The billing write's audit line (with `more` after it) and the notices, then the commit.
+    static void commitBillingWrite(qv::db::Transaction& t, const QString& more = {});
     // The engine's layout for the account's bank offered in the option list `chave` (emptied
     // again afterwards); false when cancelled.
     static bool escolheLayoutDoBanco(const QString& chave, qv::boleto::Layout layout);

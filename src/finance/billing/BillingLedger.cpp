@@ -424,6 +424,7 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
             lang(u("O campo \"Valor Total\" deve ter ao menos um centavo para cada parcela!")));
 
     qv::db::Transaction t(c);
+    ensureReceipts(c);  // before any write: the rows as they stand give the first receipts
     QVariantMap stored;
     if (!isNew) {
         stored = readRow(c, u("SELECT * FROM COBRANCAS WHERE ChaveBoleto = ?"), {self});
@@ -463,11 +464,10 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
     // The rows as stored, in due-date order.
     QList<QVariantMap> rows;
     if (!isNew)
-        rows =
-            readRows(c,
-                     u("SELECT Chave, ValorPago, DataPagto, NossoNumero, CodRecor FROM PAGAMENTOS"
-                       " WHERE ChaveCobr = ? ORDER BY DataVenc, Chave"),
-                     {self});
+        rows = readRows(c,
+                        u("SELECT Chave, ValorCobr, ValorPago, DataPagto, NossoNumero, CodRecor"
+                          " FROM PAGAMENTOS WHERE ChaveCobr = ? ORDER BY DataVenc, Chave"),
+                        {self});
 
     // The numbers of the instalments: the record's own for the first, then the next free ones.
     QStringList numbers;
@@ -524,10 +524,87 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
         seen.insert(num);
     }
 
-    // The payment: an edit that leaves it alone leaves the rows' payments alone.
-    const bool paymentEdited =
-        isNew || toCents(rec.value(u("ValorPago"))) != toCents(stored.value(u("ValorPago"))) ||
-        dateOf(rec.value(u("DataPagamento"))) != dateOf(stored.value(u("DataPagamento")));
+    // The instalments' values. An edit never moves money between instalments: a row paid in
+    // full keeps its value, and a changed total changes the open rows (nothing or part paid)
+    // only, by the difference, none below what it received nor below a cent.
+    const qint64 total = toCents(rec.value(u("ValorBoleto")));
+    QList<qint64> parts = splitCents(total, n);
+    if (!isNew && !rows.isEmpty()) {
+        const auto rowValue = [&](int i) { return toCents(rows[i].value(u("ValorCobr"))); };
+        const auto rowPaid = [&](int i) { return toCents(rows[i].value(u("ValorPago"))); };
+        const int kept = std::min<int>(n, int(rows.size()));
+        qint64 before = 0;
+        for (int i = 0; i < kept; ++i) before += rowValue(i);
+        QList<int> open;
+        qint64 closed = 0;
+        for (int i = 0; i < n; ++i) {
+            if (i < kept && rowPaid(i) >= rowValue(i))
+                closed += rowValue(i);
+            else
+                open << i;
+        }
+        if (kept == n && before == total) {
+            for (int i = 0; i < n; ++i) parts[i] = rowValue(i);
+        } else if (open.isEmpty()) {
+            return refused(
+                lang(u("O valor total só pode mudar nas parcelas em aberto: todas as "
+                       "parcelas desta cobrança já foram pagas.")));
+        } else {
+            // The same instalments: each open one by its share of the difference; other
+            // instalments: the open amount split anew over the open ones.
+            const bool same = kept == n && n == int(rows.size());
+            const qint64 spread = same ? total - before : total - closed;
+            const qint64 share = spread / open.size();
+            for (int i = 0; i < n; ++i) parts[i] = i < kept ? rowValue(i) : 0;
+            for (int j = 0; j < open.size(); ++j) {
+                const int i = open[j];
+                const qint64 mine =
+                    j + 1 < open.size() ? share : spread - share * (open.size() - 1);
+                parts[i] = (same ? parts[i] : 0) + mine;
+                const qint64 floor = std::max<qint64>(1, i < kept ? rowPaid(i) : 0);
+                if (parts[i] < floor)
+                    return refused(
+                        lang(u("O novo valor total deixaria a parcela %1 com %2, abaixo do que "
+                               "ela já recebeu ou de um centavo. Nada foi gravado."))
+                            .arg(i + 1)
+                            .arg(qv::fmt::formatFloat(u("#,##0.00"), fromCents(parts[i]))));
+            }
+        }
+    }
+
+    // The payment. An edit adds the raise of "Valor Pago" to the open rows in due order, dated
+    // as typed on the record when the date was changed (else today); money received is never
+    // taken away here, and a payment beyond the open balance is refused.
+    const qint64 paidBefore = [&] {
+        qint64 sum = 0;
+        for (const QVariantMap& r : rows) sum += toCents(r.value(u("ValorPago")));
+        return rows.isEmpty() ? toCents(stored.value(u("ValorPago"))) : sum;
+    }();
+    const qint64 paidNow = toCents(rec.value(u("ValorPago")));
+    const bool paymentEdited = isNew;
+    if (!isNew && paidNow < paidBefore)
+        return refused(
+            lang(u("O campo \"Valor Pago\" não pode ser menor que o já recebido nesta cobrança, "
+                   "%1. Para desfazer um pagamento use \"Pendente\"."))
+                .arg(qv::fmt::formatFloat(u("#,##0.00"), fromCents(paidBefore))));
+    QList<qint64> raise(n, 0);
+    if (!isNew && paidNow > paidBefore) {
+        qint64 left = paidNow - paidBefore;
+        for (int i = 0; i < n && left > 0; ++i) {
+            const qint64 had = i < rows.size() ? toCents(rows[i].value(u("ValorPago"))) : 0;
+            raise[i] = std::min(left, std::max<qint64>(0, parts[i] - had));
+            left -= raise[i];
+        }
+        if (left > 0)
+            return refused(lang(u("O campo \"Valor Pago\" passa do saldo das parcelas em aberto "
+                                  "em %1. Nada foi gravado."))
+                               .arg(qv::fmt::formatFloat(u("#,##0.00"), fromCents(left))));
+    }
+    const QDate typedOn = dateOf(rec.value(u("DataPagamento")));
+    const QDate raisedOn =
+        typedOn.isValid() && (isNew || typedOn != dateOf(stored.value(u("DataPagamento"))))
+            ? typedOn
+            : ctx.today;
 
     // The record.
     const QStringList cols = columnsOf(c, u("COBRANCAS"));
@@ -543,7 +620,6 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
         updateRow(c, u("COBRANCAS"), u("ChaveBoleto"), key, values);
 
     // The rows.
-    const QList<qint64> parts = splitCents(toCents(rec.value(u("ValorBoleto"))), n);
     const QDate first = dateOf(rec.value(u("DataVencimento")));
     const int periodo = rec.value(u("Periodo")).toString().toInt();
     const QList<qint64> paid = spreadPaid(toCents(rec.value(u("ValorPago"))), parts);
@@ -580,11 +656,20 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
         v[u("NossoNumero")] = numbers[i];
         v[u("ChaveCobr")] = key;
         if (paymentEdited) payment(i, v);
+        if (raise[i] > 0) {
+            const qint64 had = i < existing ? toCents(rows[i].value(u("ValorPago"))) : 0;
+            v[u("ValorPago")] = fromCents(had + raise[i]);
+            v[u("DataPagto")] = dateValue(raisedOn);
+        }
         if (i < existing) {
             if (isNew) {  // the payment row the record is issued from
                 if (!group.isNull()) v[u("CodRecor")] = group;
             }
             updateRow(c, u("PAGAMENTOS"), u("Chave"), rows[i].value(u("Chave")).toLongLong(), v);
+            if (const QString why =
+                    followDeskPayment(c, rows[i].value(u("Chave")).toLongLong(), ctx.today);
+                !why.isEmpty())
+                return refused(why);
             continue;
         }
         v[u("CodCli")] = rec.value(u("BOL_CODCLIENTE")).toString();
@@ -592,12 +677,14 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
         v[u("DataCobr")] = dataCobr;
         v[u("CodEntrada")] = rec.value(u("BOL_CODENTRADA"));
         v[u("CodReserva")] = rec.value(u("BOL_CODRESERVA"));
-        if (!paymentEdited) {
+        if (!paymentEdited && raise[i] <= 0) {
             v[u("ValorPago")] = 0.0;
             v[u("DataPagto")] = QVariant();
         }
         if (!group.isNull()) v[u("CodRecor")] = group;
         const qint64 chave = insertRow(c, u("PAGAMENTOS"), v);
+        if (const QString why = followDeskPayment(c, chave, ctx.today); !why.isEmpty())
+            return refused(why);
         if (group.isNull() && n > 1) {
             // A new group: the key of its first row, unless that code was ever given.
             const qint64 firstKey = existing > 0 ? rows[0].value(u("Chave")).toLongLong() : chave;
@@ -776,9 +863,16 @@ QString recordSumRefusal(const QString& label, qint64 record) {
         .arg(qv::fmt::formatFloat(u("#,##0.00"), qv::db::kMoneyLimit));
 }
 
+QString bankClearQuestion(qint64 bank) {
+    return lang(u("O banco já pagou %1 desta(s) parcela(s). Deseja mesmo marcá-la(s) como "
+                  "pendente(s), apagando esse recebimento?"))
+        .arg(qv::fmt::formatFloat(u("#,##0.00"), fromCents(bank)));
+}
+
 BillingOutcome markRecord(Connection& c, qint64 key, PaidState state,
-                          const QVariant& valorPagoAsRead, const QDate& today) {
+                          const QVariant& valorPagoAsRead, const QDate& today, bool bankConfirmed) {
     qv::db::Transaction t(c);
+    ensureReceipts(c);  // before any write: the rows as they stand give the first receipts
     const QVariantMap r =
         readRow(c,
                 u("SELECT ValorBoleto, ValorPago, DataPagamento, NumRegCobr FROM COBRANCAS"
@@ -787,27 +881,51 @@ BillingOutcome markRecord(Connection& c, qint64 key, PaidState state,
     if (r.isEmpty()) return refused(deletedElsewhere());
     if (toCents(r.value(u("ValorPago"))) != toCents(valorPagoAsRead))
         return refused(changedElsewhere());
-    const qint64 pago = state == PaidState::Paid ? toCents(r.value(u("ValorBoleto"))) : 0;
-    QDate data = dateOf(r.value(u("DataPagamento")));
-    if (pago <= 0)
-        data = {};
-    else if (!data.isValid())
-        data = today;
-    c.exec(u("UPDATE COBRANCAS SET ValorPago = ?, DataPagamento = ? WHERE ChaveBoleto = ?"),
-           {fromCents(pago), dateValue(data), key});
     const QList<QVariantMap> rows =
         readRows(c,
-                 u("SELECT Chave, ValorCobr FROM PAGAMENTOS WHERE ChaveCobr = ?"
+                 u("SELECT Chave, ValorCobr, ValorPago FROM PAGAMENTOS WHERE ChaveCobr = ?"
                    " ORDER BY DataVenc, Chave"),
                  {key});
-    QList<qint64> values;
-    for (const QVariantMap& row : rows) values << toCents(row.value(u("ValorCobr")));
-    const QList<qint64> paid = spreadPaid(pago, values);
-    for (int i = 0; i < rows.size(); ++i)
-        c.exec(u("UPDATE PAGAMENTOS SET ValorPago = ?, DataPagto = ? WHERE Chave = ?"),
-               {fromCents(paid[i]), paid[i] > 0 ? dateValue(data) : QVariant(),
-                rows[i].value(u("Chave"))});
-    if (!syncRecordFromRows(c, key)) return refused(recordSumRefusal(u("Valor Pago"), key));
+    if (rows.isEmpty()) {
+        // A record without rows holds its payment itself.
+        const qint64 pago = state == PaidState::Paid ? toCents(r.value(u("ValorBoleto"))) : 0;
+        QDate data = dateOf(r.value(u("DataPagamento")));
+        if (pago <= 0)
+            data = {};
+        else if (!data.isValid())
+            data = today;
+        c.exec(u("UPDATE COBRANCAS SET ValorPago = ?, DataPagamento = ? WHERE ChaveBoleto = ?"),
+               {fromCents(pago), dateValue(data), key});
+    } else if (state == PaidState::Pending) {
+        // Every row set back to nothing paid; money the bank paid only once the clerk confirmed.
+        if (!bankConfirmed) {
+            qint64 bank = 0;
+            for (const QVariantMap& row : rows)
+                bank += bankReceived(c, row.value(u("Chave")).toLongLong());
+            if (bank > 0) {
+                BillingOutcome o;
+                o.question = bankClearQuestion(bank);
+                return o;
+            }
+        }
+        for (const QVariantMap& row : rows) {
+            c.exec(u("UPDATE PAGAMENTOS SET ValorPago = 0, DataPagto = NULL WHERE Chave = ?"),
+                   {row.value(u("Chave"))});
+            followDeskPayment(c, row.value(u("Chave")).toLongLong(), today);
+        }
+    } else {
+        // Rows paid keep what they received, its amount, figures and date; each open row is paid
+        // what it lacks, today.
+        for (const QVariantMap& row : rows) {
+            if (toCents(row.value(u("ValorPago"))) >= toCents(row.value(u("ValorCobr")))) continue;
+            c.exec(u("UPDATE PAGAMENTOS SET ValorPago = ValorCobr, DataPagto = ? WHERE Chave = ?"),
+                   {dateValue(today), row.value(u("Chave"))});
+            if (const QString why = followDeskPayment(c, row.value(u("Chave")).toLongLong(), today);
+                !why.isEmpty())
+                return refused(why);
+        }
+    }
+    if (!syncRecordFromRows(c, key, {true})) return refused(recordSumRefusal(u("Valor Pago"), key));
     t.commit();
     BillingOutcome o;
     o.saved = true;
@@ -841,13 +959,19 @@ BillingOutcome setRowsPaid(Connection& c, const QList<RowAsRead>& rows, const QS
     if (codFPagto.trimmed().isEmpty())
         return refused(lang(u("É necessário selecionar a forma de pagamento!")));
     qv::db::Transaction t(c);
+    ensureReceipts(c);  // before any write: the rows as they stand give the first receipts
     QSet<qint64> records;
     if (!rowsAsRead(c, rows, &records)) return refused(rowChangedElsewhere());
-    for (const RowAsRead& r : rows)
-        c.exec(u("UPDATE PAGAMENTOS SET ValorPago = ValorCobr, CodFPagto = ?,"
-                 " DataPagto = CASE WHEN ValorCobr > 0 THEN COALESCE(DataPagto, ?) END"
+    // What the row received stays; the desk pays what is left of it, today.
+    for (const RowAsRead& r : rows) {
+        c.exec(u("UPDATE PAGAMENTOS SET CodFPagto = ?,"
+                 " DataPagto = CASE WHEN COALESCE(ValorPago, 0) < ValorCobr THEN ?"
+                 " ELSE DataPagto END, ValorPago = MAX(COALESCE(ValorPago, 0), ValorCobr)"
                  " WHERE Chave = ?"),
                {codFPagto, today, r.key});
+        if (const QString why = followDeskPayment(c, r.key, today); !why.isEmpty())
+            return refused(why);
+    }
     for (qint64 k : records)
         if (!syncRecordFromRows(c, k)) return refused(recordSumRefusal(u("Pago"), k));
     t.commit();
@@ -856,15 +980,26 @@ BillingOutcome setRowsPaid(Connection& c, const QList<RowAsRead>& rows, const QS
     return o;
 }
 
-BillingOutcome setRowsPending(Connection& c, const QList<RowAsRead>& rows) {
+BillingOutcome setRowsPending(Connection& c, const QList<RowAsRead>& rows, bool bankConfirmed) {
     qv::db::Transaction t(c);
+    ensureReceipts(c);  // before any write: the rows as they stand give the first receipts
     QSet<qint64> records;
     if (!rowsAsRead(c, rows, &records)) return refused(rowChangedElsewhere());
+    if (!bankConfirmed) {
+        qint64 bank = 0;
+        for (const RowAsRead& r : rows) bank += bankReceived(c, r.key);
+        if (bank > 0) {
+            BillingOutcome o;
+            o.question = bankClearQuestion(bank);
+            return o;
+        }
+    }
     QSet<qint64> dropped;  // records a row of which lost the bank's figures
     for (const RowAsRead& r : rows) {
         c.exec(u("UPDATE PAGAMENTOS SET ValorPago = 0, DataPagto = NULL, CodFPagto = NULL"
                  " WHERE Chave = ?"),
                {r.key});
+        followDeskPayment(c, r.key, {});
         if (dropUnpaidFigures(c, r.key))
             dropped.insert(c.scalar(u("SELECT ChaveCobr FROM PAGAMENTOS WHERE Chave = ?"), {r.key})
                                .toLongLong());
@@ -889,6 +1024,7 @@ BillingOutcome savePaymentRow(Connection& c, QVariantMap& row, const QVariantMap
         return refused(lang(u("É necessário inserir um valor maior que zero!")), u("ValorCobr"));
     const qint64 key = row.value(u("Chave")).toLongLong();
     qv::db::Transaction t(c);
+    ensureReceipts(c);  // before any write: the rows as they stand give the first receipts
     QVariantMap values;
     const QStringList cols = columnsOf(c, u("PAGAMENTOS"));
     // The bank's figures are the return file's alone, never a window's.
@@ -902,10 +1038,22 @@ BillingOutcome savePaymentRow(Connection& c, QVariantMap& row, const QVariantMap
     if (key > 0) {
         const QVariantMap now = readRow(c, u("SELECT * FROM PAGAMENTOS WHERE Chave = ?"), {key});
         if (now.isEmpty()) return refused(rowChangedElsewhere());
+        // Money received meanwhile (a return file, another desk) stays: a payment the window
+        // raised adds its own difference to what the row holds now, on the date it typed.
+        QVariantMap base = asRead;
+        const qint64 readPaid = toCents(asRead.value(u("ValorPago")));
+        const qint64 typedPaid = toCents(values.value(u("ValorPago")));
+        const qint64 nowPaid = toCents(now.value(u("ValorPago")));
+        if (values.contains(u("ValorPago")) && typedPaid > readPaid && nowPaid != readPaid) {
+            values[u("ValorPago")] = fromCents(nowPaid + typedPaid - readPaid);
+            base[u("ValorPago")] = now.value(u("ValorPago"));
+            base[u("DataPagto")] = now.value(u("DataPagto"));
+            if (!values.contains(u("DataPagto"))) values[u("DataPagto")] = today;
+        }
         // The window's row over the stored one: what the user did not change keeps the file's
         // value; a field both changed refuses. The payment date follows the merged payment.
         const QList<qv::db::MergeColumn> merged = paymentColumns(values.keys());
-        const qv::db::RowMerge m = qv::db::mergeRow(merged, asRead, values, now);
+        const qv::db::RowMerge m = qv::db::mergeRow(merged, base, values, now);
         if (!m.ok())
             return refused(changedField(u("PAGAMENTOS"), paymentName(now), merged[m.clash]));
         for (auto it = values.begin(); it != values.end(); ++it) it.value() = m.row.value(it.key());
@@ -922,6 +1070,7 @@ BillingOutcome savePaymentRow(Connection& c, QVariantMap& row, const QVariantMap
     } else {
         saved = insertRow(c, u("PAGAMENTOS"), values);
     }
+    if (const QString why = followDeskPayment(c, saved, today); !why.isEmpty()) return refused(why);
     const bool dropped = dropUnpaidFigures(c, saved);
     if (!syncRecordFromRows(c, chaveCobr, {dropped}))
         return refused(recordSumRefusal(u("Pago"), chaveCobr));
@@ -970,6 +1119,113 @@ BillingOutcome deletePaymentRows(Connection& c, const QList<RowAsRead>& rows) {
     BillingOutcome o;
     o.saved = true;
     return o;
+}
+
+// ---- receipts ----
+
+void ensureReceipts(Connection& c) {
+    const QString table = QString::fromLatin1(kReceipts);
+    if (c.tableExists(table)) return;
+    c.exec(u("CREATE TABLE %1 (Chave INTEGER PRIMARY KEY AUTOINCREMENT,"
+             " ChavePagto INTEGER NOT NULL, Origem CHAR(1) NOT NULL, Valor FLOAT NOT NULL,"
+             " ValorMJ FLOAT, ValorDes FLOAT, ValorAbat FLOAT, Data DATE)")
+               .arg(table));
+    c.exec(u("CREATE INDEX QV_RECEBIMENTOS_PAGTO ON %1 (ChavePagto)").arg(table));
+    // A payment row deleted takes its receipts along: none is left pointing at nothing.
+    c.exec(u("CREATE TRIGGER IF NOT EXISTS QV_RECEBIMENTOS_EXCLUI AFTER DELETE ON PAGAMENTOS"
+             " BEGIN DELETE FROM %1 WHERE ChavePagto = OLD.Chave; END")
+               .arg(table));
+    // What each row holds now is its first receipt: a return file's when it wrote the figures.
+    c.exec(u("INSERT INTO %1 (ChavePagto, Origem, Valor, ValorMJ, ValorDes, ValorAbat, Data)"
+             " SELECT Chave, CASE WHEN COALESCE(ValorMJ, ValorDes, ValorAbat) IS NULL THEN 'A'"
+             " ELSE 'B' END, ValorPago, ValorMJ, ValorDes, ValorAbat, DataPagto FROM PAGAMENTOS"
+             " WHERE ValorPago > 0 ORDER BY Chave")
+               .arg(table));
+}
+
+void rowFromReceipts(Connection& c, qint64 rowKey) {
+    const QString cents = u("SUM(CAST(ROUND(COALESCE(%1, 0) * 100) AS INTEGER)) AS %1");
+    const QVariantMap r =
+        readRow(c,
+                u("SELECT COUNT(*) AS n, %1, %2, %3, %4, MAX(Data) AS Data,"
+                  " COUNT(ValorMJ) + COUNT(ValorDes) + COUNT(ValorAbat) AS figuras"
+                  " FROM %5 WHERE ChavePagto = ?")
+                    .arg(cents.arg(u("Valor")), cents.arg(u("ValorMJ")), cents.arg(u("ValorDes")),
+                         cents.arg(u("ValorAbat")), QString::fromLatin1(kReceipts)),
+                {rowKey});
+    const qint64 paid = r.value(u("n")).toInt() > 0 ? r.value(u("Valor")).toLongLong() : 0;
+    const bool figures = paid > 0 && r.value(u("figuras")).toInt() > 0;
+    const auto figure = [&](const char* col) {
+        return figures ? QVariant(fromCents(r.value(u(col)).toLongLong())) : QVariant();
+    };
+    c.exec(u("UPDATE PAGAMENTOS SET ValorPago = ?, DataPagto = ?, ValorMJ = ?, ValorDes = ?,"
+             " ValorAbat = ? WHERE Chave = ?"),
+           {fromCents(paid), paid > 0 ? dateValue(dateOf(r.value(u("Data")))) : QVariant(),
+            figure("ValorMJ"), figure("ValorDes"), figure("ValorAbat"), rowKey});
+}
+
+qint64 bankReceived(Connection& c, qint64 rowKey) {
+    ensureReceipts(c);
+    return c
+        .scalar(u("SELECT COALESCE(SUM(CAST(ROUND(Valor * 100) AS INTEGER)), 0) FROM %1"
+                  " WHERE ChavePagto = ? AND Origem = 'B'")
+                    .arg(QString::fromLatin1(kReceipts)),
+                {rowKey})
+        .toLongLong();
+}
+
+QString followDeskPayment(Connection& c, qint64 rowKey, const QDate& today) {
+    ensureReceipts(c);
+    const QString table = QString::fromLatin1(kReceipts);
+    const QVariantMap row = readRow(c, u("SELECT * FROM PAGAMENTOS WHERE Chave = ?"), {rowKey});
+    if (row.isEmpty()) return {};
+    const qint64 paid = toCents(row.value(u("ValorPago")));
+    if (paid <= 0) {
+        // Set back to nothing paid: the clerk's decision, asked before when the bank paid it.
+        c.exec(u("DELETE FROM %1 WHERE ChavePagto = ?").arg(table), {rowKey});
+        rowFromReceipts(c, rowKey);
+        return {};
+    }
+    const qint64 bank = bankReceived(c, rowKey);
+    if (paid < bank)
+        return lang(u("O valor pago da parcela '%1' não pode ser menor que o recebido do banco, "
+                      "%2. Nada foi gravado."))
+            .arg(paymentName(row), qv::fmt::formatFloat(u("#,##0.00"), fromCents(bank)));
+    const QList<QVariantMap> desk =
+        readRows(c,
+                 u("SELECT Chave, Valor, Data FROM %1 WHERE ChavePagto = ? AND Origem <> 'B'"
+                   " ORDER BY Chave DESC")
+                     .arg(table),
+                 {rowKey});
+    qint64 held = 0;
+    for (const QVariantMap& r : desk) held += toCents(r.value(u("Valor")));
+    const QDate typed = dateOf(row.value(u("DataPagto")));
+    qint64 want = paid - bank;
+    if (want > held) {
+        c.exec(
+            u("INSERT INTO %1 (ChavePagto, Origem, Valor, Data) VALUES (?, 'D', ?, ?)").arg(table),
+            {rowKey, fromCents(want - held), dateValue(typed.isValid() ? typed : today)});
+    } else if (want < held) {
+        // The desk's own amount typed lower: taken back from its latest receipts.
+        qint64 surplus = held - want;
+        for (const QVariantMap& r : desk) {
+            if (surplus <= 0) break;
+            const qint64 v = toCents(r.value(u("Valor")));
+            if (v <= surplus)
+                c.exec(u("DELETE FROM %1 WHERE Chave = ?").arg(table), {r.value(u("Chave"))});
+            else
+                c.exec(u("UPDATE %1 SET Valor = ? WHERE Chave = ?").arg(table),
+                       {fromCents(v - surplus), r.value(u("Chave"))});
+            surplus -= std::min(v, surplus);
+        }
+    } else if (!desk.isEmpty() && typed.isValid() && bank == 0) {
+        // The same amount on another date typed (a row of the desk's receipts alone shows their
+        // latest date): the desk's latest receipt takes it.
+        c.exec(u("UPDATE %1 SET Data = ? WHERE Chave = ? AND Data IS NOT ?").arg(table),
+               {dateValue(typed), desk.first().value(u("Chave")), dateValue(typed)});
+    }
+    rowFromReceipts(c, rowKey);
+    return {};
 }
 
 // ---- recurring charges ----

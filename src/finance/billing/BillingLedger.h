@@ -77,6 +77,7 @@ struct BillingOutcome {
     qint64 key = 0;
     Refusal refusal;
     QStringList notices;  // said besides a save (paid rows kept)
+    QString question;  // nothing written: asked first (translated), then the write again confirmed
 };
 
 // Saves a new (no ChaveBoleto) or edited billing record with its payment rows and the account's
@@ -110,11 +111,14 @@ struct DeleteAnswers {
 BillingOutcome deleteBillingRecord(qv::db::Connection& c, qint64 key, const DeletePlan& plan,
                                    const DeleteAnswers& answers);
 
-// The billing list's "Pago" and "Pendente": the record's paid amount and date, spread over its
-// rows by due date. `valorPagoAsRead` is the record's ValorPago as the list showed it.
+// The billing list's "Pago" and "Pendente". "Pago" pays each open row what it lacks, today (rows
+// paid keep their amount, figures and date); "Pendente" sets every row back to nothing paid, rows
+// the bank paid only `bankConfirmed` (else nothing is written and the outcome's question names
+// the bank's amount). `valorPagoAsRead` is the record's ValorPago as the list showed it.
 enum class PaidState { Paid, Pending };
 BillingOutcome markRecord(qv::db::Connection& c, qint64 key, PaidState state,
-                          const QVariant& valorPagoAsRead, const QDate& today);
+                          const QVariant& valorPagoAsRead, const QDate& today,
+                          bool bankConfirmed = true);
 
 // ---- payment rows ----
 
@@ -124,16 +128,24 @@ struct RowAsRead {
     qint64 valorPago = 0;  // cents
 };
 
-// Marks rows paid (ValorPago := ValorCobr, the method, today when no date) or pending (nothing
-// paid, no date, no method); every billing record of a row takes the sum of its rows.
+// Marks rows paid (what a row lacks of ValorCobr paid at the desk today, what it received kept;
+// the method) or pending (nothing paid, no date, no method, its receipts cleared); every billing
+// record of a row takes the sum of its rows.
 BillingOutcome setRowsPaid(qv::db::Connection& c, const QList<RowAsRead>& rows,
                            const QString& codFPagto, const QDate& today);
-BillingOutcome setRowsPending(qv::db::Connection& c, const QList<RowAsRead>& rows);
+// Rows the bank paid are cleared only `bankConfirmed`; else nothing is written and the outcome's
+// question names the bank's amount (bankClearQuestion).
+BillingOutcome setRowsPending(qv::db::Connection& c, const QList<RowAsRead>& rows,
+                              bool bankConfirmed = true);
+// The question asked before rows holding `bank` cents paid at the bank are set back to unpaid.
+QString bankClearQuestion(qint64 bank);
 
 // Saves one payment row (PAGAMENTOS columns; no Chave: a new row): nothing paid clears the
 // payment date, something paid without a date takes today; a row without a client is refused
 // silently. `asRead` is the stored row as the window read it (an edit): the row is merged over
-// the stored one (platform/db/RowMerge.h), a field both changed refusing with the row named.
+// the stored one (platform/db/RowMerge.h), a field both changed refusing with the row named,
+// except a raised payment on a row paid meanwhile, whose raise is added to what it holds. The
+// desk's receipts follow the row (followDeskPayment).
 BillingOutcome savePaymentRow(qv::db::Connection& c, QVariantMap& row, const QVariantMap& asRead,
                               const QDate& today);
 
@@ -159,6 +171,27 @@ bool syncRecordFromRows(qv::db::Connection& c, qint64 chaveCobr, RowsChanged cha
 // The refusal of a write that would take a record's sums past the limits of a typed amount,
 // naming the field the clerk typed (translated).
 QString recordSumRefusal(const QString& label, qint64 record);
+
+// ---- receipts ----
+
+// Every amount a payment row received, one row each (QV_RECEBIMENTOS): the desk's ('D'), each
+// bank line's ('B') and what a row held when the table came to the file ('A', or 'B' when a
+// return file had written it). A row's ValorPago, DataPagto (the latest) and the bank's figures
+// (ValorMJ, ValorDes, ValorAbat) are its receipts' sums, recomputed in the write's transaction.
+inline constexpr const char* kReceipts = "QV_RECEBIMENTOS";
+// Makes the table when the file has none (inside the caller's transaction), each paid row's
+// payment becoming its first receipt, and the trigger that takes a deleted row's receipts along.
+void ensureReceipts(qv::db::Connection& c);
+// After a desk write of a row's payment: the desk's receipts follow what the row holds now. Money
+// the bank paid stays: a row set to nothing paid (pending) loses every receipt, else a paid amount
+// below the bank's receipts is refused (the translated message; empty when kept). More paid adds
+// a desk receipt of the difference dated as the row; less paid takes the difference back from the
+// desk's own receipts, the latest first. The row is then written from its receipts.
+QString followDeskPayment(qv::db::Connection& c, qint64 rowKey, const QDate& today);
+// Writes a row's payment columns from its receipts.
+void rowFromReceipts(qv::db::Connection& c, qint64 rowKey);
+// The bank's receipts a row holds (origin 'B'), in cents.
+qint64 bankReceived(qv::db::Connection& c, qint64 rowKey);
 
 // ---- recurring charges ----
 

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "data/Banks.h"
 #include "finance/billing/BillingLedger.h"
@@ -11,6 +12,7 @@
 #include "finance/boleto/Titles.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
+#include "platform/system/Clock.h"
 #include "ui/Translate.h"
 
 namespace qv::billing {
@@ -249,8 +251,23 @@ ReturnOutcome settleReturn(qv::db::Connection& c, qint64 accountKey,
         out.refusal = lang(u(qv::boleto::kReturnNotAccount));
         return out;
     }
+    // The receipts: a row another program wrote its payment on without them first takes the
+    // difference as the desk's, so that the row is the sum of its receipts before a line adds.
+    ensureReceipts(c);
+    const QString receipts = QString::fromLatin1(kReceipts);
+    for (const QVariantMap& r :
+         readRows(c,
+                  u("SELECT P.Chave FROM PAGAMENTOS P JOIN COBRANCAS B ON B.ChaveBoleto ="
+                    " P.ChaveCobr WHERE B.ChaveContaCorrente = ? AND"
+                    " CAST(ROUND(COALESCE(P.ValorPago, 0) * 100) AS INTEGER) <> (SELECT"
+                    " COALESCE(SUM(CAST(ROUND(R.Valor * 100) AS INTEGER)), 0) FROM %1 R"
+                    " WHERE R.ChavePagto = P.Chave)")
+                      .arg(receipts),
+                  {accountKey}))
+        followDeskPayment(c, r.value(u("Chave")).toLongLong(), qv::sys::Clock::now().date());
     // Every row of the account's records: those without a number count in their records' sums.
     std::vector<qv::boleto::PaymentRow> rows;
+    std::map<qint64, size_t> byKey;
     {
         qv::db::Statement st(
             c, u("SELECT P.Chave, P.ChaveCobr, P.NossoNumero, P.ValorCobr, P.ValorPago,"
@@ -269,17 +286,37 @@ ReturnOutcome settleReturn(qv::db::Connection& c, qint64 accountKey,
             row.interest = toCents(st.value(6));
             row.discount = toCents(st.value(7));
             row.abatimento = toCents(st.value(8));
+            byKey[row.rowKey] = rows.size();
             rows.push_back(row);
+        }
+    }
+    {
+        qv::db::Statement st(
+            c, u("SELECT R.ChavePagto, R.Valor, R.ValorMJ, R.ValorDes, R.ValorAbat FROM %1 R"
+                 " JOIN PAGAMENTOS P ON P.Chave = R.ChavePagto JOIN COBRANCAS B ON"
+                 " B.ChaveBoleto = P.ChaveCobr WHERE B.ChaveContaCorrente = ? AND R.Origem = 'B'"
+                 " ORDER BY R.Chave")
+                   .arg(receipts));
+        st.bind(1, accountKey);
+        while (st.step()) {
+            const auto at = byKey.find(st.value(0).toLongLong());
+            if (at == byKey.end()) continue;
+            rows[at->second].bankReceipts.push_back({toCents(st.value(1)), toCents(st.value(2)),
+                                                     toCents(st.value(3)), toCents(st.value(4))});
         }
     }
     // The payment columns take what a typed amount may be: the money limits of their fields.
     const qv::boleto::Cents highest = qv::boleto::Cents(std::llround(qv::db::kMoneyLimit * 100.0));
     out.plan = qv::boleto::planSettlement(file, rows, highest);
-    for (const qv::boleto::RowUpdate& r : out.plan.rows)
-        c.exec(u("UPDATE PAGAMENTOS SET ValorPago = ?, DataPagto = ?, ValorMJ = ?, ValorDes = ?,"
-                 " ValorAbat = ? WHERE Chave = ?"),
-               {fromCents(r.paid), dateValue(r.paidOn), fromCents(r.interest),
-                fromCents(r.discount), fromCents(r.abatimento), r.rowKey});
+    // Each line a receipt of its row, added; the row the sums of its receipts.
+    for (const qv::boleto::RowUpdate& r : out.plan.rows) {
+        c.exec(u("INSERT INTO %1 (ChavePagto, Origem, Valor, ValorMJ, ValorDes, ValorAbat, Data)"
+                 " VALUES (?, 'B', ?, ?, ?, ?, ?)")
+                   .arg(receipts),
+               {r.rowKey, fromCents(r.paid), fromCents(r.interest), fromCents(r.discount),
+                fromCents(r.abatimento), dateValue(r.paidOn)});
+        rowFromReceipts(c, r.rowKey);
+    }
     // Each record the sums of its rows, as every billing write keeps them (held to the limits
     // by the plan already; a record found otherwise refuses the file, nothing of it written).
     for (const qv::boleto::RecordUpdate& r : out.plan.records)

@@ -79,10 +79,10 @@ RemittanceOutcome issueRemittance(qv::db::Connection& c, qint64 accountKey,
 
 // Applies a return file read whole to the account's payment rows and records in one transaction:
 // a file of another account is refused; only payment data is written (qv::boleto::planSettlement:
-// each line's payment, interest, discount and abatimento to its row, each record the sums of its
-// rows). The rows are read inside the transaction, so a title another desk settled or paid in
-// part meanwhile is judged as it stands; a line whose amounts fall outside the limits of typed
-// amounts (the payment columns') is refused and named.
+// each line a receipt of its row in QV_RECEBIMENTOS, added to the row's others; the row the sums
+// of its receipts, each record the sums of its rows). The rows and receipts are read inside the
+// transaction, so a title another desk paid meanwhile is judged as it stands; a line whose amounts
+// fall outside the limits of typed amounts (the payment columns') is refused and named.
 struct ReturnOutcome {
     bool applied = false;
     QString refusal;  // translated

@@ -21,5 +21,7 @@ struct PaymentsFilter {
 // key. That date is the result column kPaymentsOrder, given for the order only.
 qv::search::Sql paymentsQuery(const PaymentsFilter& f);
 inline constexpr const char* kPaymentsOrder = "DataPeriodo";
+// The result column of what a row received above what it owes ("A devolver"; null: nothing).
+inline constexpr const char* kPaymentsRefund = "ADevolver";
 
 }  // namespace qv::billing

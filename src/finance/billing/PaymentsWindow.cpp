@@ -349,9 +349,15 @@ void CompFinance::WinPagtosForm(const QString& codAgend) {
                      [this] { WinPagtosEstado(); });
     // The grid's titles in the language of the window.
     const std::pair<const char*, const char*> titulos[] = {
-        {"Selected", "Selecionar?"}, {"NomeCli", "Nome do Cliente"},      {"DataCobr", "Registro"},
-        {"ValorCobr", "Cobrado"},    {"DataVenc", "Vencimento"},          {"ValorPago", "Pago"},
-        {"DataPagto", "Pagamento"},  {"NomeFPagto", "Forma de Pagamento"}};
+        {"Selected", "Selecionar?"},
+        {"NomeCli", "Nome do Cliente"},
+        {"DataCobr", "Registro"},
+        {"ValorCobr", "Cobrado"},
+        {"DataVenc", "Vencimento"},
+        {"ValorPago", "Pago"},
+        {"DataPagto", "Pagamento"},
+        {"NomeFPagto", "Forma de Pagamento"},
+        {qv::billing::kPaymentsRefund, "A devolver"}};
     if (m.QryPgm.active()) m.QryPgm.close();
     for (const auto& [campo, titulo] : titulos)
         if (qv::db::Field* f = m.QryPgm.findField(u8(campo)))
@@ -362,6 +368,7 @@ void CompFinance::WinPagtosForm(const QString& codAgend) {
     // The amounts shown and typed as money: currency and two decimals.
     for (const char* campo : {"ValorCobr", "ValorPago"})
         m.QryPgm.defineField(u8(campo)).setCurrency(true);
+    m.QryPgm.field(QLatin1String(qv::billing::kPaymentsRefund)).setCurrency(true);
     WinPagtosFiltra();
     // The marks shown as the check boxes of the first column; a click there marks or unmarks.
     qv::models::DbGrid* g = j->grade;
@@ -430,9 +437,18 @@ qv::search::Sql qv::billing::paymentsQuery(const PaymentsFilter& f) {
     const QString resto = w.join(u8(" AND "));
     const char* alhures = f.mes > 0 ? quarvel::schema::kPaymentsDueOtherMonth
                                     : quarvel::schema::kPaymentsDueOtherYear;
-    s.text = u8("SELECT DataCobr AS ") + QLatin1String(kPaymentsOrder) +
-             u8(", * FROM PAGAMENTOS WHERE DataCobr >= :ini AND DataCobr < :fim AND ") + resto +
-             u8(" UNION ALL SELECT DataVenc, * FROM PAGAMENTOS WHERE DataVenc >= :ini AND"
+    // What a row received above what it owes (its value with the bank's interest, less discount
+    // and abatimento): the amount to refund.
+    const QString devolver =
+        u8(", CASE WHEN %1 > 0 THEN %1 END AS ") + QLatin1String(kPaymentsRefund);
+    const QString excesso =
+        u8("ROUND(COALESCE(ValorPago, 0) - COALESCE(ValorCobr, 0) - COALESCE(ValorMJ, 0) +"
+           " COALESCE(ValorDes, 0) + COALESCE(ValorAbat, 0), 2)");
+    s.text = u8("SELECT DataCobr AS ") + QLatin1String(kPaymentsOrder) + u8(", *") +
+             devolver.arg(excesso) +
+             u8(" FROM PAGAMENTOS WHERE DataCobr >= :ini AND DataCobr < :fim AND ") + resto +
+             u8(" UNION ALL SELECT DataVenc, *") + devolver.arg(excesso) +
+             u8(" FROM PAGAMENTOS WHERE DataVenc >= :ini AND"
                 " DataVenc < :fim AND ") +
              QLatin1String(alhures) +
              u8(" AND (+DataCobr IS NULL OR +DataCobr < :ini OR +DataCobr >= :fim) AND ") + resto +
@@ -614,9 +630,13 @@ void CompFinance::WinPagtosComando(ComandoPag c) {
                         return qv::billing::setRowsPaid(cn, linhas, metodo, hoje);
                     });
                 } else {
-                    grava([&](qv::db::Connection& cn) {
-                        return qv::billing::setRowsPending(cn, linhas);
-                    });
+                    // Rows the bank paid are cleared only once the clerk confirmed.
+                    bool confirmado = false;
+                    CompFinance::gravaCobranca(
+                        [&](qv::db::Connection& cn) {
+                            return qv::billing::setRowsPending(cn, linhas, confirmado);
+                        },
+                        false, {}, &confirmado);
                 }
                 j.grade->datasetModel()->clearMarks();
                 break;

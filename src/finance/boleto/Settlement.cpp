@@ -85,39 +85,48 @@ SettlementPlan planSettlement(const ReturnFile& file, const std::vector<PaymentR
             continue;
         }
         const QDate paidOn = item.creditDate.isValid() ? item.creditDate : item.occurrenceDate;
-        const bool paidBefore = row.paid > 0;
-        if (paidBefore) {
-            const bool sameLine = row.paid == item.paid && row.paidOn == paidOn;
-            const bool inFull = row.paid + row.discount + row.abatimento >= row.value;
-            if (sameLine || inFull) {
-                plan.alreadySettled << name;
-                continue;
-            }
+        const BankReceipt receipt{item.paid, item.interest, item.discount, item.abatimento};
+        // A row holding this very line already is left alone.
+        if (std::find(row.bankReceipts.begin(), row.bankReceipts.end(), receipt) !=
+            row.bankReceipts.end()) {
+            plan.alreadySettled << name;
+            continue;
         }
-        // What the record would hold with this line: every sum within the limits too.
+        // The row and its record with this line added: every sum within the limits too.
+        PaymentRow next = row;
+        next.paid += item.paid;
+        next.interest += item.interest;
+        next.discount += item.discount;
+        next.abatimento += item.abatimento;
+        if (!next.paidOn.isValid() || paidOn > next.paidOn) next.paidOn = paidOn;
         Sums rec = sums[row.recordKey];
-        rec.paid += item.paid - row.paid;
-        rec.interest += item.interest - row.interest;
-        rec.discount += item.discount - row.discount;
-        rec.abatimento += item.abatimento - row.abatimento;
-        if (!inRange({{kLabelPaid, rec.paid},
+        rec.paid += item.paid;
+        rec.interest += item.interest;
+        rec.discount += item.discount;
+        rec.abatimento += item.abatimento;
+        if (!inRange({{kLabelPaid, next.paid},
+                      {kLabelDiscount, next.discount},
+                      {kLabelAbatimento, next.abatimento},
+                      {kLabelInterest, next.interest}}) ||
+            !inRange({{kLabelPaid, rec.paid},
                       {kLabelDiscount, rec.discount},
                       {kLabelAbatimento, rec.abatimento},
                       {kLabelInterest, rec.interest}}))
             continue;
 
-        if (paidBefore)
+        if (row.paid > 0)
             plan.partPaid.push_back({name, row.paid, item.paid});
         else
             plan.settled << name;
+        // What it owes: its value with the bank's interest, less discount and abatimento.
+        const Cents refund =
+            next.paid - (next.value + next.interest - next.discount - next.abatimento);
+        if (refund > 0) plan.overpaid.push_back({name, refund});
         sums[row.recordKey] = rec;
-        row.paid = item.paid;
-        row.paidOn = paidOn;
-        row.interest = item.interest;
-        row.discount = item.discount;
-        row.abatimento = item.abatimento;
+        next.bankReceipts.push_back(receipt);
+        row = next;
         plan.rows.push_back(
-            {row.rowKey, row.paid, row.paidOn, row.interest, row.discount, row.abatimento});
+            {row.rowKey, item.paid, paidOn, item.interest, item.discount, item.abatimento});
         touched.insert(row.recordKey);
     }
     for (qint64 key : touched) {
@@ -130,6 +139,20 @@ SettlementPlan planSettlement(const ReturnFile& file, const std::vector<PaymentR
         plan.records.push_back(rec);
     }
     return plan;
+}
+
+QString overpaidSummary(const SettlementPlan& plan,
+                        const std::function<QString(const QString&)>& tr) {
+    if (plan.overpaid.empty()) return {};
+    const auto t = [&tr](const char* text) {
+        const QString s = QString::fromUtf8(text);
+        return tr ? tr(s) : s;
+    };
+    // Every title named: the log keeps what the refunds rest on.
+    QStringList titles;
+    for (const OverpaidTitle& o : plan.overpaid)
+        titles << QStringLiteral("%1 (%2)").arg(o.number, formatCents(o.refund));
+    return t(kReturnOverpaid).arg(titles.join(QStringLiteral("; ")));
 }
 
 QString settlementSummary(const SettlementPlan& plan, Cents highest,
@@ -157,6 +180,7 @@ QString settlementSummary(const SettlementPlan& plan, Cents highest,
                           .arg(p.number, formatCents(p.before), formatCents(p.bank));
         lines << t(kReturnPartPaid).arg(names(titles, QStringLiteral("; ")));
     }
+    if (!plan.overpaid.empty()) lines << overpaidSummary(plan, tr);
     const std::pair<const char*, const QStringList*> lists[] = {
         {kReturnNotFound, &plan.notFound},
         {kReturnAlreadySettled, &plan.alreadySettled},

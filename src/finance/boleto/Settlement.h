@@ -10,20 +10,31 @@
 
 // What a return file settles: the account's payment rows matched by nosso número, the payment data
 // each takes and the sums its billing record follows with. Pure: the caller reads the account's
-// rows, and writes the plan in one transaction. A line writes to its row what the bank reports
-// (the amount paid, the credit date, the interest, the discount and the abatimento), replacing
-// what the row held; its record's paid, interest, discount and abatimento are the sums of its rows.
-// A title is applied once: a title settled in full before (paid, with its discount and abatimento,
-// up to its value) is left alone, and so is a row holding the very payment of the line, so the
-// same file read twice or a title reported again on another date changes nothing; only the first
-// line of a title in a file counts. A title paid in part before (at the desk or by another file)
-// takes the bank's payment and is listed apart with both amounts. Every amount of a line, and
-// every sum it would write, is held to the limits of the amounts a user types; a line outside
-// them is refused with its reason and nothing of it applied.
+// rows, and writes the plan in one transaction. A line is a receipt of its row (the amount paid,
+// the credit date, the interest, the discount and the abatimento), added to the receipts the row
+// holds (the desk's and earlier lines'): the row's paid and figures are their sums, its record's
+// the sums of its rows. A line is applied once: a row holding a bank receipt of the same amount,
+// interest, discount and abatimento is left alone, so the same file read twice or a title
+// reported again on another date changes nothing; only the first line of a title in a file
+// counts. A title paid before (at the desk or by another line) is listed apart with both amounts;
+// one paid above what it owes (its value with the bank's interest, less discount and abatimento)
+// is named with the amount to refund. Every amount of a line, and every sum it would write, is
+// held to the limits of the amounts a user types; a line outside them is refused with its reason
+// and nothing of it applied.
 namespace qv::boleto {
 
+// The amounts of a bank line a row holds as a receipt (what tells the same line again).
+struct BankReceipt {
+    Cents paid = 0;
+    Cents interest = 0;
+    Cents discount = 0;
+    Cents abatimento = 0;
+    bool operator==(const BankReceipt&) const = default;
+};
+
 // A payment row of the account's records (an instalment) with its own number and what it holds
-// now; a row without a number is matched by no line but counts in its record's sums.
+// now (the sums of its receipts); a row without a number is matched by no line but counts in its
+// record's sums.
 struct PaymentRow {
     qint64 rowKey = 0;
     qint64 recordKey = 0;
@@ -35,8 +46,10 @@ struct PaymentRow {
     Cents interest = 0;
     Cents discount = 0;
     Cents abatimento = 0;
+    std::vector<BankReceipt> bankReceipts;  // the bank lines it holds
 };
 
+// A receipt to add to a row: the line's own amounts.
 struct RowUpdate {
     qint64 rowKey = 0;
     Cents paid = 0;
@@ -56,11 +69,17 @@ struct RecordUpdate {
     Cents abatimento = 0;
 };
 
-// A title paid in part before that took the bank's payment: what it held and what the bank paid.
+// A title paid before that took the bank's payment too: what it held and what the bank paid.
 struct PartPaidTitle {
     QString number;
     Cents before = 0;
     Cents bank = 0;
+};
+
+// A title paid above what it owes once the line is added: the amount to refund.
+struct OverpaidTitle {
+    QString number;
+    Cents refund = 0;
 };
 
 // A line refused: the amount (by the label of its field) outside 0..highest.
@@ -76,9 +95,10 @@ struct SettlementPlan {
     std::vector<RecordUpdate> records;
     // The titles, by number, in the file's order.
     QStringList settled;                  // rows that held nothing paid and take a payment now
-    std::vector<PartPaidTitle> partPaid;  // rows paid in part before, taking the bank's payment
+    std::vector<PartPaidTitle> partPaid;  // rows paid before, the bank's payment added
+    std::vector<OverpaidTitle> overpaid;  // rows paid above what they owe, to refund
     QStringList notFound;        // paid above 0, but no row of the account holds the number
-    QStringList alreadySettled;  // settled in full before, or by this very line: left alone
+    QStringList alreadySettled;  // holding this very line already: left alone
     QStringList rejected;        // the bank refused the title (movement "03")
     std::vector<RefusedLine> refused;
     int unpaid = 0;  // other items with nothing paid (confirmations, write-offs)
@@ -101,8 +121,9 @@ inline constexpr const char* kReturnSummary =
 inline constexpr const char* kReturnSettled = "Baixado(s): %1";
 inline constexpr const char* kReturnNotFound = "Não encontrado(s): %1";
 inline constexpr const char* kReturnPartPaid =
-    "Pago(s) em parte antes, baixado(s) com o valor do banco (confira): %1";
+    "Pago(s) antes, somado(s) ao valor do banco (confira): %1";
 inline constexpr const char* kReturnPartPaidTitle = "%1 (pago antes %2, pago no banco %3)";
+inline constexpr const char* kReturnOverpaid = "Pago(s) acima do valor, a devolver: %1";
 inline constexpr const char* kReturnAlreadySettled = "Já baixado(s) antes, não alterado(s): %1";
 inline constexpr const char* kReturnRejected = "Rejeitado(s) pelo banco: %1";
 inline constexpr const char* kReturnLineRefused =
@@ -111,10 +132,14 @@ inline constexpr const char* kReturnLineRefused =
 // Titles named per list; the others are counted.
 inline constexpr int kSummaryNames = 20;
 
-// The run's summary: the counts (the titles paid in part before among the settled), then the
-// titles settled, those paid in part before with both amounts, not found, already settled and
-// rejected by the bank, and each line refused with its reason. `tr` translates each fixed text
-// before its values are put in (none: the Portuguese as it stands).
+// The run's summary: the counts (the titles paid before among the settled), then the titles
+// settled, those paid before with both amounts, those overpaid with the amount to refund, not
+// found, already settled and rejected by the bank, and each line refused with its reason. `tr`
+// translates each fixed text before its values are put in (none: the Portuguese as it stands). The
+// line naming every title paid above what it owes with the amount to refund (empty: none).
+QString overpaidSummary(const SettlementPlan& plan,
+                        const std::function<QString(const QString&)>& tr = {});
+
 QString settlementSummary(const SettlementPlan& plan, Cents highest,
                           const std::function<QString(const QString&)>& tr = {});
 

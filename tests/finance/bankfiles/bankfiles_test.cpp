@@ -17,6 +17,7 @@
 #include "data/registers/RegFixture.h"
 #include "finance/billing/BillingLedger.h"
 #include "finance/billing/BoletoRuns.h"
+#include "finance/billing/Payments.h"
 #include "finance/boleto/Boleto.h"
 #include "platform/db/Connection.h"
 #include "platform/db/OpenScope.h"
@@ -629,12 +630,13 @@ TEST_F(BankFiles, AReturnSettlesEachTitleOnceWithinTheLimitsOfTypedAmounts) {
 
 // A carnê of two titles of 100,00 (00041, 00042) through return files of a CNAB 400 bank
 // (Bradesco) and a CNAB 240 one (Caixa), with the desk's writes between them: the bank pays 00041
-// 101,50 (1,50 of interest) and 00042 99,75 (0,25 of discount). A title paid in part before takes
-// the bank's payment and is listed apart with both amounts; one paid in full is left alone; a
-// title set back to unpaid takes the same line again, its interest and discount counted once.
+// 101,50 (1,50 of interest) and 00042 99,75 (0,25 of discount). The bank's payment is added to
+// what a title received before (at the desk or by an earlier file), listed apart with both
+// amounts, and what it received above 101,50 named to refund; a title set back to unpaid takes
+// the same line again, its interest and discount counted once.
 // Every file is run twice (the second run changes nothing) and after every step the record
 // holds the sums of its rows, as worked out by hand.
-TEST_F(BankFiles, ATitlePaidBeforeTakesTheBanksPaymentAndTheRecordSumsItsRows) {
+TEST_F(BankFiles, ATitlePaidBeforeAddsTheBanksPaymentAndTheRecordSumsItsRows) {
     const std::vector<Detalhe> banco = {{"00041", "06", 10150, 0, 150}, {"00042", "06", 9975, 25}};
     const std::vector<Detalhe> parte = {{"00041", "06", 4000, 0, 0, 0, "100424"}};
     const QString kResumo =
@@ -642,8 +644,8 @@ TEST_F(BankFiles, ATitlePaidBeforeTakesTheBanksPaymentAndTheRecordSumsItsRows) {
            "encontrado(s).");
     const QString kJaBaixados = u8("Já baixado(s) antes, não alterado(s): %1");
     const QString kParcial =
-        u8("Pago(s) em parte antes, baixado(s) com o valor do banco (confira): 00041 (pago antes "
-           "40,00, pago no banco 101,50)");
+        u8("Pago(s) antes, somado(s) ao valor do banco (confira): 00041 (pago antes %1, pago no "
+           "banco 101,50)\nPago(s) acima do valor, a devolver: 00041 (%2)");
     const QDate hoje(2024, 4, 5);
     // The rows in due order ("paid/date/interest/discount") and the record
     // ("paid/interest/discount/abatimento/date").
@@ -665,8 +667,13 @@ TEST_F(BankFiles, ATitlePaidBeforeTakesTheBanksPaymentAndTheRecordSumsItsRows) {
     };
     const Etapa bancoPagaTudo = {
         Passo::Arquivo, &banco, {kResumo.arg(2), u8("Baixado(s): 00041, 00042")}, pagos, kPagos};
+    // After 40,00 paid before: 141,50 received on 00041, 40,00 of it to refund.
     const Etapa bancoPagaParcial = {
-        Passo::Arquivo, &banco, {kResumo.arg(2), u8("Baixado(s): 00042"), kParcial}, pagos, kPagos};
+        Passo::Arquivo,
+        &banco,
+        {kResumo.arg(2), u8("Baixado(s): 00042"), kParcial.arg(u8("40,00"), u8("40,00"))},
+        {u8("141.50/2024-04-16/1.50/0.00"), pagos[1]},
+        "241.25/1.50/0.25/0.00/2024-04-16"};
     const Caso casos[] = {
         {"paid in part at the desk, then at the bank",
          {{Passo::PagaParte,
@@ -682,7 +689,11 @@ TEST_F(BankFiles, ATitlePaidBeforeTakesTheBanksPaymentAndTheRecordSumsItsRows) {
            {u8("40.00/2024-04-10/0.00/0.00"), nada[1]},
            "40.00/0.00/0.00/0.00/2024-04-10"},
           bancoPagaParcial,
-          {Passo::Arquivo, &parte, {kResumo.arg(0), kJaBaixados.arg(u8("00041"))}, pagos, kPagos}}},
+          {Passo::Arquivo,
+           &parte,
+           {kResumo.arg(0), kJaBaixados.arg(u8("00041"))},
+           bancoPagaParcial.titulos,
+           bancoPagaParcial.cobranca}}},
         {"settled, set back to unpaid at the desk, the same file again",
          {bancoPagaTudo,
           {Passo::Pendente, nullptr, {}, {nada[0], pagos[1]}, "99.75/0.00/0.25/0.00/2024-04-16"},
@@ -695,7 +706,7 @@ TEST_F(BankFiles, ATitlePaidBeforeTakesTheBanksPaymentAndTheRecordSumsItsRows) {
          {bancoPagaTudo,
           {Passo::ListaPendente, nullptr, {}, nada, "0.00/0.00/0.00/0.00/"},
           bancoPagaTudo}},
-        {"paid in full at the desk, then the bank's line",
+        {"paid in full at the desk, then the bank's line: the bank's whole payment to refund",
          {{Passo::Quita,
            nullptr,
            {},
@@ -703,9 +714,9 @@ TEST_F(BankFiles, ATitlePaidBeforeTakesTheBanksPaymentAndTheRecordSumsItsRows) {
            "100.00/0.00/0.00/0.00/2024-04-05"},
           {Passo::Arquivo,
            &banco,
-           {kResumo.arg(1), u8("Baixado(s): 00042"), kJaBaixados.arg(u8("00041"))},
-           {u8("100.00/2024-04-05/0.00/0.00"), pagos[1]},
-           "199.75/0.00/0.25/0.00/2024-04-16"}}},
+           {kResumo.arg(2), u8("Baixado(s): 00042"), kParcial.arg(u8("100,00"), u8("101,50"))},
+           {u8("201.50/2024-04-16/1.50/0.00"), pagos[1]},
+           "301.25/1.50/0.25/0.00/2024-04-16"}}},
     };
 
     struct Banco {
@@ -823,76 +834,328 @@ TEST_F(BankFiles, ATitlePaidBeforeTakesTheBanksPaymentAndTheRecordSumsItsRows) {
     }
 }
 
-// Another desk, a process of its own, types 40,00 paid on title 00041 while this desk settles the
-// bank's file paying it 101,50: a payment saved first is one the file's line finds and lists apart
-// with both amounts; one that waits for the settlement's lock is refused with its message, the
-// row keeping the bank's payment. Either way the record holds the sum of its rows.
+// A carnê of three titles of 100,00 whose first the bank paid 101,50 (1,50 of interest) on 16/04:
+// no edit or mark of the record moves money between its instalments. The first row keeps its
+// 101,50, 1,50 and date (unless the clerk confirmed clearing it), a date typed on the record goes
+// only to the rows it pays now, a changed total changes only the open rows by the difference,
+// and after every step the record is the sum of its rows.
+TEST_F(BankFiles, ARecordsEditsAndMarksNeverMoveMoneyBetweenItsInstalments) {
+    const QDate hoje(2024, 5, 3);
+    enum class Acao { Edita, Pago, Pendente, PendenteConfirmado };
+    struct Caso {
+        const char* what;
+        Acao acao;
+        QVariantMap campos;    // Edita: the fields typed on the record
+        const char* recusa;    // the refusal or question that starts so ("" saved)
+        QStringList parcelas;  // "value/paid/interest/date" in due order
+    };
+    const QString r1 = u8("100.00/101.50/1.50/2024-04-16");
+    const QString aberta = u8("100.00/0.00/0.00/");
+    const Caso casos[] = {
+        {"the payment date alone",
+         Acao::Edita,
+         {{u8("DataPagamento"), QDate(2024, 5, 2)}},
+         "",
+         {r1, aberta, aberta}},
+        {"the paid amount retyped equal",
+         Acao::Edita,
+         {{u8("ValorPago"), 101.5}},
+         "",
+         {r1, aberta, aberta}},
+        {"the paid amount raised by 100,00 on a date",
+         Acao::Edita,
+         {{u8("ValorPago"), 201.5}, {u8("DataPagamento"), QDate(2024, 5, 2)}},
+         "",
+         {r1, u8("100.00/100.00/0.00/2024-05-02"), aberta}},
+        {"the paid amount lowered",
+         Acao::Edita,
+         {{u8("ValorPago"), 100.0}},
+         "O campo \"Valor Pago\" não pode ser menor que o já recebido nesta cobrança, 101,50.",
+         {r1, aberta, aberta}},
+        {"the paid amount past the open balance",
+         Acao::Edita,
+         {{u8("ValorPago"), 301.52}},
+         "O campo \"Valor Pago\" passa do saldo das parcelas em aberto em 0,02.",
+         {r1, aberta, aberta}},
+        {"the total raised by 30,00",
+         Acao::Edita,
+         {{u8("ValorBoleto"), 330.0}},
+         "",
+         {r1, u8("115.00/0.00/0.00/"), u8("115.00/0.00/0.00/")}},
+        {"the total below what the paid instalment holds",
+         Acao::Edita,
+         {{u8("ValorBoleto"), 101.0}},
+         "O novo valor total deixaria a parcela 3 com 0,00,",
+         {r1, aberta, aberta}},
+        {"marked paid",
+         Acao::Pago,
+         {},
+         "",
+         {r1, u8("100.00/100.00/0.00/2024-05-03"), u8("100.00/100.00/0.00/2024-05-03")}},
+        {"marked pending, not confirmed",
+         Acao::Pendente,
+         {},
+         "O banco já pagou 101,50 desta(s) parcela(s).",
+         {r1, aberta, aberta}},
+        {"marked pending, confirmed", Acao::PendenteConfirmado, {}, "", {aberta, aberta, aberta}},
+    };
+    int arquivos = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.what);
+        const qint64 acc = account(kBradesco);
+        const qint64 carne = record(acc, 300.0, 3);
+        const QString path = qvtest::tempPath(u8("parcela%1.ret").arg(++arquivos));
+        write(path, retornoBradesco({{"00041", "06", 10150, 0, 150}}));
+        retorno(acc, path);
+        const QVariantMap lido = qv::billing::readRow(
+            conn(), u8("SELECT * FROM COBRANCAS WHERE ChaveBoleto = ?"), {carne});
+        qv::billing::BillingOutcome o;
+        switch (c.acao) {
+            case Acao::Edita: {
+                QVariantMap r = lido;
+                for (auto it = c.campos.begin(); it != c.campos.end(); ++it)
+                    r[it.key()] = it.value();
+                o = qv::billing::saveBillingRecord(conn(), r, {hoje, true, 0, lido});
+                break;
+            }
+            case Acao::Pago:
+            case Acao::Pendente:
+            case Acao::PendenteConfirmado:
+                o = qv::billing::markRecord(conn(), carne,
+                                            c.acao == Acao::Pago ? qv::billing::PaidState::Paid
+                                                                 : qv::billing::PaidState::Pending,
+                                            lido.value(u8("ValorPago")), hoje,
+                                            c.acao == Acao::PendenteConfirmado);
+                break;
+        }
+        EXPECT_FALSE(conn().inTransaction());
+        if (*c.recusa) {
+            EXPECT_FALSE(o.saved);
+            const QString said = o.question.isEmpty() ? o.refusal.message : o.question;
+            EXPECT_TRUE(said.startsWith(u8(c.recusa))) << said.toStdString();
+        } else {
+            EXPECT_TRUE(o.saved) << o.refusal.message.toStdString();
+        }
+        QStringList parcelas;
+        qint64 pago = 0, juros = 0;
+        QString ultima;
+        qv::db::Statement st(conn(), u8("SELECT ValorCobr, ValorPago, ValorMJ, COALESCE(DataPagto,"
+                                        " '') FROM PAGAMENTOS WHERE ChaveCobr = ?"
+                                        " ORDER BY DataVenc, Chave"));
+        st.bind(1, carne);
+        while (st.step()) {
+            parcelas << u8("%1/%2/%3/%4")
+                            .arg(st.value(0).toDouble(), 0, 'f', 2)
+                            .arg(st.value(1).toDouble(), 0, 'f', 2)
+                            .arg(st.value(2).toDouble(), 0, 'f', 2)
+                            .arg(st.value(3).toString());
+            pago += qv::billing::toCents(st.value(1));
+            juros += qv::billing::toCents(st.value(2));
+            ultima = std::max(ultima, st.value(3).toString());
+        }
+        EXPECT_EQ(parcelas, c.parcelas);
+        // The record is its rows: paid, interest and the latest payment date; every row is the
+        // sum of its receipts.
+        const QVariantMap rec = qv::billing::readRow(
+            conn(),
+            u8("SELECT ValorPago, ValorMJ, DataPagamento FROM COBRANCAS WHERE ChaveBoleto = ?"),
+            {carne});
+        EXPECT_EQ(qv::billing::toCents(rec.value(u8("ValorPago"))), pago);
+        EXPECT_EQ(qv::billing::toCents(rec.value(u8("ValorMJ"))), juros);
+        EXPECT_EQ(rec.value(u8("DataPagamento")).toString(), ultima);
+        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM PAGAMENTOS P WHERE ChaveCobr = ? AND"
+                           " CAST(ROUND(COALESCE(ValorPago, 0) * 100) AS INTEGER) <> (SELECT"
+                           " COALESCE(SUM(CAST(ROUND(Valor * 100) AS INTEGER)), 0) FROM"
+                           " QV_RECEBIMENTOS WHERE ChavePagto = P.Chave)"),
+                        {carne})
+                      .toInt(),
+                  0);
+        // The bank then pays the second instalment: the record holds everything received.
+        if (c.acao == Acao::Edita && QString(u8(c.what)).contains(u8("date alone"))) {
+            const QString segundo = qvtest::tempPath(u8("parcela%1.ret").arg(++arquivos));
+            write(segundo, retornoBradesco({{"00042", "06", 10000}}));
+            retorno(acc, segundo);
+            EXPECT_EQ(value(u8("SELECT ValorPago FROM COBRANCAS WHERE ChaveBoleto = ?"), {carne})
+                          .toDouble(),
+                      201.5);
+        }
+    }
+}
+
+// Title 00041 of 101,50 (a carnê of two), another desk a process of its own: what the desk
+// takes and every bank line are receipts added to one another, never one in place of another.
+// Each step's return file is run twice (the second run changes nothing); the row's paid, what the
+// payment window shows to refund and whether it lists the title as paid come from hand
+// arithmetic, and a refund is named in the run's summary and in the log. Then the desk's save and
+// the file at the same moment (the desk waiting for the settlement's lock): both kept.
 TEST_F(BankFiles, ADeskPaymentAndTheBanksFileOnOneTitleNeverLoseEachOther) {
     qvtest::OtherDeskOptions o;
     o.file = abs();
     o.rawKey = dmtest::kRawKey;
-    const QString path = qvtest::tempPath(u8("corrida.ret"));
-    write(path, retornoBradesco({{"00041", "06", 10150, 0, 150}}));
-    for (const bool deskFirst : {true, false}) {
-        SCOPED_TRACE(deskFirst ? "the desk's payment first" : "the desk's payment waits");
+    const QString kResumo =
+        u8("Arquivo de retorno processado: %1 título(s) baixado(s), 0 não encontrado(s).");
+    const QString um = kResumo.arg(1);
+    const QString kJa = u8("Já baixado(s) antes, não alterado(s): 00041");
+    const auto antes = [](const char* desk, const char* banco) {
+        return u8("Pago(s) antes, somado(s) ao valor do banco (confira): 00041 (pago antes %1, "
+                  "pago no banco %2)")
+            .arg(u8(desk), u8(banco));
+    };
+    const auto devolver = [](const char* valor) {
+        return u8("Pago(s) acima do valor, a devolver: 00041 (%1)").arg(u8(valor));
+    };
+    struct Passo {
+        const char* desk;  // typed paid at the other desk (its row read first), or a file's line
+        long long banco;   // the bank's line, cents
+        QStringList resumo;
+    };
+    struct Caso {
+        const char* what;
+        std::vector<Passo> passos;
+        const char* pago;      // the row's paid at the end
+        const char* devolver;  // the payment window's "A devolver" ("" none)
+        bool quitado;          // listed among the paid rows
+    };
+    const Caso casos[] = {
+        {"desk 40,00, then the bank 101,50",
+         {{"40", 0, {}}, {nullptr, 10150, {um, antes("40,00", "101,50"), devolver("40,00")}}},
+         "141.50",
+         "40,00",
+         true},
+        {"desk 40,00, then the bank 61,50",
+         {{"40", 0, {}}, {nullptr, 6150, {um, antes("40,00", "61,50")}}},
+         "101.50",
+         "",
+         true},
+        {"the bank 40,00, then the bank 61,50",
+         {{nullptr, 4000, {um, u8("Baixado(s): 00041")}},
+          {nullptr, 6150, {um, antes("40,00", "61,50")}}},
+         "101.50",
+         "",
+         true},
+        {"desk 101,50, then the bank 101,50",
+         {{"101.5", 0, {}}, {nullptr, 10150, {um, antes("101,50", "101,50"), devolver("101,50")}}},
+         "203.00",
+         "101,50",
+         true},
+        {"the bank 40,00 only",
+         {{nullptr, 4000, {um, u8("Baixado(s): 00041")}}},
+         "40.00",
+         "",
+         false},
+    };
+    int arquivos = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.what);
         const qint64 acc = account(kBradesco);
-        const qint64 carne = record(acc, 200.0, 2);
+        const qint64 carne = record(acc, 203.0, 2);
         const QString row =
             value(u8("SELECT Chave FROM PAGAMENTOS WHERE ChaveCobr = ? AND NossoNumero = '00041'"),
                   {carne})
                 .toString();
-        qvtest::DeskRun desk;
-        if (deskFirst) {
-            desk = qvtest::runOtherDesk(o, {u8("pagar-parte"), row, u8("40")});
+        for (const Passo& p : c.passos) {
+            if (p.desk) {
+                const qvtest::DeskRun desk =
+                    qvtest::runOtherDesk(o, {u8("pagar-parte"), row, u8(p.desk)});
+                EXPECT_TRUE(desk.ran()) << desk.errors.toStdString() << desk.output.toStdString();
+                EXPECT_EQ(desk.messages, QStringList{});
+                continue;
+            }
+            const QString path = qvtest::tempPath(u8("soma%1.ret").arg(++arquivos));
+            write(path, retornoBradesco({{"00041", "06", p.banco}}));
             dialogs().clearShown();
             retorno(acc, path);
-            EXPECT_EQ(dialogs().messagesShown(),
-                      QStringList{u8("Arquivo de retorno processado: 1 título(s) baixado(s), 0 "
-                                     "não encontrado(s).\nPago(s) em parte antes, baixado(s) com "
-                                     "o valor do banco (confira): 00041 (pago antes 40,00, pago "
-                                     "no banco 101,50)")});
-        } else {
-            qvtest::RunningDesk other(o, {u8("await"), u8("pagar-parte"), row, u8("40")});
-            ASSERT_EQ(other.waitForLine({u8("ready")}), u8("ready"))
-                << other.output().toStdString();
-            QString error;
-            const auto file =
-                qv::boleto::readReturn(retornoBradesco({{"00041", "06", 10150, 0, 150}}), &error);
-            ASSERT_TRUE(file) << error.toStdString();
-            {
-                qv::db::Transaction t(conn());
-                other.tell("go");
-                ASSERT_EQ(other.waitForLine({u8("waiting"), u8("done")}), u8("waiting"))
-                    << other.output().toStdString();
-                const qv::billing::ReturnOutcome r = qv::billing::settleReturn(conn(), acc, *file);
-                ASSERT_TRUE(r.applied) << r.refusal.toStdString();
-                EXPECT_EQ(r.plan.settled, QStringList{u8("00041")});
-                t.commit();
-            }
-            desk = other.finish();
-        }
-        EXPECT_TRUE(desk.ran()) << desk.errors.toStdString() << desk.output.toStdString();
-        // The refusal names the row (its client and due date) and the field the bank changed.
-        if (deskFirst) {
-            EXPECT_EQ(desk.messages, QStringList{});
-        } else {
-            ASSERT_EQ(desk.messages.size(), 1) << desk.messages.join(u8("\n")).toStdString();
-            const QString m = desk.messages.first();
-            EXPECT_TRUE(m.startsWith(u8("O campo \"Pago\" do registro '")) &&
-                        m.endsWith(u8("foi alterado em outra estação de trabalho. Nada foi "
-                                      "gravado: confira o valor atual e repita a operação.")))
-                << m.toStdString();
+            EXPECT_EQ(dialogs().messagesShown(), QStringList{p.resumo.join(u8("\n"))});
+            // The same file again: nothing settled, nothing changed.
+            const QStringList feito = payments();
+            dialogs().clearShown();
+            retorno(acc, path);
+            EXPECT_EQ(dialogs().messagesShown(), QStringList{kResumo.arg(0) + u8("\n") + kJa});
+            EXPECT_EQ(payments(), feito);
         }
         EXPECT_EQ(
-            value(u8("SELECT ValorPago || '/' || ValorMJ FROM PAGAMENTOS WHERE Chave = ?"), {row})
-                .toString(),
-            u8("101.5/1.5"));
-        EXPECT_EQ(value(u8("SELECT ValorPago || '/' || ValorMJ FROM COBRANCAS WHERE"
-                           " ChaveBoleto = ?"),
-                        {carne})
-                      .toString(),
-                  u8("101.5/1.5"));
+            u8("%1").arg(
+                value(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {row}).toDouble(), 0,
+                'f', 2),
+            u8(c.pago));
+        // Every receipt is in the file, and the row and its record are their sums.
+        EXPECT_EQ(value(u8("SELECT ROUND(SUM(Valor), 2) FROM QV_RECEBIMENTOS WHERE"
+                           " ChavePagto = ?"),
+                        {row})
+                      .toDouble(),
+                  u8(c.pago).toDouble());
+        EXPECT_EQ(
+            value(u8("SELECT ValorPago FROM COBRANCAS WHERE ChaveBoleto = ?"), {carne}).toDouble(),
+            u8(c.pago).toDouble());
+        // The payment window: the row to refund and whether it is listed as paid.
+        for (const bool pagos : {true, false}) {
+            qv::billing::PaymentsFilter f;
+            f.ano = 2024;
+            f.pagos = pagos;
+            const qv::search::Sql sql = qv::billing::paymentsQuery(f);
+            qv::db::Statement st(conn(), sql.text);
+            for (auto it = sql.params.cbegin(); it != sql.params.cend(); ++it)
+                st.bind(u8(":") + it.key(), it.value());
+            const auto coluna = [&st](const char* nome) {
+                for (int i = 0; i < st.columnCount(); ++i)
+                    if (st.columnName(i) == QLatin1String(nome)) return i;
+                return -1;
+            };
+            bool listado = false;
+            while (st.step()) {
+                if (st.value(coluna("Chave")).toString() != row) continue;
+                listado = true;
+                const QVariant v = st.value(coluna(qv::billing::kPaymentsRefund));
+                EXPECT_EQ(v.isNull() ? QString()
+                                     : u8("%1").arg(v.toDouble(), 0, 'f', 2).replace(u'.', u','),
+                          u8(c.devolver));
+            }
+            EXPECT_EQ(listado, pagos == c.quitado) << (pagos ? "paid list" : "pending list");
+        }
+        // The refund in the log, once (the second run adds nothing).
+        if (*c.devolver)
+            EXPECT_EQ(value(u8("SELECT COUNT(*) FROM UCLOG WHERE MSG LIKE ?"),
+                            {u8("%") + devolver(c.devolver) + u8("%")})
+                          .toInt(),
+                      1);
     }
+
+    // The desk's save waiting for the settlement's lock: the row read unpaid, the bank's 101,50
+    // settled meanwhile; the desk's 40,00 is added to it.
+    const qint64 acc = account(kBradesco);
+    const qint64 carne = record(acc, 203.0, 2);
+    const QString row =
+        value(u8("SELECT Chave FROM PAGAMENTOS WHERE ChaveCobr = ? AND NossoNumero = '00041'"),
+              {carne})
+            .toString();
+    qvtest::RunningDesk other(o, {u8("await"), u8("pagar-parte"), row, u8("40")});
+    ASSERT_EQ(other.waitForLine({u8("ready")}), u8("ready")) << other.output().toStdString();
+    QString error;
+    const auto file = qv::boleto::readReturn(retornoBradesco({{"00041", "06", 10150}}), &error);
+    ASSERT_TRUE(file) << error.toStdString();
+    {
+        qv::db::Transaction t(conn());
+        other.tell("go");
+        ASSERT_EQ(other.waitForLine({u8("waiting"), u8("done")}), u8("waiting"))
+            << other.output().toStdString();
+        const qv::billing::ReturnOutcome r = qv::billing::settleReturn(conn(), acc, *file);
+        ASSERT_TRUE(r.applied) << r.refusal.toStdString();
+        EXPECT_EQ(r.plan.settled, QStringList{u8("00041")});
+        t.commit();
+    }
+    const qvtest::DeskRun desk = other.finish();
+    EXPECT_TRUE(desk.ran()) << desk.errors.toStdString() << desk.output.toStdString();
+    EXPECT_EQ(desk.messages, QStringList{});
+    EXPECT_EQ(value(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {row}).toDouble(),
+              141.5);
+    EXPECT_EQ(value(u8("SELECT group_concat(Origem || Valor, ' ') FROM (SELECT Origem, Valor FROM"
+                       " QV_RECEBIMENTOS WHERE ChavePagto = ? ORDER BY Chave)"),
+                    {row})
+                  .toString(),
+              u8("B101.5 D40.0"));
+    EXPECT_EQ(
+        value(u8("SELECT ValorPago FROM COBRANCAS WHERE ChaveBoleto = ?"), {carne}).toDouble(),
+        141.5);
 }
 
 // The print menu over the billing list's record: a carnê printed as one job with each title's

@@ -74,6 +74,7 @@ TEST(BoletoSettlement, OnlyTheMatchedRowIsPaidAndTheRecordFollows) {
     written[1].paid = 9800;
     written[1].paidOn = QDate(2027, 2, 15);
     written[1].discount = 200;
+    written[1].bankReceipts = {{9800, 0, 200, 0}};
     const SettlementPlan again = planSettlement(file, written, kHighest);
     EXPECT_TRUE(again.rows.empty());
     EXPECT_TRUE(again.records.empty());
@@ -115,20 +116,23 @@ TEST(BoletoSettlement, TheSummaryNamesTheFirstTitlesAndCountsTheRest) {
 }
 
 // Title 00041 of 100,00 of record 7, beside 00042 paid in full on 09/01: the bank's line pays
-// 101,50 (1,50 of interest) on 15/02. What the title held decides: nothing paid or paid in part
-// (at the desk or by an earlier line) takes the bank's payment, the latter listed apart with both
-// amounts; settled in full (with its discount) or holding that very payment is left alone; only
-// the first line of a title in a file counts. The record's sums are its rows'. Planned again over
-// the rows as written, every file changes nothing.
-TEST(BoletoSettlement, ATitlePaidBeforeTakesTheBanksPaymentOnce) {
+// 101,50 (1,50 of interest) on 15/02. The line is a receipt added to what the title received
+// before (at the desk or by an earlier line), never in its place: a title paid before is listed
+// apart with both amounts, one paid above what it owes (100,00 + 1,50 of interest) is named with
+// the amount to refund. Only a row holding that very line (a bank receipt of the same amounts)
+// is left alone, and only the first line of a title in a file counts. The record's sums are its
+// rows'. Planned again over the rows as written, every file changes nothing.
+TEST(BoletoSettlement, ATitlePaidBeforeAddsTheBanksPaymentOnce) {
     const QDate jan9(2027, 1, 9), feb10(2027, 2, 10), feb15(2027, 2, 15), feb20(2027, 2, 20);
     const ReturnItem bank = item(41, 10150, feb15, 0, 150);
-    // What a plan does: its lists, then the rows and the records it writes.
+    // What a plan does: its lists, then the receipts and the records it writes.
     const auto outcome = [](const SettlementPlan& p) {
         QStringList out{QStringLiteral("settled ") + p.settled.join(QLatin1Char(',')),
                         QStringLiteral("already ") + p.alreadySettled.join(QLatin1Char(','))};
         for (const PartPaidTitle& t : p.partPaid)
             out << QStringLiteral("part %1 %2>%3").arg(t.number).arg(t.before).arg(t.bank);
+        for (const OverpaidTitle& t : p.overpaid)
+            out << QStringLiteral("refund %1 %2").arg(t.number).arg(t.refund);
         for (const RowUpdate& r : p.rows)
             out << QStringLiteral("row %1 %2 %3 %4 %5")
                        .arg(r.rowKey)
@@ -145,7 +149,12 @@ TEST(BoletoSettlement, ATitlePaidBeforeTakesTheBanksPaymentOnce) {
                        .arg(r.discount);
         return out.join(QStringLiteral("; "));
     };
-    const QString takesIt = "row 1 10150 2027-02-15 150 0; record 7 20150 2027-02-15 150 0";
+    const QString line = "row 1 10150 2027-02-15 150 0; ";
+    // A row holding earlier bank lines.
+    const auto byBank = [](PaymentRow r, std::vector<BankReceipt> lines) {
+        r.bankReceipts = std::move(lines);
+        return r;
+    };
     struct Case {
         const char* what;
         PaymentRow before;
@@ -153,30 +162,37 @@ TEST(BoletoSettlement, ATitlePaidBeforeTakesTheBanksPaymentOnce) {
         QString outcome;
     };
     const Case cases[] = {
-        {"nothing paid", row(1, 7, "00041", 10000), {bank}, "settled 00041; already ; " + takesIt},
-        {"paid in part at the desk",
+        {"nothing paid",
+         row(1, 7, "00041", 10000),
+         {bank},
+         "settled 00041; already ; " + line + "record 7 20150 2027-02-15 150 0"},
+        {"paid 40,00 at the desk: 141,50 received, 40,00 to refund",
          row(1, 7, "00041", 10000, 4000, feb10),
          {bank},
-         "settled ; already ; part 00041 4000>10150; " + takesIt},
-        {"paid in part by an earlier line with its interest",
-         row(1, 7, "00041", 10000, 4000, feb10, 30),
-         {bank},
-         "settled ; already ; part 00041 4000>10150; " + takesIt},
-        {"paid in full at the desk",
+         "settled ; already ; part 00041 4000>10150; refund 00041 4000; " + line +
+             "record 7 24150 2027-02-15 150 0"},
+        {"paid 40,00 by an earlier line, the balance now: paid in full",
+         byBank(row(1, 7, "00041", 10000, 4000, feb10), {{4000, 0, 0, 0}}),
+         {item(41, 6000, feb15)},
+         "settled ; already ; part 00041 4000>6000; row 1 6000 2027-02-15 0 0; "
+         "record 7 20000 2027-02-15 0 0"},
+        {"paid in full at the desk: the bank's whole payment to refund",
          row(1, 7, "00041", 10000, 10000, feb10),
          {bank},
-         "settled ; already 00041"},
-        {"settled in full with a discount",
-         row(1, 7, "00041", 10000, 9800, feb10, 0, 200),
+         "settled ; already ; part 00041 10000>10150; refund 00041 10150; " + line +
+             "record 7 30150 2027-02-15 150 0"},
+        {"98,00 at the desk, the bank's line of 98,00 with 2,00 of discount",
+         row(1, 7, "00041", 10000, 9800, feb10),
+         {item(41, 9800, feb15, 200)},
+         "settled ; already ; part 00041 9800>9800; refund 00041 9800; "
+         "row 1 9800 2027-02-15 0 200; record 7 29600 2027-02-15 0 200"},
+        {"holding that very line",
+         byBank(row(1, 7, "00041", 10000, 10150, feb15, 150), {{10150, 150, 0, 0}}),
          {bank},
          "settled ; already 00041"},
-        {"holding that very payment",
-         row(1, 7, "00041", 10000, 10150, feb15, 150),
-         {bank},
-         "settled ; already 00041"},
-        {"paid in part by that very line",
-         row(1, 7, "00041", 10000, 4000, feb15),
-         {item(41, 4000, feb15)},
+        {"holding that very line reported on another date",
+         byBank(row(1, 7, "00041", 10000, 10150, feb10, 150), {{10150, 150, 0, 0}}),
+         {item(41, 10150, feb20, 0, 150)},
          "settled ; already 00041"},
         {"two lines of the title in one file",
          row(1, 7, "00041", 10000),
@@ -190,13 +206,14 @@ TEST(BoletoSettlement, ATitlePaidBeforeTakesTheBanksPaymentOnce) {
         file.items = c.lines;
         const SettlementPlan plan = planSettlement(file, rows, kHighest);
         EXPECT_EQ(outcome(plan), c.outcome);
-        // Planned again over the rows as written: nothing changes, every line already settled.
+        // Planned again over the rows as written (each receipt added): nothing changes.
         std::vector<PaymentRow> written = rows;
         for (const RowUpdate& u : plan.rows) {
-            written[0].paid = u.paid;
-            written[0].paidOn = u.paidOn;
-            written[0].interest = u.interest;
-            written[0].discount = u.discount;
+            written[0].paid += u.paid;
+            written[0].paidOn = std::max(written[0].paidOn, u.paidOn);
+            written[0].interest += u.interest;
+            written[0].discount += u.discount;
+            written[0].bankReceipts.push_back({u.paid, u.interest, u.discount, u.abatimento});
         }
         const SettlementPlan again = planSettlement(file, written, kHighest);
         EXPECT_EQ(outcome(again),
@@ -204,14 +221,17 @@ TEST(BoletoSettlement, ATitlePaidBeforeTakesTheBanksPaymentOnce) {
                       QStringList(c.lines.size(), QStringLiteral("00041")).join(QLatin1Char(',')));
     }
 
-    // The summary lists the title paid in part before with both amounts, among the settled.
+    // The summary lists the title paid before with both amounts, among the settled, and the
+    // amount to refund.
     ReturnFile file;
     file.items = {bank, item(43, 9975, feb15, 25)};
     const SettlementPlan plan = planSettlement(
         file, {row(1, 7, "00041", 10000, 4000, feb10), row(3, 7, "00043", 10000)}, kHighest);
     EXPECT_EQ(settlementSummary(plan, kHighest),
               QStringLiteral("Arquivo de retorno processado: 2 título(s) baixado(s), 0 não "
-                             "encontrado(s).\nBaixado(s): 00043\nPago(s) em parte antes, "
-                             "baixado(s) com o valor do banco (confira): 00041 (pago antes "
-                             "40,00, pago no banco 101,50)"));
+                             "encontrado(s).\nBaixado(s): 00043\nPago(s) antes, somado(s) ao "
+                             "valor do banco (confira): 00041 (pago antes 40,00, pago no banco "
+                             "101,50)\nPago(s) acima do valor, a devolver: 00041 (40,00)"));
+    EXPECT_EQ(overpaidSummary(plan),
+              QStringLiteral("Pago(s) acima do valor, a devolver: 00041 (40,00)"));
 }
