@@ -178,6 +178,7 @@ BarEdit& DeskCharges::barEdit() {
 }
 
 QString DeskCharges::chargeStay() const {
+    if (dm().Importando) return {};
     const QString ctx = desk().RetornaTipoCheck();
     if (ctx == QLatin1String("fechamento"))
         return dm().TBFechEntr.field(QStringLiteral("ENT_CODENTRADA")).asString();

@@ -42,10 +42,12 @@ TEST_F(BillingDelete, AnOpenStaysAdvanceGoesWithItsTotalsAClosedStayKeepsItsLine
         SCOPED_TRACE(c.name);
         qv::db::Transaction t(conn());  // each case on the fixture as it was
         if (c.closed) {
-            conn().exec(u8("UPDATE ENTRAHOSPEDE SET ENT_DATASAIDA = '2024-03-02',"
-                           " ENT_HORASAIDA = '12:00:00' WHERE ENT_CODENTRADA = '000001'"));
-            conn().exec(u8("UPDATE APARTAMENTO SET APA_SITUACAO = 'LIVRE', APA_CODENTRADA = NULL"
-                           " WHERE APA_CODENTRADA = '000001'"));
+            conn().exec(
+                u8("UPDATE ENTRAHOSPEDE SET ENT_DATASAIDA = '2024-03-02',"
+                   " ENT_HORASAIDA = '12:00:00' WHERE ENT_CODENTRADA = '000001'"));
+            conn().exec(
+                u8("UPDATE APARTAMENTO SET APA_SITUACAO = 'LIVRE', APA_CODENTRADA = NULL"
+                   " WHERE APA_CODENTRADA = '000001'"));
         }
         const qint64 key = paidRecord();
         storeTotals("000001");
