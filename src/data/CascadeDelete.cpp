@@ -1,6 +1,8 @@
 // The cascade delete of stays, reservations, rooms, categories, guests and products.
 #include "data/DMData.h"
 
+#include "data/Cascade.h"
+
 #include <QDate>
 #include <QTime>
 #include <QVariantList>
@@ -104,6 +106,41 @@ void unlinkExits(qv::db::Connection& c, const QString& column, const QVariant& c
            {code, code});
 }
 
+// The billing records of the stay's or reservation's own (`column` holds `code`, `other` is
+// empty) go, each with its instalments and the links of its lines; a record whose instalments hold
+// money received refuses the whole cascade, naming the record and the amount.
+void ownRecordsGo(const Cascade& k, const char* column, const char* other, const QString& code,
+                  bool stay) {
+    qv::db::Connection& c = k.c;
+    QList<qint64> keys;
+    {
+        qv::db::Statement st(c, QStringLiteral("SELECT ChaveBoleto, NomeSacado, NossoNumero FROM"
+                                               " COBRANCAS WHERE %1 = ? AND COALESCE(%2, '') = ''")
+                                    .arg(QLatin1String(column), QLatin1String(other)));
+        st.bind(1, code);
+        while (st.step()) {
+            const qint64 key = st.value(0).toLongLong();
+            if (const qint64 cents = qv::data::receivedOnRecord(c, key); cents > 0)
+                throw qv::data::CascadeRefusal(
+                    lang(stay ? QStringLiteral("A cobrança %1 já recebeu %2 e não pode ser excluída"
+                                               " com esta hospedagem. Nada foi excluído.")
+                              : QStringLiteral("A cobrança %1 já recebeu %2 e não pode ser excluída"
+                                               " com esta reserva. Nada foi excluído."))
+                        .arg(
+                            QLatin1Char('\'') + st.value(1).toString().trimmed() +
+                                QStringLiteral("' / '") + st.value(2).toString().trimmed() +
+                                QLatin1Char('\''),
+                            qv::fmt::formatFloat(QStringLiteral("#,##0.00"), double(cents) / 100)));
+            keys << key;
+        }
+    }
+    for (const qint64 key : keys) {
+        c.exec(QStringLiteral("DELETE FROM PAGAMENTOS WHERE ChaveCobr = ?"), {key});
+        c.exec(QStringLiteral("UPDATE PAGPEND SET CODCOBR = NULL WHERE CODCOBR = ?"), {key});
+        c.exec(QStringLiteral("DELETE FROM COBRANCAS WHERE ChaveBoleto = ?"), {key});
+    }
+}
+
 // Everything that points at a stay, short of the stay's own row: its consumption and calls go,
 // its billing records of its own go and the others lose the link, its companions and lines lose
 // the link (lines copied from a reservation, which carry both codes, go with it), and its
@@ -118,9 +155,7 @@ void stayDependents(const Cascade& k, const Stay& s) {
     c.exec(QStringLiteral("UPDATE COBRANCAS SET BOL_CODENTRADA = NULL WHERE BOL_CODENTRADA = ?"
                           " AND COALESCE(BOL_CODRESERVA, '') <> ''"),
            e);
-    c.exec(QStringLiteral("DELETE FROM COBRANCAS WHERE BOL_CODENTRADA = ? AND "
-                          "COALESCE(BOL_CODRESERVA, '') = ''"),
-           e);
+    ownRecordsGo(k, "BOL_CODENTRADA", "BOL_CODRESERVA", s.entrada, true);
     c.exec(
         QStringLiteral("UPDATE ACOMPANHANTES SET ACO_CODENTRADA = NULL WHERE ACO_CODENTRADA = ?"),
         e);
@@ -161,9 +196,7 @@ void reservationDependents(const Cascade& k, const QString& r, bool audited = tr
     c.exec(QStringLiteral("UPDATE COBRANCAS SET BOL_CODRESERVA = NULL WHERE BOL_CODRESERVA = ?"
                           " AND COALESCE(BOL_CODENTRADA, '') <> ''"),
            p);
-    c.exec(QStringLiteral("DELETE FROM COBRANCAS WHERE BOL_CODRESERVA = ? AND "
-                          "COALESCE(BOL_CODENTRADA, '') = ''"),
-           p);
+    ownRecordsGo(k, "BOL_CODRESERVA", "BOL_CODENTRADA", r, false);
     c.exec(
         QStringLiteral("UPDATE ACOMPANHANTES SET ACO_CODRESERVA = NULL WHERE ACO_CODRESERVA = ?"),
         p);
@@ -189,6 +222,53 @@ QStringList reservationsWhere(qv::db::Connection& c, const QString& column, cons
 }
 
 }  // namespace
+
+qint64 qv::data::receivedOnRecord(qv::db::Connection& c, qint64 record) {
+    return c
+        .scalar(QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(ValorPago * 100) AS INTEGER)), 0)"
+                               " FROM PAGAMENTOS WHERE ChaveCobr = ? AND ValorPago > 0"),
+                {record})
+        .toLongLong();
+}
+
+const QList<qv::data::Reference>& qv::data::references() {
+    static const QList<Reference> all = [] {
+        QList<Reference> r;
+        auto add = [&r](const char* child, const char* column, const char* parent,
+                        const char* key) {
+            r << Reference{QLatin1String(child), QLatin1String(column), QLatin1String(parent),
+                           QLatin1String(key)};
+        };
+        const char* stay = "ENT_CODENTRADA";
+        const char* reservation = "RES_CODRESERVA";
+        add("BAR", "BAR_CODENTRADA", "ENTRAHOSPEDE", stay);
+        add("LIGACAO", "LIG_CODENTRADA", "ENTRAHOSPEDE", stay);
+        add("ACREDESC", "CODENTRADA", "ENTRAHOSPEDE", stay);
+        add("PAGPEND", "CODENTRADA", "ENTRAHOSPEDE", stay);
+        add("ACOMPANHANTES", "ACO_CODENTRADA", "ENTRAHOSPEDE", stay);
+        add("COBRANCAS", "BOL_CODENTRADA", "ENTRAHOSPEDE", stay);
+        add("PAGAMENTOS", "CodEntrada", "ENTRAHOSPEDE", stay);
+        add("ACREDESC", "CODRESERVA", "RESERVAS", reservation);
+        add("PAGPEND", "CODRESERVA", "RESERVAS", reservation);
+        add("ACOMPANHANTES", "ACO_CODRESERVA", "RESERVAS", reservation);
+        add("COBRANCAS", "BOL_CODRESERVA", "RESERVAS", reservation);
+        add("PAGAMENTOS", "CodReserva", "RESERVAS", reservation);
+        add("ENTRAHOSPEDE", "ENT_CODRESERVA", "RESERVAS", reservation);
+        add("PAGPEND", "CODCOBR", "COBRANCAS", "ChaveBoleto");
+        add("PAGAMENTOS", "ChaveCobr", "COBRANCAS", "ChaveBoleto");
+        add("ESTQPROD", "BAR_CONTROLE", "BAR", "BAR_CONTROLE");
+        add("ENTRAHOSPEDE", "ENT_CODAPARTAMENTO", "APARTAMENTO", "APA_CODAPARTAMENTO");
+        add("RESERVAS", "RES_CODAPARTAMENTO", "APARTAMENTO", "APA_CODAPARTAMENTO");
+        add("APARTAMENTO", "APA_CODCATEGORIA", "CATEGORIA", "CAT_CODCATEGORIA");
+        add("PACOTES", "PCT_CODCATEGORIA", "CATEGORIA", "CAT_CODCATEGORIA");
+        add("ENTRAHOSPEDE", "ENT_CODHOSPEDE", "HOSPEDE", "HOS_CODHOSPEDE");
+        add("RESERVAS", "RES_CODHOSPEDE", "HOSPEDE", "HOS_CODHOSPEDE");
+        add("ACOMPANHANTES", "ACO_CODHOSPEDE", "HOSPEDE", "HOS_CODHOSPEDE");
+        add("BAR", "BAR_CODPRODUTO", "PRODUTO", "PRO_CODPRODUTO");
+        return r;
+    }();
+    return all;
+}
 
 void DMData::removeOrphanLinks() {
     const Cascade k{IBD.connection(), qv::part<qv::ui::OperationGate>(), false};

@@ -16,6 +16,7 @@
 #include <optional>
 #include <typeinfo>
 
+#include "data/Cascade.h"
 #include "data/CompData.h"
 #include "data/DMData.h"
 #include "data/DatabaseBackup.h"
@@ -414,6 +415,9 @@ bool isLockError(const std::exception& e) {
 
 ErrorRule errorRuleFor(const std::exception& e) {
     if (dynamic_cast<const qv::db::Abort*>(&e)) return {ErrorAction::Silent, {}};
+    // A cascade's refusal is written for the user and translated already.
+    if (const auto* r = dynamic_cast<const qv::data::CascadeRefusal*>(&e))
+        return {ErrorAction::Message, r->message()};
     if (const auto* db = dynamic_cast<const DbError*>(&e)) {
         if (db->kind() == ErrorKind::WrongKey) return {ErrorAction::Decrypt, {}};
         if (const auto msg = dbMessage(*db))

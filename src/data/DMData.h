@@ -243,6 +243,9 @@ public:
     QString Codigo;
     QString BOLCODENTRADA, BOLCODRESERVA;
     bool InsereRegPag = false;
+    // The menu's import writes or removes rows through the tables' rules: a line goes to the stay
+    // its row names, not to the room chosen on the board.
+    bool Importando = false;
 
     // The start-up configuration (TComponentes.InicialConfig), run after a repair.
     std::function<void()> InicialConfigHook;

@@ -166,6 +166,12 @@ QStringList Consistency::check(qv::db::Connection& c) {
     each(c, f, "line of a missing billing row",
          "SELECT CODPAGPEND, CODCOBR FROM PAGPEND WHERE CODCOBR IS NOT NULL"
          " AND CODCOBR NOT IN (SELECT ChaveBoleto FROM COBRANCAS)");
+    each(c, f, "instalment of a missing billing record",
+         "SELECT Chave, ChaveCobr FROM PAGAMENTOS WHERE ChaveCobr IS NOT NULL"
+         " AND ChaveCobr NOT IN (SELECT ChaveBoleto FROM COBRANCAS)");
+    each(c, f, "billing row of a missing reservation",
+         "SELECT ChaveBoleto, BOL_CODRESERVA FROM COBRANCAS WHERE COALESCE(BOL_CODRESERVA, '')"
+         " <> '' AND BOL_CODRESERVA NOT IN (SELECT RES_CODRESERVA FROM RESERVAS)");
     each(c, f, "stay of a missing room",
          "SELECT ENT_CODENTRADA, ENT_CODAPARTAMENTO FROM ENTRAHOSPEDE WHERE ENT_CODAPARTAMENTO"
          " NOT IN (SELECT APA_CODAPARTAMENTO FROM APARTAMENTO)");

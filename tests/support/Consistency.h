@@ -18,7 +18,7 @@ class Connection;
 //   totals, the subtotal, the grand total and the amount due, to the cent);
 // - every product's balance moved exactly by its movements (against the baseline taken at the
 //   start), in both twins, and its summary row holds the sums of its movements;
-// - no line, companion, stock exit or billing row points at a missing row;
+// - no line, companion, stock exit, billing record or instalment points at a missing row;
 // - no provisional key is left.
 namespace qvtest {
 

@@ -507,18 +507,39 @@ int run(Station& s, QStringList cmd) {
             say(u8("message\t") + error);
             return 0;
         }
+        // The table (the guests unless named) and, when given, the commits after which the
+        // import waits for a line: "go" goes on, "cancel" cancels it (its rows removed again).
+        const QString table = cmd.value(2, u8("HOSPEDE"));
+        Dataset* alvo = nullptr;
+        for (qv::db::Table* t : {&s.dm.TBHosp, &s.dm.TBCateg, &s.dm.TBApart, &s.dm.TBProd,
+                                 &s.dm.TBBar, &s.dm.TBLig, &s.dm.TBRes, &s.dm.TBEntr})
+            if (t->tableName().compare(table, Qt::CaseInsensitive) == 0) alvo = t;
+        if (!alvo) return 2;
+        const int waitAfter = cmd.value(3, u8("0")).toInt();
         qv::db::Connection& c = s.dm.IBD.connection();
         quint64 commits = c.commits();
+        int shares = 0;
+        bool going = true;
         QStringList log;
         const int n =
-            qv::gridexport::importa(s.dm.TBHosp, rows, true, rows.value(0), log,
-                                    [&](int feitos, int, qv::gridexport::EtapaImportacao) {
+            qv::gridexport::importa(*alvo, rows, true, rows.value(0), log,
+                                    [&](int feitos, int, qv::gridexport::EtapaImportacao etapa) {
                                         if (c.commits() != commits) {
                                             commits = c.commits();
                                             say(QStringLiteral("committed %1").arg(feitos));
                                         }
-                                        return true;
+                                        // Between two shares the file is free: the other desks work
+                                        // while it waits.
+                                        if (etapa == qv::gridexport::EtapaImportacao::Importando &&
+                                            !c.inTransaction() && ++shares == waitAfter) {
+                                            say(u8("paused"));
+                                            char line[64];
+                                            going = std::fgets(line, sizeof line, stdin) &&
+                                                    QByteArray(line).trimmed() == "go";
+                                        }
+                                        return going;
                                     });
+        for (const QString& l : log) say(u8("log\t") + l);
         say(QStringLiteral("imported %1").arg(n));
         return 0;
     }

@@ -7,6 +7,7 @@
 #include "data/Banks.h"
 #include "data/CompErrors.h"
 #include "data/Numbering.h"
+#include "finance/billing/StayAdvances.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
@@ -727,7 +728,11 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
 
 QStringList DeletePlan::questions() const {
     QStringList q;
-    if (linkedStay)
+    if (advanceCents > 0)
+        q << lang(u("Esta cobrança está associada à um registro de hospedagem e lançou nele um "
+                    "adiantamento de %1, que será excluído! Tem certeza que deseja excluí-la?"))
+                 .arg(qv::fmt::formatFloat(u("#,##0.00"), double(advanceCents) / 100));
+    else if (linkedStay)
         q << lang(
             u("Esta cobrança está associada à um registro de hospedagem! Tem certeza que "
               "deseja excluí-la?"));
@@ -751,15 +756,37 @@ DeletePlan planDelete(Connection& c, qint64 key) {
     p.record = r;
     p.rows = readRows(c, u("SELECT * FROM PAGAMENTOS WHERE ChaveCobr = ? ORDER BY Chave"), {key});
     p.paymentRows = int(p.rows.size());
+    p.advanceCents = c.scalar(u("SELECT COALESCE(SUM(CAST(ROUND(p.VALOR * 100) AS INTEGER)), 0)"
+                                " FROM PAGPEND p JOIN ENTRAHOSPEDE e ON e.ENT_CODENTRADA ="
+                                " p.CODENTRADA WHERE p.CODCOBR = ? AND p.PAGO = 1"
+                                " AND e.ENT_HORASAIDA IS NULL"),
+                              {key})
+                         .toLongLong();
     return p;
 }
 
 namespace {
 
 // The record, its PAGPEND lines, and its rows deleted or detached; inside the caller's
-// transaction.
+// transaction. A closed stay keeps its billed lines (they lose the link); an open stay's lines go
+// and its totals are stored again from its lines.
 void removeRecord(Connection& c, qint64 key, bool deleteRows) {
+    QStringList open;
+    {
+        Statement st(c, u("SELECT DISTINCT p.CODENTRADA FROM PAGPEND p JOIN ENTRAHOSPEDE e"
+                          " ON e.ENT_CODENTRADA = p.CODENTRADA WHERE p.CODCOBR = ?"
+                          " AND e.ENT_HORASAIDA IS NULL"));
+        st.bind(1, key);
+        while (st.step()) open << st.value(0).toString();
+    }
+    c.exec(u("UPDATE PAGPEND SET CODCOBR = NULL WHERE CODCOBR = ? AND CODENTRADA IN"
+             " (SELECT ENT_CODENTRADA FROM ENTRAHOSPEDE WHERE ENT_HORASAIDA IS NOT NULL)"),
+           {key});
     c.exec(u("DELETE FROM PAGPEND WHERE CODCOBR = ?"), {key});
+    if (!open.isEmpty() && !qv::hasPart<StayAdvances>())
+        throw qv::db::DbError(qv::db::ErrorKind::Other,
+                              u("removeRecord: no front desk stores the stays' totals"));
+    for (const QString& stay : open) qv::part<StayAdvances>().StoreAdvanceTotals(stay);
     if (deleteRows)
         c.exec(u("DELETE FROM PAGAMENTOS WHERE ChaveCobr = ?"), {key});
     else
@@ -784,7 +811,7 @@ BillingOutcome deleteBillingRecord(Connection& c, qint64 key, const DeletePlan& 
     const DeletePlan now = planDelete(c, key);
     if (!now.exists) return refused(deletedElsewhere());
     if (now.linkedStay != plan.linkedStay || now.linkedReservation != plan.linkedReservation ||
-        now.paymentRows != plan.paymentRows)
+        now.paymentRows != plan.paymentRows || now.advanceCents != plan.advanceCents)
         return refused(changedElsewhere());
     // The rows and the record as they were when the questions were asked: a row changed since
     // (another desk's payment) refuses, naming it; a row added or taken refuses as well.

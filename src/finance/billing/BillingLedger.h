@@ -95,6 +95,7 @@ struct DeletePlan {
     bool linkedStay = false;
     bool linkedReservation = false;
     int paymentRows = 0;
+    qint64 advanceCents = 0;        // its paid advance lines on open stays, which the delete takes
     QVariantMap record;             // the record as stored when asked
     QList<QVariantMap> rows;        // its payment rows, by key
     QStringList questions() const;  // translated, in the order they are asked

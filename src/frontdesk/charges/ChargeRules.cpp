@@ -10,6 +10,7 @@
 #include "data/registers/DMRegisters.h"
 #include "data/registers/RegisterRules.h"
 #include "finance/DMFinance.h"
+#include "finance/billing/StayAdvances.h"
 #include "finance/stock/ConsumptionDoors.h"
 #include "finance/stock/RowAsRead.h"
 #include "finance/stock/StockLedger.h"
@@ -136,13 +137,16 @@ void qv::frontdesk::charges::exitFollowsLine(qv::db::Connection& c,
 }
 
 // The stock side's doors, installed while the front desk exists.
-class ChargeDoors : public qv::finance::ConsumptionLink, public qv::finance::StayBarTotal {
+class ChargeDoors : public qv::finance::ConsumptionLink,
+                    public qv::finance::StayBarTotal,
+                    public qv::billing::StayAdvances {
 public:
     explicit ChargeDoors(DeskCharges& desk) : m_desk(desk) {}
     void OperBar(qint64 barControle, double quantidade, bool excluir) override {
         m_desk.OperBar(barControle, quantidade, excluir);
     }
     void StoreBarTotal(const QString& stay) override { m_desk.StoreBarTotal(stay); }
+    void StoreAdvanceTotals(const QString& stay) override { m_desk.StoreAdvanceTotals(stay); }
 
 private:
     DeskCharges& m_desk;
@@ -174,6 +178,7 @@ BarEdit& DeskCharges::barEdit() {
 }
 
 QString DeskCharges::chargeStay() const {
+    if (dm().Importando) return {};
     const QString ctx = desk().RetornaTipoCheck();
     if (ctx == QLatin1String("fechamento"))
         return dm().TBFechEntr.field(QStringLiteral("ENT_CODENTRADA")).asString();
@@ -570,6 +575,14 @@ void DeskCharges::StoreBarTotal(const QString& stay) {
     // From the stock side a closed stay keeps its billed totals.
     if (ledger::stayState(connection(), stay) == ledger::StayState::Closed) return;
     storeLineTotals(stay, dm().TBBar);
+    Dataset& e = dm().TBEntr;
+    if (e.active() && !e.isEditing()) e.refresh();
+}
+
+void DeskCharges::StoreAdvanceTotals(const QString& stay) {
+    // A billing delete leaves a closed stay's lines as billed.
+    if (ledger::stayState(connection(), stay) == ledger::StayState::Closed) return;
+    storeLineTotals(stay, dm().TBPagPend);
     Dataset& e = dm().TBEntr;
     if (e.active() && !e.isEditing()) e.refresh();
 }

@@ -57,6 +57,8 @@ public:
     // An open stay's totals from its lines (storeLineTotals), inside the caller's transaction; a
     // closed stay keeps its billed totals.
     void StoreBarTotal(const QString& stay);
+    // The same for the stay's pending items and advances, after a billing delete took some.
+    void StoreAdvanceTotals(const QString& stay);
 
     // ---- what a write of a stay's line rests on (frontdesk/charges/ChargeRules.cpp)
     // The stay the editing context read: its code, whether it was open and the room holding it

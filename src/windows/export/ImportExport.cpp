@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -297,6 +298,10 @@ int importa(qv::db::Dataset& table, const QList<QStringList>& rows, bool header,
         failed = true;
     };
     std::optional<runs::Run> run;
+    // The rows' own codes go in, whatever the board shows, until the run is written or undone.
+    DMData& dados = qv::part<DMData>();
+    const bool importava = std::exchange(dados.Importando, true);
+    const auto volta = qScopeGuard([&dados, importava] { dados.Importando = importava; });
     {
         qv::dlg::CollectingScope collect;
         if (total > 0) {
@@ -375,7 +380,12 @@ int importa(qv::db::Dataset& table, const QList<QStringList>& rows, bool header,
                 falha(e);
                 break;
             }
-            if (i < rows.size()) runs::pause(clock.elapsed());
+            if (i < rows.size()) {
+                runs::pause(clock.elapsed());
+                // Between two shares, with the file free, the import may be stopped as well.
+                if (progresso && !progresso(i - first, total, EtapaImportacao::Importando))
+                    stopped = true;
+            }
         }
     }
     if (run && (stopped || failed)) {
@@ -441,6 +451,8 @@ int DesfazImportacoesInterrompidas() {
             continue;
         }
         if (!alvo) continue;  // not a table this program imports into: left alone
+        const bool importava = std::exchange(dm.Importando, true);
+        const auto volta = qScopeGuard([&dm, importava] { dm.Importando = importava; });
         QStringList log;
         runs::Undo u;
         {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include "data/Cascade.h"
 #include "data/CompErrors.h"
 #include "data/network/DMNetwork.h"
 #include "platform/db/Connection.h"
@@ -31,6 +32,8 @@ QString ident(const QString& name) {
            QLatin1Char('"');
 }
 
+bool hasLinks(Connection& c);
+
 void makeTables(Connection& c) {
     if (!c.tableExists(QLatin1String(kRuns)))
         c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (IMP_ID INTEGER PRIMARY KEY "
@@ -41,8 +44,75 @@ void makeTables(Connection& c) {
     if (!c.tableExists(QLatin1String(kMarks)))
         c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (IMP_ID INTEGER NOT NULL, IMP_LINHA "
                               "INTEGER NOT NULL, IMP_ROWID INTEGER NOT NULL, IMP_ASSINATURA BLOB, "
-                              "PRIMARY KEY (IMP_ID, IMP_LINHA)) WITHOUT ROWID")
+                              "IMP_VINCULOS BLOB, PRIMARY KEY (IMP_ID, IMP_LINHA)) WITHOUT ROWID")
                    .arg(QLatin1String(kMarks)));
+    else if (!hasLinks(c))
+        c.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN IMP_VINCULOS BLOB")
+                   .arg(QLatin1String(kMarks)));
+}
+
+// The marks of a file an earlier version made have no links column.
+bool hasLinks(Connection& c) {
+    for (const qv::db::ColumnInfo& col : c.columns(QLatin1String(kMarks)))
+        if (col.name.compare(QLatin1String("IMP_VINCULOS"), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+Ties tiesOf(Connection& c, const QString& table) {
+    Ties t;
+    auto present = [&c](const QString& tab, const QString& column) {
+        if (!c.tableExists(tab)) return false;
+        for (const qv::db::ColumnInfo& col : c.columns(tab))
+            if (col.name.compare(column, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    for (const qv::data::Reference& r : qv::data::references()) {
+        if (r.parent.compare(table, Qt::CaseInsensitive) == 0 && present(r.child, r.column))
+            t.dependents << r;
+        if (r.child.compare(table, Qt::CaseInsensitive) == 0 &&
+            r.parent == QLatin1String("ENTRAHOSPEDE"))
+            t.stays << r;
+    }
+    return t;
+}
+
+// The row's links, hashed: the rows of other tables that point at it and whether the stays it
+// points at are closed. The same hash later means nobody used the row, nor closed its stay.
+QByteArray links(Connection& c, const QString& table, const Ties& ties, qint64 rowid) {
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    for (const qv::data::Reference& r : ties.dependents) {
+        Statement st(c,
+                     QStringLiteral("SELECT rowid FROM %1 WHERE %2 = (SELECT %3 FROM %4 WHERE"
+                                    " rowid = ?) ORDER BY rowid")
+                         .arg(ident(r.child), ident(r.column), ident(r.key), ident(table)),
+                     Statement::Reuse::Yes);
+        st.bind(1, rowid);
+        h.addData(r.child.toUtf8() + '.' + r.column.toUtf8() + ':');
+        while (st.step()) h.addData(QByteArray::number(st.value(0).toLongLong()) + ',');
+    }
+    for (const qv::data::Reference& r : ties.stays) {
+        Statement st(c,
+                     QStringLiteral("SELECT ENT_HORASAIDA IS NOT NULL FROM ENTRAHOSPEDE WHERE"
+                                    " ENT_CODENTRADA = (SELECT %1 FROM %2 WHERE rowid = ?)")
+                         .arg(ident(r.column), ident(table)),
+                     Statement::Reuse::Yes);
+        st.bind(1, rowid);
+        h.addData(r.column.toUtf8() + (st.step() ? QByteArray::number(st.value(0).toInt()) : "-"));
+    }
+    return h.result();
+}
+
+// Whether a stay the row points at is closed now.
+bool stayClosed(Connection& c, const QString& table, const Ties& ties, qint64 rowid) {
+    for (const qv::data::Reference& r : ties.stays)
+        if (c.scalar(
+                 QStringLiteral("SELECT COUNT(*) FROM ENTRAHOSPEDE WHERE ENT_HORASAIDA IS NOT"
+                                " NULL AND ENT_CODENTRADA = (SELECT %1 FROM %2 WHERE rowid = ?)")
+                     .arg(ident(r.column), ident(table)),
+                 {rowid})
+                .toLongLong() > 0)
+            return true;
+    return false;
 }
 
 // The row's values as the file holds them, hashed; empty when the row is gone.
@@ -155,10 +225,12 @@ void Run::mark(qv::db::Dataset& table, int line) {
     const QVariant rowid = m_conn.scalar(m_keySql, key);
     if (rowid.isNull())
         throw DbError(ErrorKind::RecordDeleted, QStringLiteral("The imported row was not found"));
-    m_conn.exec(QStringLiteral("INSERT INTO %1 (IMP_ID, IMP_LINHA, IMP_ROWID, IMP_ASSINATURA) "
-                               "VALUES (?, ?, ?, ?)")
+    if (!m_ties) m_ties = std::make_shared<Ties>(tiesOf(m_conn, m_table));
+    m_conn.exec(QStringLiteral("INSERT INTO %1 (IMP_ID, IMP_LINHA, IMP_ROWID, IMP_ASSINATURA, "
+                               "IMP_VINCULOS) VALUES (?, ?, ?, ?, ?)")
                     .arg(QLatin1String(kMarks)),
-                {m_id, line, rowid, signature(m_conn, m_table, rowid.toLongLong())});
+                {m_id, line, rowid, signature(m_conn, m_table, rowid.toLongLong()),
+                 links(m_conn, m_table, *m_ties, rowid.toLongLong())});
 }
 
 void Run::finish() {
@@ -236,6 +308,7 @@ Undo undo(Connection& c, qv::db::Dataset& table, qint64 run, QStringList& log,
                                    {run})
                               .toInt();
         int done = 0;
+        const Ties ties = tiesOf(c, name);
         if (progress) progress(done, total);
         for (;;) {
             std::optional<qv::db::Transaction> share;
@@ -243,18 +316,19 @@ Undo undo(Connection& c, qv::db::Dataset& table, qint64 run, QStringList& log,
             struct Mark {
                 int line;
                 qint64 rowid;
-                QByteArray signature;
+                QByteArray signature, links;
             };
             std::vector<Mark> marks;
             {
-                Statement st(c,
-                             QStringLiteral("SELECT IMP_LINHA, IMP_ROWID, IMP_ASSINATURA FROM %1"
-                                            " WHERE IMP_ID = ? ORDER BY IMP_LINHA DESC LIMIT 500")
-                                 .arg(QLatin1String(kMarks)));
+                Statement st(
+                    c, QStringLiteral("SELECT IMP_LINHA, IMP_ROWID, IMP_ASSINATURA, %2 FROM"
+                                      " %1 WHERE IMP_ID = ? ORDER BY IMP_LINHA DESC LIMIT 500")
+                           .arg(QLatin1String(kMarks), hasLinks(c) ? QStringLiteral("IMP_VINCULOS")
+                                                                   : QStringLiteral("NULL")));
                 st.bind(1, run);
                 while (st.step())
                     marks.push_back({int(st.value(0).toLongLong()), st.value(1).toLongLong(),
-                                     st.value(2).toByteArray()});
+                                     st.value(2).toByteArray(), st.value(3).toByteArray()});
             }
             if (marks.empty()) {
                 c.exec(QStringLiteral("DELETE FROM %1 WHERE IMP_ID = ?").arg(QLatin1String(kRuns)),
@@ -278,6 +352,11 @@ Undo undo(Connection& c, qv::db::Dataset& table, qint64 run, QStringList& log,
                     said << lang(QStringLiteral(
                         "alterado por outra estação durante a importação, foi mantido"));
                 } else if (!now.isEmpty()) {
+                    // Used since it was written (a row of another table points at it, or a stay
+                    // it belongs to was closed): kept with what hangs on it. Its delete is still
+                    // tried, undone, so that a refusal of its rules is what the log tells.
+                    const bool used =
+                        !m.links.isEmpty() && links(c, name, ties, m.rowid) != m.links;
                     // The row on its own: a refusal leaves nothing of its delete behind.
                     qv::db::Transaction row(c);
                     try {
@@ -285,16 +364,31 @@ Undo undo(Connection& c, qv::db::Dataset& table, qint64 run, QStringList& log,
                                         {{QStringLiteral("qv_importado"), m.rowid}});
                         table.setFiltered(true);
                         if (!table.isEmpty()) table.remove();
-                        row.commit();
+                        if (!used) row.commit();
                     } catch (const qv::db::Abort&) {
                         keep = true;
+                    } catch (const qv::data::CascadeRefusal& e) {
+                        keep = true;
+                        said << e.message();
                     } catch (const DbError& e) {
                         if (fileFailure(e)) throw;
                         keep = true;
                         said << errorMessageFor(e);
                     }
                     const QStringList rules = collect.take();
-                    if (keep) said = rules + said;
+                    if (keep) {
+                        said = rules + said;
+                    } else if (used) {
+                        row.rollback();
+                        keep = true;
+                        said << (stayClosed(c, name, ties, m.rowid)
+                                     ? lang(QStringLiteral("sua hospedagem foi encerrada por outra "
+                                                           "estação depois da importação, foi "
+                                                           "mantido"))
+                                     : lang(QStringLiteral("usado por outro registro depois da "
+                                                           "importação, foi mantido com o que "
+                                                           "depende dele")));
+                    }
                 }
                 if (keep) {
                     ++kept;

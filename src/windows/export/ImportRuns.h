@@ -4,8 +4,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "data/Cascade.h"
 #include "platform/db/Connection.h"
 #include "platform/system/LockClaim.h"
 
@@ -41,6 +43,12 @@ void begin(std::optional<qv::db::Transaction>& t, qv::db::Connection& conn);
 // The table a dataset writes (empty when it writes none).
 QString tableOf(const qv::db::Dataset& table);
 
+// What ties a row of a table to the rest of the file: the references between the tables that the
+// file's shape holds, by the row's side (the rows that point at it, and the stays it points at).
+struct Ties {
+    QList<qv::data::Reference> dependents, stays;
+};
+
 // A run of this process, claimed while the object lives or until release().
 class Run {
 public:
@@ -66,6 +74,7 @@ private:
     QString m_keySql;  // the rowid of the row of a primary key
     QStringList m_keyColumns;
     qv::sys::LockClaim m_claim;
+    std::shared_ptr<Ties> m_ties;
 };
 
 // What undoing a run did.

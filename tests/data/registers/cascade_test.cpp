@@ -2,6 +2,7 @@
 #include <QWidget>
 
 #include "RegFixture.h"
+#include "data/Cascade.h"
 
 using namespace regtest;
 
@@ -137,5 +138,79 @@ TEST_F(Cascata, ADeletedGuestsOrRoomsReservationsLeaveNothingForTheNextOfTheirCo
         EXPECT_EQ(
             value(u8("SELECT COUNT(*) FROM RESERVAS WHERE RES_CODRESERVA = '000001'")).toInt(), 1);
         EXPECT_EQ(value(u8("SELECT COUNT(*) FROM PAGPEND")).toInt(), 2);
+    }
+}
+
+// A stay or a reservation cancelled with a billing record of its own takes the record's
+// instalments along while none holds money received; one with 40.00 received refuses the whole
+// cancel, naming the record and the amount, and nothing changes. No instalment is ever left
+// pointing at a record that is gone.
+TEST_F(Cascata, AnOwnRecordGoesWithItsInstalmentsUnlessMoneyWasReceived) {
+    reservation("000002", "000001", "000001");
+    insert("COBRANCAS", {{u8("BOL_CODRESERVA"), u8("000002")}, {u8("NossoNumero"), u8("3")}});
+    conn().exec(u8("UPDATE COBRANCAS SET NomeSacado = 'Carlos'"));
+    // The rows a refused cancel must leave as they were, as text.
+    auto snapshot = [this] {
+        QStringList out;
+        for (const char* table :
+             {"COBRANCAS", "PAGAMENTOS", "PAGPEND", "ENTRAHOSPEDE", "RESERVAS"}) {
+            qv::db::Statement st(conn(), u8("SELECT * FROM ") + u8(table) + u8(" ORDER BY rowid"));
+            while (st.step())
+                for (int i = 0; i < st.columnCount(); ++i) out << st.value(i).toString();
+        }
+        return out.join(u8("|"));
+    };
+    const struct {
+        const char* name;
+        const char* table;
+        const char* column;
+        const char* code;
+        const char* number;  // the record of its own
+        double paid;         // on its second instalment
+        const char* refusal;
+    } cases[] = {
+        {"stay, unpaid", "ENTRAHOSPEDE", "ENT_CODENTRADA", "000001", "1", 0, ""},
+        {"stay, part paid", "ENTRAHOSPEDE", "ENT_CODENTRADA", "000001", "1", 40,
+         "A cobrança 'Carlos' / '1' já recebeu 40,00 e não pode ser excluída com esta "
+         "hospedagem. Nada foi excluído."},
+        {"reservation, unpaid", "RESERVAS", "RES_CODRESERVA", "000002", "3", 0, ""},
+        {"reservation, part paid", "RESERVAS", "RES_CODRESERVA", "000002", "3", 40,
+         "A cobrança 'Carlos' / '3' já recebeu 40,00 e não pode ser excluída com esta "
+         "reserva. Nada foi excluído."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qv::db::Transaction t(conn());  // each case on the fixture as it was
+        const qint64 key =
+            value(u8("SELECT ChaveBoleto FROM COBRANCAS WHERE NossoNumero = ?"), {u8(c.number)})
+                .toLongLong();
+        for (double paid : {0.0, c.paid})
+            insert("PAGAMENTOS", {{u8("CodCli"), u8("000001")},
+                                  {u8("ValorCobr"), 77.0},
+                                  {u8("ValorPago"), paid},
+                                  {u8("ChaveCobr"), key}});
+        insert("PAGPEND",
+               {{u8("CODRESERVA"), u8("000002")}, {u8("CODCOBR"), key}, {u8("VALOR"), 7}});
+        const QString before = snapshot();
+        QString refusal;
+        try {
+            dm.ExcluirFechRelacSQL(u8(c.table), u8(c.column), true, u8(c.code));
+        } catch (const qv::data::CascadeRefusal& e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, u8(c.refusal));
+        if (*c.refusal) {
+            EXPECT_EQ(snapshot(), before);
+        } else {
+            EXPECT_EQ(value(u8("SELECT COUNT(*) FROM COBRANCAS WHERE ChaveBoleto = ?"), {key}), 0);
+            EXPECT_EQ(value(u8("SELECT COUNT(*) FROM PAGAMENTOS")).toInt(), 0);
+            EXPECT_EQ(value(u8("SELECT COUNT(*) FROM PAGPEND WHERE CODCOBR = ?"), {key}).toInt(),
+                      0);
+        }
+        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM PAGAMENTOS WHERE ChaveCobr NOT IN"
+                           " (SELECT ChaveBoleto FROM COBRANCAS)"))
+                      .toInt(),
+                  0);
+        t.rollback();
     }
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <stdexcept>
+
+namespace qv::db {
+class Connection;
+}
+
+// What the cascades and an import's undo share: the refusal of a cascade, the one test of money
+// received on a billing record, and the references between the hotel's tables (the schema
+// declares no foreign keys).
+namespace qv::data {
+
+// A cascade refused before anything is written (its transaction rolled back): message() is the
+// user's, translated; the error handler shows it as it stands.
+class CascadeRefusal : public std::runtime_error {
+public:
+    explicit CascadeRefusal(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The money received on a billing record's instalments, in cents: each instalment's stored paid
+// amount (the sum of its receipts). Zero for a record with nothing received or no instalment.
+qint64 receivedOnRecord(qv::db::Connection& c, qint64 record);
+
+// A column of `child` that holds a key of `parent` (its column `key`).
+struct Reference {
+    QString child, column, parent, key;
+};
+// Every reference between the tables the desk writes.
+const QList<Reference>& references();
+
+}  // namespace qv::data

@@ -1,0 +1,160 @@
+// An import's undo removes only what its run made and nobody used since. Another desk (a process
+// of its own) imports consumption lines onto Ana's open stay, or categories, and waits after its
+// first share with the file free; meanwhile a third desk checks Ana out, or this desk adds a
+// price package to an imported category. Then the import is cancelled (its own desk undoes it),
+// or its desk is killed (SIGKILL) and this desk, the next that looks, undoes it: the lines of the
+// closed stay and the category with its package are kept and named in the log, the rest goes,
+// every row of the other desks is in the file, the closed stay's stored totals equal its lines
+// and nothing points at a removed row (the consistency check at the end of every case).
+#include <QFile>
+#include <functional>
+
+#include "frontdesk/race/RaceFixture.h"
+#include "platform/db/Connection.h"
+#include "platform/dialogs/DialogHost.h"
+#include "windows/export/ImportExport.h"
+
+using namespace racetest;
+
+namespace {
+
+struct Ending {
+    const char* name;
+    bool kill;  // the importing desk killed, the undo this desk's; else Cancel at that desk
+};
+void PrintTo(const Ending& e, std::ostream* os) {
+    *os << e.name;
+}
+
+class ImportUndo : public TwoDesks, public ::testing::WithParamInterface<Ending> {
+protected:
+    QString csv = qvtest::tempPath(QStringLiteral("importacao.csv"));
+
+    void write(const QByteArray& bytes) {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    qvtest::OtherDeskOptions desk(const char* station) {
+        qvtest::OtherDeskOptions o;
+        o.file = abs();
+        o.rawKey = dmtest::kRawKey;
+        o.station = u8(station);
+        return o;
+    }
+    // The import of `table` at another desk, paused after its first share while `meanwhile`
+    // runs, then cancelled or killed and undone here. The lines its undo wrote to the log.
+    QStringList importThenUndo(const char* table, const std::function<void()>& meanwhile) {
+        qvtest::RunningDesk importer(desk("0A0B0C0D"), {u8("import"), csv, u8(table), u8("1")});
+        const QString paused = importer.waitForLine({u8("paused"), u8("imported ")});
+        EXPECT_EQ(paused, u8("paused")) << importer.output().toStdString();
+        if (paused != u8("paused")) return {};
+        meanwhile();
+        QStringList log;
+        if (GetParam().kill) {
+            importer.kill();
+            dialogs().answerMessage(qv::dlg::Ok);
+            EXPECT_EQ(qv::gridexport::DesfazImportacoesInterrompidas(), 1);
+            QFile f(qv::gridexport::arquivoLogImportacao());
+            if (f.open(QIODevice::ReadOnly))
+                log = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        } else {
+            importer.tell("cancel\n");
+            const qvtest::DeskRun r = importer.finish();
+            EXPECT_TRUE(r.ran()) << r.errors.toStdString() << r.output.toStdString();
+            for (const QString& line : r.output.split(QLatin1Char('\n')))
+                if (line.startsWith(u8("log\t"))) log << line.mid(4);
+        }
+        EXPECT_EQ(number(u8("SELECT COUNT(*) FROM QV_IMPORTADOS")), 0);
+        EXPECT_EQ(number(u8("SELECT COUNT(*) FROM QV_IMPORTACAO")), 0);
+        return log;
+    }
+    double number(const QString& sql, const QVariantList& p = {}) {
+        return conn().scalar(sql, p).toDouble();
+    }
+    // The log's lines about kept rows that give `reason`.
+    static int kept(const QStringList& log, const char* reason) {
+        int n = 0;
+        for (const QString& l : log)
+            if (l.startsWith(u8("Linha ")) && l.endsWith(u8(reason))) ++n;
+        return n;
+    }
+};
+
+const char* const kClosed =
+    "sua hospedagem foi encerrada por outra estação depois da importação, foi mantido";
+const char* const kUsed =
+    "usado por outro registro depois da importação, foi mantido com o que depende dele";
+
+}  // namespace
+
+// Lines imported onto Ana's stay, then a third desk checks her out: every line the import had
+// written stays with the closed stay (its bill as printed), named in the log.
+TEST_P(ImportUndo, LinesOfAStayAnotherDeskClosed) {
+    QByteArray bytes = "BAR_CODENTRADA;BAR_CODPRODUTO;BAR_QUANTIDADE;BAR_VALORUNITARIO\r\n";
+    for (int i = 0; i < 3000; ++i) bytes += "000001;000001;1;4.50\r\n";
+    write(bytes);
+    double written = 0;
+    const QStringList log = importThenUndo("BAR", [&] {
+        written = number(u8("SELECT COUNT(*) FROM BAR WHERE BAR_CODENTRADA = '000001'"));
+        other({u8("checkout"), u8("000001")});
+    });
+    ASSERT_GT(written, 0);
+    ASSERT_LT(written, 3000);
+    EXPECT_FALSE(column("ENTRAHOSPEDE", "ENT_CODENTRADA", u8("000001"), "ENT_HORASAIDA").isNull());
+    EXPECT_EQ(number(u8("SELECT COUNT(*) FROM BAR")), written);
+    EXPECT_EQ(kept(log, kClosed), int(written)) << log.join(u8("\n")).toStdString();
+}
+
+// Categories imported, then this desk gives one of them a price package: that category stays
+// with its package, the others go.
+TEST_P(ImportUndo, ACategoryAnotherDeskGaveAPackage) {
+    QByteArray bytes = "CAT_CATEGORIA\r\n";
+    for (int i = 0; i < 3000; ++i) bytes += "Categoria " + QByteArray::number(i) + "\r\n";
+    write(bytes);
+    QString used;
+    const QStringList log = importThenUndo("CATEGORIA", [&] {
+        used = conn()
+                   .scalar(u8("SELECT MAX(CAT_CODCATEGORIA) FROM CATEGORIA"
+                              " WHERE CAT_CODCATEGORIA <> '000001'"))
+                   .toString();
+        package(used.toUtf8().constData(), 90, 2, 120, "12:00:00", 0, 0);
+    });
+    ASSERT_FALSE(used.isEmpty());
+    EXPECT_EQ(conn()
+                  .scalar(u8("SELECT group_concat(CAT_CODCATEGORIA) FROM (SELECT CAT_CODCATEGORIA"
+                             " FROM CATEGORIA ORDER BY 1)"))
+                  .toString(),
+              u8("000001,") + used);
+    EXPECT_EQ(number(u8("SELECT COUNT(*) FROM PACOTES WHERE PCT_CODCATEGORIA = ?"), {used}), 1);
+    EXPECT_EQ(kept(log, kUsed), 1) << log.join(u8("\n")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ImportUndo,
+                         ::testing::Values(Ending{"Cancelled", false}, Ending{"Killed", true}),
+                         [](const ::testing::TestParamInfo<Ending>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Imported lines go to the stay their rows name, not to the room chosen on the board: with
+// Bruno's stay selected, a consumption line and a call naming Ana's stay are Ana's, and her
+// stored totals follow them.
+TEST_F(TwoDesks, ImportedLinesGoToTheStayTheirRowsName) {
+    savedStay("000002", "000002", "000002");
+    storeTotals("000002");
+    board("000002");
+    QStringList log;
+    const QList<QStringList> bar{{u8("BAR_CODENTRADA"), u8("BAR_CODPRODUTO"), u8("BAR_QUANTIDADE")},
+                                 {u8("000001"), u8("000001"), u8("2")}};
+    EXPECT_EQ(qv::gridexport::importa(dm.TBBar, bar, true, bar.value(0), log), 1);
+    const QList<QStringList> lig{{u8("LIG_CODENTRADA"), u8("LIG_MINFALADO"), u8("LIG_MINVALOR")},
+                                 {u8("000001"), u8("3"), u8("0.50")}};
+    EXPECT_EQ(qv::gridexport::importa(dm.TBLig, lig, true, lig.value(0), log), 1);
+    EXPECT_EQ(log.join(u8("\n")), QString());
+    EXPECT_EQ(value(u8("SELECT group_concat(BAR_CODENTRADA) FROM BAR")).toString(), u8("000001"));
+    EXPECT_EQ(value(u8("SELECT group_concat(LIG_CODENTRADA) FROM LIGACAO")).toString(),
+              u8("000001"));
+    EXPECT_DOUBLE_EQ(stayValue("ENT_TOTALBAR"), 9);
+    EXPECT_DOUBLE_EQ(stayValue("ENT_TOTALLIGACAO"), 1.5);
+    EXPECT_DOUBLE_EQ(stayValue("ENT_TOTALBAR", "000002"), 0);
+}
