@@ -15,6 +15,7 @@ namespace qv::models {
 
 // Keeps the grid told of the cell editor it opens. A date cell is typed in the program's date
 // format and read as the date editors read it (widgets::DateTyping); an empty one stays empty.
+// A time cell the same in the time format.
 class DbGrid::Delegate : public QStyledItemDelegate {
 public:
     explicit Delegate(DbGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
@@ -22,6 +23,7 @@ public:
                           const QModelIndex& index) const override {
         QWidget* w = m_grid->cellEditor ? m_grid->cellEditor(parent, index) : nullptr;
         if (!w) w = dateEditor(parent, index);
+        if (!w) w = timeEditor(parent, index);
         if (!w) w = QStyledItemDelegate::createEditor(parent, option, index);
         m_grid->m_cellEditor = w;
         return w;
@@ -35,12 +37,26 @@ public:
             model->setData(index, d.isValid() ? QVariant(d) : QVariant());
             return;
         }
+        if (auto* time = qobject_cast<widgets::TimeEdit*>(editor)) {
+            time->typing().finish();
+            // A cell without a time opened and left stays without one.
+            if (time->time() != time->property("shownTime").toTime() ||
+                !index.data(Qt::EditRole).isNull())
+                model->setData(index, time->time());
+            return;
+        }
         QStyledItemDelegate::setModelData(editor, model, index);
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         if (m_grid->cellEditorData && m_grid->cellEditorData(editor, index)) return;
         if (auto* date = qobject_cast<widgets::DateEdit*>(editor)) {
             date->setValue(index.data(Qt::EditRole).toDate());
+            return;
+        }
+        if (auto* time = qobject_cast<widgets::TimeEdit*>(editor)) {
+            const QTime t = index.data(Qt::EditRole).toTime();
+            time->setTime(t.isValid() ? t : QTime(0, 0));
+            time->setProperty("shownTime", time->time());
             return;
         }
         QStyledItemDelegate::setEditorData(editor, index);
@@ -63,6 +79,15 @@ private:
             widgets::DbDateTimeBase::qtDisplayFormat(fmt::current().shortDateFormat)));
         e->typing().setYearSense(f->pastDates() ? widgets::YearSense::Past
                                                 : widgets::YearSense::Nearest);
+        return e;
+    }
+
+    // A time cell is typed in the program's time format and read as the time editors read it.
+    QWidget* timeEditor(QWidget* parent, const QModelIndex& index) const {
+        const db::Field* f = m_grid->datasetModel()->fieldAt(index.column());
+        if (!f || f->dataType() != db::DataType::Time) return nullptr;
+        auto* e = new widgets::TimeEdit(parent);
+        e->setFrame(false);
         return e;
     }
 
