@@ -17,6 +17,7 @@ namespace qv::models {
 // Keeps the grid told of the cell editor it opens. A date cell is typed in the program's date
 // format and read as the date editors read it (widgets::DateTyping); an empty one stays empty. An
 // amount cell (a money field) is typed in the program's money format (widgets::MoneySpinBox).
+// A time cell the same in the time format.
 class DbGrid::Delegate : public QStyledItemDelegate {
 public:
     explicit Delegate(DbGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
@@ -25,6 +26,7 @@ public:
         QWidget* w = m_grid->cellEditor ? m_grid->cellEditor(parent, index) : nullptr;
         if (!w) w = dateEditor(parent, index);
         if (!w) w = moneyEditor(parent, index);
+        if (!w) w = timeEditor(parent, index);
         if (!w) w = QStyledItemDelegate::createEditor(parent, option, index);
         m_grid->m_cellEditor = w;
         return w;
@@ -42,6 +44,14 @@ public:
             model->setData(index, money->amount());
             return;
         }
+        if (auto* time = qobject_cast<widgets::TimeEdit*>(editor)) {
+            time->typing().finish();
+            // A cell without a time opened and left stays without one.
+            if (time->time() != time->property("shownTime").toTime() ||
+                !index.data(Qt::EditRole).isNull())
+                model->setData(index, time->time());
+            return;
+        }
         QStyledItemDelegate::setModelData(editor, model, index);
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -52,6 +62,12 @@ public:
         }
         if (auto* money = qobject_cast<widgets::MoneySpinBox*>(editor)) {
             money->setValue(index.data(Qt::EditRole).toDouble());
+            return;
+        }
+        if (auto* time = qobject_cast<widgets::TimeEdit*>(editor)) {
+            const QTime t = index.data(Qt::EditRole).toTime();
+            time->setTime(t.isValid() ? t : QTime(0, 0));
+            time->setProperty("shownTime", time->time());
             return;
         }
         QStyledItemDelegate::setEditorData(editor, index);
@@ -85,6 +101,15 @@ private:
         e->setFrame(false);
         e->setButtonSymbols(QAbstractSpinBox::NoButtons);
         e->setRange(-db::kMoneyLimit, db::kMoneyLimit);
+        return e;
+    }
+
+    // A time cell is typed in the program's time format and read as the time editors read it.
+    QWidget* timeEditor(QWidget* parent, const QModelIndex& index) const {
+        const db::Field* f = m_grid->datasetModel()->fieldAt(index.column());
+        if (!f || f->dataType() != db::DataType::Time) return nullptr;
+        auto* e = new widgets::TimeEdit(parent);
+        e->setFrame(false);
         return e;
     }
 

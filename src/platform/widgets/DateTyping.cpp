@@ -1,9 +1,11 @@
 #include "platform/widgets/DateTyping.h"
 
+#include <QAbstractSpinBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "platform/dialogs/DialogHost.h"
 #include "platform/format/Format.h"
@@ -138,6 +140,7 @@ void DateTyping::keyPress(QKeyEvent* e) {
         if (fromStart && !m_typingOver) {
             m_typingOver = m_partBefore.value_or(m_edit.dateTime());
             m_partBefore.reset();
+            m_partAt = -1;
             m_lastTyped = 0;
             // From the first day of a leap year's January, a day and month typed before the year
             // are taken as they come; the parts left untyped are the old value's.
@@ -166,6 +169,10 @@ bool DateTyping::typedKey(QKeyEvent* e) {
     const bool punctuation =
         typed.size() == 1 && !digit && typed.at(0).isPrint() && !typed.at(0).isLetter();
     const bool separator = punctuation && !typed.at(0).isSpace();
+    if (!digit) {
+        m_shortPart.reset();
+        m_partAt = -1;
+    }
     if (separator && m_advanced) {
         // "20/": the day moved on by itself; the separator only confirms it.
         m_advanced = false;
@@ -184,15 +191,41 @@ bool DateTyping::typedKey(QKeyEvent* e) {
         section == QDateTimeEdit::NoSection || !partsBefore || at < 0 || at >= partsBefore->size()
             ? 0
             : partsBefore->at(at).size();
+    const bool year = section == QDateTimeEdit::YearSection;
+    const bool timePart = section == QDateTimeEdit::HourSection ||
+                          section == QDateTimeEdit::MinuteSection ||
+                          section == QDateTimeEdit::SecondSection;
+    const QString noSuch = timePart ? translated(QStringLiteral("A hora digitada não existe."))
+                                    : translated(QStringLiteral("A data digitada não existe."));
+    // A digit after a part that moved on by itself before it was full: that part goes on
+    // ("2" then "0" is a month 20), which no value takes; the digit is never moved on.
+    if (const std::optional<QString> goesOn = std::exchange(m_shortPart, std::nullopt)) {
+        refuse(*goesOn, before);
+        return true;
+    }
+    // The digits typed into this part since it was entered, this one with them.
+    if (at != m_partAt) {
+        m_partAt = at;
+        m_partDigits = 0;
+    }
+    const int typedBefore = m_partDigits++;
     m_inKey = true;
     m_hooks.baseKey(e);
     m_inKey = false;
     m_advanced = m_edit.currentSection() != section;
-    if (!hasDate() || (m_hooks.blank && m_hooks.blank()) || section == QDateTimeEdit::NoSection)
-        return true;
+    if (m_advanced) m_partAt = -1;
+    if ((m_hooks.blank && m_hooks.blank()) || section == QDateTimeEdit::NoSection) return true;
     const QDate now = m_edit.date();
     const bool refused = m_line->text() == textBefore && !m_line->hasSelectedText() &&
-                         partBefore < (section == QDateTimeEdit::YearSection ? 4 : 2);
+                         std::min<qsizetype>(partBefore, typedBefore) < (year ? 4 : 2);
+    if (m_advanced && !year && typedBefore + 1 < 2) m_shortPart = noSuch;
+    // A digit the editor would not take in its part (a month 13, an hour 25, minutes 60): the
+    // whole value is refused, never the digit alone.
+    if (refused && section != QDateTimeEdit::DaySection && !year) {
+        refuse(noSuch, before);
+        return true;
+    }
+    if (!hasDate()) return true;
     // A shorter month or a leap day changed the day typed, or the day typed is not in the
     // month: that date does not exist.
     if (((section == QDateTimeEdit::MonthSection || section == QDateTimeEdit::YearSection) &&
@@ -246,6 +279,8 @@ bool DateTyping::finish() {
     const int lastTyped = over ? m_lastTyped : INT_MAX;
     m_typingOver.reset();
     m_partBefore.reset();
+    m_shortPart.reset();
+    m_partAt = -1;
     m_advanced = false;
     if (m_hooks.blank && m_hooks.blank()) return true;
     const std::optional<QStringList> p = parts(m_line->text());
@@ -312,8 +347,11 @@ bool DateTyping::finish() {
             return false;
         }
     }
-    QTime time(hour, minute, second, shownTime.msec());
-    if (!time.isValid()) time = shownTime;
+    const QTime time(hour, minute, second, shownTime.msec());
+    if (!time.isValid()) {
+        refuse(translated(QStringLiteral("A hora digitada não existe.")), old);
+        return false;
+    }
     m_edit.setDateTime(QDateTime(date, time));
     return true;
 }
@@ -343,11 +381,14 @@ std::optional<QValidator::State> DateTyping::validate(QString& input) const {
 void DateTyping::refuse(const QString& reason, const QDateTime& before) {
     // A value typed over another one gives the old value back; who follows the editor (a
     // calendar beside it) is told.
-    m_edit.setDateTime(m_typingOver ? *m_typingOver : before);
+    m_edit.setDateTime(m_typingOver ? *m_typingOver : m_partBefore.value_or(before));
     m_typingOver.reset();
     m_partBefore.reset();
+    m_shortPart.reset();
+    m_partAt = -1;
     m_advanced = false;
     const QString label = m_hooks.label ? m_hooks.label() : QString();
+    noteEditTold();
     dlg::MessageRequest req;
     req.objectName = QStringLiteral("DateRefused");
     req.caption = m_edit.window() ? m_edit.window()->windowTitle() : QString();
@@ -364,6 +405,53 @@ void DateTyping::refuseRange(const QDateTime& before) {
                .arg(m_edit.locale().toString(lowest(), m_edit.displayFormat()),
                     m_edit.locale().toString(highest(), m_edit.displayFormat())),
            before);
+}
+
+// ------------------------------------------------------------------------------------------
+// an editor's end before OK
+
+namespace {
+quint64 g_told = 0;
+}  // namespace
+
+void noteEditTold() {
+    ++g_told;
+}
+
+quint64 editsTold() {
+    return g_told;
+}
+
+bool finishTyping(QWidget* window) {
+    QWidget* focused = window ? window->focusWidget() : nullptr;
+    if (!focused || focused == window) return true;
+    // The editor that holds the focus (a spin box's own line edit stands for it).
+    QWidget* editor = focused;
+    for (QWidget* w = focused; w && w != window; w = w->parentWidget())
+        if (qobject_cast<QAbstractSpinBox*>(w)) {
+            editor = w;
+            break;
+        }
+    const quint64 before = editsTold();
+    DateTyping* typing = nullptr;
+    if (auto* d = qobject_cast<DateEdit*>(editor))
+        typing = &d->typing();
+    else if (auto* t = qobject_cast<TimeEdit*>(editor))
+        typing = &t->typing();
+    else if (auto* b = qobject_cast<DbDateTimeBase*>(editor))
+        typing = &b->typing();
+    bool taken = !typing || typing->finish();
+    if (taken) {
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor)) {
+            if (!typing) spin->interpretText();
+            Q_EMIT spin->editingFinished();
+        } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            Q_EMIT line->editingFinished();
+        }
+        taken = editsTold() == before;
+    }
+    if (!taken) editor->setFocus(Qt::OtherFocusReason);
+    return taken;
 }
 
 // ------------------------------------------------------------------------------------------

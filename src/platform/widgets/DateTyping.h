@@ -34,6 +34,10 @@ QString wholeYears(const QString& qtFormat);
 // - a year typed with one or two digits is the year of the editor's sense (YearSense); a year of
 //   three digits, a date that does not exist or one outside the dates allowed is refused with a
 //   message naming the value, and the old value comes back;
+// - what is typed is read whole and strictly: a digit the part cannot take (a month 13, a day
+//   past the month's end, an hour 25, minutes 60) or a digit right after a part that moved on
+//   by itself before it was full (a month "2" then "0") refuses the whole value, the old one
+//   back; no digit is dropped and none moves to the next part;
 // - a whole date pasted with a short year is read the same way.
 // What is typed ends with a key that is no character (Tab, Enter, an arrow; not the erasing
 // ones), a separator after a short year, the focus gone, or finish() (before the value is
@@ -96,7 +100,23 @@ private:
     std::optional<QDateTime> m_typingOver;  // the value a whole value is being typed over
     int m_lastTyped = 0;                    // the last part typed over it
     std::optional<QDateTime> m_partBefore;  // the value before a part was typed
+    // A part that moved on by itself before it was full (a month "2"): the refusal of a digit
+    // typed right after it.
+    std::optional<QString> m_shortPart;
+    int m_partAt = -1;     // the part digits are being typed into
+    int m_partDigits = 0;  // how many were typed into it
 };
+
+// What ending an edit told the clerk: every refusal of a value typed (a date, a time, a field's
+// rule) and every value a rule changed as the editor was left is counted here.
+void noteEditTold();
+quint64 editsTold();
+
+// Ends what is being typed in `window`'s focused editor as Tab would: a date or time typed is
+// read (or refused), a spin box's or a line edit's edit is taken and its edit-finished signal
+// sent (so that a window writing each edit at once runs its rules). False when that told the
+// clerk something: a way to OK then stops and the window stays open, the editor focused.
+bool finishTyping(QWidget* window);
 
 // A date editor that reads what the clerk types (DateTyping), in the program's date format and
 // dates (01/01/1900..31/12/2100) unless given others.

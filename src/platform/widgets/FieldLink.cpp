@@ -6,6 +6,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/dialogs/DialogHost.h"
+#include "platform/widgets/DateTyping.h"
 #include "platform/widgets/WidgetTexts.h"
 
 namespace qv::widgets {
@@ -157,6 +158,7 @@ void FieldLink::showError(QWidget* editor, const QString& text) {
     req.buttons = {{dlg::Ok, translated(QStringLiteral("OK"))}};
     req.defaultResult = dlg::Ok;
     req.escapeResult = dlg::Ok;
+    noteEditTold();
     dlg::host().message(req);
 }
 

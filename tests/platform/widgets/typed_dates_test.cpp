@@ -19,6 +19,7 @@
 #include "platform/system/Clock.h"
 #include "platform/widgets/DateTyping.h"
 #include "platform/widgets/DbDateTimeEdit.h"
+#include "support/SqlcipherTool.h"
 #include "support/TestEnv.h"
 
 using namespace qv::db;
@@ -327,4 +328,103 @@ TEST_F(TypedDates, AGridsDateCellStoresWhatIsTyped) {
         EXPECT_EQ(v.toString(), c.stored.toString());
     }
     EXPECT_TRUE(qvtest::dialogs().shown().empty());
+}
+
+// Every kind of date and time editor reads what is typed whole: a month above 12, a day past the
+// month's end, a day 00, an hour above 23 or minutes above 59 refuse the whole value with the
+// field's message and the old value back; no digit is dropped and no part moves. The file, read
+// by the stock tool, keeps the old value.
+TEST_F(TypedDates, AValueThatDoesNotFitIsRefusedWholeInEveryEditor) {
+    enum class Kind { Record, Dialog, Grid };
+    const QTime oldTime(9, 5);
+    const struct {
+        const char* column;
+        const char* typed;
+        const char* reason;
+    } cases[] = {
+        {"EVT_DATA", "12/20/26", "A data digitada não existe."},
+        {"EVT_DATA", "16/13/27", "A data digitada não existe."},
+        {"EVT_DATA", "31/04/27", "A data digitada não existe."},
+        {"EVT_DATA", "00/12/26", "A data digitada não existe."},
+        {"EVT_NASC", "12/13/85", "A data digitada não existe."},
+        {"EVT_HORA", "2530", "A hora digitada não existe."},
+        {"EVT_HORA", "1260", "A hora digitada não existe."},
+        {"EVT_HORA", "9:75", "A hora digitada não existe."},
+    };
+    db.connection().exec(
+        QStringLiteral("UPDATE EVENTO SET EVT_DATA = ?, EVT_NASC = ?, EVT_HORA = ?"),
+        {kOld.toString(Qt::ISODate), kOld.toString(Qt::ISODate),
+         oldTime.toString(QStringLiteral("HH:mm:ss"))});
+    t->refresh();
+    const auto storedByTool = [this] {
+        const qvtest::ToolRun run =
+            qvtest::sqlcipher(db.fileName(), kKey,
+                              QStringLiteral("SELECT EVT_DATA, EVT_NASC, EVT_HORA FROM EVENTO;"));
+        EXPECT_EQ(run.code, 0) << qPrintable(run.out);
+        return run.out;
+    };
+    const QString before = storedByTool();
+    ASSERT_EQ(before, QStringLiteral("2026-02-14|2026-02-14|09:05:00"));
+    for (const Kind kind : {Kind::Record, Kind::Dialog, Kind::Grid}) {
+        for (const auto& c : cases) {
+            const bool time = QLatin1String(c.column) == QLatin1String("EVT_HORA");
+            SCOPED_TRACE(std::string(c.typed) + " kind " + std::to_string(int(kind)));
+            std::unique_ptr<QDateTimeEdit> own;
+            qv::models::DbGrid grid;
+            QDateTimeEdit* edit = nullptr;
+            if (kind == Kind::Record) {
+                if (time)
+                    own = bound<DbTimeEdit>(c.column);
+                else
+                    own = bound<DbDateEdit>(c.column);
+                edit = own.get();
+            } else if (kind == Kind::Dialog) {
+                if (time) {
+                    own = std::make_unique<TimeEdit>(oldTime);
+                } else {
+                    auto date = std::make_unique<DateEdit>(kOld);
+                    if (QLatin1String(c.column) == QLatin1String("EVT_NASC"))
+                        date->typing().setYearSense(YearSense::Past);
+                    own = std::move(date);
+                }
+                edit = own.get();
+            } else {
+                grid.setDataSource(src.get());
+                grid.show();
+                const QModelIndex cell = grid.datasetModel()->index(
+                    0, grid.datasetModel()->columnOf(QString::fromLatin1(c.column)));
+                grid.setCurrentIndex(cell);
+                grid.edit(cell);
+                edit = grid.findChild<QDateTimeEdit*>();
+                ASSERT_NE(edit, nullptr);
+            }
+            const QDateTime shown = edit->dateTime();
+            if (!time) {
+                EXPECT_EQ(shown.date(), kOld);
+            } else {
+                EXPECT_EQ(shown.time(), oldTime);
+            }
+            edit->setFocus();
+            edit->selectAll();
+            const std::size_t told = qvtest::dialogs().shown().size();
+            for (const QChar ch : QString::fromLatin1(c.typed)) {
+                QTest::keyClick(edit, ch.toLatin1());
+                if (qvtest::dialogs().shown().size() > told) break;  // told: types no further
+            }
+            QTest::keyClick(edit, kind == Kind::Grid ? Qt::Key_Return : Qt::Key_Tab);
+            const std::vector<qv::dlg::Shown> messages(
+                qvtest::dialogs().shown().begin() + long(told), qvtest::dialogs().shown().end());
+            ASSERT_EQ(messages.size(), 1u) << edit->text().toStdString();
+            EXPECT_EQ(messages.front().objectName, QStringLiteral("DateRefused"));
+            EXPECT_TRUE(messages.front().text.endsWith(QString::fromUtf8(c.reason)))
+                << messages.front().text.toStdString();
+            if (kind != Kind::Grid) {
+                EXPECT_EQ(edit->dateTime(), shown) << edit->text().toStdString();
+            }
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (t->isEditing()) t->post();
+            EXPECT_EQ(storedByTool(), before);
+        }
+    }
 }
