@@ -38,8 +38,9 @@ protected:
 // The check-in (Bruno in 102 from 05/04/2026 09:00 to 07/04 12:00, the offered reservation
 // declined) against Carla's reservation of 102 over the same nights or sharing one, saved in its
 // window or as a multi-room row. Each round both desks wait ready, then are released one after the
-// other, one of them first counting some turns of work: the saved one is the stay or the
-// reservation, never both, and the other desk was told why.
+// other, one of them first counting turns of work (none to 300 million, so that each side wins
+// some rounds): the saved one is the stay or the reservation, never both, and the other desk was
+// told why.
 TEST_F(Nights, ACheckInAndAReservationOfOneRoomNeverBothSave) {
     const struct {
         const char* name;
@@ -54,7 +55,7 @@ TEST_F(Nights, ACheckInAndAReservationOfOneRoomNeverBothSave) {
         {"multi-room, one night shared", "multi-reserva", "2026-04-06T14:00:00",
          "2026-04-09T12:00:00"},
     };
-    const long offsets[] = {0, 20000, 200000, 1000000, 3000000};
+    const long offsets[] = {0, 30000, 3000000, 30000000, 300000000};
     constexpr int kRounds = 10;
     int total = 0, stays = 0, reservations = 0;
     for (const auto& c : cases) {
