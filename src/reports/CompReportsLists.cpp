@@ -216,6 +216,12 @@ void CompReports::MenuRelatCtrlDiarioOPCExecute() {
     const QDateTime first = u.DataFirst, last = u.DataLast;
     const QDateTime antes = first.addDays(-1);
     DMData& d = dm();
+    // The payment methods as this print reads them, until it ends.
+    AoSair formas([] {
+        DMReports& r = rel();
+        r.RelFPagto.close();
+        r.RelFPagto.setSql(DMReports::FormasPagtoSQL());
+    });
     {
         // The rows and every sum in one read: a payment committed meanwhile by another
         // workstation is in all of them or in none.
@@ -230,26 +236,36 @@ void CompReports::MenuRelatCtrlDiarioOPCExecute() {
             u.MsgNotRelat();
             return;
         }
-        const QString porForma =
-            QStringLiteral("SELECT ENT_CODFPAGTO AS K, SUM(ENT_TOTALPAGO) AS V") + kJuncao;
-        parametro("CtrlSomas",
-                  somasPor(porForma + QStringLiteral("AND ENT_DATAENTRADA BETWEEN ? AND ? AND "
-                                                     "ENT_CODFPAGTO IS NOT NULL GROUP BY 1"),
-                           periodo));
+        // Every payment counts: a stay whose method is not registered (deleted, or none) under
+        // the key "", the "Indefinido" row; each block's total is the sum of its stays' paid.
+        const QString forma = QStringLiteral(
+            "CASE WHEN EXISTS (SELECT 1 FROM ACADFPGT WHERE CODIGO = ENT_CODFPAGTO) AND "
+            "ENT_CODFPAGTO <> '' THEN ENT_CODFPAGTO ELSE '' END");
+        const QString porForma = QStringLiteral("SELECT ") + forma +
+                                 QStringLiteral(" AS K, SUM(ENT_TOTALPAGO) AS V") + kJuncao;
+        const QString doPeriodo = QStringLiteral("AND ENT_DATAENTRADA BETWEEN ? AND ? ");
+        const QString doDiaAntes = QStringLiteral("AND ENT_DATAENTRADA = ? ");
+        const QVariantList diaAntes{iso(antes)};
+        const QVariantMap somas =
+            somasPor(porForma + doPeriodo + QStringLiteral("GROUP BY 1"), periodo);
+        const QVariantMap somasAnt =
+            somasPor(porForma + doDiaAntes + QStringLiteral("GROUP BY 1"), diaAntes);
+        parametro("CtrlSomas", somas);
         parametro("CtrlTotal",
-                  soma(QStringLiteral("SELECT SUM(ENT_TOTALPAGO) FROM ENTRAHOSPEDE, HOSPEDE, "
-                                      "APARTAMENTO, ACADFPGT WHERE ENT_CODAPARTAMENTO = "
-                                      "APA_CODAPARTAMENTO AND ENT_CODHOSPEDE = HOS_CODHOSPEDE AND "
-                                      "ENT_DATAENTRADA BETWEEN ? AND ? AND ENT_CODFPAGTO = CODIGO"),
-                       periodo));
-        parametro("CtrlSomasAnt",
-                  somasPor(porForma + QStringLiteral("AND ENT_DATAENTRADA = ? AND ENT_CODFPAGTO "
-                                                     "IS NOT NULL GROUP BY 1"),
-                           {iso(antes)}));
-        parametro("CtrlTotalAnt",
-                  soma(QStringLiteral("SELECT SUM(ENT_TOTALPAGO)") + kJuncao +
-                           QStringLiteral("AND ENT_DATAENTRADA = ? AND ENT_CODFPAGTO IS NOT NULL"),
-                       {iso(antes)}));
+                  soma(QStringLiteral("SELECT SUM(ENT_TOTALPAGO)") + kJuncao + doPeriodo, periodo));
+        parametro("CtrlSomasAnt", somasAnt);
+        parametro(
+            "CtrlTotalAnt",
+            soma(QStringLiteral("SELECT SUM(ENT_TOTALPAGO)") + kJuncao + doDiaAntes, diaAntes));
+        // The methods by code, then "Indefinido" when either block has money under it.
+        const bool indefinido =
+            somas.value(QString()).toDouble() != 0 || somasAnt.value(QString()).toDouble() != 0;
+        rel().AbreRelatorio(
+            rel().RelFPagto,
+            QStringLiteral("SELECT CODIGO, NOME FROM (SELECT CODIGO, NOME, 0 AS ORDEM FROM "
+                           "ACADFPGT WHERE CODIGO <> '' UNION ALL SELECT '', ?, 1 WHERE ?) "
+                           "ORDER BY ORDEM, CODIGO"),
+            {lang("Indefinido"), indefinido ? 1 : 0});
         parametro("FPagtoNomes", nomesFormasPagto());
     }
     const QString periodo =
@@ -259,7 +275,6 @@ void CompReports::MenuRelatCtrlDiarioOPCExecute() {
            {{QStringLiteral("RBPeriodV"), periodo}, {QStringLiteral("RBDatAntV"), anterior}});
     textos("RBCtrlDiarioH",
            {{QStringLiteral("RBPeriodH"), periodo}, {QStringLiteral("RBDatAntH"), anterior}});
-    qv::db::OpenScope abertos({&rel().RelFPagto}, qv::db::OpenScope::Mode::Restore);
     ImprimeLista(i <= 3 ? QStringLiteral("DesigCtrlDiarioV") : QStringLiteral("DesigCtrlDiarioH"),
                  i == 2 || i == 3 || i == 6 || i == 7);
 }

@@ -65,11 +65,15 @@ QTime minuto(const QTime& t) {
 
 }  // namespace
 
+QString DMReports::FormasPagtoSQL() {
+    return QStringLiteral("SELECT * FROM ACADFPGT ORDER BY CODIGO");
+}
+
 DMReports::DMReports()
     : Part(this),
       RelEmpresa(dm().IBD, QStringLiteral("RelEmpresa")),
       RelPacotes(dm().IBD, QStringLiteral("RelPacotes"), QStringLiteral("PACOTES")),
-      RelFPagto(dm().IBD, QStringLiteral("RelFPagto"), QStringLiteral("ACADFPGT")),
+      RelFPagto(dm().IBD, QStringLiteral("RelFPagto")),
       PersTabela(dm().IBD, QStringLiteral("PersTabela"), QStringLiteral("EMPRESA")),
       PersCopia(QStringLiteral("PersCopia")),
       FiltroTabela(dm().IBD, QStringLiteral("FiltroTabela"), QStringLiteral("EMPRESA")),
@@ -79,8 +83,9 @@ DMReports::DMReports()
       RelHist(dm().IBD, QStringLiteral("RelHist")),
       RelRes(dm().IBD, QStringLiteral("RelRes")),
       RelMvToProd(dm().IBD, QStringLiteral("RelMvToProd")) {
-    for (qv::db::Query* q : {&RelApart, &RelCateg, &RelHist, &RelRes, &RelMvToProd})
+    for (qv::db::Query* q : {&RelApart, &RelCateg, &RelHist, &RelRes, &RelMvToProd, &RelFPagto})
         q->setRequestLive(false);
+    RelFPagto.setSql(FormasPagtoSQL());
     // What they hold until a list asks its own rows (the designer's data, a print of the file).
     RelApart.setSql(
         QStringLiteral("SELECT * FROM APARTAMENTO, CATEGORIA WHERE APA_CODCATEGORIA = "
@@ -101,7 +106,6 @@ DMReports::DMReports()
     RelEmpresa.setSql(QStringLiteral("SELECT * FROM EMPRESA"));
     RelEmpresa.setRequestLive(false);
     RelPacotes.setReadOnly(true);
-    RelFPagto.setReadOnly(true);
     PersTabela.setReadOnly(true);
     FiltroTabela.setReadOnly(true);
     DMData& d = dm();

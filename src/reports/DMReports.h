@@ -20,9 +20,12 @@ public:
     DMReports& operator=(const DMReports&) = delete;
 
     // ---- datasets of the reports (a window or a picker shows the data module's ones)
-    qv::db::Query RelEmpresa;    // DBEmpresa: the hotel record, read afresh at every print
-    qv::db::Table RelPacotes;    // DBListPacote
-    qv::db::Table RelFPagto;     // DBFPagto
+    qv::db::Query RelEmpresa;  // DBEmpresa: the hotel record, read afresh at every print
+    qv::db::Table RelPacotes;  // DBListPacote
+    // DBFPagto: the payment methods by code (FormasPagtoSQL); the daily control reads them with
+    // its "Indefinido" row
+    qv::db::Query RelFPagto;
+    static QString FormasPagtoSQL();
     qv::db::Table PersTabela;    // the free designer's data set when it is a table
     qv::db::MemTable PersCopia;  // ... and a copy of the rows when it is a query
     qv::db::Table FiltroTabela;  // the same for the record list of "Filtrar registros"

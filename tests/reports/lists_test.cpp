@@ -12,6 +12,7 @@
 
 #include <QListWidget>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include "ReportsFixture.h"
 #include "platform/db/Connection.h"
@@ -19,6 +20,7 @@
 #include "platform/models/DatasetModel.h"
 #include "platform/models/DbGrid.h"
 #include "platform/report/LayoutFile.h"
+#include "platform/report/Output.h"
 #include "platform/report/PreviewDialog.h"
 #include "platform/report/Renderer.h"
 #include "platform/xls/Xls.h"
@@ -130,11 +132,13 @@ TEST_F(Lists, DailyControlRowsSumsAndTheDayBefore) {
     EXPECT_EQ(textos("RBPeriodV"), QStringList{u8("Período de.: 01/03/2026 à 05/03/2026")});
     EXPECT_EQ(textos("RBDatAntV"), QStringList{u8("28/02/2026")});
     // Per method of the period (Dinheiro, Cartão), its total; the same for the day before.
-    EXPECT_EQ(textos("DBCalcFPagto1"), (QStringList{u8("R$123,45"), u8("R$0,00")}));
-    EXPECT_EQ(textos("DBCalcFPagto2"), QStringList{u8("R$123,45")});
+    // Per method of the period (Dinheiro, Cartão, then "Indefinido": the 10.00 paid by the
+    // unregistered 000009), its total 123.45 + 0 + 10.00 = 133.45; the same for the day before.
+    EXPECT_EQ(textos("DBCalcFPagto1"), (QStringList{u8("R$123,45"), u8("R$0,00"), u8("R$10,00")}));
+    EXPECT_EQ(textos("DBCalcFPagto2"), QStringList{u8("R$133,45")});
     EXPECT_EQ(textos("ValorExt2"),
-              QStringList{u8("Cento e Vinte e Três Reais e Quarenta e Cinco Centavos")});
-    EXPECT_EQ(textos("DBCalcFPagto3"), (QStringList{u8("R$0,00"), u8("R$7,00")}));
+              QStringList{u8("Cento e Trinta e Três Reais e Quarenta e Cinco Centavos")});
+    EXPECT_EQ(textos("DBCalcFPagto3"), (QStringList{u8("R$0,00"), u8("R$7,00"), u8("R$0,00")}));
     EXPECT_EQ(textos("DBCalcFPagto4"), QStringList{u8("R$7,00")});
     EXPECT_EQ(impressos[0].pages.at(0).width, 210);
 
@@ -149,7 +153,92 @@ TEST_F(Lists, DailyControlRowsSumsAndTheDayBefore) {
     EXPECT_EQ(impressos[0].pages.at(0).height, 210);
     EXPECT_EQ(textos("RBExtPagtoH").size(), 3);
     EXPECT_EQ(textos("ValorExt6"), QStringList{QString()});
-    EXPECT_EQ(textos("DBCalcFPagto6"), QStringList{u8("US$123,45")});
+    EXPECT_EQ(textos("DBCalcFPagto6"), QStringList{u8("US$133,45")});
+}
+
+// The daily control with a payment method deleted after stays were paid with it (and a stay
+// paid with an empty method): their rows print "Indefinido" and the payment blocks count them under
+// "Indefinido"; read back from the PDF, each block's total is the sum of its rows and the stays'
+// paid. Period: 100.00 Dinheiro + 250.50 and 40.25 undefined = 390.75; the day before: 480.00
+// Dinheiro + 483.75 undefined = 963.75.
+TEST_F(Lists, TheDailyControlCountsEveryPaymentUnderItsMethodOrIndefinido) {
+    guest("000001", "Maria Souza");
+    room("000001", "101");
+    insert("ACADFPGT", {{u8("CODIGO"), u8("000003")}, {u8("NOME"), u8("Cheque")}});
+    const auto pago = [](double v) {
+        Totais t;
+        t.totalPago = v;
+        return t;
+    };
+    closedStay("000001", "000001", "000001", pago(100), "2026-03-01", "2026-03-02", "11:00:00");
+    closedStay("000002", "000001", "000001", pago(250.5), "2026-03-02", "2026-03-03", "11:00:00",
+               "000003");
+    closedStay("000003", "000001", "000001", pago(40.25), "2026-03-03", "2026-03-04", "11:00:00",
+               "");
+    closedStay("000004", "000001", "000001", pago(0), "2026-03-04", "2026-03-05", "11:00:00",
+               "000002");
+    closedStay("000005", "000001", "000001", pago(480), "2026-02-28", "2026-03-01", "11:00:00");
+    closedStay("000006", "000001", "000001", pago(483.75), "2026-02-28", "2026-03-01", "11:00:00",
+               "000003");
+    conn().exec(u8("DELETE FROM ACADFPGT WHERE CODIGO = '000003'"));
+    ASSERT_DOUBLE_EQ(conn()
+                         .scalar(u8("SELECT SUM(ENT_TOTALPAGO) FROM ENTRAHOSPEDE WHERE"
+                                    " ENT_DATAENTRADA BETWEEN '2026-03-01' AND '2026-03-05'"))
+                         .toDouble(),
+                     390.75);
+    comp.CurrencySimbol = u8("R$");
+    for (const int opcao : {0, 4}) {
+        SCOPED_TRACE(opcao);
+        impressos.clear();
+        periodo(QDate(2026, 3, 1), QDate(2026, 3, 5));
+        dialogs().answerChoice(u8("PrintCtrlDiarioOPC"), opcao);
+        comp.MenuRelatCtrlDiarioOPCExecute();
+        ASSERT_EQ(impressos.size(), 1u) << dialogs().messagesShown().join(u8("; ")).toStdString();
+        const QString sufixo = opcao ? u8("H") : u8("V");
+        QStringList linhas = textos(("RBExtPagto" + sufixo).toUtf8().constData());
+        linhas.sort();
+        EXPECT_EQ(linhas, (QStringList{u8("Dinheiro"), u8("Indefinido"), u8("Indefinido"),
+                                       u8("Pagamento não efetuado")}));
+
+        const QString pdf = qvtest::tempPath(u8("controle-%1.pdf").arg(opcao));
+        {
+            FixtureFontPrint fonte;
+            qv::report::writePdf(impressos[0], pdf);
+        }
+        // Each payment block as the PDF reads: its rows "name=amount", then its total.
+        struct Bloco {
+            QStringList linhas;
+            QString total;
+        };
+        std::vector<Bloco> blocos;
+        static const QRegularExpression valor(u8("R\\$\\s*([\\d.]+,\\d\\d)"));
+        bool dentro = false;
+        for (const QString& linha : pdfText(pdf).split(QLatin1Char('\n'))) {
+            const QString t = linha.simplified();
+            if (t.startsWith(u8("Totais em Formas de Pagamento"))) {
+                blocos.push_back({});
+                dentro = true;
+                continue;
+            }
+            const QRegularExpressionMatch m = valor.match(t);
+            if (!dentro || !m.hasMatch()) continue;
+            if (t.startsWith(u8("Total Pago.:"))) {
+                blocos.back().total = m.captured(1);
+                dentro = false;
+            } else {
+                blocos.back().linhas
+                    << t.left(m.capturedStart()).trimmed() + u8("=") + m.captured(1);
+            }
+        }
+        QFile::remove(pdf);
+        ASSERT_EQ(blocos.size(), 2u);
+        EXPECT_EQ(blocos[0].linhas,
+                  (QStringList{u8("Dinheiro=100,00"), u8("Cartão=0,00"), u8("Indefinido=290,75")}));
+        EXPECT_EQ(blocos[0].total, u8("390,75"));
+        EXPECT_EQ(blocos[1].linhas,
+                  (QStringList{u8("Dinheiro=480,00"), u8("Cartão=0,00"), u8("Indefinido=483,75")}));
+        EXPECT_EQ(blocos[1].total, u8("963,75"));
+    }
 }
 
 // Every action: a cancelled list or period ends silently; an empty query gives the notice and

@@ -12,7 +12,13 @@
 //   cancel ROOM        the stay cancelled
 //   cleaning ROOM      the cleaning indicator switched
 //   move ROOM NEWROOM  the open stay of ROOM moved to NEWROOM in its check-in window
-//   checkin ROOM [GUEST]  a check-in; a reservation offered is taken over
+//   checkin ROOM [GUEST] [no]  a check-in; a reservation offered is taken over (with "no", it
+//                      is declined)
+//   reserva ROOM GUEST FROM TO   a reservation of the room for the guest (FROM, TO: ISO date and
+//                      time) saved in its window ("Reservar")
+//   multi-reserva ROOM GUEST FROM TO   the same as a row of the multi-room window in reservation
+//                      mode validated ("&Validar": its rule, in its transaction); "reserved CODE"
+//                      or "not reserved SITUATION MESSAGE"
 //   loop ROOM [PRODUCT]   until killed: check-in, lines, check-out, printing "step N" after each
 //   hold               until killed: holds the file's write lock (BEGIN IMMEDIATE), "held" once
 //   pay ROOM VALUE     the amount paid of the room's stay set in its check-in window and saved,
@@ -46,7 +52,8 @@
 //                      done), then "imported N"
 //   await COMMAND ...  the file opened, says "ready" and waits for a line on its standard input
 //                      before it runs COMMAND; from then on "waiting" each time it begins to wait
-//                      for another workstation's lock
+//                      for another workstation's lock. A line "go N" first counts N empty turns
+//                      of a loop (an offset of work, not of the clock)
 //   backup             the automatic backup written, "backup written" or "backup failed"
 //   restore ARCHIVE    the database closed and the archive restored over it (the question
 //                      answered Yes), "restored" or "not restored"
@@ -80,6 +87,7 @@
 #include "finance/billing/BoletoRuns.h"
 #include "frontdesk/CompFrontDesk.h"
 #include "frontdesk/DMFrontDesk.h"
+#include "frontdesk/multiroom/MultiRoomRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/dialogs/DialogHost.h"
@@ -277,6 +285,50 @@ struct Station {
         front().ReservasExecute();
     }
 
+    // A new reservation of the selected room for `guest` over [from, to], saved in its window.
+    void reserve(const QString& guest, const QDateTime& from, const QDateTime& to) {
+        host.onExec(u8("EditResReg"), [this, guest](QDialog&) {
+            Dataset& r = dm.TBRes;
+            if (!r.isEditing()) r.edit();
+            set(r, "RES_CODHOSPEDE", guest);
+            set(r, "RES_CODFPAGTO", u8("000001"));
+            return int(QDialog::Accepted);
+        });
+        front().reservar(std::pair{from, to});
+    }
+
+    // The same as a multi-room row in reservation mode, validated by the window's rule in one
+    // transaction.
+    void multiReserve(const QString& room, const QString& guest, const QDateTime& from,
+                      const QDateTime& to) {
+        namespace mr = qv::frontdesk::multiroom;
+        qv::db::Connection& c = dm.IBD.connection();
+        const auto at = [](const QDateTime& t) {
+            return qv::frontdesk::Instant{t.date().toJulianDay(), t.time().msecsSinceStartOfDay()};
+        };
+        mr::Row row;
+        row.room = room;
+        row.guest = guest;
+        row.payMethod = u8("000001");
+        row.package = c.scalar(u8("SELECT PCT_CODPACOTE FROM PACOTES, APARTAMENTO"
+                                  " WHERE PCT_CODCATEGORIA = APA_CODCATEGORIA AND"
+                                  " APA_CODAPARTAMENTO = ? ORDER BY PCT_NOME LIMIT 1"),
+                               {room});
+        row.entry = at(from);
+        row.exit = at(to);
+        bool saved = false;
+        qv::db::Transaction t(c);
+        const mr::Outcome o =
+            mr::validateRow(c, mr::Mode::Reservation, row, at(qv::sys::Clock::now()), saved);
+        if (o.ok && saved) {
+            qv::notices::commitAction(t);
+            say(u8("reserved ") + row.reservation);
+        } else {
+            t.rollback();
+            say(u8("not reserved ") + mr::situationText(row.situation) + u8(" ") + o.message);
+        }
+    }
+
     void checkOut() {
         host.onExec(u8("EditRegFechEntr"), [this](QDialog&) {
             host.answerMessage(mrYes);  // save the closing
@@ -288,8 +340,8 @@ struct Station {
 
     // A check-in on the selected room: a reservation offered is taken over; on an occupied room
     // its stay's window is saved with `moveTo` as its room when given.
-    void checkIn(const QString& guest, const QString& moveTo = {}) {
-        host.answerMessage(mrYes);  // the reservation offered, if any
+    void checkIn(const QString& guest, const QString& moveTo = {}, bool takeOver = true) {
+        host.answerMessage(takeOver ? mrYes : mrNo);  // the reservation offered, if any
         host.onExec(u8("EditRegEntr"), [this, guest, moveTo](QDialog&) {
             Dataset& e = dm.TBEntr;
             if (!e.isEditing()) e.edit();
@@ -462,6 +514,9 @@ int run(Station& s, QStringList cmd) {
         say(u8("ready"));
         char line[64];
         if (!std::fgets(line, sizeof line, stdin)) return 2;
+        const long turns = QByteArray(line).trimmed().split(' ').value(1).toLong();
+        for (volatile long i = 0; i < turns; i = i + 1) {
+        }
         s.dm.IBD.connection().setLockWaitNotice([] { say(u8("waiting")); });
         cmd.removeFirst();
     }
@@ -628,7 +683,16 @@ int run(Station& s, QStringList cmd) {
     } else if (what == QLatin1String("move")) {
         s.checkIn({}, cmd.value(2));
     } else if (what == QLatin1String("checkin")) {
-        s.checkIn(cmd.value(2, u8("000001")));
+        s.checkIn(cmd.value(2, u8("000001")), {}, cmd.value(3) != QLatin1String("no"));
+    } else if (what == QLatin1String("reserva") || what == QLatin1String("multi-reserva")) {
+        if (cmd.size() < 5) return 2;
+        const QDateTime from = QDateTime::fromString(cmd[3], Qt::ISODate);
+        const QDateTime to = QDateTime::fromString(cmd[4], Qt::ISODate);
+        if (!from.isValid() || !to.isValid()) return 2;
+        if (what == QLatin1String("reserva"))
+            s.reserve(cmd[2], from, to);
+        else
+            s.multiReserve(room, cmd[2], from, to);
     } else {
         return 2;
     }

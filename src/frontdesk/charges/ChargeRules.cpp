@@ -221,6 +221,25 @@ void DeskCharges::checkStayLimit(Dataset* ds, const QString& stay, const ledger:
     qv::db::abort();
 }
 
+QString DeskCharges::deletedLine(const QString& kind, const QString& description, double amount) {
+    QString out = lang(kind);
+    if (!description.trimmed().isEmpty())
+        out += QStringLiteral(" \"") + description + QLatin1Char('"');
+    return out + QStringLiteral(" (") + qv::fmt::formatFloat(QStringLiteral("#,##0.00"), amount) +
+           QLatin1Char(')');
+}
+
+void DeskCharges::checkDeleteLimit(Dataset* ds, const QString& stay, const ledger::LineDraft& line,
+                                   const QString& what) {
+    if (!savedStay(stay) || !ledger::figureBeyondLimit(connection(), stay, nowInstant(), line))
+        return;
+    if (ds) regras().DesfazRegra(*ds);
+    notify(lang(QStringLiteral(
+                    "A exclusão de %1 levaria os totais desta hospedagem além do limite de %2."))
+               .arg(what, qv::fmt::formatFloat(QStringLiteral("#,##0.00"), qv::db::kMoneyLimit)));
+    qv::db::abort();
+}
+
 std::optional<DeskCharges::StayAsRead> DeskCharges::stayAsRead() const {
     const QString ctx = desk().RetornaTipoCheck();
     const auto old = [](const Dataset& ds, const char* column) {
@@ -509,6 +528,11 @@ void DeskCharges::TBBarBeforeDelete() {
     Dataset& b = dm().TBBar;
     regras().IniciaRegra(b);
     checkStayAsRead(b, b.field(kBarEntrada).asString());
+    checkDeleteLimit(
+        &b, b.field(kBarEntrada).asString(),
+        {ledger::kBarLines, b.field(kBarControle).value(), 0, false, true},
+        deletedLine(QStringLiteral("Consumo"), b.field(QStringLiteral("Produto")).asString(),
+                    b.field(QStringLiteral("BAR_VALORTOTAL")).asFloat()));
     m_charges->deletedStay = b.field(kBarEntrada).asString();
     if (!barEdit().fromStock()) OperEstoq(ExitOp::Excluir);
     if (dm().CtrlUserActive)
@@ -545,14 +569,20 @@ void DeskCharges::OperBar(qint64 barControle, double quantidade, bool excluir) {
     // The line follows by SQL: its own rules, which would move the exit again, do not run.
     const QString stay = st.value(0).toString();
     const double unitario = st.value(3).toDouble();
+    const double storedQuantity = st.value(2).toDouble();
     st.reset();
     const double total = unitario * quantidade;
     // The quantity typed in the stock window must keep the line and its stay within the limits
     // (a closed stay keeps its billed totals: only the line's own total counts).
+    const QString openStay =
+        ledger::stayState(c, stay) == ledger::StayState::Closed ? QString() : stay;
     if (!excluir)
-        checkStayLimit(
-            nullptr, ledger::stayState(c, stay) == ledger::StayState::Closed ? QString() : stay,
-            {ledger::kBarLines, barControle, total, false}, QStringLiteral("Quantidade"));
+        checkStayLimit(nullptr, openStay, {ledger::kBarLines, barControle, total, false},
+                       QStringLiteral("Quantidade"));
+    else
+        checkDeleteLimit(
+            nullptr, openStay, {ledger::kBarLines, barControle, 0, false, true},
+            deletedLine(QStringLiteral("Consumo"), {}, atCent(unitario * storedQuantity)));
     if (excluir)
         c.exec(QStringLiteral("DELETE FROM BAR WHERE BAR_CONTROLE = ?"), {barControle});
     else
@@ -768,6 +798,12 @@ void DeskCharges::BindChargeRules() {
         const QString stay = d.field(QStringLiteral("LIG_CODENTRADA")).asString();
         callAudit(stay, true);
         checkStayAsRead(d, stay);
+        checkDeleteLimit(
+            &d, stay,
+            {ledger::kCallLines, d.field(QStringLiteral("LIG_CONTROLE")).value(), 0, false, true},
+            deletedLine(QStringLiteral("Ligações"),
+                        d.field(QStringLiteral("LIG_NUMCHAMADO")).asString(),
+                        d.field(QStringLiteral("LIG_TOTAL")).asFloat()));
         m_charges->deletedStay = stay;
     });
     l.afterDelete = [this, h = r.TBResAfterDeleteHandler()](Dataset& d) {
@@ -880,6 +916,21 @@ void DeskCharges::BindChargeRules() {
         ds->beforeDelete = beforeRule(r, [this, &r](Dataset& d) {
             r.IniciaRegra(d);
             checkStayAsRead(d, d.field(QStringLiteral("CODENTRADA")).asString());
+            const bool acreDesc = &d == &dm().TBAcreDesc;
+            const bool first =
+                d.field(acreDesc ? QStringLiteral("TIPO") : QStringLiteral("PAGO")).asBoolean();
+            checkDeleteLimit(
+                &d, d.field(QStringLiteral("CODENTRADA")).asString(),
+                {acreDesc ? ledger::kAcreDescLines : ledger::kPagPendLines,
+                 d.field(acreDesc ? QStringLiteral("CODACREDESC") : QStringLiteral("CODPAGPEND"))
+                     .value(),
+                 0, false, true},
+                deletedLine(
+                    acreDesc
+                        ? (first ? QStringLiteral("Acréscimo") : QStringLiteral("Desconto"))
+                        : (first ? QStringLiteral("Adiantamento") : QStringLiteral("Pendente")),
+                    d.field(QStringLiteral("DESCRICAO")).asString(),
+                    d.field(QStringLiteral("VALOR")).asFloat()));
             m_charges->deletedStay = d.field(QStringLiteral("CODENTRADA")).asString();
             lineAudit(d, true);
         });

@@ -89,6 +89,14 @@ public:
     // "The value of the field "<label>" would take this stay's totals past the limit of
     // 999,999,999.99", translated.
     static QString beyondLimitMessage(const QString& label);
+    // Inside the rule's transaction of a line of `stay` about to be deleted (`line` names it, with
+    // `removed`): a money figure of the stay that the delete would take past the limit (or further
+    // past it) refuses it, naming what was deleted (`what`, see deletedLine).
+    void checkDeleteLimit(qv::db::Dataset* ds, const QString& stay,
+                          const qv::frontdesk::ledger::LineDraft& line, const QString& what);
+    // A line as a delete names it: its kind (a phrase, translated here), its description when
+    // it has one, and its amount.
+    static QString deletedLine(const QString& kind, const QString& description, double amount);
     // The stay's totals from its lines of the kind `lines` holds (the other kinds' totals as
     // stored), inside the line's transaction; the windows of this workstation on that stay take
     // the stored values.

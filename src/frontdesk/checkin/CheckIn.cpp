@@ -153,6 +153,21 @@ void CheckInCommands::checkIn(const BoardRoom& b) {
     e.setFiltered(true);
     open.open(&e, true);
 
+    try {
+        openStayWindow(b);
+    } catch (...) {
+        // A new stay given up on an error (a reservation whose lines pass the limits): the rows
+        // copied under its provisional key go with it.
+        if (e.isEditing()) e.cancel();
+        throw;
+    }
+    // Closing the window counts as cancel.
+    if (e.isEditing()) e.cancel();
+}
+
+void CheckInCommands::openStayWindow(const BoardRoom& b) {
+    DMData& data = dm();
+    Dataset& e = data.TBEntr;
     if (b.situacao != rooms::kOcupado) {
         if (!e.isEditing()) e.append();
         e.field(QStringLiteral("ENT_CODAPARTAMENTO")).setAsString(b.room);
@@ -183,8 +198,6 @@ void CheckInCommands::checkIn(const BoardRoom& b) {
         desk().CalcEdit();
     }
     records().ExecuteRecordView(QStringLiteral("EditRegEntr"));
-    // Closing the window counts as cancel.
-    if (e.isEditing()) e.cancel();
 }
 
 void CheckInCommands::offerReservation(const BoardRoom& b) {

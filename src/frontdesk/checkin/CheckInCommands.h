@@ -63,6 +63,8 @@ protected:
 
 private:
     void checkIn(const qv::frontdesk::BoardRoom& room);
+    // The stay's window on the room: a new stay (a reservation offered) or the room's open stay.
+    void openStayWindow(const qv::frontdesk::BoardRoom& room);
     void offerReservation(const qv::frontdesk::BoardRoom& room);
     void checkOut(const qv::frontdesk::BoardRoom& room);
     CompFrontDesk& front();

@@ -67,6 +67,13 @@ public:
     // Validation before the save: room, guest, package, payment method and the reservation
     // clash. A failed check tells the user and runs its picker or clears the field.
     void DsTBEntrUpdateData();
+    // The clash messages of a new stay of `guest` in `room` over [start, end]: the room's active,
+    // unused reservations of other guests by the exact rule, in their order.
+    QStringList reservationClashes(const QString& room, const QString& guest,
+                                   const qv::frontdesk::Instant& start,
+                                   const qv::frontdesk::Instant& end);
+    // The first of them for the stay record as typed, read inside the save's write lock.
+    std::optional<QString> clashInsideLock();
     void TBEntrBeforePost();
     void TBEntrAfterPost();
     void TBEntrBeforeCancel();

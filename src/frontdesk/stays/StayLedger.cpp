@@ -233,7 +233,8 @@ std::optional<std::pair<StayRecord, StayTotals>> withLine(db::Connection& c, con
                 s->cents -= old->cents;
                 --s->count;
             }
-    if (LineSum* s = sumOf(sums, line.kind, !line.other)) add(*s, moneyCents(line.amount));
+    if (!line.removed)
+        if (LineSum* s = sumOf(sums, line.kind, !line.other)) add(*s, moneyCents(line.amount));
     setSums(in->record, totalsOf(sums), line.kind);
     in->changed = StayField::TotalBar;
     return std::pair{stored, computeStayTotals(*in)};

@@ -63,12 +63,13 @@ LineTotals lineTotals(db::Connection& c, const QString& stay);
 
 // A line as its save is about to write it, for the look at the stay's figures before anything is
 // written: its kind (one of LineKinds), its key (null for a new line), its amount, and whether
-// it is a discount (ACREDESC) or an advance (PAGPEND).
+// it is a discount (ACREDESC) or an advance (PAGPEND); `removed`: the stored line deleted.
 struct LineDraft {
     unsigned kind = kBarLines;
     QVariant key;
     double amount = 0;
     bool other = false;
+    bool removed = false;
 };
 // The first money figure of the stay that the line as drafted (in place of the line as stored,
 // when the key names one of this stay's lines) would take past the limit of a typed amount

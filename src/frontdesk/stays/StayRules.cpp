@@ -172,22 +172,43 @@ void DeskStays::DsTBEntrUpdateData() {
     const Instant end = instantOf(e.field(QStringLiteral("ENT_PREVISAO")).value(),
                                   e.field(QStringLiteral("ENT_HORAPREVISAO")).value())
                             .value_or(*s);
-    const QString roomNumber =
-        firstValue(
-            QStringLiteral("SELECT APA_APARTAMENTO FROM APARTAMENTO WHERE APA_CODAPARTAMENTO = ?"),
-            {roomNow})
-            .toString();
-    for (const clash::Booking& b : clash::clashingExact(
-             clash::reservationsForStay(connection(), roomNow, guest, end.day), *s, end)) {
+    for (const QString& msg : reservationClashes(roomNow, guest, *s, end)) {
         if (text(e, kCodApart).isEmpty()) break;
-        const QString msg =
-            lang(QStringLiteral("É impossível realizar esta operação pois o apartamento ")) +
-            roomNumber + lang(QStringLiteral(" está reservado para ")) + b.guestName +
-            lang(QStringLiteral(" no período de ")) + momentText(b.start) +
-            lang(QStringLiteral(" até ")) + momentText(b.end) + QStringLiteral("!");
         if (told(msg)) quietSet(StayTwin::Entrada, kCodHosp, QVariant());
         d().refused = text(e, kCodHosp).isEmpty();
     }
+}
+
+QStringList DeskStays::reservationClashes(const QString& room, const QString& guest,
+                                          const Instant& start, const Instant& end) {
+    QStringList out;
+    const QVector<clash::Booking> found = clash::clashingExact(
+        clash::reservationsForStay(connection(), room, guest, end.day), start, end);
+    if (found.isEmpty()) return out;
+    const QString roomNumber =
+        firstValue(
+            QStringLiteral("SELECT APA_APARTAMENTO FROM APARTAMENTO WHERE APA_CODAPARTAMENTO = ?"),
+            {room})
+            .toString();
+    for (const clash::Booking& b : found)
+        out << lang(QStringLiteral("É impossível realizar esta operação pois o apartamento ")) +
+                   roomNumber + lang(QStringLiteral(" está reservado para ")) + b.guestName +
+                   lang(QStringLiteral(" no período de ")) + momentText(b.start) +
+                   lang(QStringLiteral(" até ")) + momentText(b.end) + QStringLiteral("!");
+    return out;
+}
+
+std::optional<QString> DeskStays::clashInsideLock() {
+    Dataset& e = entr();
+    const auto s = instantOf(e.field(QStringLiteral("ENT_DATAENTRADA")).value(),
+                             e.field(QStringLiteral("ENT_HORAENTRADA")).value());
+    if (!s) return std::nullopt;
+    const Instant end = instantOf(e.field(QStringLiteral("ENT_PREVISAO")).value(),
+                                  e.field(QStringLiteral("ENT_HORAPREVISAO")).value())
+                            .value_or(*s);
+    const QStringList clashes = reservationClashes(text(e, kCodApart), text(e, kCodHosp), *s, end);
+    if (clashes.isEmpty()) return std::nullopt;
+    return clashes.first();
 }
 
 // ------------------------------------------------------------------------------------------
@@ -208,6 +229,15 @@ void DeskStays::TBEntrBeforePost() {
     regras.IniciaRegra(e);
     qv::db::Connection& c = connection();
     const bool novo = e.state() == qv::db::DataSetState::Insert;
+
+    // Inside the write lock: a reservation another workstation saved since the validation
+    // refuses a new stay with the same message.
+    if (novo)
+        if (const auto clash = clashInsideLock()) {
+            regras.DesfazRegra(e);
+            if (told(*clash)) quietSet(StayTwin::Entrada, kCodHosp, QVariant());
+            qv::db::abort();
+        }
 
     if (e.field(QStringLiteral("ENT_TIPOCALCULO")).isNull())
         quietSet(StayTwin::Entrada, QStringLiteral("ENT_TIPOCALCULO"), 0);
@@ -333,8 +363,9 @@ void DeskStays::TBEntrBeforeCancel() {
     Dataset& e = entr();
     qv::part<DMRegisters>().DesfazRegra(e);
     const std::size_t i = std::size_t(index(StayTwin::Entrada));
-    if (e.state() == qv::db::DataSetState::Insert && text(e, kCodEntrada).isEmpty())
-        d().abandoned[i] = d().key[i];
+    // A new stay never saved (a refused save may have left the code it would have taken): the
+    // rows under its provisional key go with it.
+    if (e.state() == qv::db::DataSetState::Insert) d().abandoned[i] = d().key[i];
     d().key[i].clear();
 }
 
@@ -613,9 +644,7 @@ void DeskStays::bindStayRules() {
     r.beforeCancel = [this, &regras](Dataset& ds) {
         regras.DesfazRegra(ds);
         const std::size_t i = std::size_t(index(StayTwin::Reserva));
-        if (ds.state() == qv::db::DataSetState::Insert &&
-            text(ds, QStringLiteral("RES_CODRESERVA")).isEmpty())
-            d().abandoned[i] = d().key[i];
+        if (ds.state() == qv::db::DataSetState::Insert) d().abandoned[i] = d().key[i];
         d().key[i].clear();
     };
     r.afterCancel = [this](Dataset& ds) { TBResAfterCancel(ds); };

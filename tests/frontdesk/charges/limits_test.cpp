@@ -6,6 +6,7 @@
 
 #include "finance/FinanceFixture.h"
 #include "frontdesk/desk/DeskFixture.h"
+#include "frontdesk/stays/StayLedger.h"
 #include "support/Consistency.h"
 
 using namespace desktest;
@@ -433,6 +434,99 @@ TEST_F(Limites, ALineThatWouldTakeItsStayPastTheLimitIsRefusedAtThatLine) {
         column("ENTRAHOSPEDE", "ENT_CODENTRADA", u8("000001"), "ENT_TOTALGERAL").toDouble(),
         999999999.98);
     EXPECT_EQ(messages().size(), 1);
+    EXPECT_TRUE(qvtest::Consistency::check(conn()).isEmpty())
+        << qvtest::Consistency::check(conn()).join(u8("\n")).toStdString();
+}
+
+// A delete that would take its stay's grand total past 999,999,999.99 (a discount or an advance
+// gone) is refused at that delete naming the line, the stay and its lines as they were; a delete
+// that lowers the total (a pending item, a call) goes through. The stay: one daily of 120.00,
+// calls of 600,000,000.00 and 400,001,279.99, a discount of 1,000.00, an advance of 500.00 and a
+// pending item of 50.00: 120 + 1,000,001,279.99 - 1,000 - 500 + 50 = 999,999,949.99.
+TEST_F(Limites, ADeleteThatWouldTakeItsStayPastTheLimitIsRefusedNamingTheLine) {
+    for (const auto& [controle, valor] : {std::pair{1, 600000000.0}, {2, 400001279.99}})
+        insert("LIGACAO", {{u8("LIG_CONTROLE"), controle},
+                           {u8("LIG_CODENTRADA"), u8("000001")},
+                           {u8("LIG_DATALIGACAO"), u8("2026-04-05")},
+                           {u8("LIG_NUMCHAMADO"), u8("555%1").arg(controle)},
+                           {u8("LIG_MINFALADO"), 1},
+                           {u8("LIG_MINVALOR"), valor},
+                           {u8("LIG_TOTAL"), valor}});
+    insert("ACREDESC", {{u8("CODENTRADA"), u8("000001")},
+                        {u8("DESCRICAO"), u8("Cortesia")},
+                        {u8("VALOR"), 1000},
+                        {u8("TIPO"), 0}});
+    insert("PAGPEND", {{u8("CODENTRADA"), u8("000001")},
+                       {u8("DESCRICAO"), u8("Sinal")},
+                       {u8("VALOR"), 500},
+                       {u8("PAGO"), 1},
+                       {u8("CODFPAGTO"), u8("000001")}});
+    insert("PAGPEND", {{u8("CODENTRADA"), u8("000001")},
+                       {u8("DESCRICAO"), u8("Lavanderia")},
+                       {u8("VALOR"), 50},
+                       {u8("PAGO"), 0}});
+    const QDateTime now = qv::sys::Clock::now();
+    qv::frontdesk::ledger::storeStayTotals(
+        conn(), u8("000001"), {now.date().toJulianDay(), now.time().msecsSinceStartOfDay()});
+    const auto geral = [&] {
+        return column("ENTRAHOSPEDE", "ENT_CODENTRADA", u8("000001"), "ENT_TOTALGERAL").toDouble();
+    };
+    ASSERT_DOUBLE_EQ(geral(), 999999949.99);
+
+    struct Caso {
+        const char* nome;
+        const char* janela;
+        Comando comando;
+        Dataset* ds;
+        const char* campo;  // the field that finds the line
+        QVariant valor;
+        const char* nomeada;  // the line as the refusal names it; none: deleted
+        double geralDepois;
+    };
+    const Caso casos[] = {
+        {"discount", "BuscAcreDesc", &CompFrontDesk::DescAcresExecute, &dm.TBAcreDesc, "DESCRICAO",
+         u8("Cortesia"), "Desconto \"Cortesia\" (1.000,00)", 999999949.99},
+        {"advance", "BuscPagPend", &CompFrontDesk::AdiantamentoExecute, &dm.TBPagPend, "DESCRICAO",
+         u8("Sinal"), "Adiantamento \"Sinal\" (500,00)", 999999949.99},
+        {"pending item", "BuscPagPend", &CompFrontDesk::PendenciasExecute, &dm.TBPagPend,
+         "DESCRICAO", u8("Lavanderia"), nullptr, 999999899.99},
+        {"call", "BuscLig", &CompFrontDesk::LigacoesExecute, &dm.TBLig, "LIG_CONTROLE", 2, nullptr,
+         599998620.00},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString antes = estadia(conn());
+        const qint64 linhas =
+            rows(u8("SELECT (SELECT COUNT(*) FROM LIGACAO) + (SELECT COUNT(*)"
+                    " FROM ACREDESC) + (SELECT COUNT(*) FROM PAGPEND)"));
+        dialogs().clearShown();
+        if (c.nomeada) dialogs().answerMessage(mrOk);  // the refusal
+        bool achou = false;
+        run(c.janela, c.comando, [&] {
+            achou = c.ds->locate(u8(c.campo), c.valor);
+            if (!achou) return;
+            try {
+                c.ds->remove();
+            } catch (const std::exception& e) {
+                comp.ApplicationEventsException(nullptr, e);
+            }
+        });
+        ASSERT_TRUE(achou);
+        EXPECT_DOUBLE_EQ(geral(), c.geralDepois);
+        EXPECT_EQ(rows(u8("SELECT (SELECT COUNT(*) FROM LIGACAO) + (SELECT COUNT(*)"
+                          " FROM ACREDESC) + (SELECT COUNT(*) FROM PAGPEND)")),
+                  c.nomeada ? linhas : linhas - 1);
+        if (c.nomeada) {
+            EXPECT_EQ(estadia(conn()), antes);
+            EXPECT_EQ(messages(),
+                      QStringList{u8("A exclusão de %1 levaria os totais desta hospedagem além do"
+                                     " limite de 999.999.999,99.")
+                                      .arg(u8(c.nomeada))});
+        } else {
+            EXPECT_TRUE(messages().isEmpty()) << messages().join(u8("|")).toStdString();
+        }
+        EXPECT_FALSE(dm.IBD.inTransaction());
+    }
     EXPECT_TRUE(qvtest::Consistency::check(conn()).isEmpty())
         << qvtest::Consistency::check(conn()).join(u8("\n")).toStdString();
 }

@@ -323,6 +323,101 @@ TEST_F(Checkin, TwoWorkstationsCheckingInOneRoom) {
     EXPECT_FALSE(dm.IBD.inTransaction());
 }
 
+// Another workstation books 101 for Bruno between this check-in's validation and its save's lock:
+// the save reads the room's reservations again inside the lock and refuses with the clash
+// message, writing nothing; a reservation that does not meet the stay lets it save.
+TEST_F(Checkin, AReservationBookedBeforeTheLockRefusesTheCheckIn) {
+    auto other = dm.IBD.openSibling();
+    const struct {
+        const char* name;
+        const char* from;
+        const char* to;
+        bool refused;
+    } cases[] = {
+        {"the same nights", "2026-04-05", "2026-04-08", true},
+        {"one night shared", "2026-04-07", "2026-04-10", true},
+        {"after the stay", "2026-04-09", "2026-04-11", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().exec(u8("DELETE FROM ENTRAHOSPEDE"));
+        conn().exec(u8("DELETE FROM RESERVAS"));
+        conn().exec(u8("UPDATE APARTAMENTO SET APA_SITUACAO = 'LIVRE', APA_CODENTRADA = NULL"));
+        desk().BeforeStayLock = [&] {
+            dmtest::insertRow(*other, u8("RESERVAS"),
+                              {{u8("RES_CODRESERVA"), u8("000099")},
+                               {u8("RES_CODAPARTAMENTO"), u8("000001")},
+                               {u8("RES_CODHOSPEDE"), u8("000002")},
+                               {u8("RES_CODFPAGTO"), u8("000001")},
+                               {u8("RES_DATAENTRADA"), u8(c.from)},
+                               {u8("RES_HORAENTRADA"), u8("14:00:00")},
+                               {u8("RES_DATASAIDA"), u8(c.to)},
+                               {u8("RES_HORAPREVISAO"), u8("12:00:00")},
+                               {u8("Ativa"), 1},
+                               {u8("Usada"), 0}});
+        };
+        window("EditRegEntr", [&](QDialog& d) {
+            set(dm.TBEntr, {{"ENT_CODHOSPEDE", u8("000001")},
+                            {"ENT_CODFPAGTO", u8("000001")},
+                            {"ENT_PREVISAO", QDate(2026, 4, 8)},
+                            {"ENT_HORAPREVISAO", QTime(12, 0)}});
+            dialogs().answerMessage(mrOk);
+            d.done(QDialog::Accepted);
+            EXPECT_EQ(dm.TBEntr.state(), c.refused ? DataSetState::Insert : DataSetState::Browse);
+            return false;
+        });
+        checkInAt(QDateTime(QDate(2026, 4, 5), QTime(9, 0)));
+        desk().BeforeStayLock = nullptr;
+        EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")), c.refused ? 0 : 1);
+        EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM RESERVAS WHERE Usada = 0")), 1);
+        EXPECT_EQ(roomState(), c.refused ? u8("LIVRE/") : u8("OCUPADO/000001"));
+        if (c.refused) {
+            ASSERT_FALSE(messages().isEmpty());
+            EXPECT_TRUE(messages().last().startsWith(
+                u8("É impossível realizar esta operação pois o apartamento ")));
+            EXPECT_TRUE(messages().last().contains(
+                u8(" está reservado para Bruno no período de 14:00 de %1 até 12:00 de %2!")
+                    .arg(QDate::fromString(u8(c.from), Qt::ISODate).toString(u8("dd/MM/yyyy")),
+                         QDate::fromString(u8(c.to), Qt::ISODate).toString(u8("dd/MM/yyyy")))))
+                << messages().last().toStdString();
+        }
+        EXPECT_FALSE(dm.IBD.inTransaction());
+    }
+}
+
+// A reservation whose two pending lines add past the money limit: each check-in taking it over is
+// refused with the field's range and leaves none of the copied lines (nor a companion) under the
+// stay's provisional key.
+TEST_F(Checkin, ARefusedTakeOverLeavesNoCopiedLine) {
+    brunosReservation();
+    for (int i = 0; i < 2; ++i)
+        insert("PAGPEND", {{u8("CODRESERVA"), u8("000001")},
+                           {u8("DESCRICAO"), u8("Grande %1").arg(i)},
+                           {u8("VALOR"), 600000000},
+                           {u8("PAGO"), 0}});
+    const QString before = links();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        dialogs().answerMessage(mrYes);  // the reservation offered
+        dialogs().answerMessage(mrOk);   // the refusal
+        window("EditRegEntr", [&](QDialog& d) {
+            d.done(QDialog::Accepted);
+            EXPECT_EQ(dm.TBEntr.state(), DataSetState::Insert);
+            return false;
+        });
+        EXPECT_TRUE(checkInAt(QDateTime(QDate(2026, 4, 21), QTime(10, 0))).isEmpty());
+        ASSERT_FALSE(messages().isEmpty());
+        EXPECT_TRUE(messages().last().contains(u8("\"Pendências\"")))
+            << messages().last().toStdString();
+        EXPECT_FALSE(dm.TBEntr.active() && dm.TBEntr.isEditing());
+        EXPECT_EQ(links(), before);
+        EXPECT_EQ(rows(u8("SELECT (SELECT COUNT(*) FROM PAGPEND WHERE CODENTRADA IS NOT NULL) +"
+                          " (SELECT COUNT(*) FROM ACREDESC WHERE CODENTRADA IS NOT NULL)")),
+                  0);
+        EXPECT_FALSE(dm.IBD.inTransaction());
+    }
+}
+
 // Check-out of 101: the exit is the moment the window opened. Yes saves it, frees 101 and asks
 // for the stay reports once; No keeps the stay open in 101 and asks for nothing.
 TEST_F(Checkin, CheckOutSavedOrAbandoned) {
