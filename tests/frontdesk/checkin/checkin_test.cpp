@@ -680,7 +680,7 @@ TEST_F(Checkin, CountsOfPeopleAreBoundedAsTyped) {
         d.show();
         QApplication::setActiveWindow(&d);
         dialogs().allowUnanswered(true);  // every message is read below
-        set(dm.TBEntr, {{"ENT_CODHOSPEDE", u8("000003")}});
+        set(dm.TBEntr, {{"ENT_CODHOSPEDE", u8("000003")}, {"ENT_CODFPAGTO", u8("000001")}});
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.field) + " " + c.typed);
             auto* edit = qobject_cast<QLineEdit*>(qv::records::editorFor(d, u8(c.field)));
@@ -706,7 +706,7 @@ TEST_F(Checkin, CountsOfPeopleAreBoundedAsTyped) {
         return true;
     });
     const QString code = checkInAt(QDateTime(QDate(2026, 4, 5), QTime(9, 0)));
-    ASSERT_FALSE(code.isEmpty());
+    ASSERT_FALSE(code.isEmpty()) << qPrintable(messages().join(u8("|")));
     EXPECT_EQ(column("ENTRAHOSPEDE", "ENT_CODENTRADA", code, "ENT_QTDADULTOS").toInt(), 2);
     EXPECT_EQ(column("ENTRAHOSPEDE", "ENT_CODENTRADA", code, "ENT_QTDCRIANCAS").toInt(), 3);
 }
