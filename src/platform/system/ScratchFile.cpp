@@ -33,7 +33,9 @@ ScratchFile::ScratchFile(const QString& folder, const QString& prefix)
 }
 
 bool ScratchFile::open() {
-    if (!m_file.open()) return false;
+    // Asking for the name gives a file made without one (O_TMPFILE) its name: a copy is found
+    // by it.
+    if (!m_file.open() || m_file.fileName().isEmpty()) return false;
     if (markInUse(m_file.handle())) return true;
     m_file.remove();
     return false;

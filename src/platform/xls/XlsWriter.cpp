@@ -529,7 +529,11 @@ bool WorkbookWriter::save(const QString& path, QString* error, int* cut) const {
 // ---- RowWriter ----
 
 struct RowWriter::Impl {
-    QTemporaryFile strings, sheets;
+    // Named files (a file without a name would leave nothing to tell in use), removed last.
+    struct WorkingFile : QTemporaryFile {
+        ~WorkingFile() override { remove(); }
+    };
+    WorkingFile strings, sheets;
     std::optional<StringTable> sst;
     std::optional<SheetRecords> sheet;
     struct Placed {
@@ -634,7 +638,8 @@ RowWriter::RowWriter(const QString& tempFolder) : d(std::make_unique<Impl>()) {
         return;
     }
     for (QTemporaryFile* f : {&d->strings, &d->sheets})
-        if (!qv::sys::ScratchFile::markInUse(f->handle()))
+        // Asking for the name gives a file made without one its name.
+        if (f->fileName().isEmpty() || !qv::sys::ScratchFile::markInUse(f->handle()))
             qWarning("The working file %s cannot be marked in use", qPrintable(f->fileName()));
     d->sst.emplace(d->strings);
 }
@@ -682,6 +687,14 @@ bool RowWriter::save(const QString& path, QString* error) {
         return fail(QStringLiteral("%1 is a database file or one of its companions").arg(path));
     if (d->saved) return fail(QStringLiteral("the workbook was saved already"));
     d->saved = true;
+    // The working files go once the workbook is written, or not.
+    struct Spent {
+        Impl& d;
+        ~Spent() {
+            d.strings.remove();
+            d.sheets.remove();
+        }
+    } spent{*d};
     if (d->placed.empty()) return fail(QStringLiteral("a workbook needs at least one sheet"));
     if (!d->endSheet()) return fail(d->error);
     const qint64 sstSize = d->sst->finish();
