@@ -1,11 +1,15 @@
 #include "data/network/FileCheck.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <chrono>
+#include <thread>
 
 #include "data/network/Notices.h"
 #include "data/schema/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileReplace.h"
 #include "platform/system/Clock.h"
 
 namespace qv::notices {
@@ -46,9 +50,9 @@ bool passedOn(const Row& r, const QDate& day) {
     return r.found && r.passed && r.begun.isValid() && r.begun.date() == day;
 }
 
-// The copy's quick check through an attachment to `c` (the file's key): "ok" when sound, else what
-// it found; empty when it could not judge.
-QString quickCheckAttached(qv::db::Connection& c, const QString& copy) {
+// The copy's integrity check (the indexes compared with their tables too) through an attachment
+// to `c` (the file's key): "ok" when sound, else what it found; empty when it could not judge.
+QString fullCheckAttached(qv::db::Connection& c, const QString& copy) {
     try {
         c.exec(QStringLiteral("ATTACH DATABASE ? AS qv_copia"), {copy});
     } catch (const qv::db::DbError& e) {
@@ -58,7 +62,9 @@ QString quickCheckAttached(qv::db::Connection& c, const QString& copy) {
     }
     QString r;
     try {
-        r = c.scalar(QStringLiteral("PRAGMA qv_copia.quick_check")).toString();
+        r = qv::db::integrityCheck(c, QStringLiteral("qv_copia"))
+                .mid(0, 10)
+                .join(QLatin1Char('\n'));
     } catch (const qv::db::DbError& e) {
         if (e.kind() == qv::db::ErrorKind::Corrupt || e.kind() == qv::db::ErrorKind::WrongKey)
             r = e.message();
@@ -100,12 +106,102 @@ void dayCheckPassed(qv::db::Connection& c, const QString& station, const QDateTi
     }
 }
 
+void dayCheckWithdrawn(qv::db::Connection& c) {
+    try {
+        if (!c.tableExists(table())) return;
+        qv::db::Transaction t(c);
+        c.exec(QStringLiteral("DELETE FROM %1 WHERE ITEM = ?").arg(table()), {kItem});
+        t.commit();
+    } catch (const std::exception& e) {
+        qWarning("The day's file check is not taken back: %s", e.what());
+    }
+}
+
+namespace {
+
+// How long a claim of the day's check not yet passed is left to its workstation.
+constexpr qint64 kClaimSeconds = 15 * 60;
+
+enum class Claim { Mine, Passed, Stopped };
+
+// Today's check claimed for `station` in one short transaction, the row read again inside it; a
+// claim another workstation made in the last minutes is waited for (its pass, or its claim given
+// back or run out), on this thread, a read at a time. A file without the table, or one that cannot
+// be written now, is checked all the same (Mine, nothing claimed: `claimed` false).
+Claim claimDayCheck(qv::db::Connection& c, const QString& station, const QDateTime& start,
+                    DayCheckState& day, bool& claimed, const std::function<bool()>& stop) {
+    claimed = false;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (stop()) return Claim::Stopped;
+        const QDateTime now = start.addMSecs(waited.elapsed());
+        try {
+            if (!c.tableExists(table())) return Claim::Mine;
+            qv::db::Transaction t(c);
+            const Row r = readRow(c);
+            if (passedOn(r, now.date())) {
+                day = {DayCheck::Passed, r.station, r.begun};
+                return Claim::Passed;
+            }
+            const bool other = r.found && !r.passed && r.begun.isValid() && r.station != station &&
+                               r.begun.date() == now.date() &&
+                               qAbs(r.begun.secsTo(now)) < kClaimSeconds;
+            if (!other) {
+                c.exec(QStringLiteral("INSERT OR REPLACE INTO %1 (ITEM, ESTACAO, INICIO, FIM)"
+                                      " VALUES (?, ?, ?, NULL)")
+                           .arg(table()),
+                       {kItem, station, momentText(now)});
+                t.commit();
+                claimed = true;
+                return Claim::Mine;
+            }
+        } catch (const std::exception& e) {
+            qWarning("The day's file check is not claimed: %s", e.what());
+            return Claim::Mine;
+        }
+        // Another workstation checks the file now: its outcome is read again in a moment.
+        for (int i = 0; i < 10 && !stop(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// The claim of `station` given back (its check was not made, or found the file damaged): the
+// next start, or a workstation waiting for it, checks the file.
+void giveBackClaim(qv::db::Connection& c, const QString& station) {
+    try {
+        qv::db::Transaction t(c);
+        c.exec(QStringLiteral("DELETE FROM %1 WHERE ITEM = ? AND ESTACAO = ? AND FIM IS NULL")
+                   .arg(table()),
+               {kItem, station});
+        t.commit();
+    } catch (const std::exception& e) {
+        qWarning("The claim of the day's file check is not given back: %s", e.what());
+    }
+}
+
+}  // namespace
+
 StartFindings startChecks(qv::db::Connection& c, const QString& station, const QDateTime& now,
                           const FirstBackup& backup, const std::function<bool()>& stop) {
     StartFindings f;
     f.day = readDayCheck(c, now);
     bool due = f.day.state == DayCheck::Due;
     if (!due) f.damaged = false;
+    bool claimed = false;
+    if (due) {
+        switch (claimDayCheck(c, station, now, f.day, claimed, stop)) {
+            case Claim::Mine:
+                break;
+            case Claim::Passed:
+                f.damaged = false;
+                f.waited = true;
+                due = false;
+                break;
+            case Claim::Stopped:
+                return f;
+        }
+    }
 
     if (!backup.archive.isEmpty() && !stop()) {
         qv::db::BackupRequest r;
@@ -114,7 +210,7 @@ StartFindings startChecks(qv::db::Connection& c, const QString& station, const Q
         r.workDir = backup.workDir;
         // The poll's connection judges the copy while this thread writes the archive; this
         // thread leaves it alone until the backup has ended.
-        r.check = [&c](const QString& copy) { return quickCheckAttached(c, copy); };
+        r.check = [&c](const QString& copy) { return fullCheckAttached(c, copy); };
         r.progress = [&stop](int) { return !stop(); };
         f.backup = qv::db::backupArchive(c, r);
         // A copy of one moment, checked: the day's check is made.
@@ -124,9 +220,16 @@ StartFindings startChecks(qv::db::Connection& c, const QString& station, const Q
             due = false;
         }
     }
-    if (due && !stop()) f.damaged = checkFileByCopy(c, stop, &f.trace);
-    if (f.day.state == DayCheck::Due && f.damaged == std::optional<bool>(false) && !stop())
-        dayCheckPassed(c, station, now, qv::sys::Clock::now());
+    if (due && !stop()) {
+        f.damaged = checkFileByCopy(c, stop, &f.trace);
+        f.copied = true;
+    }
+    if (f.day.state == DayCheck::Due && !f.waited) {
+        if (f.damaged == std::optional<bool>(false) && !stop())
+            dayCheckPassed(c, station, now, qv::sys::Clock::now());
+        else if (claimed)
+            giveBackClaim(c, station);
+    }
     return f;
 }
 
