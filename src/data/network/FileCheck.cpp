@@ -11,6 +11,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/FileReplace.h"
 #include "platform/system/Clock.h"
+#include "platform/system/LockClaim.h"
 
 namespace qv::notices {
 
@@ -119,64 +120,34 @@ void dayCheckWithdrawn(qv::db::Connection& c) {
 
 namespace {
 
-// How long a claim of the day's check not yet passed is left to its workstation.
-constexpr qint64 kClaimSeconds = 15 * 60;
+// The day's check is claimed by a lock beside the file (qv::sys::LockClaim, a number no import
+// run takes): it ends with its process however that ends, and nothing is written into the file.
+constexpr qint64 kDayCheckClaim = qint64(1) << 40;
+// How long a start waits for another's check before it checks the file all the same.
+constexpr qint64 kClaimWaitMs = 15 * 60 * 1000;
 
 enum class Claim { Mine, Passed, Stopped };
 
-// Today's check claimed for `station` in one short transaction, the row read again inside it; a
-// claim another workstation made in the last minutes is waited for (its pass, or its claim given
-// back or run out), on this thread, a read at a time. A file without the table, or one that cannot
-// be written now, is checked all the same (Mine, nothing claimed: `claimed` false).
-Claim claimDayCheck(qv::db::Connection& c, const QString& station, const QDateTime& start,
-                    DayCheckState& day, bool& claimed, const std::function<bool()>& stop) {
-    claimed = false;
+// Today's check claimed for this process; while another workstation's start holds the claim it is
+// waited for, on this thread, and its pass read once it lets the claim go. The row is read again
+// under the claim: a pass kept meanwhile is taken (Passed).
+Claim claimDayCheck(qv::db::Connection& c, const QDateTime& start, DayCheckState& day,
+                    qv::sys::LockClaim& claim, const std::function<bool()>& stop) {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
         if (stop()) return Claim::Stopped;
-        const QDateTime now = start.addMSecs(waited.elapsed());
-        try {
-            if (!c.tableExists(table())) return Claim::Mine;
-            qv::db::Transaction t(c);
-            const Row r = readRow(c);
-            if (passedOn(r, now.date())) {
-                day = {DayCheck::Passed, r.station, r.begun};
+        if (claim.take(c.path(), kDayCheckClaim) || waited.elapsed() > kClaimWaitMs) {
+            const DayCheckState now = readDayCheck(c, start.addMSecs(waited.elapsed()));
+            if (now.state == DayCheck::Passed) {
+                claim.release();
+                day = now;
                 return Claim::Passed;
             }
-            const bool other = r.found && !r.passed && r.begun.isValid() && r.station != station &&
-                               r.begun.date() == now.date() &&
-                               qAbs(r.begun.secsTo(now)) < kClaimSeconds;
-            if (!other) {
-                c.exec(QStringLiteral("INSERT OR REPLACE INTO %1 (ITEM, ESTACAO, INICIO, FIM)"
-                                      " VALUES (?, ?, ?, NULL)")
-                           .arg(table()),
-                       {kItem, station, momentText(now)});
-                t.commit();
-                claimed = true;
-                return Claim::Mine;
-            }
-        } catch (const std::exception& e) {
-            qWarning("The day's file check is not claimed: %s", e.what());
             return Claim::Mine;
         }
-        // Another workstation checks the file now: its outcome is read again in a moment.
-        for (int i = 0; i < 10 && !stop(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-}
-
-// The claim of `station` given back (its check was not made, or found the file damaged): the
-// next start, or a workstation waiting for it, checks the file.
-void giveBackClaim(qv::db::Connection& c, const QString& station) {
-    try {
-        qv::db::Transaction t(c);
-        c.exec(QStringLiteral("DELETE FROM %1 WHERE ITEM = ? AND ESTACAO = ? AND FIM IS NULL")
-                   .arg(table()),
-               {kItem, station});
-        t.commit();
-    } catch (const std::exception& e) {
-        qWarning("The claim of the day's file check is not given back: %s", e.what());
+        // Another workstation checks the file now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }
 
@@ -188,9 +159,9 @@ StartFindings startChecks(qv::db::Connection& c, const QString& station, const Q
     f.day = readDayCheck(c, now);
     bool due = f.day.state == DayCheck::Due;
     if (!due) f.damaged = false;
-    bool claimed = false;
+    qv::sys::LockClaim claim;
     if (due) {
-        switch (claimDayCheck(c, station, now, f.day, claimed, stop)) {
+        switch (claimDayCheck(c, now, f.day, claim, stop)) {
             case Claim::Mine:
                 break;
             case Claim::Passed:
@@ -224,12 +195,9 @@ StartFindings startChecks(qv::db::Connection& c, const QString& station, const Q
         f.damaged = checkFileByCopy(c, stop, &f.trace);
         f.copied = true;
     }
-    if (f.day.state == DayCheck::Due && !f.waited) {
-        if (f.damaged == std::optional<bool>(false) && !stop())
-            dayCheckPassed(c, station, now, qv::sys::Clock::now());
-        else if (claimed)
-            giveBackClaim(c, station);
-    }
+    if (f.day.state == DayCheck::Due && !f.waited && f.damaged == std::optional<bool>(false) &&
+        !stop())
+        dayCheckPassed(c, station, now, qv::sys::Clock::now());
     return f;
 }
 

@@ -29,12 +29,12 @@ std::optional<bool> checkFileByCopy(qv::db::Connection& c, const std::function<b
                                     FileCheckTrace* trace = nullptr);
 
 // The start's file check is made at most once a day for the hotel: a workstation that starts on a
-// day whose check has not passed claims it in the file (QV_VERIFICACAO, one short transaction, the
-// row read again inside it), checks the file and, when it passes, keeps that there; the
-// workstations that start later that day read it and copy nothing, and those that start while a
-// claim of the last 15 minutes is open wait for its pass (off the clerk's path, on the poll's
-// thread). A check that could not be made or found the file damaged gives its claim back: a
-// workstation waiting then checks the file itself, and every start checks a damaged file until it
+// day whose check has not passed takes the day's claim (a lock beside the file, qv::sys::LockClaim:
+// nothing is written into the file), checks the file and, when it passes, keeps that in the file
+// (QV_VERIFICACAO, one short transaction); the workstations that start later that day read it and
+// copy nothing, and those that start while the claim is held wait for it (off the clerk's path,
+// on the poll's thread) and read its pass. A check that could not be made or found the file
+// damaged keeps nothing: a damaged file is left as it was, and every start checks it until it
 // passes.
 enum class DayCheck {
     Due,     // this workstation checks the file now
