@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QWindowStateChangeEvent>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -49,6 +50,8 @@ QString tituloEntreAspas() {
 constexpr double kLarguraProjeto = 790.0;
 constexpr double kAlturaProjeto = 538.0;
 constexpr int kLarguraMinimaEscala = 799;
+// How long the word of an exit backup that failed after the close's time stays up.
+constexpr int kSegundosAvisoBackup = 30;
 
 // The first-activity hook, while it waits: mouse over the main window, keys, the menu.
 class PrimeiraAtividade : public QObject {
@@ -359,25 +362,33 @@ void THOTELJanelaMenuPrincipal::encerra() {
         if (hasDM()) DM().IBD.close();
     }
 
-    // The automatic backup, after the database is closed; a watchdog waits for its archive.
+    // The automatic backup, after the database is closed; a watchdog waits for its archive. Its
+    // progress window and its word are in the user's language: the close's hold on the
+    // translations is lifted for them.
+    const bool fecharAgora = std::exchange(FecharAgora, false);
     bool copiou = true;
+    std::optional<qv::shell::TBackupEmCurso> escrevendo;
+    escrevendo.emplace();
     try {
-        qv::shell::TBackupEmCurso escrevendo;
         copiou = c.SaveBackUp();
     } catch (const std::exception& e) {
         qWarning("Automatic backup: %s", e.what());
     }
-    // A failed backup is told before the end; TimerClose still ends the process on time.
+    // A failed backup is told before the end; TimerClose still ends the process on time. When the
+    // close's time ran out while the backup wrote, the watchdog waits for this word, which then
+    // closes itself after a while.
+    const bool tarde = !copiou && qv::shell::TimerClose().aguardandoBackup();
+    if (!tarde) escrevendo.reset();
     if (!copiou) {
-        // Told in the user's language: the close's hold on the translations is lifted for it.
-        const bool fecharAgora = std::exchange(FecharAgora, false);
         try {
-            MessageDlgTraduz(c.SaveBackUpMensagem(), mtInformation, mbOKOnly);
+            MessageDlgTraduz(c.SaveBackUpMensagem(), mtInformation, mbOKOnly,
+                             tarde ? kSegundosAvisoBackup : 0);
         } catch (const std::exception& e) {
             qWarning("Automatic backup: %s", e.what());
         }
-        FecharAgora = fecharAgora;
     }
+    escrevendo.reset();
+    FecharAgora = fecharAgora;
     encerraProcesso(*this);
 }
 

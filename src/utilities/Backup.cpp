@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include "data/CompData.h"
+#include "data/CompErrors.h"
 #include "data/DMData.h"
 #include "data/network/CompNetwork.h"
 #include "platform/archive/Zip.h"
@@ -286,8 +287,19 @@ bool CompUtilities::BackUpExecute() {
         return true;
     }
     qWarning("BackUp: %s", qPrintable(error));
+    if (falha == FalhaBackup::Danificado) {
+        // Told as damage, with the repair offered; the archive named is not written.
+        UltimoBackUpMensagem = lang(QStringLiteral("O banco de dados ")) + quoted(source) +
+                               lang(QStringLiteral(" está danificado, o BackUp não foi efetuado."));
+        MessageDlgTraduz(UltimoBackUpMensagem, mtInformation, mbOKOnly);
+        if (qv::hasPart<CompErrors>()) qv::part<CompErrors>().OpcoesReparo(true);
+        return false;
+    }
     UltimoBackUpMensagem =
-        falha == FalhaBackup::Banco
+        falha == FalhaBackup::Adiada
+            ? lang(QStringLiteral("O BackUp não foi efetuado: o banco de dados foi alterado por "
+                                  "outras estações durante toda a cópia. Tente novamente."))
+        : falha == FalhaBackup::Banco
             ? lang(QStringLiteral("O banco de dados ")) + quoted(source) +
                   lang(QStringLiteral(" não pôde ser lido, o BackUp não foi efetuado."))
             : naoGerado(archive);
@@ -416,7 +428,23 @@ bool CompUtilities::RestauraBackUp(const QString& archive) {
                             "efetuada!"));
     if (const QString why = VerificaCopia(novo, options, true); !why.isEmpty()) {
         qWarning("RestauraBackUp: %s", qPrintable(why));
-        return refuse(naoRestaurado);
+        // Whole rows under indexes that do not match them: the indexes rebuilt, then the check.
+        if (!qv::db::onlyIndexFaults(novo, options)) return refuse(naoRestaurado);
+        if (MessageDlgTraduz(
+                lang(QStringLiteral("Os índices do banco de dados do arquivo de backup ")) +
+                    quoted(QFileInfo(archive).fileName()) +
+                    lang(QStringLiteral(" estão danificados, os seus registros estão inteiros. "
+                                        "Deseja reconstruir os índices e restaurar este "
+                                        "BackUp?")),
+                mtConfirmation, mbYesNo) != mrYes) {
+            UltimoBackUpMensagem = QStringLiteral("not mended");
+            return false;
+        }
+        if (const QString still = qv::db::mendIndexes(novo, options, QStringLiteral("VERSAO"));
+            !still.isEmpty()) {
+            qWarning("RestauraBackUp: %s", qPrintable(still));
+            return refuse(naoRestaurado);
+        }
     }
 
     // 4. The new file in the place of the old one, the engine's own lock of the old file held

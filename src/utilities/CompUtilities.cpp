@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "data/DMData.h"
+#include "data/network/FileCheck.h"
 #include "platform/db/BackupArchive.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseFiles.h"
@@ -68,6 +69,7 @@ bool CompUtilities::AvisaBackupInicial(const qv::db::BackupOutcome& outcome) {
     switch (outcome.failure) {
         case Failure::None:
         case Failure::Stopped:
+        case Failure::PutOff:  // the next start writes it
         case Failure::Read:
         case Failure::Damaged:
             return false;
@@ -124,19 +126,23 @@ CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
     pr.modal = true;
     std::unique_ptr<qv::dlg::Progress> barra = qv::dlg::host().progress(pr);
 
+    // The same judge as the restore's, the integrity check (the indexes compared with their
+    // tables too), unless the file passed that check today (the day's check, off every clerk's
+    // path): then the quick check (every page read, its b-trees, records and constraints) of
+    // about a read of the copy. VERSAO is not asked for: a new database is copied before its
+    // tables are made.
+    const qv::notices::DayCheckState dia = qv::notices::readDayCheck(*conn, qv::sys::Clock::now());
+    const bool inteira = dia.state != qv::notices::DayCheck::Passed;
     qv::db::BackupRequest r;
     r.archive = archive;
     r.entry = QFileInfo(source).fileName();
     r.workDir = qv::sys::Paths::dataDir();
-    // The engine's quick check of the copy: every page read and its b-trees, records and
-    // constraints checked, in about a read of the copy (the indexes are not compared with their
-    // tables row by row, which took most of the time at a large hotel). VERSAO is not asked for:
-    // a new database is copied before its tables are made.
-    r.check = [&options](const QString& copy) -> QString {
+    r.check = [&options, inteira](const QString& copy) -> QString {
         qv::db::OpenOptions o = options;
         o.readOnly = true;
         try {
             auto leitura = qv::db::Connection::open(copy, o);
+            if (inteira) return qv::db::integrityCheck(*leitura).mid(0, 10).join(QLatin1Char('\n'));
             return leitura->scalar(QStringLiteral("PRAGMA quick_check")).toString();
         } catch (const qv::db::DbError& e) {
             return QStringLiteral("the copy does not open: ") + e.message();
@@ -147,6 +153,9 @@ CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
         return true;
     };
     const qv::db::BackupOutcome feito = qv::db::backupArchive(*conn, r);
+    // A damaged file is checked again by the next start, which offers the repair.
+    if (feito.failure == qv::db::BackupOutcome::Failure::Damaged)
+        qv::notices::dayCheckWithdrawn(*conn);
     conn.reset();
     if (barra) barra->close();
     using Failure = qv::db::BackupOutcome::Failure;
@@ -161,7 +170,9 @@ CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
             return fail(FalhaBackup::Banco,
                         QStringLiteral("cannot read %1: %2").arg(source, feito.error));
         case Failure::Damaged:
-            return fail(FalhaBackup::Banco, feito.error);
+            return fail(FalhaBackup::Danificado, feito.error);
+        case Failure::PutOff:
+            return fail(FalhaBackup::Adiada, feito.error);
         default:
             return fail(FalhaBackup::Gravacao, feito.error);
     }
@@ -180,6 +191,16 @@ QString CompUtilities::SaveBackUpMensagem() const {
                        "A cópia de segurança automática não foi feita, o banco de dados ")) +
                    QLatin1Char('\'') + ArquivoBancoDados() + QLatin1Char('\'') +
                    lang(QStringLiteral(" não pôde ser lido."));
+        case FalhaBackup::Danificado:
+            return lang(QStringLiteral("O banco de dados ")) + QLatin1Char('\'') +
+                   ArquivoBancoDados() + QLatin1Char('\'') +
+                   lang(QStringLiteral(" está danificado: a cópia de segurança automática não foi "
+                                       "feita e as cópias anteriores foram mantidas. O reparo é "
+                                       "oferecido ao iniciar o programa."));
+        case FalhaBackup::Adiada:
+            return lang(QStringLiteral(
+                "A cópia de segurança automática foi adiada: o banco de dados foi alterado por "
+                "outras estações durante toda a cópia. A cópia anterior foi mantida."));
         case FalhaBackup::Disco:
             return lang(QStringLiteral(
                        "A cópia de segurança automática do banco de dados não foi gravada em ")) +

@@ -43,7 +43,16 @@ public:
     // was, and no copy is left in the temporary folder.
     bool SaveBackUp();
     QString SaveBackUpError;
-    enum class FalhaBackup { Nenhuma, Pasta, Banco, Disco, Gravacao, Verificacao };
+    enum class FalhaBackup {
+        Nenhuma,
+        Pasta,
+        Banco,
+        Disco,
+        Gravacao,
+        Verificacao,
+        Danificado,
+        Adiada
+    };
     FalhaBackup SaveBackUpFalha = FalhaBackup::Nenhuma;
     // The sentence that tells the user why the last automatic backup was not written.
     QString SaveBackUpMensagem() const;

@@ -54,6 +54,9 @@
 //                      before it runs COMMAND; from then on "waiting" each time it begins to wait
 //                      for another workstation's lock. A line "go N" first counts N empty turns
 //                      of a loop (an offset of work, not of the clock)
+//   daycheck           the start's check of the day on a connection of its own, as the notice
+//                      poll makes it: "daycheck copied|not-copied sound|damaged|unfinished
+//                      STATION|-" (the station whose pass was read, - when none)
 //   backup             the automatic backup written, "backup written" or "backup failed"
 //   restore ARCHIVE    the database closed and the archive restored over it (the question
 //                      answered Yes), "restored" or "not restored"
@@ -81,6 +84,7 @@
 #include <poll.h>
 
 #include "data/CompErrors.h"
+#include "data/network/FileCheck.h"
 #include "data/network/Notices.h"
 #include "data/registers/DMRegisters.h"
 #include "finance/billing/BillingLedger.h"
@@ -596,6 +600,18 @@ int run(Station& s, QStringList cmd) {
                                     });
         for (const QString& l : log) say(u8("log\t") + l);
         say(QStringLiteral("imported %1").arg(n));
+        return 0;
+    }
+    if (what == QLatin1String("daycheck")) {
+        auto poll = s.dm.IBD.openSibling();
+        const qv::notices::StartFindings f = qv::notices::startChecks(
+            *poll, qv::sys::stationId(), qv::sys::Clock::now(), {}, [] { return false; });
+        say(QStringLiteral("daycheck %1 %2 %3")
+                .arg(f.copied ? u8("copied") : u8("not-copied"),
+                     !f.damaged   ? u8("unfinished")
+                     : *f.damaged ? u8("damaged")
+                                  : u8("sound"),
+                     f.day.state == qv::notices::DayCheck::Passed ? f.day.station : u8("-")));
         return 0;
     }
     if (what == QLatin1String("backup")) {

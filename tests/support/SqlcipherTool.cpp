@@ -52,6 +52,25 @@ QString integrityCheck(const QString& file, const QByteArray& rawKey) {
     return r.code == 0 ? r.out : QStringLiteral("exit %1: %2").arg(r.code).arg(r.out);
 }
 
+bool indexEntryMissing(const QString& file, const QByteArray& rawKey) {
+    const QString steps[] = {
+        QStringLiteral("CREATE TABLE QV_TESTE_IX (X INTEGER);\n"
+                       "CREATE INDEX QV_TESTE_IX_X ON QV_TESTE_IX (X);\n"
+                       "INSERT INTO QV_TESTE_IX VALUES (1), (2);\n"),
+        QStringLiteral("PRAGMA writable_schema = ON;\n"
+                       "UPDATE sqlite_master SET sql = 'CREATE INDEX QV_TESTE_IX_X ON QV_TESTE_IX "
+                       "(X) WHERE X <> 3' WHERE name = 'QV_TESTE_IX_X';\n"),
+        // A process of its own reads the changed definition: the row is left out of the index.
+        QStringLiteral("INSERT INTO QV_TESTE_IX VALUES (3);\n"),
+        QStringLiteral("PRAGMA writable_schema = ON;\n"
+                       "UPDATE sqlite_master SET sql = 'CREATE INDEX QV_TESTE_IX_X ON QV_TESTE_IX "
+                       "(X)' WHERE name = 'QV_TESTE_IX_X';\n"),
+    };
+    for (const QString& sql : steps)
+        if (sqlcipher(file, rawKey, sql).code != 0) return false;
+    return true;
+}
+
 bool otherProgramTakesWriteLock(const QString& file, const QByteArray& rawKey) {
     const ToolRun r =
         sqlcipher(file, rawKey, QStringLiteral("BEGIN IMMEDIATE;\nSELECT 'taken';\nROLLBACK;\n"));

@@ -23,6 +23,13 @@ ToolRun sqlcipher(const QString& file, const QByteArray& rawKey, const QString& 
 // "ok" when the stock tool's integrity check passes, else what it found.
 QString integrityCheck(const QString& file, const QByteArray& rawKey);
 
+// One index entry missing, as a fault of the file leaves it: a table QV_TESTE_IX(X) with an index
+// QV_TESTE_IX_X and three rows, the third written while the stored definition of the index left
+// it out (through writable_schema), then the definition put back. The engine's quick check
+// passes such a file; its integrity check says "row 3 missing from index QV_TESTE_IX_X". False
+// when the tool could not run.
+bool indexEntryMissing(const QString& file, const QByteArray& rawKey);
+
 // True when another program takes the file's write lock at once (BEGIN IMMEDIATE, then given
 // back): a lock this process should hold is lost.
 bool otherProgramTakesWriteLock(const QString& file, const QByteArray& rawKey);

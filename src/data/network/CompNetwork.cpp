@@ -30,6 +30,7 @@
 #include "data/network/TXThread.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileReplace.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Events.h"
 #include "platform/system/Paths.h"
@@ -275,16 +276,19 @@ void CompNetwork::iniciaPoll() {
 
 namespace {
 
-// PRAGMA quick_check of a schema of the connection: true when damaged, false when it passed,
-// nothing when the check could not finish (stopped, locked). With `copy` the schema is the copy
-// of the file (a copy the key does not read counts as damaged), and a finding there is not yet the
-// file's: the file itself is checked before anything is said.
-std::optional<bool> quickCheck(qv::db::Connection& c, const QString& schema, bool copy = false) {
+// The engine's integrity check of a schema of the connection (every page, record and constraint,
+// and every index compared with its table): true when damaged, false when it passed, nothing when
+// the check could not finish (stopped, locked). With `copy` the schema is the copy of the file (a
+// copy the key does not read counts as damaged), and a finding there is not yet the file's: the
+// file itself is checked before anything is said.
+std::optional<bool> fullCheck(qv::db::Connection& c, const QString& schema, bool copy = false) {
     try {
-        const QString r = c.scalar(QStringLiteral("PRAGMA %1.quick_check").arg(schema)).toString();
-        if (r != QLatin1String("ok") && !copy)
-            qWarning("The database file failed its check: %s", qPrintable(r));
-        return r != QLatin1String("ok");
+        const QStringList r = qv::db::integrityCheck(c, schema);
+        const bool ok = r == QStringList{QStringLiteral("ok")};
+        if (!ok && !copy)
+            qWarning("The database file failed its check: %s",
+                     qPrintable(r.mid(0, 10).join(QStringLiteral("; "))));
+        return !ok;
     } catch (const DbError& e) {
         if (!copy) qWarning("The check of the database file: %s", qPrintable(e.message()));
         if (e.kind() == ErrorKind::Corrupt || (copy && e.kind() == ErrorKind::WrongKey))
@@ -395,7 +399,7 @@ std::optional<bool> qv::notices::checkFileByCopy(qv::db::Connection& c,
     rascunho.setPieceBytes(pieceBytes);
     if (!rascunho.open()) {
         t.fileChecked = true;
-        return quickCheck(c, QStringLiteral("main"));
+        return fullCheck(c, QStringLiteral("main"));
     }
     QFile& copia = rascunho.file();
     const QString versao = QStringLiteral("PRAGMA data_version");
@@ -403,7 +407,7 @@ std::optional<bool> qv::notices::checkFileByCopy(qv::db::Connection& c,
         const QString schema = QStringLiteral("qv_copia");
         try {
             c.exec(QStringLiteral("ATTACH DATABASE ? AS qv_copia"), {copia.fileName()});
-            const std::optional<bool> r = quickCheck(c, schema, true);
+            const std::optional<bool> r = fullCheck(c, schema, true);
             c.exec(QStringLiteral("DETACH DATABASE qv_copia"));
             return r;
         } catch (const DbError& e) {
@@ -436,7 +440,7 @@ std::optional<bool> qv::notices::checkFileByCopy(qv::db::Connection& c,
         }
         if (!achado || !*achado || parar()) return achado && !*achado ? achado : std::nullopt;
         t.fileChecked = true;
-        return quickCheck(c, QStringLiteral("main"));  // confirmed on the file itself
+        return fullCheck(c, QStringLiteral("main"));  // confirmed on the file itself
     } catch (const std::exception& e) {
         qWarning("The check of the database file: %s", e.what());
     }

@@ -1,12 +1,17 @@
 #include "data/network/FileCheck.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <chrono>
+#include <thread>
 
 #include "data/network/Notices.h"
 #include "data/schema/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileReplace.h"
 #include "platform/system/Clock.h"
+#include "platform/system/LockClaim.h"
 
 namespace qv::notices {
 
@@ -46,9 +51,9 @@ bool passedOn(const Row& r, const QDate& day) {
     return r.found && r.passed && r.begun.isValid() && r.begun.date() == day;
 }
 
-// The copy's quick check through an attachment to `c` (the file's key): "ok" when sound, else what
-// it found; empty when it could not judge.
-QString quickCheckAttached(qv::db::Connection& c, const QString& copy) {
+// The copy's integrity check (the indexes compared with their tables too) through an attachment
+// to `c` (the file's key): "ok" when sound, else what it found; empty when it could not judge.
+QString fullCheckAttached(qv::db::Connection& c, const QString& copy) {
     try {
         c.exec(QStringLiteral("ATTACH DATABASE ? AS qv_copia"), {copy});
     } catch (const qv::db::DbError& e) {
@@ -58,7 +63,9 @@ QString quickCheckAttached(qv::db::Connection& c, const QString& copy) {
     }
     QString r;
     try {
-        r = c.scalar(QStringLiteral("PRAGMA qv_copia.quick_check")).toString();
+        r = qv::db::integrityCheck(c, QStringLiteral("qv_copia"))
+                .mid(0, 10)
+                .join(QLatin1Char('\n'));
     } catch (const qv::db::DbError& e) {
         if (e.kind() == qv::db::ErrorKind::Corrupt || e.kind() == qv::db::ErrorKind::WrongKey)
             r = e.message();
@@ -100,12 +107,72 @@ void dayCheckPassed(qv::db::Connection& c, const QString& station, const QDateTi
     }
 }
 
+void dayCheckWithdrawn(qv::db::Connection& c) {
+    try {
+        if (!c.tableExists(table())) return;
+        qv::db::Transaction t(c);
+        c.exec(QStringLiteral("DELETE FROM %1 WHERE ITEM = ?").arg(table()), {kItem});
+        t.commit();
+    } catch (const std::exception& e) {
+        qWarning("The day's file check is not taken back: %s", e.what());
+    }
+}
+
+namespace {
+
+// The day's check is claimed by a lock beside the file (qv::sys::LockClaim, a number no import
+// run takes): it ends with its process however that ends, and nothing is written into the file.
+constexpr qint64 kDayCheckClaim = qint64(1) << 40;
+// How long a start waits for another's check before it checks the file all the same.
+constexpr qint64 kClaimWaitMs = 15 * 60 * 1000;
+
+enum class Claim { Mine, Passed, Stopped };
+
+// Today's check claimed for this process; while another workstation's start holds the claim it is
+// waited for, on this thread, and its pass read once it lets the claim go. The row is read again
+// under the claim: a pass kept meanwhile is taken (Passed).
+Claim claimDayCheck(qv::db::Connection& c, const QDateTime& start, DayCheckState& day,
+                    qv::sys::LockClaim& claim, const std::function<bool()>& stop) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (stop()) return Claim::Stopped;
+        if (claim.take(c.path(), kDayCheckClaim) || waited.elapsed() > kClaimWaitMs) {
+            const DayCheckState now = readDayCheck(c, start.addMSecs(waited.elapsed()));
+            if (now.state == DayCheck::Passed) {
+                claim.release();
+                day = now;
+                return Claim::Passed;
+            }
+            return Claim::Mine;
+        }
+        // Another workstation checks the file now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+}  // namespace
+
 StartFindings startChecks(qv::db::Connection& c, const QString& station, const QDateTime& now,
                           const FirstBackup& backup, const std::function<bool()>& stop) {
     StartFindings f;
     f.day = readDayCheck(c, now);
     bool due = f.day.state == DayCheck::Due;
     if (!due) f.damaged = false;
+    qv::sys::LockClaim claim;
+    if (due) {
+        switch (claimDayCheck(c, now, f.day, claim, stop)) {
+            case Claim::Mine:
+                break;
+            case Claim::Passed:
+                f.damaged = false;
+                f.waited = true;
+                due = false;
+                break;
+            case Claim::Stopped:
+                return f;
+        }
+    }
 
     if (!backup.archive.isEmpty() && !stop()) {
         qv::db::BackupRequest r;
@@ -114,7 +181,7 @@ StartFindings startChecks(qv::db::Connection& c, const QString& station, const Q
         r.workDir = backup.workDir;
         // The poll's connection judges the copy while this thread writes the archive; this
         // thread leaves it alone until the backup has ended.
-        r.check = [&c](const QString& copy) { return quickCheckAttached(c, copy); };
+        r.check = [&c](const QString& copy) { return fullCheckAttached(c, copy); };
         r.progress = [&stop](int) { return !stop(); };
         f.backup = qv::db::backupArchive(c, r);
         // A copy of one moment, checked: the day's check is made.
@@ -124,8 +191,12 @@ StartFindings startChecks(qv::db::Connection& c, const QString& station, const Q
             due = false;
         }
     }
-    if (due && !stop()) f.damaged = checkFileByCopy(c, stop, &f.trace);
-    if (f.day.state == DayCheck::Due && f.damaged == std::optional<bool>(false) && !stop())
+    if (due && !stop()) {
+        f.damaged = checkFileByCopy(c, stop, &f.trace);
+        f.copied = true;
+    }
+    if (f.day.state == DayCheck::Due && !f.waited && f.damaged == std::optional<bool>(false) &&
+        !stop())
         dayCheckPassed(c, station, now, qv::sys::Clock::now());
     return f;
 }

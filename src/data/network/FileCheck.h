@@ -29,11 +29,13 @@ std::optional<bool> checkFileByCopy(qv::db::Connection& c, const std::function<b
                                     FileCheckTrace* trace = nullptr);
 
 // The start's file check is made at most once a day for the hotel: a workstation that starts on a
-// day whose check has not passed checks the file and, when it passes, keeps that in the file
+// day whose check has not passed takes the day's claim (a lock beside the file, qv::sys::LockClaim:
+// nothing is written into the file), checks the file and, when it passes, keeps that in the file
 // (QV_VERIFICACAO, one short transaction); the workstations that start later that day read it and
-// copy nothing. Nothing is written before the check has passed: a damaged file is left as it was,
-// and every start checks it until it passes. Workstations that start within the same check's
-// time each check the file.
+// copy nothing, and those that start while the claim is held wait for it (off the clerk's path,
+// on the poll's thread) and read its pass. A check that could not be made or found the file
+// damaged keeps nothing: a damaged file is left as it was, and every start checks it until it
+// passes.
 enum class DayCheck {
     Due,     // this workstation checks the file now
     Passed,  // the file passed a check begun today
@@ -51,12 +53,18 @@ DayCheckState readDayCheck(qv::db::Connection& c, const QDateTime& now);
 void dayCheckPassed(qv::db::Connection& c, const QString& station, const QDateTime& begun,
                     const QDateTime& now);
 
+// The day's pass taken back (a check found the file damaged since): the next start checks the
+// file again. Raises nothing.
+void dayCheckWithdrawn(qv::db::Connection& c);
+
 // What a desk's start found, on the poll's connection, off the main thread.
 struct StartFindings {
     std::optional<bool> damaged;  // as checkFileByCopy; false also when it passed today already
     DayCheckState day;
     FileCheckTrace trace;
-    bool byBackup = false;                        // the first backup's copy was the day's check
+    bool byBackup = false;  // the first backup's copy was the day's check
+    bool copied = false;    // this start copied the file for the day's check
+    bool waited = false;    // another workstation's check of the day, under way, was waited for
     std::optional<qv::db::BackupOutcome> backup;  // the first backup, when one was due
 };
 // The first backup of a data folder, when one is due: its archive and where its copy is made.

@@ -1,7 +1,10 @@
 #include "platform/db/BackupArchive.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <future>
 
 #include "platform/archive/Zip.h"
@@ -26,7 +29,107 @@ int between(int from, int to, double share) {
     return from + int(double(to - from) * share);
 }
 
+constexpr qint64 kPiece = 4 << 20;  // bytes read at a time
+// Passes over the file without a lock before the one that holds it.
+constexpr int kFreePasses = 4;
+// The longest pass held under the read lock (well inside another desk's wait for a lock); a file
+// that changes through every free pass and whose pass takes longer puts the backup off.
+constexpr qint64 kHoldMs = 3000;
+
+qint64 steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+[[noreturn]] void writeFailed(const QString& path, int code) {
+    throw DbError(code == ENOSPC || code == EFBIG ? ErrorKind::DiskFull : ErrorKind::IO,
+                  QStringLiteral("Cannot write the copy of %1: %2")
+                      .arg(path, QString::fromLocal8Bit(std::strerror(code))));
+}
+
+// One pass over the file's bytes, read through the connection's own handle into `fd`; with
+// `patch` only the pieces that differ from the copy are written. False when stopped.
+bool copyPass(Connection& c, int fd, bool patch, const std::function<bool(qint64, qint64)>& tell) {
+    const qint64 total = c.fileSize();
+    if (::ftruncate(fd, off_t(total)) != 0) writeFailed(c.path(), errno);
+    QByteArray mine;
+    for (qint64 at = 0; at < total; at += kPiece) {
+        if (tell && !tell(at, total)) return false;
+        const QByteArray piece = c.readFile(at, kPiece);
+        if (piece.isEmpty())
+            throw DbError(ErrorKind::IO, QStringLiteral("%1 ended early").arg(c.path()));
+        if (patch) {
+            mine.resize(piece.size());
+            if (::pread(fd, mine.data(), size_t(mine.size()), off_t(at)) == mine.size() &&
+                mine == piece)
+                continue;
+        }
+        for (qint64 done = 0; done < piece.size();) {
+            const ssize_t n = ::pwrite(fd, piece.constData() + done, size_t(piece.size() - done),
+                                       off_t(at + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) writeFailed(c.path(), n < 0 ? errno : ENOSPC);
+            done += n;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+ImageResult copyImage(Connection& c, QFileDevice& out,
+                      const std::function<bool(qint64, qint64)>& progress) {
+    if (c.inTransaction())
+        throw DbError(ErrorKind::Busy,
+                      QStringLiteral("Cannot copy the file while a transaction is open"));
+    if (c.scalar(QStringLiteral("PRAGMA journal_mode"))
+            .toString()
+            .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("A database in WAL mode is not copied as a file"));
+    if (!out.flush()) throw DbError(ErrorKind::IO, out.errorString());
+    const int fd = out.handle();
+    const QString versao = QStringLiteral("PRAGMA data_version");
+    ImageResult r;
+    auto synced = [&] {
+        if (::fdatasync(fd) != 0) writeFailed(c.path(), errno);
+        if (progress) progress(1, 1);
+        return r;
+    };
+    // Without a lock: reading data_version waits out a commit being written (and plays back a
+    // hot journal), so a pass it did not see move is the file's image of one moment.
+    qint64 lastPassMs = 0;
+    for (int pass = 0; pass < kFreePasses; ++pass) {
+        const QVariant before = c.scalar(versao);
+        const qint64 began = steadyMs();
+        if (!copyPass(c, fd, pass > 0, progress)) {
+            r.stopped = true;
+            return r;
+        }
+        lastPassMs = steadyMs() - began;
+        ++r.passes;
+        if (c.scalar(versao) == before) return synced();
+    }
+    // The file kept changing: one more pass holding the read lock (only the pieces that changed
+    // are written), when such a pass is short; else the backup is put off.
+    if (lastPassMs > kHoldMs) {
+        r.putOff = true;
+        return r;
+    }
+    {
+        ReadTransaction read(c, ReadTransaction::Lock::Now);
+        r.held = true;
+        ++r.passes;
+        const bool whole = copyPass(c, fd, true, progress);
+        read.end();
+        if (!whole) {
+            r.stopped = true;
+            return r;
+        }
+    }
+    return synced();
+}
 
 BackupOutcome backupArchive(Connection& source, const BackupRequest& r) {
     using Failure = BackupOutcome::Failure;
@@ -46,10 +149,14 @@ BackupOutcome backupArchive(Connection& source, const BackupRequest& r) {
     if (!copia.open())
         return fail(Failure::Write, QStringLiteral("cannot make a copy in %1").arg(r.workDir));
     try {
-        const bool whole = source.copyFileTo(copia.file(), [&](qint64 done, qint64 total) {
+        const ImageResult image = copyImage(source, copia.file(), [&](qint64 done, qint64 total) {
             return tell(total > 0 ? between(0, kCopied, double(done) / double(total)) : 0);
         });
-        if (!whole) return fail(Failure::Stopped, QStringLiteral("stopped"));
+        out.image = image;
+        if (image.stopped) return fail(Failure::Stopped, QStringLiteral("stopped"));
+        if (image.putOff)
+            return fail(Failure::PutOff,
+                        QStringLiteral("the file changed through every pass of its copy"));
     } catch (const DbError& e) {
         return fail(e.kind() == ErrorKind::DiskFull ? Failure::DiskFull : Failure::Read,
                     e.message());

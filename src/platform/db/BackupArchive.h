@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QFileDevice>
 #include <QString>
 #include <functional>
 
@@ -9,12 +10,11 @@ namespace qv::db {
 class Connection;
 
 // A checked backup archive of a database file. The file's bytes of one moment are copied through
-// the engine (Connection::copyFileTo: one read lock that lasts only the reading) into a working
-// copy of `workDir`; the copy is stored in a zip archive (the pages are encrypted: deflate gains
-// nothing) while `check` judges it on a thread of its own; the archive is then read back whole
-// against the copy (its CRC checked). The archive takes its path only when it reads back as the
-// copy and the check said "ok": a backup is never kept unchecked, and a failure leaves an older
-// archive of that name as it was.
+// the engine (copyImage: no lock for the whole copy) into a working copy of `workDir`; the copy is
+// stored in a zip archive (the pages are encrypted: deflate gains nothing) while `check` judges it
+// on a thread of its own; the archive is then read back whole against the copy (its CRC checked).
+// The archive takes its path only when it reads back as the copy and the check said "ok": a backup
+// is never kept unchecked, and a failure leaves an older archive of that name as it was.
 struct BackupRequest {
     QString archive;  // the archive's path
     QString entry;    // the database's name inside it
@@ -29,6 +29,24 @@ struct BackupRequest {
     std::function<bool(int percent)> progress;
 };
 
+// How the image of the file was taken.
+struct ImageResult {
+    int passes = 0;       // passes over the file
+    bool held = false;    // the last pass held the read lock
+    bool putOff = false;  // the file changed through every pass, and a held pass would be long
+    bool stopped = false;
+};
+
+// The file `c` has open written into `out` (from its start, through its descriptor, synced) as
+// its bytes of one moment, without holding the file: passes over its bytes through the
+// connection's own handle, each after the first writing only the pieces that changed, until one
+// that no commit crossed (PRAGMA data_version); when commits cross every pass, a last pass holding
+// the read lock while it compares, if such a pass is short, else the image is put off. No other
+// workstation waits for the copy. `progress` gets the bytes done and the total, and stops the
+// copy by returning false. Throws DbError (DiskFull, IO, Busy inside a transaction).
+ImageResult copyImage(Connection& c, QFileDevice& out,
+                      const std::function<bool(qint64, qint64)>& progress = {});
+
 struct BackupOutcome {
     enum class Failure {
         None,
@@ -36,11 +54,13 @@ struct BackupOutcome {
         DiskFull,  // no room for the copy or the archive (or past a file-size limit)
         Write,     // the copy or the archive could not be written
         Damaged,   // the check found the copy damaged, or could not judge it
-        Stopped    // the progress asked to stop
+        Stopped,   // the progress asked to stop
+        PutOff     // the file kept changing: no image of one moment without a long hold
     };
     Failure failure = Failure::None;
     QString error;    // what failed, for the log
     QString checked;  // what the check said
+    ImageResult image;
     bool ok() const { return failure == Failure::None; }
 };
 

@@ -200,6 +200,49 @@ QString checkDatabaseFile(const QString& path, OpenOptions options, const QStrin
     }
 }
 
+QStringList integrityCheck(Connection& c, const QString& schema) {
+    QStringList lines;
+    Statement st(c, QStringLiteral("PRAGMA %1.integrity_check").arg(schema));
+    while (st.step()) lines << st.value(0).toString();
+    return lines;
+}
+
+bool onlyIndexFaults(const QStringList& lines) {
+    static const QRegularExpression indexLine(
+        QStringLiteral("^(row \\d+ missing from index \\S+|wrong # of entries in index \\S+|"
+                       "non-unique entry in index \\S+)$"));
+    if (lines.isEmpty() || lines == QStringList{QStringLiteral("ok")}) return false;
+    for (const QString& line : lines)
+        if (!indexLine.match(line).hasMatch()) return false;
+    return true;
+}
+
+bool onlyIndexFaults(const QString& path, OpenOptions options) {
+    options.create = false;
+    options.readOnly = true;
+    options.attachMemory = false;
+    try {
+        auto c = Connection::open(path, options);
+        return onlyIndexFaults(integrityCheck(*c));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QString mendIndexes(const QString& path, OpenOptions options, const QString& requiredTable) {
+    OpenOptions o = options;
+    o.create = false;
+    o.readOnly = false;
+    o.attachMemory = false;
+    try {
+        auto c = Connection::open(path, o);
+        c->exec(QStringLiteral("REINDEX"));
+    } catch (const std::exception& e) {
+        return QStringLiteral("the indexes were not rebuilt: ") + QString::fromUtf8(e.what());
+    }
+    return checkDatabaseFile(path, options, requiredTable);
+}
+
 void settleJournal(const QString& path, const OpenOptions& options) {
     if (!QFileInfo::exists(journalOf(path)) || !QFileInfo::exists(path)) return;
     OpenOptions o = options;

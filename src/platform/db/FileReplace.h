@@ -27,6 +27,18 @@ namespace qv::db {
 QString checkDatabaseFile(const QString& path, OpenOptions options,
                           const QString& requiredTable = {});
 
+// Every line of the engine's integrity check of `schema` ("ok" alone when it passes).
+QStringList integrityCheck(Connection& c, const QString& schema = QStringLiteral("main"));
+// True when the check's lines name only indexes that do not match their tables (an entry
+// missing, one too many, a unique index with a duplicate): the rows are whole, and rebuilding the
+// indexes from them mends the file.
+bool onlyIndexFaults(const QStringList& lines);
+// Whether the file at `path` fails its integrity check only in its indexes.
+bool onlyIndexFaults(const QString& path, OpenOptions options);
+// Rebuilds every index of the file at `path` from its table (REINDEX), then checks the file as
+// checkDatabaseFile does: "" when it passes.
+QString mendIndexes(const QString& path, OpenOptions options, const QString& requiredTable = {});
+
 // Has the engine open the file, so that a hot journal beside it is played back into it. Nothing
 // happens without a journal; a file the key does not read has its journal played back all the
 // same (that comes before any page is read).

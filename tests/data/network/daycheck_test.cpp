@@ -8,6 +8,7 @@
 #include "data/schema/Schema.h"
 #include "platform/system/Clock.h"
 #include "support/FileSizeLimit.h"
+#include "support/SqlcipherTool.h"
 
 using namespace dmtest;
 using qv::notices::DayCheck;
@@ -158,4 +159,30 @@ TEST_F(DayCheckTest, TheFirstBackupsCopyIsTheDaysCheck) {
     EXPECT_TRUE(QDir(qvtest::dataDir())
                     .entryList({QStringLiteral(".quarvel-backup-*")}, QDir::Files | QDir::Hidden)
                     .isEmpty());
+}
+
+// An index entry missing (whole rows, an index that does not match them): the quick check passes
+// such a file, the day's check (the integrity check, off every clerk's path) finds it, on its own
+// copy and through the first backup's, keeps no pass and leaves no archive of it.
+TEST_F(DayCheckTest, AnIndexEntryMissingIsFoundByTheDaysCheckAndNoArchiveIsKept) {
+    ASSERT_TRUE(qvtest::indexEntryMissing(abs(), kRawKey));
+    ASSERT_EQ(poll->scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+
+    const qv::notices::StartFindings f = check(kEsta, kAgora);
+    EXPECT_EQ(f.damaged, std::optional<bool>(true));
+    EXPECT_TRUE(f.trace.fileChecked);
+    EXPECT_EQ(row(), QString());
+
+    const QString archive = qvtest::dataDir() + QStringLiteral("/Backups/first.zip");
+    ASSERT_TRUE(QDir().mkpath(qvtest::dataDir() + QStringLiteral("/Backups")));
+    const qv::notices::StartFindings b = qv::notices::startChecks(
+        *poll, kEsta, kAgora, {archive, qvtest::dataDir()}, [] { return false; });
+    ASSERT_TRUE(b.backup.has_value());
+    EXPECT_EQ(b.backup->failure, qv::db::BackupOutcome::Failure::Damaged);
+    EXPECT_TRUE(b.backup->checked.contains(QStringLiteral("missing from index QV_TESTE_IX_X")))
+        << qPrintable(b.backup->checked);
+    EXPECT_FALSE(b.byBackup);
+    EXPECT_EQ(b.damaged, std::optional<bool>(true));
+    EXPECT_FALSE(QFileInfo::exists(archive));
+    EXPECT_EQ(row(), QString());
 }

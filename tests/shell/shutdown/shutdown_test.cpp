@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "platform/system/Paths.h"
 #include "shell/Shutdown.h"
 #include "shell/mainwindow/MainWindowFixture.h"
+#include "support/SqlcipherTool.h"
 #include "ui/LangTable.h"
 
 using mwtest::MainWindowTest;
@@ -127,6 +129,39 @@ struct Filho {
     }
 };
 
+// The child's host for a backup the close's time runs out on: its progress waits, once the copy
+// is made, until the close watchdog is due and waits for it; each message is told on the output
+// with its countdown.
+class HostAtrasado : public qv::dlg::ScriptedDialogHost {
+public:
+    struct Barra : qv::dlg::Progress {
+        int v = 0;
+        bool open = true;
+        void setCaption(const QString&) override {}
+        void setText(const QString&) override {}
+        void setRange(int, int) override {}
+        void setValue(int value) override {
+            v = value;
+            if (value < 70) return;
+            for (int i = 0; i < 6000 && !qv::shell::TimerClose().aguardandoBackup(); ++i)
+                QThread::msleep(10);
+        }
+        int value() const override { return v; }
+        bool cancelled() const override { return false; }
+        void close() override { open = false; }
+        bool isOpen() const override { return open; }
+    };
+    std::unique_ptr<qv::dlg::Progress> progress(const qv::dlg::ProgressRequest&) override {
+        return std::make_unique<Barra>();
+    }
+    int message(const qv::dlg::MessageRequest& request) override {
+        std::printf("told %s|countdown %d\n", request.text.toUtf8().constData(),
+                    request.countdownSeconds);
+        std::fflush(stdout);
+        return ScriptedDialogHost::message(request);
+    }
+};
+
 void prepara() {
     mwtest::setting(QStringLiteral("DBKey"),
                     QStringLiteral("x'") + QLatin1String(kChave) + QStringLiteral("'"));
@@ -178,6 +213,17 @@ TEST(DISABLED_ShutdownChild, Run) {
         w->close();
     } else if (cena == QLatin1String("now")) {
         w->ComandoLocal(QStringLiteral("close"));  // FecharAgora: no question may come
+    } else if (cena == QLatin1String("late")) {
+        // The file damaged in an index, and today's pass taken back: the exit backup's check
+        // finds it after the close's time has run out.
+        ASSERT_TRUE(qvtest::indexEntryMissing(arquivoDaBase(), kChave));
+        DM().IBD.connection().exec(QStringLiteral("DELETE FROM QV_VERIFICACAO"));
+        w->AplicaDireito(QStringLiteral("BackUp"), false);
+        auto host = std::make_unique<HostAtrasado>();
+        host->answerMessage(mrYes);
+        host->allowUnanswered(true);  // the language question and the word: their escape
+        qv::dlg::setHost(std::move(host));
+        w->close();
     } else if (cena == QLatin1String("blocked")) {
         // A dialog left open while the workstation winds down.
         w->Acoes.Define(QStringLiteral("ScrollAptsFreeAll"), [](QObject*) {
@@ -388,6 +434,25 @@ TEST_F(Shutdown, AFailedExitBackupIsToldInEnglishWhenEnglishIsApplied) {
                         ", check the free disk space and the write permission of the folder."});
 }
 
+// The exit backup's progress window is in the session's language, as its word is.
+TEST_F(Shutdown, TheExitBackupsProgressWindowIsInTheSessionsLanguage) {
+    mwtest::setting(QStringLiteral("Lang"), QString());
+    inicia();
+    ASSERT_EQ(Componentes().LangPadrao, qv::ui::kLangEn);
+    mostra();
+    w->AplicaDireito(QStringLiteral("BackUp"), false);
+    w->EncerraProcessoHook = [&] { ++encerrado; };
+    ASSERT_TRUE(QTest::qWaitFor([] { return Componentes().RedeVerificou(); }, 60000));
+    qvtest::dialogs().answerMessage(mrYes);
+    w->close();
+    ASSERT_EQ(encerrado, 1);
+    const auto progress = qvtest::dialogs().shownOfKind(QStringLiteral("progress"));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().objectName, QStringLiteral("BackUpProgress"));
+    EXPECT_EQ(progress.back().caption, QStringLiteral("Database Backup"));
+    EXPECT_EQ(progress.back().text, QStringLiteral("Please wait."));
+}
+
 // ---------------------------------------------------------------- the close, as a process
 
 TEST(ShutdownProcess, YesEndsTheProcessWithCodeZeroAfterTheBackupAndWithoutItsRows) {
@@ -427,6 +492,22 @@ TEST(ShutdownProcess, ADialogLeftOpenDuringTheCloseEndsByTheWatchdogWithCodeZero
     auto base = abreBase();
     EXPECT_EQ(linhas(*base, QStringLiteral("SELECT ComputerID AS v FROM REDEUSERS ORDER BY 1")),
               QStringList{kOutra});
+}
+
+// The exit backup finds the file damaged after the close's watchdog came due: its word is shown
+// (closing itself after a while) before the watchdog ends the process, with code 0.
+TEST(ShutdownProcess, AnExitBackupFailingAfterTheCloseTimeIsToldBeforeTheEnd) {
+    prepara();
+    Filho filho(QStringLiteral("late"), 300);
+    filho.terminaComZero(120000);
+    const QString saida = QString::fromUtf8(filho.p.readAllStandardOutput());
+    EXPECT_FALSE(saida.contains(QStringLiteral("still running")));
+    EXPECT_TRUE(saida.contains(QStringLiteral("told O banco de dados '")) &&
+                saida.contains(QStringLiteral(
+                    "' está danificado: a cópia de segurança automática não foi feita e as cópias "
+                    "anteriores foram mantidas. O reparo é oferecido ao iniciar o programa."
+                    "|countdown 30")))
+        << qPrintable(saida);
 }
 
 TEST(ShutdownProcess, AWorkstationKilledWhileWritingItsBackupLeavesThePreviousArchiveReadable) {

@@ -207,7 +207,7 @@ TEST_F(SaveBackUpTest, AFailedBackupIsToldToTheUserWithItsReason) {
          },
          QStringLiteral("A cópia de segurança automática do banco de dados não foi gravada em ") +
              folder + QStringLiteral(", o disco está cheio.")},
-        {"a database that cannot be read",
+        {"a damaged database: told as damage",
          [&] {
              QByteArray spoiled = good;
              for (int i = 0; i < 16; ++i)
@@ -216,8 +216,10 @@ TEST_F(SaveBackUpTest, AFailedBackupIsToldToTheUserWithItsReason) {
              EXPECT_FALSE(comp.SaveBackUpComAviso(true));
              writeDb(good);
          },
-         QStringLiteral("A cópia de segurança automática não foi feita, o banco de dados '") + db +
-             QStringLiteral("' não pôde ser lido.")},
+         QStringLiteral("O banco de dados '") + db +
+             QStringLiteral("' está danificado: a cópia de segurança automática não foi feita e as "
+                            "cópias anteriores foram mantidas. O reparo é oferecido ao iniciar o "
+                            "programa.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -17,6 +17,7 @@
 #include "platform/system/Clock.h"
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
+#include "support/SqlcipherTool.h"
 #include "support/TestEnv.h"
 #include "utilities/BuscFiles.h"
 
@@ -377,4 +378,60 @@ TEST_F(Restore, TheBackupListShowsTheRingsArchives) {
                                 QStringLiteral("Arquivo de Backup"), false, false)
                     .isEmpty());
     EXPECT_TRUE(seen);
+}
+
+// An index entry missing: the automatic backup judges its copy as the restore does, keeps the
+// sound archive of that weekday and tells the damage; the restore of an archive of such a file
+// offers to rebuild the indexes, and Yes ends with a file the engine's integrity check passes.
+TEST_F(Restore, AnIndexFaultIsToldByTheBackupAndMendedByTheRestore) {
+    const QString sound = backupNow();
+    const QByteArray soundBytes = readFile(sound);
+    ASSERT_TRUE(qvtest::indexEntryMissing(db, kKey));
+    ASSERT_NE(qvtest::integrityCheck(db, kKey), QStringLiteral("ok"));
+
+    EXPECT_FALSE(comp.SaveBackUp());
+    EXPECT_EQ(comp.SaveBackUpFalha, CompUtilities::FalhaBackup::Danificado);
+    EXPECT_EQ(comp.SaveBackUpMensagem(),
+              QStringLiteral("O banco de dados '") + comp.ArquivoBancoDados() +
+                  QStringLiteral("' está danificado: a cópia de segurança automática não foi "
+                                 "feita e as cópias anteriores foram mantidas. O reparo é "
+                                 "oferecido ao iniciar o programa."));
+    EXPECT_EQ(readFile(sound), soundBytes);
+
+    // An archive of the damaged file, as an older version kept it.
+    const QString damaged = backups + QStringLiteral("QuarvelBackUp2.zip");
+    {
+        qv::archive::ZipWriter zip(damaged);
+        ASSERT_TRUE(zip.addFile(QStringLiteral("Quarvel.ABS"), db) && zip.commit());
+    }
+    const QByteArray before = readFile(db);
+    const QString mend = QStringLiteral(
+        "Os índices do banco de dados do arquivo de backup 'QuarvelBackUp2.zip' estão danificados, "
+        "os seus registros estão inteiros. Deseja reconstruir os índices e restaurar este BackUp?");
+    struct Case {
+        const char* name;
+        int answer;
+        bool restored;
+    };
+    for (const Case& c : {Case{"no", qv::dlg::No, false}, Case{"yes", qv::dlg::Yes, true}}) {
+        SCOPED_TRACE(c.name);
+        qvtest::dialogs().clearShown();
+        qvtest::dialogs().answerMessage(qv::dlg::Yes);
+        qvtest::dialogs().answerMessage(c.answer);
+        EXPECT_EQ(comp.RestauraBackUp(damaged), c.restored)
+            << qPrintable(comp.UltimoBackUpMensagem);
+        const QStringList shown = qvtest::dialogs().messagesShown();
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_EQ(shown[1], mend);
+        if (!c.restored) {
+            EXPECT_EQ(readFile(db), before);
+        }
+    }
+    EXPECT_EQ(qvtest::integrityCheck(db, kKey), QStringLiteral("ok"));
+    EXPECT_EQ(qvtest::sqlcipher(db, kKey,
+                                QStringLiteral("SELECT count(*) FROM QV_TESTE_IX "
+                                               "INDEXED BY QV_TESTE_IX_X WHERE X > 0;\n"))
+                  .out,
+              QStringLiteral("3"));
+    EXPECT_EQ(namesIn(db), QStringList{QStringLiteral("Ana")});
 }
