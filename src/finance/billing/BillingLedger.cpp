@@ -526,7 +526,8 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
 
     // The instalments' values. An edit never moves money between instalments: a row paid in
     // full keeps its value, and a changed total changes the open rows (nothing or part paid)
-    // only, by the difference, none below what it received nor below a cent.
+    // only (every row paid: the last), by the difference, none below what it received nor below
+    // a cent.
     const qint64 total = toCents(rec.value(u("ValorBoleto")));
     QList<qint64> parts = splitCents(total, n);
     if (!isNew && !rows.isEmpty()) {
@@ -543,12 +544,13 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
             else
                 open << i;
         }
+        // Every instalment paid: the last takes the difference.
+        if (open.isEmpty()) {
+            open << n - 1;
+            if (n - 1 < kept) closed -= rowValue(n - 1);
+        }
         if (kept == n && before == total) {
             for (int i = 0; i < n; ++i) parts[i] = rowValue(i);
-        } else if (open.isEmpty()) {
-            return refused(
-                lang(u("O valor total só pode mudar nas parcelas em aberto: todas as "
-                       "parcelas desta cobrança já foram pagas.")));
         } else {
             // The same instalments: each open one by its share of the difference; other
             // instalments: the open amount split anew over the open ones.

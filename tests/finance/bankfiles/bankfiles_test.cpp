@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -558,13 +559,17 @@ TEST_F(BankFiles, AReturnSettlesEachTitleOnceWithinTheLimitsOfTypedAmounts) {
          "100.00/0.00/0.00/0.00"},
         {"the record's sum beyond the limits",
          {retornoBradesco({{"00041", "06", 60000000000}, {"00042", "06", 60000000000}})},
-         {resumo(1, 0), u8("Baixado(s): 00041"), recusada(3, "00042", "Valor Pago")},
+         {resumo(1, 0), u8("Baixado(s): 00041"),
+          u8("Pago(s) acima do valor, a devolver: 00041 (599.999.900,00)"),
+          recusada(3, "00042", "Valor Pago")},
          {u8("600000000.00/2024-04-16"), u8("0.00/"), u8("0.00/")},
          "600000000.00/0.00/0.00/0.00"},
         {"the same title twice in one file",
          {retornoBradesco(
              {{"00041", "06", 9800, 1000}, {"00041", "06", 9000, 1000, 0, 0, "170424"}})},
-         {resumo(1, 0), u8("Baixado(s): 00041"), u8("Já baixado(s) antes, não alterado(s): 00041")},
+         {resumo(1, 0), u8("Baixado(s): 00041"),
+          u8("Pago(s) acima do valor, a devolver: 00041 (8,00)"),
+          u8("Já baixado(s) antes, não alterado(s): 00041")},
          {u8("98.00/2024-04-16"), u8("0.00/"), u8("0.00/")},
          "98.00/10.00/0.00/0.00"},
         {"a settled title again on another date",
@@ -706,7 +711,7 @@ TEST_F(BankFiles, ATitlePaidBeforeAddsTheBanksPaymentAndTheRecordSumsItsRows) {
          {bancoPagaTudo,
           {Passo::ListaPendente, nullptr, {}, nada, "0.00/0.00/0.00/0.00/"},
           bancoPagaTudo}},
-        {"paid in full at the desk, then the bank's line: the bank's whole payment to refund",
+        {"paid in full at the desk, then the bank's line: all but its interest to refund",
          {{Passo::Quita,
            nullptr,
            {},
@@ -714,7 +719,7 @@ TEST_F(BankFiles, ATitlePaidBeforeAddsTheBanksPaymentAndTheRecordSumsItsRows) {
            "100.00/0.00/0.00/0.00/2024-04-05"},
           {Passo::Arquivo,
            &banco,
-           {kResumo.arg(2), u8("Baixado(s): 00042"), kParcial.arg(u8("100,00"), u8("101,50"))},
+           {kResumo.arg(2), u8("Baixado(s): 00042"), kParcial.arg(u8("100,00"), u8("100,00"))},
            {u8("201.50/2024-04-16/1.50/0.00"), pagos[1]},
            "301.25/1.50/0.25/0.00/2024-04-16"}}},
     };
@@ -884,7 +889,7 @@ TEST_F(BankFiles, ARecordsEditsAndMarksNeverMoveMoneyBetweenItsInstalments) {
          {r1, u8("115.00/0.00/0.00/"), u8("115.00/0.00/0.00/")}},
         {"the total below what the paid instalment holds",
          Acao::Edita,
-         {{u8("ValorBoleto"), 101.0}},
+         {{u8("ValorBoleto"), 100.01}},
          "O novo valor total deixaria a parcela 3 com 0,00,",
          {r1, aberta, aberta}},
         {"marked paid",
@@ -1112,12 +1117,13 @@ TEST_F(BankFiles, ADeskPaymentAndTheBanksFileOnOneTitleNeverLoseEachOther) {
             }
             EXPECT_EQ(listado, pagos == c.quitado) << (pagos ? "paid list" : "pending list");
         }
-        // The refund in the log, once (the second run adds nothing).
-        if (*c.devolver)
-            EXPECT_EQ(value(u8("SELECT COUNT(*) FROM UCLOG WHERE MSG LIKE ?"),
-                            {u8("%") + devolver(c.devolver) + u8("%")})
-                          .toInt(),
-                      1);
+        // The refund in the users' log, once (the second run adds nothing).
+        const QString noLog = devolver(c.devolver);
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [&](const QString& l) { return l.contains(noLog); }),
+                  *c.devolver ? 1 : 0)
+            << log.join(u8("\n")).toStdString();
+        log.clear();
     }
 
     // The desk's save waiting for the settlement's lock: the row read unpaid, the bank's 101,50
