@@ -362,6 +362,12 @@ PayState payState(const QVariant& valor, const QVariant& pago) {
     return p > 0 ? PayState::Partial : PayState::Unpaid;
 }
 
+qint64 refundDue(const QVariant& valor, const QVariant& pago, const QVariant& juros,
+                 const QVariant& desconto, const QVariant& abatimento) {
+    const qint64 owed = toCents(valor) + toCents(juros) - toCents(desconto) - toCents(abatimento);
+    return std::max<qint64>(0, toCents(pago) - owed);
+}
+
 // ---- accounts ----
 
 void normaliseAccount(QVariantMap& a) {
@@ -917,11 +923,18 @@ BillingOutcome markRecord(Connection& c, qint64 key, PaidState state,
         }
     } else {
         // Rows paid keep what they received, its amount, figures and date; each open row is paid
-        // what it lacks, today.
+        // what it lacks, on the date typed on the record (one that is not its rows' latest
+        // payment date), else today.
+        const QDate typed = dateOf(r.value(u("DataPagamento")));
+        const QDate latest =
+            dateOf(c.scalar(u("SELECT MAX(DataPagto) FROM PAGAMENTOS WHERE ChaveCobr = ? AND"
+                              " COALESCE(ValorPago, 0) > 0"),
+                            {key}));
+        const QDate paidOn = typed.isValid() && typed != latest ? typed : today;
         for (const QVariantMap& row : rows) {
             if (toCents(row.value(u("ValorPago"))) >= toCents(row.value(u("ValorCobr")))) continue;
             c.exec(u("UPDATE PAGAMENTOS SET ValorPago = ValorCobr, DataPagto = ? WHERE Chave = ?"),
-                   {dateValue(today), row.value(u("Chave"))});
+                   {dateValue(paidOn), row.value(u("Chave"))});
             if (const QString why = followDeskPayment(c, row.value(u("Chave")).toLongLong(), today);
                 !why.isEmpty())
                 return refused(why);
@@ -1040,13 +1053,17 @@ BillingOutcome savePaymentRow(Connection& c, QVariantMap& row, const QVariantMap
     if (key > 0) {
         const QVariantMap now = readRow(c, u("SELECT * FROM PAGAMENTOS WHERE Chave = ?"), {key});
         if (now.isEmpty()) return refused(rowChangedElsewhere());
-        // Money received meanwhile (a return file, another desk) stays: a payment the window
-        // raised adds its own difference to what the row holds now, on the date it typed.
+        // Money the bank paid meanwhile (a return file) stays: a payment the window raised adds
+        // its own difference to what the row holds now, on the date it typed. A desk's change
+        // meanwhile is a clash (below).
         QVariantMap base = asRead;
         const qint64 readPaid = toCents(asRead.value(u("ValorPago")));
         const qint64 typedPaid = toCents(values.value(u("ValorPago")));
         const qint64 nowPaid = toCents(now.value(u("ValorPago")));
-        if (values.contains(u("ValorPago")) && typedPaid > readPaid && nowPaid != readPaid) {
+        const qint64 bankNow = bankReceived(c, key);
+        const bool bankAlone = nowPaid - bankNow == readPaid - std::min(readPaid, bankNow);
+        if (values.contains(u("ValorPago")) && typedPaid > readPaid && nowPaid > readPaid &&
+            bankAlone) {
             values[u("ValorPago")] = fromCents(nowPaid + typedPaid - readPaid);
             base[u("ValorPago")] = now.value(u("ValorPago"));
             base[u("DataPagto")] = now.value(u("DataPagto"));

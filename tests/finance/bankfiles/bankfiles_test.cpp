@@ -1110,9 +1110,13 @@ TEST_F(BankFiles, ADeskPaymentAndTheBanksFileOnOneTitleNeverLoseEachOther) {
             while (st.step()) {
                 if (st.value(coluna("Chave")).toString() != row) continue;
                 listado = true;
-                const QVariant v = st.value(coluna(qv::billing::kPaymentsRefund));
-                EXPECT_EQ(v.isNull() ? QString()
-                                     : u8("%1").arg(v.toDouble(), 0, 'f', 2).replace(u'.', u','),
+                const auto v = [&](const char* col) { return st.value(coluna(col)); };
+                const qint64 refund = qv::billing::refundDue(
+                    v("ValorCobr"), v("ValorPago"), v("ValorMJ"), v("ValorDes"), v("ValorAbat"));
+                EXPECT_EQ(refund > 0 ? u8("%1")
+                                           .arg(qv::billing::fromCents(refund), 0, 'f', 2)
+                                           .replace(u'.', u',')
+                                     : QString(),
                           u8(c.devolver));
             }
             EXPECT_EQ(listado, pagos == c.quitado) << (pagos ? "paid list" : "pending list");
