@@ -987,6 +987,45 @@ TEST_F(BankFiles, ARecordsEditsAndMarksNeverMoveMoneyBetweenItsInstalments) {
     }
 }
 
+// A file an earlier version wrote: no receipts yet, 00041 settled 40,00 by a return file (the
+// bank's figures written), 00042 paid 50,00 at the desk. The first settlement makes each paid
+// row's payment its first receipt, so the earlier line read again changes nothing and the bank's
+// 51,50 is added to the desk's 50,00.
+TEST_F(BankFiles, AnEarlierVersionsPaymentsBecomeTheirRowsFirstReceipts) {
+    const qint64 acc = account(kBradesco);
+    const qint64 carne = record(acc, 203.0, 2);
+    conn().exec(u8("DROP TRIGGER IF EXISTS QV_RECEBIMENTOS_EXCLUI"));
+    conn().exec(u8("DROP TABLE IF EXISTS QV_RECEBIMENTOS"));
+    conn().exec(
+        u8("UPDATE PAGAMENTOS SET ValorPago = 40, DataPagto = '2024-04-16', ValorMJ = 0,"
+           " ValorDes = 0, ValorAbat = 0 WHERE NossoNumero = '00041'"));
+    conn().exec(
+        u8("UPDATE PAGAMENTOS SET ValorPago = 50, DataPagto = '2024-04-02'"
+           " WHERE NossoNumero = '00042'"));
+    const QString path = qvtest::tempPath(u8("anterior.ret"));
+    write(path, retornoBradesco({{"00041", "06", 4000}, {"00042", "06", 5150}}));
+    dialogs().clearShown();
+    retorno(acc, path);
+    EXPECT_EQ(dialogs().messagesShown(),
+              QStringList{u8("Arquivo de retorno processado: 1 título(s) baixado(s), 0 não "
+                             "encontrado(s).\nPago(s) antes, somado(s) ao valor do banco "
+                             "(confira): 00042 (pago antes 50,00, pago no banco 51,50)\nJá "
+                             "baixado(s) antes, não alterado(s): 00041")});
+    EXPECT_EQ(value(u8("SELECT group_concat(NossoNumero || ' ' || ValorPago, ', ') FROM (SELECT"
+                       " NossoNumero, ValorPago FROM PAGAMENTOS WHERE ChaveCobr = ? ORDER BY"
+                       " NossoNumero)"),
+                    {carne})
+                  .toString(),
+              u8("00041 40.0, 00042 101.5"));
+    EXPECT_EQ(value(u8("SELECT group_concat(Origem || Valor, ' ') FROM (SELECT Origem, Valor FROM"
+                       " QV_RECEBIMENTOS ORDER BY Chave)"))
+                  .toString(),
+              u8("B40.0 A50.0 B51.5"));
+    EXPECT_EQ(
+        value(u8("SELECT ValorPago FROM COBRANCAS WHERE ChaveBoleto = ?"), {carne}).toDouble(),
+        141.5);
+}
+
 // Title 00041 of 101,50 (a carnê of two), another desk a process of its own: what the desk
 // takes and every bank line are receipts added to one another, never one in place of another.
 // Each step's return file is run twice (the second run changes nothing); the row's paid, what the
