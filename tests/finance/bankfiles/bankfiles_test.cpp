@@ -987,6 +987,41 @@ TEST_F(BankFiles, ARecordsEditsAndMarksNeverMoveMoneyBetweenItsInstalments) {
     }
 }
 
+// The billing list's "Pendente" over a record the bank paid asks first, naming the bank's amount:
+// No leaves everything as it was; Yes clears the rows, and the same file then settles again.
+TEST_F(BankFiles, PendingOverTheBanksPaymentAsksFirst) {
+    const qint64 acc = account(kBradesco);
+    const qint64 carne = record(acc, 200.0, 2);
+    const QString path = qvtest::tempPath(u8("pendente.ret"));
+    write(path, retornoBradesco({{"00041", "06", 10150, 0, 150}}));
+    retorno(acc, path);
+    const auto pago = [&] {
+        return value(u8("SELECT ValorPago FROM COBRANCAS WHERE ChaveBoleto = ?"), {carne})
+            .toDouble();
+    };
+    for (const int resposta : {int(mrNo), int(mrYes)}) {
+        SCOPED_TRACE(resposta);
+        bool confirmado = false;
+        const QVariant lido = pago();
+        dialogs().clearShown();
+        dialogs().answerMessage(resposta);
+        const bool gravou = comp.gravaCobranca(
+            [&](qv::db::Connection& c) {
+                return qv::billing::markRecord(c, carne, qv::billing::PaidState::Pending, lido,
+                                               QDate(2024, 5, 3), confirmado);
+            },
+            true, {}, &confirmado);
+        EXPECT_EQ(dialogs().messagesShown(),
+                  QStringList{u8("O banco já pagou 101,50 desta(s) parcela(s). Deseja mesmo "
+                                 "marcá-la(s) como pendente(s), apagando esse recebimento?")});
+        EXPECT_EQ(gravou, resposta == mrYes);
+        EXPECT_EQ(pago(), resposta == mrYes ? 0.0 : 101.5);
+        EXPECT_FALSE(conn().inTransaction());
+    }
+    retorno(acc, path);
+    EXPECT_EQ(pago(), 101.5);
+}
+
 // A file an earlier version wrote: no receipts yet, 00041 settled 40,00 by a return file (the
 // bank's figures written), 00042 paid 50,00 at the desk. The first settlement makes each paid
 // row's payment its first receipt, so the earlier line read again changes nothing and the bank's
