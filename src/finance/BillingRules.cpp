@@ -11,6 +11,7 @@
 #include "finance/FinanceRules.h"
 #include "finance/billing/BillingDesk.h"
 #include "finance/billing/BillingLedger.h"
+#include "finance/billing/Payments.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SearchKey.h"
@@ -498,6 +499,20 @@ void DMFinance::bindBilling() {
         .setDisplayLabel(u8("Forma de Pagamento"));
     // The grid's check-box column: the row's mark, kept by the grid.
     q.addCalcField(u8("Selected"), qv::db::DataType::Boolean).setDisplayLabel(u8("Selecionar?"));
+    // What a row received above what it owes: the amount to refund (empty: nothing).
+    q.addCalcField(QLatin1String(qv::billing::kPaymentsRefund), qv::db::DataType::Float)
+        .setDisplayLabel(u8("A devolver"))
+        .setCurrency(true);
+    q.onCalcFields = [](Dataset& d) {
+        const auto v = [&d](const char* col) { return d.field(u8(col)).value(); };
+        const qint64 refund = qv::billing::refundDue(v("ValorCobr"), v("ValorPago"), v("ValorMJ"),
+                                                     v("ValorDes"), v("ValorAbat"));
+        qv::db::Field& f = d.field(QLatin1String(qv::billing::kPaymentsRefund));
+        if (refund > 0)
+            f.setAsFloat(qv::billing::fromCents(refund));
+        else
+            f.clear();
+    };
     q.beforePost = beforeRule(r, [this](Dataset&) { QryPgmBeforePost(); });
     q.afterPost = [this, h = afterRule(r, [this](Dataset&) { QryPgmAfterPost(); })](Dataset& d) {
         h(d);

@@ -363,6 +363,12 @@ PayState payState(const QVariant& valor, const QVariant& pago) {
     return p > 0 ? PayState::Partial : PayState::Unpaid;
 }
 
+qint64 refundDue(const QVariant& valor, const QVariant& pago, const QVariant& juros,
+                 const QVariant& desconto, const QVariant& abatimento) {
+    const qint64 owed = toCents(valor) + toCents(juros) - toCents(desconto) - toCents(abatimento);
+    return std::max<qint64>(0, toCents(pago) - owed);
+}
+
 // ---- accounts ----
 
 void normaliseAccount(QVariantMap& a) {
@@ -527,7 +533,8 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
 
     // The instalments' values. An edit never moves money between instalments: a row paid in
     // full keeps its value, and a changed total changes the open rows (nothing or part paid)
-    // only, by the difference, none below what it received nor below a cent.
+    // only (every row paid: the last), by the difference, none below what it received nor below
+    // a cent.
     const qint64 total = toCents(rec.value(u("ValorBoleto")));
     QList<qint64> parts = splitCents(total, n);
     if (!isNew && !rows.isEmpty()) {
@@ -544,12 +551,13 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
             else
                 open << i;
         }
+        // Every instalment paid: the last takes the difference.
+        if (open.isEmpty()) {
+            open << n - 1;
+            if (n - 1 < kept) closed -= rowValue(n - 1);
+        }
         if (kept == n && before == total) {
             for (int i = 0; i < n; ++i) parts[i] = rowValue(i);
-        } else if (open.isEmpty()) {
-            return refused(
-                lang(u("O valor total só pode mudar nas parcelas em aberto: todas as "
-                       "parcelas desta cobrança já foram pagas.")));
         } else {
             // The same instalments: each open one by its share of the difference; other
             // instalments: the open amount split anew over the open ones.
@@ -942,11 +950,18 @@ BillingOutcome markRecord(Connection& c, qint64 key, PaidState state,
         }
     } else {
         // Rows paid keep what they received, its amount, figures and date; each open row is paid
-        // what it lacks, today.
+        // what it lacks, on the date typed on the record (one that is not its rows' latest
+        // payment date), else today.
+        const QDate typed = dateOf(r.value(u("DataPagamento")));
+        const QDate latest =
+            dateOf(c.scalar(u("SELECT MAX(DataPagto) FROM PAGAMENTOS WHERE ChaveCobr = ? AND"
+                              " COALESCE(ValorPago, 0) > 0"),
+                            {key}));
+        const QDate paidOn = typed.isValid() && typed != latest ? typed : today;
         for (const QVariantMap& row : rows) {
             if (toCents(row.value(u("ValorPago"))) >= toCents(row.value(u("ValorCobr")))) continue;
             c.exec(u("UPDATE PAGAMENTOS SET ValorPago = ValorCobr, DataPagto = ? WHERE Chave = ?"),
-                   {dateValue(today), row.value(u("Chave"))});
+                   {dateValue(paidOn), row.value(u("Chave"))});
             if (const QString why = followDeskPayment(c, row.value(u("Chave")).toLongLong(), today);
                 !why.isEmpty())
                 return refused(why);
@@ -1065,13 +1080,17 @@ BillingOutcome savePaymentRow(Connection& c, QVariantMap& row, const QVariantMap
     if (key > 0) {
         const QVariantMap now = readRow(c, u("SELECT * FROM PAGAMENTOS WHERE Chave = ?"), {key});
         if (now.isEmpty()) return refused(rowChangedElsewhere());
-        // Money received meanwhile (a return file, another desk) stays: a payment the window
-        // raised adds its own difference to what the row holds now, on the date it typed.
+        // Money the bank paid meanwhile (a return file) stays: a payment the window raised adds
+        // its own difference to what the row holds now, on the date it typed. A desk's change
+        // meanwhile is a clash (below).
         QVariantMap base = asRead;
         const qint64 readPaid = toCents(asRead.value(u("ValorPago")));
         const qint64 typedPaid = toCents(values.value(u("ValorPago")));
         const qint64 nowPaid = toCents(now.value(u("ValorPago")));
-        if (values.contains(u("ValorPago")) && typedPaid > readPaid && nowPaid != readPaid) {
+        const qint64 bankNow = bankReceived(c, key);
+        const bool bankAlone = nowPaid - bankNow == readPaid - std::min(readPaid, bankNow);
+        if (values.contains(u("ValorPago")) && typedPaid > readPaid && nowPaid > readPaid &&
+            bankAlone) {
             values[u("ValorPago")] = fromCents(nowPaid + typedPaid - readPaid);
             base[u("ValorPago")] = now.value(u("ValorPago"));
             base[u("DataPagto")] = now.value(u("DataPagto"));

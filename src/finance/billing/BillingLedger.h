@@ -40,6 +40,11 @@ QString padNumber(qint64 n);
 enum class PayState { Paid, Partial, Unpaid };
 PayState payState(const QVariant& valor, const QVariant& pago);
 
+// What a payment row received above what it owes (its value with the bank's interest, less the
+// bank's discount and abatimento), in cents: the amount to refund (0: nothing).
+qint64 refundDue(const QVariant& valor, const QVariant& pago, const QVariant& juros,
+                 const QVariant& desconto, const QVariant& abatimento);
+
 // ---- accounts ----
 
 // The before-post normalising of an account row (CONTACOBR columns): Banco from BCIndex for an
@@ -112,8 +117,9 @@ struct DeleteAnswers {
 BillingOutcome deleteBillingRecord(qv::db::Connection& c, qint64 key, const DeletePlan& plan,
                                    const DeleteAnswers& answers);
 
-// The billing list's "Pago" and "Pendente". "Pago" pays each open row what it lacks, today (rows
-// paid keep their amount, figures and date); "Pendente" sets every row back to nothing paid, rows
+// The billing list's "Pago" and "Pendente". "Pago" pays each open row what it lacks, on the date
+// typed on the record when it is not its rows' latest, else today (rows paid keep their amount,
+// figures and date); "Pendente" sets every row back to nothing paid, rows
 // the bank paid only `bankConfirmed` (else nothing is written and the outcome's question names
 // the bank's amount). `valorPagoAsRead` is the record's ValorPago as the list showed it.
 enum class PaidState { Paid, Pending };
@@ -145,8 +151,8 @@ QString bankClearQuestion(qint64 bank);
 // payment date, something paid without a date takes today; a row without a client is refused
 // silently. `asRead` is the stored row as the window read it (an edit): the row is merged over
 // the stored one (platform/db/RowMerge.h), a field both changed refusing with the row named,
-// except a raised payment on a row paid meanwhile, whose raise is added to what it holds. The
-// desk's receipts follow the row (followDeskPayment).
+// except a raised payment on a row a return file paid meanwhile, whose raise is added to what it
+// holds. The desk's receipts follow the row (followDeskPayment).
 BillingOutcome savePaymentRow(qv::db::Connection& c, QVariantMap& row, const QVariantMap& asRead,
                               const QDate& today);
 

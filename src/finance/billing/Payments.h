@@ -21,7 +21,8 @@ struct PaymentsFilter {
 // key. That date is the result column kPaymentsOrder, given for the order only.
 qv::search::Sql paymentsQuery(const PaymentsFilter& f);
 inline constexpr const char* kPaymentsOrder = "DataPeriodo";
-// The result column of what a row received above what it owes ("A devolver"; null: nothing).
+// The grid's calculated field of what a row received above what it owes ("A devolver", refundDue;
+// null: nothing).
 inline constexpr const char* kPaymentsRefund = "ADevolver";
 
 }  // namespace qv::billing

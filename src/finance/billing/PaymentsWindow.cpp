@@ -368,7 +368,6 @@ void CompFinance::WinPagtosForm(const QString& codAgend) {
     // The amounts shown and typed as money: currency and two decimals.
     for (const char* campo : {"ValorCobr", "ValorPago"})
         m.QryPgm.defineField(u8(campo)).setCurrency(true);
-    m.QryPgm.field(QLatin1String(qv::billing::kPaymentsRefund)).setCurrency(true);
     WinPagtosFiltra();
     // The marks shown as the check boxes of the first column; a click there marks or unmarks.
     qv::models::DbGrid* g = j->grade;
@@ -437,18 +436,9 @@ qv::search::Sql qv::billing::paymentsQuery(const PaymentsFilter& f) {
     const QString resto = w.join(u8(" AND "));
     const char* alhures = f.mes > 0 ? quarvel::schema::kPaymentsDueOtherMonth
                                     : quarvel::schema::kPaymentsDueOtherYear;
-    // What a row received above what it owes (its value with the bank's interest, less discount
-    // and abatimento): the amount to refund.
-    const QString devolver =
-        u8(", CASE WHEN %1 > 0 THEN %1 END AS ") + QLatin1String(kPaymentsRefund);
-    const QString excesso =
-        u8("ROUND(COALESCE(ValorPago, 0) - COALESCE(ValorCobr, 0) - COALESCE(ValorMJ, 0) +"
-           " COALESCE(ValorDes, 0) + COALESCE(ValorAbat, 0), 2)");
-    s.text = u8("SELECT DataCobr AS ") + QLatin1String(kPaymentsOrder) + u8(", *") +
-             devolver.arg(excesso) +
-             u8(" FROM PAGAMENTOS WHERE DataCobr >= :ini AND DataCobr < :fim AND ") + resto +
-             u8(" UNION ALL SELECT DataVenc, *") + devolver.arg(excesso) +
-             u8(" FROM PAGAMENTOS WHERE DataVenc >= :ini AND"
+    s.text = u8("SELECT DataCobr AS ") + QLatin1String(kPaymentsOrder) +
+             u8(", * FROM PAGAMENTOS WHERE DataCobr >= :ini AND DataCobr < :fim AND ") + resto +
+             u8(" UNION ALL SELECT DataVenc, * FROM PAGAMENTOS WHERE DataVenc >= :ini AND"
                 " DataVenc < :fim AND ") +
              QLatin1String(alhures) +
              u8(" AND (+DataCobr IS NULL OR +DataCobr < :ini OR +DataCobr >= :fim) AND ") + resto +

@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -558,13 +559,17 @@ TEST_F(BankFiles, AReturnSettlesEachTitleOnceWithinTheLimitsOfTypedAmounts) {
          "100.00/0.00/0.00/0.00"},
         {"the record's sum beyond the limits",
          {retornoBradesco({{"00041", "06", 60000000000}, {"00042", "06", 60000000000}})},
-         {resumo(1, 0), u8("Baixado(s): 00041"), recusada(3, "00042", "Valor Pago")},
+         {resumo(1, 0), u8("Baixado(s): 00041"),
+          u8("Pago(s) acima do valor, a devolver: 00041 (599.999.900,00)"),
+          recusada(3, "00042", "Valor Pago")},
          {u8("600000000.00/2024-04-16"), u8("0.00/"), u8("0.00/")},
          "600000000.00/0.00/0.00/0.00"},
         {"the same title twice in one file",
          {retornoBradesco(
              {{"00041", "06", 9800, 1000}, {"00041", "06", 9000, 1000, 0, 0, "170424"}})},
-         {resumo(1, 0), u8("Baixado(s): 00041"), u8("Já baixado(s) antes, não alterado(s): 00041")},
+         {resumo(1, 0), u8("Baixado(s): 00041"),
+          u8("Pago(s) acima do valor, a devolver: 00041 (8,00)"),
+          u8("Já baixado(s) antes, não alterado(s): 00041")},
          {u8("98.00/2024-04-16"), u8("0.00/"), u8("0.00/")},
          "98.00/10.00/0.00/0.00"},
         {"a settled title again on another date",
@@ -706,7 +711,7 @@ TEST_F(BankFiles, ATitlePaidBeforeAddsTheBanksPaymentAndTheRecordSumsItsRows) {
          {bancoPagaTudo,
           {Passo::ListaPendente, nullptr, {}, nada, "0.00/0.00/0.00/0.00/"},
           bancoPagaTudo}},
-        {"paid in full at the desk, then the bank's line: the bank's whole payment to refund",
+        {"paid in full at the desk, then the bank's line: all but its interest to refund",
          {{Passo::Quita,
            nullptr,
            {},
@@ -714,7 +719,7 @@ TEST_F(BankFiles, ATitlePaidBeforeAddsTheBanksPaymentAndTheRecordSumsItsRows) {
            "100.00/0.00/0.00/0.00/2024-04-05"},
           {Passo::Arquivo,
            &banco,
-           {kResumo.arg(2), u8("Baixado(s): 00042"), kParcial.arg(u8("100,00"), u8("101,50"))},
+           {kResumo.arg(2), u8("Baixado(s): 00042"), kParcial.arg(u8("100,00"), u8("100,00"))},
            {u8("201.50/2024-04-16/1.50/0.00"), pagos[1]},
            "301.25/1.50/0.25/0.00/2024-04-16"}}},
     };
@@ -884,7 +889,7 @@ TEST_F(BankFiles, ARecordsEditsAndMarksNeverMoveMoneyBetweenItsInstalments) {
          {r1, u8("115.00/0.00/0.00/"), u8("115.00/0.00/0.00/")}},
         {"the total below what the paid instalment holds",
          Acao::Edita,
-         {{u8("ValorBoleto"), 101.0}},
+         {{u8("ValorBoleto"), 100.01}},
          "O novo valor total deixaria a parcela 3 com 0,00,",
          {r1, aberta, aberta}},
         {"marked paid",
@@ -980,6 +985,80 @@ TEST_F(BankFiles, ARecordsEditsAndMarksNeverMoveMoneyBetweenItsInstalments) {
                       201.5);
         }
     }
+}
+
+// The billing list's "Pendente" over a record the bank paid asks first, naming the bank's amount:
+// No leaves everything as it was; Yes clears the rows, and the same file then settles again.
+TEST_F(BankFiles, PendingOverTheBanksPaymentAsksFirst) {
+    const qint64 acc = account(kBradesco);
+    const qint64 carne = record(acc, 200.0, 2);
+    const QString path = qvtest::tempPath(u8("pendente.ret"));
+    write(path, retornoBradesco({{"00041", "06", 10150, 0, 150}}));
+    retorno(acc, path);
+    const auto pago = [&] {
+        return value(u8("SELECT ValorPago FROM COBRANCAS WHERE ChaveBoleto = ?"), {carne})
+            .toDouble();
+    };
+    for (const int resposta : {int(mrNo), int(mrYes)}) {
+        SCOPED_TRACE(resposta);
+        bool confirmado = false;
+        const QVariant lido = pago();
+        dialogs().clearShown();
+        dialogs().answerMessage(resposta);
+        const bool gravou = comp.gravaCobranca(
+            [&](qv::db::Connection& c) {
+                return qv::billing::markRecord(c, carne, qv::billing::PaidState::Pending, lido,
+                                               QDate(2024, 5, 3), confirmado);
+            },
+            true, {}, &confirmado);
+        EXPECT_EQ(dialogs().messagesShown(),
+                  QStringList{u8("O banco já pagou 101,50 desta(s) parcela(s). Deseja mesmo "
+                                 "marcá-la(s) como pendente(s), apagando esse recebimento?")});
+        EXPECT_EQ(gravou, resposta == mrYes);
+        EXPECT_EQ(pago(), resposta == mrYes ? 0.0 : 101.5);
+        EXPECT_FALSE(conn().inTransaction());
+    }
+    retorno(acc, path);
+    EXPECT_EQ(pago(), 101.5);
+}
+
+// A file an earlier version wrote: no receipts yet, 00041 settled 40,00 by a return file (the
+// bank's figures written), 00042 paid 50,00 at the desk. The first settlement makes each paid
+// row's payment its first receipt, so the earlier line read again changes nothing and the bank's
+// 51,50 is added to the desk's 50,00.
+TEST_F(BankFiles, AnEarlierVersionsPaymentsBecomeTheirRowsFirstReceipts) {
+    const qint64 acc = account(kBradesco);
+    const qint64 carne = record(acc, 203.0, 2);
+    conn().exec(u8("DROP TRIGGER IF EXISTS QV_RECEBIMENTOS_EXCLUI"));
+    conn().exec(u8("DROP TABLE IF EXISTS QV_RECEBIMENTOS"));
+    conn().exec(
+        u8("UPDATE PAGAMENTOS SET ValorPago = 40, DataPagto = '2024-04-16', ValorMJ = 0,"
+           " ValorDes = 0, ValorAbat = 0 WHERE NossoNumero = '00041'"));
+    conn().exec(
+        u8("UPDATE PAGAMENTOS SET ValorPago = 50, DataPagto = '2024-04-02'"
+           " WHERE NossoNumero = '00042'"));
+    const QString path = qvtest::tempPath(u8("anterior.ret"));
+    write(path, retornoBradesco({{"00041", "06", 4000}, {"00042", "06", 5150}}));
+    dialogs().clearShown();
+    retorno(acc, path);
+    EXPECT_EQ(dialogs().messagesShown(),
+              QStringList{u8("Arquivo de retorno processado: 1 título(s) baixado(s), 0 não "
+                             "encontrado(s).\nPago(s) antes, somado(s) ao valor do banco "
+                             "(confira): 00042 (pago antes 50,00, pago no banco 51,50)\nJá "
+                             "baixado(s) antes, não alterado(s): 00041")});
+    EXPECT_EQ(value(u8("SELECT group_concat(NossoNumero || ' ' || ValorPago, ', ') FROM (SELECT"
+                       " NossoNumero, ValorPago FROM PAGAMENTOS WHERE ChaveCobr = ? ORDER BY"
+                       " NossoNumero)"),
+                    {carne})
+                  .toString(),
+              u8("00041 40.0, 00042 101.5"));
+    EXPECT_EQ(value(u8("SELECT group_concat(Origem || Valor, ' ') FROM (SELECT Origem, Valor FROM"
+                       " QV_RECEBIMENTOS ORDER BY Chave)"))
+                  .toString(),
+              u8("B40.0 A50.0 B51.5"));
+    EXPECT_EQ(
+        value(u8("SELECT ValorPago FROM COBRANCAS WHERE ChaveBoleto = ?"), {carne}).toDouble(),
+        141.5);
 }
 
 // Title 00041 of 101,50 (a carnê of two), another desk a process of its own: what the desk
@@ -1105,19 +1184,24 @@ TEST_F(BankFiles, ADeskPaymentAndTheBanksFileOnOneTitleNeverLoseEachOther) {
             while (st.step()) {
                 if (st.value(coluna("Chave")).toString() != row) continue;
                 listado = true;
-                const QVariant v = st.value(coluna(qv::billing::kPaymentsRefund));
-                EXPECT_EQ(v.isNull() ? QString()
-                                     : u8("%1").arg(v.toDouble(), 0, 'f', 2).replace(u'.', u','),
+                const auto v = [&](const char* col) { return st.value(coluna(col)); };
+                const qint64 refund = qv::billing::refundDue(
+                    v("ValorCobr"), v("ValorPago"), v("ValorMJ"), v("ValorDes"), v("ValorAbat"));
+                EXPECT_EQ(refund > 0 ? u8("%1")
+                                           .arg(qv::billing::fromCents(refund), 0, 'f', 2)
+                                           .replace(u'.', u',')
+                                     : QString(),
                           u8(c.devolver));
             }
             EXPECT_EQ(listado, pagos == c.quitado) << (pagos ? "paid list" : "pending list");
         }
-        // The refund in the log, once (the second run adds nothing).
-        if (*c.devolver)
-            EXPECT_EQ(value(u8("SELECT COUNT(*) FROM UCLOG WHERE MSG LIKE ?"),
-                            {u8("%") + devolver(c.devolver) + u8("%")})
-                          .toInt(),
-                      1);
+        // The refund in the users' log, once (the second run adds nothing).
+        const QString noLog = devolver(c.devolver);
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [&](const QString& l) { return l.contains(noLog); }),
+                  *c.devolver ? 1 : 0)
+            << log.join(u8("\n")).toStdString();
+        log.clear();
     }
 
     // The desk's save waiting for the settlement's lock: the row read unpaid, the bank's 101,50

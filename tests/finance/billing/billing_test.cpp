@@ -294,7 +294,8 @@ TEST_F(Billing, PaymentsFlowOneWayEach) {
     EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS WHERE ChaveCobr = ? AND ValorPago = 100", {o.key}),
               2);
 
-    // The list's "Pago" on 100 with 40 paid keeps the date; "Pendente" clears it.
+    // The list's "Pago" on 100 with 40 paid pays the 60 it lacks today (the record's date is its
+    // rows' latest); "Pendente" clears it.
     QVariantMap part = record(acc, 100.0);
     part[u8("ValorPago")] = 40.0;
     part[u8("DataPagamento")] = QDate(2024, 3, 1);
@@ -303,7 +304,7 @@ TEST_F(Billing, PaymentsFlowOneWayEach) {
     EXPECT_EQ(payState(100.0, stored(p.key)[u8("ValorPago")]), PayState::Partial);
     ASSERT_TRUE(markRecord(conn(), p.key, PaidState::Paid, 40.0, kToday).saved);
     EXPECT_DOUBLE_EQ(stored(p.key)[u8("ValorPago")].toDouble(), 100.0);
-    EXPECT_EQ(dateOf(stored(p.key)[u8("DataPagamento")]), QDate(2024, 3, 1));
+    EXPECT_EQ(dateOf(stored(p.key)[u8("DataPagamento")]), kToday);
     EXPECT_EQ(rows(p.key), QStringList{u8("100.00/100.00/2024-01-31/00045/-")});
     ASSERT_TRUE(markRecord(conn(), p.key, PaidState::Pending, 100.0, kToday).saved);
     EXPECT_TRUE(stored(p.key)[u8("DataPagamento")].isNull());

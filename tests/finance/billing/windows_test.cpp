@@ -1325,7 +1325,8 @@ TEST_F(BillingWindows, APaymentTypedWithoutAMethodAsksForIt) {
                    .arg(st.value(0).toDouble())
                    .arg(st.value(1).toString(), st.value(2).toString());
     EXPECT_EQ(got, (QStringList{u8("40/2024-03-10/000001"), u8("40/2024-03-10/-"),
-                                u8("40/2024-03-10/000001")}));
+                                u8("40/2024-03-10/000001")}))
+        << got.join(u8(" ")).toStdString();
 }
 
 // Billing and payments without any client: the offer to register clients (No: nothing opens),

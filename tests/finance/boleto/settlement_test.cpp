@@ -176,10 +176,10 @@ TEST(BoletoSettlement, ATitlePaidBeforeAddsTheBanksPaymentOnce) {
          {item(41, 6000, feb15)},
          "settled ; already ; part 00041 4000>6000; row 1 6000 2027-02-15 0 0; "
          "record 7 20000 2027-02-15 0 0"},
-        {"paid in full at the desk: the bank's whole payment to refund",
+        {"paid in full at the desk: all but the bank's interest to refund",
          row(1, 7, "00041", 10000, 10000, feb10),
          {bank},
-         "settled ; already ; part 00041 10000>10150; refund 00041 10150; " + line +
+         "settled ; already ; part 00041 10000>10150; refund 00041 10000; " + line +
              "record 7 30150 2027-02-15 150 0"},
         {"98,00 at the desk, the bank's line of 98,00 with 2,00 of discount",
          row(1, 7, "00041", 10000, 9800, feb10),
