@@ -109,6 +109,32 @@ TEST_F(Comandos, ACancellationThatFailsHalfWayLeavesEveryRow) {
     EXPECT_EQ(janela->buttons, (std::vector<bool>{false, true}));
 }
 
+// Ana's own billing record holds 77,00 received on one of its instalments: Yes to the question,
+// and the cancellation is refused naming the record and the amount; every row stays.
+TEST_F(Comandos, ACancellationOfAStayWhoseRecordReceivedMoneyIsRefused) {
+    anaIn101();
+    conn().exec(u8("UPDATE COBRANCAS SET NomeSacado = 'Ana'"));
+    const QVariant record = value(u8("SELECT ChaveBoleto FROM COBRANCAS WHERE NossoNumero = '1'"));
+    for (double paid : {0.0, 77.0})
+        insert("PAGAMENTOS", {{u8("CodCli"), u8("000001")},
+                              {u8("ValorCobr"), 77.0},
+                              {u8("ValorPago"), paid},
+                              {u8("ChaveCobr"), record}});
+    board();
+    dialogs().answerMessage(mrYes);
+    dialogs().answerMessage(mrOk);
+    front().CancelarExecute();
+    EXPECT_EQ(messages(),
+              (QStringList{kPergunta, u8("A cobrança 'Ana' / '1' já recebeu 77,00 e não "
+                                         "pode ser excluída com esta hospedagem. Nada "
+                                         "foi excluído.")}));
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")), 1);
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM PAGAMENTOS WHERE ChaveCobr = ?"), {record}), 2);
+    EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM COBRANCAS WHERE BOL_CODENTRADA = '000001'")), 2);
+    EXPECT_EQ(roomState("000001"), u8("OCUPADO/000001"));
+    EXPECT_FALSE(dm.IBD.inTransaction());
+}
+
 // Every front-desk command runs in one frame: without the right the user is refused; on an empty
 // board the rooms register is offered instead of the work, and Yes opens it; the cancellation of
 // a free room tells that it is empty. The buttons come back on however it ends.

@@ -1,12 +1,14 @@
 // An import's undo removes only what its run made and nobody used since. Another desk (a process
-// of its own) imports consumption lines onto Ana's open stay, or categories, and waits after its
-// first share with the file free; meanwhile a third desk checks Ana out, or this desk adds a
-// price package to an imported category. Then the import is cancelled (its own desk undoes it),
-// or its desk is killed (SIGKILL) and this desk, the next that looks, undoes it: the lines of the
-// closed stay and the category with its package are kept and named in the log, the rest goes,
-// every row of the other desks is in the file, the closed stay's stored totals equal its lines
-// and nothing points at a removed row (the consistency check at the end of every case).
+// of its own) imports consumption lines onto Ana's open stay, categories or guests, and waits
+// after its first share with the file free; meanwhile a third desk checks Ana out, or this desk
+// gives an imported category a price package or makes an imported guest Ana's companion. Then the
+// import is cancelled (its own desk undoes it), or its desk is killed (SIGKILL) and this desk, the
+// next that looks, undoes it: the lines of the closed stay, the category with its package and the
+// guest with the companion row are kept and named in the log, the rest goes, every row of the
+// other desks is in the file, the closed stay's stored totals equal its lines and nothing points
+// at a removed row (the consistency check at the end of every case).
 #include <QFile>
+#include <QRegularExpression>
 #include <functional>
 
 #include "frontdesk/race/RaceFixture.h"
@@ -128,6 +130,35 @@ TEST_P(ImportUndo, ACategoryAnotherDeskGaveAPackage) {
               u8("000001,") + used);
     EXPECT_EQ(number(u8("SELECT COUNT(*) FROM PACOTES WHERE PCT_CODCATEGORIA = ?"), {used}), 1);
     EXPECT_EQ(kept(log, kUsed), 1) << log.join(u8("\n")).toStdString();
+}
+
+// Guests imported, then this desk adds one of them to Ana's stay as a companion: that guest stays
+// with the companion row (its rule's refusal in the log), the others go.
+TEST_P(ImportUndo, AGuestAnotherDeskMadeACompanion) {
+    QByteArray bytes = "HOS_HOSPEDE;HOS_SEXO;HOS_CIDADE\r\n";
+    for (int i = 0; i < 3000; ++i) bytes += "Hóspede " + QByteArray::number(i) + ";F;Rio\r\n";
+    write(bytes);
+    QString used;
+    const QStringList log = importThenUndo("HOSPEDE", [&] {
+        used = conn()
+                   .scalar(u8("SELECT MAX(HOS_CODHOSPEDE) FROM HOSPEDE"
+                              " WHERE HOS_CODHOSPEDE NOT IN ('000001', '000002')"))
+                   .toString();
+        insert("ACOMPANHANTES",
+               {{u8("ACO_CODENTRADA"), u8("000001")}, {u8("ACO_CODHOSPEDE"), used}});
+    });
+    ASSERT_FALSE(used.isEmpty());
+    EXPECT_EQ(conn()
+                  .scalar(u8("SELECT group_concat(HOS_CODHOSPEDE) FROM (SELECT HOS_CODHOSPEDE"
+                             " FROM HOSPEDE ORDER BY 1)"))
+                  .toString(),
+              u8("000001,000002,") + used);
+    EXPECT_EQ(number(u8("SELECT COUNT(*) FROM ACOMPANHANTES WHERE ACO_CODHOSPEDE = ?"), {used}), 1);
+    // The guests' own rule refuses that delete, and its words are what the log tells.
+    const QStringList lines = log.filter(QRegularExpression(u8("^Linha \\d+: ")));
+    ASSERT_EQ(lines.size(), 1) << log.join(u8("\n")).toStdString();
+    EXPECT_TRUE(lines[0].contains(u8(": Atualmente existe(m) 1 registro(s) como acompanhante")))
+        << lines[0].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, ImportUndo,
