@@ -16,6 +16,7 @@
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <array>
 
 #include "data/CompErrors.h"
 #include "data/DMData.h"
@@ -386,6 +387,9 @@ void CompMultiRoom::build() {
     WinMultApartValidTodos =
         commandButton(p, "WinMultApartValidTodos", "Validar &Todos",
                       "Verifica se todos os registros selecionados são validos");
+    // A click leaves the focus in the editor: the command ends it first, as its accelerator does.
+    for (QPushButton* b : {WinMultApartValid.data(), WinMultApartValidTodos.data()})
+        b->setFocusPolicy(Qt::TabFocus);
     WinMultApartMarcValid = commandButton(p, "WinMultApartMarcValid", "Marcar Vál&idos",
                                           "Seleciona todos os registros validados");
     WinMultApartEdit = commandButton(p, "WinMultApartEdit", "E&ditar", "Edita o registro corrente");
@@ -484,10 +488,26 @@ void CompMultiRoom::build() {
     bind(WinMultApartFormasPagto, &CompMultiRoom::WinMultApartFormasPagtoClick);
     QObject::connect(WinMultApartFechar, &QPushButton::clicked, win,
                      [win] { win->done(QDialog::Accepted); });
-    for (QDateEdit* d : {WinMultApartDTEntrada.data(), WinMultApartDTSaida.data()})
-        QObject::connect(d, &QDateEdit::dateChanged, d, [this] { WinMultApartDTChange(); });
-    for (QTimeEdit* t : {WinMultApartDTHEntr.data(), WinMultApartDTHSaida.data()})
-        QObject::connect(t, &QTimeEdit::timeChanged, t, [this] { WinMultApartDTChange(); });
+    // The period is judged as an editor is left, never while it is typed; the last one whose
+    // departure is not before its arrival is kept to be put back.
+    const std::array<QDateTimeEdit*, 4> pickers{WinMultApartDTEntrada, WinMultApartDTHEntr,
+                                                WinMultApartDTSaida, WinMultApartDTHSaida};
+    const auto keep = [this, pickers] {
+        for (QDateTimeEdit* e : pickers) {
+            auto* d = qobject_cast<qv::widgets::DateEdit*>(e);
+            auto* t = qobject_cast<qv::widgets::TimeEdit*>(e);
+            if ((d && d->typing().typing()) || (t && t->typing().typing())) return;
+        }
+        const QDateTime entry(WinMultApartDTEntrada->date(), WinMultApartDTHEntr->time());
+        const QDateTime exit(WinMultApartDTSaida->date(), WinMultApartDTHSaida->time());
+        if (entry <= exit) m_period = {entry, exit};
+    };
+    for (QDateTimeEdit* e : pickers) {
+        QObject::connect(e, &QDateTimeEdit::dateTimeChanged, e, keep);
+        QObject::connect(e, &QAbstractSpinBox::editingFinished, e,
+                         [this, e] { WinMultApartDTChange(e); });
+    }
+    keep();
     QObject::connect(WinMultApartTipFPagto, &QComboBox::currentIndexChanged, WinMultApartTipFPagto,
                      [this](int i) {
                          if (i >= 0)
@@ -987,23 +1007,57 @@ void CompMultiRoom::MMultEntrBeforePost() {
     const auto exit = instantOf(m.field(QStringLiteral("ENT_PREVISAO")).value(),
                                 m.field(QStringLiteral("ENT_HORAPREVISAO")).value());
     if (entry && exit && *entry > *exit) {
-        const QDateTime later = QDateTime(QDate::fromJulianDay(entry->day),
-                                          QTime::fromMSecsSinceStartOfDay(int(entry->ms)))
-                                    .addSecs(60);
-        m.field(QStringLiteral("ENT_PREVISAO")).setValue(later.date());
-        m.field(QStringLiteral("ENT_HORAPREVISAO")).setValue(later.time());
+        // Told and refused: the row keeps what the clerk typed until the clerk changes it.
+        const QString format = qv::part<CompUi>().DataFormato + QStringLiteral(" HH:mm");
+        const auto shown = [&format](const auto& at) {
+            return QDateTime(QDate::fromJulianDay(at->day),
+                             QTime::fromMSecsSinceStartOfDay(int(at->ms)))
+                .toString(format);
+        };
+        MessageDlgArgs msg;
+        msg.msg = lang(QStringLiteral("A saída (%1) não pode ser anterior à entrada (%2)."))
+                      .arg(shown(exit), shown(entry));
+        msg.kind = mtWarning;
+        msg.buttons = mbOKOnly;
+        msg.objectName = QStringLiteral("SaidaAntesDaEntrada");
+        MessageDlgTraduz(msg);
+        qv::db::abort();
     }
 }
 
-void CompMultiRoom::WinMultApartDTChange() {
+void CompMultiRoom::WinMultApartDTChange(QDateTimeEdit* edited) {
     if (!WinMultApartDTEntrada || !WinMultApartDTSaida) return;
     const QDateTime entry(WinMultApartDTEntrada->date(), WinMultApartDTHEntr->time());
     const QDateTime exit(WinMultApartDTSaida->date(), WinMultApartDTHSaida->time());
-    if (entry <= exit) return;
-    const QDateTime later = entry.addSecs(60);
-    const QSignalBlocker b1(WinMultApartDTSaida), b2(WinMultApartDTHSaida);
-    WinMultApartDTSaida->setDate(later.date());
-    WinMultApartDTHSaida->setTime(later.time());
+    if (entry <= exit) {
+        m_period = {entry, exit};
+        return;
+    }
+    // A departure before the arrival is refused, the one shown before back; an arrival typed
+    // after the departure is refused the same way. Either is told, naming both.
+    const bool departure = edited == WinMultApartDTSaida || edited == WinMultApartDTHSaida;
+    const QString format = qv::part<CompUi>().DataFormato + QStringLiteral(" HH:mm");
+    const auto shown = [&format](const QDateTime& t) { return t.toString(format); };
+    {
+        const QSignalBlocker b1(WinMultApartDTEntrada), b2(WinMultApartDTHEntr),
+            b3(WinMultApartDTSaida), b4(WinMultApartDTHSaida);
+        if (departure) {
+            WinMultApartDTSaida->setDate(m_period.second.date());
+            WinMultApartDTHSaida->setTime(m_period.second.time());
+        } else {
+            WinMultApartDTEntrada->setDate(m_period.first.date());
+            WinMultApartDTHEntr->setTime(m_period.first.time());
+        }
+    }
+    qv::widgets::noteEditTold();
+    MessageDlgArgs m;
+    m.msg = lang(QStringLiteral("A saída (%1) não pode ser anterior à entrada (%2)."))
+                .arg(shown(exit), shown(entry));
+    m.kind = mtWarning;
+    m.buttons = mbOKOnly;
+    m.objectName = QStringLiteral("SaidaAntesDaEntrada");
+    MessageDlgTraduz(m);
+    if (edited) edited->setFocus();
 }
 
 void CompMultiRoom::WinMultApartFormasPagtoClick() {
@@ -1356,10 +1410,13 @@ void CompMultiRoom::validate(const QList<Bookmark>& marks) {
 }
 
 void CompMultiRoom::WinMultApartValidClick() {
+    // The editor being typed in is ended first; what that told stops the command.
+    if (WinMultApartValid && !qv::widgets::finishTyping(WinMultApartValid->window())) return;
     validate(tickedOrCurrent());
 }
 
 void CompMultiRoom::WinMultApartValidTodosClick() {
+    if (WinMultApartValid && !qv::widgets::finishTyping(WinMultApartValid->window())) return;
     WinMultApartPanel2->setEnabled(false);
     struct On {
         QPointer<QWidget> w;

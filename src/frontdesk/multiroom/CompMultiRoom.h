@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <utility>
 
 #include "frontdesk/multiroom/MultiRoomRules.h"
 #include "platform/db/Dataset.h"
@@ -12,6 +14,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QDateTimeEdit;
 class QDoubleSpinBox;
 class QPushButton;
 class QTimeEdit;
@@ -72,7 +75,8 @@ public:
     void WinMultApartPrintNotaClick();
     void WinMultApartFormasPagtoClick();
     void WinMultApartComboHospButtonClick();
-    void WinMultApartDTChange();
+    // One of the period's editors left: a departure before the arrival is told and refused.
+    void WinMultApartDTChange(QDateTimeEdit* edited = nullptr);
     // The close question; false keeps the window open.
     bool WinMultApartCloseQuery();
     // The buttons' states after every change of the list, its current row or its ticks.
@@ -122,4 +126,5 @@ private:
     Mode m_mode = Mode::CheckIn;
     QPointer<QWidget> m_guestEditor;
     bool m_busy = false;
+    std::pair<QDateTime, QDateTime> m_period;  // the arrival and departure last taken
 };

@@ -6,6 +6,7 @@
 #include "data/CompErrors.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
+#include "platform/widgets/DateTyping.h"
 #include "platform/widgets/DbDateTimeEdit.h"
 #include "platform/widgets/EditorFactory.h"
 #include "platform/widgets/FieldLink.h"
@@ -48,6 +49,7 @@ void tellMovedDeparture(const QDialog& window, const QString& start, const QStri
     m.kind = mtInformation;
     m.buttons = mbOKOnly;
     m.objectName = QStringLiteral("SaidaAntesDaEntrada");
+    qv::widgets::noteEditTold();  // OK then stops: the clerk checks the dates first
     MessageDlgTraduz(m);
 }
 
@@ -75,12 +77,15 @@ void commitEditsAtOnce(QDialog& window, StayTwin twin) {
             try {
                 link->updateRecord();
             } catch (const qv::db::Abort&) {
+                qv::widgets::noteEditTold();
                 return;
             } catch (const qv::db::DbError& e) {
+                qv::widgets::noteEditTold();
                 if (e.kind() != qv::db::ErrorKind::Conversion)
                     qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
                 return;
             } catch (const std::exception& e) {
+                qv::widgets::noteEditTold();
                 qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
                 return;
             }

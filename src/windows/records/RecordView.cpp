@@ -18,6 +18,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/DialogHost.h"
+#include "platform/widgets/DateTyping.h"
 #include "platform/widgets/DbComboBox.h"
 #include "platform/widgets/DbEdit.h"
 #include "platform/widgets/DbImage.h"
@@ -268,6 +269,8 @@ void TwwRecordViewForm::build() {
     m_ok = new QPushButton(lang(QStringLiteral("&OK")), m_buttonPanel);
     m_ok->setObjectName(QStringLiteral("OKBtn"));
     m_ok->setAutoDefault(false);
+    // A click leaves the focus in the editor: OK ends it like every other way to OK (done).
+    m_ok->setFocusPolicy(Qt::TabFocus);
     m_cancel = new QPushButton(lang(QStringLiteral("&Cancelar")), m_buttonPanel);
     m_cancel->setObjectName(QStringLiteral("CancelBtn"));
     m_cancel->setAutoDefault(false);
@@ -547,6 +550,9 @@ void TwwRecordViewForm::done(int r) {
         QDialog::done(r);
         return;
     }
+    // Every way to OK (a click, its accelerator, Enter on it) first ends the editor being typed
+    // in as Tab would; what that told the clerk keeps the window open.
+    if (r == QDialog::Accepted && !widgets::finishTyping(this)) return;
     db::Dataset* ds = dataSet();
     if (ds && ds->active() && ds->isEditing() && m_spec.onClose) {
         if (!m_spec.onClose(*this, r)) return;

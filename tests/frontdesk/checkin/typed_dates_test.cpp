@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <functional>
 
@@ -11,6 +12,7 @@
 #include "platform/widgets/DbComboBox.h"
 #include "platform/widgets/DbDateTimeEdit.h"
 #include "platform/widgets/DbEdit.h"
+#include "support/SqlcipherTool.h"
 #include "windows/records/RecordEditors.h"
 #include "windows/records/RecordView.h"
 
@@ -321,5 +323,118 @@ TEST_F(DatasDigitadas, GuestBirthDate) {
         comp.HospedesExecute();
         EXPECT_EQ(iso("SELECT HOS_DATANASCIMENTO FROM HOSPEDE WHERE HOS_CODHOSPEDE = '000001'"),
                   c.shown.toString(Qt::ISODate));
+    }
+}
+
+// A departure typed before the arrival and the window's OK pressed at once, by the mouse, by its
+// accelerator, or Enter in the field: the editor is ended first, the departure is told, the
+// window stays open and the file (read by the stock tool) holds nothing of it.
+TEST_F(DatasDigitadas, ADepartureBeforeTheArrivalIsToldBeforeAnyOk) {
+    enum class Way { Mouse, Accelerator, Enter };
+    const struct {
+        const char* window;
+        const char* field;
+        const char* typed;
+        const char* stored;  // what the stock tool reads after
+    } windows[] = {
+        {"EditResReg", "RES_DATASAIDA", "17/12/2026", "SELECT count(*) FROM RESERVAS;"},
+        {"EditRegEntr", "ENT_PREVISAO", "08/12/2026", "SELECT count(*) FROM ENTRAHOSPEDE;"},
+        {"EditRegFechEntr", "ENT_DATASAIDA", "09/12/2026",
+         "SELECT count(*) FROM ENTRAHOSPEDE WHERE ENT_DATASAIDA IS NOT NULL;"},
+    };
+    const auto stockTool = [this](const char* sql) {
+        const qvtest::ToolRun run = qvtest::sqlcipher(abs(), dmtest::kRawKey, u8(sql));
+        EXPECT_EQ(run.code, 0) << run.out.toStdString();
+        return run.out;
+    };
+    for (const auto& w : windows) {
+        for (const Way way : {Way::Mouse, Way::Accelerator, Way::Enter}) {
+            SCOPED_TRACE(std::string(w.window) + " way " + std::to_string(int(way)));
+            conn().exec(u8("DELETE FROM RESERVAS"));
+            conn().exec(u8("DELETE FROM ENTRAHOSPEDE"));
+            conn().exec(u8("UPDATE APARTAMENTO SET APA_SITUACAO = 'LIVRE', APA_CODENTRADA = NULL"));
+            const QString window = u8(w.window);
+            if (window == u8("EditResReg")) {
+                qv::sys::Clock::setFixed(QDateTime(QDate(2026, 12, 10), QTime(10, 0)));
+                comp.DataFirst = QDateTime(QDate(2026, 12, 18), QTime(14, 0));
+                comp.DataLast = QDateTime(QDate(2026, 12, 19), QTime(12, 0));
+                board("000002");
+            } else if (window == u8("EditRegEntr")) {
+                qv::sys::Clock::setFixed(QDateTime(QDate(2026, 12, 9), QTime(10, 0)));
+                board("000001");
+            } else {
+                savedStay("000001", "000001", "000001");
+                conn().exec(
+                    u8("UPDATE ENTRAHOSPEDE SET ENT_DATAENTRADA = '2026-12-10',"
+                       " ENT_HORAENTRADA = '14:00:00', ENT_PREVISAO = '2026-12-15',"
+                       " ENT_HORAPREVISAO = '12:00:00', ENT_QTDPAGANTES = 1"));
+                qv::sys::Clock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+                board("000001");
+            }
+            const QString before = u8("0");  // none stored
+            bool ran = false;
+            dialogs().onExec(window, [&](QDialog& d) {
+                ran = true;
+                auto* form = qobject_cast<qv::records::TwwRecordViewForm*>(&d);
+                EXPECT_NE(form, nullptr);
+                if (!form) return int(QDialog::Rejected);
+                if (window != u8("EditRegFechEntr")) {
+                    auto* guest = qobject_cast<qv::records::TwwDBLookupCombo*>(
+                        qv::records::editorFor(d, u8("Hospede")));
+                    EXPECT_TRUE(guest && guest->combo()->selectKey(u8("000001")));
+                    auto* pay = d.findChild<qv::records::TwwDBLookupCombo*>(u8("DockFPgto"));
+                    EXPECT_TRUE(pay && pay->combo()->selectKey(u8("000001")));
+                }
+                showWindow(d);
+                dialogs().clearShown();
+                dialogs().allowUnanswered(true);
+                auto* date =
+                    qobject_cast<qv::widgets::DbDateEdit*>(qv::records::editorFor(d, u8(w.field)));
+                EXPECT_NE(date, nullptr);
+                if (!date) return int(QDialog::Rejected);
+                date->setFocus();
+                date->selectAll();
+                QTest::keyClicks(date, u8(w.typed));
+                QPushButton* ok = form->okButton();
+                switch (way) {
+                    case Way::Mouse:
+                        QTest::mouseClick(ok, Qt::LeftButton);
+                        break;
+                    case Way::Accelerator: {
+                        bool clicked = false;
+                        QObject::connect(ok, &QPushButton::clicked, ok,
+                                         [&clicked] { clicked = true; });
+                        QTest::keyClick(date, Qt::Key_O, Qt::AltModifier);
+                        EXPECT_TRUE(ok->isDown() || clicked) << "the accelerator took";
+                        // The button clicks when its pressed look has been shown.
+                        while (!clicked && ok->isDown())
+                            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                        EXPECT_TRUE(clicked);
+                        break;
+                    }
+                    case Way::Enter:
+                        QTest::keyClick(date, Qt::Key_Return);
+                        break;
+                }
+                EXPECT_TRUE(d.isVisible()) << "the window stays open";
+                const std::vector<qv::dlg::Shown> told = dialogs().shownOfKind(u8("message"));
+                EXPECT_EQ(told.size(), 1u);
+                if (!told.empty()) {
+                    EXPECT_EQ(told.front().objectName, QString::fromLatin1(kMoved));
+                }
+                EXPECT_EQ(stockTool(w.stored), before) << "nothing stored";
+                for (Dataset* ds : {&dm.TBRes, &dm.TBEntr, &dm.TBFechEntr})
+                    if (ds->active() && ds->isEditing()) ds->cancel();
+                return int(QDialog::Rejected);
+            });
+            if (window == u8("EditResReg"))
+                front().ReservarExecute();
+            else if (window == u8("EditRegEntr"))
+                front().EntradaExecute();
+            else
+                front().FechamentoExecute();
+            EXPECT_TRUE(ran);
+            EXPECT_EQ(stockTool(w.stored), before);
+        }
     }
 }

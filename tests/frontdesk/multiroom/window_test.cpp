@@ -2,6 +2,7 @@
 // lookups, the commands clicked by name, the list and the file read back.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDialog>
@@ -10,6 +11,7 @@
 #include <QFont>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimeEdit>
 
 #include "finance/FinanceFixture.h"
@@ -831,3 +833,75 @@ TEST_F(Elsewhere, AnOpenStayOfTheCheckOutListSavedAgainKeepsWhatAnotherDeskWrote
 }
 
 }  // namespace
+
+// The multiple reservation window: a departure typed before the arrival and "Validar" pressed at
+// once, by the mouse or its accelerator, or Enter in the field: the departure is told and the
+// one shown before comes back, the rows ticked are not saved (the stock tool reads no
+// reservation); nothing moves while the date is typed.
+TEST_F(Window, ADepartureBeforeTheArrivalIsToldBeforeValidar) {
+    enum class Way { Mouse, Accelerator, Enter };
+    const auto reservations = [this] {
+        const qvtest::ToolRun run =
+            qvtest::sqlcipher(abs(), dmtest::kRawKey, u8("SELECT count(*) FROM RESERVAS;"));
+        EXPECT_EQ(run.code, 0) << run.out.toStdString();
+        return run.out;
+    };
+    for (const Way way : {Way::Mouse, Way::Accelerator, Way::Enter}) {
+        SCOPED_TRACE(int(way));
+        bool shown = false;
+        dialogs().onExec(u8("TWinMultApart"), [&](QDialog& d) {
+            shown = true;
+            d.show();
+            QApplication::setActiveWindow(&d);
+            pickers(multitest::at(10, 3, 14, 0), multitest::at(12, 3, 11, 0));
+            add("000001", {u8("000001")});
+            EXPECT_EQ(list().recordCount(), 1) << messages().join(u8("|")).toStdString();
+            tick({0});
+            dialogs().clearShown();
+            dialogs().allowUnanswered(true);
+            QDateEdit* exit = multi().WinMultApartDTSaida;
+            exit->setFocus();
+            exit->selectAll();
+            const QDate shownBefore = exit->date();
+            QTest::keyClicks(exit, u8("09/03/2026"));
+            // While typed, the departure is what was typed, never moved.
+            EXPECT_EQ(exit->text(), u8("09/03/2026"));
+            QPushButton* valid = multi().window()->findChild<QPushButton*>(u8("WinMultApartValid"));
+            switch (way) {
+                case Way::Mouse:
+                    QTest::mouseClick(valid, Qt::LeftButton);
+                    break;
+                case Way::Accelerator: {
+                    bool clicked = false;
+                    QObject::connect(valid, &QPushButton::clicked, valid,
+                                     [&clicked] { clicked = true; });
+                    QTest::keyClick(exit, Qt::Key_V, Qt::AltModifier);
+                    EXPECT_TRUE(valid->isDown() || clicked) << "the accelerator took";
+                    while (!clicked && valid->isDown())
+                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                    EXPECT_TRUE(clicked);
+                    break;
+                }
+                case Way::Enter:
+                    QTest::keyClick(exit, Qt::Key_Return);
+                    break;
+            }
+            const std::vector<qv::dlg::Shown> told = dialogs().shownOfKind(u8("message"));
+            EXPECT_EQ(told.size(), 1u) << messages().join(u8("|")).toStdString();
+            if (!told.empty()) {
+                EXPECT_EQ(told.front().objectName, u8("SaidaAntesDaEntrada"));
+                EXPECT_EQ(told.front().text,
+                          u8("A saída (09/03/2026 11:00) não pode ser anterior à entrada "
+                             "(10/03/2026 14:00)."));
+            }
+            EXPECT_EQ(exit->date(), shownBefore);
+            EXPECT_EQ(at(0, "Situacao").toString(), u8("Disponível"));
+            EXPECT_EQ(reservations(), u8("0"));
+            dialogs().answerMessage(mrYes);  // the rows not validated are given up
+            return int(QDialog::Accepted);
+        });
+        multi().MultApart(u8("Reserva"));
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(reservations(), u8("0"));
+    }
+}
