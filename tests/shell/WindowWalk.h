@@ -122,8 +122,8 @@ inline const QStringList kJanelas = {
     "SelecionaDiaMes", "ImagesSystem", "JanelaTraducao",
     // reports: the preview, the layout designer (also the free one) and its query builder
     "ReportPreview", "ReportDesigner", "QueryBuilder",
-    // the stay's consumption list and its payment rows' recurring charge
-    "BuscBar", "TWinReCobr"};
+    // the stay's consumption list
+    "BuscBar"};
 
 // The program hid it (a page of a tab widget not shown just now still counts as shown).
 inline bool escondido(const QWidget* w) {
