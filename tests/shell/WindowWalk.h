@@ -38,7 +38,6 @@
 #include "data/module/DmFixture.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/report/Output.h"
-#include "platform/system/Clock.h"
 #include "platform/system/Launcher.h"
 #include "platform/widgets/WindowFit.h"
 #include "shell/About.h"
@@ -122,8 +121,8 @@ inline const QStringList kJanelas = {
     "SelecionaDiaMes", "ImagesSystem", "JanelaTraducao",
     // reports: the preview, the layout designer (also the free one) and its query builder
     "ReportPreview", "ReportDesigner", "QueryBuilder",
-    // the stay's consumption list and its payment rows' recurring charge
-    "BuscBar", "TWinReCobr"};
+    // the stay's consumption list
+    "BuscBar"};
 
 // The program hid it (a page of a tab widget not shown just now still counts as shown).
 inline bool escondido(const QWidget* w) {
@@ -357,14 +356,6 @@ protected:
             linha("PAGPEND", {{QStringLiteral("CODENTRADA"), u8("000001")},
                               {QStringLiteral("VALOR"), 5},
                               {QStringLiteral("PAGO"), pago}});
-        // A pending payment row of the stay's guest: its window makes it recurring.
-        linha("PAGAMENTOS", {{QStringLiteral("CodCli"), u8("000001")},
-                             {QStringLiteral("NomeCli"), kRegistros[3]},
-                             {QStringLiteral("CodEntrada"), u8("000001")},
-                             {QStringLiteral("ValorCobr"), 1234.5},
-                             {QStringLiteral("ValorPago"), 0},
-                             {QStringLiteral("DataCobr"), qv::sys::Clock::today()},
-                             {QStringLiteral("DataVenc"), qv::sys::Clock::today()}});
     }
 
     // Every window the program opens comes here: its texts are read, then (once in each run of

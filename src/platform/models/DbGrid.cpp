@@ -99,7 +99,6 @@ private:
         if (!f || f->editorKind() != db::EditorKind::Money) return nullptr;
         auto* e = new widgets::MoneySpinBox(parent);
         e->setFrame(false);
-        e->setButtonSymbols(QAbstractSpinBox::NoButtons);
         e->setRange(-db::kMoneyLimit, db::kMoneyLimit);
         return e;
     }

@@ -1,6 +1,8 @@
 #include "platform/widgets/MoneySpinBox.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "platform/db/Field.h"
 #include "platform/format/Format.h"
@@ -13,12 +15,34 @@ MoneySpinBox::MoneySpinBox(QWidget* parent) : QDoubleSpinBox(parent) {
     setDecimals(2);
     setRange(0, db::kMoneyLimit);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setButtonSymbols(QAbstractSpinBox::NoButtons);  // an amount is typed; the arrow keys step it
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
 }
 
 double MoneySpinBox::amount() {
     interpretText();
     return value();
+}
+
+namespace {
+// The width the widest amount asks for beyond an amount in the millions.
+int beyondMillions(const MoneySpinBox& e, const QString& widest) {
+    const QFontMetrics fm = e.fontMetrics();
+    return std::max(
+        0, fm.horizontalAdvance(widest) - fm.horizontalAdvance(fmt::formatCurrency(-9999999.99)));
+}
+}  // namespace
+
+QSize MoneySpinBox::sizeHint() const {
+    QSize h = QDoubleSpinBox::sizeHint();
+    h.setWidth(h.width() - beyondMillions(*this, textFromValue(maximum())));
+    return h;
+}
+
+QSize MoneySpinBox::minimumSizeHint() const {
+    QSize h = QDoubleSpinBox::minimumSizeHint();
+    h.setWidth(std::min(h.width(), sizeHint().width()));
+    return h;
 }
 
 QString MoneySpinBox::textFromValue(double value) const {

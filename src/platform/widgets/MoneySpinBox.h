@@ -15,6 +15,9 @@ public:
 
     // The amount in the text as typed so far (the editing finished first).
     double amount();
+    // Wide enough for an amount in the millions, as the amount editors of the records.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     QString textFromValue(double value) const override;

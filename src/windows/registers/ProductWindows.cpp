@@ -67,8 +67,8 @@ void CompRegisters::RegistraJanelasProdutos() {
     calculo.last().readOnly = true;
     calculo[calculo.size() - 2].readOnly = true;
     calculo << NL(F("PRECO_VEND", "Preço de Venda"));
-    RecordViewSpec planilha = janela("EditPrecVendReg", "Calcular o Preço de Venda",
-                                     "DsTBCadProd", calculo, {Nav::Edit, Nav::Post, Nav::Cancel});
+    RecordViewSpec planilha = janela("EditPrecVendReg", "Calcular o Preço de Venda", "DsTBCadProd",
+                                     calculo, {Nav::Edit, Nav::Post, Nav::Cancel});
     planilha.commitsAtOnce = true;
     add(planilha);
 

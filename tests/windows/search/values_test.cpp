@@ -49,7 +49,10 @@ TEST(ValuesDialogAmounts, TypedInTheProgramsMoneyFormatWhateverTheLocale) {
         const SystemLocale system(locale);
         for (const Case& c : cases) {
             SCOPED_TRACE(locale.name().toStdString() + " " + c.typed);
-            qv::search::ValuesDialog d({QDate(2024, 3, 1), 5000, QDate(2024, 4, 1), 0, {}, {}}, {});
+            // A payment row's dialog, with a long payment method's name.
+            qv::search::ValuesDialog d({QDate(2024, 3, 1), 5000, QDate(2024, 4, 1), 0, {}, {}},
+                                       {{QStringLiteral("000002"),
+                                         QStringLiteral("Cartão Visa Internacional Parcelado")}});
             EXPECT_EQ(d.cobrado->text(), QStringLiteral("R$50,00"));
             for (QDoubleSpinBox* e : {d.cobrado, d.pago}) {
                 e->selectAll();
@@ -60,6 +63,8 @@ TEST(ValuesDialogAmounts, TypedInTheProgramsMoneyFormatWhateverTheLocale) {
             EXPECT_EQ(v.pago, c.cents);
             EXPECT_EQ(d.cobrado->text(), QString::fromUtf8(c.shown));
             EXPECT_EQ(d.pago->text(), QString::fromUtf8(c.shown));
+            // With its frame the dialog fits an 800-pixel-wide screen.
+            EXPECT_LE(d.sizeHint().width() + 8, 800);
         }
     }
 }
