@@ -381,6 +381,7 @@ void DMFinance::TBCobrBeforeDelete() {
         if (!o.refusal.message.isEmpty()) qv::rules::notify(o.refusal.message);
         qv::db::abort();
     }
+    m_avisosCobr = o.notices;
     // The dataset deletes the row itself: the ledger's delete leaves it for it.
     if (!stored.isEmpty()) insertStored(c, u8("COBRANCAS"), stored);
 }

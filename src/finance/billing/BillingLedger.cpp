@@ -795,10 +795,11 @@ void removeRecord(Connection& c, qint64 key, bool deleteRows) {
         throw qv::db::DbError(qv::db::ErrorKind::Other,
                               u("removeRecord: no front desk stores the stays' totals"));
     for (const QString& stay : open) qv::part<StayAdvances>().StoreAdvanceTotals(stay);
+    // Rows that received money stay in the payments control, detached from the record.
     if (deleteRows)
-        c.exec(u("DELETE FROM PAGAMENTOS WHERE ChaveCobr = ?"), {key});
-    else
-        c.exec(u("UPDATE PAGAMENTOS SET ChaveCobr = NULL WHERE ChaveCobr = ?"), {key});
+        c.exec(u("DELETE FROM PAGAMENTOS WHERE ChaveCobr = ? AND COALESCE(ValorPago, 0) <= 0"),
+               {key});
+    c.exec(u("UPDATE PAGAMENTOS SET ChaveCobr = NULL WHERE ChaveCobr = ?"), {key});
     c.exec(u("DELETE FROM COBRANCAS WHERE ChaveBoleto = ?"), {key});
 }
 
@@ -848,12 +849,21 @@ BillingOutcome deleteBillingRecord(Connection& c, qint64 key, const DeletePlan& 
                     " AND CodRecor IS NOT NULL"),
                   {key}))
         groups.insert(r.value(u("CodRecor")).toLongLong());
+    const qint64 keptPaid = answers.deleteRows
+                                ? c.scalar(u("SELECT COUNT(*) FROM PAGAMENTOS WHERE ChaveCobr = ?"
+                                             " AND COALESCE(ValorPago, 0) > 0"),
+                                           {key})
+                                      .toLongLong()
+                                : 0;
     removeRecord(c, key, answers.deleteRows);
     dissolveSingleGroups(c, groups);
     t.commit();
     BillingOutcome o;
     o.saved = true;
     o.key = key;
+    if (keptPaid > 0)
+        o.notices << lang(u("Parcelas já pagas foram mantidas no controle de pagamentos: ")) +
+                         QString::number(keptPaid);
     return o;
 }
 
@@ -992,6 +1002,17 @@ bool rowsAsRead(Connection& c, const QList<RowAsRead>& rows, QSet<qint64>* recor
             records->insert(now.value(u("ChaveCobr")).toLongLong());
     }
     return true;
+}
+
+// The refusal of a delete that would take a row's money received with it (empty: none).
+QString receivedRowRefusal(Connection& c, qint64 key) {
+    const QVariantMap row =
+        readRow(c, u("SELECT NomeCli, DataVenc, ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {key});
+    const qint64 cents = toCents(row.value(u("ValorPago")));
+    if (cents <= 0) return {};
+    return lang(u("O registro de pagamento %1 já recebeu %2 e não pode ser excluído. Nada foi "
+                  "excluído."))
+        .arg(paymentName(row), qv::fmt::formatFloat(u("#,##0.00"), double(cents) / 100));
 }
 
 }  // namespace
@@ -1138,6 +1159,7 @@ BillingOutcome deletePaymentRow(Connection& c, const RowAsRead& row, bool withRe
     if (now.isEmpty() || toCents(now.value(u("ValorCobr"))) != row.valorCobr ||
         toCents(now.value(u("ValorPago"))) != row.valorPago)
         return refused(rowChangedElsewhere());
+    if (const QString why = receivedRowRefusal(c, row.key); !why.isEmpty()) return refused(why);
     const qint64 chaveCobr = now.value(u("ChaveCobr")).toLongLong();
     QSet<qint64> groups;
     if (!now.value(u("CodRecor")).isNull()) groups.insert(now.value(u("CodRecor")).toLongLong());
@@ -1159,6 +1181,8 @@ BillingOutcome deletePaymentRows(Connection& c, const QList<RowAsRead>& rows) {
     qv::db::Transaction t(c);
     QSet<qint64> records;
     if (!rowsAsRead(c, rows, &records)) return refused(rowChangedElsewhere());
+    for (const RowAsRead& r : rows)
+        if (const QString why = receivedRowRefusal(c, r.key); !why.isEmpty()) return refused(why);
     for (const RowAsRead& r : rows) c.exec(u("DELETE FROM PAGAMENTOS WHERE Chave = ?"), {r.key});
     for (qint64 k : records) removeRecord(c, k, false);
     t.commit();

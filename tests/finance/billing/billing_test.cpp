@@ -434,6 +434,51 @@ TEST_F(Billing, DeletesAskOnceAndTakeTheLinksAlong) {
     EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS WHERE CodRecor = 900"), 0);
 }
 
+// Money received is never deleted: a paid row, alone or among others, refuses its delete naming
+// the row and the amount; a record deleted with its rows leaves its paid rows in the payments
+// control, detached and as they were, and says how many.
+TEST_F(Billing, ADeleteNeverTakesMoneyReceived) {
+    const qint64 paid = payRow("000007", 50.0);
+    const qint64 open = payRow("000007", 30.0);
+    ASSERT_TRUE(setRowsPaid(conn(), {asRead(paid)}, u8("000001"), kToday).saved);
+    for (const QList<RowAsRead>& rows :
+         {QList<RowAsRead>{asRead(paid)}, QList<RowAsRead>{asRead(open), asRead(paid)}}) {
+        const BillingOutcome o = rows.size() == 1 ? deletePaymentRow(conn(), rows[0], false)
+                                                  : deletePaymentRows(conn(), rows);
+        EXPECT_FALSE(o.saved);
+        EXPECT_EQ(o.refusal.message,
+                  u8("O registro de pagamento '000007' / '20/01/2024' já recebeu 50,00 e não pode "
+                     "ser excluído. Nada foi excluído."));
+        EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS WHERE Chave IN (?, ?)", {paid, open}), 2);
+        EXPECT_EQ(
+            n("SELECT CAST(ROUND(ValorPago * 100) AS INTEGER) FROM PAGAMENTOS WHERE Chave = ?",
+              {paid}),
+            5000);
+        EXPECT_FALSE(conn().inTransaction());
+    }
+    EXPECT_TRUE(deletePaymentRow(conn(), asRead(open), false).saved);
+
+    const qint64 acc = account();
+    QVariantMap r = record(acc, 300.0, 3);
+    const BillingOutcome rec = save(r);
+    ASSERT_TRUE(rec.saved);
+    const qint64 first =
+        value(u8("SELECT Chave FROM PAGAMENTOS WHERE ChaveCobr = ? ORDER BY DataVenc LIMIT 1"),
+              {rec.key})
+            .toLongLong();
+    ASSERT_TRUE(setRowsPaid(conn(), {asRead(first)}, u8("000001"), kToday).saved);
+    const DeletePlan plan = planDelete(conn(), rec.key);
+    const BillingOutcome gone = deleteBillingRecord(conn(), rec.key, plan, {true, true});
+    ASSERT_TRUE(gone.saved);
+    EXPECT_EQ(gone.notices,
+              QStringList{u8("Parcelas já pagas foram mantidas no controle de pagamentos: 1")});
+    EXPECT_EQ(n("SELECT COUNT(*) FROM COBRANCAS"), 0);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS WHERE ChaveCobr IS NOT NULL"), 0);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS WHERE Chave = ? AND ValorPago = 100", {first}), 1)
+        << "the paid instalment stays";
+    EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS"), 2);
+}
+
 // A delete rests on the record and its rows as its questions showed them: another desk's payment
 // on a row (a process of its own) or a row added since refuses it, naming the row and the field
 // when one changed, and keeps everything; with nothing changed it goes ahead.

@@ -1563,10 +1563,17 @@ TEST_F(BillingWindows, ADeleteRefusesAPaymentMadeWhileItsQuestionWaited) {
               u8("1\n40.0\n0.0"));
     EXPECT_FALSE(conn().inTransaction());
 
+    // Asked again, the record and its unpaid row go; the paid row stays, detached, and is named.
     b.refresh();
+    dialogs().clearShown();
     dialogs().answerMessage(qv::dlg::Yes);
+    dialogs().answerMessage(qv::dlg::Ok);
     b.remove();
-    EXPECT_EQ(judged(abs(), "SELECT COUNT(*) FROM COBRANCAS;\nSELECT COUNT(*) FROM PAGAMENTOS;\n"),
-              u8("0\n0"));
+    EXPECT_EQ(dialogs().messagesShown().value(1),
+              u8("Parcelas já pagas foram mantidas no controle de pagamentos: 1"));
+    EXPECT_EQ(judged(abs(),
+                     "SELECT COUNT(*) FROM COBRANCAS;\n"
+                     "SELECT ValorPago, ChaveCobr IS NULL FROM PAGAMENTOS;\n"),
+              u8("0\n40.0|1"));
     EXPECT_EQ(qvtest::Consistency::check(conn()), QStringList{});
 }
