@@ -54,7 +54,10 @@ TEST_F(AcoesProdutos, EachCommandPassesTheGateOfItsItem) {
         EXPECT_EQ(dialogs().messagesShown(),
                   QStringList{u8("Usuário não autorizado, acesso negado!")});
         EXPECT_TRUE(dialogs().shownOfKind(u8("window")).empty());
-        EXPECT_TRUE(log.isEmpty());
+        // The refusal's one line names the user and the item.
+        EXPECT_EQ(log, QStringList{u8("2:Acesso negado ao ítem \"") + u8(c.item) +
+                                   u8("\" o usuário: joao nome: João Silva")});
+        log.clear();
 
         dialogs().clearShown();
         comp.MenuItemEnabledHook = nullptr;

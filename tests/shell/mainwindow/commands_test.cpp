@@ -345,8 +345,7 @@ TEST_F(Commands, EachRightGoesExactlyToTheButtonsAndPopupItemsThatCopyIt) {
         EXPECT_EQ(w->Direito(QLatin1String(itemNome)), sempre);
         w->MenuButVisiv();
         for (const QString& nome : copiam)
-            EXPECT_EQ(ativo(objeto(nome)), sempre || !controles.contains(nome))
-                << qPrintable(nome);
+            EXPECT_EQ(ativo(objeto(nome)), sempre || !controles.contains(nome)) << qPrintable(nome);
     }
 }
 

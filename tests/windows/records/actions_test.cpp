@@ -78,7 +78,10 @@ TEST_F(Acoes, WithoutTheRightNothingOpensAndWithItTheAccessLineIsWritten) {
     EXPECT_EQ(dialogs().messagesShown(), QStringList{u8("Usuário não autorizado, acesso negado!")});
     EXPECT_TRUE(dialogs().shownOfKind(u8("window")).empty());
     EXPECT_FALSE(dm.TBBancos.active());
-    EXPECT_TRUE(log.isEmpty());
+    // The refusal's one line names the user and the item.
+    EXPECT_EQ(log, QStringList{u8("2:Acesso negado ao ítem \"N8Bancos1\" o usuário: joao nome: "
+                                  "João Silva")});
+    log.clear();
 
     comp.MenuItemEnabledHook = [](const QString&) { return true; };
     dialogs().onExec(u8("EditBancosReg"), [](QDialog&) { return int(QDialog::Rejected); });
