@@ -289,6 +289,18 @@ bool isAmount(const QString& field) {
     return field == QLatin1String("ENT_TOTALGERAL") || field == QLatin1String("ENT_TOTALPAGO");
 }
 
+// A departure before the arrival, told naming both as the window shows them.
+void tellDepartureBeforeArrival(const QDateTime& exit, const QDateTime& entry) {
+    const QString format = qv::part<CompUi>().DataFormato + QStringLiteral(" HH:mm");
+    MessageDlgArgs m;
+    m.msg = lang(QStringLiteral("A saída (%1) não pode ser anterior à entrada (%2)."))
+                .arg(exit.toString(format), entry.toString(format));
+    m.kind = mtWarning;
+    m.buttons = mbOKOnly;
+    m.objectName = QStringLiteral("SaidaAntesDaEntrada");
+    MessageDlgTraduz(m);
+}
+
 }  // namespace
 
 void CompMultiRoom::build() {
@@ -1008,19 +1020,11 @@ void CompMultiRoom::MMultEntrBeforePost() {
                                 m.field(QStringLiteral("ENT_HORAPREVISAO")).value());
     if (entry && exit && *entry > *exit) {
         // Told and refused: the row keeps what the clerk typed until the clerk changes it.
-        const QString format = qv::part<CompUi>().DataFormato + QStringLiteral(" HH:mm");
-        const auto shown = [&format](const auto& at) {
+        const auto moment = [](const auto& at) {
             return QDateTime(QDate::fromJulianDay(at->day),
-                             QTime::fromMSecsSinceStartOfDay(int(at->ms)))
-                .toString(format);
+                             QTime::fromMSecsSinceStartOfDay(int(at->ms)));
         };
-        MessageDlgArgs msg;
-        msg.msg = lang(QStringLiteral("A saída (%1) não pode ser anterior à entrada (%2)."))
-                      .arg(shown(exit), shown(entry));
-        msg.kind = mtWarning;
-        msg.buttons = mbOKOnly;
-        msg.objectName = QStringLiteral("SaidaAntesDaEntrada");
-        MessageDlgTraduz(msg);
+        tellDepartureBeforeArrival(moment(exit), moment(entry));
         qv::db::abort();
     }
 }
@@ -1036,8 +1040,6 @@ void CompMultiRoom::WinMultApartDTChange(QDateTimeEdit* edited) {
     // A departure before the arrival is refused, the one shown before back; an arrival typed
     // after the departure is refused the same way. Either is told, naming both.
     const bool departure = edited == WinMultApartDTSaida || edited == WinMultApartDTHSaida;
-    const QString format = qv::part<CompUi>().DataFormato + QStringLiteral(" HH:mm");
-    const auto shown = [&format](const QDateTime& t) { return t.toString(format); };
     {
         const QSignalBlocker b1(WinMultApartDTEntrada), b2(WinMultApartDTHEntr),
             b3(WinMultApartDTSaida), b4(WinMultApartDTHSaida);
@@ -1050,13 +1052,7 @@ void CompMultiRoom::WinMultApartDTChange(QDateTimeEdit* edited) {
         }
     }
     qv::widgets::noteEditTold();
-    MessageDlgArgs m;
-    m.msg = lang(QStringLiteral("A saída (%1) não pode ser anterior à entrada (%2)."))
-                .arg(shown(exit), shown(entry));
-    m.kind = mtWarning;
-    m.buttons = mbOKOnly;
-    m.objectName = QStringLiteral("SaidaAntesDaEntrada");
-    MessageDlgTraduz(m);
+    tellDepartureBeforeArrival(exit, entry);
     if (edited) edited->setFocus();
 }
 

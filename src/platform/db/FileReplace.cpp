@@ -178,6 +178,15 @@ const char* workingTag(WorkingFile kind) {
     return "old";
 }
 
+// The options to open a file that exists for writing: never made, never read-only (a hot journal
+// is played back), nothing attached.
+OpenOptions writableExisting(OpenOptions o) {
+    o.create = false;
+    o.readOnly = false;
+    o.attachMemory = false;
+    return o;
+}
+
 }  // namespace
 
 QString checkDatabaseFile(const QString& path, OpenOptions options, const QString& requiredTable) {
@@ -230,10 +239,7 @@ bool onlyIndexFaults(const QString& path, OpenOptions options) {
 }
 
 QString mendIndexes(const QString& path, OpenOptions options, const QString& requiredTable) {
-    OpenOptions o = options;
-    o.create = false;
-    o.readOnly = false;
-    o.attachMemory = false;
+    const OpenOptions o = writableExisting(options);
     try {
         auto c = Connection::open(path, o);
         c->exec(QStringLiteral("REINDEX"));
@@ -245,10 +251,7 @@ QString mendIndexes(const QString& path, OpenOptions options, const QString& req
 
 void settleJournal(const QString& path, const OpenOptions& options) {
     if (!QFileInfo::exists(journalOf(path)) || !QFileInfo::exists(path)) return;
-    OpenOptions o = options;
-    o.create = false;
-    o.readOnly = false;
-    o.attachMemory = false;
+    const OpenOptions o = writableExisting(options);
     try {
         auto c = Connection::open(path, o);
         c->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
@@ -306,10 +309,7 @@ EngineHold::EngineHold(const QString& path, const OpenOptions& options) : m_path
         m_state = State::Missing;
         return;
     }
-    OpenOptions o = options;
-    o.create = false;
-    o.readOnly = false;  // a hot journal must be played back
-    o.attachMemory = false;
+    const OpenOptions o = writableExisting(options);  // a hot journal must be played back
     try {
         m_conn = Connection::open(path, o);
         m_conn->exec(QStringLiteral("BEGIN EXCLUSIVE"));
