@@ -13,6 +13,7 @@
 #include "platform/dialogs/DialogHost.h"
 #include "platform/report/Designer.h"
 #include "platform/widgets/DateTyping.h"
+#include "platform/widgets/TypedDialog.h"
 #include "reports/CompReports.h"
 #include "reports/CompReportsPrivate.h"
 #include "reports/DMReports.h"
@@ -48,7 +49,7 @@ const DadoEditor kDados[] = {
 };
 
 // The period record in a dialog: two dates and two times; OK writes them into the record.
-class PeriodoDialog : public QDialog {
+class PeriodoDialog : public qv::widgets::TypedDialog {
 public:
     PeriodoDialog() {
         setObjectName(QStringLiteral("DateTimeDialog"));
@@ -97,25 +98,24 @@ public:
         HoraFinal->setTime(m.field(QStringLiteral("HoraFinal")).asTime());
     }
 
-    void done(int result) override {
-        if (result == QDialog::Accepted) {
-            qv::db::MemTable& m = dm().MDateTime;
-            if (!m.isEditing()) m.edit();
-            m.field(QStringLiteral("DataInicial")).setAsDate(DataInicial->date());
-            m.field(QStringLiteral("HoraInicial")).setAsTime(HoraInicial->time());
-            m.field(QStringLiteral("DataFinal")).setAsDate(DataFinal->date());
-            m.field(QStringLiteral("HoraFinal")).setAsTime(HoraFinal->time());
-            try {
-                qv::part<DMReports>().DSMDateTimeUpdateData();
-                m.post();
-                Gravado = true;
-            } catch (const qv::db::Abort&) {
-                // The end was before the start: the dialog stays open with the end corrected.
-                carrega();
-                return;
-            }
+    // OK, once the date or time being typed has ended (TypedDialog): the period stored.
+    bool acceptTyped() override {
+        qv::db::MemTable& m = dm().MDateTime;
+        if (!m.isEditing()) m.edit();
+        m.field(QStringLiteral("DataInicial")).setAsDate(DataInicial->date());
+        m.field(QStringLiteral("HoraInicial")).setAsTime(HoraInicial->time());
+        m.field(QStringLiteral("DataFinal")).setAsDate(DataFinal->date());
+        m.field(QStringLiteral("HoraFinal")).setAsTime(HoraFinal->time());
+        try {
+            qv::part<DMReports>().DSMDateTimeUpdateData();
+            m.post();
+            Gravado = true;
+        } catch (const qv::db::Abort&) {
+            // The end was before the start: the dialog stays open with the end corrected.
+            carrega();
+            return false;
         }
-        QDialog::done(result);
+        return true;
     }
 
     QDateEdit *DataInicial, *DataFinal;

@@ -13,7 +13,8 @@
 
 namespace qv::ui {
 
-CalculatorDialog::CalculatorDialog(double value, QWidget* parent) : QDialog(parent) {
+CalculatorDialog::CalculatorDialog(double value, QWidget* parent)
+    : qv::widgets::TypedDialog(parent) {
     setObjectName(QStringLiteral("Calculadora"));
     setWindowTitle(lang("Calculadora"));
     auto* layout = new QVBoxLayout(this);
@@ -158,10 +159,10 @@ void CalculatorDialog::press(const QString& key) {
     refresh();
 }
 
-void CalculatorDialog::accept() {
+bool CalculatorDialog::acceptTyped() {
     if (!m_op.isNull()) press(QStringLiteral("="));  // OK finishes the pending operation
-    if (m_error) return;
-    QDialog::accept();
+    if (m_error) return false;
+    return true;
 }
 
 void CalculatorDialog::refresh() {

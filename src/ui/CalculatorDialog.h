@@ -2,13 +2,15 @@
 
 #include <QDialog>
 
+#include "platform/widgets/TypedDialog.h"
+
 class QLineEdit;
 
 namespace qv::ui {
 
 // The calculator ("Calculadora"): the four operations, percent, sign and correction, typed or
 // clicked; OK gives the amount shown.
-class CalculatorDialog : public QDialog {
+class CalculatorDialog : public qv::widgets::TypedDialog {
 public:
     explicit CalculatorDialog(double value, QWidget* parent = nullptr);
 
@@ -19,7 +21,7 @@ public:
     // "=", "%", "C" (clear), "<" (correct), "±" (sign).
     void press(const QString& key);
 
-    void accept() override;
+    bool acceptTyped() override;  // after the edit has ended (TypedDialog)
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -15,6 +15,7 @@
 #include "platform/format/Format.h"
 #include "platform/system/Clock.h"
 #include "platform/widgets/DateTyping.h"
+#include "platform/widgets/TypedDialog.h"
 #include "ui/CompUi.h"
 #include "ui/DialogParts.h"
 #include "ui/LangTable.h"
@@ -50,7 +51,7 @@ QLocale localeForFormats() {
 namespace {
 
 // TDateTimeDialog: the start or the end date of an interval.
-class DateTimeDialog : public QDialog {
+class DateTimeDialog : public qv::widgets::TypedDialog {
 public:
     DateTimeDialog(CompUi& ui, const SelecionaDataArgs& a, const QDateTime& start)
         : m_ui(ui), m_first(a.first), m_start(start) {
@@ -101,13 +102,10 @@ public:
                          m_withTime ? TimePicker->time() : QTime(0, 0));
     }
 
-    // An end date before the start date is refused and the dialog stays open.
-    void done(int r) override {
-        // A date being typed ends first; refused, the dialog stays.
-        if (r == QDialog::Accepted &&
-            (!DatePicker->typing().finish() || !TimePicker->typing().finish()))
-            return;
-        if (r == QDialog::Accepted && !m_first && m_start.isValid() && m_start > value()) {
+    // An end date before the start date is refused and the dialog stays open; a date or time
+    // being typed has ended before (TypedDialog).
+    bool acceptTyped() override {
+        if (!m_first && m_start.isValid() && m_start > value()) {
             MessageDlgTraduz(
                 m_ui.CadastraLang(
                     QString::fromUtf8("A data final tem que ser posterior a data inicial ")) +
@@ -116,9 +114,9 @@ public:
             DatePicker->setDate(m_start.date());
             MonthCalendar->setSelectedDate(m_start.date());
             TimePicker->setTime(m_start.time());
-            return;
+            return false;
         }
-        QDialog::done(r);
+        return true;
     }
 
     qv::widgets::DateEdit* DatePicker;
@@ -137,7 +135,7 @@ int daysInMonth(int month, int year) {
 }
 
 // The birthday question: a month, optionally with a day.
-class DiaMesDialog : public QDialog {
+class DiaMesDialog : public qv::widgets::TypedDialog {
 public:
     explicit DiaMesDialog(bool withDay) {
         setObjectName(QStringLiteral("SelecionaDiaMes"));

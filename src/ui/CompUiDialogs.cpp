@@ -11,6 +11,7 @@
 #include "platform/dialogs/DialogHost.h"
 #include "platform/format/Format.h"
 #include "platform/widgets/DbEdit.h"
+#include "platform/widgets/TypedDialog.h"
 #include "ui/CompUi.h"
 #include "ui/DialogParts.h"
 #include "ui/MenuImages.h"
@@ -43,7 +44,7 @@ bool CompUi::GroupBoxDialog(const GroupBoxArgs& args) {
 namespace {
 
 // The masked edit of InputEdit.
-class InputEditDialog : public QDialog {
+class InputEditDialog : public qv::widgets::TypedDialog {
 public:
     InputEditDialog(const InputEditArgs& a, const QString& value) {
         setObjectName(QStringLiteral("InputEdit"));
@@ -72,7 +73,7 @@ public:
 };
 
 // InputCombo: a prompt and a drop-down list, its own or one lent by the caller.
-class InputComboDialog : public QDialog {
+class InputComboDialog : public qv::widgets::TypedDialog {
 public:
     explicit InputComboDialog(const InputComboArgs& a) {
         setObjectName(QStringLiteral("InputCombo"));

@@ -10,6 +10,7 @@
 
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Part.h"
+#include "platform/widgets/DateTyping.h"
 #include "ui/CompUi.h"
 #include "ui/Mailer.h"
 #include "ui/MainWindowLink.h"
@@ -45,7 +46,7 @@ void avisa(const QString& texto) {
 
 }  // namespace
 
-ContaEmailDialog::ContaEmailDialog(QWidget* parent) : QDialog(parent) {
+ContaEmailDialog::ContaEmailDialog(QWidget* parent) : qv::widgets::TypedDialog(parent) {
     setObjectName(QStringLiteral("ContaEmailPrograma"));
     setWindowTitle(lang(kTitulo));
     const qv::net::SmtpAccount conta = qv::ui::mailAccount();
@@ -142,6 +143,7 @@ std::optional<qv::net::SmtpAccount> ContaEmailDialog::valida() {
 }
 
 void ContaEmailDialog::testa() {
+    if (!qv::widgets::finishTyping(this)) return;  // the editor being typed in, first
     const std::optional<qv::net::SmtpAccount> conta = valida();
     if (!conta) return;
     QString para;
@@ -171,6 +173,7 @@ void ContaEmailDialog::limpa() {
 }
 
 void ContaEmailDialog::grava() {
+    if (!qv::widgets::finishTyping(this)) return;  // the editor being typed in, first
     const std::optional<qv::net::SmtpAccount> conta = valida();
     if (!conta) return;
     // A password typed replaces the stored one; none typed keeps it only for the same server

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/net/SmtpClient.h"
+#include "platform/widgets/TypedDialog.h"
 
 class QComboBox;
 class QLineEdit;
@@ -14,7 +15,7 @@ class QSpinBox;
 // removes it; OK stores it.
 namespace qv::utilities {
 
-class ContaEmailDialog : public QDialog {
+class ContaEmailDialog : public qv::widgets::TypedDialog {
 public:
     explicit ContaEmailDialog(QWidget* parent = nullptr);
     // The account as typed; the password typed (empty when none was typed).

@@ -23,6 +23,7 @@
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Launcher.h"
 #include "platform/system/Part.h"
+#include "platform/widgets/TypedDialog.h"
 #include "ui/CompSystem.h"
 #include "ui/CompUi.h"
 #include "ui/Mailer.h"
@@ -56,7 +57,7 @@ QString segundos(qint64 ms) {
 
 // The user's message (at most 5000 characters).
 bool PedeMensagem(QString& mensagem) {
-    QDialog d(qv::ui::mainWindow());
+    qv::widgets::TypedDialog d(qv::ui::mainWindow());
     d.setObjectName(QStringLiteral("MemoMensagem"));
     d.setWindowTitle(lang(kEnvio));
     auto* layout = new QVBoxLayout(&d);

@@ -84,6 +84,7 @@ std::optional<RecurringCharge> WinReCobrDialog(const RecurringCharge& proposta,
     auto* ok = new QPushButton(lang(u8("&OK")), &form);
     ok->setObjectName(u8("OKBtn"));
     ok->setToolTip(lang(u8("Conclui o procedimento")));
+    ok->setDefault(true);
     auto* cancela = new QPushButton(lang(u8("&Cancelar")), &form);
     cancela->setObjectName(u8("CancelBtn"));
     cancela->setToolTip(lang(u8("Cancela o procedimento")));
@@ -95,15 +96,17 @@ std::optional<RecurringCharge> WinReCobrDialog(const RecurringCharge& proposta,
         registro->setDate(r);
         vencimento->setDate(r.addDays(2));
     });
-    QObject::connect(ok, &QPushButton::clicked, &form, [&form, valor] {
+    // Every way to OK ends the editor being typed in first, then checks the amount.
+    form.setChecks([valor] {
         if (qv::billing::toCents(valor->amount()) <= 0) {
             MessageDlgTraduz(lang(u8("É necessário inserir um valor maior que zero!")),
                              mtInformation, mbOKOnly);
             valor->setFocus();
-            return;
+            return false;
         }
-        form.accept();
+        return true;
     });
+    QObject::connect(ok, &QPushButton::clicked, &form, &QDialog::accept);
     QObject::connect(cancela, &QPushButton::clicked, &form, &QDialog::reject);
     // As large as its fields ask in the language and money format of now.
     g->setSizeConstraint(QLayout::SetFixedSize);

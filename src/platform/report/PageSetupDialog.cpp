@@ -35,7 +35,8 @@ const std::vector<PageSetupDialog::Paper>& PageSetupDialog::papers() {
     return list;
 }
 
-PageSetupDialog::PageSetupDialog(const PageSetup& page, QWidget* parent) : QDialog(parent) {
+PageSetupDialog::PageSetupDialog(const PageSetup& page, QWidget* parent)
+    : qv::widgets::TypedDialog(parent) {
     setObjectName(QStringLiteral("ReportPageSetup"));
     setWindowTitle(report::lang("Configurar página"));
 
@@ -149,7 +150,7 @@ PageSetup PageSetupDialog::page() const {
     return p;
 }
 
-void PageSetupDialog::accept() {
+bool PageSetupDialog::acceptTyped() {
     const PageSetup p = page();
     QString problem;
     if (p.marginTop + p.marginBottom >= p.pageHeight() ||
@@ -159,9 +160,9 @@ void PageSetupDialog::accept() {
         problem = report::lang("Informe uma posição para cada coluna, separadas por \";\".");
     if (!problem.isEmpty()) {
         notify(QStringLiteral("PageSetupProblem"), problem);
-        return;
+        return false;
     }
-    QDialog::accept();
+    return true;
 }
 
 }  // namespace qv::report

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "platform/report/Model.h"
+#include "platform/widgets/TypedDialog.h"
 
 class QComboBox;
 class QDoubleSpinBox;
@@ -12,7 +13,7 @@ class QLineEdit;
 namespace qv::report {
 
 // "Configurar página": paper, orientation, margins and detail columns.
-class PageSetupDialog : public QDialog {
+class PageSetupDialog : public qv::widgets::TypedDialog {
     Q_OBJECT
 public:
     explicit PageSetupDialog(const PageSetup& page, QWidget* parent = nullptr);
@@ -34,7 +35,7 @@ public:
     static const std::vector<Paper>& papers();
 
     // Checks the margins and column positions before closing.
-    void accept() override;
+    bool acceptTyped() override;  // after the edit has ended (TypedDialog)
 
 private:
     void paperChosen(int index);

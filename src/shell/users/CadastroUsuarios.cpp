@@ -125,7 +125,7 @@ QString erroDoBanco(const qv::db::DbError& e) {
 // ---------------------------------------------------------------- one user or profile
 
 UsuarioDialog::UsuarioDialog(UserControl& uc, const Usuario& u, QWidget* parent)
-    : QDialog(parent), m_uc(uc), m_u(u) {
+    : qv::widgets::TypedDialog(parent), m_uc(uc), m_u(u) {
     setObjectName(QStringLiteral("UCUsuarioDialog"));
     if (perfil())
         setWindowTitle(novo() ? lang("Incluir Perfil") : lang("Alterar Perfil"));
@@ -188,11 +188,11 @@ UsuarioDialog::UsuarioDialog(UserControl& uc, const Usuario& u, QWidget* parent)
     m_nome->setFocus();
 }
 
-void UsuarioDialog::accept() {
+bool UsuarioDialog::acceptTyped() {
     qv::db::Connection* conn = ConexaoAberta(m_uc);
     if (!conn) {
         AvisoUC(lang("Não há banco de dados aberto!"), true);
-        return;
+        return false;
     }
     Usuario u = m_u;
     u.nome = m_nome->text().trimmed();
@@ -206,7 +206,7 @@ void UsuarioDialog::accept() {
     const bool comSenha = novo() && !perfil();
     if (comSenha) {
         u.trocarSenha = true;
-        if (!senhaAceita(m_senha, m_confirma)) return;
+        if (!senhaAceita(m_senha, m_confirma)) return false;
     }
     try {
         qv::db::Transaction t(*conn);
@@ -226,18 +226,18 @@ void UsuarioDialog::accept() {
                 id);
     } catch (const std::invalid_argument& e) {
         AvisoUC(QString::fromUtf8(e.what()));
-        return;
+        return false;
     } catch (const qv::db::DbError& e) {
         AvisoUC(erroDoBanco(e), true);
-        return;
+        return false;
     }
-    QDialog::accept();
+    return true;
 }
 
 // ---------------------------------------------------------------- a new password
 
 SenhaDialog::SenhaDialog(UserControl& uc, const Usuario& u, QWidget* parent)
-    : QDialog(parent), m_uc(uc), m_u(u) {
+    : qv::widgets::TypedDialog(parent), m_uc(uc), m_u(u) {
     setObjectName(QStringLiteral("UCDefineSenha"));
     setWindowTitle(lang("Definir Senha"));
     auto* geral = new QVBoxLayout(this);
@@ -268,27 +268,27 @@ SenhaDialog::SenhaDialog(UserControl& uc, const Usuario& u, QWidget* parent)
     m_senha->setFocus();
 }
 
-void SenhaDialog::accept() {
+bool SenhaDialog::acceptTyped() {
     const bool gerar = m_gerar && m_gerar->isChecked();
-    if (!gerar && !senhaAceita(m_senha, m_confirma)) return;
+    if (!gerar && !senhaAceita(m_senha, m_confirma)) return false;
     try {
         if (!gerar) {
             m_uc.DefineSenha(m_u.id, m_senha->text(), true);
             m_uc.Avisa(UserControl::Aviso::SenhaForcada, m_u.id);
         } else if (!m_uc.MailSenhaForcada(m_u)) {
             AvisoUC(lang("Não foi possivel enviar nova senha"));
-            return;
+            return false;
         }
     } catch (const std::invalid_argument& e) {
         AvisoUC(QString::fromUtf8(e.what()));
-        return;
+        return false;
     } catch (const qv::db::DbError& e) {
         AvisoUC(erroDoBanco(e), true);
-        return;
+        return false;
     }
     if (gerar) AvisoUC(lang("A nova senha foi enviada ao e-mail do usuário."));
     m_gravada = true;
-    QDialog::accept();
+    return true;
 }
 
 // ---------------------------------------------------------------- the register

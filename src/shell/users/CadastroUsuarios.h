@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "platform/widgets/TypedDialog.h"
 #include "shell/users/UserControl.h"
 
 class QCheckBox;
@@ -22,12 +23,12 @@ QPushButton* BotaoUC(QWidget* pai, const char* nome, const QString& texto,
 
 // One user or profile being written. OK validates and writes it in one transaction; a refused
 // value shows the message and keeps the window open with what was typed.
-class UsuarioDialog : public QDialog {
+class UsuarioDialog : public qv::widgets::TypedDialog {
     Q_OBJECT
 public:
     UsuarioDialog(UserControl& uc, const Usuario& u, QWidget* parent = nullptr);
     qint64 IdGravado() const { return m_id; }
-    void accept() override;
+    bool acceptTyped() override;  // after the edit has ended (TypedDialog)
 
 private:
     bool perfil() const { return m_u.tipo == QLatin1Char('P'); }
@@ -47,12 +48,12 @@ private:
 
 // A new password for a user, typed twice or, for a user with an address while the mail account
 // is set, made by the program and mailed; it must be changed at the user's next login.
-class SenhaDialog : public QDialog {
+class SenhaDialog : public qv::widgets::TypedDialog {
     Q_OBJECT
 public:
     SenhaDialog(UserControl& uc, const Usuario& u, QWidget* parent = nullptr);
     bool Gravada() const { return m_gravada; }
-    void accept() override;
+    bool acceptTyped() override;  // after the edit has ended (TypedDialog)
 
 private:
     UserControl& m_uc;

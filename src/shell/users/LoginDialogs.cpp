@@ -42,7 +42,7 @@ void AddOkCancel(QDialog& dialog, QBoxLayout* row) {
 
 // ---------------------------------------------------------------- login
 
-LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
+LoginDialog::LoginDialog(QWidget* parent) : qv::widgets::TypedDialog(parent) {
     setObjectName(QStringLiteral("UCLoginDialog"));
     setWindowTitle(lang("Login"));
     auto* layout = new QVBoxLayout(this);
@@ -92,7 +92,7 @@ void LoginDialog::limpaSenha() {
 // ---------------------------------------------------------------- password change
 
 TrocaSenhaDialog::TrocaSenhaDialog(bool pedeAtual, const QString& aviso, QWidget* parent)
-    : QDialog(parent) {
+    : qv::widgets::TypedDialog(parent) {
     setObjectName(QStringLiteral("UCTrocaSenhaDialog"));
     setWindowTitle(lang("Troca de senha"));
     auto* layout = new QVBoxLayout(this);

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "platform/widgets/TypedDialog.h"
+
 class QBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -15,7 +17,7 @@ namespace qv::uc {
 void AddOkCancel(QDialog& dialog, QBoxLayout* row);
 
 // The login: "EditLogin" and "EditSenha" (password echo).
-class LoginDialog : public QDialog {
+class LoginDialog : public qv::widgets::TypedDialog {
     Q_OBJECT
 public:
     explicit LoginDialog(QWidget* parent = nullptr);
@@ -34,7 +36,7 @@ private:
 
 // The password change: "EditSenhaAtual" (only when the current password is asked),
 // "EditNovaSenha" and "EditConfirma". "LabelAviso" tells why the change is asked.
-class TrocaSenhaDialog : public QDialog {
+class TrocaSenhaDialog : public qv::widgets::TypedDialog {
     Q_OBJECT
 public:
     TrocaSenhaDialog(bool pedeAtual, const QString& aviso, QWidget* parent = nullptr);

@@ -250,7 +250,7 @@ void JanelaMensagens::Exclui() {
 
 NovaMensagemDialog::NovaMensagemDialog(UserControl& uc, qint64 para, const QString& assunto,
                                        QWidget* parent)
-    : QDialog(parent) {
+    : qv::widgets::TypedDialog(parent) {
     setObjectName(QStringLiteral("UCNovaMensagem"));
     setWindowTitle(lang("Nova mensagem"));
     m_para = new QComboBox(this);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "platform/widgets/TypedDialog.h"
+
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -57,7 +59,7 @@ private:
 
 // A new message ("UCNovaMensagem"): the recipient "ComboPara" (user ids as item data),
 // "EditAssunto" and "EditMensagem".
-class NovaMensagemDialog : public QDialog {
+class NovaMensagemDialog : public qv::widgets::TypedDialog {
     Q_OBJECT
 public:
     NovaMensagemDialog(UserControl& uc, qint64 para, const QString& assunto,

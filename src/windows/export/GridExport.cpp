@@ -19,6 +19,7 @@
 #include "platform/models/DatasetModel.h"
 #include "platform/models/DbGrid.h"
 #include "platform/system/Launcher.h"
+#include "platform/widgets/TypedDialog.h"
 #include "ui/CompSettings.h"
 #include "ui/CompSystem.h"
 #include "ui/CompUi.h"
@@ -159,7 +160,7 @@ bool escolheExportacao(Format& format, QString& path) {
     } formatos[] = {{Format::Csv, "CSV/TXT"}, {Format::Html, "HTML"}, {Format::Xml, "XML"},
                     {Format::Xlsx, "XLSX"},   {Format::Xls, "XLS"},   {Format::Pdf, "PDF"}};
     CompSettings& settings = qv::part<CompSettings>();
-    QDialog dlg(qv::ui::mainWindow());
+    qv::widgets::TypedDialog dlg(qv::ui::mainWindow());
     dlg.setObjectName(QStringLiteral("ExportDialog"));
     dlg.setWindowTitle(lang(QStringLiteral("Exportar Tabela...")));
     auto* form = new QFormLayout;
@@ -326,7 +327,7 @@ void FiltrarTable(qv::models::DbGrid* grid) {
             mtInformation, mbOKOnly);
         return;
     }
-    QDialog dlg(qv::ui::mainWindow());
+    qv::widgets::TypedDialog dlg(qv::ui::mainWindow());
     dlg.setObjectName(QStringLiteral("FilterRegRelatEdit"));
     dlg.setWindowTitle(lang(QStringLiteral("Caixa de Filtragem")));
     auto* v = new QVBoxLayout(&dlg);

@@ -29,6 +29,7 @@
 #include "platform/dialogs/CollectingHost.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/LockClaim.h"
+#include "platform/widgets/TypedDialog.h"
 #include "platform/xls/Xls.h"
 #include "ui/CompSystem.h"
 #include "ui/CompUi.h"
@@ -492,7 +493,7 @@ int DesfazImportacoesInterrompidas() {
 bool assistenteImportacao(qv::db::Dataset& table) {
     // The fields are known once the table is open.
     if (!table.active()) table.open();
-    QDialog dlg(qv::ui::mainWindow());
+    qv::widgets::TypedDialog dlg(qv::ui::mainWindow());
     dlg.setObjectName(QStringLiteral("ImportDialog"));
     dlg.setWindowTitle(lang(QStringLiteral("Importar Dados")));
     auto* form = new QFormLayout;

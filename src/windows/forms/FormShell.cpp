@@ -9,7 +9,7 @@
 namespace qv::windows {
 
 TFormShell::TFormShell(const QString& nome, QSize cliente, bool maximizavel, QWidget* parent)
-    : QDialog(parent ? parent : qv::ui::mainWindow()), m_projeto(cliente) {
+    : qv::widgets::TypedDialog(parent ? parent : qv::ui::mainWindow()), m_projeto(cliente) {
     setObjectName(nome);
     Qt::WindowFlags janela =
         Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;

@@ -4,12 +4,15 @@
 #include <QSize>
 #include <functional>
 
+#include "platform/widgets/TypedDialog.h"
+
 // The shells of the windows the subsystems build in code on an empty form: a window of a
 // designed client size, centred on the main window, whose screen fitting ends in
-// ResizeKitExitResize. The subsystem builds the controls on it and overrides the handler.
+// ResizeKitExitResize. The subsystem builds the controls on it and overrides the handler. OK
+// first ends the editor being typed in (widgets::TypedDialog).
 namespace qv::windows {
 
-class TFormShell : public QDialog {
+class TFormShell : public qv::widgets::TypedDialog {
     Q_OBJECT
 public:
     // nome: the class name of the form (also its object name); cliente: the designed client

@@ -36,7 +36,9 @@ TwwLookupDlg::TwwLookupDlg(const QString& name, const QString& caption, db::Data
                            const UserButton& user1, const UserButton& user2,
                            const QList<QPair<QString, QString>>& columns, bool searchBox,
                            QWidget* parent)
-    : QDialog(parent), m_source(dataset, name + QStringLiteral("Source")), m_columns(columns) {
+    : qv::widgets::TypedDialog(parent),
+      m_source(dataset, name + QStringLiteral("Source")),
+      m_columns(columns) {
     setObjectName(name);
     setWindowTitle(qv::ui::lang(caption));
     auto* layout = new QVBoxLayout(this);
@@ -173,7 +175,7 @@ void TwwLookupDlg::resizeEvent(QResizeEvent* e) {
 
 void TwwLookupDlg::setVisible(bool visible) {
     const bool showing = visible && !isVisible();
-    QDialog::setVisible(visible);
+    TypedDialog::setVisible(visible);
     if (!showing) return;
     // Placed once shown, its grid's columns fitted to their titles and first rows.
     m_grid->fitColumns();

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "platform/db/DataSource.h"
+#include "platform/widgets/TypedDialog.h"
 #include "windows/records/RecordSpecs.h"
 
 class QLabel;
@@ -22,7 +23,7 @@ namespace qv::records {
 
 // The lookup window: a grid over a dataset, the search on the first column, OK and Cancel, two
 // user buttons and the grid's indicator button. OK leaves the dataset on the chosen record.
-class TwwLookupDlg : public QDialog {
+class TwwLookupDlg : public qv::widgets::TypedDialog {
     Q_OBJECT
 public:
     TwwLookupDlg(const QString& name, const QString& caption, db::Dataset* dataset,

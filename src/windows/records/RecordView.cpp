@@ -80,7 +80,7 @@ constexpr int kLineWidth = 720;
 
 TwwRecordViewForm::TwwRecordViewForm(const RecordViewSpec& def, db::DataSource* source,
                                      QWidget* parent)
-    : QDialog(parent), m_spec(def), m_source(source) {
+    : widgets::TypedDialog(parent), m_spec(def), m_source(source) {
     setObjectName(def.name);
     setWindowTitle(lang(def.caption));
     build();
@@ -534,7 +534,7 @@ QSize TwwRecordViewForm::contentSize() const {
 
 void TwwRecordViewForm::setVisible(bool visible) {
     const bool showing = visible && !isVisible();
-    QDialog::setVisible(visible);
+    widgets::TypedDialog::setVisible(visible);
     if (!showing) return;
     // Placed once shown: before, the controls made after the scroll box are not laid out.
     layout()->activate();
@@ -551,14 +551,17 @@ void TwwRecordViewForm::done(int r) {
         return;
     }
     // Every way to OK (a click, its accelerator, Enter on it) first ends the editor being typed
-    // in as Tab would; what that told the clerk keeps the window open.
-    if (r == QDialog::Accepted && !widgets::finishTyping(this)) return;
+    // in as Tab would; what that told the clerk keeps the window open (TypedDialog).
+    widgets::TypedDialog::done(r);
+}
+
+bool TwwRecordViewForm::closes(int r) {
     db::Dataset* ds = dataSet();
     if (ds && ds->active() && ds->isEditing() && m_spec.onClose) {
-        if (!m_spec.onClose(*this, r)) return;
+        if (!m_spec.onClose(*this, r)) return false;
     } else if (ds && ds->active() && ds->isEditing()) {
         if (r == QDialog::Accepted) {
-            if (!run([&] { ds->post(); })) return;
+            if (!run([&] { ds->post(); })) return false;
         } else {
             bool changed = true;
             try {
@@ -570,12 +573,12 @@ void TwwRecordViewForm::done(int r) {
                 MessageDlgTraduz(
                     lang(QStringLiteral("Deseja cancelar as alterações efetuadas no registro?")),
                     mtConfirmation, mbYesNo) != mrYes)
-                return;
+                return false;
             run([&] { ds->cancel(); });
         }
     }
     m_closing = true;
-    QDialog::done(r);
+    return true;
 }
 
 bool TwwRecordViewForm::eventFilter(QObject* watched, QEvent* event) {

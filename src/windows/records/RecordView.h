@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <functional>
 
+#include "platform/widgets/TypedDialog.h"
 #include "windows/records/RecordSpecs.h"
 
 class QPushButton;
@@ -21,8 +22,9 @@ namespace qv::records {
 
 // The record window: the navigator, one editor per field of the def (label above editor, lines
 // and pages as the def gives them) and OK/Cancel. Closing counts as Cancel, with a question
-// before pending changes are given up; Enter moves to the next field.
-class TwwRecordViewForm : public QDialog {
+// before pending changes are given up; Enter moves to the next field. Every way to OK first ends
+// the editor being typed in (widgets::TypedDialog), then the window's checks and the save.
+class TwwRecordViewForm : public widgets::TypedDialog {
     Q_OBJECT
 public:
     TwwRecordViewForm(const RecordViewSpec& def, db::DataSource* source, QWidget* parent = nullptr);
@@ -81,6 +83,10 @@ private:
     QHash<QString, QWidget*> m_editors, m_labels;  // by upper-cased field name
     QStringList m_order;
     bool m_closing = false;
+
+protected:
+    // The window's checks and the save on OK, the question before changes are given up.
+    bool closes(int r) override;
 };
 
 }  // namespace qv::records

@@ -158,7 +158,8 @@ void showError(QWidget* w, const std::exception& e) {
 
 }  // namespace
 
-TBuscWin::TBuscWin(const BuscWinSetup& setup, QWidget* parent) : QDialog(parent), m_setup(setup) {
+TBuscWin::TBuscWin(const BuscWinSetup& setup, QWidget* parent)
+    : qv::widgets::TypedDialog(parent), m_setup(setup) {
     setObjectName(u8("TBuscWin"));
     Qt::WindowFlags flags =
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint;
@@ -879,18 +880,18 @@ void TBuscWin::BuscWinTimerTimer() {
     BuscWinProcurarClick(Edit);
 }
 
-void TBuscWin::BuscWinProcurarClick(QObject* sender) {
+bool TBuscWin::BuscWinProcurarClick(QObject* sender) {
     if (Edit->text().isEmpty()) {
         if (MessageDlgTraduz(lang("Digite o texto que deseja procurar na tabela!"), mtInformation,
                              mbOKOnly) == mrOk)
             Edit->setFocus();
-        return;
+        return false;
     }
     qv::db::Dataset* grid = gridDataSet();
     const QStringList fields = columnFields();
     if (!grid || !grid->active() || grid->isEmpty() || fields.isEmpty()) {
         MessageDlgTraduz(lang("Nenhum registro foi encontrado!"), mtInformation, mbOKOnly);
-        return;
+        return false;
     }
     const QString text = Edit->text();
     bool found = false;
@@ -904,10 +905,12 @@ void TBuscWin::BuscWinProcurarClick(QObject* sender) {
         }
     } catch (const std::exception& e) {
         showError(this, e);
-        return;
+        return false;
     }
+    if (found) m_found = text;
     if (!found && sender == ButP)
         MessageDlgTraduz(lang("Nenhum registro foi encontrado!"), mtInformation, mbOKOnly);
+    return found;
 }
 
 // ---------------------------------------------------------------------------------- buttons
@@ -1087,6 +1090,15 @@ bool TBuscWin::eventFilter(QObject* watched, QEvent* event) {
             return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TBuscWin::acceptTyped() {
+    const QString typed = Edit->text();
+    if (typed.trimmed().isEmpty() || typed == m_found) return true;
+    BuscTimer->stop();
+    if (BuscWinProcurarClick(ButP)) return true;
+    Edit->setFocus();
+    return false;
 }
 
 void TBuscWin::reject() {

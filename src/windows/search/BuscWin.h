@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QVariant>
 
+#include "platform/widgets/TypedDialog.h"
 #include "windows/search/SearchSql.h"
 
 class QButtonGroup;
@@ -54,7 +55,10 @@ struct BuscWinSetup {
 // The search window: an incremental search box, a letter tab bar above the results grid, a
 // country tab bar below it and a state tab bar at its right, the filters (order, situation,
 // period, natural or legal persons), two user buttons whose meaning depends on the kind, and OK
-// and Cancel, which wait for the tabs.
+// and Cancel, which wait for the tabs. Every way to OK (a click, Enter, Alt+O) chooses the current
+// row once the editor being typed in has ended (TypedDialog): a text in the search box not yet
+// found is searched first as "&Procurar" does, a miss told and the window left
+// open.
 //
 // The grid shows the caller's dataset itself, filtered (filter mode), or the window's own query
 // (query mode, when a tab, an order or a situation is chosen).
@@ -64,7 +68,7 @@ struct BuscWinSetup {
 QColor billingColour(const QVariant& valorBoleto, const QVariant& valorPago, bool markedAmongMany);
 QColor billingRowColour(const qv::db::Dataset& ds, int row, bool markedAmongMany);
 
-class TBuscWin : public QDialog {
+class TBuscWin : public qv::widgets::TypedDialog {
     Q_OBJECT
 public:
     explicit TBuscWin(const BuscWinSetup& setup, QWidget* parent = nullptr);
@@ -133,7 +137,8 @@ public:
     void BuscWinEditChange();
     void BuscWinTimerTimer();
     // The text search; sender is ButP (a miss is told) or Edit (the timer: a miss is silent).
-    void BuscWinProcurarClick(QObject* sender);
+    // True when the text was found.
+    bool BuscWinProcurarClick(QObject* sender);
     void BuscWinCamposPesquisa();
     int BuscWinColunaPesquisa() const;  // the column named by the search-by list; -1: none
     void BuscWinPesquisarPorChange();
@@ -157,6 +162,8 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // OK: a text in the search box not yet found is searched first; a miss keeps the window open.
+    bool acceptTyped() override;
 
 private:
     struct Coluna {
@@ -186,6 +193,7 @@ private:
     bool m_pessoasSet = false;  // the natural persons' set of guests is shown
     bool m_tabsLoaded = false;
     bool m_searching = false;
+    QString m_found;  // the text last searched and found
     int m_count = 0;
     Sql m_stateList;                        // the state list the state tabs follow
     QStringList m_allStates;                // every state, as the tab task read them

@@ -65,7 +65,7 @@ void applyPaymentDateRule(CobrancaValores& v, const QDate& today, bool paymentRo
 
 ValuesDialog::ValuesDialog(const CobrancaValores& v,
                            const QList<std::pair<QString, QString>>& metodos, QWidget* parent)
-    : QDialog(parent) {
+    : qv::widgets::TypedDialog(parent) {
     setObjectName(u("EditaValoresCobranca"));
     setWindowTitle(lang(u("Cobrança")));
     auto* g = new QGridLayout(this);

@@ -11,6 +11,8 @@
 #include <QString>
 #include <optional>
 
+#include "platform/widgets/TypedDialog.h"
+
 class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
@@ -30,7 +32,9 @@ struct CobrancaValores {
 // no date. For a payment row, an amount charged of 0 with something paid takes the amount paid.
 void applyPaymentDateRule(CobrancaValores& v, const QDate& today, bool paymentRow);
 
-class ValuesDialog : public QDialog {
+// Every way to OK first ends the editor being typed in (widgets::TypedDialog): a date refused
+// keeps the dialog open.
+class ValuesDialog : public qv::widgets::TypedDialog {
 public:
     // `metodos`: code and name of each payment method; empty for a billing record (no method).
     ValuesDialog(const CobrancaValores& v, const QList<std::pair<QString, QString>>& metodos,
