@@ -57,6 +57,10 @@
 //   daycheck           the start's check of the day on a connection of its own, as the notice
 //                      poll makes it: "daycheck copied|not-copied sound|damaged|unfinished
 //                      STATION|-" (the station whose pass was read, - when none)
+//   dayclaim           the claim of the day's check (the lock the starts take to check the
+//                      file) by lines on its standard input: "take" takes it, waiting while
+//                      another holds it, and says "claimed"; "release" lets it go, "released";
+//                      the input's end ends it
 //   backup             the automatic backup written, "backup written" or "backup failed"
 //   restore ARCHIVE    the database closed and the archive restored over it (the question
 //                      answered Yes), "restored" or "not restored"
@@ -97,6 +101,7 @@
 #include "platform/dialogs/DialogHost.h"
 #include "platform/settings/RegIniCtrl.h"
 #include "platform/system/Clock.h"
+#include "platform/system/LockClaim.h"
 #include "platform/system/Paths.h"
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
@@ -612,6 +617,23 @@ int run(Station& s, QStringList cmd) {
                      : *f.damaged ? u8("damaged")
                                   : u8("sound"),
                      f.day.state == qv::notices::DayCheck::Passed ? f.day.station : u8("-")));
+        return 0;
+    }
+    if (what == QLatin1String("dayclaim")) {
+        const QString path = s.dm.IBD.connection().path();
+        qv::sys::LockClaim claim;
+        char line[64];
+        while (std::fgets(line, sizeof line, stdin)) {
+            const QByteArray order = QByteArray(line).trimmed();
+            if (order == "take") {
+                // Another start's check holds it: taken when that one ends.
+                while (!claim.take(path, qv::notices::kDayCheckClaim)) QThread::msleep(20);
+                say(u8("claimed"));
+            } else if (order == "release") {
+                claim.release();
+                say(u8("released"));
+            }
+        }
         return 0;
     }
     if (what == QLatin1String("backup")) {

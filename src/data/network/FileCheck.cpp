@@ -11,6 +11,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/FileReplace.h"
 #include "platform/system/Clock.h"
+#include "platform/system/Events.h"
 #include "platform/system/LockClaim.h"
 
 namespace qv::notices {
@@ -120,21 +121,19 @@ void dayCheckWithdrawn(qv::db::Connection& c) {
 
 namespace {
 
-// The day's check is claimed by a lock beside the file (qv::sys::LockClaim, a number no import
-// run takes): it ends with its process however that ends, and nothing is written into the file.
-constexpr qint64 kDayCheckClaim = qint64(1) << 40;
 // How long a start waits for another's check before it checks the file all the same.
 constexpr qint64 kClaimWaitMs = 15 * 60 * 1000;
 
 enum class Claim { Mine, Passed, Stopped };
 
 // Today's check claimed for this process; while another workstation's start holds the claim it is
-// waited for, on this thread, and its pass read once it lets the claim go. The row is read again
-// under the claim: a pass kept meanwhile is taken (Passed).
+// waited for, on this thread (said once as an event), and its pass read once it lets the claim go.
+// The row is read again under the claim: a pass kept meanwhile is taken (Passed).
 Claim claimDayCheck(qv::db::Connection& c, const QDateTime& start, DayCheckState& day,
                     qv::sys::LockClaim& claim, const std::function<bool()>& stop) {
     QElapsedTimer waited;
     waited.start();
+    bool said = false;
     for (;;) {
         if (stop()) return Claim::Stopped;
         if (claim.take(c.path(), kDayCheckClaim) || waited.elapsed() > kClaimWaitMs) {
@@ -147,6 +146,8 @@ Claim claimDayCheck(qv::db::Connection& c, const QDateTime& start, DayCheckState
             return Claim::Mine;
         }
         // Another workstation checks the file now.
+        if (!said) qCInfo(qv::sys::events()) << "waiting for the day's file check";
+        said = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }

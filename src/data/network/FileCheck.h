@@ -36,6 +36,9 @@ std::optional<bool> checkFileByCopy(qv::db::Connection& c, const std::function<b
 // on the poll's thread) and read its pass. A check that could not be made or found the file
 // damaged keeps nothing: a damaged file is left as it was, and every start checks it until it
 // passes.
+// The number of the day's claim (qv::sys::LockClaim, one no import run takes): it ends with its
+// process however that ends, and nothing is written into the file.
+inline constexpr qint64 kDayCheckClaim = qint64(1) << 40;
 enum class DayCheck {
     Due,     // this workstation checks the file now
     Passed,  // the file passed a check begun today

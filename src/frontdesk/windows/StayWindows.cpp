@@ -38,15 +38,15 @@ QString labelOf(const QDialog& window, const QString& field) {
     return text;
 }
 
-void tellMovedDeparture(const QDialog& window, const QString& start, const QString& end,
-                        const QDate& typed, const QDate& arrival) {
+void tellDepartureBeforeArrival(const QDialog& window, const QString& start, const QString& end,
+                                const QDate& departure, const QDate& arrival) {
     const QString format = qv::part<CompUi>().DataFormato;
     MessageDlgArgs m;
-    m.msg = lang(QStringLiteral("\"%1\" (%2) era anterior a \"%3\" (%4) e passou a ser %4. "
-                                "Confira as datas e os totais antes de gravar."))
-                .arg(labelOf(window, end), typed.toString(format), labelOf(window, start),
+    m.msg = lang(QStringLiteral("\"%1\" (%2) não pode ser anterior a \"%3\" (%4). "
+                                "A data digitada foi recusada e a anterior mantida."))
+                .arg(labelOf(window, end), departure.toString(format), labelOf(window, start),
                      arrival.toString(format));
-    m.kind = mtInformation;
+    m.kind = mtWarning;
     m.buttons = mbOKOnly;
     m.objectName = QStringLiteral("SaidaAntesDaEntrada");
     qv::widgets::noteEditTold();  // OK then stops: the clerk checks the dates first
@@ -69,11 +69,23 @@ void commitEditsAtOnce(QDialog& window, StayTwin twin) {
         const auto commit = [link, date, &window, start, end] {
             if (!link->modified()) return;
             const bool typingEnd = link->fieldName().compare(end, Qt::CaseInsensitive) == 0;
-            // A departure on the arrival day follows the arrival without a word.
-            const QDate endBefore = dateOf(*link, end);
-            const bool ownDeparture = typingEnd || endBefore != dateOf(*link, start);
-            const QDate meant =
-                typingEnd ? (date && !date->isNull() ? date->date() : QDate()) : endBefore;
+            const bool typingStart = link->fieldName().compare(start, Qt::CaseInsensitive) == 0;
+            // A typed date is taken as typed or refused: a departure before the arrival puts the
+            // field's value back. A departure on the arrival day follows the arrival unsaid.
+            if ((typingEnd || typingStart) && date && !date->isNull()) {
+                const QDate typed = date->date();
+                const QDate arrivalBefore = dateOf(*link, start);
+                const QDate endBefore = dateOf(*link, end);
+                const QDate departure = typingEnd ? typed : endBefore;
+                const QDate arrival = typingStart ? typed : arrivalBefore;
+                const bool ownDeparture = typingEnd || endBefore != arrivalBefore;
+                if (ownDeparture && departure.isValid() && arrival.isValid() &&
+                    departure < arrival) {
+                    link->reload();
+                    tellDepartureBeforeArrival(window, start, end, departure, arrival);
+                    return;
+                }
+            }
             try {
                 link->updateRecord();
             } catch (const qv::db::Abort&) {
@@ -89,10 +101,6 @@ void commitEditsAtOnce(QDialog& window, StayTwin twin) {
                 qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
                 return;
             }
-            const QDate arrival = dateOf(*link, start);
-            if (ownDeparture && meant.isValid() && arrival.isValid() && meant < arrival &&
-                dateOf(*link, end) == arrival)
-                tellMovedDeparture(window, start, end, meant, arrival);
         };
         qv::records::onEdited(editor, link, commit);
     }

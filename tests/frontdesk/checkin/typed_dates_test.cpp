@@ -1,6 +1,6 @@
 // Dates typed over the ones the reservation, check-in, check-out and guest windows show: what the
-// window shows before OK (the date, the nights and the total, a refusal, a departure moved to the
-// arrival day and told) is what the file holds after OK, read back.
+// window shows before OK (the date, the nights and the total, a refusal, a departure before the
+// arrival refused with the date before it put back) is what the file holds after OK, read back.
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -12,6 +12,8 @@
 #include "platform/widgets/DbComboBox.h"
 #include "platform/widgets/DbDateTimeEdit.h"
 #include "platform/widgets/DbEdit.h"
+#include "platform/widgets/EditorFactory.h"
+#include "platform/widgets/FieldLink.h"
 #include "support/SqlcipherTool.h"
 #include "windows/records/RecordEditors.h"
 #include "windows/records/RecordView.h"
@@ -21,7 +23,7 @@ using qv::db::Dataset;
 
 namespace {
 
-const char* const kMoved = "SaidaAntesDaEntrada";
+const char* const kBeforeArrival = "SaidaAntesDaEntrada";
 
 // One date typed over the one shown; then the window's departure, nights and total as shown.
 struct Step {
@@ -32,10 +34,11 @@ struct Step {
 struct Case {
     const char* name;
     std::vector<Step> steps;
-    QDate shownEnd;  // the departure the window shows after the steps
-    int nights;      // the dailies it shows
-    double total;    // the total it shows
-    QString told;    // the message shown, empty when none
+    QDate shownEnd;      // the departure the window shows after the steps
+    int nights;          // the dailies it shows
+    double total;        // the total it shows
+    QString told;        // the message shown, empty when none
+    QDate shownStart{};  // the arrival the window shows after the steps, when checked
 };
 
 class DatasDigitadas : public DeskCommands {
@@ -76,13 +79,15 @@ protected:
     }
 
     // Runs `c` in the window: the shown departure, nights and total, and the messages told.
-    void checkShown(QDialog& d, const Case& c, const char* end, const char* nights,
-                    const char* total) {
+    void checkShown(QDialog& d, const Case& c, const char* start, const char* end,
+                    const char* nights, const char* total) {
         showWindow(d);
         dialogs().clearShown();
         dialogs().allowUnanswered(true);  // every message is read below
         for (const Step& s : c.steps) typeOver(d, s);
         EXPECT_EQ(shown(d, end), c.shownEnd.toString(u8("dd/MM/yyyy")));
+        if (c.shownStart.isValid())
+            EXPECT_EQ(shown(d, start), c.shownStart.toString(u8("dd/MM/yyyy")));
         EXPECT_EQ(shown(d, nights).toInt(), c.nights);
         EXPECT_DOUBLE_EQ(qv::widgets::parseAmount(shown(d, total)).value_or(-1), c.total)
             << shown(d, total).toStdString();
@@ -98,10 +103,11 @@ protected:
     QString iso(const char* sql) { return value(u8(sql)).toString(); }
 };
 
-QString moved(const char* end, const char* typed, const char* start, const char* arrival) {
-    return u8("\"%1\" (%2) era anterior a \"%3\" (%4) e passou a ser %4. Confira as datas e os "
-              "totais antes de gravar.")
-        .arg(u8(end), u8(typed), u8(start), u8(arrival));
+QString beforeArrival(const char* end, const char* departure, const char* start,
+                      const char* arrival) {
+    return u8("\"%1\" (%2) não pode ser anterior a \"%3\" (%4). A data digitada foi recusada e a "
+              "anterior mantida.")
+        .arg(u8(end), u8(departure), u8(start), u8(arrival));
 }
 
 const QString kNotADate = u8("A data digitada não existe.");
@@ -116,22 +122,23 @@ TEST_F(DatasDigitadas, Reservation) {
         {"the last year ahead", {{"RES_DATASAIDA", "22/12/45"}}, {2045, 12, 22}, 6944, 833280, {}},
         {"the first year back: before the arrival",
          {{"RES_DATASAIDA", "22/12/46"}},
-         {2026, 12, 18},
+         {2026, 12, 19},
          1,
          120,
-         moved("Previsão/Saída", "22/12/1946", "Data/Entrada", "18/12/2026")},
+         beforeArrival("Previsão/Saída", "22/12/1946", "Data/Entrada", "18/12/2026")},
         {"a departure before the arrival",
          {{"RES_DATASAIDA", "17/12/2026"}},
-         {2026, 12, 18},
+         {2026, 12, 19},
          1,
          120,
-         moved("Previsão/Saída", "17/12/2026", "Data/Entrada", "18/12/2026")},
+         beforeArrival("Previsão/Saída", "17/12/2026", "Data/Entrada", "18/12/2026")},
         {"an arrival after the departure",
          {{"RES_DATAENTRADA", "20/12/26"}},
-         {2026, 12, 20},
+         {2026, 12, 19},
          1,
          120,
-         moved("Previsão/Saída", "19/12/2026", "Data/Entrada", "20/12/2026")},
+         beforeArrival("Previsão/Saída", "19/12/2026", "Data/Entrada", "20/12/2026"),
+         {2026, 12, 18}},
         {"29/02 of a year without one",
          {{"RES_DATASAIDA", "29/02/27"}},
          {2026, 12, 19},
@@ -158,7 +165,7 @@ TEST_F(DatasDigitadas, Reservation) {
             auto* pay = d.findChild<qv::records::TwwDBLookupCombo*>(u8("DockFPgto"));
             EXPECT_TRUE(pay && pay->combo()->selectKey(u8("000001")));
             dm.TBRes.field(u8("RES_HORAENTRADA")).setAsTime(QTime(14, 0));
-            checkShown(d, c, "RES_DATASAIDA", "RES_QTDDIARIA", "RES_TOTALGERAL");
+            checkShown(d, c, "RES_DATAENTRADA", "RES_DATASAIDA", "RES_QTDDIARIA", "RES_TOTALGERAL");
             return int(QDialog::Accepted);
         });
         front().ReservarExecute();
@@ -169,7 +176,8 @@ TEST_F(DatasDigitadas, Reservation) {
 }
 
 // A check-in of 101 on 09/12/2026 at 10:00: the departure first shown is the arrival day, and
-// follows an arrival typed later without a word.
+// follows an arrival typed later without a word; a departure of its own does not: an arrival typed
+// after it is refused.
 TEST_F(DatasDigitadas, CheckIn) {
     qv::sys::Clock::setFixed(QDateTime(QDate(2026, 12, 9), QTime(10, 0)));
     const Case cases[] = {
@@ -185,13 +193,14 @@ TEST_F(DatasDigitadas, CheckIn) {
          {2026, 12, 9},
          1,
          120,
-         moved("Previsão/Saída", "15/12/1946", "Data/Entrada", "09/12/2026")},
-        {"a departure before the arrival",
+         beforeArrival("Previsão/Saída", "15/12/1946", "Data/Entrada", "09/12/2026")},
+        {"an arrival after the departure",
          {{"ENT_PREVISAO", "15/12/26"}, {"ENT_DATAENTRADA", "16/12/2026"}},
-         {2026, 12, 16},
-         1,
-         120,
-         moved("Previsão/Saída", "15/12/2026", "Data/Entrada", "16/12/2026")},
+         {2026, 12, 15},
+         6,
+         720,
+         beforeArrival("Previsão/Saída", "15/12/2026", "Data/Entrada", "16/12/2026"),
+         {2026, 12, 9}},
         {"29/02 of a year without one",
          {{"ENT_PREVISAO", "29/02/27"}},
          {2026, 12, 9},
@@ -217,7 +226,7 @@ TEST_F(DatasDigitadas, CheckIn) {
             EXPECT_TRUE(guest && guest->combo()->selectKey(u8("000001")));
             auto* pay = d.findChild<qv::records::TwwDBLookupCombo*>(u8("DockFPgto"));
             EXPECT_TRUE(pay && pay->combo()->selectKey(u8("000001")));
-            checkShown(d, c, "ENT_PREVISAO", "ENT_QTDDIARIA", "ENT_TOTALGERAL");
+            checkShown(d, c, "ENT_DATAENTRADA", "ENT_PREVISAO", "ENT_QTDDIARIA", "ENT_TOTALGERAL");
             return int(QDialog::Accepted);
         });
         front().EntradaExecute();
@@ -228,8 +237,9 @@ TEST_F(DatasDigitadas, CheckIn) {
 }
 
 // The check-out of a stay in 101 from 10/12/2026 14:00, on 15/12/2026 at 10:00: the window
-// opens with 5 nights and recomputes them as the exit is typed. An exit put on the arrival day
-// before the arrival's hour is told when typed, and OK is refused: the stay stays open.
+// opens with 5 nights and recomputes them as the exit is typed. An exit typed before the arrival
+// day is refused, the exit shown before kept; one on the arrival day before the arrival's hour
+// is told when typed, and OK is refused: the stay stays open.
 TEST_F(DatasDigitadas, CheckOut) {
     const QString refused = u8("A data e a hora de saída não podem ser anteriores à entrada.");
     const struct {
@@ -240,18 +250,18 @@ TEST_F(DatasDigitadas, CheckOut) {
         {{"two-digit year", {{"ENT_DATASAIDA", "16/12/26"}}, {2026, 12, 16}, 6, 720, {}}, true},
         {{"a departure before the arrival",
           {{"ENT_DATASAIDA", "09/12/2026"}},
-          {2026, 12, 10},
-          1,
-          120,
-          moved("Data/Saída", "09/12/2026", "Data/Entrada", "10/12/2026")},
-         false},
+          {2026, 12, 15},
+          5,
+          600,
+          beforeArrival("Data/Saída", "09/12/2026", "Data/Entrada", "10/12/2026")},
+         true},
         {{"the first year back: before the arrival",
           {{"ENT_DATASAIDA", "15/12/46"}},
-          {2026, 12, 10},
-          1,
-          120,
-          moved("Data/Saída", "15/12/1946", "Data/Entrada", "10/12/2026")},
-         false},
+          {2026, 12, 15},
+          5,
+          600,
+          beforeArrival("Data/Saída", "15/12/1946", "Data/Entrada", "10/12/2026")},
+         true},
         {{"a date that does not exist",
           {{"ENT_DATASAIDA", "31/04/2027"}},
           {2026, 12, 15},
@@ -271,7 +281,7 @@ TEST_F(DatasDigitadas, CheckOut) {
         qv::sys::Clock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
         board("000001");
         dialogs().onExec(u8("EditRegFechEntr"), [&, &c = c](QDialog& d) {
-            checkShown(d, c, "ENT_DATASAIDA", "ENT_QTDDIARIA", "ENT_TOTALGERAL");
+            checkShown(d, c, "ENT_DATAENTRADA", "ENT_DATASAIDA", "ENT_QTDDIARIA", "ENT_TOTALGERAL");
             dialogs().clearShown();
             dialogs().answerMessage(u8("GravarFechamento"), mrYes);
             if (saved) dialogs().answerChoice(std::nullopt);  // the stay reports
@@ -326,20 +336,25 @@ TEST_F(DatasDigitadas, GuestBirthDate) {
     }
 }
 
-// A departure typed before the arrival and the window's OK pressed at once, by the mouse, by its
-// accelerator, or Enter in the field: the editor is ended first, the departure is told, the
-// window stays open and the file (read by the stock tool) holds nothing of it.
+// A departure typed before the arrival and the field left by Tab or Enter, or the window's OK
+// pressed at once by the mouse or its accelerator: the editor is ended first, the departure is
+// refused and told, the field and the record hold the departure they had before, the totals are
+// unchanged, the window stays open and the file (read by the stock tool) holds nothing of it.
 TEST_F(DatasDigitadas, ADepartureBeforeTheArrivalIsToldBeforeAnyOk) {
-    enum class Way { Mouse, Accelerator, Enter };
+    enum class Way { Tab, Enter, Mouse, Accelerator };
     const struct {
         const char* window;
         const char* field;
         const char* typed;
+        const char* before;  // the departure shown before it was typed over
+        const char* total;
         const char* stored;  // what the stock tool reads after
     } windows[] = {
-        {"EditResReg", "RES_DATASAIDA", "17/12/2026", "SELECT count(*) FROM RESERVAS;"},
-        {"EditRegEntr", "ENT_PREVISAO", "08/12/2026", "SELECT count(*) FROM ENTRAHOSPEDE;"},
-        {"EditRegFechEntr", "ENT_DATASAIDA", "09/12/2026",
+        {"EditResReg", "RES_DATASAIDA", "17/12/2026", "19/12/2026", "RES_TOTALGERAL",
+         "SELECT count(*) FROM RESERVAS;"},
+        {"EditRegEntr", "ENT_PREVISAO", "08/12/2026", "09/12/2026", "ENT_TOTALGERAL",
+         "SELECT count(*) FROM ENTRAHOSPEDE;"},
+        {"EditRegFechEntr", "ENT_DATASAIDA", "09/12/2026", "15/12/2026", "ENT_TOTALGERAL",
          "SELECT count(*) FROM ENTRAHOSPEDE WHERE ENT_DATASAIDA IS NOT NULL;"},
     };
     const auto stockTool = [this](const char* sql) {
@@ -348,7 +363,7 @@ TEST_F(DatasDigitadas, ADepartureBeforeTheArrivalIsToldBeforeAnyOk) {
         return run.out;
     };
     for (const auto& w : windows) {
-        for (const Way way : {Way::Mouse, Way::Accelerator, Way::Enter}) {
+        for (const Way way : {Way::Tab, Way::Enter, Way::Mouse, Way::Accelerator}) {
             SCOPED_TRACE(std::string(w.window) + " way " + std::to_string(int(way)));
             conn().exec(u8("DELETE FROM RESERVAS"));
             conn().exec(u8("DELETE FROM ENTRAHOSPEDE"));
@@ -392,11 +407,19 @@ TEST_F(DatasDigitadas, ADepartureBeforeTheArrivalIsToldBeforeAnyOk) {
                     qobject_cast<qv::widgets::DbDateEdit*>(qv::records::editorFor(d, u8(w.field)));
                 EXPECT_NE(date, nullptr);
                 if (!date) return int(QDialog::Rejected);
+                qv::db::Field* end = qv::widgets::dataAware(date)->link().field();
+                EXPECT_NE(end, nullptr);
+                if (!end) return int(QDialog::Rejected);
+                const QString totalBefore = shown(d, w.total);
+                EXPECT_EQ(end->asDate().toString(u8("dd/MM/yyyy")), u8(w.before));
                 date->setFocus();
                 date->selectAll();
                 QTest::keyClicks(date, u8(w.typed));
                 QPushButton* ok = form->okButton();
                 switch (way) {
+                    case Way::Tab:
+                        QTest::keyClick(date, Qt::Key_Tab);
+                        break;
                     case Way::Mouse:
                         QTest::mouseClick(ok, Qt::LeftButton);
                         break;
@@ -420,8 +443,11 @@ TEST_F(DatasDigitadas, ADepartureBeforeTheArrivalIsToldBeforeAnyOk) {
                 const std::vector<qv::dlg::Shown> told = dialogs().shownOfKind(u8("message"));
                 EXPECT_EQ(told.size(), 1u);
                 if (!told.empty()) {
-                    EXPECT_EQ(told.front().objectName, QString::fromLatin1(kMoved));
+                    EXPECT_EQ(told.front().objectName, QString::fromLatin1(kBeforeArrival));
                 }
+                EXPECT_EQ(date->text(), u8(w.before)) << "the departure before is put back";
+                EXPECT_EQ(end->asDate().toString(u8("dd/MM/yyyy")), u8(w.before));
+                EXPECT_EQ(shown(d, w.total), totalBefore) << "the totals as they were";
                 EXPECT_EQ(stockTool(w.stored), before) << "nothing stored";
                 for (Dataset* ds : {&dm.TBRes, &dm.TBEntr, &dm.TBFechEntr})
                     if (ds->active() && ds->isEditing()) ds->cancel();

@@ -1,9 +1,10 @@
 // The program itself (build/bin/quarvel), several copies of it as desks of their own, on one
 // hotel file of tens of MB while two other desks write without a pause: each copy is started and
-// told to end (SIGTERM) again and again, some while their start-up check of the file runs, others
-// after it. The file stays sound and consistent, no desk meets a damaged, locked or unreadable
-// file, every copy ends by itself with its exit backup and leaves no working copy behind. And a
-// copy with a question open ends on SIGTERM and lets go of everything the next start needs.
+// told to end (SIGTERM) again and again, some while their start-up check of the file runs (its
+// copy made, or the day's check waited for while another holds its claim), others after it. The
+// file stays sound and consistent, no desk meets a damaged, locked or unreadable file, every copy
+// ends by itself with its exit backup and leaves no working copy behind. And a copy with a question
+// open ends on SIGTERM and lets go of everything the next start needs.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -173,6 +174,48 @@ private:
     QString m_errors;
 };
 
+// Another process holding the claim of the day's check (qv_desk_station "dayclaim") while the
+// test says so: a start that finds the day's check due waits on it, and says so, until it is let
+// go or the start is told to end.
+class ClaimHolder {
+public:
+    explicit ClaimHolder(const QString& file) {
+        m_proc.start(QCoreApplication::applicationDirPath() + u8("/qv_desk_station"),
+                     {u8("--db"), file, u8("--key"), QString::fromLatin1(dmtest::kRawKey),
+                      u8("--station"), u8("0D0E0F23"), u8("dayclaim")});
+    }
+    ~ClaimHolder() {
+        m_proc.closeWriteChannel();
+        if (!m_proc.waitForFinished(30000)) m_proc.kill();
+    }
+
+    // Asks for the claim (taken once another start's check lets it go) or lets it go; held()
+    // says whether it holds it now, every order answered.
+    void want(bool held) {
+        if (held == m_wanted) return;
+        m_wanted = held;
+        ++m_unanswered;
+        m_proc.write(held ? "take\n" : "release\n");
+    }
+    bool held() {
+        while (m_proc.canReadLine()) {
+            const QByteArray line = m_proc.readLine().trimmed();
+            if (line == "claimed" || line == "released") {
+                m_held = line == "claimed";
+                --m_unanswered;
+            }
+        }
+        return m_held && m_unanswered == 0;
+    }
+    bool running() const { return m_proc.state() != QProcess::NotRunning; }
+    QString errors() { return QString::fromUtf8(m_proc.readAllStandardError()); }
+
+private:
+    QProcess m_proc;
+    bool m_wanted = false, m_held = false;
+    int m_unanswered = 0;
+};
+
 // The hotel of the race tests (101 holds a stay; products 000001 and 000002) with a third room
 // and a filler table of 32 MB the program never reads, so that the start-up check and the backups
 // copy real bytes. Every process on the machine's clock.
@@ -228,12 +271,18 @@ TEST_F(DesksOnOneFile, CopiesStartedAndEndedWhileOthersWriteLeaveTheFileSound) {
     const int firstBefore = first.steps(), secondBefore = second.steps();
 
     // Four desks, three starts each; a start ends while its check runs when desk and round add
-    // up to an even number, after the check otherwise.
+    // up to an even number, after the check otherwise. The second starts of those (desks 1 and 3)
+    // are made while another process holds the day's claim with the day's check forgotten: they
+    // wait on it until told to end, so that some end during their check whatever the machine's
+    // load; the others are told as soon as their own copy or their wait is seen.
     constexpr int kDesks = 4, kRounds = 3;
+    const auto held = [](int d, int round) { return round == 1 && (d + round) % 2 == 0; };
+    ClaimHolder holder(file);
     struct Ending {
         int desk = 0, round = 0;
         bool told = false;         // SIGTERM was sent (it had not ended by itself)
-        bool duringCheck = false;  // its working copy was there and no finding yet
+        bool duringCheck = false;  // its working copy was there, or it waited on the day's
+                                   // claim, and no finding yet
         bool normal = false;
         int code = -1;
         QStringList checks, backups;
@@ -242,6 +291,7 @@ TEST_F(DesksOnOneFile, CopiesStartedAndEndedWhileOthersWriteLeaveTheFileSound) {
     struct State {
         int round = 0;
         bool ending = false, done = false;
+        bool starting = false;  // the next start waits for the holder's claim
         Ending now;
     };
     std::vector<std::unique_ptr<ProgramDesk>> desks;
@@ -259,16 +309,36 @@ TEST_F(DesksOnOneFile, CopiesStartedAndEndedWhileOthersWriteLeaveTheFileSound) {
         [&] {
             first.running();
             second.running();
+            // The claim is held while a start made under it has not been told to end.
+            bool claimWanted = false;
+            for (int d = 0; d < kDesks; ++d)
+                claimWanted |= !states[d].done && held(d, states[d].round) && !states[d].ending;
+            holder.want(claimWanted);
+            const bool claimHeld = holder.held();
+            if (!holder.running()) return true;
             bool done = true;
             for (int d = 0; d < kDesks; ++d) {
                 ProgramDesk& desk = *desks[d];
                 State& s = states[d];
                 if (s.done) continue;
                 done = false;
+                if (s.starting) {
+                    if (!claimHeld) continue;
+                    forgetTheDaysCheck(file);
+                    desk.start();
+                    s.starting = false;
+                }
                 const bool running = desk.running();
                 if (!s.ending) {
                     const bool checked = !desk.events(u8("file check")).isEmpty();
-                    const bool during = (d + s.round) % 2 == 0 && desk.checkRunning() && !checked;
+                    const bool waits =
+                        !desk.events(u8("waiting for the day's file check")).isEmpty();
+                    // Made under the claim: told once its wait is seen (it cannot end before).
+                    if (held(d, s.round) && running && !waits && !checked &&
+                        desk.shown(true).isEmpty())
+                        continue;
+                    const bool during =
+                        (d + s.round) % 2 == 0 && (desk.checkRunning() || waits) && !checked;
                     if (running && !during && !checked && desk.shown(true).isEmpty()) continue;
                     s.now = Ending{};
                     s.now.desk = d;
@@ -287,6 +357,8 @@ TEST_F(DesksOnOneFile, CopiesStartedAndEndedWhileOthersWriteLeaveTheFileSound) {
                     s.ending = false;
                     if (++s.round == kRounds) {
                         s.done = true;
+                    } else if (held(d, s.round)) {
+                        s.starting = true;  // once the holder has the claim
                     } else {
                         forgetTheDaysCheck(file);
                         desk.start();
@@ -297,6 +369,7 @@ TEST_F(DesksOnOneFile, CopiesStartedAndEndedWhileOthersWriteLeaveTheFileSound) {
         },
         240000);
     EXPECT_TRUE(allEnded) << "a desk did not end after SIGTERM";
+    ASSERT_TRUE(holder.running()) << "the claim's holder ended: " << qPrintable(holder.errors());
 
     // The writers wrote all along and still do.
     EXPECT_GT(first.steps(), firstBefore);
@@ -326,6 +399,10 @@ TEST_F(DesksOnOneFile, CopiesStartedAndEndedWhileOthersWriteLeaveTheFileSound) {
         // Told while it ran, the check is stopped or ends; otherwise it passed (or another desk's
         // check passed since this start's was forgotten). Once each.
         const QStringList passed{u8("file check passed")};
+        if (held(e.desk, e.round)) {
+            EXPECT_TRUE(e.duringCheck) << "it was told before its wait on the claim";
+            EXPECT_EQ(e.checks, QStringList{u8("file check unfinished")});
+        }
         if (e.duringCheck) {
             EXPECT_TRUE(e.checks == passed || e.checks == QStringList{u8("file check unfinished")})
                 << qPrintable(e.checks.join(u8("; ")));
