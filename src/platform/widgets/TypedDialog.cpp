@@ -4,14 +4,38 @@
 #include <QPushButton>
 
 #include "platform/widgets/DateTyping.h"
+#include "platform/widgets/DbDateTimeEdit.h"
 
 namespace qv::widgets {
+
+namespace {
+
+// A date or time typed into an editor of `window` that has not the focus (a window not shown)
+// and waiting for its end: ended too. False when one was refused.
+bool endWaitingDates(QWidget* window) {
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        DateTyping* typing = nullptr;
+        if (auto* d = qobject_cast<DateEdit*>(w))
+            typing = &d->typing();
+        else if (auto* t = qobject_cast<TimeEdit*>(w))
+            typing = &t->typing();
+        else if (auto* b = qobject_cast<DbDateTimeBase*>(w))
+            typing = &b->typing();
+        if (typing && typing->typing() && !typing->finish()) {
+            w->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 TypedDialog::TypedDialog(QWidget* parent, Qt::WindowFlags f) : QDialog(parent, f) {}
 
 void TypedDialog::done(int r) {
     if (!m_ended) {
-        if (r == QDialog::Accepted && !finishTyping(this)) return;
+        if (r == QDialog::Accepted && (!finishTyping(this) || !endWaitingDates(this))) return;
         if (!closes(r)) return;
         m_ended = true;
     }
