@@ -36,6 +36,7 @@
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
 #include "ui/WindowProbe.h"
+#include "ui/lang/CompWinLang.h"
 
 using qv::shell::TComando;
 using qv::shell::TLugar;
@@ -101,12 +102,24 @@ protected:
 
 // A bar button narrows down to its caption, whatever the language (the style's 80-pixel floor
 // for captioned buttons would keep the bars wider than an 800-pixel screen); too narrow for its
-// icon as well, it shows the caption alone.
+// icon as well, it shows the caption alone and holds no icon until it is wide enough again.
 class TBotaoBarra : public QPushButton {
 public:
     explicit TBotaoBarra(QWidget* pai) : QPushButton(pai) {
         setSizePolicy(QSizePolicy::Preferred,
                       QSizePolicy::Fixed);  // may shrink below its size hint
+    }
+    void setIcone(const QIcon& icone) {
+        m_icone = icone;
+        setIcon(icone);
+        ajustaIcone();
+    }
+    // As wide as caption and icon, whether or not it holds the icon now.
+    QSize sizeHint() const override {
+        QSize s = QPushButton::sizeHint();
+        if (icon().isNull() && !m_icone.isNull() && !text().isEmpty())
+            s.rwidth() += iconSize().width() + 4;
+        return s;
     }
     QSize minimumSizeHint() const override {
         const QSize padrao = QPushButton::minimumSizeHint();
@@ -115,6 +128,10 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QPushButton::resizeEvent(e);
+        ajustaIcone();
+    }
     void paintEvent(QPaintEvent*) override {
         QStylePainter p(this);
         QStyleOptionButton opcao;
@@ -133,6 +150,12 @@ private:
         if (comIcone && !icon().isNull()) l += iconSize().width() + 4;
         return l;
     }
+    void ajustaIcone() {
+        if (m_icone.isNull() || text().isEmpty()) return;
+        const bool cabe = width() >= largura(false) + iconSize().width() + 4;
+        if (cabe == icon().isNull()) setIcon(cabe ? m_icone : QIcon());
+    }
+    QIcon m_icone;  // shown while the caption leaves room for it
 };
 
 // The hint line: one line high whatever hint it holds (a tile's hint runs to several lines), so
@@ -395,11 +418,12 @@ void THOTELJanelaMenuPrincipal::criaBarras() {
         const QString nome = QLatin1String(cmd.componente);
         botao->setObjectName(nome);
         botao->setText(textoDe(cmd));
+        lembraTexto(botao, cmd, botao->text());
         botao->setToolTip(dicaDe(cmd));
         botao->setCursor(Qt::PointingHandCursor);
         botao->setFocusPolicy(Qt::StrongFocus);
         const QStyle::StandardPixmap icone = iconeDe(nome);
-        if (icone != QStyle::SP_CustomBase) botao->setIcon(qv::widgets::standardIcon(icone, this));
+        if (icone != QStyle::SP_CustomBase) botao->setIcone(qv::widgets::standardIcon(icone, this));
         botao->setMinimumHeight(30);
         if (cmd.marcas & qv::shell::kDesativado) m_desativadoProjeto.insert(nome);
         if (cmd.marcas & qv::shell::kOculto) botao->setVisible(false);
@@ -477,6 +501,7 @@ void THOTELJanelaMenuPrincipal::criaPaineis() {
         if (cmd.lugar != TLugar::Painel) continue;
         QFrame* p = paineis.value(QLatin1String(cmd.pai));
         auto* botao = new QPushButton(textoDe(cmd), p);
+        lembraTexto(botao, cmd, botao->text());
         const QString nome = QLatin1String(cmd.componente);
         botao->setObjectName(nome);
         botao->setToolTip(dicaDe(cmd));
@@ -539,6 +564,7 @@ void THOTELJanelaMenuPrincipal::criaMenus() {
             ligaComando(item, cmd);
         }
         item->setObjectName(nome);
+        lembraTexto(item, cmd, item->text());
         if (cmd.marcas & qv::shell::kOculto) item->setVisible(false);
         m_itens.insert(nome, item);
     }
@@ -573,6 +599,7 @@ void THOTELJanelaMenuPrincipal::criaBotoesTitulo() {
         const QString nome = QLatin1String(cmd.componente);
         botao->setObjectName(nome);
         botao->setText(textoDe(cmd));
+        lembraTexto(botao, cmd, botao->text());
         botao->setToolTip(dicaDe(cmd));
         botao->setAutoRaise(true);
         botao->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -690,6 +717,17 @@ QString THOTELJanelaMenuPrincipal::textoDe(const TComando& cmd) const {
     const qv::shell::TInfoAcao* info =
         cmd.acao ? qv::shell::InfoAcao(QLatin1String(cmd.acao)) : nullptr;
     return info && info->texto ? lang(QString::fromUtf8(info->texto)) : QString();
+}
+
+void THOTELJanelaMenuPrincipal::lembraTexto(QObject* controle, const TComando& cmd,
+                                            const QString& mostrado) const {
+    const qv::shell::TInfoAcao* info =
+        cmd.acao ? qv::shell::InfoAcao(QLatin1String(cmd.acao)) : nullptr;
+    const char* base = cmd.texto ? cmd.texto : info ? info->texto : nullptr;
+    // A language switch translates the caption from its phrase, never from what it shows: two
+    // phrases may read the same in the language left ("Check Out" and "Checkout").
+    if (base && *base)
+        qv::ui::rememberBase(controle, QStringLiteral("text"), QString::fromUtf8(base), mostrado);
 }
 
 QString THOTELJanelaMenuPrincipal::dicaDe(const TComando& cmd) const {

@@ -290,6 +290,9 @@ private:
     void disparaComando(QObject* controle, const QString& acao);
     QString textoDe(const qv::shell::TComando& comando) const;
     QString dicaDe(const qv::shell::TComando& comando) const;
+    // Keeps on the control the Portuguese phrase of the caption it shows.
+    void lembraTexto(QObject* controle, const qv::shell::TComando& comando,
+                     const QString& mostrado) const;
     void aplicaEstadoItem(QAction* item);
     void leOpcoesJanela();
     void carregaLogo();

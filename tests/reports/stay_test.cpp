@@ -165,6 +165,42 @@ TEST_F(Stay, TheCouponIsEightyMillimetresWideAndShowsTheUnitOfEachLine) {
     EXPECT_EQ(page.textsOf(u8("LBRBCupUN")), (QStringList{u8("UN"), QString()}));
 }
 
+// The bill and the coupon print each consumption line's quantity and unit price with the
+// decimals they are stored with, so that quantity times unit price reads as the line's amount.
+TEST_F(Stay, TheBillsPrintQuantityAndUnitPriceAsStored) {
+    Totais t;
+    t.totalBar = 100.49 + 37.04 + 10.25;
+    stay("000001", "000001", "000001", t);
+    product("000001", "Água Mineral");
+    const struct {
+        double qtd, unitario, total;
+        const char *qtdImpressa, *unitarioImpresso, *totalImpresso;
+    } linhas[] = {{1.005, 99.99, 100.49, "1,005", "R$99,99", "R$100,49"},
+                  {3, 12.345, 37.04, "3", "R$12,345", "R$37,04"},
+                  {2.5, 4.1, 10.25, "2,5", "R$4,10", "R$10,25"}};
+    int n = 0;
+    for (const auto& l : linhas)
+        insert("BAR", {{u8("BAR_CONTROLE"), ++n},
+                       {u8("BAR_CODENTRADA"), u8("000001")},
+                       {u8("BAR_CODPRODUTO"), u8("000001")},
+                       {u8("BAR_DATA"), u8("2026-03-09")},
+                       {u8("BAR_QUANTIDADE"), l.qtd},
+                       {u8("BAR_VALORUNITARIO"), l.unitario},
+                       {u8("BAR_VALORTOTAL"), l.total}});
+    board("000001");
+    ASSERT_TRUE(comp.ProcessaNotSQLExecute());
+    for (const char* relatorio : {"RBNotCobr", "RBCupom"}) {
+        SCOPED_TRACE(relatorio);
+        const QStringList textos = gera(relatorio).pages.at(0).texts();
+        for (const auto& l : linhas)
+            for (const char* impresso : {l.qtdImpressa, l.unitarioImpresso, l.totalImpresso})
+                EXPECT_TRUE(textos.contains(u8(impresso)))
+                    << impresso << " not among: " << textos.join(u8(" | ")).toStdString();
+        for (const char* arredondado : {"1,01", "R$12,35"})
+            EXPECT_FALSE(textos.contains(u8(arredondado))) << arredondado;
+    }
+}
+
 // "Relatórios da Hospedagem" needs an occupied room and the right; only then the option list.
 TEST_F(Stay, TheStayReportsOfTheBoardNeedAnOccupiedRoomAndTheRight) {
     Totais t;

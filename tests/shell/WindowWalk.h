@@ -38,6 +38,7 @@
 #include "data/module/DmFixture.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/report/Output.h"
+#include "platform/system/Clock.h"
 #include "platform/system/Launcher.h"
 #include "platform/widgets/WindowFit.h"
 #include "shell/About.h"
@@ -121,8 +122,8 @@ inline const QStringList kJanelas = {
     "SelecionaDiaMes", "ImagesSystem", "JanelaTraducao",
     // reports: the preview, the layout designer (also the free one) and its query builder
     "ReportPreview", "ReportDesigner", "QueryBuilder",
-    // the stay's consumption list
-    "BuscBar"};
+    // the stay's consumption list, the payments window and its rows' recurring charge
+    "BuscBar", "TWinPagtos", "TWinReCobr"};
 
 // The program hid it (a page of a tab widget not shown just now still counts as shown).
 inline bool escondido(const QWidget* w) {
@@ -356,6 +357,16 @@ protected:
             linha("PAGPEND", {{QStringLiteral("CODENTRADA"), u8("000001")},
                               {QStringLiteral("VALOR"), 5},
                               {QStringLiteral("PAGO"), pago}});
+        // Two pending payment rows of the stay's guest: the payments window's delete takes one,
+        // its "Tornar Recorrente" makes the other recurring.
+        for (int i = 0; i < 2; ++i)
+            linha("PAGAMENTOS", {{QStringLiteral("CodCli"), u8("000001")},
+                                 {QStringLiteral("NomeCli"), kRegistros[3]},
+                                 {QStringLiteral("CodEntrada"), u8("000001")},
+                                 {QStringLiteral("ValorCobr"), 1234.5},
+                                 {QStringLiteral("ValorPago"), 0},
+                                 {QStringLiteral("DataCobr"), qv::sys::Clock::today()},
+                                 {QStringLiteral("DataVenc"), qv::sys::Clock::today()}});
     }
 
     // Every window the program opens comes here: its texts are read, then (once in each run of

@@ -210,17 +210,22 @@ int DbGrid::firstShownColumn() const {
     return -1;
 }
 
+int DbGrid::contentWidth(int col, int maxWidth) const {
+    const QHeaderView* header = horizontalHeader();
+    const int rows = std::min(m_model->rowCount(), 40);
+    int wanted = header->isHidden() ? 0 : header->sectionSizeHint(col);
+    for (int row = 0; row < rows; ++row)
+        wanted =
+            std::max(wanted, sizeHintForIndex(m_model->index(row, col)).width() + 2 * showGrid());
+    return std::min(wanted, maxWidth);
+}
+
 void DbGrid::fitColumns(int maxWidth) {
     QHeaderView* header = horizontalHeader();
-    const int rows = std::min(m_model->rowCount(), 40);
-    m_fittedEmpty = rows == 0;
+    m_fittedEmpty = m_model->rowCount() == 0;
     for (int col = 0; col < m_model->columnCount(); ++col) {
         if (isColumnHidden(col)) continue;
-        int wanted = header->isHidden() ? 0 : header->sectionSizeHint(col);
-        for (int row = 0; row < rows; ++row)
-            wanted = std::max(wanted,
-                              sizeHintForIndex(m_model->index(row, col)).width() + 2 * showGrid());
-        wanted = std::min(wanted, maxWidth);
+        int wanted = contentWidth(col, maxWidth);
         const int given = columnWidth(col);
         if (given != header->defaultSectionSize()) wanted = std::max(wanted, given);
         setColumnWidth(col, wanted);

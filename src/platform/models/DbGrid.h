@@ -32,6 +32,9 @@ public:
     // maxWidth; a width the program gave a column is kept when it is wider. Run when first shown,
     // and again when the first rows come after a fit made without any; the last column stretches.
     void fitColumns(int maxWidth = 360);
+    // The width column `col` needs for its title and the widest of its first rows (a page), at
+    // most maxWidth.
+    int contentWidth(int col, int maxWidth = 360) const;
     // The leftmost column shown (logical index); -1 when none.
     int firstShownColumn() const;
 

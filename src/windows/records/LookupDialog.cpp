@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
+#include <algorithm>
 
 #include "data/CompErrors.h"
 #include "platform/models/DbGrid.h"
@@ -95,6 +96,11 @@ TwwLookupDlg::TwwLookupDlg(const QString& name, const QString& caption, db::Data
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     bindUserButton(m_user1, user1);
     bindUserButton(m_user2, user2);
+    // After each command of its buttons the columns are as wide as the rows now hold.
+    for (QPushButton* b : {m_user1, m_user2})
+        connect(b, &QPushButton::clicked, this, [this] {
+            if (isVisible()) fitToContent(false);
+        });
 
     arrangeColumns();
     resize(560, 380);
@@ -171,23 +177,64 @@ bool TwwLookupDlg::event(QEvent* e) {
 void TwwLookupDlg::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
     placeIndicator();
+    if (isVisible()) keepLastColumnWhole();
 }
 
 void TwwLookupDlg::setVisible(bool visible) {
     const bool showing = visible && !isVisible();
     TypedDialog::setVisible(visible);
-    if (!showing) return;
     // Placed once shown, its grid's columns fitted to their titles and first rows.
+    if (showing) fitToContent(true);
+}
+
+int TwwLookupDlg::lastShownColumn() const {
+    const QHeaderView* header = m_grid->horizontalHeader();
+    for (int visual = header->count() - 1; visual >= 0; --visual) {
+        const int col = header->logicalIndex(visual);
+        if (!m_grid->isColumnHidden(col)) return col;
+    }
+    return -1;
+}
+
+void TwwLookupDlg::fitToContent(bool place) {
     m_grid->fitColumns();
     layout()->activate();
+    // The last column counts at the width its content needs, not at what it stretched to.
+    const int last = lastShownColumn();
     int columns = 0;
     for (int col = 0; col < m_grid->model()->columnCount(); ++col)
-        if (!m_grid->isColumnHidden(col)) columns += m_grid->columnWidth(col);
+        if (!m_grid->isColumnHidden(col))
+            columns += col == last ? m_grid->contentWidth(col) : m_grid->columnWidth(col);
     const QMargins margins = layout()->contentsMargins();
     const int gridWidth = columns + m_grid->verticalHeader()->width() + 2 * m_grid->frameWidth() +
                           style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
-    const QSize wanted(gridWidth + margins.left() + margins.right(), height());
-    widgets::fitAndCentre(this, wanted.expandedTo(sizeHint()).expandedTo(size()));
+    const int wanted = gridWidth + margins.left() + margins.right();
+    if (place) {
+        widgets::fitAndCentre(this,
+                              QSize(wanted, height()).expandedTo(sizeHint()).expandedTo(size()));
+    } else if (wanted > width()) {
+        // Wider where it stands, moved back inside the screen's area where it would leave it.
+        const QRect area = widgets::usableArea(this);
+        const int w = std::min(wanted, area.width());
+        const int x = std::clamp(geometry().x(), area.left(),
+                                 std::max(area.left(), area.x() + area.width() - w));
+        setGeometry(x, geometry().y(), w, height());
+    }
+    keepLastColumnWhole();
+}
+
+void TwwLookupDlg::keepLastColumnWhole() {
+    const int last = lastShownColumn();
+    if (last < 0) return;
+    int others = 0;
+    for (int col = 0; col < m_grid->model()->columnCount(); ++col)
+        if (col != last && !m_grid->isColumnHidden(col)) others += m_grid->columnWidth(col);
+    const int needs = m_grid->contentWidth(last);
+    // It stretches over the room left while that is enough; else the grid scrolls sideways.
+    const bool room = others + needs <= m_grid->viewport()->width();
+    QHeaderView* header = m_grid->horizontalHeader();
+    if (header->stretchLastSection() != room) header->setStretchLastSection(room);
+    if (!room && m_grid->columnWidth(last) < needs) m_grid->setColumnWidth(last, needs);
 }
 
 void TwwLookupDlg::placeIndicator() {

@@ -45,7 +45,9 @@ public:
     void setColumnTitles(const QHash<QString, QString>& titles);
     // Moves to the first record whose first column starts with text (letter case ignored).
     bool search(const QString& text);
-    // Shown: as wide as its columns need (within the screen), centred on its parent.
+    // Shown: as wide as its columns need (within the screen), centred on its parent; again as
+    // wide as they need after each command of its buttons. A last column that would be cut stops
+    // stretching and the grid scrolls sideways.
     void setVisible(bool visible) override;
 
 protected:
@@ -54,6 +56,11 @@ protected:
 
 private:
     void placeIndicator();
+    // The columns fitted to their titles and rows, the window as wide as they need within the
+    // screen (`place`: sized and centred as when shown; else only widened where it stands).
+    void fitToContent(bool place);
+    void keepLastColumnWhole();
+    int lastShownColumn() const;  // logical index; -1 when none
     void arrangeColumns();
     db::DataSource m_source;
     models::DbGrid* m_grid;

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QPushButton>
+#include <QStyle>
 
 #include "platform/dialogs/DialogHost.h"
 #include "shell/TComponentes.h"
@@ -310,4 +311,45 @@ TEST_F(ImagesWindow, TheDoorListOffersOnlyColoursSeenOnTheBoard) {
     });
     EXPECT_FALSE(comp.WinImagesSystem());
     QApplication::setPalette(before);
+}
+
+// "Personalização seletiva" shows whole in the languages offered, as wide as the window shows its
+// check box, and the state list beside it keeps clear of the OK button.
+TEST_F(ImagesWindow, TheSelectiveCheckBoxShowsItsTextWholeInEveryLanguage) {
+    custom();
+    comp.LoadDoorsImagesIcons();
+    comp.WriteSetting(QStringLiteral("ImagesSystem"), QStringLiteral("CPersSel"), true);
+    ASSERT_TRUE(comp.CarregaLangArquivo());
+    comp.Assimilar = true;
+    const struct {
+        const char* nome;
+        int lang;
+    } linguas[] = {{"pt", qv::ui::kLangPt}, {"en", qv::ui::kLangEn}, {"de", 5}, {"ar", 36}};
+    for (const auto& l : linguas) {
+        SCOPED_TRACE(l.nome);
+        comp.ComboIndex = l.lang;
+        const QString texto = comp.CadastraLang(QString::fromUtf8("Personalização seletiva"));
+        if (l.lang != qv::ui::kLangPt)
+            EXPECT_NE(texto, QString::fromUtf8("Personalização seletiva"));
+        qvtest::dialogs().onExec(QStringLiteral("ImagesSystem"), [&](QDialog& d) {
+            d.show();
+            auto* pers = d.findChild<QCheckBox*>(QStringLiteral("CheckBoxPersSel"));
+            auto* estados = d.findChild<QComboBox*>(QStringLiteral("ComboBoxImagSel"));
+            auto* ok = d.findChild<QPushButton*>(QStringLiteral("BtnOk"));
+            EXPECT_TRUE(pers && estados && ok);
+            if (!pers || !estados || !ok) return int(QDialog::Rejected);
+            EXPECT_EQ(pers->text(), texto);
+            // The indicator, its gap and the text as the font draws it.
+            const int indicador =
+                pers->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, pers) +
+                pers->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, pers);
+            EXPECT_GE(pers->width(), indicador + pers->fontMetrics().horizontalAdvance(texto));
+            EXPECT_GE(pers->width(), pers->sizeHint().width());
+            EXPECT_FALSE(estados->geometry().intersects(pers->geometry()));
+            EXPECT_FALSE(estados->geometry().intersects(ok->geometry()));
+            d.hide();
+            return int(QDialog::Rejected);
+        });
+        EXPECT_FALSE(comp.WinImagesSystem());
+    }
 }

@@ -1,3 +1,5 @@
+#include <QComboBox>
+#include <QDialog>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -397,5 +399,66 @@ TEST_F(Commands, TheChargeCommandsAndTheStockWindowHideTheirFloatingPanel) {
                   QString::fromUtf8("Usuário não autorizado, acesso negado!"));
         qvtest::dialogs().clearShown();
         w->AplicaDireito(QLatin1String(c.direito), true);
+    }
+}
+
+namespace {
+
+// The captions of the bottom bar's buttons and of the board's pop-up menu, one "name: caption"
+// a line, by name.
+std::string legendas(THOTELJanelaMenuPrincipal& w) {
+    std::map<QString, QString> porNome;
+    for (const auto& c : qv::shell::TabelaComandos()) {
+        if (c.lugar != qv::shell::TLugar::BarraBase && c.lugar != qv::shell::TLugar::Popup)
+            continue;
+        const QString nome = QLatin1String(c.componente);
+        if (QAction* a = w.Item(nome))
+            porNome[nome] = a->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w.Controle(nome)))
+            porNome[nome] = b->text();
+    }
+    QString out;
+    for (const auto& [nome, texto] : porNome) out += nome + QStringLiteral(": ") + texto + u'\n';
+    return out.toStdString();
+}
+
+}  // namespace
+
+// Started in each language, the check-out button reads the check-out's phrase, not the departure
+// date's; switched to Portuguese while running, the bottom bar and the pop-up menu read as a
+// start in Portuguese ("Check Out", "Limpeza").
+TEST_F(Commands, TheCheckOutCaptionIsTheCheckOutsPhraseAndASwitchToPortugueseReadsAsAStartInIt) {
+    const std::string portugues = legendas(*w);
+    EXPECT_NE(portugues.find("BitBtn9: Check Out\n"), std::string::npos) << portugues;
+    EXPECT_NE(portugues.find("BitBtn14: Limpeza\n"), std::string::npos) << portugues;
+    const struct {
+        const char* nome;
+        const char* config;
+    } linguas[] = {{"de", "5"}, {"fr", "9"}, {"it", "17"}, {"en", "18"}, {"ar", "36"}};
+    for (const auto& l : linguas) {
+        SCOPED_TRACE(l.nome);
+        mwtest::setting(QStringLiteral("Lang"), QLatin1String(l.config));
+        inicia();
+        TComponentes& comp = Componentes();
+        ASSERT_EQ(comp.LangPadrao, QString::fromLatin1(l.config).toInt());
+        const QString checkOut = comp.CadastraLang(QStringLiteral("Check Out"));
+        EXPECT_NE(checkOut, QStringLiteral("Check Out"));
+        EXPECT_NE(checkOut, comp.CadastraLang(QString::fromUtf8("Data/Saída")));
+        EXPECT_NE(checkOut, comp.CadastraLang(QString::fromUtf8("Data de Saída")));
+        EXPECT_EQ(static_cast<QAbstractButton*>(controle("BitBtn9"))->text(), checkOut);
+        EXPECT_EQ(item("CheckOut")->text(), checkOut);
+
+        qvtest::dialogs().onExec(QStringLiteral("InputCombo"), [](QDialog& d) {
+            auto* combo = d.findChild<QComboBox*>(QStringLiteral("ComboBoxLang2"));
+            EXPECT_TRUE(combo);
+            if (!combo) return int(QDialog::Rejected);
+            combo->setCurrentIndex(qv::ui::kLangPt);
+            return int(QDialog::Accepted);
+        });
+        // "Reopen the program to take the language in completely": OK.
+        qvtest::dialogs().answerMessage(mrOk);
+        item("Idioma")->trigger();
+        ASSERT_EQ(comp.LangPadrao, qv::ui::kLangPt);
+        EXPECT_EQ(legendas(*w), portugues);
     }
 }

@@ -498,3 +498,35 @@ TEST_F(GridExportTest, CutCellsAreToldOncePerExport) {
     ASSERT_TRUE(book);
     EXPECT_EQ(book->front().cell(1, 2).text.size(), qv::xls::kMaxTextLength);
 }
+
+// With no file chosen before, the export dialog proposes the data folder's file named by the
+// word "Exportação" in the program's language, never the Portuguese one spelt without accents.
+TEST_F(GridExportTest, TheFirstProposedFileIsNamedInTheProgramsLanguage) {
+    ASSERT_TRUE(comp.CarregaLangArquivo());
+    comp.Assimilar = true;
+    const struct {
+        int lang;
+        const char* nome;
+    } casos[] = {{qv::ui::kLangPt, "Exportação"},
+                 {qv::ui::kLangEn, "Export"},
+                 {5, "Export"},   // German
+                 {36, "تصدير"}};  // Arabic
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.lang);
+        comp.ComboIndex = c.lang;
+        comp.WriteSetting(QStringLiteral("Config"), QStringLiteral("ExportArquivo"), QString());
+        QString proposto;
+        qvtest::dialogs().onExec(QStringLiteral("ExportDialog"), [&](QDialog& d) {
+            proposto = d.findChild<QLineEdit*>(QStringLiteral("Arquivo"))->text();
+            return int(QDialog::Rejected);
+        });
+        Format format{};
+        QString path;
+        EXPECT_FALSE(qv::gridexport::escolheExportacao(format, path));
+        EXPECT_EQ(QFileInfo(proposto).fileName(), QString::fromUtf8(c.nome));
+        EXPECT_EQ(QFileInfo(proposto).absolutePath(),
+                  QFileInfo(qv::part<CompSystem>().AplicationDataPath() + QStringLiteral("x"))
+                      .absolutePath());
+        EXPECT_FALSE(proposto.contains(QStringLiteral("Exportacao")));
+    }
+}
