@@ -422,6 +422,13 @@ quint64 editsTold() {
     return g_told;
 }
 
+DateTyping* typingOf(QWidget* editor) {
+    if (auto* d = qobject_cast<DateEdit*>(editor)) return &d->typing();
+    if (auto* t = qobject_cast<TimeEdit*>(editor)) return &t->typing();
+    if (auto* b = qobject_cast<DbDateTimeBase*>(editor)) return &b->typing();
+    return nullptr;
+}
+
 bool finishTyping(QWidget* window) {
     QWidget* focused = window ? window->focusWidget() : nullptr;
     if (!focused || focused == window) return true;
@@ -433,13 +440,7 @@ bool finishTyping(QWidget* window) {
             break;
         }
     const quint64 before = editsTold();
-    DateTyping* typing = nullptr;
-    if (auto* d = qobject_cast<DateEdit*>(editor))
-        typing = &d->typing();
-    else if (auto* t = qobject_cast<TimeEdit*>(editor))
-        typing = &t->typing();
-    else if (auto* b = qobject_cast<DbDateTimeBase*>(editor))
-        typing = &b->typing();
+    DateTyping* typing = typingOf(editor);
     bool taken = !typing || typing->finish();
     if (taken) {
         if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor)) {

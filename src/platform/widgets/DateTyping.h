@@ -118,6 +118,10 @@ quint64 editsTold();
 // clerk something: a way to OK then stops and the window stays open, the editor focused.
 bool finishTyping(QWidget* window);
 
+// The typing of a date or time editor of the program (DateEdit, TimeEdit, a data-aware date or
+// time edit); none for any other widget.
+DateTyping* typingOf(QWidget* editor);
+
 // A date editor that reads what the clerk types (DateTyping), in the program's date format and
 // dates (01/01/1900..31/12/2100) unless given others.
 class DateEdit : public QDateEdit {

@@ -4,7 +4,6 @@
 #include <QPushButton>
 
 #include "platform/widgets/DateTyping.h"
-#include "platform/widgets/DbDateTimeEdit.h"
 
 namespace qv::widgets {
 
@@ -14,13 +13,7 @@ namespace {
 // and waiting for its end: ended too. False when one was refused.
 bool endWaitingDates(QWidget* window) {
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        DateTyping* typing = nullptr;
-        if (auto* d = qobject_cast<DateEdit*>(w))
-            typing = &d->typing();
-        else if (auto* t = qobject_cast<TimeEdit*>(w))
-            typing = &t->typing();
-        else if (auto* b = qobject_cast<DbDateTimeBase*>(w))
-            typing = &b->typing();
+        DateTyping* typing = typingOf(w);
         if (typing && typing->typing() && !typing->finish()) {
             w->setFocus(Qt::OtherFocusReason);
             return false;

@@ -14,6 +14,7 @@
 #include "platform/widgets/DbEdit.h"
 #include "platform/widgets/EditorFactory.h"
 #include "platform/widgets/FieldLink.h"
+#include "support/Accelerator.h"
 #include "support/SqlcipherTool.h"
 #include "windows/records/RecordEditors.h"
 #include "windows/records/RecordView.h"
@@ -423,18 +424,9 @@ TEST_F(DatasDigitadas, ADepartureBeforeTheArrivalIsToldBeforeAnyOk) {
                     case Way::Mouse:
                         QTest::mouseClick(ok, Qt::LeftButton);
                         break;
-                    case Way::Accelerator: {
-                        bool clicked = false;
-                        QObject::connect(ok, &QPushButton::clicked, ok,
-                                         [&clicked] { clicked = true; });
-                        QTest::keyClick(date, Qt::Key_O, Qt::AltModifier);
-                        EXPECT_TRUE(ok->isDown() || clicked) << "the accelerator took";
-                        // The button clicks when its pressed look has been shown.
-                        while (!clicked && ok->isDown())
-                            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-                        EXPECT_TRUE(clicked);
+                    case Way::Accelerator:
+                        qvtest::clickByAccelerator(date, ok, Qt::Key_O);
                         break;
-                    }
                     case Way::Enter:
                         QTest::keyClick(date, Qt::Key_Return);
                         break;

@@ -24,6 +24,7 @@
 #include "platform/system/Launcher.h"
 #include "reports/CompReports.h"
 #include "reports/Reports.h"
+#include "support/Accelerator.h"
 #include "support/OtherDesk.h"
 #include "support/SqlcipherTool.h"
 #include "support/TestEnv.h"
@@ -871,17 +872,9 @@ TEST_F(Window, ADepartureBeforeTheArrivalIsToldBeforeValidar) {
                 case Way::Mouse:
                     QTest::mouseClick(valid, Qt::LeftButton);
                     break;
-                case Way::Accelerator: {
-                    bool clicked = false;
-                    QObject::connect(valid, &QPushButton::clicked, valid,
-                                     [&clicked] { clicked = true; });
-                    QTest::keyClick(exit, Qt::Key_V, Qt::AltModifier);
-                    EXPECT_TRUE(valid->isDown() || clicked) << "the accelerator took";
-                    while (!clicked && valid->isDown())
-                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-                    EXPECT_TRUE(clicked);
+                case Way::Accelerator:
+                    qvtest::clickByAccelerator(exit, valid, Qt::Key_V);
                     break;
-                }
                 case Way::Enter:
                     QTest::keyClick(exit, Qt::Key_Return);
                     break;

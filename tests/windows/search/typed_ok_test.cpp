@@ -11,6 +11,7 @@
 #include "finance/billing/BillingLedger.h"
 #include "platform/format/Format.h"
 #include "platform/widgets/DateTyping.h"
+#include "support/Accelerator.h"
 #include "windows/search/ValuesDialog.h"
 
 using namespace searchtest;
@@ -43,17 +44,9 @@ void pressOk(Way way, QWidget* editor, QPushButton* ok) {
         case Way::Enter:
             QTest::keyClick(editor, Qt::Key_Return);
             break;
-        case Way::Accelerator: {
-            bool clicked = false;
-            QObject::connect(ok, &QPushButton::clicked, ok, [&clicked] { clicked = true; });
-            QTest::keyClick(editor, Qt::Key_O, Qt::AltModifier);
-            EXPECT_TRUE(ok->isDown() || clicked) << "the accelerator took";
-            // The button clicks once its pressed look has been shown.
-            while (!clicked && ok->isDown())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            EXPECT_TRUE(clicked);
+        case Way::Accelerator:
+            qvtest::clickByAccelerator(editor, ok, Qt::Key_O);
             break;
-        }
     }
 }
 
