@@ -407,9 +407,25 @@ void DMFinance::QryPgmBeforePost() {
     if (novo) row.remove(u8("Chave"));
     const QVariantMap lido = novo ? QVariantMap() : rowOf(q, true);
     qv::db::Connection& c = qv::rules::connection();
+    // Less paid than the bank's receipts (nothing included) clears them: asked before the
+    // transaction; No keeps everything.
+    bool bancoConfirmado = false;
+    if (!novo) {
+        qint64 banco = 0;
+        {
+            // Its own transaction: the first read of a file without receipts makes them whole.
+            qv::db::Transaction t(c);
+            banco = qv::billing::bankReceived(c, q.field(u8("Chave")).asLargeInt());
+            t.commit();
+        }
+        if (banco > 0 && qv::billing::toCents(row.value(u8("ValorPago"))) < banco) {
+            if (!qv::rules::ask(qv::billing::bankClearQuestion(banco), 0)) qv::db::abort();
+            bancoConfirmado = true;
+        }
+    }
     regras().IniciaRegra(q);
     const qv::billing::BillingOutcome o =
-        qv::billing::savePaymentRow(c, row, lido, qv::sys::Clock::today());
+        qv::billing::savePaymentRow(c, row, lido, qv::sys::Clock::today(), bancoConfirmado);
     if (!o.saved) {
         regras().DesfazRegra(q);
         if (!o.refusal.message.isEmpty()) qv::rules::notify(o.refusal.message);

@@ -2,6 +2,7 @@
 // shift's movement, availability), the guests' (list, birthdays, history, labels), the
 // registers' and the stock's, the reservations' list and card, and their band computations.
 #include <QRegularExpression>
+#include <cmath>
 
 #include "data/DMData.h"
 #include "platform/db/Connection.h"
@@ -999,6 +1000,17 @@ void CompReports::ppDetailBand79BeforePrint(qv::report::BandContext& ctx) {
                     QLatin1Char('\n') +
                     lang("Para pagamentos após o vencimento, o cliente além de perder o desconto") +
                     QLatin1Char('\n') + lang("(caso tenha), o valor será acrescido de multa."));
+    // What the row received above what it owes (its value with the bank's figures): to refund.
+    const auto cents = [&](const char* f) {
+        return std::llround(ctx.value(QStringLiteral("DBPagto"), QLatin1String(f)).toDouble() *
+                            100.0);
+    };
+    const long long devolver = cents("ValorPago") - (cents("ValorCobr") + cents("ValorMJ") -
+                                                     cents("ValorDes") - cents("ValorAbat"));
+    ctx.setText(QStringLiteral("LPagtoRecibDevolver"),
+                devolver > 0 ? lang("A devolver") + QStringLiteral(": ") +
+                                   ui().FormataMoeda(double(devolver) / 100.0)
+                             : QString());
 }
 
 void CompReports::ppDetailBand80BeforePrint(qv::report::BandContext& ctx) {

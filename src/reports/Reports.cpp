@@ -179,11 +179,12 @@ void TListReport::anexaCalculos() {
         presentes(QStringLiteral("RBListProd"),
                   {QStringLiteral("RBListProdEstTit"), QStringLiteral("RBListProdEstVal")}));
     // the receipt's and the booklet's texts.
-    m_calculos.add(QStringLiteral("RBPagtoRecibo"), QStringLiteral("detail"),
-                   &CompReports::ppDetailBand79BeforePrint,
-                   presentes(QStringLiteral("RBPagtoRecibo"),
-                             {QStringLiteral("MPagtoRecibEmpDados"),
-                              QStringLiteral("LPagtoRecibMatric"), QStringLiteral("MPagtoRecib")}));
+    m_calculos.add(
+        QStringLiteral("RBPagtoRecibo"), QStringLiteral("detail"),
+        &CompReports::ppDetailBand79BeforePrint,
+        presentes(QStringLiteral("RBPagtoRecibo"),
+                  {QStringLiteral("MPagtoRecibEmpDados"), QStringLiteral("LPagtoRecibMatric"),
+                   QStringLiteral("MPagtoRecib"), QStringLiteral("LPagtoRecibDevolver")}));
     m_calculos.add(QStringLiteral("RBPagtoCarne"), QStringLiteral("detail"),
                    &CompReports::ppDetailBand80BeforePrint,
                    presentes(QStringLiteral("RBPagtoCarne"), {QStringLiteral("LPagtoCarneCli")}));

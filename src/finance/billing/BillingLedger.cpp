@@ -246,6 +246,15 @@ QString typedRangeMessage(const QString& column, const char* label) {
     return errorMessageFor(e);
 }
 
+// Whether a row holds any of the bank's figures.
+bool hadFigures(Connection& c, qint64 rowKey) {
+    return c
+        .scalar(u("SELECT COALESCE(ValorMJ, ValorDes, ValorAbat) IS NOT NULL FROM PAGAMENTOS"
+                  " WHERE Chave = ?"),
+                {rowKey})
+        .toBool();
+}
+
 // The bank's figures taken from a row that holds nothing paid; whether it held any.
 bool dropUnpaidFigures(Connection& c, qint64 rowKey) {
     return c.exec(u("UPDATE PAGAMENTOS SET ValorMJ = NULL, ValorDes = NULL, ValorAbat = NULL"
@@ -369,6 +378,16 @@ qint64 refundDue(const QVariant& valor, const QVariant& pago, const QVariant& ju
     return std::max<qint64>(0, toCents(pago) - owed);
 }
 
+qint64 owedCents(const QVariant& valor, const QVariant& juros, const QVariant& desconto,
+                 const QVariant& abatimento) {
+    return toCents(valor) + toCents(juros) - toCents(desconto) - toCents(abatimento);
+}
+
+qint64 openCents(const QVariant& valor, const QVariant& pago, const QVariant& juros,
+                 const QVariant& desconto, const QVariant& abatimento) {
+    return std::max<qint64>(0, owedCents(valor, juros, desconto, abatimento) - toCents(pago));
+}
+
 // ---- accounts ----
 
 void normaliseAccount(QVariantMap& a) {
@@ -472,8 +491,9 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
     QList<QVariantMap> rows;
     if (!isNew)
         rows = readRows(c,
-                        u("SELECT Chave, ValorCobr, ValorPago, DataPagto, NossoNumero, CodRecor"
-                          " FROM PAGAMENTOS WHERE ChaveCobr = ? ORDER BY DataVenc, Chave"),
+                        u("SELECT Chave, ValorCobr, ValorPago, DataPagto, NossoNumero, CodRecor,"
+                          " ValorMJ, ValorDes, ValorAbat FROM PAGAMENTOS WHERE ChaveCobr = ?"
+                          " ORDER BY DataVenc, Chave"),
                         {self});
 
     // The numbers of the instalments: the record's own for the first, then the next free ones.
@@ -532,21 +552,25 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
     }
 
     // The instalments' values. An edit never moves money between instalments: a row paid in
-    // full keeps its value, and a changed total changes the open rows (nothing or part paid)
-    // only (every row paid: the last), by the difference, none below what it received nor below
-    // a cent.
+    // full (what it owes by the bank's figures, owedCents) keeps its value, and a changed total
+    // changes the open rows (nothing or part paid) only (every row paid: the last), by the
+    // difference, none below what it received nor below a cent.
     const qint64 total = toCents(rec.value(u("ValorBoleto")));
     QList<qint64> parts = splitCents(total, n);
     if (!isNew && !rows.isEmpty()) {
         const auto rowValue = [&](int i) { return toCents(rows[i].value(u("ValorCobr"))); };
         const auto rowPaid = [&](int i) { return toCents(rows[i].value(u("ValorPago"))); };
+        const auto rowOwed = [&](int i) {
+            return owedCents(rows[i].value(u("ValorCobr")), rows[i].value(u("ValorMJ")),
+                             rows[i].value(u("ValorDes")), rows[i].value(u("ValorAbat")));
+        };
         const int kept = std::min<int>(n, int(rows.size()));
         qint64 before = 0;
         for (int i = 0; i < kept; ++i) before += rowValue(i);
         QList<int> open;
         qint64 closed = 0;
         for (int i = 0; i < n; ++i) {
-            if (i < kept && rowPaid(i) >= rowValue(i))
+            if (i < kept && rowPaid(i) > 0 && rowPaid(i) >= rowOwed(i))
                 closed += rowValue(i);
             else
                 open << i;
@@ -600,8 +624,13 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
     if (!isNew && paidNow > paidBefore) {
         qint64 left = paidNow - paidBefore;
         for (int i = 0; i < n && left > 0; ++i) {
+            // What the row still owes: its value with the bank's figures, less what it holds.
             const qint64 had = i < rows.size() ? toCents(rows[i].value(u("ValorPago"))) : 0;
-            raise[i] = std::min(left, std::max<qint64>(0, parts[i] - had));
+            const qint64 figures = i < rows.size() ? owedCents(0, rows[i].value(u("ValorMJ")),
+                                                               rows[i].value(u("ValorDes")),
+                                                               rows[i].value(u("ValorAbat")))
+                                                   : 0;
+            raise[i] = std::min(left, std::max<qint64>(0, parts[i] + figures - had));
             left -= raise[i];
         }
         if (left > 0)
@@ -627,6 +656,33 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
         key = insertRow(c, u("COBRANCAS"), values);
     else
         updateRow(c, u("COBRANCAS"), u("ChaveBoleto"), key, values);
+    // The offer its titles make: as typed while no row holds the bank's figures (the record's
+    // columns are then the typed ones); once they do, only a figure the clerk changed.
+    {
+        const bool bankFigures = std::any_of(rows.begin(), rows.end(), [](const QVariantMap& r) {
+            return !r.value(u("ValorMJ")).isNull() || !r.value(u("ValorDes")).isNull() ||
+                   !r.value(u("ValorAbat")).isNull();
+        });
+        const QString offers = QString::fromLatin1(kOffers);
+        if (!bankFigures) {
+            c.exec(u("INSERT OR REPLACE INTO %1 (ChaveBoleto, ValorMJ, ValorDes, ValorAbat) SELECT"
+                     " ChaveBoleto, ValorMJ, ValorDes, ValorAbat FROM COBRANCAS WHERE"
+                     " ChaveBoleto = ?")
+                       .arg(offers),
+                   {key});
+        } else {
+            c.exec(u("INSERT OR IGNORE INTO %1 (ChaveBoleto) VALUES (?)").arg(offers), {key});
+            for (const char* col : {"ValorMJ", "ValorDes", "ValorAbat"}) {
+                const QString column = u(col);
+                if (!rec.contains(column) ||
+                    toCents(rec.value(column)) ==
+                        toCents(ctx.asRead.value(column, rec.value(column))))
+                    continue;
+                c.exec(u("UPDATE %1 SET %2 = ? WHERE ChaveBoleto = ?").arg(offers, column),
+                       {rec.value(column), key});
+            }
+        }
+    }
 
     // The rows.
     const QDate first = dateOf(rec.value(u("DataVencimento")));
@@ -887,11 +943,26 @@ bool syncRecordFromRows(Connection& c, qint64 chaveCobr, RowsChanged changed) {
                          cents.arg(u("ValorDes")), cents.arg(u("ValorAbat"))),
                 {chaveCobr});
     if (sums.value(u("n")).toInt() == 0 && !changed.deleted) return true;
-    const bool figures = changed.figures || sums.value(u("figuras")).toInt() > 0;
+    // The record's figures: the bank's sums while a row holds them; once its rows lost them, its
+    // offer (the typed ones); else the record's own columns are the typed ones, kept as its offer.
+    const bool bankFigures = sums.value(u("figuras")).toInt() > 0;
+    const QString offers = QString::fromLatin1(kOffers);
+    ensureReceipts(c);
     QVariantMap values{{u("ValorPago"), sums.value(u("ValorPago")).toLongLong()}};
-    if (figures)
+    if (bankFigures) {
         for (const char* col : {"ValorMJ", "ValorDes", "ValorAbat"})
             values.insert(u(col), sums.value(u(col)).toLongLong());
+    } else if (changed.figures) {
+        const QVariantMap offer =
+            readRow(c, u("SELECT * FROM %1 WHERE ChaveBoleto = ?").arg(offers), {chaveCobr});
+        for (const char* col : {"ValorMJ", "ValorDes", "ValorAbat"})
+            values.insert(u(col), toCents(offer.value(u(col))));
+    } else {
+        c.exec(u("INSERT OR REPLACE INTO %1 (ChaveBoleto, ValorMJ, ValorDes, ValorAbat) SELECT"
+                 " ChaveBoleto, ValorMJ, ValorDes, ValorAbat FROM COBRANCAS WHERE ChaveBoleto = ?")
+                   .arg(offers),
+               {chaveCobr});
+    }
     for (auto it = values.begin(); it != values.end(); ++it) {
         if (std::llabs(it.value().toLongLong()) > highestCents()) return false;
         it.value() = fromCents(it.value().toLongLong());
@@ -926,11 +997,11 @@ BillingOutcome markRecord(Connection& c, qint64 key, PaidState state,
     if (r.isEmpty()) return refused(deletedElsewhere());
     if (toCents(r.value(u("ValorPago"))) != toCents(valorPagoAsRead))
         return refused(changedElsewhere());
-    const QList<QVariantMap> rows =
-        readRows(c,
-                 u("SELECT Chave, ValorCobr, ValorPago FROM PAGAMENTOS WHERE ChaveCobr = ?"
-                   " ORDER BY DataVenc, Chave"),
-                 {key});
+    const QList<QVariantMap> rows = readRows(
+        c,
+        u("SELECT Chave, ValorCobr, ValorPago, ValorMJ, ValorDes, ValorAbat FROM PAGAMENTOS"
+          " WHERE ChaveCobr = ? ORDER BY DataVenc, Chave"),
+        {key});
     if (rows.isEmpty()) {
         // A record without rows holds its payment itself.
         const qint64 pago = state == PaidState::Paid ? toCents(r.value(u("ValorBoleto"))) : 0;
@@ -969,15 +1040,19 @@ BillingOutcome markRecord(Connection& c, qint64 key, PaidState state,
                             {key}));
         const QDate paidOn = typed.isValid() && typed != latest ? typed : today;
         for (const QVariantMap& row : rows) {
-            if (toCents(row.value(u("ValorPago"))) >= toCents(row.value(u("ValorCobr")))) continue;
-            c.exec(u("UPDATE PAGAMENTOS SET ValorPago = ValorCobr, DataPagto = ? WHERE Chave = ?"),
-                   {dateValue(paidOn), row.value(u("Chave"))});
+            // What it owes by the bank's figures, never more.
+            const qint64 owed = owedCents(row.value(u("ValorCobr")), row.value(u("ValorMJ")),
+                                          row.value(u("ValorDes")), row.value(u("ValorAbat")));
+            if (toCents(row.value(u("ValorPago"))) >= owed) continue;
+            c.exec(u("UPDATE PAGAMENTOS SET ValorPago = ?, DataPagto = ? WHERE Chave = ?"),
+                   {fromCents(owed), dateValue(paidOn), row.value(u("Chave"))});
             if (const QString why = followDeskPayment(c, row.value(u("Chave")).toLongLong(), today);
                 !why.isEmpty())
                 return refused(why);
         }
     }
-    if (!syncRecordFromRows(c, key, {true})) return refused(recordSumRefusal(u("Valor Pago"), key));
+    if (!syncRecordFromRows(c, key, {state == PaidState::Pending}))
+        return refused(recordSumRefusal(u("Valor Pago"), key));
     t.commit();
     BillingOutcome o;
     o.saved = true;
@@ -1025,13 +1100,22 @@ BillingOutcome setRowsPaid(Connection& c, const QList<RowAsRead>& rows, const QS
     ensureReceipts(c);  // before any write: the rows as they stand give the first receipts
     QSet<qint64> records;
     if (!rowsAsRead(c, rows, &records)) return refused(rowChangedElsewhere());
-    // What the row received stays; the desk pays what is left of it, today.
+    // What the row received stays; the desk pays what it still owes (its value with the bank's
+    // figures), today.
     for (const RowAsRead& r : rows) {
-        c.exec(u("UPDATE PAGAMENTOS SET CodFPagto = ?,"
-                 " DataPagto = CASE WHEN COALESCE(ValorPago, 0) < ValorCobr THEN ?"
-                 " ELSE DataPagto END, ValorPago = MAX(COALESCE(ValorPago, 0), ValorCobr)"
-                 " WHERE Chave = ?"),
-               {codFPagto, today, r.key});
+        const QVariantMap now =
+            readRow(c,
+                    u("SELECT ValorCobr, ValorPago, ValorMJ, ValorDes, ValorAbat"
+                      " FROM PAGAMENTOS WHERE Chave = ?"),
+                    {r.key});
+        const qint64 owed = owedCents(now.value(u("ValorCobr")), now.value(u("ValorMJ")),
+                                      now.value(u("ValorDes")), now.value(u("ValorAbat")));
+        if (toCents(now.value(u("ValorPago"))) < owed)
+            c.exec(u("UPDATE PAGAMENTOS SET CodFPagto = ?, DataPagto = ?, ValorPago = ?"
+                     " WHERE Chave = ?"),
+                   {codFPagto, today, fromCents(owed), r.key});
+        else
+            c.exec(u("UPDATE PAGAMENTOS SET CodFPagto = ? WHERE Chave = ?"), {codFPagto, r.key});
         if (const QString why = followDeskPayment(c, r.key, today); !why.isEmpty())
             return refused(why);
     }
@@ -1059,13 +1143,15 @@ BillingOutcome setRowsPending(Connection& c, const QList<RowAsRead>& rows, bool 
     }
     QSet<qint64> dropped;  // records a row of which lost the bank's figures
     for (const RowAsRead& r : rows) {
+        // The bank's figures go with its receipts: its record's too.
+        if (hadFigures(c, r.key))
+            dropped.insert(c.scalar(u("SELECT ChaveCobr FROM PAGAMENTOS WHERE Chave = ?"), {r.key})
+                               .toLongLong());
         c.exec(u("UPDATE PAGAMENTOS SET ValorPago = 0, DataPagto = NULL, CodFPagto = NULL"
                  " WHERE Chave = ?"),
                {r.key});
         followDeskPayment(c, r.key, {});
-        if (dropUnpaidFigures(c, r.key))
-            dropped.insert(c.scalar(u("SELECT ChaveCobr FROM PAGAMENTOS WHERE Chave = ?"), {r.key})
-                               .toLongLong());
+        dropUnpaidFigures(c, r.key);
     }
     for (qint64 k : records)
         if (!syncRecordFromRows(c, k, {dropped.contains(k)}))
@@ -1077,7 +1163,7 @@ BillingOutcome setRowsPending(Connection& c, const QList<RowAsRead>& rows, bool 
 }
 
 BillingOutcome savePaymentRow(Connection& c, QVariantMap& row, const QVariantMap& asRead,
-                              const QDate& today) {
+                              const QDate& today, bool bankConfirmed) {
     if (toCents(row.value(u("ValorPago"))) <= 0)
         row[u("DataPagto")] = QVariant();
     else if (!dateOf(row.value(u("DataPagto"))).isValid())
@@ -1098,6 +1184,7 @@ BillingOutcome savePaymentRow(Connection& c, QVariantMap& row, const QVariantMap
             values.insert(it.key(), it.value());
     qint64 chaveCobr = row.value(u("ChaveCobr")).toLongLong();
     qint64 saved = key;
+    bool figuresBefore = false;
     if (key > 0) {
         const QVariantMap now = readRow(c, u("SELECT * FROM PAGAMENTOS WHERE Chave = ?"), {key});
         if (now.isEmpty()) return refused(rowChangedElsewhere());
@@ -1132,13 +1219,26 @@ BillingOutcome savePaymentRow(Connection& c, QVariantMap& row, const QVariantMap
             return refused(lang(u("É necessário inserir um valor maior que zero!")),
                            u("ValorCobr"));
         chaveCobr = now.value(u("ChaveCobr")).toLongLong();
+        // Less paid than the bank's receipts (nothing included) clears them: asked first.
+        if (values.contains(u("ValorPago")) && toCents(values.value(u("ValorPago"))) < bankNow &&
+            !bankConfirmed) {
+            BillingOutcome o;
+            o.question = bankClearQuestion(bankNow);
+            o.refusal.message =
+                lang(u("O valor pago da parcela '%1' não pode ser menor que o recebido do banco, "
+                       "%2. Nada foi gravado."))
+                    .arg(paymentName(now), qv::fmt::formatFloat(u("#,##0.00"), fromCents(bankNow)));
+            return o;
+        }
+        figuresBefore = hadFigures(c, key);
         values.remove(u("ChaveCobr"));  // a row's record is not changed here
         updateRow(c, u("PAGAMENTOS"), u("Chave"), key, values);
     } else {
         saved = insertRow(c, u("PAGAMENTOS"), values);
     }
-    if (const QString why = followDeskPayment(c, saved, today); !why.isEmpty()) return refused(why);
-    const bool dropped = dropUnpaidFigures(c, saved);
+    if (const QString why = followDeskPayment(c, saved, today, bankConfirmed); !why.isEmpty())
+        return refused(why);
+    const bool dropped = dropUnpaidFigures(c, saved) || (figuresBefore && !hadFigures(c, saved));
     if (!syncRecordFromRows(c, chaveCobr, {dropped}))
         return refused(recordSumRefusal(u("Pago"), chaveCobr));
     t.commit();
@@ -1193,7 +1293,51 @@ BillingOutcome deletePaymentRows(Connection& c, const QList<RowAsRead>& rows) {
 
 // ---- receipts ----
 
+namespace {
+
+void ensureOffers(Connection& c) {
+    const QString table = QString::fromLatin1(kOffers);
+    if (c.tableExists(table)) return;
+    c.exec(u("CREATE TABLE %1 (ChaveBoleto INTEGER PRIMARY KEY, ValorMJ FLOAT, ValorDes FLOAT,"
+             " ValorAbat FLOAT)")
+               .arg(table));
+    c.exec(u("CREATE TRIGGER IF NOT EXISTS QV_COBRANCAS_OFERTA_EXCLUI AFTER DELETE ON COBRANCAS"
+             " BEGIN DELETE FROM %1 WHERE ChaveBoleto = OLD.ChaveBoleto; END")
+               .arg(table));
+    keepOffers(c);
+}
+
+}  // namespace
+
+void keepOffers(Connection& c) {
+    c.exec(u("INSERT OR IGNORE INTO %1 (ChaveBoleto, ValorMJ, ValorDes, ValorAbat) SELECT"
+             " ChaveBoleto, ValorMJ, ValorDes, ValorAbat FROM COBRANCAS B WHERE NOT EXISTS"
+             " (SELECT 1 FROM PAGAMENTOS P WHERE P.ChaveCobr = B.ChaveBoleto AND"
+             " COALESCE(P.ValorMJ, P.ValorDes, P.ValorAbat) IS NOT NULL)")
+               .arg(QString::fromLatin1(kOffers)));
+}
+
+Offer recordOffer(Connection& c, qint64 record) {
+    ensureReceipts(c);
+    QVariantMap r = readRow(
+        c, u("SELECT * FROM %1 WHERE ChaveBoleto = ?").arg(QString::fromLatin1(kOffers)), {record});
+    if (r.isEmpty()) {
+        // None kept: the record's columns while no row holds the bank's figures, else unknown.
+        const bool bank = c.scalar(u("SELECT EXISTS (SELECT 1 FROM PAGAMENTOS WHERE ChaveCobr = ?"
+                                     " AND COALESCE(ValorMJ, ValorDes, ValorAbat) IS NOT NULL)"),
+                                   {record})
+                              .toBool();
+        if (bank) return {};
+        r = readRow(c,
+                    u("SELECT ValorMJ, ValorDes, ValorAbat FROM COBRANCAS WHERE ChaveBoleto = ?"),
+                    {record});
+    }
+    return {toCents(r.value(u("ValorMJ"))), toCents(r.value(u("ValorDes"))),
+            toCents(r.value(u("ValorAbat")))};
+}
+
 void ensureReceipts(Connection& c) {
+    ensureOffers(c);
     const QString table = QString::fromLatin1(kReceipts);
     if (c.tableExists(table)) return;
     c.exec(u("CREATE TABLE %1 (Chave INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -1244,7 +1388,37 @@ qint64 bankReceived(Connection& c, qint64 rowKey) {
         .toLongLong();
 }
 
-QString followDeskPayment(Connection& c, qint64 rowKey, const QDate& today) {
+void receiptsFollowRow(Connection& c, qint64 rowKey, const QDate& today) {
+    ensureReceipts(c);
+    const QString cents = u("SUM(CAST(ROUND(COALESCE(%1, 0) * 100) AS INTEGER)) AS %1");
+    const QVariantMap row = readRow(c, u("SELECT * FROM PAGAMENTOS WHERE Chave = ?"), {rowKey});
+    const QVariantMap held =
+        readRow(c,
+                u("SELECT %1, %2, %3, %4 FROM %5 WHERE ChavePagto = ?")
+                    .arg(cents.arg(u("Valor")), cents.arg(u("ValorMJ")), cents.arg(u("ValorDes")),
+                         cents.arg(u("ValorAbat")), QString::fromLatin1(kReceipts)),
+                {rowKey});
+    const qint64 more = toCents(row.value(u("ValorPago"))) - held.value(u("Valor")).toLongLong();
+    if (row.isEmpty() || more <= 0) {
+        followDeskPayment(c, rowKey, today);
+        return;
+    }
+    // The row's own figures beyond its receipts' came with this payment: the bank's.
+    const qint64 mj = toCents(row.value(u("ValorMJ"))) - held.value(u("ValorMJ")).toLongLong();
+    const qint64 des = toCents(row.value(u("ValorDes"))) - held.value(u("ValorDes")).toLongLong();
+    const qint64 abat =
+        toCents(row.value(u("ValorAbat"))) - held.value(u("ValorAbat")).toLongLong();
+    const bool bank = mj != 0 || des != 0 || abat != 0;
+    const auto figure = [bank](qint64 v) { return bank ? QVariant(fromCents(v)) : QVariant(); };
+    const QDate on = dateOf(row.value(u("DataPagto")));
+    c.exec(u("INSERT INTO %1 (ChavePagto, Origem, Valor, ValorMJ, ValorDes, ValorAbat, Data)"
+             " VALUES (?, ?, ?, ?, ?, ?, ?)")
+               .arg(QString::fromLatin1(kReceipts)),
+           {rowKey, bank ? u("B") : u("A"), fromCents(more), figure(mj), figure(des), figure(abat),
+            dateValue(on.isValid() ? on : today)});
+}
+
+QString followDeskPayment(Connection& c, qint64 rowKey, const QDate& today, bool bankCleared) {
     ensureReceipts(c);
     const QString table = QString::fromLatin1(kReceipts);
     const QVariantMap row = readRow(c, u("SELECT * FROM PAGAMENTOS WHERE Chave = ?"), {rowKey});
@@ -1257,6 +1431,16 @@ QString followDeskPayment(Connection& c, qint64 rowKey, const QDate& today) {
         return {};
     }
     const qint64 bank = bankReceived(c, rowKey);
+    if (paid < bank && bankCleared) {
+        // The clerk cleared the bank's payment: what is typed is the desk's, alone.
+        const QDate typed = dateOf(row.value(u("DataPagto")));
+        c.exec(u("DELETE FROM %1 WHERE ChavePagto = ?").arg(table), {rowKey});
+        c.exec(
+            u("INSERT INTO %1 (ChavePagto, Origem, Valor, Data) VALUES (?, 'D', ?, ?)").arg(table),
+            {rowKey, fromCents(paid), dateValue(typed.isValid() ? typed : today)});
+        rowFromReceipts(c, rowKey);
+        return {};
+    }
     if (paid < bank)
         return lang(u("O valor pago da parcela '%1' não pode ser menor que o recebido do banco, "
                       "%2. Nada foi gravado."))

@@ -44,6 +44,13 @@ PayState payState(const QVariant& valor, const QVariant& pago);
 // bank's discount and abatimento), in cents: the amount to refund (0: nothing).
 qint64 refundDue(const QVariant& valor, const QVariant& pago, const QVariant& juros,
                  const QVariant& desconto, const QVariant& abatimento);
+// What a payment row owes in all, in cents: its value with the bank's interest, less the bank's
+// discount and abatimento (the one measure of "Pago", the raises, the lists and the slips).
+qint64 owedCents(const QVariant& valor, const QVariant& juros, const QVariant& desconto,
+                 const QVariant& abatimento);
+// What it still owes: that less what it received (0: nothing).
+qint64 openCents(const QVariant& valor, const QVariant& pago, const QVariant& juros,
+                 const QVariant& desconto, const QVariant& abatimento);
 
 // ---- accounts ----
 
@@ -135,9 +142,9 @@ struct RowAsRead {
     qint64 valorPago = 0;  // cents
 };
 
-// Marks rows paid (what a row lacks of ValorCobr paid at the desk today, what it received kept;
-// the method) or pending (nothing paid, no date, no method, its receipts cleared); every billing
-// record of a row takes the sum of its rows.
+// Marks rows paid (what a row still owes, owedCents, paid at the desk today, what it received
+// kept; the method) or pending (nothing paid, no date, no method, its receipts cleared); every
+// billing record of a row takes the sum of its rows.
 BillingOutcome setRowsPaid(qv::db::Connection& c, const QList<RowAsRead>& rows,
                            const QString& codFPagto, const QDate& today);
 // Rows the bank paid are cleared only `bankConfirmed`; else nothing is written and the outcome's
@@ -152,9 +159,12 @@ QString bankClearQuestion(qint64 bank);
 // silently. `asRead` is the stored row as the window read it (an edit): the row is merged over
 // the stored one (platform/db/RowMerge.h), a field both changed refusing with the row named,
 // except a raised payment on a row a return file paid meanwhile, whose raise is added to what it
-// holds. The desk's receipts follow the row (followDeskPayment).
+// holds. The desk's receipts follow the row (followDeskPayment). A paid amount below the bank's
+// receipts (0 included) clears them only `bankConfirmed`; else nothing is written, the outcome's
+// question names the bank's amount (bankClearQuestion) and its refusal says why for a caller that
+// cannot ask.
 BillingOutcome savePaymentRow(qv::db::Connection& c, QVariantMap& row, const QVariantMap& asRead,
-                              const QDate& today);
+                              const QDate& today, bool bankConfirmed = false);
 
 // Deletes one payment row: with `withRecord` its billing record too (its other rows detached);
 // a group left with one row is a group no more.
@@ -169,9 +179,9 @@ struct RowsChanged {
 };
 // Keeps a billing record's paid amount and payment date equal to the sum of its rows and the
 // latest date of a paid one, in cents, never added to. A row with nothing paid holds none of the
-// bank's figures. The record's interest, discount and abatimento are the sums of its rows once a
-// row holds the bank's figures or they changed; before that they are the ones typed on the
-// record, which its titles offer. A record without rows keeps what it holds unless they were
+// bank's figures. The record's interest, discount and abatimento are the sums of its rows while a
+// row holds the bank's figures; else the ones typed on the record, its offer (kOffers), which its
+// titles offer. A record without rows keeps what it holds unless they were
 // deleted. False, leaving the record as it was, when a sum would fall outside the limits of a
 // typed amount: the caller refuses its write (recordSumRefusal).
 bool syncRecordFromRows(qv::db::Connection& c, qint64 chaveCobr, RowsChanged changed = {});
@@ -193,12 +203,35 @@ void ensureReceipts(qv::db::Connection& c);
 // the bank paid stays: a row set to nothing paid (pending) loses every receipt, else a paid amount
 // below the bank's receipts is refused (the translated message; empty when kept). More paid adds
 // a desk receipt of the difference dated as the row; less paid takes the difference back from the
-// desk's own receipts, the latest first. The row is then written from its receipts.
-QString followDeskPayment(qv::db::Connection& c, qint64 rowKey, const QDate& today);
+// desk's own receipts, the latest first. `bankCleared` (the clerk confirmed it): a paid amount
+// below the bank's receipts replaces every receipt by one of the desk's of that amount. The row
+// is then written from its receipts.
+QString followDeskPayment(qv::db::Connection& c, qint64 rowKey, const QDate& today,
+                          bool bankCleared = false);
+// A row whose paid another program wrote without receipts (an older build or program): more paid
+// than its receipts takes a receipt of the difference with the row's own figures less its
+// receipts' and its own date (the bank's when it brings figures, else of unknown origin, 'A'),
+// nothing on the row changed; less paid follows as a desk write (followDeskPayment).
+void receiptsFollowRow(qv::db::Connection& c, qint64 rowKey, const QDate& today);
 // Writes a row's payment columns from its receipts.
 void rowFromReceipts(qv::db::Connection& c, qint64 rowKey);
 // The bank's receipts a row holds (origin 'B'), in cents.
 qint64 bankReceived(qv::db::Connection& c, qint64 rowKey);
+
+// What a record's titles offer besides their value (QV_COBRANCAS_OFERTA): the interest, discount
+// and abatimento typed on the record, kept apart once the record's own columns hold the sums of
+// the bank's figures its rows hold. Made with the receipts' table; a record without one offers
+// its columns while no row holds the bank's figures, else nothing.
+inline constexpr const char* kOffers = "QV_COBRANCAS_OFERTA";
+struct Offer {
+    qint64 interest = 0;
+    qint64 discount = 0;
+    qint64 abatimento = 0;
+};
+Offer recordOffer(qv::db::Connection& c, qint64 record);
+// Keeps the offer of every record whose rows hold none of the bank's figures (its columns are
+// still the typed ones), where none is kept yet.
+void keepOffers(qv::db::Connection& c);
 
 // ---- recurring charges ----
 

@@ -51,23 +51,41 @@ std::optional<RecordTitles> recordTitles(qv::db::Connection& c, qint64 record, c
         if (error) *error = lang(refusal);
         return std::nullopt;
     }
-    // Each instalment's own number, in due-date order, as the billing writes keep them.
-    QStringList numbers;
-    bool blank = false;
-    {
-        qv::db::Statement st(c, u("SELECT NossoNumero FROM PAGAMENTOS WHERE ChaveCobr = ?"
-                                  " ORDER BY DataVenc, Chave"));
-        st.bind(1, record);
-        while (st.step()) {
-            const QString n = st.value(0).toString().trimmed();
-            blank = blank || n.isEmpty();
-            numbers << n;
-        }
-    }
+    // Each instalment as its row holds it, in due-date order: its own number and due date, and
+    // what it still owes; a row that owes nothing is not registered again. A record without rows
+    // (none written yet) splits its total.
+    const QList<QVariantMap> rows =
+        readRows(c,
+                 u("SELECT NossoNumero, DataVenc, ValorCobr, ValorPago, ValorMJ, ValorDes,"
+                   " ValorAbat FROM PAGAMENTOS WHERE ChaveCobr = ? ORDER BY DataVenc, Chave"),
+                 {record});
     const int count = std::max(1, r.recordRow.value(u("NumRegCobr")).toInt());
-    if (count == 1 && (numbers.size() != 1 || blank)) numbers.clear();
     QString why;
-    auto titles = qv::boleto::titlesOfRecord(r.recordRow, r.account, numbers, today, &why);
+    std::optional<std::vector<qv::boleto::Title>> titles;
+    if (rows.isEmpty()) {
+        titles = qv::boleto::titlesOfRecord(r.recordRow, r.account, {}, today, &why);
+    } else {
+        std::vector<qv::boleto::Instalment> instalments;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QVariantMap& row = rows[i];
+            const qint64 open = openCents(row.value(u("ValorCobr")), row.value(u("ValorPago")),
+                                          row.value(u("ValorMJ")), row.value(u("ValorDes")),
+                                          row.value(u("ValorAbat")));
+            if (open <= 0) continue;
+            QString number = row.value(u("NossoNumero")).toString().trimmed();
+            if (number.isEmpty() && rows.size() == 1)
+                number = r.recordRow.value(u("NossoNumero")).toString().trimmed();
+            instalments.push_back({int(i) + 1, number, dateOf(row.value(u("DataVenc"))), open});
+        }
+        if (instalments.empty()) {
+            if (error)
+                *error = lang(u("Todas as parcelas da cobrança %1 já foram pagas.")).arg(record);
+            return std::nullopt;
+        }
+        const Offer offer = recordOffer(c, record);
+        titles = qv::boleto::titlesOfInstalments(r.recordRow, r.account, instalments, count,
+                                                 {offer.discount, offer.abatimento}, today, &why);
+    }
     if (!titles) {
         if (error) *error = lang(why);
         return std::nullopt;
@@ -251,9 +269,11 @@ ReturnOutcome settleReturn(qv::db::Connection& c, qint64 accountKey,
         out.refusal = lang(u(qv::boleto::kReturnNotAccount));
         return out;
     }
-    // The receipts: a row another program wrote its payment on without them first takes the
-    // difference as the desk's, so that the row is the sum of its receipts before a line adds.
+    // The receipts: a row another program (or an older build) wrote its payment on without them
+    // first takes a receipt of the difference, with the row's own figures and date (nothing on
+    // the row cleared), so that the row is the sum of its receipts before a line adds.
     ensureReceipts(c);
+    keepOffers(c);  // the typed figures of records the bank never settled, before it does
     const QString receipts = QString::fromLatin1(kReceipts);
     for (const QVariantMap& r :
          readRows(c,
@@ -264,7 +284,7 @@ ReturnOutcome settleReturn(qv::db::Connection& c, qint64 accountKey,
                     " WHERE R.ChavePagto = P.Chave)")
                       .arg(receipts),
                   {accountKey}))
-        followDeskPayment(c, r.value(u("Chave")).toLongLong(), qv::sys::Clock::now().date());
+        receiptsFollowRow(c, r.value(u("Chave")).toLongLong(), qv::sys::Clock::now().date());
     // Every row of the account's records: those without a number count in their records' sums.
     std::vector<qv::boleto::PaymentRow> rows;
     std::map<qint64, size_t> byKey;
@@ -292,17 +312,28 @@ ReturnOutcome settleReturn(qv::db::Connection& c, qint64 accountKey,
     }
     {
         qv::db::Statement st(
-            c, u("SELECT R.ChavePagto, R.Valor, R.ValorMJ, R.ValorDes, R.ValorAbat FROM %1 R"
+            c, u("SELECT R.ChavePagto, R.Valor, R.ValorMJ, R.ValorDes, R.ValorAbat, R.Data,"
+                 " R.Origem, R.Chave FROM %1 R"
                  " JOIN PAGAMENTOS P ON P.Chave = R.ChavePagto JOIN COBRANCAS B ON"
-                 " B.ChaveBoleto = P.ChaveCobr WHERE B.ChaveContaCorrente = ? AND R.Origem = 'B'"
-                 " ORDER BY R.Chave")
+                 " B.ChaveBoleto = P.ChaveCobr WHERE B.ChaveContaCorrente = ? AND R.Origem IN"
+                 " ('A', 'B') ORDER BY R.Chave")
                    .arg(receipts));
         st.bind(1, accountKey);
         while (st.step()) {
             const auto at = byKey.find(st.value(0).toLongLong());
             if (at == byKey.end()) continue;
-            rows[at->second].bankReceipts.push_back({toCents(st.value(1)), toCents(st.value(2)),
-                                                     toCents(st.value(3)), toCents(st.value(4))});
+            qv::boleto::PaymentRow& row = rows[at->second];
+            if (st.value(6).toString() == u("B")) {
+                row.bankReceipts.push_back({toCents(st.value(1)), toCents(st.value(2)),
+                                            toCents(st.value(3)), toCents(st.value(4)),
+                                            dateOf(st.value(5))});
+            } else if (st.value(6).toString() == u("A")) {
+                const auto figure = [&](int i) {
+                    return st.value(i).isNull() ? qv::boleto::Cents(-1) : toCents(st.value(i));
+                };
+                row.heldReceipts.push_back({st.value(7).toLongLong(), toCents(st.value(1)),
+                                            figure(2), figure(3), figure(4), dateOf(st.value(5))});
+            }
         }
     }
     // The payment columns take what a typed amount may be: the money limits of their fields.
@@ -315,6 +346,18 @@ ReturnOutcome settleReturn(qv::db::Connection& c, qint64 accountKey,
                    .arg(receipts),
                {r.rowKey, fromCents(r.paid), fromCents(r.interest), fromCents(r.discount),
                 fromCents(r.abatimento), dateValue(r.paidOn)});
+        rowFromReceipts(c, r.rowKey);
+    }
+    // A receipt recognised as a line: the bank's, with the line's figures (none when it has none).
+    for (const qv::boleto::RecognisedReceipt& r : out.plan.recognised) {
+        const bool figures = r.interest != 0 || r.discount != 0 || r.abatimento != 0;
+        const auto figure = [figures](qv::boleto::Cents v) {
+            return figures ? QVariant(fromCents(v)) : QVariant();
+        };
+        c.exec(u("UPDATE %1 SET Origem = 'B', ValorMJ = ?, ValorDes = ?, ValorAbat = ?"
+                 " WHERE Chave = ?")
+                   .arg(receipts),
+               {figure(r.interest), figure(r.discount), figure(r.abatimento), r.receiptKey});
         rowFromReceipts(c, r.rowKey);
     }
     // Each record the sums of its rows, as every billing write keeps them (held to the limits

@@ -413,8 +413,11 @@ void CompFinance::WinPagtosCBFiltrCliClick() {
 qv::search::Sql qv::billing::paymentsQuery(const PaymentsFilter& f) {
     qv::search::Sql s;
     QStringList w;  // what both reads ask of a row
-    w << (f.pagos ? u8("ValorCobr <= ValorPago")
-                  : u8("(ValorCobr > ValorPago OR ValorPago IS NULL)"));
+    // Paid in full: it received what it owes, its value with the bank's figures.
+    const QString deve =
+        u8("ValorCobr + COALESCE(+ValorMJ, 0) - COALESCE(+ValorDes, 0) - COALESCE(+ValorAbat, 0)");
+    w << (f.pagos ? deve + u8(" <= ValorPago")
+                  : u8("(") + deve + u8(" > ValorPago OR ValorPago IS NULL)"));
     if (!f.estado.isEmpty()) {
         w << u8("CodCli IN (SELECT HOS_CODHOSPEDE FROM HOSPEDE WHERE HOS_ESTADO = :uf)");
         s.params.insert(u8("uf"), f.estado);
@@ -488,7 +491,11 @@ void CompFinance::WinPagtosEstado() {
     const bool linhas = ativo && !q.isEmpty();
     const bool browse = ativo && !q.isEditing();
     const bool editando = ativo && q.isEditing();
-    const qint64 cobr = linhas ? qv::billing::toCents(q.field(u8("ValorCobr")).value()) : 0;
+    // What the row owes: its value with the bank's figures.
+    const auto campo = [&q](const char* f) { return q.field(u8(f)).value(); };
+    const qint64 cobr = linhas ? qv::billing::owedCents(campo("ValorCobr"), campo("ValorMJ"),
+                                                        campo("ValorDes"), campo("ValorAbat"))
+                               : 0;
     const qint64 pago = linhas ? qv::billing::toCents(q.field(u8("ValorPago")).value()) : 0;
     const bool pagoNulo = linhas && q.field(u8("ValorPago")).isNull();
     const auto liga = [&j](ComandoPag c, bool on) { j.acao(c)->setEnabled(on); };
@@ -657,9 +664,14 @@ void CompFinance::WinPagtosComando(ComandoPag c) {
                 row[u8("ValorPago")] = qv::billing::fromCents(v->pago);
                 row[u8("DataPagto")] = data(v->pagamento);
                 row[u8("CodFPagto")] = v->metodo.isEmpty() ? QVariant() : QVariant(v->metodo);
-                grava([&](qv::db::Connection& cn) {
-                    return qv::billing::savePaymentRow(cn, row, lido, hoje);
-                });
+                // Less than the bank's receipts (nothing included): asked first.
+                bool confirmado = false;
+                CompFinance::gravaCobranca(
+                    [&](qv::db::Connection& cn) {
+                        QVariantMap linha = row;
+                        return qv::billing::savePaymentRow(cn, linha, lido, hoje, confirmado);
+                    },
+                    false, {}, &confirmado);
                 break;
             }
             case ComandoPag::GCobr:
@@ -786,7 +798,13 @@ void CompFinance::WinPagtosBtnPrintClick() {
         }
         --i;
     }
-    // The receipt of the row; the booklet of its whole group.
+    // The receipt of the row (one that received nothing has none); the booklet of its group.
+    if (i == 0 && qv::billing::toCents(q.field(u8("ValorPago")).value()) <= 0) {
+        MessageDlgTraduz(lang(u8("Este registro de pagamento não recebeu nenhum valor: não há "
+                                 "recibo a imprimir.")),
+                         mtInformation, mbOKOnly);
+        return;
+    }
     qv::db::Table& t = m.TBPagto;
     const QString filtro = i >= 2 && grupo > 0
                                ? u8("Chave = %1 OR CodRecor = %2").arg(chave).arg(grupo)

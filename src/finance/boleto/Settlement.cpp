@@ -39,7 +39,6 @@ SettlementPlan planSettlement(const ReturnFile& file, const std::vector<PaymentR
         s.discount += row.discount;
         s.abatimento += row.abatimento;
     }
-    std::set<qint64> seen;     // rows a paid line of this file has found
     std::set<qint64> touched;  // records whose rows change
 
     const auto outside = [highest](Cents v) { return v < 0 || v > highest; };
@@ -79,17 +78,57 @@ SettlementPlan planSettlement(const ReturnFile& file, const std::vector<PaymentR
             continue;
         }
         PaymentRow& row = after[found->second];
-        // Only the first line of a title in the file counts.
-        if (!seen.insert(row.rowKey).second) {
+        const QDate paidOn = item.creditDate.isValid() ? item.creditDate : item.occurrenceDate;
+        const BankReceipt receipt{item.paid, item.interest, item.discount, item.abatimento, paidOn};
+        // A row holding this very line already (title, figures, credit date) is left alone; a
+        // receipt dated on the line's occurrence date (an earlier build's) is the same line.
+        const auto line = [&](const BankReceipt& b) {
+            return b.paid == item.paid && b.interest == item.interest &&
+                   b.discount == item.discount && b.abatimento == item.abatimento &&
+                   (b.on == paidOn || (b.on.isValid() && b.on == item.occurrenceDate));
+        };
+        if (std::any_of(row.bankReceipts.begin(), row.bankReceipts.end(), line)) {
             plan.alreadySettled << name;
             continue;
         }
-        const QDate paidOn = item.creditDate.isValid() ? item.creditDate : item.occurrenceDate;
-        const BankReceipt receipt{item.paid, item.interest, item.discount, item.abatimento};
-        // A row holding this very line already is left alone.
-        if (std::find(row.bankReceipts.begin(), row.bankReceipts.end(), receipt) !=
-            row.bankReceipts.end()) {
+        // A receipt of unknown origin with the line's amount and date, and its figures where it
+        // holds them, is this line: the bank's from now on, nothing added.
+        const auto same = [&](const HeldReceipt& h) {
+            const auto figure = [](Cents held, Cents line) { return held < 0 || held == line; };
+            return h.paid == item.paid && h.on.isValid() &&
+                   (h.on == item.creditDate || h.on == item.occurrenceDate) &&
+                   figure(h.interest, item.interest) && figure(h.discount, item.discount) &&
+                   figure(h.abatimento, item.abatimento);
+        };
+        if (const auto held = std::find_if(row.heldReceipts.begin(), row.heldReceipts.end(), same);
+            held != row.heldReceipts.end()) {
+            const auto figure = [](Cents v) { return std::max<Cents>(v, 0); };
+            // The row's figures with the line's in place of the ones the receipt held.
+            PaymentRow next = row;
+            next.interest += item.interest - figure(held->interest);
+            next.discount += item.discount - figure(held->discount);
+            next.abatimento += item.abatimento - figure(held->abatimento);
+            Sums rec = sums[row.recordKey];
+            rec.interest += next.interest - row.interest;
+            rec.discount += next.discount - row.discount;
+            rec.abatimento += next.abatimento - row.abatimento;
+            if (!inRange({{kLabelDiscount, next.discount},
+                          {kLabelAbatimento, next.abatimento},
+                          {kLabelInterest, next.interest}}) ||
+                !inRange({{kLabelDiscount, rec.discount},
+                          {kLabelAbatimento, rec.abatimento},
+                          {kLabelInterest, rec.interest}}))
+                continue;
+            plan.recognised.push_back(
+                {held->key, row.rowKey, held->on, item.interest, item.discount, item.abatimento});
             plan.alreadySettled << name;
+            next.heldReceipts.erase(next.heldReceipts.begin() + (held - row.heldReceipts.begin()));
+            next.bankReceipts.push_back(receipt);
+            if (next.interest != row.interest || next.discount != row.discount ||
+                next.abatimento != row.abatimento)
+                touched.insert(row.recordKey);
+            sums[row.recordKey] = rec;
+            row = next;
             continue;
         }
         // The row and its record with this line added: every sum within the limits too.
@@ -121,7 +160,16 @@ SettlementPlan planSettlement(const ReturnFile& file, const std::vector<PaymentR
         // What it owes: its value with the bank's interest, less discount and abatimento.
         const Cents refund =
             next.paid - (next.value + next.interest - next.discount - next.abatimento);
-        if (refund > 0) plan.overpaid.push_back({name, refund});
+        if (refund > 0) {
+            // A title paid above what it owes by several lines: named once, with all it is owed.
+            const auto known =
+                std::find_if(plan.overpaid.begin(), plan.overpaid.end(),
+                             [&](const OverpaidTitle& o) { return o.number == name; });
+            if (known != plan.overpaid.end())
+                known->refund = refund;
+            else
+                plan.overpaid.push_back({name, refund});
+        }
         sums[row.recordKey] = rec;
         next.bankReceipts.push_back(receipt);
         row = next;

@@ -13,23 +13,38 @@
 // rows, and writes the plan in one transaction. A line is a receipt of its row (the amount paid,
 // the credit date, the interest, the discount and the abatimento), added to the receipts the row
 // holds (the desk's and earlier lines'): the row's paid and figures are their sums, its record's
-// the sums of its rows. A line is applied once: a row holding a bank receipt of the same amount,
-// interest, discount and abatimento is left alone, so the same file read twice or a title
-// reported again on another date changes nothing; only the first line of a title in a file
-// counts. A title paid before (at the desk or by another line) is listed apart with both amounts;
+// the sums of its rows. A receipt is one title, figures and credit date: a line a row holds
+// already (the same file again, or another file or line carrying it) changes nothing, while the
+// same title paid on another credit date is a new payment. A receipt a row held before its origin
+// was known (an earlier program's or build's, 'A') is the bank's line when the line's amount and
+// date match it, and its figures where it holds them: recognised, not added. A title paid before
+// (at the desk or by another line) is listed apart with both amounts;
 // one paid above what it owes (its value with the bank's interest, less discount and abatimento)
 // is named with the amount to refund. Every amount of a line, and every sum it would write, is
 // held to the limits of the amounts a user types; a line outside them is refused with its reason
 // and nothing of it applied.
 namespace qv::boleto {
 
-// The amounts of a bank line a row holds as a receipt (what tells the same line again).
+// The amounts and credit date of a bank line a row holds as a receipt (what tells the same line
+// again).
 struct BankReceipt {
     Cents paid = 0;
     Cents interest = 0;
     Cents discount = 0;
     Cents abatimento = 0;
+    QDate on;  // the credit date (the occurrence date when the bank sent none)
     bool operator==(const BankReceipt&) const = default;
+};
+
+// A receipt of unknown origin a row holds ('A': what it held when the receipts came, from an
+// earlier program or build): its amount, the figures it holds (-1: none) and its date.
+struct HeldReceipt {
+    qint64 key = 0;
+    Cents paid = 0;
+    Cents interest = -1;
+    Cents discount = -1;
+    Cents abatimento = -1;
+    QDate on;
 };
 
 // A payment row of the account's records (an instalment) with its own number and what it holds
@@ -47,6 +62,7 @@ struct PaymentRow {
     Cents discount = 0;
     Cents abatimento = 0;
     std::vector<BankReceipt> bankReceipts;  // the bank lines it holds
+    std::vector<HeldReceipt> heldReceipts;  // its receipts of unknown origin
 };
 
 // A receipt to add to a row: the line's own amounts.
@@ -54,6 +70,17 @@ struct RowUpdate {
     qint64 rowKey = 0;
     Cents paid = 0;
     QDate paidOn;  // the credit date (the occurrence date when the bank sends none)
+    Cents interest = 0;
+    Cents discount = 0;
+    Cents abatimento = 0;
+};
+
+// A receipt of unknown origin recognised as a line of the file: the bank's from now on, with the
+// line's figures and credit date (none when the line has none).
+struct RecognisedReceipt {
+    qint64 receiptKey = 0;
+    qint64 rowKey = 0;
+    QDate on;
     Cents interest = 0;
     Cents discount = 0;
     Cents abatimento = 0;
@@ -92,13 +119,14 @@ struct RefusedLine {
 
 struct SettlementPlan {
     std::vector<RowUpdate> rows;
+    std::vector<RecognisedReceipt> recognised;
     std::vector<RecordUpdate> records;
     // The titles, by number, in the file's order.
     QStringList settled;                  // rows that held nothing paid and take a payment now
     std::vector<PartPaidTitle> partPaid;  // rows paid before, the bank's payment added
     std::vector<OverpaidTitle> overpaid;  // rows paid above what they owe, to refund
     QStringList notFound;        // paid above 0, but no row of the account holds the number
-    QStringList alreadySettled;  // holding this very line already: left alone
+    QStringList alreadySettled;  // holding this very line already (or recognised): left alone
     QStringList rejected;        // the bank refused the title (movement "03")
     std::vector<RefusedLine> refused;
     int unpaid = 0;  // other items with nothing paid (confirmations, write-offs)

@@ -91,14 +91,33 @@ std::optional<std::vector<Title>> titlesOfRecord(const QVariantMap& r, const Acc
         if (error) *error = QString::fromUtf8(kInstalmentsWithoutNumbers);
         return std::nullopt;
     }
+    const std::vector<Cents> values =
+        splitInstalments(toCents(r.value(QStringLiteral("ValorBoleto"))), count);
+    std::vector<Instalment> instalments;
+    for (int i = 1; i <= count; ++i)
+        instalments.push_back({i, own.at(i - 1), QDate(), values.at(size_t(i - 1))});
+    return titlesOfInstalments(r, account, instalments, count,
+                               {toCents(r.value(QStringLiteral("ValorDes"))),
+                                toCents(r.value(QStringLiteral("ValorAbat")))},
+                               today, error);
+}
+
+std::optional<std::vector<Title>> titlesOfInstalments(const QVariantMap& r, const Account& account,
+                                                      const std::vector<Instalment>& instalments,
+                                                      int count, const TitleOffer& offer,
+                                                      const QDate& today, QString* error) {
+    count = std::max(1, count);
+    for (const Instalment& in : instalments)
+        if (onlyDigits(in.number).isEmpty()) {
+            if (error) *error = QString::fromUtf8(kInstalmentsWithoutNumbers);
+            return std::nullopt;
+        }
     QDate first = date(r, "DataVencimento");
     if (!first.isValid()) first = date(r, "DataProc");
     if (!first.isValid()) first = today;
     QDate issue = date(r, "DataDoc");
     if (!issue.isValid()) issue = date(r, "DataProc");
     if (!issue.isValid()) issue = today;
-    const std::vector<Cents> values =
-        splitInstalments(toCents(r.value(QStringLiteral("ValorBoleto"))), count);
     const qint64 key = r.value(QStringLiteral("ChaveBoleto")).toLongLong();
 
     Payer payer;
@@ -119,18 +138,19 @@ std::optional<std::vector<Title>> titlesOfRecord(const QVariantMap& r, const Acc
     }
 
     std::vector<Title> out;
-    out.reserve(size_t(count));
-    for (int i = 1; i <= count; ++i) {
+    out.reserve(instalments.size());
+    for (const Instalment& in : instalments) {
+        const int i = in.index;
         Title t;
-        t.nossoNumero = onlyDigits(own.at(i - 1));
+        t.nossoNumero = onlyDigits(in.number);
         t.documentNumber = count == 1
                                ? intToStrZero(key, 6)
                                : intToStrZero(key, 6) + QLatin1Char('/') + QString::number(i);
         t.control =
             QStringLiteral("COBR") + QString::number(key) + QLatin1Char('-') + QString::number(i);
         t.issueDate = issue;
-        t.dueDate = instalmentDue(first, text(r, "Periodo"), i);
-        t.value = values.at(size_t(i - 1));
+        t.dueDate = in.due.isValid() ? in.due : instalmentDue(first, text(r, "Periodo"), i);
+        t.value = in.open;
         t.especie = text(r, "EspecieDoc");
         t.instruction1 = text(r, "Instrucao1");
         t.instruction2 = text(r, "Instrucao2");
@@ -139,12 +159,11 @@ std::optional<std::vector<Title>> titlesOfRecord(const QVariantMap& r, const Acc
         t.finePercent100 =
             int(std::lround(r.value(QStringLiteral("PercentualMulta")).toDouble() * 100.0));
         const QDate discountDate = date(r, "DataDesc");
-        const Cents discount = toCents(r.value(QStringLiteral("ValorDes")));
-        if (discount > 0 && discountDate.isValid()) {
-            t.discount = discount;
+        if (offer.discount > 0 && discountDate.isValid()) {
+            t.discount = offer.discount;
             t.discountDate = discountDate;
         }
-        t.abatimento = toCents(r.value(QStringLiteral("ValorAbat")));
+        t.abatimento = offer.abatimento;
         t.payer = payer;
         out.push_back(t);
     }

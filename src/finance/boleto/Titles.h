@@ -38,6 +38,31 @@ std::optional<std::vector<Title>> titlesOfRecord(const QVariantMap& record, cons
                                                  const QStringList& numbers, const QDate& today,
                                                  QString* error);
 
+// An instalment as its payment row holds it: its place among the record's instalments (1-based),
+// its own number and due date (invalid: the record's date moved by its place), and what it still
+// owes (its value with the bank's figures, less what it received).
+struct Instalment {
+    int index = 1;
+    QString number;
+    QDate due;
+    Cents open = 0;
+};
+
+// What each title offers besides its value: the discount (from `DataDesc`) and the abatimento.
+struct TitleOffer {
+    Cents discount = 0;
+    Cents abatimento = 0;
+};
+
+// The titles of the instalments given (those still owing, as the rows hold them), of a record of
+// `count` instalments: each asks what its row still owes, on its own due date, with the offer.
+// Refused (text in `error`) when an instalment of a carnê lacks its number.
+std::optional<std::vector<Title>> titlesOfInstalments(const QVariantMap& record,
+                                                      const Account& account,
+                                                      const std::vector<Instalment>& instalments,
+                                                      int count, const TitleOffer& offer,
+                                                      const QDate& today, QString* error);
+
 inline constexpr const char* kInstalmentsWithoutNumbers =
     "As parcelas deste carnê não têm cada uma o seu nosso número.";
 

@@ -74,7 +74,7 @@ const std::vector<Entry>& entries() {
         {{"RBCupom", "DesigCupom", "Cupom (Relatório Editável)", "Cupom não fiscal", "RBNotCupom.rtm", true, true, false,
           {"LBNotCupom", "QtdHospedCupom", "LBRBCupUN"}}, cupom},
         {{"RBPagtoRecibo", "DesigPagtoRecibo", "Recibo de Pagamento (Editável)", "Recibo de Pagamento", "RBPagtoRecibo.rtm", false, false, false,
-          {"MPagtoRecibEmpDados", "LPagtoRecibMatric", "MPagtoRecib"}}, pagtoRecibo},
+          {"MPagtoRecibEmpDados", "LPagtoRecibMatric", "MPagtoRecib", "LPagtoRecibDevolver"}}, pagtoRecibo},
         {{"RBPagtoCarne", "DesigPagtoCarne", "Carnê de Pagamento (Editável)", "Carnê de Pagamento", "RBPagtoCarne.rtm", false, false, false,
           {"LPagtoCarneCli"}}, pagtoCarne},
     };

@@ -754,9 +754,13 @@ Layout pagtoRecibo() {
     y += kRow;
     d.at(detail, y, {{0, F("DataVenc", 40, "(dd/mm)")}});
     y += kRow + 1;
-    d.at(detail, y, {{0, T("VALOR DO DOCUMENTO:").strong()}, {60, T("VALOR COBRADO:").strong()}});
+    // The amount received beside the value, and what is to be refunded of it.
+    d.at(detail, y, {{0, T("VALOR DO DOCUMENTO:").strong()}, {60, T("VALOR RECEBIDO:").strong()}});
     y += kRow;
-    d.at(detail, y, {{0, F("ValorCobr", 40, kMoney)}, {60, F("ValorCobr", 40, kMoney)}});
+    d.at(detail, y,
+         {{0, F("ValorCobr", 40, kMoney)},
+          {60, F("ValorPago", 40, kMoney)},
+          {110, N("LPagtoRecibDevolver", w - 110)}});
     y += kRow + 1;
     Element instructions = data;
     instructions.name = QStringLiteral("MPagtoRecib");

@@ -525,9 +525,10 @@ TEST_F(BankFiles, AReturnSettlesOnceAndOnlyTheAccountsOwnFile) {
 
 // Hand-made returns over a carnê of three titles of 100,00 (00041, 00042, 00043): what each
 // settles, what the run's summary names and the record's sums. Every amount of a line, and every
-// sum it would write, is held to the limits of a typed amount, line by line; a title is settled
-// once however often and on whatever date the bank reports it; a final end-of-file byte is no
-// line; a title the bank rejected is named. The same file again changes nothing.
+// sum it would write, is held to the limits of a typed amount, line by line; a line (title,
+// figures, credit date) is applied once however often it comes, while the same title paid on
+// another credit date is a new payment, named; a final end-of-file byte is no line; a title the
+// bank rejected is named. The same file again changes nothing.
 TEST_F(BankFiles, AReturnSettlesEachTitleOnceWithinTheLimitsOfTypedAmounts) {
     const char* const kResumo =
         "Arquivo de retorno processado: %1 título(s) baixado(s), %2 não "
@@ -564,20 +565,29 @@ TEST_F(BankFiles, AReturnSettlesEachTitleOnceWithinTheLimitsOfTypedAmounts) {
           recusada(3, "00042", "Valor Pago")},
          {u8("600000000.00/2024-04-16"), u8("0.00/"), u8("0.00/")},
          "600000000.00/0.00/0.00/0.00"},
-        {"the same title twice in one file",
-         {retornoBradesco(
-             {{"00041", "06", 9800, 1000}, {"00041", "06", 9000, 1000, 0, 0, "170424"}})},
+        {"the same line twice in one file",
+         {retornoBradesco({{"00041", "06", 9800, 1000}, {"00041", "06", 9800, 1000}})},
          {resumo(1, 0), u8("Baixado(s): 00041"),
           u8("Pago(s) acima do valor, a devolver: 00041 (8,00)"),
           u8("Já baixado(s) antes, não alterado(s): 00041")},
          {u8("98.00/2024-04-16"), u8("0.00/"), u8("0.00/")},
          "98.00/10.00/0.00/0.00"},
-        {"a settled title again on another date",
+        {"a title paid on two credit dates in one file",
+         {retornoBradesco({{"00043", "06", 5000}, {"00043", "06", 5000, 0, 0, 0, "200424"}})},
+         {resumo(2, 0), u8("Baixado(s): 00043"),
+          u8("Pago(s) antes, somado(s) ao valor do banco (confira): 00043 (pago antes 50,00, "
+             "pago no banco 50,00)")},
+         {u8("0.00/"), u8("0.00/"), u8("100.00/2024-04-20")},
+         "100.00/0.00/0.00/0.00"},
+        {"a settled title paid again on another date",
          {retornoBradesco({{"00042", "06", 10150, 0, 150}}),
           retornoBradesco({{"00042", "06", 10150, 0, 150, 0, "200424"}})},
-         {resumo(0, 0), u8("Já baixado(s) antes, não alterado(s): 00042")},
-         {u8("0.00/"), u8("101.50/2024-04-16"), u8("0.00/")},
-         "101.50/0.00/1.50/0.00"},
+         {resumo(1, 0),
+          u8("Pago(s) antes, somado(s) ao valor do banco (confira): 00042 (pago antes 101,50, "
+             "pago no banco 101,50)"),
+          u8("Pago(s) acima do valor, a devolver: 00042 (100,00)")},
+         {u8("0.00/"), u8("203.00/2024-04-20"), u8("0.00/")},
+         "203.00/0.00/3.00/0.00"},
         {"a final end-of-file byte after an empty line",
          {retornoBradesco({{"00043", "06", 9900, 0, 0, 100}}, "\r\n\x1A")},
          {resumo(1, 0), u8("Baixado(s): 00043")},
@@ -1701,4 +1711,414 @@ TEST_F(BankFiles, SlipsByEmailGoToEachPayerThroughTheProgramsMailer) {
         QStringList{u8("Cobranças sem e-mail do pagador não enviadas: ") + QString::number(jose)});
     EXPECT_EQ(server.messages.size(), 3u);
     EXPECT_FALSE(conn().inTransaction());
+}
+
+namespace {
+
+// The keys of the rows the payment window lists for 2024 under "Pagos" or "Pendentes".
+std::set<qint64> listed(qv::db::Connection& c, bool pagos) {
+    qv::billing::PaymentsFilter f;
+    f.ano = 2024;
+    f.pagos = pagos;
+    const qv::search::Sql sql = qv::billing::paymentsQuery(f);
+    qv::db::Statement st(c, sql.text);
+    for (auto it = sql.params.cbegin(); it != sql.params.cend(); ++it)
+        st.bind(u8(":") + it.key(), it.value());
+    std::set<qint64> out;
+    int chave = -1;
+    for (int i = 0; i < st.columnCount(); ++i)
+        if (st.columnName(i) == QLatin1String("Chave")) chave = i;
+    while (st.step()) out.insert(st.value(chave).toLongLong());
+    return out;
+}
+
+// A payment row as "paid/interest/discount/abatimento/date" ("-" for a figure it does not hold).
+QString rowText(qv::db::Connection& c, qint64 key) {
+    const QVariantMap r = qv::billing::readRow(
+        c,
+        u8("SELECT ValorPago, ValorMJ, ValorDes, ValorAbat, DataPagto FROM PAGAMENTOS"
+           " WHERE Chave = ?"),
+        {key});
+    const auto money = [](const QVariant& v) {
+        return v.isNull() ? u8("-") : u8("%1").arg(v.toDouble(), 0, 'f', 2);
+    };
+    return QStringList{money(r.value(u8("ValorPago"))), money(r.value(u8("ValorMJ"))),
+                       money(r.value(u8("ValorDes"))), money(r.value(u8("ValorAbat"))),
+                       r.value(u8("DataPagto")).toString()}
+        .join(u8("/"));
+}
+
+// A record's payment columns, "paid/interest/discount/abatimento".
+QString recordText(qv::db::Connection& c, qint64 key) {
+    const QVariantMap r = qv::billing::readRow(
+        c,
+        u8("SELECT ValorPago, ValorMJ, ValorDes, ValorAbat FROM COBRANCAS WHERE"
+           " ChaveBoleto = ?"),
+        {key});
+    QStringList out;
+    for (const char* col : {"ValorPago", "ValorMJ", "ValorDes", "ValorAbat"})
+        out << u8("%1").arg(r.value(u8(col)).toDouble(), 0, 'f', 2);
+    return out.join(u8("/"));
+}
+
+// A row's receipts in order, "origin amount" each.
+QString receiptsText(qv::db::Connection& c, qint64 key) {
+    return c
+        .scalar(u8("SELECT COALESCE(group_concat(Origem || Valor, ' '), '') FROM (SELECT Origem,"
+                   " Valor FROM QV_RECEBIMENTOS WHERE ChavePagto = ? ORDER BY Chave)"),
+                {key})
+        .toString();
+}
+
+}  // namespace
+
+// A file the older program (and an older build) left: no receipts; 00041 settled 100,00 on 16/04
+// without the bank's columns, 00042 101,50 with its 1,50 of interest in them, 00043 99,00 whose
+// 1,00 of discount was not kept. The same return file read twice changes nothing: each line is
+// known as what its row holds (00043 then holds its discount and owes nothing more). The same
+// title paid again on another credit date is a new payment, added and named; that file again
+// changes nothing.
+TEST_F(BankFiles, AnOlderFilesBankPaymentsAreKnownAgainAndAnotherCreditDateIsANewPayment) {
+    const qint64 acc = account(kBradesco);
+    const qint64 carne = record(acc, 300.0, 3);
+    for (const char* sql :
+         {"DROP TRIGGER IF EXISTS QV_RECEBIMENTOS_EXCLUI", "DROP TABLE IF EXISTS QV_RECEBIMENTOS",
+          "DROP TRIGGER IF EXISTS QV_COBRANCAS_OFERTA_EXCLUI",
+          "DROP TABLE IF EXISTS QV_COBRANCAS_OFERTA",
+          "UPDATE PAGAMENTOS SET ValorPago = 100, DataPagto = '2024-04-16' WHERE NossoNumero ="
+          " '00041'",
+          "UPDATE PAGAMENTOS SET ValorPago = 101.5, DataPagto = '2024-04-16', ValorMJ = 1.5,"
+          " ValorDes = 0, ValorAbat = 0 WHERE NossoNumero = '00042'",
+          "UPDATE PAGAMENTOS SET ValorPago = 99, DataPagto = '2024-04-16' WHERE NossoNumero ="
+          " '00043'",
+          "UPDATE COBRANCAS SET ValorPago = 300.5, DataPagamento = '2024-04-16', ValorMJ = 1.5"})
+        conn().exec(u8(sql));
+    const auto chave = [&](const char* numero) {
+        return value(u8("SELECT Chave FROM PAGAMENTOS WHERE NossoNumero = ?"), {u8(numero)})
+            .toLongLong();
+    };
+    const qint64 r1 = chave("00041"), r2 = chave("00042"), r3 = chave("00043");
+    const QString resumo =
+        u8("Arquivo de retorno processado: %1 título(s) baixado(s), 0 não encontrado(s).");
+    const QString mesmo = qvtest::tempPath(u8("antigo.ret"));
+    write(mesmo, retornoBradesco({{"00041", "06", 10000},
+                                  {"00042", "06", 10150, 0, 150},
+                                  {"00043", "06", 9900, 100}}));
+    const QStringList antes = payments();
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        dialogs().clearShown();
+        retorno(acc, mesmo);
+        EXPECT_EQ(dialogs().messagesShown(),
+                  QStringList{resumo.arg(0) +
+                              u8("\nJá baixado(s) antes, não alterado(s): 00041, 00042, 00043")});
+        EXPECT_EQ(payments(), antes);
+        EXPECT_EQ(rowText(conn(), r1), u8("100.00/-/-/-/2024-04-16"));
+        EXPECT_EQ(rowText(conn(), r2), u8("101.50/1.50/0.00/0.00/2024-04-16"));
+        EXPECT_EQ(rowText(conn(), r3), u8("99.00/0.00/1.00/0.00/2024-04-16"));
+        EXPECT_EQ(recordText(conn(), carne), u8("300.50/1.50/1.00/0.00"));
+        // Each is the bank's receipt; nothing to refund, nothing pending.
+        for (const qint64 k : {r1, r2, r3}) {
+            EXPECT_EQ(receiptsText(conn(), k).left(1), u8("B")) << k;
+            EXPECT_EQ(listed(conn(), true).count(k), 1u) << k;
+        }
+        EXPECT_TRUE(listed(conn(), false).empty());
+    }
+
+    // 00042 paid again, credited on 20/04: a new payment, added and named with what to refund
+    // (203,00 received of the 103,00 it owes with both interests).
+    const QString outra = qvtest::tempPath(u8("outra-data.ret"));
+    write(outra, retornoBradesco({{"00042", "06", 10150, 0, 150, 0, "200424"}}));
+    dialogs().clearShown();
+    retorno(acc, outra);
+    EXPECT_EQ(dialogs().messagesShown(),
+              QStringList{resumo.arg(1) +
+                          u8("\nPago(s) antes, somado(s) ao valor do banco (confira): 00042 "
+                             "(pago antes 101,50, pago no banco 101,50)\nPago(s) acima do valor, "
+                             "a devolver: 00042 (100,00)")});
+    EXPECT_EQ(rowText(conn(), r2), u8("203.00/3.00/0.00/0.00/2024-04-20"));
+    EXPECT_EQ(receiptsText(conn(), r2), u8("B101.5 B101.5"));
+    EXPECT_EQ(recordText(conn(), carne), u8("402.00/3.00/1.00/0.00"));
+    const QStringList depois = payments();
+    dialogs().clearShown();
+    retorno(acc, outra);
+    EXPECT_EQ(dialogs().messagesShown(),
+              QStringList{resumo.arg(0) + u8("\nJá baixado(s) antes, não alterado(s): 00042")});
+    EXPECT_EQ(payments(), depois);
+    EXPECT_FALSE(conn().inTransaction());
+}
+
+// A carnê of 3 x 100,00 whose first instalment was paid (at the desk, or by the bank with 1,50 of
+// interest), its total raised to 400,00 and lowered to 240,00: the rows' open amounts are what the
+// slips (read from the PDF) and the remittance ask, and the paid instalment is registered no
+// more. A discount of 5,00 a title offers stays 5,00 on the open title once the bank settled two
+// titles with it, and a raise goes to the open title only.
+TEST_F(BankFiles, TheSlipsAndTheRemittanceAskWhatEachRowStillOwes) {
+    const QDate hoje(2024, 5, 3);
+    struct Caso {
+        const char* what;
+        bool banco;          // the first instalment paid by the bank (else at the desk)
+        double total;        // the record's new total
+        const char* aberto;  // what each open row owes, as printed
+        const char* remessa;
+    };
+    const Caso casos[] = {
+        {"desk, raised", false, 400.0, "150,00", "0000000015000"},
+        {"desk, lowered", false, 240.0, "70,00", "0000000007000"},
+        {"bank, raised", true, 400.0, "150,00", "0000000015000"},
+        {"bank, lowered", true, 240.0, "70,00", "0000000007000"},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const qint64 acc = account(kBradesco);
+        const qint64 carne = record(acc, 300.0, 3);
+        const qint64 primeira =
+            value(u8("SELECT Chave FROM PAGAMENTOS WHERE ChaveCobr = ? AND NossoNumero = ?"),
+                  {carne, u8("00041")})
+                .toLongLong();
+        if (c.banco) {
+            const QString path = qvtest::tempPath(u8("owes%1.ret").arg(n));
+            write(path, retornoBradesco({{"00041", "06", 10150, 0, 150}}));
+            retorno(acc, path);
+        } else {
+            ASSERT_TRUE(
+                qv::billing::setRowsPaid(conn(), {{primeira, 10000, 0}}, u8("01"), hoje).saved);
+        }
+        QVariantMap r = qv::billing::readRow(
+            conn(), u8("SELECT * FROM COBRANCAS WHERE ChaveBoleto = ?"), {carne});
+        const QVariantMap lido = r;
+        r[u8("ValorBoleto")] = c.total;
+        const auto o = qv::billing::saveBillingRecord(conn(), r, {hoje, true, 0, lido});
+        ASSERT_TRUE(o.saved) << o.refusal.message.toStdString();
+        const QString aberto = u8(c.aberto);
+        const QString valor = QString(aberto).replace(u8(","), u8("."));
+        EXPECT_EQ(value(u8("SELECT group_concat(printf('%.2f', ValorCobr), ' ') FROM (SELECT"
+                           " ValorCobr FROM PAGAMENTOS WHERE ChaveCobr = ? ORDER BY DataVenc)"),
+                        {carne})
+                      .toString(),
+                  u8("100.00 ") + valor + u8(" ") + valor);
+
+        const QString texto =
+            printed(u8("owes%1.pdf").arg(n), [&] { comp.ExecutaCB(Op::Imprimir, {carne}, 1); });
+        EXPECT_EQ(texto.count(u8("Ficha de Compensação")), 2) << texto.toStdString();
+        EXPECT_GE(texto.count(aberto), 2) << texto.toStdString();
+        for (const char* errado : {"133,33", "133,34", "80,00", "101,50"})
+            EXPECT_FALSE(texto.contains(u8(errado))) << errado;
+
+        const QString rem = qvtest::tempPath(u8("owes%1.rem").arg(n));
+        remessa({carne}, 0, rem);
+        const QList<QByteArray> linhas = linesOf(rem);
+        ASSERT_EQ(linhas.size(), 4);  // header, the two open titles, trailer
+        for (int i = 1; i <= 2; ++i) {
+            EXPECT_EQ(linhas[i].mid(126, 13), QByteArray(c.remessa));
+            EXPECT_EQ(linhas[i].mid(70, 11), QByteArray("000000000") + QByteArray::number(41 + i));
+        }
+    }
+
+    // A discount of 5,00 per title until 05/04; the bank settles 00041 and 00042 with it.
+    const qint64 acc = account(kBradesco);
+    const qint64 carne =
+        record(acc, 300.0, 3, {{u8("ValorDes"), 5.0}, {u8("DataDesc"), QDate(2024, 4, 5)}});
+    const QString path = qvtest::tempPath(u8("desconto.ret"));
+    write(path, retornoBradesco({{"00041", "06", 9500, 500}, {"00042", "06", 9500, 500}}));
+    retorno(acc, path);
+    EXPECT_EQ(recordText(conn(), carne), u8("190.00/0.00/10.00/0.00"));
+    QVariantMap r =
+        qv::billing::readRow(conn(), u8("SELECT * FROM COBRANCAS WHERE ChaveBoleto = ?"), {carne});
+    const QVariantMap lido = r;
+    r[u8("ValorBoleto")] = 400.0;
+    const auto o = qv::billing::saveBillingRecord(conn(), r, {hoje, true, 0, lido});
+    ASSERT_TRUE(o.saved) << o.refusal.message.toStdString();
+    EXPECT_EQ(value(u8("SELECT group_concat(printf('%.2f', ValorCobr), ' ') FROM (SELECT"
+                       " ValorCobr FROM PAGAMENTOS WHERE ChaveCobr = ? ORDER BY DataVenc)"),
+                    {carne})
+                  .toString(),
+              u8("100.00 100.00 200.00"));
+    const QString rem = qvtest::tempPath(u8("desconto.rem"));
+    remessa({carne}, 0, rem);
+    const QList<QByteArray> linhas = linesOf(rem);
+    ASSERT_EQ(linhas.size(), 3);
+    EXPECT_EQ(linhas[1].mid(70, 11), QByteArray("00000000043"));
+    EXPECT_EQ(linhas[1].mid(126, 13), QByteArray("0000000020000"));
+    EXPECT_EQ(linhas[1].mid(179, 13), QByteArray("0000000000500"));
+    // Every instalment paid: nothing to issue, said.
+    ASSERT_TRUE(qv::billing::markRecord(
+                    conn(), carne, qv::billing::PaidState::Paid,
+                    value(u8("SELECT ValorPago FROM COBRANCAS WHERE ChaveBoleto = ?"), {carne}),
+                    hoje)
+                    .saved);
+    dialogs().clearShown();
+    comp.ExecutaCB(Op::Imprimir, {carne}, 1);
+    EXPECT_EQ(dialogs().messagesShown(),
+              QStringList{u8("Todas as parcelas da cobrança %1 já foram pagas.").arg(carne)});
+}
+
+// The desk's actions on an instalment the bank settled with a discount, an abatimento or
+// interest (of a carnê of 2 x 100,00): "Pago" on the row or on the record and a raise of the
+// record's paid pay only what is still owed (the open instalment), never the settled one again;
+// 0 typed and "Pendente" ask first, naming the bank's amount, and once confirmed leave the row and
+// its record with nothing paid and none of the bank's figures. "Pendentes" lists what owes.
+TEST_F(BankFiles, TheDesksActionsOnABankSettledRowPayOnlyWhatItOwes) {
+    const QDate hoje(2024, 5, 3);
+    struct Figura {
+        const char* what;
+        Detalhe linha;
+        const char* linhaPaga;  // the settled row, "paid/interest/discount/abatimento/date"
+        const char* pago;       // its paid, as the question names it
+        double pagoValor;
+        const char* figuras;  // the record's "interest/discount/abatimento"
+    };
+    const Figura figuras[] = {
+        {"discount",
+         {"00041", "06", 9900, 100},
+         "99.00/0.00/1.00/0.00/2024-04-16",
+         "99,00",
+         99.0,
+         "0.00/1.00/0.00"},
+        {"abatimento",
+         {"00041", "06", 9900, 0, 0, 100},
+         "99.00/0.00/0.00/1.00/2024-04-16",
+         "99,00",
+         99.0,
+         "0.00/0.00/1.00"},
+        {"interest",
+         {"00041", "06", 10150, 0, 150},
+         "101.50/1.50/0.00/0.00/2024-04-16",
+         "101,50",
+         101.5,
+         "1.50/0.00/0.00"},
+    };
+    enum class Acao { PagoLinha, PagoCobranca, PagoElevado, Zero, Pendente };
+    const Acao acoes[] = {Acao::PagoLinha, Acao::PagoCobranca, Acao::PagoElevado, Acao::Zero,
+                          Acao::Pendente};
+    int n = 0;
+    for (const Figura& f : figuras)
+        for (const Acao a : acoes) {
+            SCOPED_TRACE(std::string(f.what) + " " + std::to_string(int(a)));
+            const qint64 acc = account(kBradesco);
+            const qint64 carne = record(acc, 200.0, 2);
+            const QString path = qvtest::tempPath(u8("acoes%1.ret").arg(++n));
+            write(path, retornoBradesco({f.linha}));
+            retorno(acc, path);
+            const auto chave = [&](const char* numero) {
+                return value(u8("SELECT Chave FROM PAGAMENTOS WHERE ChaveCobr = ? AND"
+                                " NossoNumero = ?"),
+                             {carne, u8(numero)})
+                    .toLongLong();
+            };
+            const qint64 r1 = chave("00041"), r2 = chave("00042");
+            ASSERT_EQ(rowText(conn(), r1), u8(f.linhaPaga));
+            const qint64 pago = qv::billing::toCents(f.pagoValor);
+            const QVariantMap lido = qv::billing::readRow(
+                conn(), u8("SELECT * FROM COBRANCAS WHERE ChaveBoleto = ?"), {carne});
+            const QVariantMap linha =
+                qv::billing::readRow(conn(), u8("SELECT * FROM PAGAMENTOS WHERE Chave = ?"), {r1});
+            const QString pergunta =
+                u8("O banco já pagou %1 desta(s) parcela(s). Deseja mesmo marcá-la(s) como "
+                   "pendente(s), apagando esse recebimento?")
+                    .arg(u8(f.pago));
+            const auto limpa = [&](bool confirmado) {
+                if (a == Acao::Zero) {
+                    QVariantMap row = linha;
+                    row[u8("ValorPago")] = 0.0;
+                    return qv::billing::savePaymentRow(conn(), row, linha, hoje, confirmado);
+                }
+                return qv::billing::setRowsPending(conn(), {{r1, 10000, pago}}, confirmado);
+            };
+            bool limpou = false;
+            switch (a) {
+                case Acao::PagoLinha:
+                    ASSERT_TRUE(
+                        qv::billing::setRowsPaid(conn(), {{r1, 10000, pago}}, u8("01"), hoje)
+                            .saved);
+                    break;
+                case Acao::PagoCobranca:
+                    ASSERT_TRUE(qv::billing::markRecord(conn(), carne, qv::billing::PaidState::Paid,
+                                                        lido.value(u8("ValorPago")), hoje)
+                                    .saved);
+                    break;
+                case Acao::PagoElevado: {
+                    QVariantMap r = lido;
+                    r[u8("ValorPago")] = f.pagoValor + 100.0;
+                    const auto o = qv::billing::saveBillingRecord(conn(), r, {hoje, true, 0, lido});
+                    ASSERT_TRUE(o.saved) << o.refusal.message.toStdString();
+                    break;
+                }
+                case Acao::Zero:
+                case Acao::Pendente: {
+                    const auto o = limpa(false);
+                    EXPECT_FALSE(o.saved);
+                    EXPECT_EQ(o.question, pergunta);
+                    EXPECT_EQ(rowText(conn(), r1), u8(f.linhaPaga));
+                    ASSERT_TRUE(limpa(true).saved);
+                    limpou = true;
+                    break;
+                }
+            }
+            const bool segunda = a == Acao::PagoCobranca || a == Acao::PagoElevado;
+            if (limpou) {
+                EXPECT_EQ(rowText(conn(), r1), u8("0.00/-/-/-/"));
+                EXPECT_EQ(receiptsText(conn(), r1), QString());
+                EXPECT_EQ(recordText(conn(), carne), u8("0.00/0.00/0.00/0.00"));
+            } else {
+                EXPECT_EQ(rowText(conn(), r1), u8(f.linhaPaga));
+                EXPECT_EQ(receiptsText(conn(), r1),
+                          f.pagoValor == 99.0 ? u8("B99.0") : u8("B101.5"));
+                EXPECT_EQ(recordText(conn(), carne),
+                          u8("%1/").arg(f.pagoValor + (segunda ? 100.0 : 0.0), 0, 'f', 2) +
+                              u8(f.figuras));
+            }
+            EXPECT_EQ(
+                value(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {r2}).toDouble(),
+                segunda ? 100.0 : 0.0);
+            EXPECT_EQ(listed(conn(), false).count(r1), limpou ? 1u : 0u);
+            EXPECT_EQ(listed(conn(), true).count(r1), limpou ? 0u : 1u);
+            EXPECT_FALSE(conn().inTransaction());
+        }
+}
+
+// A desk on an older build settles 00042 from its own bank file (101,50 with 1,50 of interest, no
+// receipt written); the next bank file here settles 00041: 00042 keeps its interest, owes nothing
+// and has nothing to refund, its record keeps the 1,50; the older desk's line read again here is
+// known as what the row holds.
+TEST_F(BankFiles, AnOlderBuildsSettlementKeepsItsFiguresAtTheNextFile) {
+    const qint64 acc = account(kBradesco);
+    const qint64 carne = record(acc, 200.0, 2);
+    conn().exec(
+        u8("UPDATE PAGAMENTOS SET ValorPago = 101.5, DataPagto = '2024-04-16', ValorMJ ="
+           " 1.5, ValorDes = 0, ValorAbat = 0 WHERE NossoNumero = '00042'"));
+    conn().exec(u8("UPDATE COBRANCAS SET ValorPago = 101.5, DataPagamento = '2024-04-16',"
+                   " ValorMJ = 1.5, ValorDes = 0, ValorAbat = 0 WHERE ChaveBoleto = ?"),
+                {carne});
+    const qint64 r2 =
+        value(u8("SELECT Chave FROM PAGAMENTOS WHERE NossoNumero = '00042'")).toLongLong();
+    const QString path = qvtest::tempPath(u8("outro.ret"));
+    write(path, retornoBradesco({{"00041", "06", 10000}}));
+    dialogs().clearShown();
+    retorno(acc, path);
+    EXPECT_EQ(dialogs().messagesShown(),
+              QStringList{u8("Arquivo de retorno processado: 1 título(s) baixado(s), 0 não "
+                             "encontrado(s).\nBaixado(s): 00041")});
+    EXPECT_EQ(rowText(conn(), r2), u8("101.50/1.50/0.00/0.00/2024-04-16"));
+    const QVariantMap row =
+        qv::billing::readRow(conn(), u8("SELECT * FROM PAGAMENTOS WHERE Chave = ?"), {r2});
+    EXPECT_EQ(qv::billing::refundDue(row.value(u8("ValorCobr")), row.value(u8("ValorPago")),
+                                     row.value(u8("ValorMJ")), row.value(u8("ValorDes")),
+                                     row.value(u8("ValorAbat"))),
+              0);
+    EXPECT_EQ(recordText(conn(), carne), u8("201.50/1.50/0.00/0.00"));
+    EXPECT_EQ(receiptsText(conn(), r2), u8("B101.5"));
+
+    const QString mesmo = qvtest::tempPath(u8("antiga-linha.ret"));
+    write(mesmo, retornoBradesco({{"00042", "06", 10150, 0, 150}}));
+    const QStringList antes = payments();
+    dialogs().clearShown();
+    retorno(acc, mesmo);
+    EXPECT_EQ(dialogs().messagesShown(),
+              QStringList{u8("Arquivo de retorno processado: 0 título(s) baixado(s), 0 não "
+                             "encontrado(s).\nJá baixado(s) antes, não alterado(s): 00042")});
+    EXPECT_EQ(payments(), antes);
+    EXPECT_EQ(recordText(conn(), carne), u8("201.50/1.50/0.00/0.00"));
 }

@@ -12,10 +12,13 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMap>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -32,7 +35,9 @@
 #include "platform/format/Format.h"
 #include "platform/models/DbGrid.h"
 #include "platform/system/Clock.h"
+#include "platform/system/Launcher.h"
 #include "platform/system/Paths.h"
+#include "reports/CompReports.h"
 #include "reports/Reports.h"
 #include "support/Consistency.h"
 #include "support/MainWindowStandIn.h"
@@ -1576,4 +1581,69 @@ TEST_F(BillingWindows, ADeleteRefusesAPaymentMadeWhileItsQuestionWaited) {
                      "SELECT ValorPago, ChaveCobr IS NULL FROM PAGAMENTOS;\n"),
               u8("0\n40.0|1"));
     EXPECT_EQ(qvtest::Consistency::check(conn()), QStringList{});
+}
+
+// The receipt of a payment row, printed from the payment window to the PDF and read back: the
+// value, the amount received and its date, and what is to be refunded (101,50 of which 40,00
+// received; 141,50 received, 40,00 to refund). A row that received nothing has no receipt: said,
+// nothing printed.
+TEST_F(BillingWindows, TheReceiptStatesWhatTheRowReceived) {
+    login();
+    comp.LangPadrao = comp.Langpt;
+    TListReport listas;
+    qv::sys::ScopedRecordingLauncher abridor;
+    QFont::insertSubstitution(u8("Arial"), qvtest::fixtureFont());
+    comp.WriteSetting(u8("Config"), u8("ConfigImp"), u8("2"));  // to the PDF file
+    payer("000007", "Joana D'Ávila");
+    auto& c = conn();
+    const qint64 parte = payRow(c, "000007", 101.5, 40.0, {2024, 1, 10}, {2024, 1, 20});
+    const qint64 acima = payRow(c, "000007", 101.5, 141.5, {2024, 1, 10}, {2024, 1, 20});
+    const qint64 nada = payRow(c, "000007", 101.5, 0.0, {2024, 1, 10}, {2024, 1, 20});
+    c.exec(u8("UPDATE PAGAMENTOS SET DataPagto = '2024-01-18' WHERE Chave IN (?, ?)"),
+           {parte, acima});
+    const QString pdf = qv::part<CompReports>().ArquivoPDF();
+    QMap<qint64, QString> textos;
+    QMap<qint64, QStringList> ditos;
+    int vezes = 0;
+    onPaymentWindow(
+        dialogs(),
+        [&](QDialog& d) {
+            auto* situacao = d.findChild<QTabBar*>(u8("WinPagtoPCPagPend"));
+            ASSERT_TRUE(situacao);
+            for (const qint64 k : {parte, nada, acima}) {
+                situacao->setCurrentIndex(k == acima ? 1 : 0);
+                QFile::remove(pdf);
+                ASSERT_TRUE(dm.QryPgm.locate(u8("Chave"), k));
+                dialogs().clearShown();
+                dialogs().answerChoice(0);  // "Recibo"
+                d.findChild<QPushButton*>(u8("WinPagtosBtnPrint"))->click();
+                ditos[k] = dialogs().messagesShown();
+                if (!QFile::exists(pdf)) continue;
+                QProcess p;
+                p.start(u8("pdftotext"), {u8("-layout"), pdf, u8("-")});
+                ASSERT_TRUE(p.waitForFinished(60000));
+                textos[k] = QString::fromUtf8(p.readAllStandardOutput());
+            }
+        },
+        &vezes);
+    comp.CtrlPagExecute();
+    QFont::removeSubstitutions(u8("Arial"));
+    ASSERT_EQ(vezes, 1);
+    for (const qint64 k : {parte, acima}) {
+        SCOPED_TRACE(k);
+        const QString& t = textos.value(k);
+        EXPECT_TRUE(t.contains(u8("VALOR RECEBIDO:"))) << t.toStdString();
+        EXPECT_TRUE(t.contains(u8("101,50"))) << t.toStdString();
+        EXPECT_TRUE(t.contains(u8("18/01/2024"))) << t.toStdString();
+        EXPECT_TRUE(ditos.value(k).isEmpty());
+    }
+    EXPECT_TRUE(textos.value(parte).contains(u8("40,00")));
+    EXPECT_FALSE(textos.value(parte).contains(u8("A devolver")));
+    EXPECT_TRUE(textos.value(acima).contains(u8("141,50")));
+    EXPECT_TRUE(textos.value(acima).contains(u8("A devolver: R$ 40,00")))
+        << textos.value(acima).toStdString();
+    EXPECT_FALSE(textos.contains(nada));
+    EXPECT_EQ(ditos.value(nada),
+              QStringList{u8("Este registro de pagamento não recebeu nenhum valor: não há recibo "
+                             "a imprimir.")});
 }

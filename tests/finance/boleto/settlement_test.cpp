@@ -74,7 +74,7 @@ TEST(BoletoSettlement, OnlyTheMatchedRowIsPaidAndTheRecordFollows) {
     written[1].paid = 9800;
     written[1].paidOn = QDate(2027, 2, 15);
     written[1].discount = 200;
-    written[1].bankReceipts = {{9800, 0, 200, 0}};
+    written[1].bankReceipts = {{9800, 0, 200, 0, QDate(2027, 2, 15)}};
     const SettlementPlan again = planSettlement(file, written, kHighest);
     EXPECT_TRUE(again.rows.empty());
     EXPECT_TRUE(again.records.empty());
@@ -119,9 +119,10 @@ TEST(BoletoSettlement, TheSummaryNamesTheFirstTitlesAndCountsTheRest) {
 // 101,50 (1,50 of interest) on 15/02. The line is a receipt added to what the title received
 // before (at the desk or by an earlier line), never in its place: a title paid before is listed
 // apart with both amounts, one paid above what it owes (100,00 + 1,50 of interest) is named with
-// the amount to refund. Only a row holding that very line (a bank receipt of the same amounts)
-// is left alone, and only the first line of a title in a file counts. The record's sums are its
-// rows'. Planned again over the rows as written, every file changes nothing.
+// the amount to refund. Only a row holding that very line (a bank receipt of the same amounts
+// and credit date, or a receipt of unknown origin of that amount and date) is left alone; the
+// title paid on another credit date is a new payment. The record's sums are its rows'. Planned
+// again over the rows as written, every file changes nothing.
 TEST(BoletoSettlement, ATitlePaidBeforeAddsTheBanksPaymentOnce) {
     const QDate jan9(2027, 1, 9), feb10(2027, 2, 10), feb15(2027, 2, 15), feb20(2027, 2, 20);
     const ReturnItem bank = item(41, 10150, feb15, 0, 150);
@@ -155,6 +156,11 @@ TEST(BoletoSettlement, ATitlePaidBeforeAddsTheBanksPaymentOnce) {
         r.bankReceipts = std::move(lines);
         return r;
     };
+    // A row holding a receipt of unknown origin (an earlier program's).
+    const auto held = [](PaymentRow r, std::vector<HeldReceipt> receipts) {
+        r.heldReceipts = std::move(receipts);
+        return r;
+    };
     struct Case {
         const char* what;
         PaymentRow before;
@@ -172,7 +178,7 @@ TEST(BoletoSettlement, ATitlePaidBeforeAddsTheBanksPaymentOnce) {
          "settled ; already ; part 00041 4000>10150; refund 00041 4000; " + line +
              "record 7 24150 2027-02-15 150 0"},
         {"paid 40,00 by an earlier line, the balance now: paid in full",
-         byBank(row(1, 7, "00041", 10000, 4000, feb10), {{4000, 0, 0, 0}}),
+         byBank(row(1, 7, "00041", 10000, 4000, feb10), {{4000, 0, 0, 0, feb10}}),
          {item(41, 6000, feb15)},
          "settled ; already ; part 00041 4000>6000; row 1 6000 2027-02-15 0 0; "
          "record 7 20000 2027-02-15 0 0"},
@@ -187,17 +193,24 @@ TEST(BoletoSettlement, ATitlePaidBeforeAddsTheBanksPaymentOnce) {
          "settled ; already ; part 00041 9800>9800; refund 00041 9800; "
          "row 1 9800 2027-02-15 0 200; record 7 29600 2027-02-15 0 200"},
         {"holding that very line",
-         byBank(row(1, 7, "00041", 10000, 10150, feb15, 150), {{10150, 150, 0, 0}}),
+         byBank(row(1, 7, "00041", 10000, 10150, feb15, 150), {{10150, 150, 0, 0, feb15}}),
          {bank},
          "settled ; already 00041"},
-        {"holding that very line reported on another date",
-         byBank(row(1, 7, "00041", 10000, 10150, feb10, 150), {{10150, 150, 0, 0}}),
+        {"an earlier program's receipt of that amount and date: the line, its interest now kept",
+         held(row(1, 7, "00041", 10000, 10150, feb15), {{5, 10150, -1, -1, -1, feb15}}),
+         {bank},
+         "settled ; already 00041; record 7 20150 2027-02-15 150 0"},
+        {"the title paid again on another credit date: a new payment",
+         byBank(row(1, 7, "00041", 10000, 10150, feb15, 150), {{10150, 150, 0, 0, feb15}}),
          {item(41, 10150, feb20, 0, 150)},
-         "settled ; already 00041"},
-        {"two lines of the title in one file",
+         "settled ; already ; part 00041 10150>10150; refund 00041 10000; "
+         "row 1 10150 2027-02-20 150 0; record 7 30300 2027-02-20 300 0"},
+        {"two lines of the title in one file, on two credit dates",
          row(1, 7, "00041", 10000),
          {item(41, 4000, feb15), item(41, 10150, feb20, 0, 150)},
-         "settled 00041; already 00041; row 1 4000 2027-02-15 0 0; record 7 14000 2027-02-15 0 0"},
+         "settled 00041; already ; part 00041 4000>10150; refund 00041 4000; "
+         "row 1 4000 2027-02-15 0 0; row 1 10150 2027-02-20 150 0; "
+         "record 7 24150 2027-02-20 150 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,7 +226,14 @@ TEST(BoletoSettlement, ATitlePaidBeforeAddsTheBanksPaymentOnce) {
             written[0].paidOn = std::max(written[0].paidOn, u.paidOn);
             written[0].interest += u.interest;
             written[0].discount += u.discount;
-            written[0].bankReceipts.push_back({u.paid, u.interest, u.discount, u.abatimento});
+            written[0].bankReceipts.push_back(
+                {u.paid, u.interest, u.discount, u.abatimento, u.paidOn});
+        }
+        for (const RecognisedReceipt& k : plan.recognised) {
+            const auto h = written[0].heldReceipts.front();
+            written[0].heldReceipts.clear();
+            written[0].interest += k.interest;
+            written[0].bankReceipts.push_back({h.paid, k.interest, k.discount, k.abatimento, k.on});
         }
         const SettlementPlan again = planSettlement(file, written, kHighest);
         EXPECT_EQ(outcome(again),
