@@ -1616,6 +1616,7 @@ TEST_F(BillingWindows, TheReceiptStatesWhatTheRowReceived) {
                 ASSERT_TRUE(dm.QryPgm.locate(u8("Chave"), k));
                 dialogs().clearShown();
                 dialogs().answerChoice(0);  // "Recibo"
+                if (k == nada) dialogs().answerMessage(mrOk);
                 d.findChild<QPushButton*>(u8("WinPagtosBtnPrint"))->click();
                 ditos[k] = dialogs().messagesShown();
                 if (!QFile::exists(pdf)) continue;
