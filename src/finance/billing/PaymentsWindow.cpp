@@ -249,7 +249,13 @@ void CompFinance::WinPagtosForm(const QString& codAgend) {
             const qv::db::Field* fc = ds.findField(u8("ValorCobr"));
             const qv::db::Field* fp = ds.findField(u8("ValorPago"));
             if (!fc || !fp) return QVariant();
-            const QVariant cobr = ds.valueAt(row, *fc);
+            // Paid in full: what it owes, its value with the bank's figures, received.
+            const auto figura = [&](const char* f) {
+                const qv::db::Field* c = ds.findField(u8(f));
+                return c ? ds.valueAt(row, *c) : QVariant();
+            };
+            const QVariant cobr = qv::billing::fromCents(qv::billing::owedCents(
+                ds.valueAt(row, *fc), figura("ValorMJ"), figura("ValorDes"), figura("ValorAbat")));
             const QVariant pago = ds.valueAt(row, *fp);
             return QVariant(
                 qv::search::billingColour(cobr, pago, marked && model->markedCount() > 1));
