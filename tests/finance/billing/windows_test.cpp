@@ -1648,3 +1648,79 @@ TEST_F(BillingWindows, TheReceiptStatesWhatTheRowReceived) {
               QStringList{u8("Este registro de pagamento não recebeu nenhum valor: não há recibo "
                              "a imprimir.")});
 }
+
+// A row the bank paid 61,50 of (1,50 of it interest), typed in the payment window's grid to 0 or
+// to 50,00: the question names the bank's amount; No keeps everything, Yes leaves the desk's
+// amount alone on the row, with none of the bank's figures.
+TEST_F(BillingWindows, TypingLessThanTheBanksPaymentAsksFirst) {
+    login();
+    payer("000007", "Joana D'Ávila");
+    insert("ACADFPGT", {{u8("CODIGO"), u8("000001")}, {u8("NOME"), u8("Dinheiro")}});
+    auto& c = conn();
+    struct Case {
+        const char* what;
+        double typed;
+        int answer;
+        const char* row;  // "paid/interest/date" after
+        const char* receipts;
+    };
+    const Case cases[] = {
+        {"0, No", 0.0, mrNo, "61.50/1.50/2024-03-16", "B61.5"},
+        {"50,00, No", 50.0, mrNo, "61.50/1.50/2024-03-16", "B61.5"},
+        {"50,00, Yes", 50.0, mrYes, "50.00/-/2024-03-16", "D50.0"},
+        {"0, Yes", 0.0, mrYes, "0.00/-/", ""},
+    };
+    QList<qint64> rows;
+    qv::billing::ensureReceipts(c);  // the bank's receipts written below, as a return file does
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const qint64 row = payRow(c, "000007", 100, 61.5, {2024, 3, 10}, {2024, 3, 20});
+        c.exec(u8("UPDATE PAGAMENTOS SET ValorMJ = 1.5, ValorDes = 0, ValorAbat = 0, DataPagto ="
+                  " '2024-03-16', CodFPagto = '000001' WHERE Chave = ?"),
+               {row});
+        c.exec(u8("INSERT INTO QV_RECEBIMENTOS (ChavePagto, Origem, Valor, ValorMJ, ValorDes,"
+                  " ValorAbat, Data) VALUES (?, 'B', 61.5, 1.5, 0, 0, '2024-03-16')"),
+               {row});
+        rows << row;
+    }
+    const auto text = [&](qint64 row) {
+        const QVariantMap r = qv::billing::readRow(
+            c, u8("SELECT ValorPago, ValorMJ, DataPagto FROM PAGAMENTOS WHERE Chave = ?"), {row});
+        return u8("%1/%2/%3")
+            .arg(r.value(u8("ValorPago")).toDouble(), 0, 'f', 2)
+            .arg(r.value(u8("ValorMJ")).isNull()
+                     ? u8("-")
+                     : u8("%1").arg(r.value(u8("ValorMJ")).toDouble(), 0, 'f', 2))
+            .arg(r.value(u8("DataPagto")).toString());
+    };
+    int vezes = 0;
+    onPaymentWindow(
+        dialogs(),
+        [&](QDialog& d) {
+            qv::db::Query& q = dm.QryPgm;
+            for (size_t i = 0; i < std::size(cases); ++i) {
+                const Case& k = cases[i];
+                SCOPED_TRACE(k.what);
+                ASSERT_TRUE(q.locate(u8("Chave"), rows[int(i)]));
+                q.edit();
+                q.field(u8("ValorPago")).setValue(k.typed);
+                dialogs().clearShown();
+                dialogs().answerMessage(k.answer);
+                d.findChild<QPushButton*>(u8("WinPagtosBtnGravar"))->click();
+                EXPECT_EQ(dialogs().messagesShown(),
+                          QStringList{u8("O banco já pagou 61,50 desta(s) parcela(s). Deseja mesmo "
+                                         "marcá-la(s) como pendente(s), apagando esse "
+                                         "recebimento?")});
+                if (q.isEditing()) q.cancel();
+                EXPECT_EQ(text(rows[int(i)]), u8(k.row));
+                EXPECT_EQ(c.scalar(u8("SELECT COALESCE(group_concat(Origem || Valor, ' '), '')"
+                                      " FROM QV_RECEBIMENTOS WHERE ChavePagto = ?"),
+                                   {rows[int(i)]})
+                              .toString(),
+                          u8(k.receipts));
+                EXPECT_FALSE(conn().inTransaction());
+            }
+        },
+        &vezes);
+    comp.CtrlPagExecute();
+    ASSERT_EQ(vezes, 1);
+}
