@@ -1859,14 +1859,16 @@ TEST_F(BankFiles, TheSlipsAndTheRemittanceAskWhatEachRowStillOwes) {
         const char* what;
         bool banco;          // the first instalment paid by the bank (else at the desk)
         double total;        // the record's new total
+        int parcelas;        // and its instalments
         const char* aberto;  // what each open row owes, as printed
         const char* remessa;
     };
     const Caso casos[] = {
-        {"desk, raised", false, 400.0, "150,00", "0000000015000"},
-        {"desk, lowered", false, 240.0, "70,00", "0000000007000"},
-        {"bank, raised", true, 400.0, "150,00", "0000000015000"},
-        {"bank, lowered", true, 240.0, "70,00", "0000000007000"},
+        {"desk, raised", false, 400.0, 3, "150,00", "0000000015000"},
+        {"desk, lowered", false, 240.0, 3, "70,00", "0000000007000"},
+        {"bank, raised", true, 400.0, 3, "150,00", "0000000015000"},
+        {"bank, lowered", true, 240.0, 3, "70,00", "0000000007000"},
+        {"bank, four instalments", true, 400.0, 4, "100,00", "0000000010000"},
     };
     int n = 0;
     for (const Caso& c : casos) {
@@ -1890,28 +1892,30 @@ TEST_F(BankFiles, TheSlipsAndTheRemittanceAskWhatEachRowStillOwes) {
             conn(), u8("SELECT * FROM COBRANCAS WHERE ChaveBoleto = ?"), {carne});
         const QVariantMap lido = r;
         r[u8("ValorBoleto")] = c.total;
+        r[u8("NumRegCobr")] = c.parcelas;
         const auto o = qv::billing::saveBillingRecord(conn(), r, {hoje, true, 0, lido});
         ASSERT_TRUE(o.saved) << o.refusal.message.toStdString();
         const QString aberto = u8(c.aberto);
         const QString valor = QString(aberto).replace(u8(","), u8("."));
+        const int abertas = c.parcelas - 1;
         EXPECT_EQ(value(u8("SELECT group_concat(printf('%.2f', ValorCobr), ' ') FROM (SELECT"
                            " ValorCobr FROM PAGAMENTOS WHERE ChaveCobr = ? ORDER BY DataVenc)"),
                         {carne})
                       .toString(),
-                  u8("100.00 ") + valor + u8(" ") + valor);
+                  u8("100.00 ") + QStringList(abertas, valor).join(u8(" ")));
 
         const QString texto =
             printed(u8("owes%1.pdf").arg(n), [&] { comp.ExecutaCB(Op::Imprimir, {carne}, 1); });
-        EXPECT_EQ(texto.count(u8("Ficha de Compensação")), 2) << texto.toStdString();
-        EXPECT_GE(texto.count(aberto), 2) << texto.toStdString();
+        EXPECT_EQ(texto.count(u8("Ficha de Compensação")), abertas) << texto.toStdString();
+        EXPECT_GE(texto.count(aberto), abertas) << texto.toStdString();
         for (const char* errado : {"133,33", "133,34", "80,00", "101,50"})
             EXPECT_FALSE(texto.contains(u8(errado))) << errado;
 
         const QString rem = qvtest::tempPath(u8("owes%1.rem").arg(n));
         remessa({carne}, 0, rem);
         const QList<QByteArray> linhas = linesOf(rem);
-        ASSERT_EQ(linhas.size(), 4);  // header, the two open titles, trailer
-        for (int i = 1; i <= 2; ++i) {
+        ASSERT_EQ(linhas.size(), abertas + 2);  // header, the open titles, trailer
+        for (int i = 1; i <= abertas; ++i) {
             EXPECT_EQ(linhas[i].mid(126, 13), QByteArray(c.remessa));
             EXPECT_EQ(linhas[i].mid(70, 11), QByteArray("000000000") + QByteArray::number(41 + i));
         }
