@@ -1298,6 +1298,7 @@ namespace {
 void ensureOffers(Connection& c) {
     const QString table = QString::fromLatin1(kOffers);
     if (c.tableExists(table)) return;
+    qv::db::Transaction t(c);  // whole or not at all, whoever calls
     c.exec(u("CREATE TABLE %1 (ChaveBoleto INTEGER PRIMARY KEY, ValorMJ FLOAT, ValorDes FLOAT,"
              " ValorAbat FLOAT)")
                .arg(table));
@@ -1305,6 +1306,7 @@ void ensureOffers(Connection& c) {
              " BEGIN DELETE FROM %1 WHERE ChaveBoleto = OLD.ChaveBoleto; END")
                .arg(table));
     keepOffers(c);
+    t.commit();
 }
 
 }  // namespace
@@ -1340,6 +1342,7 @@ void ensureReceipts(Connection& c) {
     ensureOffers(c);
     const QString table = QString::fromLatin1(kReceipts);
     if (c.tableExists(table)) return;
+    qv::db::Transaction t(c);  // whole or not at all, whoever calls
     c.exec(u("CREATE TABLE %1 (Chave INTEGER PRIMARY KEY AUTOINCREMENT,"
              " ChavePagto INTEGER NOT NULL, Origem CHAR(1) NOT NULL, Valor FLOAT NOT NULL,"
              " ValorMJ FLOAT, ValorDes FLOAT, ValorAbat FLOAT, Data DATE)")
@@ -1355,6 +1358,7 @@ void ensureReceipts(Connection& c) {
              " ELSE 'B' END, ValorPago, ValorMJ, ValorDes, ValorAbat, DataPagto FROM PAGAMENTOS"
              " WHERE ValorPago > 0 ORDER BY Chave")
                .arg(table));
+    t.commit();
 }
 
 void rowFromReceipts(Connection& c, qint64 rowKey) {
