@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMap>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -1723,4 +1724,87 @@ TEST_F(BillingWindows, TypingLessThanTheBanksPaymentAsksFirst) {
         &vezes);
     comp.CtrlPagExecute();
     ASSERT_EQ(vezes, 1);
+}
+
+// The slips the payment window's "Cobrança Bancária" prints for a row of a carnê of 3 x 100,00
+// whose first instalment was paid and whose total was raised to 400,00: the two open instalments
+// at 150,00 each, read back from the PDF; the paid one is not issued again.
+TEST_F(BillingWindows, ThePaymentWindowsSlipsAskWhatEachRowStillOwes) {
+    login();
+    comp.LangPadrao = comp.Langpt;
+    payer("000007", "Joana D'Ávila");
+    insert("CONTACOBR", {{u8("Banco"), u8("237")},
+                         {u8("AgenciaCedente"), u8("1234-5")},
+                         {u8("ContaCorrenteCedente"), u8("0012345-6")},
+                         {u8("CodigoCedente"), u8("4567890")},
+                         {u8("Carteira"), u8("09")},
+                         {u8("NomeCedente"), u8("Hotel Serra Azul")},
+                         {u8("CNPJCPFCedente"), u8("11.222.333/0001-81")},
+                         {u8("InicioNossoNumero"), u8("00001")},
+                         {u8("FimNossoNumero"), u8("99999")},
+                         {u8("ProximoNossoNumero"), u8("00040")},
+                         {u8("IdentificacaoCedenteBolet"), u8("Hotel")},
+                         {u8("Emissor"), 1}});
+    const qint64 conta = conn().lastInsertRowId();
+    QVariantMap r{{u8("ChaveContaCorrente"), conta},
+                  {u8("NomeSacado"), u8("Joana D'Ávila")},
+                  {u8("BOL_CODCLIENTE"), u8("000007")},
+                  {u8("CNPJCPFSacado"), u8("529.982.247-25")},
+                  {u8("EnderecoSacado"), u8("Rua A")},
+                  {u8("BairroSacado"), u8("Centro")},
+                  {u8("CidadeSacado"), u8("Recife")},
+                  {u8("EstadoSacado"), u8("PE")},
+                  {u8("CEPSacado"), u8("50.000-000")},
+                  {u8("EspecieDoc"), u8("DM")},
+                  {u8("DataVencimento"), QDate(2024, 2, 10)},
+                  {u8("ValorBoleto"), 300.0},
+                  {u8("NumRegCobr"), 3},
+                  {u8("Periodo"), u8("3")}};
+    auto o = qv::billing::saveBillingRecord(conn(), r, {QDate(2024, 1, 10), true, 0, {}});
+    ASSERT_TRUE(o.saved) << o.refusal.message.toStdString();
+    const qint64 carne = o.key;
+    QList<qint64> linhas;
+    for (const QVariantMap& l : qv::billing::readRows(
+             conn(), u8("SELECT Chave FROM PAGAMENTOS WHERE ChaveCobr = ? ORDER BY DataVenc"),
+             {carne}))
+        linhas << l.value(u8("Chave")).toLongLong();
+    ASSERT_EQ(linhas.size(), 3);
+    ASSERT_TRUE(
+        qv::billing::setRowsPaid(conn(), {{linhas[0], 10000, 0}}, u8("01"), QDate(2024, 1, 11))
+            .saved);
+    const QVariantMap lido =
+        qv::billing::readRow(conn(), u8("SELECT * FROM COBRANCAS WHERE ChaveBoleto = ?"), {carne});
+    QVariantMap novo = lido;
+    novo[u8("ValorBoleto")] = 400.0;
+    o = qv::billing::saveBillingRecord(conn(), novo, {QDate(2024, 1, 12), true, 0, lido});
+    ASSERT_TRUE(o.saved) << o.refusal.message.toStdString();
+
+    const QString pdf = qvtest::tempPath(u8("janela-boletos.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    comp.DefaultPrinter = &printer;
+    int vezes = 0;
+    onPaymentWindow(
+        dialogs(),
+        [&](QDialog& d) {
+            ASSERT_TRUE(dm.QryPgm.locate(u8("Chave"), linhas[1]));
+            dialogs().answerChoice(0);  // "Cobrança Bancária"
+            dialogs().answerChoice(1);  // "Carnê"
+            dialogs().answerExec(u8("BoletoPrintDialog"), QDialog::Accepted);
+            d.findChild<QPushButton*>(u8("WinPagtosBtnPrint"))->click();
+        },
+        &vezes);
+    comp.CtrlPagExecute();
+    comp.DefaultPrinter = nullptr;
+    ASSERT_EQ(vezes, 1);
+    EXPECT_TRUE(dialogs().messagesShown().isEmpty())
+        << dialogs().messagesShown().join(u8("|")).toStdString();
+    QProcess p;
+    p.start(u8("pdftotext"), {u8("-layout"), pdf, u8("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(texto.count(u8("Ficha de Compensação")), 2) << texto.toStdString();
+    EXPECT_GE(texto.count(u8("150,00")), 2) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(u8("133,33")));
 }
