@@ -498,7 +498,10 @@ void CompFinance::WinPagtosEstado() {
     const bool browse = ativo && !q.isEditing();
     const bool editando = ativo && q.isEditing();
     // What the row owes: its value with the bank's figures.
-    const auto campo = [&q](const char* f) { return q.field(u8(f)).value(); };
+    const auto campo = [&q](const char* f) {
+        const qv::db::Field* c = q.findField(u8(f));
+        return c ? c->value() : QVariant();
+    };
     const qint64 cobr = linhas ? qv::billing::owedCents(campo("ValorCobr"), campo("ValorMJ"),
                                                         campo("ValorDes"), campo("ValorAbat"))
                                : 0;
