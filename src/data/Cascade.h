@@ -29,6 +29,18 @@ private:
 // amount (the sum of its receipts). Zero for a record with nothing received or no instalment.
 qint64 receivedOnRecord(qv::db::Connection& c, qint64 record);
 
+// The money received on what a guest's or a room's delete would take along, in cents: its
+// closed stays' (their paid amount and paid advance lines), its reservations' (their paid amount
+// and their own paid advance lines) and, for a guest, its payment rows' (their paid amounts).
+struct ReceivedWith {
+    qint64 stays = 0, reservations = 0, payments = 0;
+    qint64 total() const { return stays + reservations + payments; }
+};
+ReceivedWith receivedWithGuest(qv::db::Connection& c, const QString& guest);
+ReceivedWith receivedWithRoom(qv::db::Connection& c, const QString& room);
+// The refusal of such a delete, translated: the record's name and the three amounts.
+QString receivedRefusal(const QString& name, const ReceivedWith& r);
+
 // A column of `child` that holds a key of `parent` (its column `key`).
 struct Reference {
     QString child, column, parent, key;

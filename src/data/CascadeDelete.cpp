@@ -231,6 +231,70 @@ qint64 qv::data::receivedOnRecord(qv::db::Connection& c, qint64 record) {
         .toLongLong();
 }
 
+namespace {
+
+// The money received on the closed stays and the reservations whose `stayColumn` and
+// `reservationColumn` hold `code` (a reservation taken over by a stay: on the stay).
+qv::data::ReceivedWith receivedOn(qv::db::Connection& c, const char* stayColumn,
+                                  const char* reservationColumn, const QString& code) {
+    qv::data::ReceivedWith r;
+    const QString cents = QStringLiteral("CAST(ROUND(COALESCE(%1, 0) * 100) AS INTEGER)");
+    r.stays =
+        c.scalar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM ENTRAHOSPEDE WHERE %2 = ? AND"
+                                " ENT_HORASAIDA IS NOT NULL")
+                     .arg(cents.arg(QStringLiteral("ENT_TOTALPAGO")), QLatin1String(stayColumn)),
+                 {code})
+            .toLongLong() +
+        c.scalar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM PAGPEND WHERE PAGO = 1 AND"
+                                " CODENTRADA IN (SELECT ENT_CODENTRADA FROM ENTRAHOSPEDE WHERE"
+                                " %2 = ? AND ENT_HORASAIDA IS NOT NULL)")
+                     .arg(cents.arg(QStringLiteral("VALOR")), QLatin1String(stayColumn)),
+                 {code})
+            .toLongLong();
+    r.reservations =
+        c.scalar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM RESERVAS WHERE %2 = ? AND"
+                                " COALESCE(Usada, 0) = 0")
+                     .arg(cents.arg(QStringLiteral("RES_ADIANTAMENTO")),
+                          QLatin1String(reservationColumn)),
+                 {code})
+            .toLongLong() +
+        c.scalar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM PAGPEND WHERE PAGO = 1 AND"
+                                " COALESCE(CODENTRADA, '') = '' AND CODRESERVA IN (SELECT"
+                                " RES_CODRESERVA FROM RESERVAS WHERE %2 = ? AND"
+                                " COALESCE(Usada, 0) = 0)")
+                     .arg(cents.arg(QStringLiteral("VALOR")), QLatin1String(reservationColumn)),
+                 {code})
+            .toLongLong();
+    return r;
+}
+
+}  // namespace
+
+qv::data::ReceivedWith qv::data::receivedWithGuest(qv::db::Connection& c, const QString& guest) {
+    ReceivedWith r = receivedOn(c, "ENT_CODHOSPEDE", "RES_CODHOSPEDE", guest);
+    r.payments = c.scalar(QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(ValorPago * 100) AS"
+                                         " INTEGER)), 0) FROM PAGAMENTOS WHERE CodCli = ? AND"
+                                         " ValorPago > 0"),
+                          {guest})
+                     .toLongLong();
+    return r;
+}
+
+qv::data::ReceivedWith qv::data::receivedWithRoom(qv::db::Connection& c, const QString& room) {
+    return receivedOn(c, "ENT_CODAPARTAMENTO", "RES_CODAPARTAMENTO", room);
+}
+
+QString qv::data::receivedRefusal(const QString& name, const ReceivedWith& r) {
+    const auto money = [](qint64 cents) {
+        return qv::fmt::formatFloat(QStringLiteral("#,##0.00"), double(cents) / 100);
+    };
+    return lang(QStringLiteral("Não é possível excluir o cadastro de %1: com ele seriam excluídos"
+                               " valores já recebidos, %2 em hospedagens encerradas, %3 em"
+                               " reservas e %4 no controle de pagamentos. Nada foi excluído."))
+        .arg(QLatin1Char('\'') + name.trimmed() + QLatin1Char('\''), money(r.stays),
+             money(r.reservations), money(r.payments));
+}
+
 const QList<qv::data::Reference>& qv::data::references() {
     static const QList<Reference> all = [] {
         QList<Reference> r;

@@ -157,6 +157,16 @@ void DMFinance::TBContCobrBeforePost() {
     DMData& m = dm();
     Dataset& a = m.TBContCobr;
     regras().IniciaRegra(a);
+    // An account of the manual engine, new while that engine is in use or stored with its issuer,
+    // is never saved without it.
+    const bool manual = a.state() == qv::db::DataSetState::Insert
+                            ? qv::billing::desk().engine == 1
+                            : !a.field(u8("Emissor")).oldValue().isNull();
+    if (manual && a.field(u8("Emissor")).isNull())
+        throw qv::db::DbError(qv::db::ErrorKind::RequiredField,
+                              u8("Field 'Emissor' must have a value"))
+            .withTarget(a.objectName(), u8("Emissor"))
+            .withLabel(a.field(u8("Emissor")).displayLabel());
     // The CPF or CNPJ of an account of the manual engine; refused, the field is cleared.
     if (!a.field(u8("Emissor")).isNull()) {
         if (a.field(u8("TipoInscricaoF")).isNull())

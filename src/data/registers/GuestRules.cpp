@@ -2,6 +2,7 @@
 // step in both tables.
 #include <QTextDocumentFragment>
 
+#include "data/Cascade.h"
 #include "data/DMData.h"
 #include "data/registers/DMRegisters.h"
 #include "data/registers/RegisterRules.h"
@@ -248,6 +249,15 @@ void cascataPessoa(const QString& code) {
     dm.ExcluirFechRelacSQL(QStringLiteral("PAGAMENTOS"), QStringLiteral("CodCli"), false, code);
 }
 
+// A person whose stays, reservations or payment rows hold money received is not deleted with
+// them: the refusal names the amounts.
+bool recebidoRecusa(const QString& code, const QString& nome) {
+    const qv::data::ReceivedWith r = qv::data::receivedWithGuest(connection(), code);
+    if (r.total() <= 0) return false;
+    notify(qv::data::receivedRefusal(nome, r));
+    return true;
+}
+
 const QString kFechadas = QStringLiteral(
     " FROM ENTRAHOSPEDE, HOSPEDE, APARTAMENTO, CATEGORIA WHERE ENT_CODHOSPEDE = ? AND "
     "ENT_HORASAIDA IS NOT NULL"
@@ -354,26 +364,25 @@ void DMRegisters::TBHospBeforeDelete() {
     IniciaRegra(d);
     const QString code = d.field(QStringLiteral("HOS_CODHOSPEDE")).asString();
     const QString nome = d.field(QStringLiteral("HOS_HOSPEDE")).asString();
-    if (ocupadoRecusa(code, nome)) qv::db::abort();
+    if (ocupadoRecusa(code, nome) || recebidoRecusa(code, nome)) qv::db::abort();
 
+    // Each row the cascade takes counts once.
     const QVariantList p{code};
     const qint64 reservas = countRows(
-        QStringLiteral("SELECT DISTINCT RES_CODHOSPEDE FROM RESERVAS WHERE RES_CODHOSPEDE = ?"), p);
-    const qint64 fechamentos =
-        countRows(QStringLiteral("SELECT DISTINCT ENT_CODHOSPEDE") + kFechadas, p);
+        QStringLiteral("SELECT RES_CODRESERVA FROM RESERVAS WHERE RES_CODHOSPEDE = ?"), p);
+    const qint64 fechamentos = countRows(QStringLiteral("SELECT ENT_CODENTRADA") + kFechadas, p);
     const qint64 acompEntr =
-        countRows(QStringLiteral("SELECT DISTINCT ACO_CODENTRADA FROM ACOMPANHANTES"
+        countRows(QStringLiteral("SELECT 1 FROM ACOMPANHANTES"
                                  " WHERE ACO_CODHOSPEDE = ? AND ACO_CODENTRADA IS NOT NULL"),
                   p);
     const qint64 acompRes =
-        countRows(QStringLiteral("SELECT DISTINCT ACO_CODRESERVA FROM ACOMPANHANTES"
+        countRows(QStringLiteral("SELECT 1 FROM ACOMPANHANTES"
                                  " WHERE ACO_CODHOSPEDE = ? AND ACO_CODRESERVA IS NOT NULL"),
                   p);
     const qint64 cobrancas = countRows(
-        QStringLiteral("SELECT DISTINCT BOL_CODCLIENTE FROM COBRANCAS WHERE BOL_CODCLIENTE = ?"),
-        p);
+        QStringLiteral("SELECT ChaveBoleto FROM COBRANCAS WHERE BOL_CODCLIENTE = ?"), p);
     const qint64 pagamentos =
-        countRows(QStringLiteral("SELECT DISTINCT CodCli FROM PAGAMENTOS WHERE CodCli = ?"), p);
+        countRows(QStringLiteral("SELECT Chave FROM PAGAMENTOS WHERE CodCli = ?"), p);
 
     if (reservas + fechamentos + acompEntr + acompRes + cobrancas + pagamentos > 0) {
         const QString msg =
@@ -411,17 +420,16 @@ void DMRegisters::TBCliBeforeDelete() {
     IniciaRegra(d);
     const QString code = d.field(QStringLiteral("CODIGO")).asString();
     const QString nome = d.field(QStringLiteral("NOME")).asString();
-    if (ocupadoRecusa(code, nome)) qv::db::abort();
+    if (ocupadoRecusa(code, nome) || recebidoRecusa(code, nome)) qv::db::abort();
 
     const QVariantList p{code};
     const qint64 reservas = countRows(
         QStringLiteral("SELECT RES_CODRESERVA FROM RESERVAS WHERE RES_CODHOSPEDE = ?"), p);
     const qint64 fechamentos = countRows(QStringLiteral("SELECT ENT_CODENTRADA") + kFechadas, p);
     const qint64 cobrancas = countRows(
-        QStringLiteral("SELECT DISTINCT BOL_CODCLIENTE FROM COBRANCAS WHERE BOL_CODCLIENTE = ?"),
-        p);
+        QStringLiteral("SELECT ChaveBoleto FROM COBRANCAS WHERE BOL_CODCLIENTE = ?"), p);
     const qint64 pagamentos =
-        countRows(QStringLiteral("SELECT DISTINCT CodCli FROM PAGAMENTOS WHERE CodCli = ?"), p);
+        countRows(QStringLiteral("SELECT Chave FROM PAGAMENTOS WHERE CodCli = ?"), p);
 
     if (reservas + fechamentos + cobrancas + pagamentos > 0) {
         const QString msg =

@@ -1,6 +1,7 @@
 // Record rules of rooms (APARTAMENTO), categories (CATEGORIA) and price packages (PACOTES).
 #include <memory>
 
+#include "data/Cascade.h"
 #include "data/DMData.h"
 #include "data/board/BoardEvents.h"
 #include "data/board/DMBoard.h"
@@ -133,6 +134,12 @@ void DMRegisters::TBApartBeforeDelete() {
                lang(QStringLiteral(" está ocupado pelo hóspede ")) + hospede +
                lang(QStringLiteral(
                    ", por este motivo, não pode ter seu cadastro excluído no momento!")));
+        qv::db::abort();
+    }
+    // Money received on its closed stays or reservations is not deleted with the room.
+    if (const qv::data::ReceivedWith received = qv::data::receivedWithRoom(connection(), a);
+        received.total() > 0) {
+        notify(qv::data::receivedRefusal(m, received));
         qv::db::abort();
     }
     const qint64 r = countRows(

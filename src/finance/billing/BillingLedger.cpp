@@ -800,7 +800,12 @@ QStringList DeletePlan::questions() const {
         q << lang(
             u("Esta cobrança está associada à um registro de hospedagem! Tem certeza que "
               "deseja excluí-la?"));
-    if (linkedReservation)
+    if (reservationAdvanceCents > 0)
+        q << lang(u("Esta cobrança está associada à um registro de reserva de hospedagem e lançou"
+                    " nele um adiantamento de %1, que será excluído! Tem certeza que deseja"
+                    " excluí-la?"))
+                 .arg(qv::fmt::formatFloat(u("#,##0.00"), double(reservationAdvanceCents) / 100));
+    else if (linkedReservation)
         q << lang(
             u("Esta cobrança está associada à um registro de reserva de hospedagem! Tem "
               "certeza que deseja excluí-la?"));
@@ -826,6 +831,12 @@ DeletePlan planDelete(Connection& c, qint64 key) {
                                 " AND e.ENT_HORASAIDA IS NULL"),
                               {key})
                          .toLongLong();
+    p.reservationAdvanceCents =
+        c.scalar(u("SELECT COALESCE(SUM(CAST(ROUND(VALOR * 100) AS INTEGER)), 0) FROM PAGPEND"
+                   " WHERE CODCOBR = ? AND PAGO = 1 AND COALESCE(CODENTRADA, '') = ''"
+                   " AND COALESCE(CODRESERVA, '') <> ''"),
+                 {key})
+            .toLongLong();
     return p;
 }
 
@@ -835,7 +846,13 @@ namespace {
 // transaction. A closed stay keeps its billed lines (they lose the link); an open stay's lines go
 // and its totals are stored again from its lines.
 void removeRecord(Connection& c, qint64 key, bool deleteRows) {
-    QStringList open;
+    QStringList open, reservations;
+    {
+        Statement st(c, u("SELECT DISTINCT CODRESERVA FROM PAGPEND WHERE CODCOBR = ?"
+                          " AND COALESCE(CODENTRADA, '') = '' AND COALESCE(CODRESERVA, '') <> ''"));
+        st.bind(1, key);
+        while (st.step()) reservations << st.value(0).toString();
+    }
     {
         Statement st(c, u("SELECT DISTINCT p.CODENTRADA FROM PAGPEND p JOIN ENTRAHOSPEDE e"
                           " ON e.ENT_CODENTRADA = p.CODENTRADA WHERE p.CODCOBR = ?"
@@ -847,10 +864,11 @@ void removeRecord(Connection& c, qint64 key, bool deleteRows) {
              " (SELECT ENT_CODENTRADA FROM ENTRAHOSPEDE WHERE ENT_HORASAIDA IS NOT NULL)"),
            {key});
     c.exec(u("DELETE FROM PAGPEND WHERE CODCOBR = ?"), {key});
-    if (!open.isEmpty() && !qv::hasPart<StayAdvances>())
+    if ((!open.isEmpty() || !reservations.isEmpty()) && !qv::hasPart<StayAdvances>())
         throw qv::db::DbError(qv::db::ErrorKind::Other,
                               u("removeRecord: no front desk stores the stays' totals"));
     for (const QString& stay : open) qv::part<StayAdvances>().StoreAdvanceTotals(stay);
+    for (const QString& r : reservations) qv::part<StayAdvances>().StoreReservationTotals(r);
     // Rows that received money stay in the payments control, detached from the record.
     if (deleteRows)
         c.exec(u("DELETE FROM PAGAMENTOS WHERE ChaveCobr = ? AND COALESCE(ValorPago, 0) <= 0"),
@@ -876,7 +894,8 @@ BillingOutcome deleteBillingRecord(Connection& c, qint64 key, const DeletePlan& 
     const DeletePlan now = planDelete(c, key);
     if (!now.exists) return refused(deletedElsewhere());
     if (now.linkedStay != plan.linkedStay || now.linkedReservation != plan.linkedReservation ||
-        now.paymentRows != plan.paymentRows || now.advanceCents != plan.advanceCents)
+        now.paymentRows != plan.paymentRows || now.advanceCents != plan.advanceCents ||
+        now.reservationAdvanceCents != plan.reservationAdvanceCents)
         return refused(changedElsewhere());
     // The rows and the record as they were when the questions were asked: a row changed since
     // (another desk's payment) refuses, naming it; a row added or taken refuses as well.

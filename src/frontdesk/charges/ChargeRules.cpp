@@ -147,6 +147,9 @@ public:
     }
     void StoreBarTotal(const QString& stay) override { m_desk.StoreBarTotal(stay); }
     void StoreAdvanceTotals(const QString& stay) override { m_desk.StoreAdvanceTotals(stay); }
+    void StoreReservationTotals(const QString& reservation) override {
+        m_desk.StoreReservationTotals(reservation);
+    }
 
 private:
     DeskCharges& m_desk;
@@ -615,6 +618,12 @@ void DeskCharges::StoreAdvanceTotals(const QString& stay) {
     storeLineTotals(stay, dm().TBPagPend);
     Dataset& e = dm().TBEntr;
     if (e.active() && !e.isEditing()) e.refresh();
+}
+
+void DeskCharges::StoreReservationTotals(const QString& reservation) {
+    ledger::storeReservationTotals(connection(), reservation, nowInstant());
+    Dataset& r = dm().TBRes;
+    if (r.active() && !r.isEditing()) r.refresh();
 }
 
 // ------------------------------------------------------------------------------------------

@@ -59,6 +59,8 @@ public:
     void StoreBarTotal(const QString& stay);
     // The same for the stay's pending items and advances, after a billing delete took some.
     void StoreAdvanceTotals(const QString& stay);
+    // A reservation's figures from its own lines, after a billing delete took some.
+    void StoreReservationTotals(const QString& reservation);
 
     // ---- what a write of a stay's line rests on (frontdesk/charges/ChargeRules.cpp)
     // The stay the editing context read: its code, whether it was open and the room holding it

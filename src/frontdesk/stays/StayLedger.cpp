@@ -216,6 +216,53 @@ std::optional<StayTotals> storeStayTotals(db::Connection& c, const QString& stay
     return out;
 }
 
+std::optional<StayTotals> storeReservationTotals(db::Connection& c, const QString& reservation,
+                                                 Instant now) {
+    StayTotalsInput in;
+    in.twin = StayTwin::Reserva;
+    in.now = now;
+    QString room;
+    QVariant package;
+    {
+        db::Statement st(c, QStringLiteral("SELECT * FROM RESERVAS WHERE RES_CODRESERVA = ?"),
+                         db::Statement::Reuse::Yes);
+        st.bind(1, reservation);
+        if (!st.step()) return std::nullopt;
+        const auto column = [&st](const QString& name) {
+            for (int i = 0; i < st.columnCount(); ++i)
+                if (st.columnName(i).compare(name, Qt::CaseInsensitive) == 0) return st.value(i);
+            return QVariant();
+        };
+        in.record = StayRecord::read(in.twin, column);
+        room = column(QStringLiteral("RES_CODAPARTAMENTO")).toString();
+        package = column(QStringLiteral("RES_CODPACOTE"));
+    }
+    in.package = packageOf(c, room, package).second;
+    const StayRecord stored = in.record;
+    const unsigned kinds = kAcreDescLines | kPagPendLines;
+    setSums(in.record, totalsOf(sumLines(c, LineOwner::Reservation, reservation, kinds)), kinds);
+    in.changed = StayField::PagAdiant;
+    StayTotals out = computeStayTotals(in);
+    out.changed = {};
+    QStringList sets;
+    QVariantList values;
+    for (int i = 0; i < kStayFieldCount; ++i) {
+        const auto f = StayField(i);
+        if (out.record.value(f) == stored.value(f)) continue;
+        const QString col = stayColumn(in.twin, f);
+        if (col.isEmpty()) continue;
+        out.changed << f;
+        sets << col + QStringLiteral(" = ?");
+        values << out.record.variant(f);
+    }
+    if (sets.isEmpty()) return out;
+    values << reservation;
+    c.exec(QStringLiteral("UPDATE RESERVAS SET ") + sets.join(QStringLiteral(", ")) +
+               QStringLiteral(" WHERE RES_CODRESERVA = ?"),
+           values);
+    return out;
+}
+
 namespace {
 
 // The stay's row as stored, and its figures were the line stored as drafted (in place of the

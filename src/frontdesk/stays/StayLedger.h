@@ -98,6 +98,12 @@ std::optional<StayTotals> totalsFromLines(db::Connection& c, const QString& stay
 std::optional<StayTotals> storeStayTotals(db::Connection& c, const QString& stay, Instant now,
                                           unsigned kinds = kAllLines);
 
+// The same for a reservation from its own lines (surcharges, discounts, pending items and
+// advances): its stored figures recomputed and written. None for a reservation that does not
+// exist.
+std::optional<StayTotals> storeReservationTotals(db::Connection& c, const QString& reservation,
+                                                 Instant now);
+
 // A reservation's companions and its own surcharges and payments taken over by the stay made from
 // it: the companions not yet in a stay move, the lines not yet copied are copied once.
 void takeOverReservationLines(db::Connection& c, const QString& stay, const QString& reservation);

@@ -373,7 +373,6 @@ int importa(qv::db::Dataset& table, const QList<QStringList>& rows, bool header,
             }
             if (stopped) break;  // the share's rows go with its transaction
             try {
-                if (i >= rows.size()) run->finish();
                 // The share and its notices to the other workstations: one commit.
                 qv::notices::commitAction(*share);
                 inserted += written;
@@ -381,11 +380,21 @@ int importa(qv::db::Dataset& table, const QList<QStringList>& rows, bool header,
                 falha(e);
                 break;
             }
-            if (i < rows.size()) {
-                runs::pause(clock.elapsed());
-                // Between two shares, with the file free, the import may be stopped as well.
-                if (progresso && !progresso(i - first, total, EtapaImportacao::Importando))
-                    stopped = true;
+            runs::pause(clock.elapsed());
+            // Between two shares, and after the last before the run ends, with the file free,
+            // the import may be stopped as well: a stop until the run is finished undoes it.
+            if (progresso && !progresso(i - first, total, EtapaImportacao::Importando))
+                stopped = true;
+        }
+        // Every row written and no stop: the run finished, in a transaction of its own.
+        if (run && !stopped && !failed) {
+            try {
+                std::optional<qv::db::Transaction> end;
+                runs::begin(end, conn);
+                run->finish();
+                end->commit();
+            } catch (const std::exception& e) {
+                falha(e);
             }
         }
     }

@@ -58,8 +58,32 @@ bool hasLinks(Connection& c) {
     return false;
 }
 
+// The rows the table's own rules keep as the row's twins and take along with its delete: a
+// guest's client record, a product's register record and its tax rows. Each statement reads
+// them by the rowid of the imported row.
+QStringList twinsOf(Connection& c, const QString& table) {
+    QStringList out;
+    if (table.compare(QLatin1String("HOSPEDE"), Qt::CaseInsensitive) == 0 &&
+        c.tableExists(QStringLiteral("ACADCLIE")))
+        out << QStringLiteral("SELECT * FROM ACADCLIE WHERE CODIGO = (SELECT HOS_CODHOSPEDE FROM"
+                              " HOSPEDE WHERE rowid = ?) ORDER BY rowid");
+    if (table.compare(QLatin1String("PRODUTO"), Qt::CaseInsensitive) == 0 &&
+        c.tableExists(QStringLiteral("ACADPROD"))) {
+        const QString codes = QStringLiteral(
+            "(SELECT CODIGO FROM ACADPROD WHERE CODPRODUTO = (SELECT PRO_CODPRODUTO FROM PRODUTO"
+            " WHERE rowid = ?))");
+        out << QStringLiteral("SELECT * FROM ACADPROD WHERE CODIGO IN ") + codes +
+                   QStringLiteral(" ORDER BY rowid");
+        if (c.tableExists(QStringLiteral("APRDTRIB")))
+            out << QStringLiteral("SELECT * FROM APRDTRIB WHERE COD_PROD IN ") + codes +
+                       QStringLiteral(" ORDER BY rowid");
+    }
+    return out;
+}
+
 Ties tiesOf(Connection& c, const QString& table) {
     Ties t;
+    t.twins = twinsOf(c, table);
     auto present = [&c](const QString& tab, const QString& column) {
         if (!c.tableExists(tab)) return false;
         for (const qv::db::ColumnInfo& col : c.columns(tab))
@@ -76,10 +100,52 @@ Ties tiesOf(Connection& c, const QString& table) {
     return t;
 }
 
-// The row's links, hashed: the rows of other tables that point at it and whether the stays it
-// points at are closed. The same hash later means nobody used the row, nor closed its stay.
+// The values of the statement's current row, each with its kind, into the hash.
+void addValues(QCryptographicHash& h, Statement& st, const QStringList& leftOut = {}) {
+    for (int i = 0; i < st.columnCount(); ++i) {
+        if (!leftOut.isEmpty() && leftOut.contains(st.columnName(i), Qt::CaseInsensitive))
+            continue;
+        const QVariant v = st.value(i);
+        QByteArray piece;
+        if (v.isNull())
+            piece = "n";
+        else if (v.typeId() == QMetaType::LongLong)
+            piece = "i" + QByteArray::number(v.toLongLong());
+        else if (v.typeId() == QMetaType::Double)
+            piece = "r" + QByteArray::number(v.toDouble(), 'g', 17);
+        else if (v.typeId() == QMetaType::QByteArray)
+            piece = "b" + v.toByteArray();
+        else
+            piece = "t" + v.toString().toUtf8();
+        h.addData(QByteArray::number(piece.size()) + ':' + piece);
+    }
+}
+
+// The figures of a stay that its lines and the clock drive: an imported line, or its removal,
+// stores them again; every other column changes only by a save of the stay itself.
+const QStringList& stayFigures() {
+    static const QStringList figures = {
+        QStringLiteral("ENT_SUBTOTAL"),        QStringLiteral("ENT_QTDDIARIA"),
+        QStringLiteral("ENT_TOTALBAR"),        QStringLiteral("ENT_TOTALLIGACAO"),
+        QStringLiteral("ENT_TOTALDIARIA"),     QStringLiteral("ENT_TOTALGERAL"),
+        QStringLiteral("ENT_DESCACRESCGERAL"), QStringLiteral("ENT_PENDENCIAS"),
+        QStringLiteral("ENT_QTDHORAS"),        QStringLiteral("ENT_QTDMINUTOS"),
+        QStringLiteral("ENT_TOTALHORAS"),      QStringLiteral("ENT_TOTALMINUTOS"),
+        QStringLiteral("ENT_TOTALEXTRAS"),     QStringLiteral("ENT_PAGPEND"),
+        QStringLiteral("ENT_PAGADIANT")};
+    return figures;
+}
+
+// The row's links, hashed in three parts of kLinkPart bytes each (a mark an earlier version
+// wrote holds one hash of the whole): the rows of other tables that point at it; the stays it
+// points at, each as saved (its columns but the figures its lines drive, so that its closing
+// and any other save of it count); and its twins as the file holds them. The same part later
+// means nobody used the row, saved its stay or changed its twins.
+constexpr int kLinkPart = 20;
+enum class Link { Dependents = 0, Stays = 1, Twins = 2 };
+
 QByteArray links(Connection& c, const QString& table, const Ties& ties, qint64 rowid) {
-    QCryptographicHash h(QCryptographicHash::Sha1);
+    QCryptographicHash dependents(QCryptographicHash::Sha1);
     for (const qv::data::Reference& r : ties.dependents) {
         Statement st(c,
                      QStringLiteral("SELECT rowid FROM %1 WHERE %2 = (SELECT %3 FROM %4 WHERE"
@@ -87,19 +153,45 @@ QByteArray links(Connection& c, const QString& table, const Ties& ties, qint64 r
                          .arg(ident(r.child), ident(r.column), ident(r.key), ident(table)),
                      Statement::Reuse::Yes);
         st.bind(1, rowid);
-        h.addData(r.child.toUtf8() + '.' + r.column.toUtf8() + ':');
-        while (st.step()) h.addData(QByteArray::number(st.value(0).toLongLong()) + ',');
+        dependents.addData(r.child.toUtf8() + '.' + r.column.toUtf8() + ':');
+        while (st.step()) dependents.addData(QByteArray::number(st.value(0).toLongLong()) + ',');
     }
+    QCryptographicHash stays(QCryptographicHash::Sha1);
     for (const qv::data::Reference& r : ties.stays) {
         Statement st(c,
-                     QStringLiteral("SELECT ENT_HORASAIDA IS NOT NULL FROM ENTRAHOSPEDE WHERE"
-                                    " ENT_CODENTRADA = (SELECT %1 FROM %2 WHERE rowid = ?)")
+                     QStringLiteral("SELECT * FROM ENTRAHOSPEDE WHERE ENT_CODENTRADA = (SELECT"
+                                    " %1 FROM %2 WHERE rowid = ?)")
                          .arg(ident(r.column), ident(table)),
                      Statement::Reuse::Yes);
         st.bind(1, rowid);
-        h.addData(r.column.toUtf8() + (st.step() ? QByteArray::number(st.value(0).toInt()) : "-"));
+        stays.addData(r.column.toUtf8() + ':');
+        if (st.step())
+            addValues(stays, st, stayFigures());
+        else
+            stays.addData("-");
     }
-    return h.result();
+    QCryptographicHash twins(QCryptographicHash::Sha1);
+    for (const QString& sql : ties.twins) {
+        Statement st(c, sql, Statement::Reuse::Yes);
+        st.bind(1, rowid);
+        twins.addData("twin:");
+        while (st.step()) {
+            addValues(twins, st);
+            twins.addData(";");
+        }
+    }
+    return dependents.result() + stays.result() + twins.result();
+}
+
+// The part of the links that differs first, in the order Stays, Twins, Dependents; none when
+// they are the same. Links of an earlier version's mark differ as a whole (Dependents).
+std::optional<Link> changedLink(const QByteArray& was, const QByteArray& now) {
+    if (was == now) return std::nullopt;
+    if (was.size() != now.size()) return Link::Dependents;
+    for (const Link l : {Link::Stays, Link::Twins, Link::Dependents})
+        if (was.mid(int(l) * kLinkPart, kLinkPart) != now.mid(int(l) * kLinkPart, kLinkPart))
+            return l;
+    return Link::Dependents;
 }
 
 // Whether a stay the row points at is closed now.
@@ -122,21 +214,7 @@ QByteArray signature(Connection& c, const QString& table, qint64 rowid) {
     st.bind(1, rowid);
     if (!st.step()) return {};
     QCryptographicHash h(QCryptographicHash::Sha1);
-    for (int i = 0; i < st.columnCount(); ++i) {
-        const QVariant v = st.value(i);
-        QByteArray piece;
-        if (v.isNull())
-            piece = "n";
-        else if (v.typeId() == QMetaType::LongLong)
-            piece = "i" + QByteArray::number(v.toLongLong());
-        else if (v.typeId() == QMetaType::Double)
-            piece = "r" + QByteArray::number(v.toDouble(), 'g', 17);
-        else if (v.typeId() == QMetaType::QByteArray)
-            piece = "b" + v.toByteArray();
-        else
-            piece = "t" + v.toString().toUtf8();
-        h.addData(QByteArray::number(piece.size()) + ':' + piece);
-    }
+    addValues(h, st);
     return h.result();
 }
 
@@ -352,11 +430,14 @@ Undo undo(Connection& c, qv::db::Dataset& table, qint64 run, QStringList& log,
                     said << lang(QStringLiteral(
                         "alterado por outra estação durante a importação, foi mantido"));
                 } else if (!now.isEmpty()) {
-                    // Used since it was written (a row of another table points at it, or a stay
-                    // it belongs to was closed): kept with what hangs on it. Its delete is still
-                    // tried, undone, so that a refusal of its rules is what the log tells.
-                    const bool used =
-                        !m.links.isEmpty() && links(c, name, ties, m.rowid) != m.links;
+                    // Used since it was written (a row of another table points at it, a stay
+                    // it belongs to was saved or closed, a twin of it changed): kept with what
+                    // hangs on it. Its delete is still tried, undone, so that a refusal of its
+                    // rules is what the log tells.
+                    const std::optional<Link> change =
+                        m.links.isEmpty() ? std::nullopt
+                                          : changedLink(m.links, links(c, name, ties, m.rowid));
+                    const bool used = change.has_value();
                     // The row on its own: a refusal leaves nothing of its delete behind.
                     qv::db::Transaction row(c);
                     try {
@@ -381,13 +462,23 @@ Undo undo(Connection& c, qv::db::Dataset& table, qint64 run, QStringList& log,
                     } else if (used) {
                         row.rollback();
                         keep = true;
-                        said << (stayClosed(c, name, ties, m.rowid)
-                                     ? lang(QStringLiteral("sua hospedagem foi encerrada por outra "
-                                                           "estação depois da importação, foi "
-                                                           "mantido"))
-                                     : lang(QStringLiteral("usado por outro registro depois da "
-                                                           "importação, foi mantido com o que "
-                                                           "depende dele")));
+                        if (stayClosed(c, name, ties, m.rowid))
+                            said << lang(QStringLiteral("sua hospedagem foi encerrada por outra "
+                                                        "estação depois da importação, foi "
+                                                        "mantido"));
+                        else if (*change == Link::Stays)
+                            said << lang(QStringLiteral("sua hospedagem foi gravada por outra "
+                                                        "estação depois da importação, foi "
+                                                        "mantido"));
+                        else if (*change == Link::Twins)
+                            said << lang(QStringLiteral("seu cadastro correspondente (cliente, "
+                                                        "produto ou tributos) foi alterado por "
+                                                        "outra estação depois da importação, foi "
+                                                        "mantido"));
+                        else
+                            said << lang(QStringLiteral("usado por outro registro depois da "
+                                                        "importação, foi mantido com o que "
+                                                        "depende dele"));
                     }
                 }
                 if (keep) {

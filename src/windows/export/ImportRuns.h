@@ -21,8 +21,9 @@ class Dataset;
 // rows, its rowid and a signature of its values), and the run (QV_IMPORTACAO) is claimed by the
 // process that carries it (qv::sys::LockClaim on the run's number). A run that ends unfinished
 // (cancelled, failed, its process killed) is undone: its marked rows are removed through their
-// table's own delete rules, also in short transactions. A run no process claims any more is
-// undone by the next workstation that looks (its start, or its next import).
+// table's own delete rules, also in short transactions; a row another workstation used since
+// (a row pointing at it, a save of its stay, a change of its twin) is kept. A run no process
+// claims any more is undone by the next workstation that looks (its start, or its next import).
 namespace qv::gridexport::runs {
 
 inline constexpr const char* kRuns = "QV_IMPORTACAO";
@@ -47,6 +48,7 @@ QString tableOf(const qv::db::Dataset& table);
 // file's shape holds, by the row's side (the rows that point at it, and the stays it points at).
 struct Ties {
     QList<qv::data::Reference> dependents, stays;
+    QStringList twins;  // the statements of the rows its rules take along (by the row's rowid)
 };
 
 // A run of this process, claimed while the object lives or until release().

@@ -915,6 +915,11 @@ bool TBuscWin::BuscWinProcurarClick(QObject* sender) {
 
 // ---------------------------------------------------------------------------------- buttons
 
+bool TBuscWin::listaManual() const {
+    return m_setup.kind == Kind::Billing && RadioGroupButtons &&
+           RadioGroupButtons->checkedId() == 1;
+}
+
 void TBuscWin::updateUserButtons() {
     CompUi& ui = qv::part<CompUi>();
     if (UserButton1) {
@@ -930,9 +935,9 @@ void TBuscWin::updateUserButtons() {
                 // The record decides which billing window edits it.
                 qv::db::Dataset* g = gridDataSet();
                 qv::db::Field* dataDoc = g ? g->findField(u8("DataDoc")) : nullptr;
-                bool comDataDoc = false;
+                bool comDataDoc = listaManual();
                 try {
-                    comDataDoc = dataDoc && g->active() && !g->isEmpty() && !dataDoc->isNull();
+                    if (dataDoc && g->active() && !g->isEmpty()) comDataDoc = !dataDoc->isNull();
                 } catch (const std::exception&) {
                 }
                 on = ui.AcaoDisponivel(comDataDoc ? CompSearch::Alvos::EditRegEntrCobr
@@ -963,8 +968,10 @@ void TBuscWin::BuscWinUserButton1Click() {
         const bool filtered = t->filtered();
         switch (m_setup.kind) {
             case Kind::Billing: {
-                const bool comDataDoc =
-                    t->active() && !t->isEmpty() && !t->field(u8("DataDoc")).isNull();
+                // The record's own kind; on an empty list, the list's engine.
+                const bool comDataDoc = t->active() && !t->isEmpty()
+                                            ? !t->field(u8("DataDoc")).isNull()
+                                            : listaManual();
                 const QString& w = comDataDoc ? CompSearch::Alvos::EditRegEntrCobr
                                               : CompSearch::Alvos::EditRegEntrCobrCBXDLL;
                 if (ui.AcaoDisponivel(w)) ui.ExecutaAcao(w);

@@ -153,6 +153,8 @@ public:
     void applyTabLists(const TabLists& lists);
     // The user buttons follow the record and the actions installed.
     void updateUserButtons();
+    // A billing list of the manual engine ("Preencher manualmente"): new records are its kind.
+    bool listaManual() const;
     // Esc and Cancel wait for the tabs like the Cancel button.
     void reject() override;
 

@@ -169,15 +169,17 @@ protected:
     }
 };
 
-TEST_F(HospedesComHistorico, GuestSideCountsDistinctAndYesRemovesEverythingWithTheTwin) {
+// The question counts the rows the cascade takes (three closed stays, two reservations), not
+// the distinct codes that name the guest.
+TEST_F(HospedesComHistorico, GuestSideCountsEveryRowAndYesRemovesEverythingWithTheTwin) {
     dm.TBHosp.open();
     dm.TBHosp.locate(u8("HOS_CODHOSPEDE"), u8("000001"));
     const QString question =
         u8("Atualmente existe(m) 1 registro(s) como acompanhante em hospedagem(ns), 0 registro(s) "
            "como acompanhante em "
-           "reserva(s), 0 registro(s) de cobrança(s), 1 registro(s) do controle de pagamentos, 1 "
+           "reserva(s), 0 registro(s) de cobrança(s), 1 registro(s) do controle de pagamentos, 3 "
            "registro(s) de "
-           "fechamento(s) de hospedagem(ns) e 1 registro(s) de reserva(s) relacionado(s) ao "
+           "fechamento(s) de hospedagem(ns) e 2 registro(s) de reserva(s) relacionado(s) ao "
            "hóspede Carlos. Não é "
            "possível excluir o cadastro deste hóspede sem também excluir os regitros de "
            "fechamentos, hospedagens, "
@@ -204,6 +206,55 @@ TEST_F(HospedesComHistorico, GuestSideCountsDistinctAndYesRemovesEverythingWithT
     EXPECT_EQ(value(u8("SELECT COUNT(*) FROM PAGAMENTOS")).toInt(), 0);
     EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ACADCLIE")).toInt(), 1);
     EXPECT_FALSE(dm.IBD.inTransaction());
+}
+
+// Money received on what the delete would take refuses it, before any question, naming the
+// amounts: Carlos's closed stay 000001 paid 150,00 and 000002 an advance line of 20,00 (170,00),
+// his reservation 000001 paid 50,00, his payment rows 101,50 and 40,00 (141,50). Room 101 holds
+// all of those stays and reservations and Outro's closed stay 000009 paid 30,00 (200,00); its
+// payment rows are not the room's. Nothing is deleted.
+TEST_F(HospedesComHistorico, MoneyReceivedRefusesTheGuestsOrTheRoomsDeleteNamingTheAmounts) {
+    conn().exec(u8("UPDATE ENTRAHOSPEDE SET ENT_TOTALPAGO = 150 WHERE ENT_CODENTRADA = '000001'"));
+    conn().exec(u8("UPDATE ENTRAHOSPEDE SET ENT_TOTALPAGO = 30 WHERE ENT_CODENTRADA = '000009'"));
+    insert("PAGPEND", {{u8("CODENTRADA"), u8("000002")}, {u8("PAGO"), 1}, {u8("VALOR"), 20}});
+    conn().exec(u8("UPDATE RESERVAS SET RES_ADIANTAMENTO = 50 WHERE RES_CODRESERVA = '000001'"));
+    conn().exec(u8("UPDATE PAGAMENTOS SET ValorPago = 101.5 WHERE CodCli = '000001'"));
+    insert("PAGAMENTOS", {{u8("CodCli"), u8("000001")}, {u8("ValorPago"), 40}});
+    const auto refusal = [](const char* name, const char* stays, const char* reservations,
+                            const char* payments) {
+        return u8("Não é possível excluir o cadastro de '%1': com ele seriam excluídos valores "
+                  "já recebidos, %2 em hospedagens encerradas, %3 em reservas e %4 no controle "
+                  "de pagamentos. Nada foi excluído.")
+            .arg(u8(name), u8(stays), u8(reservations), u8(payments));
+    };
+    const struct {
+        const char* name;
+        qv::db::Dataset* table;
+        const char* key;
+        QString said;
+    } cases[] = {
+        {"guest", &dm.TBHosp, "HOS_CODHOSPEDE", refusal("Carlos", "170,00", "50,00", "141,50")},
+        {"client", &dm.TBCli, "CODIGO", refusal("Carlos", "170,00", "50,00", "141,50")},
+        {"room", &dm.TBApart, "APA_CODAPARTAMENTO", refusal("101", "200,00", "50,00", "0,00")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs().clearShown();
+        c.table->open();
+        ASSERT_TRUE(c.table->locate(u8(c.key), u8("000001")));
+        dialogs().answerMessage(qv::dlg::Ok);
+        EXPECT_THROW(c.table->remove(), qv::db::Abort);
+        EXPECT_EQ(dialogs().messagesShown(), QStringList{c.said});
+        EXPECT_EQ(dialogs().pendingAnswers(), 0);  // no question was asked
+        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")).toInt(), 4);
+        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM RESERVAS")).toInt(), 2);
+        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM PAGAMENTOS")).toInt(), 2);
+        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM HOSPEDE")).toInt(), 2);
+        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ACADCLIE")).toInt(), 2);
+        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM APARTAMENTO")).toInt(), 1);
+        EXPECT_FALSE(dm.IBD.inTransaction());
+        c.table->close();
+    }
 }
 
 TEST_F(HospedesComHistorico, ClientSideCountsEveryRow) {

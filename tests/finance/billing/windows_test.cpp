@@ -26,6 +26,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include "data/CompErrors.h"
 #include "data/registers/RegFixture.h"
 #include "finance/FinanceFixture.h"
 #include "finance/billing/BillingDesk.h"
@@ -424,6 +425,75 @@ TEST_F(BillingWindows, TheBillingListOpensForTheEngineAndTheStay) {
     EXPECT_TRUE(
         log.contains(u8("0:Acessou o botão \"Emitir Boleto, Carnê ou Recibo\" o usuário: "
                         "joao nome: João Silva")));
+}
+
+// The manual list's "Cadastro" on an empty list opens the manual engine's record window: the
+// record it saves is of the manual kind and the list then shows it. An account saved for the
+// manual engine without its issuer is refused, naming the field, and nothing is saved.
+TEST_F(BillingWindows, CadastroOnAnEmptyManualListSavesARecordTheListShows) {
+    login();
+    comp.LangPadrao = comp.Langpt;
+    account();
+    payer("000007", "Joana D'Ávila");
+    QStringList janelas;
+    dialogs().onExec(u8("EditRegEntrCobrCBXDLL"), [&](QDialog&) {
+        janelas << u8("EditRegEntrCobrCBXDLL");
+        return int(QDialog::Rejected);
+    });
+    dialogs().onExec(u8("EditRegEntrCobr"), [&](QDialog& d) {
+        janelas << u8("EditRegEntrCobr");
+        if (!dm.TBCobr.isEditing()) button(d, "nbInsert")->click();
+        Dataset& b = dm.TBCobr;
+        b.field(u8("NomeSacado")).setAsString(u8("Joana D'Ávila"));
+        b.field(u8("ValorBoleto")).setAsFloat(300);
+        b.field(u8("DataVencimento")).setAsDate(QDate(2024, 1, 31));
+        button(d, "nbPost")->click();
+        EXPECT_FALSE(b.isEditing()) << dialogs().messagesShown().join(u8("; ")).toStdString();
+        return int(QDialog::Accepted);
+    });
+    QList<int> linhas;
+    dialogs().onExec(u8("TBuscWin"), [&](QDialog& d) {
+        auto& w = static_cast<qv::search::TBuscWin&>(d);
+        linhas << w.NJGrid->model()->rowCount();
+        if (linhas.size() == 1) {
+            EXPECT_TRUE(w.UserButton1->isEnabled());
+            w.UserButton1->click();
+        }
+        return int(QDialog::Rejected);
+    });
+    for (int vez = 0; vez < 2; ++vez) {
+        dialogs().answerChoice(1);  // the manual engine
+        comp.EmissCobrExecute();
+    }
+    EXPECT_EQ(janelas, QStringList{u8("EditRegEntrCobr")});
+    EXPECT_EQ(linhas, (QList<int>{0, 1}));
+    EXPECT_EQ(count(u8("SELECT COUNT(*) FROM COBRANCAS WHERE DataDoc IS NOT NULL AND"
+                       " ValorBoleto = 300")),
+              1);
+
+    // An account of the manual engine without its issuer.
+    const int engine = std::exchange(qv::billing::desk().engine, 1);
+    qv::db::OpenScope contas({&dm.TBContCobr});
+    Dataset& a = dm.TBContCobr;
+    a.append();
+    for (const auto& [col, v] :
+         {std::pair{"Banco", "033"}, {"AgenciaCedente", "1234"}, {"ContaCorrenteCedente", "12345"},
+          {"CodigoCedente", "77"}, {"NomeCedente", "Hotel Mar"},
+          {"IdentificacaoCedenteBolet", "Hotel Mar"}, {"InicioNossoNumero", "1"},
+          {"FimNossoNumero", "100"}})
+        a.field(u8(col)).setAsString(u8(v));
+    a.field(u8("Emissor")).clear();
+    try {
+        a.post();
+        ADD_FAILURE() << "an account without its issuer was saved";
+    } catch (const qv::db::DbError& e) {
+        EXPECT_EQ(e.kind(), qv::db::ErrorKind::RequiredField);
+        EXPECT_EQ(errorMessageFor(e), u8("É obrigatório o preenchimento do campo \"Emissor\"."));
+    }
+    a.cancel();
+    qv::billing::desk().engine = engine;
+    EXPECT_EQ(count(u8("SELECT COUNT(*) FROM CONTACOBR")), 1);
+    EXPECT_FALSE(conn().inTransaction());
 }
 
 namespace {

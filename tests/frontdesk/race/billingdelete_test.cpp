@@ -80,3 +80,43 @@ TEST_F(BillingDelete, AnOpenStaysAdvanceGoesWithItsTotalsAClosedStayKeepsItsLine
         t.rollback();
     }
 }
+
+// An older file's reservation holds the advance line of 150,00 its paid record gave it. Bruno's
+// reservation of 102 from 05/04 15:00 to 08/04 12:00 on the family package: 3 dailies of 120,00 =
+// 360,00, 210,00 left with the advance. The record's delete names the advance, and the
+// reservation's stored figures follow in the same write: 360,00, no advance.
+TEST_F(BillingDelete, AReservationsAdvanceIsNamedAndItsFiguresFollow) {
+    booked("000009", "000002", "000002", QDate(2026, 4, 5), QTime(15, 0), QDate(2026, 4, 8),
+           QTime(12, 0));
+    conn().exec(
+        u8("INSERT INTO COBRANCAS (NomeSacado, CNPJCPFSacado, EnderecoSacado,"
+           " BairroSacado, CidadeSacado, EstadoSacado, CEPSacado, DataVencimento,"
+           " ValorBoleto, NossoNumero, DataPagamento, ValorPago, NumRegCobr, Periodo,"
+           " BOL_CODRESERVA) VALUES ('Bruno', '1', 'Rua', 'Centro', 'Recife', 'PE', '1',"
+           " '2026-04-01', 150, '00078', '2026-04-01', 150, 1, 'Mensal', '000009')"));
+    const qint64 key = conn().lastInsertRowId();
+    conn().exec(u8("INSERT INTO PAGPEND (CODRESERVA, CODCOBR, PAGO, DATAHORA, VALOR)"
+                   " VALUES ('000009', ?, 1, '2026-04-01 10:00:00', 150)"),
+                {key});
+    const QDateTime now = qv::sys::Clock::now();
+    ASSERT_TRUE(qv::frontdesk::ledger::storeReservationTotals(
+        conn(), u8("000009"), {now.date().toJulianDay(), now.time().msecsSinceStartOfDay()}));
+    const auto res = [this](const char* col) {
+        return column("RESERVAS", "RES_CODRESERVA", u8("000009"), col).toDouble();
+    };
+    ASSERT_DOUBLE_EQ(res("RES_PAGADIANT"), 150);
+    ASSERT_DOUBLE_EQ(res("RES_TOTALGERAL"), 210);
+
+    const qv::billing::DeletePlan plan = qv::billing::planDelete(conn(), key);
+    ASSERT_FALSE(plan.questions().isEmpty());
+    EXPECT_EQ(plan.questions().first(),
+              u8("Esta cobrança está associada à um registro de reserva de hospedagem e lançou "
+                 "nele um adiantamento de 150,00, que será excluído! Tem certeza que deseja "
+                 "excluí-la?"));
+    ASSERT_TRUE(qv::billing::deleteBillingRecord(conn(), key, plan, {true, false}).saved);
+
+    EXPECT_EQ(number(u8("SELECT COUNT(*) FROM PAGPEND WHERE CODRESERVA = '000009'")), 0);
+    EXPECT_DOUBLE_EQ(res("RES_PAGADIANT"), 0);
+    EXPECT_DOUBLE_EQ(res("RES_TOTALGERAL"), 360);
+    EXPECT_EQ(qvtest::Consistency::check(conn()).join(u8("\n")), QString());
+}

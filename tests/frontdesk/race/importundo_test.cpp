@@ -87,6 +87,11 @@ const char* const kClosed =
     "sua hospedagem foi encerrada por outra estação depois da importação, foi mantido";
 const char* const kUsed =
     "usado por outro registro depois da importação, foi mantido com o que depende dele";
+const char* const kSaved =
+    "sua hospedagem foi gravada por outra estação depois da importação, foi mantido";
+const char* const kTwin =
+    "seu cadastro correspondente (cliente, produto ou tributos) foi alterado por outra estação "
+    "depois da importação, foi mantido";
 
 }  // namespace
 
@@ -102,10 +107,84 @@ TEST_P(ImportUndo, LinesOfAStayAnotherDeskClosed) {
         other({u8("checkout"), u8("000001")});
     });
     ASSERT_GT(written, 0);
-    ASSERT_LT(written, 3000);
+    ASSERT_LE(written, 3000);
     EXPECT_FALSE(column("ENTRAHOSPEDE", "ENT_CODENTRADA", u8("000001"), "ENT_HORASAIDA").isNull());
     EXPECT_EQ(number(u8("SELECT COUNT(*) FROM BAR")), written);
     EXPECT_EQ(kept(log, kClosed), int(written)) << log.join(u8("\n")).toStdString();
+}
+
+// Lines imported onto Ana's open stay, then a third desk takes its whole total as paid (the
+// check-in window's amount paid, saved): the stay is not closed, but saved since the import, so
+// every line stays and nothing is owed (the undo would leave it paid 4,50 a line above its bill).
+TEST_P(ImportUndo, LinesOfAnOpenStayAnotherDeskTookAsPaid) {
+    QByteArray bytes = "BAR_CODENTRADA;BAR_CODPRODUTO;BAR_QUANTIDADE;BAR_VALORUNITARIO\r\n";
+    for (int i = 0; i < 3000; ++i) bytes += "000001;000001;1;4.50\r\n";
+    write(bytes);
+    double written = 0, total = 0;
+    const QStringList log = importThenUndo("BAR", [&] {
+        written = number(u8("SELECT COUNT(*) FROM BAR WHERE BAR_CODENTRADA = '000001'"));
+        total = stayValue("ENT_TOTALGERAL");
+        const qvtest::DeskRun r =
+            other({u8("pay"), u8("000001"), QString::number(total, 'f', 2)});
+        EXPECT_TRUE(r.output.contains(u8("paid"))) << r.output.toStdString();
+    });
+    ASSERT_GT(written, 0);
+    EXPECT_TRUE(column("ENTRAHOSPEDE", "ENT_CODENTRADA", u8("000001"), "ENT_HORASAIDA").isNull());
+    EXPECT_EQ(number(u8("SELECT COUNT(*) FROM BAR")), written);
+    EXPECT_DOUBLE_EQ(stayValue("ENT_TOTALBAR"), written * 4.5);
+    EXPECT_DOUBLE_EQ(stayValue("ENT_TOTALPAGO"), total);
+    EXPECT_DOUBLE_EQ(stayValue("ENT_PENDENCIAS"), 0);
+    EXPECT_EQ(kept(log, kSaved), int(written)) << log.join(u8("\n")).toStdString();
+}
+
+// Guests or products imported, then this desk changes the twin the import's rules wrote with one
+// of them (a guest's client record, a product's register record) or gives it a tax row: that row
+// stays with its twin, the others go, and the log says why.
+TEST_P(ImportUndo, ARowWhoseTwinAnotherDeskChanged) {
+    const struct {
+        const char* name;
+        const char* table;
+        const char* head;
+        const char* row;
+        const char* newest;  // the newest row of the import, by its code
+        const char* change;  // the other desk's change of its twin, bound to that code
+        const char* twin;    // the twin's rows of that code after the undo
+    } cases[] = {
+        {"client record edited", "HOSPEDE", "HOS_HOSPEDE;HOS_SEXO;HOS_CIDADE", "Hóspede %1;F;Rio",
+         "SELECT MAX(HOS_CODHOSPEDE) FROM HOSPEDE WHERE HOS_CODHOSPEDE NOT IN ('000001', '000002')",
+         "UPDATE ACADCLIE SET LIMITE_CRED = 500 WHERE CODIGO = ?",
+         "SELECT COUNT(*) FROM ACADCLIE WHERE CODIGO = ? AND LIMITE_CRED = 500"},
+        {"product register edited", "PRODUTO", "PRO_PRODUTO;PRO_PRECOVENDA", "Produto %1;2.50",
+         "SELECT MAX(PRO_CODPRODUTO) FROM PRODUTO WHERE PRO_CODPRODUTO NOT IN ('000001', '000002')",
+         "UPDATE ACADPROD SET NOME = 'Produto da outra estação' WHERE CODPRODUTO = ?",
+         "SELECT COUNT(*) FROM ACADPROD WHERE CODPRODUTO = ? AND NOME = 'Produto da outra estação'"},
+        {"product given a tax row", "PRODUTO", "PRO_PRODUTO;PRO_PRECOVENDA", "Produto %1;2.50",
+         "SELECT MAX(PRO_CODPRODUTO) FROM PRODUTO WHERE PRO_CODPRODUTO NOT IN ('000001', '000002')",
+         "INSERT INTO APRDTRIB (COD_PROD, UF, PERC_ICM) SELECT CODIGO, 'PE', 18 FROM ACADPROD"
+         " WHERE CODPRODUTO = ?",
+         "SELECT COUNT(*) FROM APRDTRIB WHERE COD_PROD IN (SELECT CODIGO FROM ACADPROD WHERE"
+         " CODPRODUTO = ?)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = QByteArray(c.head) + "\r\n";
+        for (int i = 0; i < 3000; ++i)
+            bytes += QString::fromUtf8(c.row).arg(i).toUtf8() + "\r\n";
+        write(bytes);
+        const qint64 before =
+            number(u8("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(c.table)));
+        QString used;
+        const QStringList log = importThenUndo(c.table, [&] {
+            used = conn().scalar(u8(c.newest)).toString();
+            conn().exec(u8(c.change), {used});
+        });
+        ASSERT_FALSE(used.isEmpty());
+        EXPECT_EQ(number(u8("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(c.table))),
+                  before + 1);
+        EXPECT_EQ(number(u8(c.newest)), used.toDouble());
+        EXPECT_EQ(number(u8(c.twin), {used}), 1);
+        EXPECT_EQ(kept(log, kTwin), 1) << log.join(u8("\n")).toStdString();
+    }
 }
 
 // Categories imported, then this desk gives one of them a price package: that category stays

@@ -218,6 +218,40 @@ TEST_F(Importacao, ACancelledImportLeavesNothingImported) {
                     .contains(u8("Importação cancelada")));
 }
 
+// A stop that comes after the last row is written but before the run is finished (the window's
+// Cancel read in the pause after the last share) still undoes the run: nothing is imported.
+// Only the stop told at the very end, with the run finished, imports the rows.
+TEST_F(Importacao, AStopAfterTheLastRowBeforeTheRunEndsUndoesIt) {
+    const QList<QStringList> rows{{u8("HOS_HOSPEDE")}, {u8("Ana")}, {u8("Bia")}, {u8("Caio")}};
+    for (const int stopAtCall : {1, 2}) {
+        SCOPED_TRACE(stopAtCall);
+        int lastCalls = 0;  // the calls told every row done, while importing
+        bool cancelado = false;
+        QStringList log;
+        const int n = qv::gridexport::importa(
+            dm.TBHosp, rows, true, rows[0], log,
+            [&](int feitos, int total, qv::gridexport::EtapaImportacao etapa) {
+                if (etapa != qv::gridexport::EtapaImportacao::Importando || feitos < total)
+                    return true;
+                return ++lastCalls != stopAtCall;
+            },
+            &cancelado);
+        if (stopAtCall == 1) {
+            EXPECT_TRUE(cancelado);
+            EXPECT_EQ(n, 0);
+            EXPECT_EQ(value(u8("SELECT COUNT(*) FROM HOSPEDE")).toInt(), 0);
+            EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ACADCLIE")).toInt(), 0);
+        } else {
+            EXPECT_FALSE(cancelado);
+            EXPECT_EQ(n, 3);
+            EXPECT_EQ(value(u8("SELECT COUNT(*) FROM HOSPEDE")).toInt(), 3);
+        }
+        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM QV_IMPORTADOS")).toInt(), 0);
+        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM QV_IMPORTACAO")).toInt(), 0);
+        EXPECT_FALSE(dm.IBD.inTransaction());
+    }
+}
+
 // The same 20,000 rows imported whole: every one in, through the rules, in one transaction.
 TEST_F(Importacao, TwentyThousandRowsGoInTogether) {
     guests(20000);
