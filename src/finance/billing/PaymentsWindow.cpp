@@ -31,6 +31,7 @@
 #include "platform/dialogs/DialogHost.h"
 #include "platform/models/DbGrid.h"
 #include "platform/system/Clock.h"
+#include "platform/widgets/DateTyping.h"
 #include "reports/CompReports.h"
 #include "ui/CompUi.h"
 #include "ui/MainWindowLink.h"
@@ -198,6 +199,30 @@ void CompFinance::WinPagtosForm(const QString& codAgend) {
                             .toString();
     qv::windows::TWinPagtos form(qv::ui::mainWindow());
     j->form = &form;
+    // Closed ("Fechar", its X) with a row edited and not saved: asked whether to save it; the
+    // cell being typed in was ended first (TypedDialog).
+    form.CloseQuery = [this, &m] {
+        qv::db::Query& q = m.QryPgm;
+        if (!q.active() || !q.isEditing()) return true;
+        bool changed = true;
+        try {
+            q.updateRecord();
+            changed = q.modified();
+        } catch (const std::exception&) {
+        }
+        if (changed) {
+            const int r = MessageDlgTraduz(
+                lang(u8("Deseja gravar as alterações efetuadas no registro?")), mtConfirmation,
+                msgButtons({mbYes, mbNo, mbCancel}));
+            if (r == mrYes) {
+                WinPagtosComando(ComandoPag::Gravar);
+                return !q.isEditing();  // refused: told, the window stays
+            }
+            if (r != mrNo) return false;
+        }
+        q.cancel();
+        return true;
+    };
     form.setWindowTitle(lang(u8("Controle de Pagamentos")));
     auto* raiz = new QVBoxLayout(&form);
 
@@ -545,6 +570,9 @@ void CompFinance::WinPagtosComando(ComandoPag c) {
     DMData& m = dm();
     qv::db::Query& q = m.QryPgm;
     const QDate hoje = qv::sys::Clock::today();
+    // The cell being typed in ends first (its checks and messages), as by OK; what that told
+    // stops the command.
+    if (c != ComandoPag::Cancelar && j.form && !qv::widgets::finishTyping(j.form)) return;
     try {
         switch (c) {
             case ComandoPag::Novo:

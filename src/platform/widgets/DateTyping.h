@@ -60,6 +60,8 @@ public:
     static QDate lastDate() { return QDate(2100, 12, 31); }
 
     void keyPress(QKeyEvent* e);
+    // A text pasted: read as if typed, character by character, from where the cursor is.
+    void paste(const QString& text);
     // Tab or Backtab: false when what was typed is refused (the focus stays).
     bool leaving() { return finish(); }
     void focusOut() { finish(); }
@@ -84,6 +86,9 @@ private:
     int sectionIndex(QDateTimeEdit::Section s) const;
     bool hasDate() const;
     bool typedKey(QKeyEvent* e);
+    // A separator typed: the part being typed ends and the next one is entered.
+    void nextPart();
+    QString literalAfter(int index) const;
     // The short year being typed, ended by a separator: written whole, the next part selected.
     bool endShortYear();
     void refuse(const QString& reason, const QDateTime& before);

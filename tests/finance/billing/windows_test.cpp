@@ -1577,3 +1577,66 @@ TEST_F(BillingWindows, ADeleteRefusesAPaymentMadeWhileItsQuestionWaited) {
               u8("0\n40.0|1"));
     EXPECT_EQ(qvtest::Consistency::check(conn()), QStringList{});
 }
+
+// An amount typed in a row's "Pago" cell (left by Enter or not), then "Fechar": the cell is ended
+// and the clerk asked whether to save the row; Yes stores it, No drops it, Cancel keeps the window
+// open with the amount typed; nothing is dropped without a word.
+TEST_F(BillingWindows, ClosingThePaymentWindowAsksToSaveTheRowTyped) {
+    login();
+    payer("000007", "Joana D'Ávila");
+    insert("ACADFPGT", {{u8("CODIGO"), u8("000001")}, {u8("NOME"), u8("Dinheiro")}});
+    auto& c = conn();
+    const QString question = u8("Deseja gravar as alterações efetuadas no registro?");
+    for (const bool enter : {false, true})
+        for (const int answer : {qv::dlg::Yes, qv::dlg::No, qv::dlg::Cancel}) {
+            SCOPED_TRACE(testing::Message() << "enter " << enter << " answer " << answer);
+            c.exec(u8("DELETE FROM PAGAMENTOS"));
+            const qint64 linha = payRow(c, "000007", 150, 0.0, {2024, 3, 1}, {2024, 3, 5});
+            c.exec(u8("UPDATE PAGAMENTOS SET CodFPagto = '000001' WHERE Chave = ?"), {linha});
+            int vezes = 0;
+            onPaymentWindow(
+                dialogs(),
+                [&](QDialog& d) {
+                    d.show();
+                    QApplication::setActiveWindow(&d);
+                    auto* grade = d.findChild<qv::models::DbGrid*>(u8("WinPagtosDBGrid"));
+                    qv::models::DatasetModel* m = grade->datasetModel();
+                    qv::db::Query& q = dm.QryPgm;
+                    ASSERT_TRUE(q.locate(u8("Chave"), linha));
+                    const QModelIndex pago = m->index(q.recNo() - 1, m->columnOf(u8("ValorPago")));
+                    grade->setCurrentIndex(pago);
+                    grade->edit(pago);
+                    auto* editor = grade->findChild<QDoubleSpinBox*>();
+                    ASSERT_TRUE(editor);
+                    editor->setFocus();
+                    editor->selectAll();
+                    QTest::keyClicks(editor, u8("100,50"));
+                    if (enter) {
+                        QTest::keyClick(editor, Qt::Key_Return);
+                        QCoreApplication::sendPostedEvents();
+                    }
+                    dialogs().clearShown();
+                    dialogs().answerMessage(answer);
+                    auto* fechar = d.findChild<QPushButton*>(u8("WinPagtosBtnFechar"));
+                    QTest::mouseClick(fechar, Qt::LeftButton);
+                    EXPECT_EQ(dialogs().messagesShown(), QStringList{question});
+                    EXPECT_EQ(d.isVisible(), answer == qv::dlg::Cancel);
+                    if (answer == qv::dlg::Cancel) {
+                        // Still there, the amount typed with it; then closed without it.
+                        EXPECT_TRUE(q.isEditing());
+                        EXPECT_DOUBLE_EQ(q.field(u8("ValorPago")).asFloat(), 100.50);
+                        dialogs().answerMessage(qv::dlg::No);
+                        d.findChild<QPushButton*>(u8("WinPagtosBtnFechar"))->click();
+                        EXPECT_FALSE(d.isVisible());
+                    }
+                },
+                &vezes);
+            comp.CtrlPagExecute();
+            ASSERT_EQ(vezes, 1);
+            EXPECT_EQ(dialogs().pendingAnswers(), 0);
+            dialogs().dropAnswers();
+            EXPECT_DOUBLE_EQ(
+                value(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {linha}).toDouble(),
+                answer == qv::dlg::Yes ? 100.50 : 0.0);
+        }
+}
