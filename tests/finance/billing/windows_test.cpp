@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -1638,5 +1640,80 @@ TEST_F(BillingWindows, ClosingThePaymentWindowAsksToSaveTheRowTyped) {
             EXPECT_DOUBLE_EQ(
                 value(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {linha}).toDouble(),
                 answer == qv::dlg::Yes ? 100.50 : 0.0);
+        }
+}
+
+// The payment grid's Paid cell and the recurring-charge dialog read a point typed where no comma
+// is, and the keypad's decimal key, as the decimal separator, under every system locale: the
+// cents are stored, never dropped.
+TEST_F(BillingWindows, AmountsTypedWithAPointKeepTheirCents) {
+    login();
+    qv::fmt::current().currencyFormat = 0;
+    payer("000007", "Joana D'Ávila");
+    category("000001", "Luxo");
+    room("000001", "101");
+    stay("000010", "000001", "000007");
+    insert("ACADFPGT", {{u8("CODIGO"), u8("000001")}, {u8("NOME"), u8("Dinheiro")}});
+    auto& c = conn();
+    struct SystemLocaleBack {
+        ~SystemLocaleBack() { QLocale::setDefault(QLocale::system()); }
+    } back;
+    const auto typeWithKeypad = [](QWidget* w, const char* text) {
+        for (const char* p = text; *p; ++p) {
+            if (*p == '|') {  // the keypad's decimal key
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Period, Qt::KeypadModifier, u8("."));
+                QApplication::sendEvent(w, &press);
+            } else {
+                QTest::keyClick(w, *p);
+            }
+        }
+    };
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::Portuguese, QLocale::Brazil)})
+        for (const auto& [paid, recurring] :
+             {std::pair{"100.5", "200.75"}, std::pair{"100|5", "200|75"}}) {
+            SCOPED_TRACE(locale.name().toStdString() + " " + paid);
+            QLocale::setDefault(locale);
+            dialogs().clearShown();
+            c.exec(u8("DELETE FROM PAGAMENTOS"));
+            const qint64 linha = payRow(c, "000007", 150, 0.0, {2024, 1, 10}, {2024, 1, 20});
+            c.exec(u8("UPDATE PAGAMENTOS SET CodFPagto = '000001' WHERE Chave = ?"), {linha});
+            dialogs().onExec(u8("TWinReCobr"), [&](QDialog& d) {
+                auto* valor = d.findChild<QDoubleSpinBox*>(u8("WinReCobrValCobr"));
+                valor->selectAll();
+                typeWithKeypad(valor, recurring);
+                d.findChild<QSpinBox*>(u8("WinReCobrSpinEmiss"))->setValue(1);
+                d.findChild<QPushButton*>(u8("OKBtn"))->click();
+                return d.result();
+            });
+            dialogs().onExec(u8("TWinPagtos"), [&](QDialog& d) {
+                auto* grade = d.findChild<qv::models::DbGrid*>(u8("WinPagtosDBGrid"));
+                qv::models::DatasetModel* m = grade->datasetModel();
+                qv::db::Query& q = dm.QryPgm;
+                EXPECT_TRUE(q.locate(u8("Chave"), linha));
+                const QModelIndex pago = m->index(q.recNo() - 1, m->columnOf(u8("ValorPago")));
+                grade->setCurrentIndex(pago);
+                grade->edit(pago);
+                auto* editor = grade->findChild<QDoubleSpinBox*>();
+                EXPECT_TRUE(editor);
+                if (!editor) return int(QDialog::Accepted);
+                editor->selectAll();
+                typeWithKeypad(editor, paid);
+                QTest::keyClick(editor, Qt::Key_Return);
+                QCoreApplication::sendPostedEvents();
+                q.post();
+                d.findChild<QPushButton*>(u8("WinPagtosBtnRecor"))->click();
+                return int(QDialog::Accepted);
+            });
+            comp.WinPagtosForm(u8("000010"));
+            EXPECT_DOUBLE_EQ(
+                value(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {linha}).toDouble(),
+                100.50);
+            EXPECT_EQ(
+                value(u8("SELECT GROUP_CONCAT(ValorCobr) FROM PAGAMENTOS WHERE Chave <> ?"), {linha})
+                    .toString(),
+                u8("200.75"));
+            EXPECT_TRUE(dialogs().messagesShown().isEmpty())
+                << dialogs().messagesShown().join(u8("|")).toStdString();
         }
 }

@@ -214,11 +214,11 @@ TEST_F(Janela, EveryFieldAndPlusButtonHasItsOwnName) {
 }  // namespace
 
 // The times of the reservation window show hh:mm: "12:00" typed key by key over a time with
-// seconds stores 12:00:00, so a reservation ending at 12:00 does not clash with one starting at
-// 12:00; a time that does not exist ("2530", "12:61") is told and the previous one comes back
+// seconds stores 12:00:00, and a reservation typed to start at 12:00 does not clash with one
+// ending at 12:00; a time that does not exist ("2530", "12:61") is told and the previous one comes back
 // whole, in the window and in the record.
 TEST_F(Janela, ATimeTypedIsTheTimeShownAndARefusedOneGivesThePreviousBack) {
-    newReservation("000002", QDate(2026, 5, 3), QTime(12, 0), QDate(2026, 5, 4), QTime(12, 0));
+    newReservation("000002", QDate(2026, 5, 1), QTime(8, 0), QDate(2026, 5, 1), QTime(12, 0));
     dm.TBRes.post();
     ASSERT_EQ(reservations(), 1);
     board("000002");
@@ -231,7 +231,6 @@ TEST_F(Janela, ATimeTypedIsTheTimeShownAndARefusedOneGivesThePreviousBack) {
         pick(combo(d, nullptr, "DockFPgto"), u8("000001"));
         type(d, "RES_DATAENTRADA", QDate(2026, 5, 1));
         type(d, "RES_DATASAIDA", QDate(2026, 5, 3));
-        type(d, "RES_HORAENTRADA", QTime(14, 0));
         type(d, "RES_HORAPREVISAO", QTime(10, 45));
         dialogs().allowUnanswered(true);
         const auto typeKeys = [&d, this](const char* field, const char* keys) {
@@ -263,12 +262,12 @@ TEST_F(Janela, ATimeTypedIsTheTimeShownAndARefusedOneGivesThePreviousBack) {
         }
         // A time with seconds the editor does not show (the moment a window opened): typed over,
         // they are not kept.
-        auto* exit = qobject_cast<QDateTimeEdit*>(qv::records::editorFor(d, u8("RES_HORAPREVISAO")));
-        EXPECT_NE(exit, nullptr);
-        if (exit) exit->setTime(QTime(2, 14, 48));
+        auto* entry = qobject_cast<QDateTimeEdit*>(qv::records::editorFor(d, u8("RES_HORAENTRADA")));
+        EXPECT_NE(entry, nullptr);
+        if (entry) entry->setTime(QTime(2, 14, 48));
         dialogs().clearShown();
-        typeKeys("RES_HORAPREVISAO", "12:00");
-        EXPECT_EQ(dm.TBRes.field(u8("RES_HORAPREVISAO")).asTime(), QTime(12, 0));
+        typeKeys("RES_HORAENTRADA", "12:00");
+        EXPECT_EQ(dm.TBRes.field(u8("RES_HORAENTRADA")).asTime(), QTime(12, 0));
         EXPECT_TRUE(dialogs().messagesShown().isEmpty())
             << dialogs().messagesShown().join(u8("|")).toStdString();
         return int(QDialog::Accepted);
@@ -276,7 +275,7 @@ TEST_F(Janela, ATimeTypedIsTheTimeShownAndARefusedOneGivesThePreviousBack) {
     front().ReservarExecute();
     ASSERT_TRUE(shown);
     EXPECT_EQ(reservations(), 2) << messages().join(u8("|")).toStdString();
-    EXPECT_EQ(value(u8("SELECT RES_HORAPREVISAO FROM RESERVAS WHERE RES_DATASAIDA = '2026-05-03'"))
+    EXPECT_EQ(value(u8("SELECT RES_HORAENTRADA FROM RESERVAS WHERE RES_DATASAIDA = '2026-05-03'"))
                   .toString(),
               u8("12:00:00"));
 }

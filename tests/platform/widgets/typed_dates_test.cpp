@@ -662,3 +662,38 @@ TEST_F(TypedDates, OneReadingOfATypedDateOrTimeWhateverTheEditorLayoutAndEnd) {
                     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 }
 }
+
+// A whole text put in by the line edit's own paste (its context menu): one that makes a date or
+// time is taken; one that does not exist is not taken, never fixed up to a nearby value.
+TEST_F(TypedDates, AWholeTextPastedByTheMenuIsNeverFixedUp) {
+    const QDate oldDate(2026, 12, 20);
+    const struct {
+        const char* text;
+        QDate expected;
+    } dates[] = {{"31/04/2027", oldDate}, {"29/02/2027", oldDate}, {"25/01/2027", {2027, 1, 25}}};
+    for (const auto& c : dates) {
+        SCOPED_TRACE(c.text);
+        DateEdit date(oldDate);
+        date.show();
+        date.setFocus();
+        auto* line = date.findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        line->selectAll();
+        QApplication::clipboard()->setText(QString::fromLatin1(c.text));
+        line->paste();
+        QTest::keyClick(&date, Qt::Key_Tab);
+        EXPECT_EQ(date.date(), c.expected) << date.text().toStdString();
+    }
+    TimeEdit time;
+    time.setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    time.setTime(QTime(1, 45, 6));
+    time.show();
+    time.setFocus();
+    auto* line = time.findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("12:60:00"));
+    line->paste();
+    QTest::keyClick(&time, Qt::Key_Tab);
+    EXPECT_EQ(time.time(), QTime(1, 45, 6)) << time.text().toStdString();
+}
