@@ -32,6 +32,7 @@
 #include "platform/models/DbGrid.h"
 #include "platform/system/Clock.h"
 #include "platform/widgets/DateTyping.h"
+#include "platform/widgets/MoneySpinBox.h"
 #include "reports/CompReports.h"
 #include "ui/CompUi.h"
 #include "ui/MainWindowLink.h"
@@ -402,6 +403,17 @@ void CompFinance::WinPagtosForm(const QString& codAgend) {
         o.features |= QStyleOptionViewItem::HasCheckIndicator;
         o.checkState = modelo->isMarked(index.row()) ? Qt::Checked : Qt::Unchecked;
         o.text.clear();
+    };
+    // An amount charged or paid is typed as money and is never negative: one pasted is refused,
+    // told, the cell as it was.
+    g->cellEditor = [modelo](QWidget* parent, const QModelIndex& index) -> QWidget* {
+        const QString campo = modelo->fieldNameAt(index.column());
+        if (campo != QLatin1String("ValorCobr") && campo != QLatin1String("ValorPago"))
+            return nullptr;
+        auto* e = new qv::widgets::MoneySpinBox(parent);
+        e->setFrame(false);
+        e->setRange(0, qv::db::kMoneyLimit);
+        return e;
     };
     QObject::connect(g, &QAbstractItemView::clicked, &form, [modelo](const QModelIndex& index) {
         if (modelo->fieldNameAt(index.column()) == QLatin1String("Selected"))

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -1716,4 +1717,47 @@ TEST_F(BillingWindows, AmountsTypedWithAPointKeepTheirCents) {
             EXPECT_TRUE(dialogs().messagesShown().isEmpty())
                 << dialogs().messagesShown().join(u8("|")).toStdString();
         }
+}
+
+// A negative amount pasted into the payment grid's Paid cell is refused and told naming the
+// column; the row keeps what it had.
+TEST_F(BillingWindows, ANegativeAmountPastedInThePaymentGridIsRefused) {
+    login();
+    payer("000007", "Joana D'Ávila");
+    insert("ACADFPGT", {{u8("CODIGO"), u8("000001")}, {u8("NOME"), u8("Dinheiro")}});
+    auto& c = conn();
+    const qint64 linha = payRow(c, "000007", 150, 40.0, {2024, 3, 1}, {2024, 3, 5});
+    c.exec(u8("UPDATE PAGAMENTOS SET CodFPagto = '000001' WHERE Chave = ?"), {linha});
+    int vezes = 0;
+    onPaymentWindow(
+        dialogs(),
+        [&](QDialog& d) {
+            auto* grade = d.findChild<qv::models::DbGrid*>(u8("WinPagtosDBGrid"));
+            qv::models::DatasetModel* m = grade->datasetModel();
+            qv::db::Query& q = dm.QryPgm;
+            ASSERT_TRUE(q.locate(u8("Chave"), linha));
+            const QModelIndex pago = m->index(q.recNo() - 1, m->columnOf(u8("ValorPago")));
+            grade->setCurrentIndex(pago);
+            grade->edit(pago);
+            auto* editor = grade->findChild<QDoubleSpinBox*>();
+            ASSERT_TRUE(editor);
+            editor->setFocus();
+            editor->selectAll();
+            dialogs().clearShown();
+            dialogs().allowUnanswered(true);
+            QApplication::clipboard()->setText(u8("-25,00"));
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+            const std::vector<qv::dlg::Shown> told = dialogs().shownOfKind(u8("message"));
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told.front().objectName, u8("AmountRefused"));
+            EXPECT_TRUE(told.front().text.startsWith(u8("Pago: "))) << told.front().text.toStdString();
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::sendPostedEvents();
+            if (q.isEditing()) q.post();
+        },
+        &vezes);
+    comp.CtrlPagExecute();
+    ASSERT_EQ(vezes, 1);
+    EXPECT_DOUBLE_EQ(
+        value(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {linha}).toDouble(), 40.0);
 }
