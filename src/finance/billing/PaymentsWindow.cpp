@@ -412,7 +412,8 @@ void CompFinance::WinPagtosForm(const QString& codAgend) {
             return nullptr;
         auto* e = new qv::widgets::MoneySpinBox(parent);
         e->setFrame(false);
-        e->setRange(0, qv::db::kMoneyLimit);
+        // (an older row's negative amount is shown as it is, not moved to 0)
+        e->setRange(std::min(0.0, index.data(Qt::EditRole).toDouble()), qv::db::kMoneyLimit);
         return e;
     };
     QObject::connect(g, &QAbstractItemView::clicked, &form, [modelo](const QModelIndex& index) {
