@@ -31,6 +31,8 @@
 #include "platform/dialogs/DialogHost.h"
 #include "platform/models/DbGrid.h"
 #include "platform/system/Clock.h"
+#include "platform/widgets/DateTyping.h"
+#include "platform/widgets/MoneySpinBox.h"
 #include "reports/CompReports.h"
 #include "ui/CompUi.h"
 #include "ui/MainWindowLink.h"
@@ -198,6 +200,30 @@ void CompFinance::WinPagtosForm(const QString& codAgend) {
                             .toString();
     qv::windows::TWinPagtos form(qv::ui::mainWindow());
     j->form = &form;
+    // Closed ("Fechar", its X) with a row edited and not saved: asked whether to save it; the
+    // cell being typed in was ended first (TypedDialog).
+    form.CloseQuery = [this, &m] {
+        qv::db::Query& q = m.QryPgm;
+        if (!q.active() || !q.isEditing()) return true;
+        bool changed = true;
+        try {
+            q.updateRecord();
+            changed = q.modified();
+        } catch (const std::exception&) {
+        }
+        if (changed) {
+            const int r = MessageDlgTraduz(
+                lang(u8("Deseja gravar as alterações efetuadas no registro?")), mtConfirmation,
+                msgButtons({mbYes, mbNo, mbCancel}));
+            if (r == mrYes) {
+                WinPagtosComando(ComandoPag::Gravar);
+                return !q.isEditing();  // refused: told, the window stays
+            }
+            if (r != mrNo) return false;
+        }
+        q.cancel();
+        return true;
+    };
     form.setWindowTitle(lang(u8("Controle de Pagamentos")));
     auto* raiz = new QVBoxLayout(&form);
 
@@ -384,6 +410,18 @@ void CompFinance::WinPagtosForm(const QString& codAgend) {
         o.checkState = modelo->isMarked(index.row()) ? Qt::Checked : Qt::Unchecked;
         o.text.clear();
     };
+    // An amount charged or paid is typed as money and is never negative: one pasted is refused,
+    // told, the cell as it was.
+    g->cellEditor = [modelo](QWidget* parent, const QModelIndex& index) -> QWidget* {
+        const QString campo = modelo->fieldNameAt(index.column());
+        if (campo != QLatin1String("ValorCobr") && campo != QLatin1String("ValorPago"))
+            return nullptr;
+        auto* e = new qv::widgets::MoneySpinBox(parent);
+        e->setFrame(false);
+        // (an older row's negative amount is shown as it is, not moved to 0)
+        e->setRange(std::min(0.0, index.data(Qt::EditRole).toDouble()), qv::db::kMoneyLimit);
+        return e;
+    };
     QObject::connect(g, &QAbstractItemView::clicked, &form, [modelo](const QModelIndex& index) {
         if (modelo->fieldNameAt(index.column()) == QLatin1String("Selected"))
             modelo->setMarked(index.row(), !modelo->isMarked(index.row()));
@@ -561,6 +599,9 @@ void CompFinance::WinPagtosComando(ComandoPag c) {
     DMData& m = dm();
     qv::db::Query& q = m.QryPgm;
     const QDate hoje = qv::sys::Clock::today();
+    // The cell being typed in ends first (its checks and messages), as by OK; what that told
+    // stops the command.
+    if (c != ComandoPag::Cancelar && j.form && !qv::widgets::finishTyping(j.form)) return;
     try {
         switch (c) {
             case ComandoPag::Novo:

@@ -980,7 +980,29 @@ void CompMultiRoom::WinMultApartEditClick() {
 
 bool CompMultiRoom::WinMultApartCloseQuery() {
     Dataset& m = dm().MMultEntr;
-    if (m.isEditing()) m.cancel();
+    if (m.isEditing()) {
+        // A row edited and not saved (a cell typed and ended as the window closed): asked.
+        bool changed = true;
+        try {
+            m.updateRecord();
+            changed = m.modified();
+        } catch (const std::exception&) {
+        }
+        if (changed && !isSaved(m_mode, currentRow())) {
+            comando([&m] { m.post(); });  // a row not saved keeps what was typed in the list
+        } else if (changed) {
+            const int r =
+                MessageDlgTraduz(lang(QStringLiteral("Deseja gravar as alterações efetuadas no "
+                                                     "registro?")),
+                                 mtConfirmation, msgButtons({mbYes, mbNo, mbCancel}));
+            if (r == mrCancel) return false;
+            if (r == mrYes) {
+                comando([this] { WinMultApartGravarClick(); });
+                if (m.isEditing()) return false;  // refused: told, the window stays
+            }
+        }
+        if (m.isEditing()) m.cancel();
+    }
     int unsaved = 0;
     for (int i = 0; i < m.recordCount(); ++i) {
         const auto v = [&](const char* f) {
@@ -1426,6 +1448,8 @@ void CompMultiRoom::WinMultApartValidTodosClick() {
 }
 
 void CompMultiRoom::WinMultApartGravarClick() {
+    // The cell being typed in is ended first, as by "Validar".
+    if (WinMultApartGravar && !qv::widgets::finishTyping(WinMultApartGravar->window())) return;
     DMData& data = dm();
     Dataset& m = data.MMultEntr;
     if (!m.isEditing()) return;

@@ -35,7 +35,8 @@ public:
                       const QModelIndex& index) const override {
         if (m_grid->cellCommit && m_grid->cellCommit(editor, index)) return;
         if (auto* date = qobject_cast<widgets::DateEdit*>(editor)) {
-            date->typing().finish();  // Enter and Tab close the cell before the editor sees them
+            // Enter and Tab close the cell before the editor sees them; refused: nothing stored.
+            if (!date->typing().finish()) return;
             const QDate d = date->value();
             model->setData(index, d.isValid() ? QVariant(d) : QVariant());
             return;
@@ -45,10 +46,9 @@ public:
             return;
         }
         if (auto* time = qobject_cast<widgets::TimeEdit*>(editor)) {
-            time->typing().finish();
-            // A cell without a time opened and left stays without one.
-            if (time->time() != time->property("shownTime").toTime() ||
-                !index.data(Qt::EditRole).isNull())
+            if (!time->typing().finish()) return;  // refused: the cell keeps its time whole
+            // A cell left as it was shown keeps its value (one without a time stays without).
+            if (time->time() != time->property("shownTime").toTime())
                 model->setData(index, time->time());
             return;
         }
@@ -99,7 +99,9 @@ private:
         if (!f || f->editorKind() != db::EditorKind::Money) return nullptr;
         auto* e = new widgets::MoneySpinBox(parent);
         e->setFrame(false);
-        e->setRange(-db::kMoneyLimit, db::kMoneyLimit);
+        double low = -db::kMoneyLimit, high = db::kMoneyLimit;
+        f->range(&low, &high);  // a field that takes no negative amount refuses one typed
+        e->setRange(low, high);
         return e;
     }
 
@@ -292,6 +294,7 @@ void DbGrid::marksToSelection() {
 
 void DbGrid::showError(const QString& message) {
     ++m_errors;
+    widgets::noteEditTold();  // a way to act that ended the cell stops on it
     dlg::MessageRequest req;
     req.objectName = QStringLiteral("DbGridError");
     req.caption = window() ? window()->windowTitle() : QString();

@@ -1,8 +1,13 @@
 #include "platform/widgets/DateTyping.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <algorithm>
 #include <climits>
 #include <utility>
@@ -19,6 +24,11 @@ namespace {
 
 bool isModifier(int key) {
     return (key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock) || key == Qt::Key_AltGr;
+}
+
+// The key of a character typed on a US layout (the text is what the typing reads).
+int keyOf(QChar c) {
+    return c.unicode() < 0x80 ? int(c.toUpper().unicode()) : int(Qt::Key_unknown);
 }
 
 }  // namespace
@@ -123,8 +133,14 @@ std::optional<QStringList> DateTyping::parts(const QString& text) const {
 }
 
 void DateTyping::keyPress(QKeyEvent* e) {
-    if (m_edit.isReadOnly()) {
+    // A modifier alone (Shift for "/" or ":" on many layouts, AltGr) types nothing: what is being
+    // typed goes on as it was.
+    if (m_edit.isReadOnly() || isModifier(e->key())) {
         m_hooks.baseKey(e);
+        return;
+    }
+    if (e->matches(QKeySequence::Paste)) {
+        paste(QGuiApplication::clipboard()->text());
         return;
     }
     const QString text = e->text();
@@ -168,7 +184,9 @@ bool DateTyping::typedKey(QKeyEvent* e) {
     const bool digit = typed.size() == 1 && typed.at(0).isDigit();
     const bool punctuation =
         typed.size() == 1 && !digit && typed.at(0).isPrint() && !typed.at(0).isLetter();
-    const bool separator = punctuation && !typed.at(0).isSpace();
+    // Any separator ends the part it follows, whatever key or layout typed it ("/", ".", "-",
+    // ":", a space): judged by the character, never by the key.
+    const bool separator = punctuation;
     if (!digit) {
         m_shortPart.reset();
         m_partAt = -1;
@@ -181,6 +199,10 @@ bool DateTyping::typedKey(QKeyEvent* e) {
     m_advanced = false;
     if (punctuation && m_edit.currentSection() == QDateTimeEdit::YearSection && endShortYear())
         return true;
+    if (separator) {
+        nextPart();
+        return true;
+    }
     if (!digit) return false;
     const QDateTime before = m_edit.dateTime();
     const QDateTimeEdit::Section section = m_edit.currentSection();
@@ -241,6 +263,45 @@ bool DateTyping::typedKey(QKeyEvent* e) {
     return true;
 }
 
+QString DateTyping::literalAfter(int index) const {
+    // The text the editor's format writes between part `index` and the next one.
+    const QString model = m_edit.locale().toString(QDateTime(QDate(2000, 1, 1), QTime(1, 1, 1, 1)),
+                                                   m_edit.displayFormat(), m_edit.calendar());
+    QStringList literals{QString()};
+    for (int i = 0; i < model.size(); ++i) {
+        if (!model.at(i).isDigit())
+            literals.last() += model.at(i);
+        else if (i + 1 == model.size() || !model.at(i + 1).isDigit())
+            literals << QString();
+    }
+    return index + 1 < literals.size() ? literals.at(index + 1) : QString();
+}
+
+void DateTyping::nextPart() {
+    const int at = m_edit.currentSectionIndex();
+    if (at < 0 || at + 1 >= m_edit.sectionCount()) return;  // the last part: nothing follows
+    const QString literal = literalAfter(at);
+    if (literal.isEmpty()) return;
+    // The editor's own separator moves on to the next part, the digits typed staying.
+    QKeyEvent own(QEvent::KeyPress, keyOf(literal.at(0)), Qt::NoModifier, literal);
+    m_inKey = true;
+    m_hooks.baseKey(&own);
+    m_inKey = false;
+    m_partAt = -1;
+}
+
+void DateTyping::paste(const QString& text) {
+    // Pasted is typed: each character goes through the typing, from where the cursor is (the
+    // whole value selected: a whole value typed over the old one), and is read as typed.
+    const quint64 told = editsTold();
+    for (const QChar c : text.trimmed()) {
+        if (!c.isPrint()) continue;
+        QKeyEvent key(QEvent::KeyPress, keyOf(c), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(&m_edit, &key);  // the editor's own keys (a blank's start)
+        if (editsTold() != told) return;  // refused: the old value is back, nothing more taken
+    }
+}
+
 bool DateTyping::endShortYear() {
     const int year = sectionIndex(QDateTimeEdit::YearSection);
     const std::optional<QStringList> p = parts(m_line->text());
@@ -291,6 +352,12 @@ bool DateTyping::finish() {
     int hour = shownTime.hour(), minute = shownTime.minute(), second = shownTime.second();
     std::optional<int> shortYear;
     bool threeDigits = false, partEmpty = false;
+    // A time typed ("12:00") is that time: its parts not typed after the last one typed are 0;
+    // a part the editor does not show is 0 too (what the editor shows is what is stored).
+    bool timeTyped = false;
+    for (int i = 0; i < m_edit.sectionCount() && i <= lastTyped; ++i)
+        timeTyped |= bool(m_edit.sectionAt(i) & QDateTimeEdit::TimeSections_Mask);
+    if (!(m_edit.displayedSections() & QDateTimeEdit::SecondSection)) second = 0;
     for (int i = 0; i < m_edit.sectionCount(); ++i) {
         const bool typed = i <= lastTyped;
         const QString text = p ? p->at(i) : QString();
@@ -318,13 +385,19 @@ bool DateTyping::finish() {
                     year = n;
                 break;
             case QDateTimeEdit::HourSection:
-                hour = !typed ? old.time().hour() : fromText ? n : hour;
+                hour = !typed ? (timeTyped ? 0 : old.time().hour())
+                       : fromText ? n
+                                  : hour;
                 break;
             case QDateTimeEdit::MinuteSection:
-                minute = !typed ? old.time().minute() : fromText ? n : minute;
+                minute = !typed ? (timeTyped ? 0 : old.time().minute())
+                         : fromText ? n
+                                    : minute;
                 break;
             case QDateTimeEdit::SecondSection:
-                second = !typed ? old.time().second() : fromText ? n : second;
+                second = !typed ? (timeTyped ? 0 : old.time().second())
+                         : fromText ? n
+                                    : second;
                 break;
             default:
                 break;
@@ -357,6 +430,33 @@ bool DateTyping::finish() {
 }
 
 std::optional<QValidator::State> DateTyping::validate(QString& input) const {
+    // A whole text put in otherwise than by a key (the line edit's own paste, a drop) whose parts
+    // make no date or time is not taken: never fixed up to a nearby value.
+    if (!m_inKey) {
+        if (const std::optional<QList<Part>> runs = split(input)) {
+            int y = 2000, mo = 1, d = 1, h = 0, mi = 0, se = 0;
+            bool whole = true;
+            for (int i = 0; i < m_edit.sectionCount() && i < runs->size(); ++i) {
+                const QString& digits = runs->at(i).digits;
+                const int n = digits.toInt();
+                switch (m_edit.sectionAt(i)) {
+                    case QDateTimeEdit::DaySection: d = n; break;
+                    case QDateTimeEdit::MonthSection: mo = n; break;
+                    case QDateTimeEdit::YearSection:
+                        whole &= digits.size() == 4;
+                        y = n;
+                        break;
+                    case QDateTimeEdit::HourSection: h = n; break;
+                    case QDateTimeEdit::MinuteSection: mi = n; break;
+                    case QDateTimeEdit::SecondSection: se = n; break;
+                    default: break;
+                }
+                whole &= !digits.isEmpty();
+            }
+            if (whole && (!QDate(y, mo, d).isValid() || !QTime(h, mi, se).isValid()))
+                return QValidator::Invalid;
+        }
+    }
     const int year = sectionIndex(QDateTimeEdit::YearSection);
     if (!hasDate() || year < 0 || !m_edit.displayFormat().contains(QStringLiteral("yyyy")))
         return std::nullopt;
@@ -451,6 +551,24 @@ bool finishTyping(QWidget* window) {
         }
         taken = editsTold() == before;
     }
+    // A grid's cell being typed in: its value goes into the row, as Tab would put it, and the
+    // cell closes; a refusal told there keeps it open.
+    if (taken) {
+        for (QWidget* w = focused; w && w != window; w = w->parentWidget()) {
+            auto* view = w->parentWidget() ? qobject_cast<QAbstractItemView*>(
+                                                 w->parentWidget()->parentWidget())
+                                           : nullptr;
+            if (!view || w->parentWidget() != view->viewport()) continue;
+            if (QAbstractItemDelegate* d = view->itemDelegateForIndex(view->currentIndex())) {
+                const QPointer<QWidget> cell = w;
+                Q_EMIT d->commitData(w);
+                taken = editsTold() == before;
+                if (taken && cell) Q_EMIT d->closeEditor(cell, QAbstractItemDelegate::NoHint);
+            }
+            if (!taken && w) w->setFocus(Qt::OtherFocusReason);
+            return taken;
+        }
+    }
     if (!taken) editor->setFocus(Qt::OtherFocusReason);
     return taken;
 }
@@ -510,6 +628,14 @@ TimeEdit::TimeEdit(const QTime& time, QWidget* parent)
                 [this] { return shownLabel(this); },
                 {}}) {
     setDisplayFormat(DbDateTimeBase::qtDisplayFormat(fmt::current().shortTimeFormat));
+    // What the editor shows is its time: a part it does not show (the seconds of hh:mm) is 0.
+    connect(this, &QTimeEdit::timeChanged, this, [this](const QTime& t) {
+        const QDateTimeEdit::Sections shown = displayedSections();
+        const QTime whole(t.hour(), t.minute(),
+                          shown & QDateTimeEdit::SecondSection ? t.second() : 0,
+                          shown & QDateTimeEdit::MSecSection ? t.msec() : 0);
+        if (t.isValid() && whole != t) setTime(whole);
+    });
     setTime(time);
 }
 

@@ -30,7 +30,11 @@ QString wholeYears(const QString& qtFormat);
 // and the plain ones:
 // - a whole value typed from its start (the whole value selected, its first part, the cursor
 //   before it) replaces the old one; the parts left untyped keep the old value's;
-// - part by part, a separator right after a part that filled itself only confirms it;
+// - part by part, any separator character ("/", ".", "-", ":", a space; judged by the text of
+//   the key, whatever its code or layout) ends the part it follows, and right after a part that
+//   filled itself only confirms it; a modifier key alone changes nothing;
+// - a time typed is that time: its parts after the last one typed are 0, and a part the editor
+//   does not show (the seconds of hh:mm) is 0;
 // - a year typed with one or two digits is the year of the editor's sense (YearSense); a year of
 //   three digits, a date that does not exist or one outside the dates allowed is refused with a
 //   message naming the value, and the old value comes back;
@@ -38,7 +42,8 @@ QString wholeYears(const QString& qtFormat);
 //   past the month's end, an hour 25, minutes 60) or a digit right after a part that moved on
 //   by itself before it was full (a month "2" then "0") refuses the whole value, the old one
 //   back; no digit is dropped and none moves to the next part;
-// - a whole date pasted with a short year is read the same way.
+// - a text pasted is typed, character by character; a whole text put in otherwise (the line
+//   edit's menu) that makes no date or time is not taken, never fixed up.
 // What is typed ends with a key that is no character (Tab, Enter, an arrow; not the erasing
 // ones), a separator after a short year, the focus gone, or finish() (before the value is
 // stored).
@@ -60,6 +65,8 @@ public:
     static QDate lastDate() { return QDate(2100, 12, 31); }
 
     void keyPress(QKeyEvent* e);
+    // A text pasted: read as if typed, character by character, from where the cursor is.
+    void paste(const QString& text);
     // Tab or Backtab: false when what was typed is refused (the focus stays).
     bool leaving() { return finish(); }
     void focusOut() { finish(); }
@@ -84,6 +91,9 @@ private:
     int sectionIndex(QDateTimeEdit::Section s) const;
     bool hasDate() const;
     bool typedKey(QKeyEvent* e);
+    // A separator typed: the part being typed ends and the next one is entered.
+    void nextPart();
+    QString literalAfter(int index) const;
     // The short year being typed, ended by a separator: written whole, the next part selected.
     bool endShortYear();
     void refuse(const QString& reason, const QDateTime& before);

@@ -249,6 +249,13 @@ void DbDateTimeBase::load(db::Field* f) {
     }
 }
 
+QTime DbDateTimeBase::shownPart(const QTime& t) const {
+    // What the editor shows is what is stored: seconds it does not show are 0.
+    const Sections shown = displayedSections();
+    return QTime(t.hour(), t.minute(), shown & SecondSection ? t.second() : 0,
+                 shown & MSecSection ? t.msec() : 0);
+}
+
 void DbDateTimeBase::store(db::Field& f) {
     m_typing.finish();  // what is being typed ends before it is stored
     if (isNull()) {
@@ -261,11 +268,11 @@ void DbDateTimeBase::store(db::Field& f) {
             break;
         case Mode::Time: {
             const QTime t = time();  // the millisecond of midnight stays when other parts change
-            f.setAsTime(t.msec() == kMidnight.msec() ? t.addMSecs(-1) : t);
+            f.setAsTime(shownPart(t.msec() == kMidnight.msec() ? t.addMSecs(-1) : t));
             break;
         }
         case Mode::DateTime:
-            f.setAsDateTime(dateTime());
+            f.setAsDateTime(QDateTime(date(), shownPart(time())));
             break;
     }
 }

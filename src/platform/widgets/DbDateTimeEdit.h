@@ -50,6 +50,7 @@ protected:
 private:
     void load(db::Field* f);
     void store(db::Field& f);
+    QTime shownPart(const QTime& t) const;
     Mode m_mode;
     QAction* m_clear;
     bool m_clearing = false;

@@ -255,9 +255,14 @@ std::optional<double> parseAmount(const QString& text) {
     } else if (t.contains(s.thousandSeparator)) {
         // "1.234.567": groups of three after the first one are thousands
         const QStringList groups = t.split(s.thousandSeparator);
-        bool grouped = true;
+        bool grouped = !groups.front().isEmpty();
         for (int i = 1; i < groups.size(); ++i) grouped = grouped && groups[i].size() == 3;
-        if (grouped) t.remove(s.thousandSeparator);
+        if (grouped)
+            t.remove(s.thousandSeparator);
+        else if (groups.size() == 2)
+            t.replace(s.thousandSeparator, s.decimalSeparator);  // "250.75": a decimal point
+        else
+            return std::nullopt;
     }
     bool ok = false;
     const double v = fmt::strToFloat(t, &ok);

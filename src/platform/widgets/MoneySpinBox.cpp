@@ -1,10 +1,16 @@
 #include "platform/widgets/MoneySpinBox.h"
 
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <algorithm>
 
 #include "platform/db/Field.h"
+#include "platform/dialogs/DialogHost.h"
+#include "platform/widgets/DateTyping.h"
+#include "platform/widgets/WidgetTexts.h"
 #include "platform/format/Format.h"
 #include "platform/widgets/DbEdit.h"
 
@@ -67,6 +73,45 @@ QValidator::State MoneySpinBox::validate(QString& text, int&) const {
     if (fmt::roundTo(*v, decimals()) != *v)
         return QValidator::Invalid;  // more decimals than the editor keeps
     return *v >= minimum() && *v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+void MoneySpinBox::keyPressEvent(QKeyEvent* e) {
+    const fmt::FormatSettings& s = fmt::current();
+    if (!isReadOnly() && e->matches(QKeySequence::Paste)) {
+        // A pasted amount is read whole: one the editor cannot take (a negative one, one it
+        // cannot read) is refused, told, the value as it was.
+        const QString pasted = QGuiApplication::clipboard()->text().trimmed();
+        const std::optional<double> v = parseAmount(pasted);
+        if (!v || *v < minimum() || *v > maximum() || fmt::roundTo(*v, decimals()) != *v) {
+            noteEditTold();
+            dlg::MessageRequest req;
+            req.objectName = QStringLiteral("AmountRefused");
+            req.caption = window() ? window()->windowTitle() : QString();
+            const QString label = shownLabel(this);
+            const QString reason =
+                translated(QStringLiteral("Este não é um valor válido para ser preenchido neste "
+                                          "campo!"));
+            req.text = label.isEmpty() ? reason : label + QStringLiteral(": ") + reason;
+            req.icon = dlg::Icon::Warning;
+            req.buttons = {{dlg::Ok, QStringLiteral("OK")}};
+            req.defaultResult = dlg::Ok;
+            req.escapeResult = dlg::Ok;
+            dlg::host().message(req);
+            return;
+        }
+    }
+    // The keypad's decimal key types the program's decimal separator, whatever the layout.
+    const QString text = e->text();
+    if (!isReadOnly() && (e->modifiers() & Qt::KeypadModifier) &&
+        (text == QStringLiteral(".") || text == QStringLiteral(",") ||
+         e->key() == Qt::Key_Period || e->key() == Qt::Key_Comma)) {
+        QKeyEvent own(e->type(), e->key(), e->modifiers() & ~Qt::KeypadModifier,
+                      QString(s.decimalSeparator), e->isAutoRepeat(), ushort(e->count()));
+        QDoubleSpinBox::keyPressEvent(&own);
+        e->setAccepted(own.isAccepted());
+        return;
+    }
+    QDoubleSpinBox::keyPressEvent(e);
 }
 
 void MoneySpinBox::fixup(QString& text) const {

@@ -7,7 +7,8 @@ namespace qv::widgets {
 // An amount typed and shown in the program's money format (fmt::current()), whatever the
 // system's locale: "150,50" is 150.50, shown "R$150,50" once the editing ends; the currency
 // string and thousands separators may be typed. Two decimals, 0 to the money limit unless the
-// caller sets another range.
+// caller sets another range. A point typed where no comma is ("250.75") and the keypad's decimal
+// key are the decimal separator; a pasted amount the editor cannot take is refused and told.
 class MoneySpinBox : public QDoubleSpinBox {
     Q_OBJECT
 public:
@@ -24,6 +25,7 @@ protected:
     double valueFromText(const QString& text) const override;
     QValidator::State validate(QString& text, int& pos) const override;
     void fixup(QString& text) const override;
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 }  // namespace qv::widgets

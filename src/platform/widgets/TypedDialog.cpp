@@ -28,7 +28,9 @@ TypedDialog::TypedDialog(QWidget* parent, Qt::WindowFlags f) : QDialog(parent, f
 
 void TypedDialog::done(int r) {
     if (!m_ended) {
-        if (r == QDialog::Accepted && (!finishTyping(this) || !endWaitingDates(this))) return;
+        // Closed any way (OK, Esc, the window's X): what is being typed ends first, its checks
+        // run, and what they told keeps the window open.
+        if (!finishTyping(this) || !endWaitingDates(this)) return;
         if (!closes(r)) return;
         m_ended = true;
     }

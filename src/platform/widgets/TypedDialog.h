@@ -9,7 +9,8 @@ namespace qv::widgets {
 // button's accelerator, a shortcut) first ends the editor being typed in as Tab would
 // (finishTyping), then runs what OK does (the window's checks), and only then closes accepted.
 // What ending the edit told the clerk (a date refused, a rule's message) keeps the window open,
-// the editor focused, nothing taken. Values read after OK are the values as typed.
+// the editor focused, nothing taken. Values read after OK are the values as typed. Closing it
+// otherwise (Esc, Cancel, its X) ends the edit the same way first, then closes (or asks).
 class TypedDialog : public QDialog {
     Q_OBJECT
 public:

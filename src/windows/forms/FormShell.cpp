@@ -3,6 +3,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 
+#include "platform/widgets/DateTyping.h"
 #include "platform/widgets/WindowFit.h"
 #include "ui/MainWindowLink.h"
 
@@ -55,6 +56,8 @@ TWinMultApart::TWinMultApart(QWidget* parent)
     : TFormShell(QStringLiteral("TWinMultApart"), QSize(782, 545), true, parent) {}
 
 void TWinMultApart::done(int result) {
+    // The cell or editor being typed in ends first (its checks and messages), as by "Validar".
+    if (!qv::widgets::finishTyping(this)) return;
     if (CloseQuery && !CloseQuery()) return;
     QDialog::done(result);
 }

@@ -52,6 +52,12 @@ class TWinPagtos : public TFormShell {
     Q_OBJECT
 public:
     explicit TWinPagtos(QWidget* parent = nullptr);
+    // Asked once the edit has ended, before the window closes however it closes ("Fechar", its
+    // X); false keeps it open.
+    std::function<bool()> CloseQuery;
+
+protected:
+    bool closes(int r) override { return (!CloseQuery || CloseQuery()) && TFormShell::closes(r); }
 };
 
 // The recurring-charge dialog (270 by 123, system menu only).

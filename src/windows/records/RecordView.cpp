@@ -445,6 +445,8 @@ bool TwwRecordViewForm::run(const std::function<void()>& operation) {
 void TwwRecordViewForm::navigate(Nav kind) {
     db::Dataset* ds = dataSet();
     if (!ds) return;
+    // The editor being typed in ends first, as by OK; what that told stops the button.
+    if (kind != Nav::Cancel && !widgets::finishTyping(this)) return;
     if (kind == Nav::Search) {
         searchDialog();
         return;

@@ -107,7 +107,32 @@ void CompRegisters::CriaJanelaDoubleTable(qv::db::DataSource* source) {
         QObject::connect(source->dataSet(), &qv::db::Dataset::scrolled, &form,
                          [this] { DoubleTableTB1GridRowChanged(); });
     DoubleTableTB1GridRowChanged();
-    // The grids' titles are the fields' labels; the tables were closed at the module capture.
+    // The grids' titles are the fields' labels, in the window's language; the tables were closed
+    // at the module capture.
+    const std::pair<const char*, const char*> rotulos[] = {
+        {"CAT_CODCATEGORIA", "Código"},
+        {"CAT_CATEGORIA", "Categoria"},
+        {"PCT_CODPACOTE", "Código do Pacote"},
+        {"PCT_CODCATEGORIA", "Código da Categoria"},
+        {"PCT_NOME", "Nome do Pacote"},
+        {"PCT_HORADIARIA", "Horário de Vencimento da Diária"},
+        {"PCT_VALORDIARIA1", "Valor da Diária"},
+        {"PCT_PORHORA1", "Valor por Hora"},
+        {"PCT_PORMINUTO1", "Valor por Minuto"},
+        {"PCT_ATEPESSOAS", "Qtd. Pessoas"},
+        {"PCT_VALORDIARIA2", "Acima"},
+        {"PCT_PORHORA2", "Valor por Hora"},
+        {"PCT_PORMINUTO2", "Valor por Minuto"},
+        {"PCT_COBRVLREXTRA", "Cobrar Valores Extras por cada Hóspede Excedente?"},
+        {"PCT_VALOREXTRA", "Valor Extra por Excedente"},
+    };
+    for (qv::db::Dataset* ds : {source ? source->dataSet() : nullptr,
+                                static_cast<qv::db::Dataset*>(&dm.TBPacotes)}) {
+        if (!ds) continue;
+        for (const auto& [campo, rotulo] : rotulos)
+            if (qv::db::Field* f = ds->findField(QString::fromLatin1(campo)))
+                f->setDisplayLabel(QString::fromUtf8(rotulo));
+    }
     CompWinLang& captura = qv::part<CompWinLang>();
     const int idioma = qv::part<CompUi>().LangPadrao;
     captura.CapturaTextosCampos(source ? source->dataSet() : nullptr, idioma);

@@ -4,7 +4,9 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -1877,4 +1880,185 @@ TEST_F(BillingWindows, ThePaymentWindowsSlipsAskWhatEachRowStillOwes) {
     EXPECT_EQ(texto.count(u8("Ficha de Compensação")), 2) << texto.toStdString();
     EXPECT_GE(texto.count(u8("150,00")), 2) << texto.toStdString();
     EXPECT_FALSE(texto.contains(u8("133,33")));
+}
+
+// An amount typed in a row's "Pago" cell (left by Enter or not), then "Fechar": the cell is ended
+// and the clerk asked whether to save the row; Yes stores it, No drops it, Cancel keeps the window
+// open with the amount typed; nothing is dropped without a word.
+TEST_F(BillingWindows, ClosingThePaymentWindowAsksToSaveTheRowTyped) {
+    login();
+    payer("000007", "Joana D'Ávila");
+    insert("ACADFPGT", {{u8("CODIGO"), u8("000001")}, {u8("NOME"), u8("Dinheiro")}});
+    auto& c = conn();
+    const QString question = u8("Deseja gravar as alterações efetuadas no registro?");
+    for (const bool enter : {false, true})
+        for (const int answer : {qv::dlg::Yes, qv::dlg::No, qv::dlg::Cancel}) {
+            SCOPED_TRACE(testing::Message() << "enter " << enter << " answer " << answer);
+            c.exec(u8("DELETE FROM PAGAMENTOS"));
+            const qint64 linha = payRow(c, "000007", 150, 0.0, {2024, 3, 1}, {2024, 3, 5});
+            c.exec(u8("UPDATE PAGAMENTOS SET CodFPagto = '000001' WHERE Chave = ?"), {linha});
+            int vezes = 0;
+            onPaymentWindow(
+                dialogs(),
+                [&](QDialog& d) {
+                    d.show();
+                    QApplication::setActiveWindow(&d);
+                    auto* grade = d.findChild<qv::models::DbGrid*>(u8("WinPagtosDBGrid"));
+                    qv::models::DatasetModel* m = grade->datasetModel();
+                    qv::db::Query& q = dm.QryPgm;
+                    ASSERT_TRUE(q.locate(u8("Chave"), linha));
+                    const QModelIndex pago = m->index(q.recNo() - 1, m->columnOf(u8("ValorPago")));
+                    grade->setCurrentIndex(pago);
+                    grade->edit(pago);
+                    auto* editor = grade->findChild<QDoubleSpinBox*>();
+                    ASSERT_TRUE(editor);
+                    editor->setFocus();
+                    editor->selectAll();
+                    QTest::keyClicks(editor, u8("100,50"));
+                    if (enter) {
+                        QTest::keyClick(editor, Qt::Key_Return);
+                        QCoreApplication::sendPostedEvents();
+                    }
+                    dialogs().clearShown();
+                    dialogs().answerMessage(answer);
+                    auto* fechar = d.findChild<QPushButton*>(u8("WinPagtosBtnFechar"));
+                    QTest::mouseClick(fechar, Qt::LeftButton);
+                    EXPECT_EQ(dialogs().messagesShown(), QStringList{question});
+                    EXPECT_EQ(d.isVisible(), answer == qv::dlg::Cancel);
+                    if (answer == qv::dlg::Cancel) {
+                        // Still there, the amount typed with it; then closed without it.
+                        EXPECT_TRUE(q.isEditing());
+                        EXPECT_DOUBLE_EQ(q.field(u8("ValorPago")).asFloat(), 100.50);
+                        dialogs().answerMessage(qv::dlg::No);
+                        d.findChild<QPushButton*>(u8("WinPagtosBtnFechar"))->click();
+                        EXPECT_FALSE(d.isVisible());
+                    }
+                },
+                &vezes);
+            comp.CtrlPagExecute();
+            ASSERT_EQ(vezes, 1);
+            EXPECT_EQ(dialogs().pendingAnswers(), 0);
+            dialogs().dropAnswers();
+            EXPECT_DOUBLE_EQ(
+                value(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {linha}).toDouble(),
+                answer == qv::dlg::Yes ? 100.50 : 0.0);
+        }
+}
+
+// The payment grid's Paid cell and the recurring-charge dialog read a point typed where no comma
+// is, and the keypad's decimal key, as the decimal separator, under every system locale: the
+// cents are stored, never dropped.
+TEST_F(BillingWindows, AmountsTypedWithAPointKeepTheirCents) {
+    login();
+    qv::fmt::current().currencyFormat = 0;
+    payer("000007", "Joana D'Ávila");
+    category("000001", "Luxo");
+    room("000001", "101");
+    stay("000010", "000001", "000007");
+    insert("ACADFPGT", {{u8("CODIGO"), u8("000001")}, {u8("NOME"), u8("Dinheiro")}});
+    auto& c = conn();
+    struct SystemLocaleBack {
+        ~SystemLocaleBack() { QLocale::setDefault(QLocale::system()); }
+    } back;
+    const auto typeWithKeypad = [](QWidget* w, const char* text) {
+        for (const char* p = text; *p; ++p) {
+            if (*p == '|') {  // the keypad's decimal key
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Period, Qt::KeypadModifier, u8("."));
+                QApplication::sendEvent(w, &press);
+            } else {
+                QTest::keyClick(w, *p);
+            }
+        }
+    };
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::Portuguese, QLocale::Brazil)})
+        for (const auto& [paid, recurring] :
+             {std::pair{"100.5", "200.75"}, std::pair{"100|5", "200|75"}}) {
+            SCOPED_TRACE(locale.name().toStdString() + " " + paid);
+            QLocale::setDefault(locale);
+            dialogs().clearShown();
+            c.exec(u8("DELETE FROM PAGAMENTOS"));
+            const qint64 linha = payRow(c, "000007", 150, 0.0, {2024, 1, 10}, {2024, 1, 20});
+            c.exec(u8("UPDATE PAGAMENTOS SET CodFPagto = '000001' WHERE Chave = ?"), {linha});
+            dialogs().onExec(u8("TWinReCobr"), [&](QDialog& d) {
+                auto* valor = d.findChild<QDoubleSpinBox*>(u8("WinReCobrValCobr"));
+                valor->selectAll();
+                typeWithKeypad(valor, recurring);
+                d.findChild<QSpinBox*>(u8("WinReCobrSpinEmiss"))->setValue(1);
+                d.findChild<QPushButton*>(u8("OKBtn"))->click();
+                return d.result();
+            });
+            dialogs().onExec(u8("TWinPagtos"), [&](QDialog& d) {
+                auto* grade = d.findChild<qv::models::DbGrid*>(u8("WinPagtosDBGrid"));
+                qv::models::DatasetModel* m = grade->datasetModel();
+                qv::db::Query& q = dm.QryPgm;
+                EXPECT_TRUE(q.locate(u8("Chave"), linha));
+                const QModelIndex pago = m->index(q.recNo() - 1, m->columnOf(u8("ValorPago")));
+                grade->setCurrentIndex(pago);
+                grade->edit(pago);
+                auto* editor = grade->findChild<QDoubleSpinBox*>();
+                EXPECT_TRUE(editor);
+                if (!editor) return int(QDialog::Accepted);
+                editor->selectAll();
+                typeWithKeypad(editor, paid);
+                QTest::keyClick(editor, Qt::Key_Return);
+                QCoreApplication::sendPostedEvents();
+                q.post();
+                d.findChild<QPushButton*>(u8("WinPagtosBtnRecor"))->click();
+                return int(QDialog::Accepted);
+            });
+            comp.WinPagtosForm(u8("000010"));
+            EXPECT_DOUBLE_EQ(
+                value(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {linha}).toDouble(),
+                100.50);
+            EXPECT_EQ(
+                value(u8("SELECT GROUP_CONCAT(ValorCobr) FROM PAGAMENTOS WHERE Chave <> ?"), {linha})
+                    .toString(),
+                u8("200.75"));
+            EXPECT_TRUE(dialogs().messagesShown().isEmpty())
+                << dialogs().messagesShown().join(u8("|")).toStdString();
+        }
+}
+
+// A negative amount pasted into the payment grid's Paid cell is refused and told naming the
+// column; the row keeps what it had.
+TEST_F(BillingWindows, ANegativeAmountPastedInThePaymentGridIsRefused) {
+    login();
+    payer("000007", "Joana D'Ávila");
+    insert("ACADFPGT", {{u8("CODIGO"), u8("000001")}, {u8("NOME"), u8("Dinheiro")}});
+    auto& c = conn();
+    const qint64 linha = payRow(c, "000007", 150, 40.0, {2024, 3, 1}, {2024, 3, 5});
+    c.exec(u8("UPDATE PAGAMENTOS SET CodFPagto = '000001' WHERE Chave = ?"), {linha});
+    int vezes = 0;
+    onPaymentWindow(
+        dialogs(),
+        [&](QDialog& d) {
+            auto* grade = d.findChild<qv::models::DbGrid*>(u8("WinPagtosDBGrid"));
+            qv::models::DatasetModel* m = grade->datasetModel();
+            qv::db::Query& q = dm.QryPgm;
+            ASSERT_TRUE(q.locate(u8("Chave"), linha));
+            const QModelIndex pago = m->index(q.recNo() - 1, m->columnOf(u8("ValorPago")));
+            grade->setCurrentIndex(pago);
+            grade->edit(pago);
+            auto* editor = grade->findChild<QDoubleSpinBox*>();
+            ASSERT_TRUE(editor);
+            editor->setFocus();
+            editor->selectAll();
+            dialogs().clearShown();
+            dialogs().allowUnanswered(true);
+            QApplication::clipboard()->setText(u8("-25,00"));
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+            const std::vector<qv::dlg::Shown> told = dialogs().shownOfKind(u8("message"));
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told.front().objectName, u8("AmountRefused"));
+            EXPECT_TRUE(told.front().text.startsWith(u8("Pago: "))) << told.front().text.toStdString();
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::sendPostedEvents();
+            if (q.isEditing()) q.post();
+        },
+        &vezes);
+    comp.CtrlPagExecute();
+    ASSERT_EQ(vezes, 1);
+    EXPECT_DOUBLE_EQ(
+        value(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {linha}).toDouble(), 40.0);
 }

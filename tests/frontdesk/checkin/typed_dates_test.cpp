@@ -338,11 +338,12 @@ TEST_F(DatasDigitadas, GuestBirthDate) {
 }
 
 // A departure typed before the arrival and the field left by Tab or Enter, or the window's OK
-// pressed at once by the mouse or its accelerator: the editor is ended first, the departure is
-// refused and told, the field and the record hold the departure they had before, the totals are
-// unchanged, the window stays open and the file (read by the stock tool) holds nothing of it.
+// pressed at once by the mouse or its accelerator, or the window closed by Esc or its X (a
+// question to discard answered No): the editor is ended first, the departure is refused and told,
+// the field and the record hold the departure they had before, the totals are unchanged, the
+// window stays open and the file (read by the stock tool) holds nothing of it.
 TEST_F(DatasDigitadas, ADepartureBeforeTheArrivalIsToldBeforeAnyOk) {
-    enum class Way { Tab, Enter, Mouse, Accelerator };
+    enum class Way { Tab, Enter, Mouse, Accelerator, Escape, CloseBox };
     const struct {
         const char* window;
         const char* field;
@@ -364,7 +365,8 @@ TEST_F(DatasDigitadas, ADepartureBeforeTheArrivalIsToldBeforeAnyOk) {
         return run.out;
     };
     for (const auto& w : windows) {
-        for (const Way way : {Way::Tab, Way::Enter, Way::Mouse, Way::Accelerator}) {
+        for (const Way way :
+             {Way::Tab, Way::Enter, Way::Mouse, Way::Accelerator, Way::Escape, Way::CloseBox}) {
             SCOPED_TRACE(std::string(w.window) + " way " + std::to_string(int(way)));
             conn().exec(u8("DELETE FROM RESERVAS"));
             conn().exec(u8("DELETE FROM ENTRAHOSPEDE"));
@@ -430,7 +432,16 @@ TEST_F(DatasDigitadas, ADepartureBeforeTheArrivalIsToldBeforeAnyOk) {
                     case Way::Enter:
                         QTest::keyClick(date, Qt::Key_Return);
                         break;
+                    case Way::Escape:
+                        dialogs().answerMessage(qv::dlg::No);  // were a question to discard asked
+                        QTest::keyClick(date, Qt::Key_Escape);
+                        break;
+                    case Way::CloseBox:
+                        dialogs().answerMessage(qv::dlg::No);
+                        d.close();
+                        break;
                 }
+                dialogs().dropAnswers();
                 EXPECT_TRUE(d.isVisible()) << "the window stays open";
                 const std::vector<qv::dlg::Shown> told = dialogs().shownOfKind(u8("message"));
                 EXPECT_EQ(told.size(), 1u);

@@ -19,6 +19,7 @@
 #include "platform/db/Connection.h"
 #include "platform/format/Format.h"
 #include "platform/models/DbGrid.h"
+#include "platform/widgets/DateTyping.h"
 #include "platform/report/PreviewDialog.h"
 #include "platform/report/ReportFixture.h"
 #include "platform/system/Launcher.h"
@@ -897,4 +898,81 @@ TEST_F(Window, ADepartureBeforeTheArrivalIsToldBeforeValidar) {
         EXPECT_TRUE(shown);
         EXPECT_EQ(reservations(), u8("0"));
     }
+}
+
+// A date typed into a row's cell and "Validar" (by the mouse or Alt+V) or "Validar Todos" pressed
+// before the cell is left: the cell is ended first, the row saved with the date typed (read back
+// from the file); a departure typed there before the arrival is told and nothing is saved.
+TEST_F(Window, ADateTypedInARowsCellIsWhatValidarSaves) {
+    enum class Way { Mouse, Accelerator, ValidarTodos };
+    const struct {
+        const char* mode;
+        const char* table;
+        const char* column;
+    } modes[] = {{"Reserva", "RESERVAS", "RES_DATASAIDA"},
+                 {"Checkin", "ENTRAHOSPEDE", "ENT_PREVISAO"}};
+    for (const auto& m : modes)
+        for (const Way way : {Way::Mouse, Way::Accelerator, Way::ValidarTodos})
+            for (const char* typed : {"15/03/2026", "09/03/2026"}) {
+                SCOPED_TRACE(testing::Message() << m.mode << " way " << int(way) << " " << typed);
+                conn().exec(u8("DELETE FROM RESERVAS"));
+                conn().exec(u8("DELETE FROM ENTRAHOSPEDE"));
+                conn().exec(u8("UPDATE APARTAMENTO SET APA_SITUACAO = 'LIVRE', APA_CODENTRADA = NULL"));
+                const bool before = QLatin1String(typed) == QLatin1String("09/03/2026");
+                bool shown = false;
+                dialogs().onExec(u8("TWinMultApart"), [&](QDialog& d) {
+                    shown = true;
+                    d.show();
+                    QApplication::setActiveWindow(&d);
+                    pickers(multitest::at(10, 3, 14, 0), multitest::at(12, 3, 11, 0));
+                    add("000001", {u8("000001")});
+                    EXPECT_EQ(list().recordCount(), 1) << messages().join(u8("|")).toStdString();
+                    tick({0});
+                    dialogs().clearShown();
+                    dialogs().allowUnanswered(true);
+                    qv::models::DbGrid* g = multi().grid();
+                    const QModelIndex cell =
+                        g->datasetModel()->index(0, g->datasetModel()->columnOf(u8("ENT_PREVISAO")));
+                    g->setCurrentIndex(cell);
+                    g->edit(cell);
+                    auto* editor = g->findChild<qv::widgets::DateEdit*>();
+                    EXPECT_NE(editor, nullptr);
+                    if (!editor) return int(QDialog::Accepted);
+                    editor->setFocus();
+                    editor->selectAll();
+                    QTest::keyClicks(editor, u8(typed));
+                    auto* valid = multi().window()->findChild<QPushButton*>(u8("WinMultApartValid"));
+                    auto* todos =
+                        multi().window()->findChild<QPushButton*>(u8("WinMultApartValidTodos"));
+                    switch (way) {
+                        case Way::Mouse:
+                            QTest::mouseClick(valid, Qt::LeftButton);
+                            break;
+                        case Way::Accelerator:
+                            qvtest::clickByAccelerator(editor, valid, Qt::Key_V);
+                            break;
+                        case Way::ValidarTodos:
+                            QTest::mouseClick(todos, Qt::LeftButton);
+                            break;
+                    }
+                    const std::vector<qv::dlg::Shown> told = dialogs().shownOfKind(u8("message"));
+                    if (before) {
+                        EXPECT_EQ(told.size(), 1u) << messages().join(u8("|")).toStdString();
+                        EXPECT_EQ(at(0, "Situacao").toString(), u8("Disponível"));
+                    } else {
+                        EXPECT_TRUE(told.empty()) << messages().join(u8("|")).toStdString();
+                        EXPECT_EQ(at(0, "Situacao").toString(), u8("Validado"));
+                    }
+                    dialogs().answerMessage(mrYes);  // the rows not validated are given up
+                    return int(QDialog::Accepted);
+                });
+                multi().MultApart(u8(m.mode));
+                EXPECT_TRUE(shown);
+                dialogs().dropAnswers();
+                const qvtest::ToolRun run = qvtest::sqlcipher(
+                    abs(), dmtest::kRawKey,
+                    u8("SELECT group_concat(%1) FROM %2;").arg(u8(m.column), u8(m.table)));
+                EXPECT_EQ(run.code, 0) << run.out.toStdString();
+                EXPECT_EQ(run.out, before ? QString() : u8("2026-03-15"));
+            }
 }

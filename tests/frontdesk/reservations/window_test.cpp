@@ -2,6 +2,9 @@
 // each change and are what OK stores, every field and "+" button with its own name.
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QTest>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
@@ -209,3 +212,70 @@ TEST_F(Janela, EveryFieldAndPlusButtonHasItsOwnName) {
 }
 
 }  // namespace
+
+// The times of the reservation window show hh:mm: "12:00" typed key by key over a time with
+// seconds stores 12:00:00, and a reservation typed to start at 12:00 does not clash with one
+// ending at 12:00; a time that does not exist ("2530", "12:61") is told and the previous one comes back
+// whole, in the window and in the record.
+TEST_F(Janela, ATimeTypedIsTheTimeShownAndARefusedOneGivesThePreviousBack) {
+    newReservation("000002", QDate(2026, 5, 1), QTime(8, 0), QDate(2026, 5, 1), QTime(12, 0));
+    dm.TBRes.post();
+    ASSERT_EQ(reservations(), 1);
+    board("000002");
+    bool shown = false;
+    dialogs().onExec(u8("EditResReg"), [&](QDialog& d) {
+        shown = true;
+        d.show();
+        QApplication::setActiveWindow(&d);
+        pick(combo(d, "Hospede", nullptr), u8("000001"));
+        pick(combo(d, nullptr, "DockFPgto"), u8("000001"));
+        type(d, "RES_DATAENTRADA", QDate(2026, 5, 1));
+        type(d, "RES_DATASAIDA", QDate(2026, 5, 3));
+        type(d, "RES_HORAPREVISAO", QTime(10, 45));
+        dialogs().allowUnanswered(true);
+        const auto typeKeys = [&d, this](const char* field, const char* keys) {
+            auto* time = qobject_cast<qv::widgets::DbTimeEdit*>(qv::records::editorFor(d, u8(field)));
+            if (!time) {
+                ADD_FAILURE() << "no time editor for " << field;
+                return;
+            }
+            time->setFocus();
+            time->selectAll();
+            const std::size_t told = dialogs().shown().size();
+            for (const QChar c : u8(keys)) {
+                QTest::keyClick(time, c.toLatin1());
+                if (dialogs().shown().size() > told) break;
+            }
+            if (dialogs().shown().size() == told) QTest::keyClick(time, Qt::Key_Tab);
+        };
+        for (const char* refused : {"2530", "12:61"}) {
+            SCOPED_TRACE(refused);
+            dialogs().clearShown();
+            typeKeys("RES_HORAPREVISAO", refused);
+            EXPECT_EQ(dialogs().messagesShown().size(), 1);
+            EXPECT_TRUE(dialogs().messagesShown().value(0).endsWith(u8("A hora digitada não existe.")))
+                << dialogs().messagesShown().value(0).toStdString();
+            auto* exit = qobject_cast<QDateTimeEdit*>(qv::records::editorFor(d, u8("RES_HORAPREVISAO")));
+            EXPECT_NE(exit, nullptr);
+            if (exit) EXPECT_EQ(exit->text(), u8("10:45"));
+            EXPECT_EQ(dm.TBRes.field(u8("RES_HORAPREVISAO")).asTime(), QTime(10, 45));
+        }
+        // A time with seconds the editor does not show (the moment a window opened): typed over,
+        // they are not kept.
+        auto* entry = qobject_cast<QDateTimeEdit*>(qv::records::editorFor(d, u8("RES_HORAENTRADA")));
+        EXPECT_NE(entry, nullptr);
+        if (entry) entry->setTime(QTime(2, 14, 48));
+        dialogs().clearShown();
+        typeKeys("RES_HORAENTRADA", "12:00");
+        EXPECT_EQ(dm.TBRes.field(u8("RES_HORAENTRADA")).asTime(), QTime(12, 0));
+        EXPECT_TRUE(dialogs().messagesShown().isEmpty())
+            << dialogs().messagesShown().join(u8("|")).toStdString();
+        return int(QDialog::Accepted);
+    });
+    front().ReservarExecute();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(reservations(), 2) << messages().join(u8("|")).toStdString();
+    EXPECT_EQ(value(u8("SELECT RES_HORAENTRADA FROM RESERVAS WHERE RES_DATASAIDA = '2026-05-03'"))
+                  .toString(),
+              u8("12:00:00"));
+}

@@ -6,8 +6,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <functional>
 #include <vector>
@@ -19,6 +23,8 @@
 #include "platform/system/Clock.h"
 #include "platform/widgets/DateTyping.h"
 #include "platform/widgets/DbDateTimeEdit.h"
+#include "platform/widgets/TypedDialog.h"
+#include "support/Accelerator.h"
 #include "support/SqlcipherTool.h"
 #include "support/TestEnv.h"
 
@@ -427,4 +433,267 @@ TEST_F(TypedDates, AValueThatDoesNotFitIsRefusedWholeInEveryEditor) {
             EXPECT_EQ(storedByTool(), before);
         }
     }
+}
+
+namespace {
+
+// How the clerk's keyboard types a character: the key, the modifiers and the text a layout gives
+// ("/" is Shift+7 on a German keyboard, Shift+":" on a French one; ":" is Shift+"." in German).
+enum class Layout { US, German, French };
+
+struct Stroke {
+    int key;
+    Qt::KeyboardModifiers mods;
+};
+
+Stroke strokeOf(Layout layout, QChar c) {
+    if (c.isDigit()) {
+        // AZERTY types its digits with Shift.
+        return {Qt::Key_0 + c.digitValue(),
+                layout == Layout::French ? Qt::ShiftModifier : Qt::NoModifier};
+    }
+    switch (c.unicode()) {
+        case '/':
+            if (layout == Layout::German) return {Qt::Key_7, Qt::ShiftModifier};
+            if (layout == Layout::French) return {Qt::Key_Colon, Qt::ShiftModifier};
+            return {Qt::Key_Slash, Qt::NoModifier};
+        case ':':
+            if (layout == Layout::German) return {Qt::Key_Period, Qt::ShiftModifier};
+            if (layout == Layout::French) return {Qt::Key_Colon, Qt::NoModifier};
+            return {Qt::Key_Colon, Qt::ShiftModifier};
+        case '.':
+            return {Qt::Key_Period, layout == Layout::French ? Qt::ShiftModifier : Qt::NoModifier};
+        case '-':
+            return {Qt::Key_Minus, Qt::NoModifier};
+        case ' ':
+            return {Qt::Key_Space, Qt::NoModifier};
+        default:
+            return {Qt::Key_unknown, Qt::NoModifier};
+    }
+}
+
+// `text` typed key by key on `layout`, a Shift pressed and released around the characters that
+// need it, as the X server sends them.
+void typeOn(Layout layout, QWidget* w, const QString& text) {
+    const std::size_t told = qvtest::dialogs().shown().size();
+    for (const QChar c : text) {
+        const Stroke s = strokeOf(layout, c);
+        const bool shift = s.mods & Qt::ShiftModifier;
+        if (shift) {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+            QApplication::sendEvent(w, &down);
+        }
+        QKeyEvent press(QEvent::KeyPress, s.key, s.mods, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, s.key, s.mods, QString(c));
+        QApplication::sendEvent(w, &release);
+        if (shift) {
+            QKeyEvent up(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+            QApplication::sendEvent(w, &up);
+        }
+        if (qvtest::dialogs().shown().size() > told) return;  // told: types no further
+    }
+}
+
+}  // namespace
+
+// One reading of what is typed, whatever the editor (a record's, a dialog's, a grid's cell), the
+// keyboard layout, typed or pasted, ended by Tab or by the dialog's OK accelerator: a separator
+// ends the part it follows; a part that does not exist refuses the whole value, told, the whole
+// old value kept. The record's and the grid's values are read back from the file.
+TEST_F(TypedDates, OneReadingOfATypedDateOrTimeWhateverTheEditorLayoutAndEnd) {
+    enum class Kind { Record, Dialog, Grid };
+    enum class How { TypedUS, TypedGerman, TypedFrench, Pasted };
+    enum class Ending { Tab, OkAccelerator };
+    const QTime oldTime(1, 45, 6);
+    const QDate oldDate(2026, 12, 20);
+    const struct {
+        const char* column;
+        const char* typed;
+        QDateTime expected;  // invalid: refused, the old value kept whole
+    } cases[] = {
+        {"EVT_HORA", "12:00", {kOld, QTime(12, 0)}},
+        {"EVT_HORA", "9:5", {kOld, QTime(9, 5)}},
+        {"EVT_HORA", "11.30", {kOld, QTime(11, 30)}},
+        {"EVT_HORA", "12 00", {kOld, QTime(12, 0)}},
+        {"EVT_HORA", "1200", {kOld, QTime(12, 0)}},
+        {"EVT_HORA", "12:60", {}},
+        {"EVT_HORA", "25:00", {}},
+        {"EVT_DATA", "25/01/2027", {QDate(2027, 1, 25), QTime()}},
+        {"EVT_DATA", "25.01.2027", {QDate(2027, 1, 25), QTime()}},
+        {"EVT_DATA", "25-01-27", {QDate(2027, 1, 25), QTime()}},
+        {"EVT_DATA", "31/04/27", {}},
+        {"EVT_DATA", "29/02/27", {}},
+        {"EVT_DATA", "16/13/27", {}},
+    };
+    for (const Kind kind : {Kind::Record, Kind::Dialog, Kind::Grid})
+        for (const How how : {How::TypedUS, How::TypedGerman, How::TypedFrench, How::Pasted})
+            for (const Ending ending : {Ending::Tab, Ending::OkAccelerator})
+                for (const auto& c : cases) {
+                    const bool time = QLatin1String(c.column) == QLatin1String("EVT_HORA");
+                    SCOPED_TRACE(testing::Message()
+                                 << c.typed << " kind " << int(kind) << " how " << int(how)
+                                 << " ending " << int(ending));
+                    db.connection().exec(
+                        QStringLiteral("UPDATE EVENTO SET EVT_DATA = ?, EVT_HORA = ?"),
+                        {oldDate.toString(Qt::ISODate), oldTime.toString(QStringLiteral("HH:mm:ss"))});
+                    t->refresh();
+                    TypedDialog dialog;
+                    auto* layout = new QVBoxLayout(&dialog);
+                    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
+                                                     &dialog);
+                    QPushButton* ok = box->button(QDialogButtonBox::Ok);
+                    ok->setText(QStringLiteral("&OK"));
+                    QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+                    QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+                    QPointer<QDateTimeEdit> edit;
+                    qv::models::DbGrid* grid = nullptr;
+                    if (kind == Kind::Record) {
+                        if (time) {
+                            auto* e = new DbTimeEdit(&dialog);
+                            e->setDataSource(src.get());
+                            e->setDataField(QString::fromLatin1(c.column));
+                            e->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+                            edit = e;
+                        } else {
+                            auto* e = new DbDateEdit(&dialog);
+                            e->setDataSource(src.get());
+                            e->setDataField(QString::fromLatin1(c.column));
+                            edit = e;
+                        }
+                        layout->addWidget(edit);
+                    } else if (kind == Kind::Dialog) {
+                        if (time) {
+                            auto* e = new TimeEdit(&dialog);
+                            e->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+                            e->setTime(oldTime);
+                            edit = e;
+                        } else {
+                            edit = new DateEdit(oldDate, &dialog);
+                        }
+                        layout->addWidget(edit);
+                    } else {
+                        grid = new qv::models::DbGrid(&dialog);
+                        grid->setDataSource(src.get());
+                        layout->addWidget(grid);
+                    }
+                    layout->addWidget(new QLineEdit(&dialog));  // where Tab goes
+                    layout->addWidget(box);
+                    dialog.show();
+                    QApplication::setActiveWindow(&dialog);
+                    if (grid) {
+                        const QModelIndex cell = grid->datasetModel()->index(
+                            0, grid->datasetModel()->columnOf(QString::fromLatin1(c.column)));
+                        grid->setCurrentIndex(cell);
+                        grid->edit(cell);
+                        edit = grid->findChild<QDateTimeEdit*>();
+                        ASSERT_NE(edit, nullptr);
+                    }
+                    const QDateTime shown = edit->dateTime();
+                    if (time) {
+                        // The grid's cell shows hh:mm: its seconds are not typed over.
+                        EXPECT_EQ(shown.time(), grid ? QTime(1, 45) : oldTime);
+                    } else {
+                        EXPECT_EQ(shown.date(), oldDate);
+                    }
+                    edit->setFocus();
+                    edit->selectAll();
+                    const std::size_t told = qvtest::dialogs().shown().size();
+                    const QString text = QString::fromLatin1(c.typed);
+                    if (how == How::Pasted) {
+                        QApplication::clipboard()->setText(text);
+                        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+                    } else {
+                        typeOn(how == How::TypedGerman   ? Layout::German
+                               : how == How::TypedFrench ? Layout::French
+                                                         : Layout::US,
+                               edit, text);
+                    }
+                    if (ending == Ending::Tab) {
+                        if (qvtest::dialogs().shown().size() == told)
+                            QTest::keyClick(edit, Qt::Key_Tab);
+                    } else {
+                        qvtest::clickByAccelerator(edit, ok, Qt::Key_O);
+                    }
+                    QCoreApplication::processEvents();
+                    const std::vector<qv::dlg::Shown> messages(
+                        qvtest::dialogs().shown().begin() + long(told),
+                        qvtest::dialogs().shown().end());
+                    const bool refused = !c.expected.isValid();
+                    if (refused) {
+                        ASSERT_EQ(messages.size(), 1u) << edit->text().toStdString();
+                        EXPECT_EQ(messages.front().objectName, QStringLiteral("DateRefused"));
+                        EXPECT_TRUE(messages.front().text.endsWith(
+                            time ? QStringLiteral("A hora digitada não existe.")
+                                 : QStringLiteral("A data digitada não existe.")))
+                            << messages.front().text.toStdString();
+                        // Nothing typed stays (a grid's cell is read back from the file).
+                        if (kind != Kind::Grid) {
+                            EXPECT_EQ(edit->dateTime(), shown) << edit->text().toStdString();
+                        }
+                    } else {
+                        EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
+                        if (ending == Ending::OkAccelerator) {
+                            EXPECT_FALSE(dialog.isVisible());
+                        }
+                        if (kind == Kind::Dialog) {
+                            if (time) {
+                                EXPECT_EQ(edit->time(), c.expected.time());
+                            } else {
+                                EXPECT_EQ(edit->date(), c.expected.date());
+                            }
+                        }
+                    }
+                    if (kind != Kind::Dialog) {
+                        if (t->isEditing()) t->post();
+                        const QString stored =
+                            db.connection()
+                                .scalar(QStringLiteral("SELECT %1 FROM EVENTO WHERE EVT_ID = 1")
+                                            .arg(QLatin1String(c.column)))
+                                .toString();
+                        const QString expected =
+                            time ? (refused ? oldTime : c.expected.time())
+                                       .toString(QStringLiteral("HH:mm:ss"))
+                                 : (refused ? oldDate : c.expected.date()).toString(Qt::ISODate);
+                        EXPECT_EQ(stored, expected);
+                    }
+                    if (dialog.isVisible()) dialog.reject();
+                    QCoreApplication::processEvents();
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                }
+}
+
+// A whole text put in by the line edit's own paste (its context menu): one that makes a date or
+// time is taken; one that does not exist is not taken, never fixed up to a nearby value.
+TEST_F(TypedDates, AWholeTextPastedByTheMenuIsNeverFixedUp) {
+    const QDate oldDate(2026, 12, 20);
+    const struct {
+        const char* text;
+        QDate expected;
+    } dates[] = {{"31/04/2027", oldDate}, {"29/02/2027", oldDate}, {"25/01/2027", {2027, 1, 25}}};
+    for (const auto& c : dates) {
+        SCOPED_TRACE(c.text);
+        DateEdit date(oldDate);
+        date.show();
+        date.setFocus();
+        auto* line = date.findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        line->selectAll();
+        QApplication::clipboard()->setText(QString::fromLatin1(c.text));
+        line->paste();
+        QTest::keyClick(&date, Qt::Key_Tab);
+        EXPECT_EQ(date.date(), c.expected) << date.text().toStdString();
+    }
+    TimeEdit time;
+    time.setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    time.setTime(QTime(1, 45, 6));
+    time.show();
+    time.setFocus();
+    auto* line = time.findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("12:60:00"));
+    line->paste();
+    QTest::keyClick(&time, Qt::Key_Tab);
+    EXPECT_EQ(time.time(), QTime(1, 45, 6)) << time.text().toStdString();
 }

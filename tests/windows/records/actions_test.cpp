@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <map>
 
 #include "data/registers/RegFixture.h"
@@ -372,4 +373,29 @@ TEST_F(Acoes, RoomsOpenOnTheBoardsRoomAndTheCategoryButtonOpensCategories) {
               u8("000002"));
     EXPECT_FALSE(dm.TBApart.active());
     EXPECT_FALSE(dm.TBCateg.active());
+}
+
+// The packages window's two grids are titled with their fields' labels, never the raw column
+// names.
+TEST_F(Acoes, PackagesWindowGridsAreTitledWithTheFieldsLabels) {
+    category("000001", "Luxo");
+    insert("PACOTES", {{u8("PCT_CODCATEGORIA"), u8("000001")}, {u8("PCT_NOME"), u8("Diária")}});
+    QStringList titles;
+    dialogs().onExec(u8("TDoubleTableForm"), [&](QDialog& d) {
+        for (const char* name : {"DoubleTableTB1Grid", "DoubleTableTB2Grid"}) {
+            auto* g = d.findChild<qv::models::DbGrid*>(u8(name));
+            EXPECT_NE(g, nullptr) << name;
+            if (!g) continue;
+            for (int c = 0; c < g->model()->columnCount(); ++c)
+                if (!g->isColumnHidden(c))
+                    titles << g->model()->headerData(c, Qt::Horizontal).toString();
+        }
+        return int(QDialog::Rejected);
+    });
+    comp.PacotesExecute();
+    for (const char* label : {"Código", "Categoria", "Nome do Pacote", "Valor da Diária",
+                              "Valor por Hora", "Qtd. Pessoas", "Valor Extra por Excedente"})
+        EXPECT_TRUE(titles.contains(u8(label))) << label;
+    static const QRegularExpression raw(u8("^[A-Z]{3}_[A-Z0-9_]+$"));
+    for (const QString& t : titles) EXPECT_FALSE(raw.match(t).hasMatch()) << t.toStdString();
 }
