@@ -1057,10 +1057,8 @@ void CompMultiRoom::WinMultApartDTChange(QDateTimeEdit* edited) {
 }
 
 void CompMultiRoom::WinMultApartFormasPagtoClick() {
-    if (!gate().MenuItemEnabled(QStringLiteral("N5FormadePagamento1"))) {
-        gate().UserNotAut(QStringLiteral("N5FormadePagamento1"));
-        return;
-    }
+    const qv::ui::InnerDoor aberta = gate().PortaInterna(QStringLiteral("N5FormadePagamento1"));
+    if (!aberta) return;
     gate().UserLog(accessLine(QStringLiteral("Formas de Pagamento")), 0);
     DMData& data = dm();
     qv::db::OpenScope open({&data.TBPrazo}, qv::db::OpenScope::Mode::Restore);
