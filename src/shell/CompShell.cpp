@@ -101,8 +101,7 @@ qint64 CompShell::UsuarioDaMesa() const {
     return DeskUserHook ? DeskUserHook() : 0;
 }
 
-qv::ui::InnerDoor CompShell::PortaInterna(const QString& menuItem,
-                                          const QString& accessSentence) {
+qv::ui::InnerDoor CompShell::PortaInterna(const QString& menuItem, const QString& accessSentence) {
     TComponentes& c = Componentes();
     const bool cadaJanela = c.ModoLogoff() == QLatin1String("0") && EfetLogoffHook &&
                             DeskUserHook && RestoreDeskUserHook && UserHasRightHook;

@@ -11,12 +11,12 @@
 
 #include "../mainwindow/MainWindowFixture.h"
 #include "platform/db/Connection.h"
+#include "platform/db/OpenScope.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
 #include "shell/users/CadastroUsuarios.h"
 #include "shell/users/UserControl.h"
 #include "shell/users/VisualizaLog.h"
-#include "platform/db/OpenScope.h"
 #include "windows/records/CompRecords.h"
 #include "windows/records/RecordSpecs.h"
 #include "windows/registers/CompRegisters.h"
@@ -757,8 +757,7 @@ const std::vector<PortaInterna>& portas() {
         {"grupos de produtos", "N1GruposdeProdutos1", "EditGrpProdReg", nullptr,
          "LookupComboGrpProd1"},
         {"fornecedores", "N3Fornecedores1", "EditRegFornec", nullptr, "LookupComboFornec1"},
-        {"centros de custo", "dCentrosdeCusto1", "EditCtrCustReg", nullptr,
-         "LookupComboCtrCust1"},
+        {"centros de custo", "dCentrosdeCusto1", "EditCtrCustReg", nullptr, "LookupComboCtrCust1"},
         {"situações tributárias", "N4SituaoTributria1", "EditSitTribReg", nullptr, "BuscSitTrib"},
         {"unidades de medida", "UnidadesMedida", "EditRegUnidMed", nullptr, "BuscUnidMed"},
     };
