@@ -10,6 +10,8 @@
 #include <functional>
 
 #include "../mainwindow/MainWindowFixture.h"
+#include "data/module/DmFixture.h"
+#include "frontdesk/CompFrontDesk.h"
 #include "platform/db/Connection.h"
 #include "platform/db/OpenScope.h"
 #include "platform/system/Clock.h"
@@ -968,5 +970,74 @@ TEST_F(PortasInternas, InTheStartOnlyModeTheDoorsCheckTheLoggedInUser) {
     EXPECT_TRUE(ultimaLinha().startsWith(u8("Acesso negado ao ítem \"Pacotes")))
         << qPrintable(ultimaLinha());
     EXPECT_EQ(loginsMostrados, mostrados);
+    EXPECT_EQ(uc().UserLogin(), QStringLiteral("ana"));
+}
+
+// A window's own buttons pass the same door: the lines behind the totals of a stay's check-in
+// window (consumption, calls, surcharges and discounts, pending items, advances) ask the clerk's
+// desk for a login of their own inside a manager's check-in, refuse hers, and open on another
+// manager's, the check-in's user back when they close.
+TEST_F(PortasInternas, TheLinesBehindAStaysTotalsPassTheDoorOfTheirOwnRight) {
+    criaRecepcionista({});
+    dmtest::insertRow(conn(), u8("ENTRAHOSPEDE"),
+                      {{u8("ENT_CODENTRADA"), u8("000001")},
+                       {u8("ENT_CODAPARTAMENTO"), u8("000001")},
+                       {u8("ENT_CODHOSPEDE"), u8("000001")},
+                       {u8("ENT_DATAENTRADA"), u8("2026-04-05")},
+                       {u8("ENT_HORAENTRADA"), u8("15:00:00")},
+                       {u8("ENT_CODFPAGTO"), u8("000001")},
+                       {u8("ENT_TOTALBAR"), 0},
+                       {u8("ENT_TOTALLIGACAO"), 0},
+                       {u8("ENT_DESCACRESCGERAL"), 0},
+                       {u8("ENT_PAGPEND"), 0},
+                       {u8("ENT_PAGADIANT"), 0}});
+    conn().exec(u8("UPDATE APARTAMENTO SET APA_SITUACAO = 'OCUPADO', APA_CODENTRADA = '000001'"));
+    const struct {
+        int total;
+        const char* item;
+        const char* lista;
+    } linhas[] = {{77, "MConsumo", "BuscBar"},
+                  {76, "MLigacoes", "BuscLig"},
+                  {73, "MDescAcres", "BuscAcreDesc"},
+                  {130, "MPendencias", "BuscPagPend"},
+                  {131, "MAdiantamentos", "BuscPagPend"}};
+    qv::uc::Usuario rui;
+    rui.nome = QStringLiteral("Rui Souza");
+    rui.login = QStringLiteral("rui");
+    const qint64 idRui = uc().GravaUsuario(rui);
+    uc().DefineSenha(idRui, QStringLiteral("rui-2026"), false);
+    for (const auto& l : linhas) uc().AddRight(idRui, u8(l.item), true);
+    modoCadaJanela();
+    anaNaMesa();
+
+    checkInDoGestor([&] {
+        for (const auto& l : linhas) {
+            SCOPED_TRACE(l.item);
+            const QString antes = tabelas();
+            abertas.clear();
+            qvtest::dialogs().clearShown();
+            entra(QStringLiteral("ana"), QStringLiteral("ana-2026"));
+            qv::part<CompFrontDesk>().EditValorButtonClick(l.total);
+            EXPECT_TRUE(mostrada(u8("Usuário não autorizado, acesso negado!")));
+            EXPECT_TRUE(abertas.isEmpty()) << qPrintable(abertas.join(QLatin1Char(' ')));
+            EXPECT_EQ(tabelas(), antes);
+            EXPECT_EQ(uc().UserLogin(), QStringLiteral("gestor"));
+
+            const auto acessosDoRui = [this] {
+                return conn()
+                    .scalar(u8("SELECT COUNT(*) FROM UCTabLog WHERE MSG LIKE 'Acessou o botão %' "
+                               "AND MSG LIKE '%o usuário: rui nome: Rui Souza'"))
+                    .toInt();
+            };
+            const int acessos = acessosDoRui();
+            entra(QStringLiteral("rui"), QStringLiteral("rui-2026"));
+            qv::part<CompFrontDesk>().EditValorButtonClick(l.total);
+            EXPECT_TRUE(abertas.contains(u8(l.lista) + QStringLiteral(":rui")))
+                << qPrintable(abertas.join(QLatin1Char(' ')));
+            EXPECT_EQ(acessosDoRui(), acessos + 1);
+            EXPECT_EQ(uc().UserLogin(), QStringLiteral("gestor"));
+            EXPECT_EQ(DM().TBEntr.field(u8("ENT_CODENTRADA")).asString(), u8("000001"));
+        }
+    });
     EXPECT_EQ(uc().UserLogin(), QStringLiteral("ana"));
 }
