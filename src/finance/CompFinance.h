@@ -201,6 +201,8 @@ private:
     void ligaBotoes();
     // The controls of the operations form lent to the product windows (made on first use).
     void emprestaControles();
+    // The products' register past its gate (the menu's, or a door inside another window).
+    void cadProd();
     // The fill of the list with code `tabela`: percentual empty keeps the sale prices.
     void preencheTabela(const QString& tabela, const QString& nome, int escolha,
                         std::optional<double> percentual);

@@ -56,9 +56,11 @@ void filtra(OpenScope& scope, Dataset& ds, const char* coluna, const QString& co
     scope.open(&ds, true);
 }
 
-// A record window behind the right of the register it belongs to.
+// A record window opened from inside another window, behind the door of the register it
+// belongs to.
 void janelaDoCadastro(const char* item, const char* janela) {
-    if (portao().Direito(u8(item))) janelas().ExecuteRecordView(u8(janela));
+    if (const qv::ui::InnerDoor aberta = portao().PortaInterna(u8(item)))
+        janelas().ExecuteRecordView(u8(janela));
 }
 
 }  // namespace
@@ -143,6 +145,12 @@ void CompFinance::emprestaControles() {
 void CompFinance::CadProdExecute() {
     comando([this] {
         if (!qv::registers::PassaGateDe(QStringLiteral("CadProd"))) return;
+        cadProd();
+    });
+}
+
+void CompFinance::cadProd() {
+    comando([this] {
         if (!ui().GroupBoxDialog({.key = QStringLiteral("CadProdOPC"), .slot = 1})) return;
         DMData& m = dm();
         if (ui().GBDItem1 == 0) {
@@ -213,7 +221,10 @@ void CompFinance::RegProdExecute() {
                 break;
             case 6:
                 // The movements are the stock's: its right is asked here too.
-                if (portao().Direito(QStringLiteral("Estoque"))) MvToProdExecute();
+                if (const qv::ui::InnerDoor aberta = portao().PortaInterna(
+                        QStringLiteral("Estoque"),
+                        qv::registers::AccessSentence("Estoque", "Movimentação")))
+                    MvToProdExecute();
                 break;
             default:
                 break;
@@ -267,11 +278,13 @@ void CompFinance::EditValor55ButtonClick() {
 }
 
 void CompFinance::BuscProdUserButton1Click() {
-    CadProdExecute();
+    if (const qv::ui::InnerDoor aberta = portao().PortaInterna(QStringLiteral("Manuteno1")))
+        cadProd();
 }
 
 void CompFinance::LookupComboProd3UserButton1Click() {
-    if (portao().Direito(QStringLiteral("Manuteno1"))) EditProdExecute();
+    if (const qv::ui::InnerDoor aberta = portao().PortaInterna(QStringLiteral("Manuteno1")))
+        EditProdExecute();
 }
 
 void CompFinance::BuscMercUserButton1Click() {

@@ -368,28 +368,28 @@ bool DeskFrame::EditValor128KeyPress(AmountEdit& Sender, const QString& Key) {
     return true;
 }
 
-bool DeskFrame::gateOf(LineKind kind) {
+qv::ui::InnerDoor DeskFrame::gateOf(LineKind kind) {
     switch (kind) {
         case LineKind::Consumo:
-            return gate().PassaGate(
+            return gate().PortaInterna(
                 QStringLiteral("MConsumo"),
                 QStringLiteral("Acessou o botão \"Consumo\" na \"Recepção\" o usuário: "));
         case LineKind::Ligacoes:
-            return gate().PassaGate(
+            return gate().PortaInterna(
                 QStringLiteral("MLigacoes"),
                 QStringLiteral("Acessou o botão \"Ligações\" na \"Recepção\" o usuário: "));
         case LineKind::DescAcres:
-            return gate().PassaGate(
+            return gate().PortaInterna(
                 QStringLiteral("MDescAcres"),
                 QStringLiteral("Acessou o botão \"Descontos/Acréscimos\" o usuário: "));
         case LineKind::Pendencias:
-            return gate().PassaGate(
+            return gate().PortaInterna(
                 QStringLiteral("MPendencias"),
                 QStringLiteral("Acessou o botão \"Pendências\" na \"Recepção\" o usuário: "));
         case LineKind::Adiantamento:
             break;
     }
-    return gate().PassaGate(
+    return gate().PortaInterna(
         QStringLiteral("MAdiantamentos"),
         QStringLiteral("Acessou o botão \"Adiantamentos\" na \"Recepção\" o usuário: "));
 }
@@ -418,7 +418,8 @@ void DeskFrame::AbreLancamentosRegistro(qv::db::DataSource* source, const QStrin
         }
         return;
     }
-    if (!gateOf(k)) return;
+    const qv::ui::InnerDoor aberta = gateOf(k);
+    if (!aberta) return;
     const bool reserva = ds == &dm().TBRes;
     const QString link = reserva
                              ? QStringLiteral("CODRESERVA = %1 AND COALESCE(CODENTRADA, '') = ''")
@@ -466,7 +467,9 @@ void DeskFrame::EditValorButtonClick(int number) {
 
 void DeskFrame::closingButton(const AmountEditDef& def) {
     Dataset& f = dm().TBFechEntr;
-    if (!f.active() || f.isEmpty() || !gateOf(def.kind)) return;
+    if (!f.active() || f.isEmpty()) return;
+    const qv::ui::InnerDoor aberta = gateOf(def.kind);
+    if (!aberta) return;
     const QString code = f.field(QStringLiteral("ENT_CODENTRADA")).asString();
     const QString link = QStringLiteral("CODENTRADA = ") + qv::db::quoteLiteral(code);
     const auto closingTotal = [&](LineKind kind, StayField field) {

@@ -7,6 +7,7 @@
 
 #include "frontdesk/DeskContext.h"
 #include "frontdesk/stays/AmountEdits.h"
+#include "ui/OperationGate.h"
 
 class CompFrontDesk;
 
@@ -100,7 +101,9 @@ protected:
 
 private:
     void closingButton(const qv::frontdesk::AmountEditDef& edit);
-    bool gateOf(qv::frontdesk::LineKind kind);
+    // The door of a stay's lines, opened from inside the stay's, reservation's or closing's
+    // window: held while the lines' window runs.
+    qv::ui::InnerDoor gateOf(qv::frontdesk::LineKind kind);
     // The whole form, for the lines behind a total (the charge commands).
     CompFrontDesk& front();
 };

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <algorithm>
 
+#include "data/registers/Registers.h"
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
 #include "ui/Traduz.h"
@@ -93,6 +94,74 @@ bool CompShell::PassaGate(const QString& menuItem, const QString& accessSentence
                 0);
     }
     return true;
+}
+
+qint64 CompShell::UsuarioDaMesa() const {
+    if (m_retorno.pendente) return m_retorno.usuario;
+    return DeskUserHook ? DeskUserHook() : 0;
+}
+
+qv::ui::InnerDoor CompShell::PortaInterna(const QString& menuItem, const QString& accessSentence) {
+    TComponentes& c = Componentes();
+    const bool cadaJanela = c.ModoLogoff() == QLatin1String("0") && EfetLogoffHook &&
+                            DeskUserHook && RestoreDeskUserHook && UserHasRightHook;
+    const auto linha = [this, &c](const QString& frase) {
+        if (!frase.isEmpty() && hasDM() && DM().CtrlUserActive)
+            UserLog(c.CadastraLang(frase) + UserLogin() +
+                        c.CadastraLang(QStringLiteral(" nome: ")) + UserName(),
+                    0);
+    };
+    // The start-only mode, or no users component: the logged-in user's own right, as ever. Inside
+    // a window opened on a login at its door, a door of the same item is that login's.
+    if (!cadaJanela || UserHasRightHook(UsuarioDaMesa(), menuItem) ||
+        (!m_portasComLogin.isEmpty() && m_portasComLogin.last() == menuItem &&
+         MenuItemEnabled(menuItem))) {
+        if (cadaJanela || Direito(menuItem)) {
+            linha(accessSentence);
+            return qv::ui::InnerDoor(true);
+        }
+        return qv::ui::InnerDoor(false);
+    }
+
+    // A login for this window only; the user of the window it is opened from comes back after.
+    const qint64 anterior = DeskUserHook();
+    auto volta = [this, anterior] {
+        try {
+            if (!m_portasComLogin.isEmpty()) m_portasComLogin.removeLast();
+            if (RestoreDeskUserHook && DeskUserHook && DeskUserHook() != anterior)
+                RestoreDeskUserHook(anterior);
+        } catch (const std::exception& e) {
+            qWarning("The user before a window's login not restored: %s", e.what());
+        }
+    };
+    {
+        m_emLoginDoPortao = true;
+        struct Fim {
+            bool& flag;
+            ~Fim() { flag = false; }
+        } fim{m_emLoginDoPortao};
+        EfetLogoffHook();
+    }
+    m_portasComLogin.append(menuItem);
+    // Cancelled: the outer window goes on as it was.
+    if (UserLogin().isEmpty()) {
+        volta();
+        return qv::ui::InnerDoor(false);
+    }
+    if (!MenuItemEnabled(menuItem)) {
+        UserNotAut(menuItem);
+        volta();
+        return qv::ui::InnerDoor(false);
+    }
+    QString frase = accessSentence;
+    if (frase.isEmpty())
+        for (const qv::registers::Register& r : qv::registers::Registers())
+            if (r.menuItem && r.accessItem && menuItem == QLatin1String(r.menuItem)) {
+                frase = qv::registers::AccessSentence(r.accessItem, r.accessMenu);
+                break;
+            }
+    linha(frase);
+    return qv::ui::InnerDoor(true, volta);
 }
 
 void CompShell::UserLog(const QString& text, int level) {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -41,6 +42,13 @@ public:
     // active. The sentence is the untranslated fixed text; the login and name are appended as "
     // nome: ".
     bool PassaGate(const QString& menuItem, const QString& accessSentence) override;
+    // A door inside a window: the desk's user (the one before the gate logins of the operations
+    // still running) holding the right passes without a login; otherwise, in the every-window
+    // mode, a login for that window only (see qv::ui::OperationGate::PortaInterna).
+    qv::ui::InnerDoor PortaInterna(const QString& menuItem,
+                                   const QString& accessSentence = {}) override;
+    // The desk's own user now: 0 for nobody.
+    qint64 UsuarioDaMesa() const;
     // A line of the users' log (THOTELJanelaMenuPrincipal.UserControl.Log). Written only while a
     // users component is installed (UserLogHook) and user control is active.
     void UserLog(const QString& text, int level) override;
@@ -54,6 +62,9 @@ public:
     // A main-menu item's caption as shown, for the refusal line.
     std::function<QString(const QString&)> MenuItemTextHook;
     std::function<bool(const QString&)> MenuItemEnabledHook;
+    // Whether a user (by id; 0 for nobody) holds the right of a main-menu item, whoever is logged
+    // in now.
+    std::function<bool(qint64, const QString&)> UserHasRightHook;
     std::function<void(const QString&, int)> UserLogHook;
     // The logged-in user's login and name, for access and audit lines.
     std::function<QString()> UserLoginHook;
@@ -70,4 +81,6 @@ private:
         std::unique_ptr<QObject> vigia;  // the watch on the event loop while pending
     } m_retorno;
     bool m_emLoginDoPortao = false;
+    // The items whose windows run on a login made at their door, innermost last.
+    QStringList m_portasComLogin;
 };

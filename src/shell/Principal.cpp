@@ -705,6 +705,7 @@ void THOTELJanelaMenuPrincipal::removeGanchos() {
     c.UserNameHook = {};
     c.DeskUserHook = {};
     c.RestoreDeskUserHook = {};
+    c.UserHasRightHook = {};
     c.MenuItemTextHook = {};
     c.DescartaRetornoDaMesa();
     c.SetBarraDicas(nullptr, nullptr);

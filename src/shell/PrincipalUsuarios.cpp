@@ -65,6 +65,17 @@ void THOTELJanelaMenuPrincipal::criaUserControl() {
     c.UserNameHook = [uc] { return uc->UserName(); };
     c.DeskUserHook = [uc] { return uc->UserID(); };
     c.RestoreDeskUserHook = [](qint64 id) { Componentes().RetomaUsuarioDaMesa(id); };
+    c.UserHasRightHook = [this, uc](qint64 id, const QString& item) {
+        if (id == 0) return false;
+        if (id == uc->UserID()) return Direito(item);
+        const std::optional<qv::uc::Usuario> u = uc->BuscaUsuario(id);
+        if (!u || u->inativo) return false;
+        // An item the menu does not hold, or one always reachable, is no right of a profile.
+        if (!Item(item) || item == QLatin1String("Cadastros") || item == QLatin1String("Sair1") ||
+            item == QLatin1String("Seguranca") || item == QLatin1String("EfetLogoff"))
+            return true;
+        return uc->DireitosEfetivos(id).contains(item);
+    };
     c.MenuItemTextHook = [this](const QString& nome) {
         const QAction* a = Item(nome);
         return a ? a->text().remove(QLatin1Char('&')) : QString();

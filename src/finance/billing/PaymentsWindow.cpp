@@ -343,7 +343,8 @@ void CompFinance::WinPagtosForm(const QString& codAgend) {
     raiz->addWidget(baixo);
     QObject::connect(fechar, &QPushButton::clicked, &form, &QDialog::accept);
     QObject::connect(fpagto, &QPushButton::clicked, &form, [] {
-        if (!portao().Direito(u8("N5FormadePagamento1"))) return;
+        const qv::ui::InnerDoor aberta = portao().PortaInterna(u8("N5FormadePagamento1"));
+        if (!aberta) return;
         portao().UserLog(lang(u8("Acessou o botão \"Formas de Pagamento\" na tela do \"Controle de "
                                  "Pagamentos\" o usuário: ")) +
                              portao().UserLogin() + lang(u8(" nome: ")) + portao().UserName(),
@@ -839,7 +840,8 @@ void CompFinance::WinPagtosBtnPrintClick() {
     int i = ui().GBDItem2;
     if (comCobranca) {
         if (i == 0) {
-            if (!portao().Direito(u8("MEmissaoCobr"))) return;
+            const qv::ui::InnerDoor aberta = portao().PortaInterna(u8("MEmissaoCobr"));
+            if (!aberta) return;
             OpenScope cobrancas({&m.TBCobr}, OpenScope::Mode::Shared);
             if (!m.TBCobr.locate(u8("ChaveBoleto"), chaveCobr)) return;
             ui().GBDItem2 = 2;
@@ -896,9 +898,10 @@ bool CompFinance::ExecutaCobrBancaria(int item, qint64 conta) {
 void CompFinance::WinPagtosBtnGCobrClick() {
     DMData& m = dm();
     qv::db::Query& q = m.QryPgm;
-    if (!portao().PassaGate(u8("MEmissaoCobr"), u8("Acessou o botão \"Co&brança Bancária\" no "
-                                                   "controle de pagamentos o usuário: ")))
-        return;
+    const qv::ui::InnerDoor aberta =
+        portao().PortaInterna(u8("MEmissaoCobr"), u8("Acessou o botão \"Co&brança Bancária\" no "
+                                                     "controle de pagamentos o usuário: "));
+    if (!aberta) return;
     if (!q.active() || q.isEmpty()) return;
     const QVariant chaveCobr = q.field(u8("ChaveCobr")).value();
     OpenScope cobrancas({&m.TBCobr}, OpenScope::Mode::Shared);

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <array>
+#include <optional>
 
 #include "data/CompErrors.h"
 #include "data/DMData.h"
@@ -1079,10 +1080,8 @@ void CompMultiRoom::WinMultApartDTChange(QDateTimeEdit* edited) {
 }
 
 void CompMultiRoom::WinMultApartFormasPagtoClick() {
-    if (!gate().MenuItemEnabled(QStringLiteral("N5FormadePagamento1"))) {
-        gate().UserNotAut(QStringLiteral("N5FormadePagamento1"));
-        return;
-    }
+    const qv::ui::InnerDoor aberta = gate().PortaInterna(QStringLiteral("N5FormadePagamento1"));
+    if (!aberta) return;
     gate().UserLog(accessLine(QStringLiteral("Formas de Pagamento")), 0);
     DMData& data = dm();
     qv::db::OpenScope open({&data.TBPrazo}, qv::db::OpenScope::Mode::Restore);
@@ -1517,10 +1516,13 @@ void CompMultiRoom::undo(bool remove) {
     // Rows never saved: removed, or their pending edit cancelled.
     if (!remove && m.isEditing()) m.cancel();
 
+    // Undoing a saved stay is the cancel's own door, held while the rows are undone.
+    std::optional<qv::ui::InnerDoor> cancela;
     if (!saved.isEmpty()) {
         const QString button = remove ? QStringLiteral("Excluir") : QStringLiteral("Cancelar");
-        if (m_mode == Mode::CheckIn && !gate().MenuItemEnabled(QStringLiteral("MCancelar"))) {
-            gate().UserNotAut(QStringLiteral("MCancelar"));
+        if (m_mode == Mode::CheckIn)
+            cancela.emplace(gate().PortaInterna(QStringLiteral("MCancelar")));
+        if (cancela && !*cancela) {
             saved.clear();
         } else {
             gate().UserLog(accessLine(button), 0);
@@ -1689,23 +1691,21 @@ void CompMultiRoom::WinMultApartPrintNotaClick() {
     CompUi& ui = qv::part<CompUi>();
     CompReports& reports = qv::part<CompReports>();
     ui.GBDItem1 = -1;
-    const QString access = accessLine(QStringLiteral("Imprimir Nota"));
+    // Named after whoever opened the report (a login at its door included).
+    const auto access = [this] { return accessLine(QStringLiteral("Imprimir Nota")); };
     // The bills: only the rows printed stay ticked.
     const auto bill = [&] {
-        if (!gate().MenuItemEnabled(QStringLiteral("MRelatHosp"))) {
-            gate().UserNotAut(QStringLiteral("MRelatHosp"));
-            return;
-        }
-        gate().UserLog(access, 0);
+        const qv::ui::InnerDoor aberta = gate().PortaInterna(QStringLiteral("MRelatHosp"));
+        if (!aberta) return;
+        gate().UserLog(access(), 0);
         reports.NotHospCobrFechExecute();
     };
     // The movement of the rooms the stays still occupy.
     const auto movement = [&](bool designer) {
-        if (!gate().MenuItemEnabled(QStringLiteral("ApartamentosOcupados1"))) {
-            gate().UserNotAut(QStringLiteral("ApartamentosOcupados1"));
-            return;
-        }
-        gate().UserLog(access, 0);
+        const qv::ui::InnerDoor aberta =
+            gate().PortaInterna(QStringLiteral("ApartamentosOcupados1"));
+        if (!aberta) return;
+        gate().UserLog(access(), 0);
         QStringList marks;
         QVariantList codes;
         for (const QString& code : stays) {
@@ -1772,11 +1772,10 @@ void CompMultiRoom::WinMultApartPrintNotaClick() {
         }
     }
     if (!reservations.isEmpty()) {
-        if (!gate().MenuItemEnabled(QStringLiteral("relatriodeReservas1"))) {
-            gate().UserNotAut(QStringLiteral("relatriodeReservas1"));
-        } else if (ui.GroupBoxDialog({.key = QStringLiteral("PrintOPC")})) {
+        const qv::ui::InnerDoor aberta = gate().PortaInterna(QStringLiteral("relatriodeReservas1"));
+        if (aberta && ui.GroupBoxDialog({.key = QStringLiteral("PrintOPC")})) {
             const bool designer = ui.GBDItem1 == 1;
-            gate().UserLog(access, 0);
+            gate().UserLog(access(), 0);
             QStringList marks;
             QVariantList codes;
             for (const QString& code : reservations) {

@@ -37,9 +37,10 @@ bool passesGateOf(const char* action) {
     return qv::registers::PassaGateDe(u8(action));
 }
 
-// The right of a register's main-menu item, for the buttons that open its record window.
-bool direito(const char* menuItem) {
-    return qv::part<qv::ui::OperationGate>().Direito(u8(menuItem));
+// The door of a register's main-menu item, for the buttons inside a window that open its record
+// window: held while that window runs.
+qv::ui::InnerDoor porta(const char* menuItem) {
+    return qv::part<qv::ui::OperationGate>().PortaInterna(u8(menuItem));
 }
 
 void refazPainel() {
@@ -73,7 +74,8 @@ bool CompRegisters::ExecutaCadastro(const QString& action) {
 
 void CompRegisters::BuscFormPagtoUserButton1Click() {
     comando([this] {
-        if (!direito("N5FormadePagamento1")) return;
+        const qv::ui::InnerDoor aberta = porta("N5FormadePagamento1");
+        if (!aberta) return;
         if (!qv::part<CompUi>().GroupBoxDialog(
                 {.key = QStringLiteral("CadFormPagtoOPC"), .slot = 1, .initialIndex = 0}))
             return;
@@ -98,8 +100,8 @@ void CompRegisters::BuscFormPagtoUserButton1Click() {
 }
 
 void CompRegisters::BuscPrazoUserButton1Click() {
-    if (!direito("N5FormadePagamento1")) return;
-    qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditPrazoReg"));
+    if (const qv::ui::InnerDoor aberta = porta("N5FormadePagamento1"))
+        qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditPrazoReg"));
 }
 
 void CompRegisters::BuscPrazoUserButton2Click() {
@@ -107,22 +109,22 @@ void CompRegisters::BuscPrazoUserButton2Click() {
 }
 
 void CompRegisters::LookupComboTipAtiv1UserButton1Click() {
-    if (direito("cTiposdeAtividades1"))
+    if (const qv::ui::InnerDoor aberta = porta("cTiposdeAtividades1"))
         qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditTipAtivReg"));
 }
 
 void CompRegisters::LookupComboVendedPref1UserButton1Click() {
-    if (direito("N5Vendedores1"))
+    if (const qv::ui::InnerDoor aberta = porta("N5Vendedores1"))
         qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditRegVended"));
 }
 
 void CompRegisters::LookupComboPraca1UserButton1Click() {
-    if (direito("N2PraasdeClientes1"))
+    if (const qv::ui::InnerDoor aberta = porta("N2PraasdeClientes1"))
         qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditPracaReg"));
 }
 
 void CompRegisters::LookupComboBanco1UserButton1Click() {
-    if (direito("N8Bancos1"))
+    if (const qv::ui::InnerDoor aberta = porta("N8Bancos1"))
         qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditBancosReg"));
 }
 
@@ -190,14 +192,17 @@ void CompRegisters::RegHospADVExecute() {
 }
 
 void CompRegisters::BuscHospUserButton1Click() {
-    if (!direito("Hospede1")) return;
-    RegHospExecute();
+    {
+        const qv::ui::InnerDoor aberta = porta("Hospede1");
+        if (!aberta) return;
+        RegHospExecute();
+    }
     qv::part<DMData>().TBHosp.setFiltered(false);
     qv::part<DMData>().TBHosp.setFilter(QString());
 }
 
 void CompRegisters::BuscCliUserButton1Click() {
-    if (direito("Hospede1")) RegHospADVExecute();
+    if (const qv::ui::InnerDoor aberta = porta("Hospede1")) RegHospADVExecute();
 }
 
 // ------------------------------------------------------------------------------------------ rooms,
@@ -247,7 +252,8 @@ void CompRegisters::BuscCategUserButton1Click() {
     comando([] {
         DMData& dm = qv::part<DMData>();
         if (dm.TBApart.active()) {
-            if (!direito("Categoria1")) return;
+            const qv::ui::InnerDoor aberta = porta("Categoria1");
+            if (!aberta) return;
             qv::db::OpenScope categorias({&dm.TBCateg}, qv::db::OpenScope::Mode::Restore);
             if (!dm.QryCateg.isEmpty())
                 dm.TBCateg.locate(QStringLiteral("CAT_CODCATEGORIA"),
@@ -283,7 +289,8 @@ void CompRegisters::BuscApartUserButton2Click() {
 
 void CompRegisters::BuscApartUserButton1Click() {
     comando([] {
-        if (!direito("Apartamento1")) return;
+        const qv::ui::InnerDoor aberta = porta("Apartamento1");
+        if (!aberta) return;
         CompRecords& comp = qv::part<CompRecords>();
         DMData& dm = qv::part<DMData>();
         // The room record's category combos need the categories.
@@ -305,10 +312,8 @@ void CompRegisters::BuscApartUserButton1Click() {
 }
 
 void CompRegisters::BuscPacoteUserButton1Click() {
-    if (qv::part<qv::ui::OperationGate>().MenuItemEnabled(QStringLiteral("PacotesPrecos")))
+    if (const qv::ui::InnerDoor aberta = porta("PacotesPrecos"))
         qv::part<CompRecords>().ExecuteRecordView(QStringLiteral("EditRegPacote"));
-    else
-        qv::part<qv::ui::OperationGate>().UserNotAut(QStringLiteral("PacotesPrecos"));
 }
 
 // ------------------------------------------------------------------------------------------

@@ -175,10 +175,9 @@ void CompRegisters::DoubleTableCadBtnClick(QPushButton* sender) {
     DMData& dm = qv::part<DMData>();
     try {
         if (sender->objectName() == QLatin1String("DoubleTableTB1CadBtn")) {
-            if (!qv::part<qv::ui::OperationGate>().MenuItemEnabled(QStringLiteral("Categoria1"))) {
-                qv::part<qv::ui::OperationGate>().UserNotAut(QStringLiteral("Categoria1"));
-                return;
-            }
+            const qv::ui::InnerDoor aberta =
+                qv::part<qv::ui::OperationGate>().PortaInterna(QStringLiteral("Categoria1"));
+            if (!aberta) return;
             qv::db::OpenScope categorias({&dm.TBCateg}, qv::db::OpenScope::Mode::Restore);
             if (!dm.QryCateg.isEmpty())
                 dm.TBCateg.locate(QStringLiteral("CAT_CODCATEGORIA"),

@@ -10,12 +10,18 @@
 #include <functional>
 
 #include "../mainwindow/MainWindowFixture.h"
+#include "data/module/DmFixture.h"
+#include "frontdesk/CompFrontDesk.h"
 #include "platform/db/Connection.h"
+#include "platform/db/OpenScope.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
 #include "shell/users/CadastroUsuarios.h"
 #include "shell/users/UserControl.h"
 #include "shell/users/VisualizaLog.h"
+#include "windows/records/CompRecords.h"
+#include "windows/records/RecordSpecs.h"
+#include "windows/registers/CompRegisters.h"
 
 namespace {
 
@@ -704,3 +710,334 @@ TEST_F(UsersGate, SwitchingUserControlOnAsksForTheAdministratorsEmailFirst) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------------------------------
+// doors inside a window
+
+namespace {
+
+// A register button inside a window: what it opens, the right it asks and how it is pressed.
+struct PortaInterna {
+    const char* cadastro;
+    const char* item;
+    const char* janela;                 // the window it opens
+    const char* escolha = nullptr;      // the choice asked first (its first option)
+    const char* botao = nullptr;        // the lookup or combo whose "Cadastro" is pressed
+    std::function<void()> aperta = {};  // else pressed so
+};
+
+void aperta(const PortaInterna& p) {
+    if (p.aperta) return p.aperta();
+    CompRecords& r = qv::part<CompRecords>();
+    if (const qv::records::LookupSpec* s = r.LookupSpecOf(u8(p.botao))) return s->user1.onClick();
+    const qv::records::LookupComboSpec* s = r.LookupComboSpecOf(u8(p.botao));
+    ASSERT_TRUE(s && s->user1.onClick) << p.botao;
+    s->user1.onClick();
+}
+
+// Every lookup's register button reachable from a stay's window, and the guest search's.
+const std::vector<PortaInterna>& portas() {
+    static const std::vector<PortaInterna> l = {
+        {"hóspedes", "Hospede1", "EditRegHosp", "TypeCadPeople", nullptr,
+         [] { qv::part<CompRegisters>().BuscHospUserButton1Click(); }},
+        {"clientes", "Hospede1", "EditRegCli", "TypeCadPeople", "BuscCli"},
+        {"clientes (combo)", "Hospede1", "EditRegCli", "TypeCadPeople", "LookupComboCli1"},
+        {"pacotes de preços", "PacotesPrecos", "EditRegPacote", nullptr, "BuscPacote"},
+        {"quartos", "Apartamento1", "EditApartReg", nullptr, "BuscApart"},
+        {"quartos (combo)", "Apartamento1", "EditApartReg", nullptr, "LookupComboApart1"},
+        {"categorias", "Categoria1", "EditCategReg", nullptr, "LookupComboCateg1"},
+        {"produtos", "Manuteno1", "EditRegProd", "CadProdOPC", "BuscProd"},
+        {"mercadorias", "Manuteno1", "EditMercReg", nullptr, "LookupComboProd3"},
+        {"formas de pagamento", "N5FormadePagamento1", "EditFormPagtoReg", "CadFormPagtoOPC",
+         "BuscFormPagto"},
+        {"prazos de pagamento", "N5FormadePagamento1", "EditPrazoReg", nullptr, "BuscPrazo"},
+        {"tipos de atividades", "cTiposdeAtividades1", "EditTipAtivReg", nullptr,
+         "LookupComboTipAtiv1"},
+        {"vendedores", "N5Vendedores1", "EditRegVended", nullptr, "LookupComboVendedPref1"},
+        {"praças", "N2PraasdeClientes1", "EditPracaReg", nullptr, "LookupComboPraca1"},
+        {"bancos", "N8Bancos1", "EditBancosReg", nullptr, "LookupComboBanco1"},
+        {"grupos de produtos", "N1GruposdeProdutos1", "EditGrpProdReg", nullptr,
+         "LookupComboGrpProd1"},
+        {"fornecedores", "N3Fornecedores1", "EditRegFornec", nullptr, "LookupComboFornec1"},
+        {"centros de custo", "dCentrosdeCusto1", "EditCtrCustReg", nullptr, "LookupComboCtrCust1"},
+        {"situações tributárias", "N4SituaoTributria1", "EditSitTribReg", nullptr, "BuscSitTrib"},
+        {"unidades de medida", "UnidadesMedida", "EditRegUnidMed", nullptr, "BuscUnidMed"},
+    };
+    return l;
+}
+
+class PortasInternas : public UsersGate {
+protected:
+    void SetUp() override {
+        UsersGate::SetUp();
+        primeiroInicioAdministrador();
+        senhaGestor = novaSenha;
+        // A free room 101 of a category with a package, a guest, a payment method.
+        for (const char* sql :
+             {"INSERT INTO CATEGORIA (CAT_CODCATEGORIA, CAT_CATEGORIA) VALUES ('000001', 'Luxo')",
+              "INSERT INTO APARTAMENTO (APA_CODAPARTAMENTO, APA_APARTAMENTO, APA_CODCATEGORIA, "
+              "APA_SITUACAO) VALUES ('000001', '101', '000001', 'LIVRE')",
+              "INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE, HOS_SALARIO) VALUES ('000001', "
+              "'Carla', 0)",
+              "INSERT INTO ACADFPGT (CODIGO, NOME) VALUES ('000001', 'Dinheiro')",
+              "INSERT INTO PACOTES (PCT_CODCATEGORIA, PCT_NOME, PCT_VALORDIARIA1, PCT_ATEPESSOAS, "
+              "PCT_VALORDIARIA2, PCT_HORADIARIA, PCT_VALOREXTRA, PCT_COBRVLREXTRA) VALUES "
+              "('000001', 'Família', 100, 2, 140, '12:00:00', 20, 2)"})
+            conn().exec(u8(sql));
+        // Every window behind a door: who was logged in while it ran.
+        qvtest::dialogs().onEveryExec([this](QDialog& d) {
+            abertas << d.objectName() + QLatin1Char(':') + uc().UserLogin();
+            return int(QDialog::Rejected);
+        });
+    }
+
+    void modoCadaJanela() {
+        setting(QStringLiteral("IncPass"), QStringLiteral("0"));
+        c().GravaModoLogoff(QStringLiteral("0"));
+    }
+    void anaNaMesa() {
+        entra(QStringLiteral("ana"), QStringLiteral("ana-2026"));
+        c().EfetLogoffExecute();
+        ASSERT_EQ(uc().UserLogin(), QStringLiteral("ana"));
+    }
+
+    // The manager's login at the gate of a check-in in room 101; `dentro` runs in its window.
+    void checkInDoGestor(const std::function<void()>& dentro) {
+        qvtest::dialogs().onExec(QStringLiteral("EditRegEntr"), [&](QDialog&) {
+            EXPECT_EQ(uc().UserLogin(), QStringLiteral("gestor"));
+            dentro();
+            return int(QDialog::Rejected);
+        });
+        naOperacao([&] {
+            entra(QStringLiteral("gestor"), senhaGestor);
+            DM().FechaAbre(DM().QryTBRecep);
+            ASSERT_TRUE(DM().MQryTBRecep.locate(u8("APA_CODAPARTAMENTO"), u8("000001")));
+            c().EntradaExecute();
+        });
+        qvtest::dialogs().onExec(QStringLiteral("EditRegEntr"), {});
+    }
+
+    // Every table but the users' logons and log, row by row.
+    QString tabelas() {
+        QStringList out;
+        qv::db::Statement t(conn(), u8("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                       "name NOT IN ('UCTabLog', 'UCTabUsersLogged') ORDER BY 1"));
+        while (t.step()) {
+            const QString nome = t.value(0).toString();
+            qv::db::Statement st(conn(), u8("SELECT * FROM \"%1\" ORDER BY rowid").arg(nome));
+            while (st.step()) {
+                QStringList linha{nome};
+                for (int i = 0; i < st.columnCount(); ++i) linha << st.value(i).toString();
+                out << linha.join(QLatin1Char('|'));
+            }
+        }
+        return out.join(QLatin1Char('\n'));
+    }
+    bool naJanela(const char* janela) const {
+        for (const qv::dlg::Shown& m : qvtest::dialogs().shown())
+            if (m.kind == QLatin1String("window") && m.objectName == QLatin1String(janela))
+                return true;
+        return false;
+    }
+
+    QString senhaGestor;
+    QStringList abertas;
+};
+
+}  // namespace
+
+// Every-window mode, a clerk without rights at her desk, the manager's login at the gate of a
+// check-in: inside it no register button opens its window without a login for that window; the
+// clerk's own login there is refused and writes nothing; another manager's login opens it under
+// his name, and when it closes the check-in goes on with its user and its record; once the
+// check-in ends the desk is the clerk's.
+TEST_F(PortasInternas, InsideAManagersCheckInEachRegisterButtonAsksForALoginOfItsOwn) {
+    criaRecepcionista({});
+    // A second manager holding the registers' rights.
+    qv::uc::Usuario rui;
+    rui.nome = QStringLiteral("Rui Souza");
+    rui.login = QStringLiteral("rui");
+    const qint64 idRui = uc().GravaUsuario(rui);
+    uc().DefineSenha(idRui, QStringLiteral("rui-2026"), false);
+    for (const PortaInterna& p : portas()) uc().AddRight(idRui, u8(p.item), true);
+    modoCadaJanela();
+    anaNaMesa();
+
+    int portasVistas = 0;
+    checkInDoGestor([&] {
+        qv::db::Dataset& entrada = DM().TBEntr;
+        entrada.field(u8("ENT_QTDCRIANCAS")).setValue(1);
+        for (const PortaInterna& p : portas()) {
+            SCOPED_TRACE(p.cadastro);
+            ++portasVistas;
+            // The room register's category combo works on the rooms' table.
+            qv::db::OpenScope quartos({&DM().TBApart}, qv::db::OpenScope::Mode::Restore);
+            const QString antes = tabelas();
+            const QString legenda = item(p.item)->text().remove(QLatin1Char('&'));
+
+            // Without a login (cancelled) nothing opens, and the check-in is the manager's.
+            int mostrados = loginsMostrados;
+            qvtest::dialogs().clearShown();
+            aperta(p);
+            EXPECT_EQ(loginsMostrados, mostrados + 1);
+            EXPECT_FALSE(naJanela(p.janela));
+            EXPECT_EQ(uc().UserLogin(), QStringLiteral("gestor"));
+
+            // The clerk's own login: refused with its line, nothing opened or written.
+            const auto negadas = [&] {
+                return conn()
+                    .scalar(u8("SELECT COUNT(*) FROM UCTabLog WHERE MSG = ?"),
+                            {u8("Acesso negado ao ítem \"") + legenda +
+                             u8("\" o usuário: ana nome: Ana Lima")})
+                    .toInt();
+            };
+            const int negadasAntes = negadas();
+            mostrados = loginsMostrados;
+            qvtest::dialogs().clearShown();
+            entra(QStringLiteral("ana"), QStringLiteral("ana-2026"));
+            aperta(p);
+            EXPECT_EQ(loginsMostrados, mostrados + 1);
+            EXPECT_TRUE(mostrada(u8("Usuário não autorizado, acesso negado!")));
+            EXPECT_FALSE(naJanela(p.janela));
+            EXPECT_EQ(negadas(), negadasAntes + 1);
+            EXPECT_EQ(tabelas(), antes);
+            EXPECT_EQ(uc().UserLogin(), QStringLiteral("gestor"));
+
+            // The other manager's login opens it under his name; closed, the check-in goes on.
+            abertas.clear();
+            qvtest::dialogs().clearShown();
+            entra(QStringLiteral("rui"), QStringLiteral("rui-2026"));
+            if (p.escolha) qvtest::dialogs().answerChoice(u8(p.escolha), 0);
+            aperta(p);
+            EXPECT_TRUE(abertas.contains(u8(p.janela) + QStringLiteral(":rui")))
+                << qPrintable(abertas.join(QLatin1Char(' ')));
+            EXPECT_FALSE(mostrada(u8("Usuário não autorizado, acesso negado!")));
+            EXPECT_TRUE(conn()
+                            .scalar(u8("SELECT COUNT(*) FROM UCTabLog WHERE MSG LIKE ? AND "
+                                       "MSG LIKE '%o usuário: rui nome: Rui Souza'"),
+                                    {u8("Acessou o ítem %")})
+                            .toBool());
+            EXPECT_EQ(uc().UserLogin(), QStringLiteral("gestor"));
+            EXPECT_EQ(entrada.state(), qv::db::DataSetState::Insert);
+            EXPECT_EQ(entrada.field(u8("ENT_CODAPARTAMENTO")).asString(), u8("000001"));
+            EXPECT_EQ(entrada.field(u8("ENT_QTDCRIANCAS")).asInteger(), 1);
+            qvtest::dialogs().dropAnswers();
+        }
+    });
+    EXPECT_EQ(portasVistas, int(portas().size()));
+    EXPECT_EQ(uc().UserLogin(), QStringLiteral("ana"));
+    EXPECT_FALSE(w->Direito(QStringLiteral("Hospede1")));
+}
+
+// A clerk who holds the guests' right opens the guest register from inside a manager's check-in
+// without a new login; a right she lacks still asks for one.
+TEST_F(PortasInternas, TheClerksOwnRightOpensItsRegisterInsideAManagersCheckInWithoutALogin) {
+    criaRecepcionista({QStringLiteral("Cadastros"), QStringLiteral("Hospede1")});
+    modoCadaJanela();
+    anaNaMesa();
+    checkInDoGestor([&] {
+        const int mostrados = loginsMostrados;
+        qvtest::dialogs().answerChoice(u8("TypeCadPeople"), 0);
+        qv::part<CompRegisters>().BuscHospUserButton1Click();
+        EXPECT_EQ(loginsMostrados, mostrados);
+        EXPECT_EQ(abertas, QStringList{u8("EditRegHosp:gestor")});
+        // The packages' right is not hers: a login is asked (cancelled here), nothing opens.
+        abertas.clear();
+        qv::part<CompRecords>().LookupSpecOf(u8("BuscPacote"))->user1.onClick();
+        EXPECT_EQ(loginsMostrados, mostrados + 1);
+        EXPECT_TRUE(abertas.isEmpty());
+        EXPECT_EQ(uc().UserLogin(), QStringLiteral("gestor"));
+    });
+    EXPECT_EQ(uc().UserLogin(), QStringLiteral("ana"));
+}
+
+// In the start-only mode the doors inside a window check the logged-in user's own rights and ask
+// for no login.
+TEST_F(PortasInternas, InTheStartOnlyModeTheDoorsCheckTheLoggedInUser) {
+    criaRecepcionista({QStringLiteral("Cadastros"), QStringLiteral("Hospede1")});
+    anaNaMesa();
+    const int mostrados = loginsMostrados;
+    qvtest::dialogs().answerChoice(u8("TypeCadPeople"), 0);
+    qv::part<CompRegisters>().BuscHospUserButton1Click();
+    EXPECT_EQ(abertas, QStringList{u8("EditRegHosp:ana")});
+    abertas.clear();
+    qvtest::dialogs().clearShown();
+    const int linhas = linhasLog();
+    qv::part<CompRecords>().LookupSpecOf(u8("BuscPacote"))->user1.onClick();
+    EXPECT_TRUE(abertas.isEmpty());
+    EXPECT_TRUE(mostrada(u8("Usuário não autorizado, acesso negado!")));
+    EXPECT_EQ(linhasLog(), linhas + 1);
+    EXPECT_TRUE(ultimaLinha().startsWith(u8("Acesso negado ao ítem \"Pacotes")))
+        << qPrintable(ultimaLinha());
+    EXPECT_EQ(loginsMostrados, mostrados);
+    EXPECT_EQ(uc().UserLogin(), QStringLiteral("ana"));
+}
+
+// A window's own buttons pass the same door: the lines behind the totals of a stay's check-in
+// window (consumption, calls, surcharges and discounts, pending items, advances) ask the clerk's
+// desk for a login of their own inside a manager's check-in, refuse hers, and open on another
+// manager's, the check-in's user back when they close.
+TEST_F(PortasInternas, TheLinesBehindAStaysTotalsPassTheDoorOfTheirOwnRight) {
+    criaRecepcionista({});
+    dmtest::insertRow(conn(), u8("ENTRAHOSPEDE"),
+                      {{u8("ENT_CODENTRADA"), u8("000001")},
+                       {u8("ENT_CODAPARTAMENTO"), u8("000001")},
+                       {u8("ENT_CODHOSPEDE"), u8("000001")},
+                       {u8("ENT_DATAENTRADA"), u8("2026-04-05")},
+                       {u8("ENT_HORAENTRADA"), u8("15:00:00")},
+                       {u8("ENT_CODFPAGTO"), u8("000001")},
+                       {u8("ENT_TOTALBAR"), 0},
+                       {u8("ENT_TOTALLIGACAO"), 0},
+                       {u8("ENT_DESCACRESCGERAL"), 0},
+                       {u8("ENT_PAGPEND"), 0},
+                       {u8("ENT_PAGADIANT"), 0}});
+    conn().exec(u8("UPDATE APARTAMENTO SET APA_SITUACAO = 'OCUPADO', APA_CODENTRADA = '000001'"));
+    const struct {
+        int total;
+        const char* item;
+        const char* lista;
+    } linhas[] = {{77, "MConsumo", "BuscBar"},
+                  {76, "MLigacoes", "BuscLig"},
+                  {73, "MDescAcres", "BuscAcreDesc"},
+                  {130, "MPendencias", "BuscPagPend"},
+                  {131, "MAdiantamentos", "BuscPagPend"}};
+    qv::uc::Usuario rui;
+    rui.nome = QStringLiteral("Rui Souza");
+    rui.login = QStringLiteral("rui");
+    const qint64 idRui = uc().GravaUsuario(rui);
+    uc().DefineSenha(idRui, QStringLiteral("rui-2026"), false);
+    for (const auto& l : linhas) uc().AddRight(idRui, u8(l.item), true);
+    modoCadaJanela();
+    anaNaMesa();
+
+    checkInDoGestor([&] {
+        for (const auto& l : linhas) {
+            SCOPED_TRACE(l.item);
+            const QString antes = tabelas();
+            abertas.clear();
+            qvtest::dialogs().clearShown();
+            entra(QStringLiteral("ana"), QStringLiteral("ana-2026"));
+            qv::part<CompFrontDesk>().EditValorButtonClick(l.total);
+            EXPECT_TRUE(mostrada(u8("Usuário não autorizado, acesso negado!")));
+            EXPECT_TRUE(abertas.isEmpty()) << qPrintable(abertas.join(QLatin1Char(' ')));
+            EXPECT_EQ(tabelas(), antes);
+            EXPECT_EQ(uc().UserLogin(), QStringLiteral("gestor"));
+
+            const auto acessosDoRui = [this] {
+                return conn()
+                    .scalar(u8("SELECT COUNT(*) FROM UCTabLog WHERE MSG LIKE 'Acessou o botão %' "
+                               "AND MSG LIKE '%o usuário: rui nome: Rui Souza'"))
+                    .toInt();
+            };
+            const int acessos = acessosDoRui();
+            entra(QStringLiteral("rui"), QStringLiteral("rui-2026"));
+            qv::part<CompFrontDesk>().EditValorButtonClick(l.total);
+            EXPECT_TRUE(abertas.contains(u8(l.lista) + QStringLiteral(":rui")))
+                << qPrintable(abertas.join(QLatin1Char(' ')));
+            EXPECT_EQ(acessosDoRui(), acessos + 1);
+            EXPECT_EQ(uc().UserLogin(), QStringLiteral("gestor"));
+            EXPECT_EQ(DM().TBEntr.field(u8("ENT_CODENTRADA")).asString(), u8("000001"));
+        }
+    });
+    EXPECT_EQ(uc().UserLogin(), QStringLiteral("ana"));
+}
