@@ -426,10 +426,45 @@ bool CompUtilities::RestauraBackUp(const QString& archive) {
         quoted(QFileInfo(archive).fileName()) +
         lang(QStringLiteral(" não pôde ser aberto ou está danificado, a restauração não foi "
                             "efetuada!"));
-    if (const QString why = VerificaCopia(novo, options, true); !why.isEmpty()) {
-        qWarning("RestauraBackUp: %s", qPrintable(why));
+    // One integrity check over the extracted bytes: its lines tell a sound file, a file whose
+    // only faults are its indexes (offered the mend) or a damaged one; a check that could not be
+    // made is told as such.
+    QStringList linhas;
+    QString naoJulgado;
+    {
+        qv::db::OpenOptions o = options;
+        o.readOnly = true;
+        o.attachMemory = false;
+        try {
+            auto c = qv::db::Connection::open(novo, o);
+            linhas = qv::db::integrityCheck(*c);
+            if (linhas == QStringList{QStringLiteral("ok")} &&
+                c->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = "
+                                         "'table' AND upper(name) = 'VERSAO'"))
+                        .toInt() != 1)
+                linhas = QStringList{QStringLiteral("no table VERSAO")};
+        } catch (const qv::db::DbError& e) {
+            if (e.kind() == qv::db::ErrorKind::Corrupt || e.kind() == qv::db::ErrorKind::WrongKey ||
+                e.kind() == qv::db::ErrorKind::EmptyFile)
+                linhas = QStringList{e.message()};
+            else
+                naoJulgado = e.message();
+        } catch (const std::exception& e) {
+            naoJulgado = QString::fromLocal8Bit(e.what());
+        }
+    }
+    if (!naoJulgado.isEmpty()) {
+        qWarning("RestauraBackUp: %s", qPrintable(naoJulgado));
+        return refuse(lang(QStringLiteral("O banco de dados do arquivo de backup ")) +
+                      quoted(QFileInfo(archive).fileName()) +
+                      lang(QStringLiteral(" não pôde ser verificado, a restauração não foi "
+                                          "efetuada!")));
+    }
+    bool verificado = linhas == QStringList{QStringLiteral("ok")};
+    if (!verificado) {
+        qWarning("RestauraBackUp: %s", qPrintable(linhas.mid(0, 10).join(QLatin1Char('\n'))));
         // Whole rows under indexes that do not match them: the indexes rebuilt, then the check.
-        if (!qv::db::onlyIndexFaults(novo, options)) return refuse(naoRestaurado);
+        if (!qv::db::onlyIndexFaults(linhas)) return refuse(naoRestaurado);
         if (MessageDlgTraduz(
                 lang(QStringLiteral("Os índices do banco de dados do arquivo de backup ")) +
                     quoted(QFileInfo(archive).fileName()) +
@@ -445,6 +480,7 @@ bool CompUtilities::RestauraBackUp(const QString& archive) {
             qWarning("RestauraBackUp: %s", qPrintable(still));
             return refuse(naoRestaurado);
         }
+        verificado = true;
     }
 
     // 4. The new file in the place of the old one, the engine's own lock of the old file held
@@ -454,6 +490,7 @@ bool CompUtilities::RestauraBackUp(const QString& archive) {
     qv::db::Replacement how;
     how.open = options;
     how.requiredTable = QStringLiteral("VERSAO");
+    how.checkedAlready = verificado;  // the bytes the rename moves were checked just now
     const qv::db::Replaced feito = qv::db::replaceDatabaseFile(target, novo, how, lock);
     if (!feito.done) {
         qWarning("RestauraBackUp: %s", qPrintable(feito.error));

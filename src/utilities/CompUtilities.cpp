@@ -1,10 +1,13 @@
 #include "utilities/CompUtilities.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <memory>
+#include <optional>
 
 #include "data/DMData.h"
 #include "data/network/FileCheck.h"
@@ -16,12 +19,45 @@
 #include "platform/system/Clock.h"
 #include "platform/system/Events.h"
 #include "platform/system/Paths.h"
+#include "platform/system/TestPoints.h"
 #include "ui/CompSettings.h"
 #include "ui/CompSystem.h"
 #include "ui/Traduz.h"
 #include "ui/Translate.h"
 
 using qv::ui::lang;
+
+CompUtilities::CompUtilities() : qv::Part<CompUtilities>(this) {
+    qv::db::setBackupWaitNotice(&CompUtilities::AvisoEsperaBackup);
+}
+
+CompUtilities::~CompUtilities() {
+    qv::db::setBackupWaitNotice({});
+}
+
+void CompUtilities::AvisoEsperaBackup(bool esperando) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) return;
+    static std::unique_ptr<qv::dlg::Progress> janela;
+    if (!esperando) {
+        if (janela) janela->close();
+        janela.reset();
+        return;
+    }
+    if (janela) {
+        janela->setValue(0);  // kept painted
+        return;
+    }
+    qv::dlg::ProgressRequest pr;
+    pr.objectName = QStringLiteral("BackUpEspera");
+    pr.caption = lang(QStringLiteral("BackUp do Banco de Dados"));
+    pr.text = lang(QStringLiteral("O banco de dados está sendo copiado (BackUp), a gravação "
+                                  "continua quando a cópia terminar..."));
+    pr.minimum = 0;
+    pr.maximum = 0;
+    pr.modal = true;
+    janela = qv::dlg::host().progress(pr);
+}
 
 bool CompUtilities::SaveBackUp() {
     SaveBackUpError.clear();
@@ -42,11 +78,32 @@ bool CompUtilities::SaveBackUp() {
                     QStringLiteral("the database file %1 does not exist").arg(source));
 
     const QString archive = ArquivoBackupDoDia();
-    QString error;
-    const FalhaBackup falha = CompactaBanco(source, archive, error);
+    QString error, escrito;
+    const FalhaBackup falha = CompactaBanco(source, archive, error, &escrito);
     if (falha != FalhaBackup::Nenhuma) return fail(falha, error);
-    qCInfo(qv::sys::events()).noquote() << "backup" << archive;
+    qCInfo(qv::sys::events()).noquote() << "backup" << escrito;
     return true;
+}
+
+QString CompUtilities::ArquivoAoLado(const QString& archive) {
+    QString beside = archive;
+    beside.insert(beside.size() - int(qstrlen(".zip")), QLatin1Char('R'));
+    return beside;
+}
+
+std::optional<QDateTime> CompUtilities::BackupMaisRecente() const {
+    QDir dir(qv::part<CompSystem>().AplicationDataPath() + QStringLiteral("Backups"));
+    dir.setNameFilters({QStringLiteral("QuarvelBackUp*.zip")});
+    dir.setFilter(QDir::Files | QDir::NoSymLinks);
+    std::optional<QDateTime> newest;
+    for (const QFileInfo& fi : dir.entryInfoList())
+        if (!newest || fi.lastModified() > *newest) newest = fi.lastModified();
+    return newest;
+}
+
+bool CompUtilities::BackupAntigo() const {
+    const std::optional<QDateTime> newest = BackupMaisRecente();
+    return newest && newest->secsTo(qv::sys::Clock::now()) > 24 * 3600;
 }
 
 QString CompUtilities::ArquivoBackupDoDia() const {
@@ -58,7 +115,9 @@ QString CompUtilities::ArquivoBackupDoDia() const {
 
 QString CompUtilities::BackupInicialPendente() {
     const QString folder = qv::part<CompSystem>().AplicationDataPath() + QStringLiteral("Backups");
-    if (!CompSystem::IsFolderEmpty(folder)) return {};
+    // A folder without an archive, or whose newest archive is older than a day (a backup put
+    // off at the last close): the start writes the day's archive.
+    if (!CompSystem::IsFolderEmpty(folder) && !BackupAntigo()) return {};
     // A folder that cannot be made is told when the backup cannot be written into it.
     qv::sys::Paths::makePrivateDir(folder + QLatin1Char('/'));
     return ArquivoBackupDoDia();
@@ -76,6 +135,9 @@ bool CompUtilities::AvisaBackupInicial(const qv::db::BackupOutcome& outcome) {
         case Failure::DiskFull:
             SaveBackUpFalha = FalhaBackup::Disco;
             break;
+        case Failure::Unchecked:
+            SaveBackUpFalha = FalhaBackup::Verificacao;
+            break;
         default:
             SaveBackUpFalha = FalhaBackup::Gravacao;
             break;
@@ -92,7 +154,8 @@ QString CompUtilities::VerificaCopia(const QString& file, const qv::db::OpenOpti
 }
 
 CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
-                                                        const QString& archive, QString& error) {
+                                                        const QString& archive, QString& error,
+                                                        QString* escrito) {
     auto fail = [&error](FalhaBackup falha, const QString& why) {
         error = why;
         return falha;
@@ -131,10 +194,20 @@ CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
     // path): then the quick check (every page read, its b-trees, records and constraints) of
     // about a read of the copy. VERSAO is not asked for: a new database is copied before its
     // tables are made.
-    const qv::notices::DayCheckState dia = qv::notices::readDayCheck(*conn, qv::sys::Clock::now());
+    const QDateTime inicio = qv::sys::Clock::now();
+    const qv::notices::DayCheckState dia = qv::notices::readDayCheck(*conn, inicio);
     const bool inteira = dia.state != qv::notices::DayCheck::Passed;
+    // The ring's archive of the weekday is replaced only by one whose copy passed the full check:
+    // a copy judged by the quick check is kept beside it (ArquivoAoLado).
+    const QString destino = escrito && !inteira && QFileInfo::exists(archive)
+                                ? ArquivoAoLado(archive)
+                                : archive;
+    if (escrito) *escrito = destino;
+    if (destino != archive && qv::db::isDatabaseFile(destino, {source}))
+        return fail(FalhaBackup::Gravacao,
+                    QStringLiteral("%1 is the database or one of its files").arg(destino));
     qv::db::BackupRequest r;
-    r.archive = archive;
+    r.archive = destino;
     r.entry = QFileInfo(source).fileName();
     r.workDir = qv::sys::Paths::dataDir();
     r.check = [&options, inteira](const QString& copy) -> QString {
@@ -145,7 +218,13 @@ CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
             if (inteira) return qv::db::integrityCheck(*leitura).mid(0, 10).join(QLatin1Char('\n'));
             return leitura->scalar(QStringLiteral("PRAGMA quick_check")).toString();
         } catch (const qv::db::DbError& e) {
-            return QStringLiteral("the copy does not open: ") + e.message();
+            // A copy the key does not read as a database is damaged; any other failure (no
+            // memory, no room, the file system) leaves the copy unjudged.
+            if (e.kind() == qv::db::ErrorKind::Corrupt || e.kind() == qv::db::ErrorKind::WrongKey ||
+                e.kind() == qv::db::ErrorKind::EmptyFile)
+                return QStringLiteral("the copy does not open: ") + e.message();
+            qWarning("The backup's check: %s", qPrintable(e.message()));
+            return QString();
         }
     };
     r.progress = [&barra](int percent) {
@@ -156,6 +235,9 @@ CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
     // A damaged file is checked again by the next start, which offers the repair.
     if (feito.failure == qv::db::BackupOutcome::Failure::Damaged)
         qv::notices::dayCheckWithdrawn(*conn);
+    // A full check passed by the copy is the day's, on a day whose check has not passed.
+    if (feito.ok() && inteira)
+        qv::notices::dayCheckPassed(*conn, qv::sys::stationId(), inicio, qv::sys::Clock::now());
     conn.reset();
     if (barra) barra->close();
     using Failure = qv::db::BackupOutcome::Failure;
@@ -171,6 +253,8 @@ CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
                         QStringLiteral("cannot read %1: %2").arg(source, feito.error));
         case Failure::Damaged:
             return fail(FalhaBackup::Danificado, feito.error);
+        case Failure::Unchecked:
+            return fail(FalhaBackup::Verificacao, feito.error);
         case Failure::PutOff:
             return fail(FalhaBackup::Adiada, feito.error);
         default:
@@ -198,26 +282,41 @@ QString CompUtilities::SaveBackUpMensagem() const {
                                        "feita e as cópias anteriores foram mantidas. O reparo é "
                                        "oferecido ao iniciar o programa."));
         case FalhaBackup::Adiada:
+            // Put off once: the next close, or the next start when the newest archive is older
+            // than a day, writes it.
             return lang(QStringLiteral(
-                "A cópia de segurança automática foi adiada: o banco de dados foi alterado por "
-                "outras estações durante toda a cópia. A cópia anterior foi mantida."));
+                       "A cópia de segurança automática foi adiada: outra estação ocupou o banco "
+                       "de dados durante toda a espera. A próxima estação a fechar fará a cópia.")) +
+                   AvisoBackupAntigo();
         case FalhaBackup::Disco:
             return lang(QStringLiteral(
                        "A cópia de segurança automática do banco de dados não foi gravada em ")) +
-                   folder + lang(QStringLiteral(", o disco está cheio."));
+                   folder + lang(QStringLiteral(", o disco está cheio.")) + AvisoBackupAntigo();
         case FalhaBackup::Verificacao:
             return lang(QStringLiteral(
                        "A cópia de segurança automática do banco de dados não foi gravada em ")) +
                    folder +
                    lang(QStringLiteral(", a cópia feita não pôde ser conferida (abertura com a "
-                                       "chave do banco de dados e verificação de integridade)."));
+                                       "chave do banco de dados e verificação de integridade).")) +
+                   AvisoBackupAntigo();
         default:
             return lang(QStringLiteral(
                        "A cópia de segurança automática do banco de dados não foi gravada em ")) +
                    folder +
                    lang(QStringLiteral(
-                       ", verifique o espaço livre no disco e a permissão de gravação da pasta."));
+                       ", verifique o espaço livre no disco e a permissão de gravação da pasta.")) +
+                   AvisoBackupAntigo();
     }
+}
+
+QString CompUtilities::AvisoBackupAntigo() const {
+    const std::optional<QDateTime> newest = BackupMaisRecente();
+    if (!newest)
+        return QLatin1Char(' ') +
+               lang(QStringLiteral("A pasta de cópias de segurança não contém nenhuma cópia."));
+    if (newest->secsTo(qv::sys::Clock::now()) <= 24 * 3600) return {};
+    return QLatin1Char(' ') +
+           lang(QStringLiteral("A cópia de segurança mais recente tem mais de um dia."));
 }
 
 bool CompUtilities::SaveBackUpComAviso(bool avisaBancoIlegivel) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+#include <optional>
 
 #include "data/DatabaseBackup.h"
 #include "data/DatabaseChoice.h"
@@ -31,8 +33,12 @@ class CompUtilities : public qv::Part<CompUtilities>,
                       public qv::data::DatabaseBackup,
                       public qv::data::DatabaseChoice {
 public:
-    CompUtilities() : qv::Part<CompUtilities>(this) {}
-    virtual ~CompUtilities() = default;
+    // Installs the wait's word (AvisoEsperaBackup) for the connections of the process.
+    CompUtilities();
+    virtual ~CompUtilities();
+    // The clerk's word while a save waits for a backup announced beside the file: a window
+    // after a second of the wait (on the main thread), closed when the wait ends.
+    static void AvisoEsperaBackup(bool esperando);
 
     // The automatic backup: a consistent copy of the database zipped into
     // data folder + "Backups/QuarvelBackUp" + weekday (1 Sunday .. 7 Saturday) + ".zip", under
@@ -63,6 +69,16 @@ public:
     bool AvisaBackupInicial(const qv::db::BackupOutcome& outcome) override;
     // The weekday's archive of the automatic backup in the backup folder.
     QString ArquivoBackupDoDia() const;
+    // Where an automatic backup whose copy passed only the quick check is kept, beside the
+    // weekday's archive it does not replace ("QuarvelBackUp4R.zip" beside "QuarvelBackUp4.zip").
+    static QString ArquivoAoLado(const QString& archive);
+    // When the newest archive of the backup folder was written (none: no archive).
+    std::optional<QDateTime> BackupMaisRecente() const;
+    // The newest archive is older than a day.
+    bool BackupAntigo() const;
+    // " " and the sentence for a folder without an archive or whose newest is older than a day;
+    // empty otherwise.
+    QString AvisoBackupAntigo() const;
 
     // ---- backup and restore
     // Adds the files of baseFolder matching mask (or the one file a full path names) to the
@@ -132,7 +148,12 @@ public:
     // The database file zipped under its bare name into archive while one read lock holds the
     // file still: its bytes checked by the engine (opened with the key, integrity check) and the
     // archive read back equal to them before it replaces any older archive of that name.
-    FalhaBackup CompactaBanco(const QString& source, const QString& archive, QString& error);
+    // With `escrito` (the automatic backup): the archive's copy checked by the quick check only
+    // (the file passed the day's full check) is written beside an existing archive instead
+    // (ArquivoAoLado), and `escrito` names the archive written; a copy that passed the full check
+    // on a day whose check has not passed keeps that pass as the day's.
+    FalhaBackup CompactaBanco(const QString& source, const QString& archive, QString& error,
+                              QString* escrito = nullptr);
     // A database copy as it must be: opens with the key, passes the integrity check and, when
     // versao, has VERSAO. Empty when sound, else why not.
     static QString VerificaCopia(const QString& file, const qv::db::OpenOptions& options,

@@ -97,6 +97,7 @@
 #include "frontdesk/DMFrontDesk.h"
 #include "frontdesk/multiroom/MultiRoomRules.h"
 #include "platform/db/Connection.h"
+#include "utilities/CompUtilities.h"
 #include "platform/db/Dataset.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/settings/RegIniCtrl.h"
@@ -801,6 +802,13 @@ int main(int argc, char** argv) {
         comp.UserLoginHook = [] { return u8("outra"); };
         comp.UserNameHook = [] { return u8("Outra Estação"); };
         Station s{comp, dm, host};
+        // The clerk's word while a save waits for a backup, said as it is shown and taken away.
+        qv::db::setBackupWaitNotice([](bool waiting) {
+            static bool shown = false;
+            CompUtilities::AvisoEsperaBackup(waiting);
+            if (waiting != shown) say(waiting ? u8("told backup") : u8("told end"));
+            shown = waiting;
+        });
         try {
             code = run(s, args);
         } catch (const std::exception& e) {

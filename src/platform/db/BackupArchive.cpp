@@ -1,15 +1,21 @@
 #include "platform/db/BackupArchive.h"
 
+#include <QFile>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <optional>
+#include <thread>
 
 #include "platform/archive/Zip.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/system/LockClaim.h"
 #include "platform/system/ScratchFile.h"
 #include "platform/system/TestPoints.h"
 
@@ -32,9 +38,8 @@ int between(int from, int to, double share) {
 constexpr qint64 kPiece = 4 << 20;  // bytes read at a time
 // Passes over the file without a lock before the one that holds it.
 constexpr int kFreePasses = 4;
-// The longest pass held under the read lock (well inside another desk's wait for a lock); a file
-// that changes through every free pass and whose pass takes longer puts the backup off.
-constexpr qint64 kHoldMs = 3000;
+// The longest wait for the file's clock to pass its last write's stamp (see witness()).
+constexpr qint64 kStampWaitMs = 2500;
 
 qint64 steadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -48,17 +53,81 @@ qint64 steadyMs() {
                       .arg(path, QString::fromLocal8Bit(std::strerror(code))));
 }
 
+// What the file looked like at one moment when no writer was in it: taken holding the engine's
+// read lock (SHARED; a hot journal is played back by the engine as it is taken). In rollback
+// journal mode a process writes the file's bytes only while it holds the EXCLUSIVE lock, which it
+// cannot get while this SHARED lock is held; every write() stamps the file's modification time
+// with the kernel's coarse clock. So: two witnesses equal in size, inode, modification time and
+// data_version, each taken under the read lock, prove that nothing wrote the file between them
+// (a commit, a page spilled and rolled back, a dead writer's journal played back) provided that a
+// write after the first lock ends gets a stamp unlike the first: the lock is held until the
+// coarse clock has passed the stamp (a file system stamping whole milliseconds or coarser: 2 s
+// past it). A stamp the clock does not pass in time (a clock set back, a share's own clock)
+// makes the witness unusable, and the image is finished under the lock.
+struct Witness {
+    qint64 size = -1;
+    qint64 inode = -1;
+    qint64 sec = 0, nsec = 0;
+    QVariant version;
+    bool usable = false;
+    bool operator==(const Witness& o) const {
+        return usable && o.usable && size == o.size && inode == o.inode && sec == o.sec &&
+               nsec == o.nsec && version == o.version;
+    }
+};
+
+Witness witness(Connection& c) {
+    Witness w;
+    std::optional<ReadTransaction> held;
+    try {
+        held.emplace(c, ReadTransaction::Lock::Now);
+    } catch (const DbError& e) {
+        if (e.kind() != ErrorKind::Busy) throw;
+        return w;  // a long write: no witness (the image is finished under the lock)
+    }
+    ReadTransaction& read = *held;
+    w.version = c.scalar(QStringLiteral("PRAGMA data_version"));
+    struct stat st {};
+    if (::stat(QFile::encodeName(c.path()).constData(), &st) != 0) return w;
+    w.size = qint64(st.st_size);
+    w.inode = qint64(st.st_ino);
+    w.sec = qint64(st.st_mtim.tv_sec);
+    w.nsec = qint64(st.st_mtim.tv_nsec);
+    if (w.size != c.fileSize()) return w;  // another file at the path
+    const bool coarse = w.nsec % 1000000 == 0;
+    const qint64 began = steadyMs();
+    for (;;) {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        const bool passed = coarse ? qint64(now.tv_sec) > w.sec + 2
+                                   : (qint64(now.tv_sec) > w.sec ||
+                                      (qint64(now.tv_sec) == w.sec && qint64(now.tv_nsec) > w.nsec));
+        if (passed) {
+            w.usable = true;
+            break;
+        }
+        if (steadyMs() - began > kStampWaitMs) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    read.end();
+    return w;
+}
+
+enum class Pass { Whole, Torn, Stopped };
+
 // One pass over the file's bytes, read through the connection's own handle into `fd`; with
-// `patch` only the pieces that differ from the copy are written. False when stopped.
-bool copyPass(Connection& c, int fd, bool patch, const std::function<bool(qint64, qint64)>& tell) {
+// `patch` only the pieces that differ from the copy are written. A file that ends early (it
+// shrank while read without a lock) is a torn pass.
+Pass copyPass(Connection& c, int fd, bool patch, const std::function<bool(qint64, qint64)>& tell) {
+    qv::sys::testPoint("backup: pass");
     const qint64 total = c.fileSize();
     if (::ftruncate(fd, off_t(total)) != 0) writeFailed(c.path(), errno);
     QByteArray mine;
     for (qint64 at = 0; at < total; at += kPiece) {
-        if (tell && !tell(at, total)) return false;
+        if (tell && !tell(at, total)) return Pass::Stopped;
+        qv::sys::testPoint("backup: piece read");
         const QByteArray piece = c.readFile(at, kPiece);
-        if (piece.isEmpty())
-            throw DbError(ErrorKind::IO, QStringLiteral("%1 ended early").arg(c.path()));
+        if (piece.size() < std::min(kPiece, total - at)) return Pass::Torn;
         if (patch) {
             mine.resize(piece.size());
             if (::pread(fd, mine.data(), size_t(mine.size()), off_t(at)) == mine.size() &&
@@ -73,10 +142,14 @@ bool copyPass(Connection& c, int fd, bool patch, const std::function<bool(qint64
             done += n;
         }
     }
-    return true;
+    return Pass::Whole;
 }
 
 }  // namespace
+
+bool backupAnnounced(const QString& databasePath) {
+    return qv::sys::LockClaim::heldElsewhere(databasePath, kBackupClaim);
+}
 
 ImageResult copyImage(Connection& c, QFileDevice& out,
                       const std::function<bool(qint64, qint64)>& progress) {
@@ -90,43 +163,64 @@ ImageResult copyImage(Connection& c, QFileDevice& out,
                       QStringLiteral("A database in WAL mode is not copied as a file"));
     if (!out.flush()) throw DbError(ErrorKind::IO, out.errorString());
     const int fd = out.handle();
-    const QString versao = QStringLiteral("PRAGMA data_version");
+    // Its own announcement does not hold this connection's waits.
+    struct OwnWaits {
+        Connection& c;
+        ~OwnWaits() { c.setWaitsForBackups(true); }
+    } ownWaits{c};
+    c.setWaitsForBackups(false);
     ImageResult r;
     auto synced = [&] {
         if (::fdatasync(fd) != 0) writeFailed(c.path(), errno);
         if (progress) progress(1, 1);
         return r;
     };
-    // Without a lock: reading data_version waits out a commit being written (and plays back a
-    // hot journal), so a pass it did not see move is the file's image of one moment.
-    qint64 lastPassMs = 0;
+    // Without a lock: passes until one between two equal witnesses (nothing wrote the file while
+    // it was read: its bytes are the file's at the second witness).
+    Witness before = witness(c);
     for (int pass = 0; pass < kFreePasses; ++pass) {
-        const QVariant before = c.scalar(versao);
-        const qint64 began = steadyMs();
-        if (!copyPass(c, fd, pass > 0, progress)) {
+        const Pass p = copyPass(c, fd, pass > 0, progress);
+        if (p == Pass::Stopped) {
             r.stopped = true;
             return r;
         }
-        lastPassMs = steadyMs() - began;
         ++r.passes;
-        if (c.scalar(versao) == before) return synced();
+        Witness after = witness(c);
+        if (p == Pass::Whole && after == before) return synced();
+        before = std::move(after);
     }
-    // The file kept changing: one more pass holding the read lock (only the pieces that changed
-    // are written), when such a pass is short; else the backup is put off.
-    if (lastPassMs > kHoldMs) {
-        r.putOff = true;
-        return r;
-    }
+    // The file kept changing: the backup is announced beside the file (other workstations wait
+    // for it, told, instead of failing) and one more pass holds the read lock however long it
+    // takes, comparing every piece and writing those that changed: the image of that moment.
+    qv::sys::LockClaim announced;
+    r.announced = announced.take(c.path(), kBackupClaim);
+    qv::sys::testPoint("backup: announced");
     {
-        ReadTransaction read(c, ReadTransaction::Lock::Now);
+        std::optional<ReadTransaction> read;
+        // A writer in the middle of a long transaction is waited for, a few turns of the
+        // connection's wait; past them the backup is put off.
+        for (int turn = 0; !read; ++turn) {
+            try {
+                read.emplace(c, ReadTransaction::Lock::Now);
+            } catch (const DbError& e) {
+                if (e.kind() != ErrorKind::Busy || turn >= 11) {
+                    if (e.kind() != ErrorKind::Busy) throw;
+                    r.putOff = true;
+                    return r;
+                }
+            }
+        }
         r.held = true;
         ++r.passes;
-        const bool whole = copyPass(c, fd, true, progress);
-        read.end();
-        if (!whole) {
+        qv::sys::testPoint("backup: held");
+        const Pass p = copyPass(c, fd, true, progress);
+        read->end();
+        if (p == Pass::Stopped) {
             r.stopped = true;
             return r;
         }
+        if (p == Pass::Torn)
+            throw DbError(ErrorKind::IO, QStringLiteral("%1 ended early").arg(c.path()));
     }
     return synced();
 }
@@ -181,7 +275,7 @@ BackupOutcome backupArchive(Connection& source, const BackupRequest& r) {
         return check.get();
     };
 
-    bool danificado = false;
+    bool danificado = false, unjudged = false;
     auto verify = [&](const QString& written) -> QString {
         qv::sys::testPoint("backup: archive written");
         if (!tell(kWritten)) return QStringLiteral("stopped");
@@ -195,11 +289,13 @@ BackupOutcome backupArchive(Connection& source, const BackupRequest& r) {
                                  reader.errorString();
         out.checked = checked();
         if (stopped) return QStringLiteral("stopped");
+        if (out.checked.isEmpty()) {
+            unjudged = true;
+            return QStringLiteral("the copy could not be checked");
+        }
         if (out.checked != QLatin1String("ok")) {
             danificado = true;
-            return QStringLiteral("the database fails its check: ") +
-                   (out.checked.isEmpty() ? QStringLiteral("it could not be checked")
-                                          : out.checked);
+            return QStringLiteral("the database fails its check: ") + out.checked;
         }
         return {};
     };
@@ -211,7 +307,8 @@ BackupOutcome backupArchive(Connection& source, const BackupRequest& r) {
     if (check.valid()) {
         const QString found = checked();
         if (out.checked.isEmpty()) out.checked = found;
-        if (!written && !stopped && found != QLatin1String("ok")) danificado = true;
+        if (!written && !stopped && !found.isEmpty() && found != QLatin1String("ok"))
+            danificado = true;
     }
     if (written) {
         tell(100);
@@ -219,10 +316,8 @@ BackupOutcome backupArchive(Connection& source, const BackupRequest& r) {
     }
     if (stopped) return fail(Failure::Stopped, QStringLiteral("stopped"));
     if (danificado)
-        return fail(
-            Failure::Damaged,
-            QStringLiteral("the database fails its check: ") +
-                (out.checked.isEmpty() ? QStringLiteral("it could not be checked") : out.checked));
+        return fail(Failure::Damaged, QStringLiteral("the database fails its check: ") + out.checked);
+    if (unjudged) return fail(Failure::Unchecked, QStringLiteral("the copy could not be checked"));
     const int code = zip.systemError();
     return fail(code == ENOSPC || code == EFBIG ? Failure::DiskFull : Failure::Write,
                 zip.errorString());

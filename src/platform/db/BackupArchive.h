@@ -33,17 +33,26 @@ struct BackupRequest {
 struct ImageResult {
     int passes = 0;       // passes over the file
     bool held = false;    // the last pass held the read lock
-    bool putOff = false;  // the file changed through every pass, and a held pass would be long
+    bool announced = false;  // the held pass was announced beside the file (its claim taken)
+    bool putOff = false;  // the held pass could not get the read lock (a long write held it)
     bool stopped = false;
 };
 
+// The claim (qv::sys::LockClaim) a backup takes beside the file while a pass of its copy holds
+// the file's read lock: another workstation's wait for the file goes on while it is held.
+inline constexpr qint64 kBackupClaim = qint64(1) << 41;
+// True while a backup of another process (or another claim of this one) announced holds it.
+bool backupAnnounced(const QString& databasePath);
+
 // The file `c` has open written into `out` (from its start, through its descriptor, synced) as
-// its bytes of one moment, without holding the file: passes over its bytes through the
-// connection's own handle, each after the first writing only the pieces that changed, until one
-// that no commit crossed (PRAGMA data_version); when commits cross every pass, a last pass holding
-// the read lock while it compares, if such a pass is short, else the image is put off. No other
-// workstation waits for the copy. `progress` gets the bytes done and the total, and stops the
-// copy by returning false. Throws DbError (DiskFull, IO, Busy inside a transaction).
+// its bytes of one moment: passes over its bytes through the connection's own handle without a
+// lock, each after the first writing only the pieces that changed, until one between two equal
+// witnesses (size, inode, modification time and data_version, each read under the read lock:
+// nothing wrote the file meanwhile, not even a transaction rolled back); when the file changes
+// through every such pass, the backup is announced (kBackupClaim) and a last pass holds the read
+// lock however long it takes, comparing every piece. `progress` gets the bytes done and the
+// total, and stops the copy by returning false. Throws DbError (DiskFull, IO, Busy inside a
+// transaction).
 ImageResult copyImage(Connection& c, QFileDevice& out,
                       const std::function<bool(qint64, qint64)>& progress = {});
 
@@ -53,9 +62,10 @@ struct BackupOutcome {
         Read,      // the file could not be read
         DiskFull,  // no room for the copy or the archive (or past a file-size limit)
         Write,     // the copy or the archive could not be written
-        Damaged,   // the check found the copy damaged, or could not judge it
+        Damaged,   // the check found the copy damaged
+        Unchecked, // the check could not judge the copy (it said nothing)
         Stopped,   // the progress asked to stop
-        PutOff     // the file kept changing: no image of one moment without a long hold
+        PutOff     // the file kept changing and a write held it past the held pass's wait
     };
     Failure failure = Failure::None;
     QString error;    // what failed, for the log

@@ -1,8 +1,10 @@
 #include "platform/db/Connection.h"
+#include "platform/db/BackupArchive.h"
 #include "platform/db/CipherKey.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/Engine.h"
 #include "platform/db/SearchKey.h"
+#include "platform/system/TestPoints.h"
 
 #include <sqlite3.h>
 
@@ -19,6 +21,7 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -263,6 +266,7 @@ QString Statement::parameterName(int index) const {
 
 bool Statement::step() {
     const int rc = sqlite3_step(m_stmt);
+    m_conn->endBackupWait();
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     DbError e = m_conn->lastError(m_sql);
@@ -384,19 +388,60 @@ DbError Connection::makeError(int code, int extended, const QString& message, co
     return e;
 }
 
+namespace {
+
+std::mutex g_backupWaitMutex;
+BackupWaitNotice g_backupWaitNotice;
+
+BackupWaitNotice backupWaitNotice() {
+    std::lock_guard lock(g_backupWaitMutex);
+    return g_backupWaitNotice;
+}
+
+}  // namespace
+
+BackupWaitNotice setBackupWaitNotice(BackupWaitNotice notice) {
+    std::lock_guard lock(g_backupWaitMutex);
+    return std::exchange(g_backupWaitNotice, std::move(notice));
+}
+
+void Connection::endBackupWait() {
+    if (!m_backupTold) return;
+    m_backupTold = false;
+    if (const BackupWaitNotice notice = backupWaitNotice()) notice(false);
+}
+
 // A lock another connection holds: tried again after a short pause until the timeout. The pauses
 // stay short and vary (unlike the engine's own wait, which grows to 100 ms), so a workstation
-// waiting for a busy file is not passed over for seconds by others saving in quick turns.
+// waiting for a busy file is not passed over for seconds by others saving in quick turns. While a
+// backup announced beside the file holds it (its claim, see backupAnnounced), the wait goes on
+// past the timeout until the backup ends; after a second of it the wait is told.
 int Connection::waitForLock(void* connection, int tries) {
+    constexpr qint64 kSecondNs = 1000000000;
+    constexpr qint64 kLookNs = 100000000;  // the claim is looked at every 100 ms
     auto* c = static_cast<Connection*>(connection);
     const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                            std::chrono::steady_clock::now().time_since_epoch())
                            .count();
     if (tries == 0) {
         c->m_busySinceNs = now;
+        c->m_backupLookNs = now;
+        c->m_backupSeen = c->m_waitsForBackups && backupAnnounced(c->m_path);
         if (c->m_lockWaitNotice) c->m_lockWaitNotice();
+    } else if (now - c->m_backupLookNs >= kLookNs) {
+        c->m_backupLookNs = now;
+        c->m_backupSeen = c->m_waitsForBackups && backupAnnounced(c->m_path);
+        if (c->m_backupSeen && now - c->m_busySinceNs >= kSecondNs) {
+            const BackupWaitNotice notice = backupWaitNotice();
+            if (!c->m_backupTold) qv::sys::testPoint("wait: backup told");
+            c->m_backupTold = true;
+            if (notice) notice(true);
+        }
     }
-    if (now - c->m_busySinceNs >= qint64(c->m_busyTimeoutMs) * 1000000) return 0;
+    if (!c->m_backupSeen && now - c->m_busySinceNs >= qint64(c->m_busyTimeoutMs) * 1000000) {
+        c->endBackupWait();
+        return 0;
+    }
     thread_local std::minstd_rand jitter(std::random_device{}());
     const int pauseUs = tries < 10 ? 200 + int(jitter() % 800) : 500 + int(jitter() % 2500);
     std::this_thread::sleep_for(std::chrono::microseconds(pauseUs));
@@ -670,6 +715,7 @@ void Connection::execScript(const QString& script) {
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         }
+        endBackupWait();
         if (rc != SQLITE_DONE) {
             DbError e = lastError(text);
             sqlite3_finalize(st);

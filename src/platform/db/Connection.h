@@ -51,6 +51,12 @@ int declaredWidth(const QString& declaredType);
 
 class Connection;
 
+// Told on the thread that waits for the file's lock: true (again every 100 ms) once the wait has
+// lasted a second while a backup announced beside the file (backupAnnounced) holds it, false when
+// that wait has ended. One for the process; returns the one installed before.
+using BackupWaitNotice = std::function<void(bool waiting)>;
+BackupWaitNotice setBackupWaitNotice(BackupWaitNotice notice);
+
 // One prepared statement. Values are bound, never spliced into the text.
 class Statement {
 public:
@@ -170,6 +176,10 @@ public:
     // Called each time this connection begins to wait for a lock another connection holds
     // (from inside the wait: it must not use the connection).
     void setLockWaitNotice(std::function<void()> notice) { m_lockWaitNotice = std::move(notice); }
+    // The end of a wait for an announced backup that was told (BackupWaitNotice(false)).
+    void endBackupWait();
+    // Whether this connection's waits go on while a backup is announced (not the backup's own).
+    void setWaitsForBackups(bool waits) { m_waitsForBackups = waits; }
 
     // Maps a SQLite result code and message to the typed error.
     // An I/O failure whose system error is ENOSPC or EFBIG (file-size limit) is DiskFull.
@@ -196,6 +206,10 @@ private:
     int m_busyTimeoutMs = 0;
     qint64 m_busySinceNs = 0;  // when the current wait for a lock began
     std::function<void()> m_lockWaitNotice;
+    qint64 m_backupLookNs = 0;  // when the backup's claim was last looked at
+    bool m_backupSeen = false;  // a backup announced beside the file holds it
+    bool m_backupTold = false;  // this wait was told (BackupWaitNotice)
+    bool m_waitsForBackups = true;
     int m_savepoint = 0;
     mutable QHash<QString, QVector<ColumnInfo>> m_columnsCache;  // "schema.table"
     mutable int m_columnsVersion = -1;

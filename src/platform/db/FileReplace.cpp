@@ -209,6 +209,25 @@ QString checkDatabaseFile(const QString& path, OpenOptions options, const QStrin
     }
 }
 
+QString openableDatabaseFile(const QString& path, OpenOptions options,
+                             const QString& requiredTable) {
+    options.create = false;
+    options.readOnly = true;
+    options.attachMemory = false;
+    try {
+        auto c = Connection::open(path, options);
+        if (!requiredTable.isEmpty() &&
+            c->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                     "AND upper(name) = upper(?)"),
+                      {requiredTable})
+                    .toInt() != 1)
+            return QStringLiteral("no table %1").arg(requiredTable);
+        return {};
+    } catch (const std::exception& e) {
+        return QStringLiteral("cannot be opened: ") + QString::fromUtf8(e.what());
+    }
+}
+
 QStringList integrityCheck(Connection& c, const QString& schema) {
     QStringList lines;
     Statement st(c, QStringLiteral("PRAGMA %1.integrity_check").arg(schema));
@@ -497,7 +516,9 @@ Replaced replaceDatabaseFile(const QString& given, const QString& fresh, const R
     qv::sys::testPoint("replace: placed");
 
     if (g_checkHook) g_checkHook(target);
-    const QString why = checkDatabaseFile(target, how.open, how.requiredTable);
+    const QString why = how.checkedAlready
+                            ? openableDatabaseFile(target, how.open, how.requiredTable)
+                            : checkDatabaseFile(target, how.open, how.requiredTable);
     if (!why.isEmpty()) {
         r.refusal = Refusal::CheckFailed;
         r.error = QStringLiteral("the new %1 fails its check in place: %2").arg(target, why);

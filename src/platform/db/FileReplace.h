@@ -27,6 +27,11 @@ namespace qv::db {
 QString checkDatabaseFile(const QString& path, OpenOptions options,
                           const QString& requiredTable = {});
 
+// "" when `path` opens with the key of `options` (and holds `requiredTable` when one is named),
+// without a check of its pages; else why not.
+QString openableDatabaseFile(const QString& path, OpenOptions options,
+                             const QString& requiredTable = {});
+
 // Every line of the engine's integrity check of `schema` ("ok" alone when it passes).
 QStringList integrityCheck(Connection& c, const QString& schema = QStringLiteral("main"));
 // True when the check's lines name only indexes that do not match their tables (an entry
@@ -106,6 +111,9 @@ struct Replacement {
     // A new file: the path is taken only while no file has it at that instant (a no-replace
     // rename, a link, an exclusive create); a file found there is never replaced (Refusal::Taken).
     bool onlyIfFree = false;
+    // The new file's bytes passed the integrity check already (the rename moves those bytes): in
+    // place it is opened with the key and its required table looked for, not checked again.
+    bool checkedAlready = false;
 };
 
 struct Replaced {

@@ -52,6 +52,24 @@ bool LockClaim::take(const QString& databasePath, qint64 number) {
     return true;
 }
 
+bool LockClaim::heldElsewhere(const QString& databasePath, qint64 number) {
+    if (number < 0) return false;
+    const QByteArray name = QFile::encodeName(DeskLock::lockPath(databasePath));
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kFirstClaim + off_t(number);
+    fl.l_len = 1;
+    int rc;
+    do {
+        rc = ::fcntl(fd, F_OFD_GETLK, &fl);
+    } while (rc != 0 && errno == EINTR);
+    ::close(fd);  // an OFD lock is not dropped by closing another description
+    return rc == 0 && fl.l_type != F_UNLCK;
+}
+
 void LockClaim::release() {
     if (m_fd < 0) return;
     ::close(m_fd);  // the description's locks end with it

@@ -20,6 +20,9 @@ public:
     bool take(const QString& databasePath, qint64 number);
     void release();
     bool held() const { return m_fd >= 0; }
+    // True while another open file description (another process, or another claim of this one)
+    // holds the claim of `number`; asks without taking it (F_OFD_GETLK).
+    static bool heldElsewhere(const QString& databasePath, qint64 number);
 
 private:
     int m_fd = -1;

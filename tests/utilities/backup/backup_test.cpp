@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTest>
 #include <functional>
+#include <optional>
 
 #include "BackupFixture.h"
 #include "platform/archive/Zip.h"
@@ -13,9 +14,11 @@
 #include "platform/dialogs/DialogHost.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
+#include "platform/system/TestPoints.h"
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
 #include "support/FileSizeLimit.h"
+#include "support/SqlcipherTool.h"
 #include "support/TestEnv.h"
 
 using qv::archive::ZipReader;
@@ -351,4 +354,126 @@ TEST_F(SaveBackUpTest, APassphraseBeyondAsciiKeysTheCopyWithTheSameBytes) {
     OpenOptions latin1 = o;
     latin1.key = QString::fromLatin1(passphrase.toUtf8()).toUtf8();
     EXPECT_THROW(Connection::open(copy, latin1), qv::db::DbError);
+}
+
+// Another program (the stock tool) writes a transaction larger than its cache, so that its pages
+// reach the file before its end, and then rolls it back or dies in it (its journal played back
+// by another reader), while the backup reads the file without a lock: in the first passes of
+// each backup, then in all its free passes (the image finished under the read lock). Every
+// archive kept holds no row of those transactions and passes the stock tool's integrity check.
+TEST_F(SaveBackUpTest, AnArchiveHoldsNoTransactionThatWasRolledBackOrDied) {
+    {
+        auto conn = Connection::open(db, keyed(kKey));
+        conn->exec(QStringLiteral("CREATE TABLE QV_FOLGA (N INTEGER, B BLOB)"));
+        conn->exec(QStringLiteral("CREATE TABLE QV_DESFEITO (N INTEGER, B BLOB)"));
+        conn->exec(QStringLiteral("CREATE INDEX QV_DESFEITO_N ON QV_DESFEITO (N)"));
+        qv::db::Transaction t(*conn);
+        for (int i = 0; i < 24; ++i)
+            conn->exec(QStringLiteral("INSERT INTO QV_FOLGA VALUES (?, randomblob(1000000))"), {i});
+        t.commit();
+    }
+    // Ten pieces of 4 MB a pass, at least: room for a transaction begun, read, and ended.
+    ASSERT_GT(QFileInfo(db).size(), qint64(24) << 20);
+    const QString big = QStringLiteral(
+        "PRAGMA cache_size = 2;\nBEGIN;\n"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000)\n"
+        "INSERT INTO QV_DESFEITO SELECT i, randomblob(1500) FROM n;\n");
+    struct Case {
+        const char* name;
+        bool killed;
+        int passesCrossed;  // the free passes a transaction crosses (4: all of them)
+    };
+    const QString archive = backups + QStringLiteral("QuarvelBackUp4.zip");
+    for (const Case& c : {Case{"rolled back, one pass", false, 1},
+                          Case{"rolled back, every free pass", false, 4},
+                          Case{"killed, two passes", true, 2},
+                          Case{"killed, every free pass", true, 4}}) {
+        SCOPED_TRACE(c.name);
+        std::optional<qvtest::SqlcipherSession> writer;
+        int pass = 0, piece = 0, undone = 0;
+        bool spilled = false, announced = false;
+        QStringList said;
+        qv::sys::setTestPointHook([&](const char* point) {
+            const QByteArray name(point);
+            if (name == "backup: announced") announced = true;
+            if (name == "backup: pass") {
+                ++pass;
+                piece = 0;
+            }
+            if (name != "backup: piece read" || announced || pass > c.passesCrossed) return;
+            ++piece;
+            if (piece == 2) {
+                writer.emplace(db, kKey);
+                said << writer->run(big);
+                spilled = QFileInfo(db + QStringLiteral("-journal")).size() > 0;
+            } else if (piece == 5 && writer) {
+                if (c.killed) {
+                    writer.reset();  // SIGKILL: the journal stays, hot
+                    said << qvtest::sqlcipher(db, kKey,
+                                              QStringLiteral("SELECT count(*) FROM QV_DESFEITO;\n"))
+                                .out;
+                } else {
+                    said << writer->run(QStringLiteral("ROLLBACK;"));
+                    writer->quit();
+                    writer.reset();
+                }
+                ++undone;
+            }
+        });
+        const bool ok = comp.SaveBackUp();
+        qv::sys::setTestPointHook({});
+        writer.reset();
+        ASSERT_TRUE(ok) << qPrintable(comp.SaveBackUpError);
+        EXPECT_TRUE(spilled) << "the transaction did not reach the file";
+        EXPECT_EQ(undone, std::min(c.passesCrossed, 4));
+        EXPECT_EQ(announced, c.passesCrossed >= 4);
+        for (const QString& s : said)
+            EXPECT_TRUE(s.isEmpty() || s == QStringLiteral("0")) << qPrintable(s);
+
+        const QString copy = qvtest::tempPath(QStringLiteral("rolled.ABS"));
+        QFile::remove(copy);
+        ASSERT_TRUE(ZipReader(archive).extract(QStringLiteral("Quarvel.ABS"), copy));
+        EXPECT_EQ(qvtest::integrityCheck(copy, kKey), QStringLiteral("ok"));
+        EXPECT_EQ(qvtest::sqlcipher(copy, kKey,
+                                    QStringLiteral("SELECT count(*) FROM QV_DESFEITO;\n"
+                                                   "SELECT count(*) FROM QV_FOLGA;\n"))
+                      .out,
+                  QStringLiteral("0\n24"));
+        EXPECT_EQ(namesIn(archive), QStringList{QStringLiteral("Ana")});
+    }
+    EXPECT_EQ(qvtest::sqlcipher(db, kKey, QStringLiteral("SELECT count(*) FROM QV_DESFEITO;\n")).out,
+              QStringLiteral("0"));
+}
+
+// A backup put off says what the folder of archives holds: nothing, an archive older than a day,
+// or a recent one (then nothing more); it never says that a previous archive was kept.
+TEST_F(SaveBackUpTest, APutOffBackupSaysWhatTheFolderHolds) {
+    const QString put = QString::fromUtf8(
+        "A cópia de segurança automática foi adiada: outra estação ocupou o banco de dados "
+        "durante toda a espera. A próxima estação a fechar fará a cópia.");
+    struct Case {
+        const char* name;
+        std::optional<QDateTime> archive;  // the one archive's time, none: no archive
+        QString more;
+    };
+    const QString archive = backups + QStringLiteral("QuarvelBackUp3.zip");
+    for (const Case& c :
+         {Case{"none", std::nullopt,
+               QString::fromUtf8(" A pasta de cópias de segurança não contém nenhuma cópia.")},
+          Case{"two days old", QDateTime(QDate(2025, 6, 30), QTime(9, 0)),
+               QString::fromUtf8(" A cópia de segurança mais recente tem mais de um dia.")},
+          Case{"this morning", QDateTime(QDate(2025, 7, 2), QTime(8, 0)), QString()}}) {
+        SCOPED_TRACE(c.name);
+        QDir(backups).removeRecursively();
+        if (c.archive) {
+            QDir().mkpath(backups);
+            QFile f(archive);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.setFileTime(*c.archive, QFileDevice::FileModificationTime));
+        }
+        comp.SaveBackUpFalha = CompUtilities::FalhaBackup::Adiada;
+        EXPECT_EQ(comp.SaveBackUpMensagem(), put + c.more);
+        // The start writes the day's archive when there is none or the newest is a day old.
+        EXPECT_EQ(comp.BackupInicialPendente().isEmpty(), c.more.isEmpty());
+    }
 }

@@ -13,6 +13,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/FileReplace.h"
 #include "platform/system/Clock.h"
+#include "platform/system/TestPoints.h"
 #include "support/OtherDesk.h"
 #include "support/SqlcipherTool.h"
 #include "support/TestEnv.h"
@@ -137,4 +138,88 @@ TEST_F(Desks, TwoDesksStartedTogetherCopyTheFileOnce) {
                   .scalar(u8("SELECT ESTACAO || '|' || (FIM IS NOT NULL) FROM QV_VERIFICACAO"))
                   .toString(),
               checker + u8("|1"));
+}
+
+// A file whose passes are slow (each free pass lasts two of the other desk's saves, every 100
+// ms): no free pass gives the image, so the backup announces itself and finishes it under the
+// read lock, held until the other desk has waited a second and was told so. The archive is made,
+// every save of the other desk succeeds, and the one that waited was told at that desk.
+TEST_F(Desks, ABackupThatCannotConvergeHoldsTheFileAndTheOtherDeskWaitsTold) {
+    insertRow(conn(), u8("HOSPEDE"),
+              {{u8("HOS_CODHOSPEDE"), u8("000001")}, {u8("HOS_HOSPEDE"), u8("Ana Lima")}});
+    conn().exec(u8("CREATE TABLE QV_TESTE_FOLGA (N INTEGER, B BLOB)"));
+    conn().exec(u8("INSERT INTO QV_TESTE_FOLGA VALUES (1, randomblob(2000000))"));
+
+    qvtest::RunningDesk outra(desk("0D0E0F10"), {u8("work"), u8("000001"), u8("100")});
+    ASSERT_FALSE(outra.waitForLine({u8("save ")}).isEmpty()) << outra.output().toStdString();
+
+    const QString archive = qvtest::tempPath(u8("desks/slow.zip"));
+    QDir().mkpath(QFileInfo(archive).absolutePath());
+    QFile::remove(archive);
+    qv::db::BackupRequest r;
+    r.archive = archive;
+    r.entry = u8("Quarvel.ABS");
+    r.workDir = qvtest::dataDir();
+    r.check = [](const QString& copy) {
+        auto c = qv::db::Connection::open(copy, keyed());
+        return c->scalar(u8("PRAGMA quick_check")).toString();
+    };
+    bool announced = false, held = false, slowPass = false;
+    QString told;
+    qv::sys::setTestPointHook([&](const char* point) {
+        const QByteArray name(point);
+        if (name == "backup: announced") announced = true;
+        if (name == "backup: held") {
+            held = true;
+            // The other desk's commit waits for this lock; a second later it is told.
+            told = outra.waitForLine({u8("told backup")});
+        }
+        if (name == "backup: pass" && !announced) {
+            // What the desk printed before the pass began is read now; of the saves after it,
+            // the second began after the pass did: the pass is crossed by its commit.
+            while (!outra.waitForLine({u8("\x01")}, 0).isEmpty()) {
+            }
+            slowPass = true;
+        }
+        if (name == "backup: piece read" && slowPass) {
+            slowPass = false;
+            outra.waitForLine({u8("save ")});
+            outra.waitForLine({u8("save ")});
+        }
+    });
+    auto poll = dm.IBD.openSibling();
+    const qv::db::BackupOutcome feito = qv::db::backupArchive(*poll, r);
+    qv::sys::setTestPointHook({});
+    poll.reset();
+    ASSERT_TRUE(outra.waitForProgress(3)) << outra.output().toStdString();
+    outra.tell("end");
+    const qvtest::DeskRun run = outra.finish();
+    ASSERT_TRUE(run.ran()) << run.errors.toStdString() << run.output.toStdString();
+    ASSERT_TRUE(feito.ok()) << qPrintable(feito.error);
+    EXPECT_TRUE(announced && held && feito.image.held);
+    EXPECT_EQ(told, u8("told backup")) << run.output.toStdString();
+
+    // Every save succeeded; the one that waited for the backup was told, then went on.
+    QStringList failed;
+    int toldSaves = 0;
+    bool toldBefore = false;
+    for (const QString& line : run.output.split(QLatin1Char('\n'))) {
+        if (line == u8("told backup")) toldBefore = true;
+        const QStringList f = line.split(QLatin1Char(' '));
+        if (f.size() < 4 || f[0] != u8("save")) continue;
+        if (f[3] != u8("ok")) failed << line;
+        if (toldBefore) {
+            ++toldSaves;
+            EXPECT_GT(f[2].toInt(), 1000) << qPrintable(line);  // told after a second, not sooner
+        }
+        toldBefore = false;
+    }
+    EXPECT_EQ(failed.join(u8("\n")), QString());
+    EXPECT_EQ(toldSaves, 1);
+    EXPECT_TRUE(run.output.contains(u8("told end")));
+
+    const QString copy = qvtest::tempPath(u8("desks/slow.ABS"));
+    QFile::remove(copy);
+    ASSERT_TRUE(qv::archive::ZipReader(archive).extract(u8("Quarvel.ABS"), copy));
+    EXPECT_EQ(qvtest::integrityCheck(copy, kRawKey), u8("ok"));
 }

@@ -14,6 +14,7 @@
 #include "platform/archive/Zip.h"
 #include "platform/db/Connection.h"
 #include "platform/dialogs/DialogHost.h"
+#include "data/network/FileCheck.h"
 #include "platform/system/Clock.h"
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
@@ -380,6 +381,36 @@ TEST_F(Restore, TheBackupListShowsTheRingsArchives) {
     EXPECT_TRUE(seen);
 }
 
+// Index damage after the day's full check passed (here the full check of the day's first backup,
+// kept as the day's): the next backup is judged by the quick check, which passes such a file, so
+// its archive is kept beside the day's sound archive, which stays as it was.
+TEST_F(Restore, IndexDamageAfterTheDaysPassLeavesTheDaysSoundArchive) {
+    const QString sound = backupNow();
+    const QByteArray soundBytes = readFile(sound);
+    {
+        auto c = Connection::open(db, keyed(kKey));
+        ASSERT_EQ(qv::notices::readDayCheck(*c, qv::sys::Clock::now()).state,
+                  qv::notices::DayCheck::Passed);
+    }
+    ASSERT_TRUE(qvtest::indexEntryMissing(db, kKey));
+
+    ASSERT_TRUE(comp.SaveBackUp()) << qPrintable(comp.SaveBackUpError);
+    EXPECT_EQ(readFile(sound), soundBytes);
+    const QString beside = backups + QStringLiteral("QuarvelBackUp5R.zip");
+    ASSERT_TRUE(QFileInfo::exists(beside));
+    // A later backup of that day replaces the one beside, never the sound one.
+    addBruno();
+    ASSERT_TRUE(comp.SaveBackUp()) << qPrintable(comp.SaveBackUpError);
+    EXPECT_EQ(readFile(sound), soundBytes);
+    const QString copy = qvtest::tempPath(QStringLiteral("beside.ABS"));
+    QFile::remove(copy);
+    ASSERT_TRUE(qv::archive::ZipReader(beside).extract(QStringLiteral("Quarvel.ABS"), copy));
+    EXPECT_EQ(namesIn(copy), (QStringList{QStringLiteral("Ana"), QStringLiteral("Bruno")}));
+    QFile::remove(copy);
+    ASSERT_TRUE(qv::archive::ZipReader(sound).extract(QStringLiteral("Quarvel.ABS"), copy));
+    EXPECT_EQ(qvtest::integrityCheck(copy, kKey), QStringLiteral("ok"));
+}
+
 // An index entry missing: the automatic backup judges its copy as the restore does, keeps the
 // sound archive of that weekday and tells the damage; the restore of an archive of such a file
 // offers to rebuild the indexes, and Yes ends with a file the engine's integrity check passes.
@@ -388,6 +419,8 @@ TEST_F(Restore, AnIndexFaultIsToldByTheBackupAndMendedByTheRestore) {
     const QByteArray soundBytes = readFile(sound);
     ASSERT_TRUE(qvtest::indexEntryMissing(db, kKey));
     ASSERT_NE(qvtest::integrityCheck(db, kKey), QStringLiteral("ok"));
+    // A day whose full check has not passed (the backup's own full check counted as the day's).
+    qv::notices::dayCheckWithdrawn(*Connection::open(db, keyed(kKey)));
 
     EXPECT_FALSE(comp.SaveBackUp());
     EXPECT_EQ(comp.SaveBackUpFalha, CompUtilities::FalhaBackup::Danificado);
