@@ -476,8 +476,7 @@ TEST_F(NetTest, ThePollReadsNoticesWhileTheDaysCheckWaitsForItsClaim) {
 
     held.release();
     ASSERT_TRUE(QTest::qWaitFor([this] { return comp.RedeVerificou(); }, 60000));
-    EXPECT_EQ(qv::notices::readDayCheck(*other, Clock::now()).state,
-              qv::notices::DayCheck::Passed);
+    EXPECT_EQ(qv::notices::readDayCheck(*other, Clock::now()).state, qv::notices::DayCheck::Passed);
 }
 
 TEST_F(NetTest, ClosingTheDatabaseJoinsTheWorker) {
