@@ -41,6 +41,17 @@ set(cases
   "declared_by_hand.h|2|namespace qv::shell {|void refreshBoardByHand(int count)@"
   "declared_by_hand_in_namespace.h|1|namespace qv::shell { void refreshBoardByHand(int count)@ }"
   "declared_by_hand_extern.h|1|extern \"C\" int shellCounter(void)@"
+  "declared_by_hand_indented.h|2|namespace qv::shell {|    void refreshBoardByHand(int count)@|}"
+  "declared_by_hand_nested.h|3|namespace qv {|namespace shell {|void refreshBoardByHand(int count)@|}|}"
+  "declared_by_hand_nested_line.h|1|namespace qv { namespace shell { void refreshBoardByHand(int)@ } }"
+  "declared_by_hand_inline.h|3|namespace qv {|inline namespace v1 { namespace shell {|  void refreshBoardByHand(int count)@|} }|}"
+  "declared_by_hand_split.h|3|namespace qv::shell {|void|refreshBoardByHand|(int count)@|}"
+  "declared_by_hand_commented.h|2|namespace qv::shell { /* a|*/ void refreshBoardByHand(int count /* c */)@ }"
+  "declared_by_hand_after_macro.h|3|namespace qv::shell {|SOME_MACRO(x)|void refreshBoardByHand(int count = 0)@|}"
+  "declared_by_hand_extern_block.h|2|extern \"C\" {|  int shellCounter(void)@|}"
+  "weak_pieces.h|1|asm(\".w\" \"eak f\")@"
+  "weak_pieces_prefixed.h|1|asm(\".w\" /* */ u8\"eak f\")@"
+  "weak_pieces_lines.h|2|asm(\".w\"|    \"eak f\")@"
 )
 # The functions of the layers the cases declare by hand, and one of a lower layer.
 file(WRITE "${tree}/shell/Board.h"
@@ -78,6 +89,14 @@ std::weak_ptr<int> p; QWeakPointer<QObject> q; int weakest = 0; bool tweak = fal
 int array[2] = {1, 2}; int x = array[0];
 int lowerName(int a);
 const char* picture = "#,##0.00"; const char* quoted = "a\"##\"b";
+const char* pieces = "we" "ll";
+struct Board {
+    void refreshBoardByHand(int count);
+};
+namespace qv::data {
+    int lowerName(int a);
+    void local() { int shellCounter(0); }
+}
 ]=])
 
 execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${tree} -P ${CHECK}

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <exception>
+#include <functional>
 
 #include "platform/db/DbError.h"
 #include "platform/system/DeskLock.h"
@@ -27,8 +28,18 @@ struct Busy {
 qv::sys::DeskLock& deskLock();
 // Every product of PRODUTO and ACADPROD with its twin in the other list.
 void reconciliaProdutos(qv::db::Connection& c);
-// Stays without an expected exit get one.
-void completaPrevisoes(qv::db::Connection& c);
+// Stays without an expected exit get one, a batch at a time (porLotes).
+void completaPrevisoes(qv::db::Connection& c, const std::function<void()>& aposLote = {});
+
+// A fill of rows any workstation could write, run over `table` a batch of row ids at a time, each
+// batch in a transaction of its own committed at once and sized to last about a tenth of a second,
+// the file left free a moment after each, so that another workstation's write waiting for the file
+// goes through between two batches. `lote(de, ate)` fills the rows with row ids from `de` to `ate`
+// that still need it: a run cut short anywhere leaves whole batches, and the next run finishes
+// the rest. `aposLote` runs after each committed batch. Raises what a batch raised.
+void porLotes(qv::db::Connection& c, const QString& table,
+              const std::function<void(qint64 de, qint64 ate)>& lote,
+              const std::function<void()>& aposLote = {});
 
 inline QString quoteIdent(const QString& name) {
     QString q = name;

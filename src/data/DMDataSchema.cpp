@@ -2,13 +2,18 @@
 // workstations left over and the in-memory tables.
 #include "data/DMData.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
+#include <chrono>
+#include <optional>
+#include <thread>
 
 #include "data/Banks.h"
 #include "data/CompErrors.h"
 #include "data/DMDataPrivate.h"
 #include "data/DatabaseBackup.h"
 #include "data/Numbering.h"
+#include "data/UpgradeBatches.h"
 #include "data/schema/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -43,12 +48,14 @@ bool hasIndex(qv::db::Connection& c, const QString& name) {
 }
 
 // The names' search keys. A file without the key column (or with the older index on UUPPER of
-// the name, which other tools cannot evaluate) gets the column filled and the index dropped in
-// one transaction. A trigger stored in the file, built on the engine's own SQL so that any tool
-// runs it, empties the key of a name another tool changes; a row another tool inserts has none:
-// the keys found empty, through the key's index, are written at start. This connection keeps them
-// with every write of a row from now on.
-void searchKeys(qv::db::Connection& c) {
+// the name, which other tools cannot evaluate) gets the column, the trigger below and the index
+// dropped in one transaction, and the keys written a batch of rows at a time (porLotes): a key
+// column is complete once its trigger is there and no named row has an empty key, so a run cut
+// short is finished by the next. A trigger stored in the file, built on the engine's own SQL so
+// that any tool runs it, empties the key of a name another tool changes; a row another tool
+// inserts has none: the keys found empty, through the key's index, are written at start. This
+// connection keeps them with every write of a row from now on.
+void searchKeys(qv::db::Connection& c, const std::function<void()>& aposLote = {}) {
     for (const quarvel::schema::SearchKeyDef& d : quarvel::schema::searchKeyDefs()) {
         if (!c.tableExists(d.table) || !hasColumn(c, d.table, d.column)) continue;
         const QString t = quoteIdent(d.table), col = quoteIdent(d.column),
@@ -64,32 +71,39 @@ void searchKeys(qv::db::Connection& c) {
                                                      "'trigger' AND name = ? COLLATE NOCASE"),
                                       {stale})
                                  .isNull();
+        // The keys of the rows in a batch that lack theirs (`todas`: or differ from the name's).
+        auto preenche = [&](bool todas) {
+            const QString falta =
+                todas ? QStringLiteral("%1 IS NOT QV_SEARCHKEY(%2)").arg(key, col)
+                      : QStringLiteral("%1 IS NULL AND %2 IS NOT NULL").arg(key, col);
+            qv::data::internal::porLotes(
+                c, d.table,
+                [&](qint64 de, qint64 ate) {
+                    c.exec(QStringLiteral("UPDATE %1 SET %2 = QV_SEARCHKEY(%3) WHERE %4 AND "
+                                          "rowid BETWEEN ? AND ?")
+                               .arg(t, key, col, falta),
+                           {de, ate});
+                },
+                aposLote);
+        };
         try {
-            if (!hasColumn(c, d.table, d.keyColumn) || hasIndex(c, d.oldIndex) || !marked) {
+            const bool added = !hasColumn(c, d.table, d.keyColumn);
+            if (added || hasIndex(c, d.oldIndex) || !marked) {
+                // Keys of an older program's function are made again before the trigger marks
+                // the conversion done.
+                if (!added) preenche(true);
                 qv::db::Transaction conversion(c);
                 c.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteIdent(d.oldIndex)));
-                const bool added = !hasColumn(c, d.table, d.keyColumn);
                 if (added)
                     c.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 VARCHAR(160)").arg(t, key));
                 c.exec(marksStale);
-                // A column just added is empty: every named row takes its key, each computed once.
-                c.exec((added
-                            ? QStringLiteral("UPDATE %1 SET %2 = QV_SEARCHKEY(%3) WHERE %3 IS NOT "
-                                             "NULL")
-                            : QStringLiteral("UPDATE %1 SET %2 = QV_SEARCHKEY(%3) WHERE %2 IS NOT "
-                                             "QV_SEARCHKEY(%3)"))
-                           .arg(t, key, col));
                 conversion.commit();
-            } else if (!c.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NULL AND %3 IS NOT "
-                                                "NULL LIMIT 1")
-                                     .arg(t, key, col))
-                            .isNull()) {
-                qv::db::Transaction follow(c);
-                c.exec(QStringLiteral("UPDATE %1 SET %2 = QV_SEARCHKEY(%3) WHERE %2 IS NULL AND "
-                                      "%3 IS NOT NULL")
-                           .arg(t, key, col));
-                follow.commit();
             }
+            if (!c.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NULL AND %3 IS NOT "
+                                         "NULL LIMIT 1")
+                              .arg(t, key, col))
+                     .isNull())
+                preenche(false);
         } catch (const std::exception& e) {
             logFailure(QStringLiteral("searchKeys"), e, d.table);
         }
@@ -107,6 +121,15 @@ void searchKeys(qv::db::Connection& c) {
                    .arg(quoteIdent(trigger + QStringLiteral("_u")), t) +
                body);
     }
+}
+
+// What runs after each committed batch of a fill (setUpgradeBatchHook).
+std::function<void(const QString&)> g_aposLote;
+
+std::function<void()> aposLote(const QString& passo) {
+    return [passo] {
+        if (g_aposLote) g_aposLote(passo);
+    };
 }
 
 // A first run of the upgrade that keeps nothing when it would change the file.
@@ -244,41 +267,59 @@ void DMData::ConfigDBExecute() {
 }
 
 void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
-    // One transaction (a savepoint inside an open one): a step that fails raises, and every step
-    // before it is taken back with it.
     qv::db::Connection& c = IBD.connection();
-    qv::db::Transaction passos(c);
-    auto estado = [&c] {
-        return c.scalar(QStringLiteral("PRAGMA schema_version")).toString() + QLatin1Char('/') +
-               c.scalar(QStringLiteral("SELECT total_changes()")).toString();
-    };
-    const QString antes = estado();
-    if (newFile)
-        CriaDataBase.execSql();
-    else
-        MoveOlderSchemaShapes();
-    auto missing = [&](const char* table) {
-        return !snapshot.contains(QString::fromLatin1(table), Qt::CaseInsensitive);
-    };
-    if (missing("UCTabUsersLogged")) CriaUCTabUsersLogged();
-    if (missing("UNIDMED")) CriaUnidMed();
-    AdicionaBCIndex();
-    if (g_ensaio.ativo && (g_ensaio.mudou = estado() != antes)) return;  // taken back
-    // What a file of this version also gets at every start, and the twins, are written as any
-    // workstation writes: none of them needs the file alone.
+    {
+        // The moves in one transaction (a savepoint inside an open one): a step that fails
+        // raises, and every step before it is taken back with it.
+        qv::db::Transaction passos(c);
+        auto estado = [&c] {
+            return c.scalar(QStringLiteral("PRAGMA schema_version")).toString() + QLatin1Char('/') +
+                   c.scalar(QStringLiteral("SELECT total_changes()")).toString();
+        };
+        const QString antes = estado();
+        if (newFile)
+            CriaDataBase.execSql();
+        else
+            MoveOlderSchemaShapes();
+        auto missing = [&](const char* table) {
+            return !snapshot.contains(QString::fromLatin1(table), Qt::CaseInsensitive);
+        };
+        if (missing("UCTabUsersLogged")) CriaUCTabUsersLogged();
+        if (missing("UNIDMED")) CriaUnidMed();
+        AdicionaBCIndex();
+        if (g_ensaio.ativo && (g_ensaio.mudou = estado() != antes)) return;  // taken back
+        passos.commit();
+    }
+    // What a file of this version also gets at every start, and the fills of an older file, are
+    // written as any workstation writes, each in short transactions of its own: none of them
+    // needs the file alone, none holds another workstation's write past its wait, and one cut
+    // short is finished by the next start.
     AdicionaNossoNumeroPagamentos();
     AdicionaValoresRetornoPagamentos();
-    searchKeys(IBD.connection());
+    searchKeys(c, aposLote(QStringLiteral("searchKeys")));
     CriaIndices();
     CriaNumeracao();
     CriaMudancas();
     CriaVerificacao();
     if (!newFile) {
-        completaPrevisoes(c);
-        reconciliaProdutos(c);
+        try {
+            completaPrevisoes(c, aposLote(QStringLiteral("completaPrevisoes")));
+        } catch (const std::exception& e) {
+            logFailure(QStringLiteral("completaPrevisoes"), e, QString());
+        }
+        try {
+            qv::db::Transaction t(c);
+            reconciliaProdutos(c);
+            t.commit();
+        } catch (const std::exception& e) {
+            logFailure(QStringLiteral("reconciliaProdutos"), e, QString());
+        }
     }
     ReconciliaHospedesClientes();
-    passos.commit();
+}
+
+void qv::data::setUpgradeBatchHook(std::function<void(const QString&)> hook) {
+    g_aposLote = std::move(hook);
 }
 
 bool DMData::PreparaAtualizacao() {
@@ -334,31 +375,36 @@ void DMData::CriaIndices() {
                              QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
         while (st.step()) present << st.value(0).toString().toUpper();
     }
-    QStringList wanted;
+    // Each index with the older one it replaces, in a transaction of its own: none holds the
+    // file for all of them.
+    QList<QStringList> wanted;
     const QList<quarvel::schema::IndexDef> defs =
         quarvel::schema::indexDefs() + qv::numbering::registerIndexes();
     for (const quarvel::schema::IndexDef& d : defs) {
+        QStringList steps;
         bool made = present.contains(d.name.toUpper());
         if (!made) {
             bool complete = true;
             for (const QString& col : d.columns) complete = complete && hasColumn(c, d.table, col);
             if (!complete) continue;
-            wanted << d.sql;
+            steps << d.sql;
             made = true;
         }
         // The index it replaces goes, also when an older program made it again beside it.
         if (made && !d.replaces.isEmpty() && present.contains(d.replaces.toUpper()))
-            wanted << QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(d.replaces);
+            steps << QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(d.replaces);
+        if (!steps.isEmpty()) wanted << steps;
     }
-    if (wanted.isEmpty()) return;
     // Missing indexes slow the program down but lose nothing: a file that cannot take them now
     // (read-only, busy) opens all the same and gets them at a later start.
-    try {
-        qv::db::Transaction indices(c);
-        for (const QString& sql : wanted) c.exec(sql);
-        indices.commit();
-    } catch (const std::exception& e) {
-        logFailure(QStringLiteral("CriaIndices"), e, QString());
+    for (const QStringList& steps : wanted) {
+        try {
+            qv::db::Transaction indice(c);
+            for (const QString& sql : steps) c.exec(sql);
+            indice.commit();
+        } catch (const std::exception& e) {
+            logFailure(QStringLiteral("CriaIndices"), e, steps.join(QLatin1Char(';')));
+        }
     }
 }
 
@@ -472,21 +518,40 @@ void DMData::ReconciliaHospedesClientes() {
     if (!c.tableExists(QStringLiteral("HOSPEDE")) || !c.tableExists(QStringLiteral("ACADCLIE")))
         return;
 
-    // Each missing twin is written by the register's own rules: the row is posted unchanged.
-    auto touch = [this](qv::db::Table& table, const QString& keyField, const QString& select) {
+    // Each missing twin is written by the register's own rules: the row is posted unchanged. The
+    // posts are committed a tenth of a second's worth at a time, the file left free a moment
+    // between two, so that no other workstation's write waits long; a twin written is not
+    // missing at the next start, which finishes a run cut short.
+    auto touch = [this, &c](qv::db::Table& table, const QString& keyField, const QString& select) {
         QStringList codes;
         if (ProcessaSQL(Qry0, select, false))
             for (Qry0.first(); !Qry0.eof(); Qry0.next()) codes << Qry0.fields().front()->asString();
         Qry0.close();
-        for (int i = 0; i < codes.size(); ++i) {
+        std::optional<qv::db::Transaction> lote;
+        QElapsedTimer relogio;
+        auto fechaLote = [&] {
+            if (!lote) return;
+            lote->commit();
+            lote.reset();
+            aposLote(QStringLiteral("ReconciliaHospedesClientes"))();
+            if (!c.inTransaction()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+        bool ocupado = false;
+        for (int i = 0; i < codes.size() && !ocupado; ++i) {
             try {
+                if (!lote) {
+                    lote.emplace(c);
+                    relogio.start();
+                }
                 table.close();
                 table.setFilter(keyField + QStringLiteral(" = ") + qv::db::quoteLiteral(codes[i]));
                 table.setFiltered(true);
                 table.open();
                 if (!table.isEmpty()) {
+                    qv::db::Transaction linha(c);
                     table.edit();
                     table.post();
+                    linha.commit();
                 }
             } catch (const qv::db::Abort&) {
                 table.cancel();
@@ -496,11 +561,21 @@ void DMData::ReconciliaHospedesClientes() {
                     db && db->kind() == ErrorKind::Corrupt)
                     QueueRepair();
                 if (table.active()) table.cancel();
+                // The file held by another workstation: the next start writes the rest.
+                ocupado = isLockError(e);
             }
             table.close();
             table.setFiltered(false);
             table.setFilter(QString());
             ProcessDataSet(&table, i + 1, true, int(codes.size()));
+            try {
+                if (lote && (ocupado || i + 1 == codes.size() || relogio.elapsed() >= 100))
+                    fechaLote();
+            } catch (const std::exception& e) {
+                logFailure(QStringLiteral("ReconciliaHospedesClientes"), e, codes[i]);
+                lote.reset();
+                break;
+            }
         }
     };
     touch(TBHosp, QStringLiteral("HOS_CODHOSPEDE"),

@@ -3,10 +3,14 @@
 // changes, so that a second run finds nothing to do. They run inside the upgrade's transaction:
 // an error goes up and takes every step back.
 #include <QDate>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTime>
 #include <algorithm>
+#include <chrono>
+#include <limits>
+#include <thread>
 
 #include "data/DMData.h"
 #include "data/DMDataPrivate.h"
@@ -334,22 +338,69 @@ void qv::data::internal::reconciliaProdutos(Connection& c) {
     }
 }
 
-// Stays without an expected exit take their exit, or their entry while they have none: a fill
-// any workstation could write.
-void qv::data::internal::completaPrevisoes(Connection& c) {
-    if (all(c, s("ENTRAHOSPEDE"),
-            {s("ENT_PREVISAO"), s("ENT_HORAPREVISAO"), s("ENT_DATASAIDA"), s("ENT_HORASAIDA"),
-             s("ENT_DATAENTRADA"), s("ENT_HORAENTRADA")})) {
-        const QString semPrevisao =
-            s("(COALESCE(ENT_PREVISAO, '') = '' OR COALESCE(ENT_HORAPREVISAO, '') = '')");
-        c.exec(s("UPDATE ENTRAHOSPEDE SET ENT_PREVISAO = ENT_DATASAIDA, ENT_HORAPREVISAO = "
-                 "ENT_HORASAIDA WHERE ") +
-               semPrevisao +
-               s(" AND COALESCE(ENT_DATASAIDA, '') <> '' AND COALESCE(ENT_HORASAIDA, '') <> ''"));
-        c.exec(s("UPDATE ENTRAHOSPEDE SET ENT_PREVISAO = ENT_DATAENTRADA, ENT_HORAPREVISAO = "
-                 "ENT_HORAENTRADA WHERE ") +
-               semPrevisao);
+void qv::data::internal::porLotes(Connection& c, const QString& table,
+                                  const std::function<void(qint64, qint64)>& lote,
+                                  const std::function<void()>& aposLote) {
+    using namespace std::chrono_literals;
+    constexpr qint64 kAlvoMs = 100;
+    const QString limite =
+        s("SELECT max(rowid) FROM (SELECT rowid FROM %1 WHERE rowid >= ? ORDER BY rowid LIMIT ?)")
+            .arg(quoteIdent(table));
+    const QVariant primeiro = c.scalar(s("SELECT min(rowid) FROM %1").arg(quoteIdent(table)));
+    if (primeiro.isNull()) return;
+    qint64 linhas = 512;
+    for (qint64 de = primeiro.toLongLong();;) {
+        const QVariant ultimo = c.scalar(limite, {de, linhas});
+        if (ultimo.isNull()) return;
+        const qint64 ate = ultimo.toLongLong();
+        QElapsedTimer relogio;
+        relogio.start();
+        {
+            qv::db::Transaction t(c);
+            lote(de, ate);
+            t.commit();
+        }
+        const qint64 ms = relogio.elapsed();
+        if (aposLote) aposLote();
+        if (ate == std::numeric_limits<qint64>::max()) return;
+        de = ate + 1;
+        if (ms < kAlvoMs / 2 && linhas < (1 << 16))
+            linhas *= 2;
+        else if (ms > kAlvoMs * 2 && linhas > 16)
+            linhas /= 2;
+        // Another workstation's write waiting for the file (it tries again every few
+        // milliseconds) takes it now.
+        if (!c.inTransaction()) std::this_thread::sleep_for(5ms);
     }
+}
+
+// Stays without an expected exit take their exit, or their entry while they have none: a fill
+// any workstation could write, a batch of stays at a time.
+void qv::data::internal::completaPrevisoes(Connection& c, const std::function<void()>& aposLote) {
+    if (!all(c, s("ENTRAHOSPEDE"),
+             {s("ENT_PREVISAO"), s("ENT_HORAPREVISAO"), s("ENT_DATASAIDA"), s("ENT_HORASAIDA"),
+              s("ENT_DATAENTRADA"), s("ENT_HORAENTRADA")}))
+        return;
+    const QString semPrevisao =
+        s("(COALESCE(ENT_PREVISAO, '') = '' OR COALESCE(ENT_HORAPREVISAO, '') = '')");
+    if (c.scalar(s("SELECT 1 FROM ENTRAHOSPEDE WHERE ") + semPrevisao + s(" LIMIT 1")).isNull())
+        return;
+    const QString faixa = s(" AND rowid BETWEEN ? AND ?");
+    const QString pelaSaida =
+        s("UPDATE ENTRAHOSPEDE SET ENT_PREVISAO = ENT_DATASAIDA, ENT_HORAPREVISAO = "
+          "ENT_HORASAIDA WHERE ") +
+        semPrevisao +
+        s(" AND COALESCE(ENT_DATASAIDA, '') <> '' AND COALESCE(ENT_HORASAIDA, '') <> ''") + faixa;
+    const QString pelaEntrada = s("UPDATE ENTRAHOSPEDE SET ENT_PREVISAO = ENT_DATAENTRADA, "
+                                  "ENT_HORAPREVISAO = ENT_HORAENTRADA WHERE ") +
+                                semPrevisao + faixa;
+    porLotes(
+        c, s("ENTRAHOSPEDE"),
+        [&](qint64 de, qint64 ate) {
+            c.exec(pelaSaida, {de, ate});
+            c.exec(pelaEntrada, {de, ate});
+        },
+        aposLote);
 }
 
 void DMData::MoveOlderSchemaShapes() {

@@ -119,8 +119,9 @@ TEST_F(Documents, ThePrintSettingChoosesTheDevice) {
         // A PDF is never a silent end: a notice names where it is.
         const auto avisos = dialogs().shownOfKind(u8("notice"));
         EXPECT_EQ(avisos.size(), c.pdf ? 1u : 0u);
-        if (c.pdf && !avisos.empty())
+        if (c.pdf && !avisos.empty()) {
             EXPECT_EQ(avisos.back().text, QDir::toNativeSeparators(comp.ArquivoPDF()));
+        }
         if (u8(c.janela ? c.janela : "") == u8("ReportPreview")) {
             EXPECT_GE(paginas, 1);
             EXPECT_EQ(miniaturas, paginas);
@@ -438,7 +439,9 @@ TEST_F(Documents, AMissingOrDamagedDefaultLeavesTheHeldLayout) {
         comp.LoadDoc(u8("DesigNotCobr"), false);
         const QStringList shown = dialogs().messagesShown();
         EXPECT_EQ(shown.size(), c.mensagem ? 1 : 0);
-        if (c.mensagem) EXPECT_TRUE(shown.value(0).contains(QFileInfo(c.arquivo).fileName()));
+        if (c.mensagem) {
+            EXPECT_TRUE(shown.value(0).contains(QFileInfo(c.arquivo).fileName()));
+        }
         if (c.arquivo == grandePath) {
             EXPECT_TRUE(shown.value(0).contains(u8("limite")));
         }

@@ -115,8 +115,9 @@ TEST_F(Fixture, AllTwentySixDocumentsRender) {
         ASSERT_FALSE(doc.pages.empty());
         EXPECT_EQ(doc.title, u8(info.title));
         const QString all = doc.pages.front().texts().join(u8(" | "));
-        if (info.hotelHeader)
+        if (info.hotelHeader) {
             EXPECT_TRUE(all.contains(u8("Hotel das Palmeiras"))) << all.toStdString();
+        }
     }
 }
 

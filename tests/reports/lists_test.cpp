@@ -583,7 +583,9 @@ TEST_F(Lists, EmptyStayListsAndEmptyProductLookup) {
         comp.MenuRelatLigOPCExecute();
         const auto listas = dialogs().shownOfKind(u8("choice"));
         ASSERT_EQ(listas.size(), 1u);
-        if (opcao == 2) EXPECT_EQ(listas.front().items.value(2), u8("Exportar Tabela"));
+        if (opcao == 2) {
+            EXPECT_EQ(listas.front().items.value(2), u8("Exportar Tabela"));
+        }
         EXPECT_EQ(dialogs().messagesShown(),
                   QStringList{u8("Dados não encontrados para o relatório.")});
     }
@@ -876,7 +878,9 @@ TEST_F(Lists, TheListsOfferTheInvoicingExportAndItWritesTheirSheet) {
             cells[1][0].text.isEmpty() ? QString::number(cells[1][0].number) : cells[1][0].text,
             QString::fromUtf8(c.primeiro));
         const int xlrd = linhasXlrd(c.arquivo);
-        if (xlrd >= 0) EXPECT_EQ(xlrd, 2);
+        if (xlrd >= 0) {
+            EXPECT_EQ(xlrd, 2);
+        }
     }
     EXPECT_TRUE(impressos.empty()) << "no report printed on the way";
 }

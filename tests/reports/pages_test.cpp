@@ -195,8 +195,9 @@ TEST_F(Pages, EveryBoxOfEveryLayoutLiesInsideThePrintableAreaInFourLanguages) {
     std::set<int> paginas;
     for (const auto& lingua : linguas) {
         idioma(lingua.code);
-        if (QByteArray(lingua.code) != "pt")
+        if (QByteArray(lingua.code) != "pt") {
             ASSERT_NE(qv::ui::lang(u8("Código")), u8("Código")) << lingua.code;
+        }
         for (const qv::reports::ReportInfo& info : qv::reports::catalogue()) {
             const Layout layout = qv::reports::compiledLayout(u8(info.report));
             GeneratedData dados(layout, u8(lingua.text));
@@ -340,15 +341,19 @@ TEST_F(Pages, TheDailyControlContinuesEveryBlockUnderItsOwnHeading) {
                 linhas += int(r.of(u8("RBExtPagto") + s).size());
                 EXPECT_EQ(legendas.empty(), estadias.empty())
                     << "the stays' captions head the stays and their totals only";
-                if (!estadias.empty()) EXPECT_LT(Reading::top(legendas), Reading::top(estadias));
+                if (!estadias.empty()) {
+                    EXPECT_LT(Reading::top(legendas), Reading::top(estadias));
+                }
                 EXPECT_EQ(tituloPagamentos.empty(), pagamentos.empty())
                     << "the period's payments under their title, never the title alone";
-                if (!pagamentos.empty())
+                if (!pagamentos.empty()) {
                     EXPECT_LT(Reading::top(tituloPagamentos), Reading::top(pagamentos));
+                }
                 EXPECT_EQ(tituloAnterior.empty(), anterior.empty())
                     << "the day before's payments under their title, never the title alone";
-                if (!anterior.empty())
+                if (!anterior.empty()) {
                     EXPECT_LT(Reading::top(tituloAnterior), Reading::top(anterior));
+                }
                 const auto total = r.of(periodoTotal);
                 totaisPeriodo += int(total.size());
                 if (!total.empty()) {
@@ -456,7 +461,9 @@ TEST_F(Pages, AnAvailableRoomsRecordIsNeverSplitFromItsRoom) {
             const auto status = r.of(u8("EstatusRBListApartDispo"));
             estados += int(status.size());
             EXPECT_EQ(quartos.size(), status.size()) << "each room with its status";
-            if (!status.empty()) EXPECT_LT(Reading::top(quartos), Reading::top(status));
+            if (!status.empty()) {
+                EXPECT_LT(Reading::top(quartos), Reading::top(status));
+            }
             divididos += quartos.size() != status.size();
         }
         EXPECT_EQ(estados, n);

@@ -349,7 +349,9 @@ TEST_F(Batch, SeveralBillsPrintAsOneJobInGridOrder) {
     EXPECT_EQ(dialogs().shownOfKind(u8("window")).size(), 1u) << "one print dialog";
     EXPECT_EQ(comp.NotasLote, nullptr);
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == u8("HintWindow")) EXPECT_FALSE(w->isVisible());
+        if (w->objectName() == u8("HintWindow")) {
+            EXPECT_FALSE(w->isVisible());
+        }
     const QStringList paginas = pages(pdfText(path));
     ASSERT_GE(paginas.size(), 5) << pdfText(path).toStdString();
     const QStringList esperado = {u8("Ana Lima"), u8("Bruno Costa"), u8("Bruno Costa"),
@@ -430,7 +432,9 @@ TEST_F(Batch, WithoutAPrinterTheErrorIsToldAndTheHintReleased) {
     }
     EXPECT_EQ(comp.NotasLote, nullptr);
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == u8("HintWindow")) EXPECT_FALSE(w->isVisible());
+        if (w->objectName() == u8("HintWindow")) {
+            EXPECT_FALSE(w->isVisible());
+        }
 }
 
 // A batch whose every stay is gone: one message names each row, nothing goes to the device and

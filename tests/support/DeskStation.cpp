@@ -66,6 +66,10 @@
 //                      answered Yes), "restored" or "not restored"
 //   repair             the file rebuilt by the repair, "repaired" or "not repaired"
 //   movedb FOLDER      the database moved into FOLDER (the folder chosen), "moved" or "not moved"
+//   open [STEP N]      only the start (an older file's fills written as the start writes them),
+//                      each committed batch of a fill said as "batch STEP COUNT"; with STEP and N,
+//                      after STEP's Nth batch "paused" and a line on its standard input awaited;
+//                      then "opened"
 //
 // With --home DIR the workstation's data folder is DIR/data and its settings DIR/Quarvel.conf (a
 // copy of the program started on them afterwards is the same workstation); else a temporary
@@ -80,6 +84,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
@@ -88,6 +93,7 @@
 #include <poll.h>
 
 #include "data/CompErrors.h"
+#include "data/UpgradeBatches.h"
 #include "data/network/FileCheck.h"
 #include "data/network/Notices.h"
 #include "data/registers/DMRegisters.h"
@@ -525,12 +531,16 @@ int run(Station& s, QStringList cmd) {
         char line[64];
         if (!std::fgets(line, sizeof line, stdin)) return 2;
         const long turns = QByteArray(line).trimmed().split(' ').value(1).toLong();
-        for (volatile long i = 0; i < turns; i = i + 1) {
-        }
+        volatile long i = 0;
+        while (i < turns) i = i + 1;
         s.dm.IBD.connection().setLockWaitNotice([] { say(u8("waiting")); });
         cmd.removeFirst();
     }
     const QString what = cmd.value(0);
+    if (what == QLatin1String("open")) {
+        say(u8("opened"));
+        return 0;
+    }
     if (what == QLatin1String("cobranca") || what == QLatin1String("pagar") ||
         what == QLatin1String("pagar-parte") || what == QLatin1String("remessa") ||
         what == QLatin1String("excluir-pagamento") || what == QLatin1String("excluir-cobranca"))
@@ -791,6 +801,18 @@ int main(int argc, char** argv) {
         TComponentes comp;
         TDM dm;
         qvtest::MainWindowStandIn window;
+        if (args.first() == QLatin1String("open")) {
+            QMap<QString, int> lotes;
+            qv::data::setUpgradeBatchHook(
+                [lotes, passo = args.value(1),
+                 pausa = args.value(2).toInt()](const QString& p) mutable {
+                    say(QStringLiteral("batch %1 %2").arg(p).arg(++lotes[p]));
+                    if (p != passo || lotes[p] != pausa) return;
+                    say(u8("paused"));
+                    char line[64];
+                    if (!std::fgets(line, sizeof line, stdin)) say(u8("input ended"));
+                });
+        }
         try {
             dm.DataModuleCreate();
         } catch (const std::exception& e) {

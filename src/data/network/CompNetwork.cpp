@@ -18,6 +18,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "data/CompErrors.h"
@@ -50,20 +51,20 @@ qint64 steadyMs() {
         .count();
 }
 
-// What one cycle found, kept for the main thread.
-struct Resultado {
-    int contagem = 0;
-    bool falhou = false;
-    int kind = int(ErrorKind::Other);
-    QString erro;
-    qv::notices::Taken leitura;
-};
-
 }  // namespace
 
 // The state the main thread and the poll's worker share; every member under `m`.
 struct CompNetwork::Impl {
     explicit Impl(CompNetwork& owner) : avisos(owner) {}
+
+    // What one cycle found, kept for the main thread.
+    struct Resultado {
+        int contagem = 0;
+        bool falhou = false;
+        int kind = int(ErrorKind::Other);
+        QString erro;
+        qv::notices::Taken leitura;
+    };
 
     std::mutex m;
     std::condition_variable cv;
@@ -72,7 +73,8 @@ struct CompNetwork::Impl {
     qint64 due = -1;  // when the next cycle is due, on the poll's clock
     std::function<qint64()> agoraMs;
     bool manual = false;
-    std::unique_ptr<qv::db::Connection> conn;                   // the poll's own connection
+    std::unique_ptr<qv::db::Connection> conn;   // the poll's own connection
+    qv::db::Connection* verificacao = nullptr;  // the start's file check's, while it runs
     std::function<std::unique_ptr<qv::db::Connection>()> abre;  // opens it, on the poll's thread
     QString station;
     std::deque<Resultado> mailbox;    // results not yet handled by the main thread
@@ -406,7 +408,7 @@ std::optional<bool> qv::notices::checkFileByCopy(qv::db::Connection& c,
     const auto julgaCopia = [&]() -> std::optional<bool> {
         const QString schema = QStringLiteral("qv_copia");
         try {
-            c.exec(QStringLiteral("ATTACH DATABASE ? AS qv_copia"), {copia.fileName()});
+            qv::notices::attachCopy(c, copia.fileName());
             const std::optional<bool> r = fullCheck(c, schema, true);
             c.exec(QStringLiteral("DETACH DATABASE qv_copia"));
             return r;
@@ -468,14 +470,38 @@ void CompNetwork::RecebeRedeMSG(TXThread& self) {
     }
     const QString station = n.station;
     qv::db::Connection* const conn = n.conn.get();
-    if (conn && !n.stop && !self.stopRequested() && checagemInicial.load()) {
-        const qv::notices::FirstBackup backup = n.backup;
-        lock.unlock();
+    // The start's work on the file runs beside the poll, on a thread and a connection of its own:
+    // however long it waits for the day's claim or checks, the poll reads the notices meanwhile.
+    std::thread verificacao;
+    auto verificaInicio = [&n, &self, abre = n.abre, station, backup = n.backup] {
+        auto parar = [&n, &self] {
+            std::lock_guard guard(n.m);
+            return n.stop || self.stopRequested();
+        };
+        std::unique_ptr<qv::db::Connection> conn;
+        try {
+            if (!parar()) conn = abre();
+        } catch (const std::exception& e) {
+            qWarning("The start's file check cannot open its connection: %s", e.what());
+        }
+        {
+            std::lock_guard guard(n.m);
+            if (conn && n.stop) conn.reset();
+            n.verificacao = conn.get();  // interrupted by ParaRede
+        }
+        if (!conn) {
+            qCInfo(qv::sys::events()) << "file check"
+                                      << "unfinished";
+            n.verificou = true;
+            return;
+        }
         const qv::notices::StartFindings f =
-            qv::notices::startChecks(*conn, station, qv::sys::Clock::now(), backup, [&n, &self] {
-                std::lock_guard guard(n.m);
-                return n.stop || self.stopRequested();
-            });
+            qv::notices::startChecks(*conn, station, qv::sys::Clock::now(), backup, parar);
+        {
+            std::lock_guard guard(n.m);
+            n.verificacao = nullptr;
+        }
+        conn.reset();
         const std::optional<bool>& danificado = f.damaged;
         if (f.backup && f.backup->ok())
             qCInfo(qv::sys::events()).noquote() << "backup" << backup.archive;
@@ -486,22 +512,26 @@ void CompNetwork::RecebeRedeMSG(TXThread& self) {
                                           ? (f.trace.noRoom ? "unfinished, no room" : "unfinished")
                                       : *danificado ? "damaged"
                                                     : "passed");
-        lock.lock();
-        if (!danificado && f.trace.noRoom && !n.stop) {
-            n.semEspaco = true;
-            lock.unlock();
-            QMetaObject::invokeMethod(&n.avisos, "drain", Qt::QueuedConnection);
-            lock.lock();
+        bool avisa = false;
+        {
+            std::lock_guard guard(n.m);
+            if (!danificado && f.trace.noRoom && !n.stop) {
+                n.semEspaco = true;
+                avisa = true;
+            }
+            if (f.backup && !n.stop) n.backupFeito = f.backup;
+            if ((danificado || f.backup) && !n.stop) {
+                n.danificado = danificado;
+                avisa = true;
+            }
         }
-        if (f.backup && !n.stop) n.backupFeito = f.backup;
-        if ((danificado || f.backup) && !n.stop) {
-            n.danificado = danificado;
-            lock.unlock();
-            QMetaObject::invokeMethod(&n.avisos, "drain", Qt::QueuedConnection);
-            lock.lock();
-        }
-    }
-    n.verificou = true;
+        if (avisa) QMetaObject::invokeMethod(&n.avisos, "drain", Qt::QueuedConnection);
+        n.verificou = true;
+    };
+    if (conn && !n.stop && !self.stopRequested() && checagemInicial.load())
+        verificacao = std::thread(verificaInicio);
+    else
+        n.verificou = true;
     while (!n.stop && !self.stopRequested() && conn) {
         if (!n.active) {
             n.cv.wait(lock);
@@ -518,7 +548,7 @@ void CompNetwork::RecebeRedeMSG(TXThread& self) {
 
         n.reading = true;
         lock.unlock();
-        Resultado r;
+        Impl::Resultado r;
         try {
             const QDateTime agora = qv::sys::Clock::now();
             const qv::notices::Cycle ciclo = qv::notices::pollCycle(*conn, station, agora);
@@ -549,11 +579,16 @@ void CompNetwork::RecebeRedeMSG(TXThread& self) {
         QMetaObject::invokeMethod(&n.avisos, "drain", Qt::QueuedConnection);
         lock.lock();
     }
+    if (verificacao.joinable()) {
+        lock.unlock();
+        verificacao.join();
+        lock.lock();
+    }
     n.conn.reset();
 }
 
 void CompNetwork::drainRede() {
-    std::deque<Resultado> rs;
+    std::deque<Impl::Resultado> rs;
     std::optional<bool> danificado;
     std::optional<qv::db::BackupOutcome> backup;
     bool semEspaco = false;
@@ -588,7 +623,7 @@ void CompNetwork::drainRede() {
     bool fechar = false;
     bool mudanca = false;
     QString tomada;
-    for (const Resultado& r : rs) {
+    for (const Impl::Resultado& r : rs) {
         if (r.falhou) {
             falhaRede(r.kind, r.erro, "RecebeRedeMSG");
             SetAvisaRede(false);
@@ -604,7 +639,7 @@ void CompNetwork::drainRede() {
         ProcessaRedeMSG(qv::notices::kCloseNow);
     else if (mudanca)
         ProcessaRedeMSG(tomada);
-    for (const Resultado& r : rs) Q_EMIT m_net->avisos.cycleHandled(r.contagem, r.falhou);
+    for (const Impl::Resultado& r : rs) Q_EMIT m_net->avisos.cycleHandled(r.contagem, r.falhou);
 }
 
 void CompNetwork::ProcessaRedeMSG(const QString& msg) {
@@ -623,6 +658,7 @@ void CompNetwork::ParaRede() {
         std::lock_guard lock(n.m);
         n.stop = true;
         if (n.conn) n.conn->interrupt();
+        if (n.verificacao) n.verificacao->interrupt();
     }
     n.cv.notify_all();
     for (auto& t : n.tarefas) t->requestStop();

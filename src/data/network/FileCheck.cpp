@@ -1,7 +1,10 @@
 #include "data/network/FileCheck.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <chrono>
 #include <thread>
 
@@ -52,11 +55,33 @@ bool passedOn(const Row& r, const QDate& day) {
     return r.found && r.passed && r.begun.isValid() && r.begun.date() == day;
 }
 
+// The day's pass taken back is a mark beside the file, never a write into it: a file found
+// damaged is left as it was. The mark holds when it was made; a check begun after it stands.
+QString markPath(const qv::db::Connection& c) {
+    const QString real = QFileInfo(c.path()).canonicalFilePath();
+    const QFileInfo fi(real.isEmpty() ? c.path() : real);
+    return fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".verificar"));
+}
+
+std::optional<QDateTime> withdrawnAt(const qv::db::Connection& c) {
+    QFile f(markPath(c));
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QDateTime at = moment(QString::fromLatin1(f.readAll().trimmed()));
+    // A mark that cannot be read takes back every pass.
+    return at.isValid() ? at : QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59));
+}
+
+// Whether a pass of the check begun at `begun` still stands.
+bool standsAfterMark(const qv::db::Connection& c, const QDateTime& begun) {
+    const std::optional<QDateTime> mark = withdrawnAt(c);
+    return !mark || begun > *mark;
+}
+
 // The copy's integrity check (the indexes compared with their tables too) through an attachment
 // to `c` (the file's key): "ok" when sound, else what it found; empty when it could not judge.
 QString fullCheckAttached(qv::db::Connection& c, const QString& copy) {
     try {
-        c.exec(QStringLiteral("ATTACH DATABASE ? AS qv_copia"), {copy});
+        attachCopy(c, copy);
     } catch (const qv::db::DbError& e) {
         return e.kind() == qv::db::ErrorKind::Corrupt || e.kind() == qv::db::ErrorKind::WrongKey
                    ? e.message()
@@ -81,11 +106,25 @@ QString fullCheckAttached(qv::db::Connection& c, const QString& copy) {
 
 }  // namespace
 
+void attachCopy(qv::db::Connection& c, const QString& copy) {
+    c.exec(QStringLiteral("ATTACH DATABASE ? AS qv_copia"), {copy});
+    try {
+        // An attached schema starts with the engine's small default cache: the check would read
+        // the copy's pages again and again.
+        c.exec(QStringLiteral("PRAGMA qv_copia.cache_size = %1")
+                   .arg(c.scalar(QStringLiteral("PRAGMA main.cache_size")).toLongLong()));
+    } catch (...) {
+        c.exec(QStringLiteral("DETACH DATABASE qv_copia"));
+        throw;
+    }
+}
+
 DayCheckState readDayCheck(qv::db::Connection& c, const QDateTime& now) {
     try {
         if (!c.tableExists(table())) return {};
         const Row r = readRow(c);
-        if (passedOn(r, now.date())) return {DayCheck::Passed, r.station, r.begun};
+        if (passedOn(r, now.date()) && standsAfterMark(c, r.begun))
+            return {DayCheck::Passed, r.station, r.begun};
     } catch (const std::exception& e) {
         qWarning("The day's file check is not read from the file: %s", e.what());
     }
@@ -94,29 +133,34 @@ DayCheckState readDayCheck(qv::db::Connection& c, const QDateTime& now) {
 
 void dayCheckPassed(qv::db::Connection& c, const QString& station, const QDateTime& begun,
                     const QDateTime& now) {
+    // A pass taken back after this check began is not kept.
+    if (!standsAfterMark(c, begun)) return;
     try {
         if (!c.tableExists(table())) return;
         qv::db::Transaction t(c);
-        if (passedOn(readRow(c), begun.date())) return;  // another workstation kept it meanwhile
-        c.exec(QStringLiteral("INSERT OR REPLACE INTO %1 (ITEM, ESTACAO, INICIO, FIM)"
-                              " VALUES (?, ?, ?, ?)")
-                   .arg(table()),
-               {kItem, station, momentText(begun), momentText(now)});
+        const Row r = readRow(c);
+        // Another workstation kept one meanwhile.
+        if (!(passedOn(r, begun.date()) && standsAfterMark(c, r.begun))) {
+            c.exec(QStringLiteral("INSERT OR REPLACE INTO %1 (ITEM, ESTACAO, INICIO, FIM)"
+                                  " VALUES (?, ?, ?, ?)")
+                       .arg(table()),
+                   {kItem, station, momentText(begun), momentText(now)});
+        }
         t.commit();
     } catch (const std::exception& e) {
         qWarning("The day's file check is not kept in the file: %s", e.what());
+        return;
     }
+    // The mark this pass outlives goes.
+    if (const std::optional<QDateTime> mark = withdrawnAt(c); mark && begun > *mark)
+        QFile::remove(markPath(c));
 }
 
 void dayCheckWithdrawn(qv::db::Connection& c) {
-    try {
-        if (!c.tableExists(table())) return;
-        qv::db::Transaction t(c);
-        c.exec(QStringLiteral("DELETE FROM %1 WHERE ITEM = ?").arg(table()), {kItem});
-        t.commit();
-    } catch (const std::exception& e) {
-        qWarning("The day's file check is not taken back: %s", e.what());
-    }
+    QSaveFile f(markPath(c));
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write(momentText(qv::sys::Clock::now()).toLatin1()) < 0 || !f.commit())
+        qWarning("The day's file check is not taken back: %s", qPrintable(f.errorString()));
 }
 
 namespace {

@@ -25,6 +25,9 @@ struct FileCheckTrace {
     bool fileChecked = false;
     bool noRoom = false;  // the copy could not be written: its disk is full (or past its limit)
 };
+// Attaches the copy at `copy` to `c` as schema qv_copia (the file's key) with the page cache of
+// `c`'s own file. Raises what the engine raises; nothing stays attached then.
+void attachCopy(qv::db::Connection& c, const QString& copy);
 std::optional<bool> checkFileByCopy(qv::db::Connection& c, const std::function<bool()>& stop,
                                     FileCheckTrace* trace = nullptr);
 
@@ -56,8 +59,9 @@ DayCheckState readDayCheck(qv::db::Connection& c, const QDateTime& now);
 void dayCheckPassed(qv::db::Connection& c, const QString& station, const QDateTime& begun,
                     const QDateTime& now);
 
-// The day's pass taken back (a check found the file damaged since): the next start checks the
-// file again. Raises nothing.
+// The day's pass taken back (a check found the file damaged since): a mark beside the file, made
+// when it was taken back, and nothing written into the file; a check begun after it stands, and
+// its pass removes it. The next start checks the file again. Raises nothing.
 void dayCheckWithdrawn(qv::db::Connection& c);
 
 // What a desk's start found, on the poll's connection, off the main thread.

@@ -82,7 +82,9 @@ TEST_F(DayCheckTest, TheRowOfTheDayDecidesWhetherThisStartChecks) {
         const QString before = row();
         const qv::notices::DayCheckState s = qv::notices::readDayCheck(*poll, kAgora);
         EXPECT_EQ(s.state, c.state);
-        if (c.state == DayCheck::Passed) EXPECT_EQ(s.station, kOutra);
+        if (c.state == DayCheck::Passed) {
+            EXPECT_EQ(s.station, kOutra);
+        }
         EXPECT_EQ(row(), before);
     }
     // A file without the table (an older program's) is checked at every start and not written.
@@ -185,4 +187,49 @@ TEST_F(DayCheckTest, AnIndexEntryMissingIsFoundByTheDaysCheckAndNoArchiveIsKept)
     EXPECT_EQ(b.damaged, std::optional<bool>(true));
     EXPECT_FALSE(QFileInfo::exists(archive));
     EXPECT_EQ(row(), QString());
+}
+
+// A pass taken back (a backup found the file damaged since) writes nothing into the file: a mark
+// beside it voids every pass begun before it, at every door that reads the day's check; a check
+// begun after it passes, is kept and removes it.
+TEST_F(DayCheckTest, APassTakenBackWritesNothingIntoTheFile) {
+    writeRow(kOutra, kAgora.addSecs(-3600), kAgora.addSecs(-3500));
+    ASSERT_EQ(qv::notices::readDayCheck(*poll, kAgora).state, DayCheck::Passed);
+    const QByteArray bytes = bytesOf(abs());
+
+    qv::sys::Clock::setFixed(kAgora.addSecs(-1800));
+    qv::notices::dayCheckWithdrawn(*poll);
+    EXPECT_EQ(bytesOf(abs()), bytes);
+    EXPECT_EQ(qv::notices::readDayCheck(*poll, kAgora).state, DayCheck::Due);
+
+    // A check begun before the mark, ended after it, keeps nothing.
+    qv::notices::dayCheckPassed(*poll, kEsta, kAgora.addSecs(-2000), kAgora);
+    EXPECT_EQ(row(), kOutra + QStringLiteral("|2024-05-10 09:00:00|2024-05-10 09:01:40"));
+    EXPECT_EQ(qv::notices::readDayCheck(*poll, kAgora).state, DayCheck::Due);
+
+    // The next start checks the file, and its pass stands.
+    qv::sys::Clock::setFixed(kAgora);
+    const qv::notices::StartFindings f = check(kEsta, kAgora);
+    EXPECT_EQ(f.day.state, DayCheck::Due);
+    EXPECT_GT(pieces, 0);
+    EXPECT_EQ(f.damaged, std::optional<bool>(false));
+    EXPECT_TRUE(row().startsWith(kEsta + QStringLiteral("|2024-05-10 10:00:00|")));
+    EXPECT_EQ(qv::notices::readDayCheck(*poll, kAgora.addSecs(60)).state, DayCheck::Passed);
+    EXPECT_TRUE(QDir(qvtest::dataDir())
+                    .entryList({QStringLiteral("*.verificar")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
+}
+
+// The copy the check judges is attached with the connection's own page cache, not the engine's
+// small default.
+TEST_F(DayCheckTest, TheAttachedCopyHasTheProgramsPageCache) {
+    const QString copy = qvtest::dataDir() + QStringLiteral("/copia.ABS");
+    ASSERT_TRUE(QFile::copy(abs(), copy));
+    qv::notices::attachCopy(*poll, copy);
+    const qint64 cache = poll->scalar(QStringLiteral("PRAGMA main.cache_size")).toLongLong();
+    EXPECT_EQ(poll->scalar(QStringLiteral("PRAGMA qv_copia.cache_size")).toLongLong(), cache);
+    EXPECT_LT(cache, -2000);  // more than the engine's 2 MB
+    EXPECT_EQ(poll->scalar(QStringLiteral("PRAGMA qv_copia.integrity_check")).toString(),
+              QStringLiteral("ok"));
+    poll->exec(QStringLiteral("DETACH DATABASE qv_copia"));
 }

@@ -9,10 +9,12 @@
 #include <thread>
 
 #include "data/module/DmFixture.h"
+#include "data/network/FileCheck.h"
 #include "data/network/Notices.h"
 #include "data/network/RedeAvisos.h"
 #include "data/network/TXThread.h"
 #include "platform/system/Clock.h"
+#include "platform/system/LockClaim.h"
 #include "support/MainWindowStandIn.h"
 
 using namespace dmtest;
@@ -453,6 +455,28 @@ TEST_F(NetTest, AFailedCycleSwitchesThePollOff) {
     ASSERT_EQ(r.size(), 2);
     EXPECT_TRUE(r[1].toBool());
     EXPECT_FALSE(comp.AvisaRede());
+}
+
+// The day's claim held by another (a machine gone, its lock kept by the share): the start's check
+// waits for it beside the poll, which reads the other workstations' notices meanwhile; once the
+// claim is let go the check is made.
+TEST_F(NetTest, ThePollReadsNoticesWhileTheDaysCheckWaitsForItsClaim) {
+    qv::sys::LockClaim held;
+    ASSERT_TRUE(held.take(abs(), qv::notices::kDayCheckClaim));
+    presence(kB);
+    post(kEsta, QStringLiteral("Hospedes"));
+    comp.SetAvisaRede(true);
+
+    const QList<QVariant> r = cycle();
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r[0].toInt(), 2);
+    EXPECT_FALSE(r[1].toBool());
+    EXPECT_EQ(notices(), QStringList());  // this workstation's notice taken
+    EXPECT_FALSE(comp.RedeVerificou());
+
+    held.release();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return comp.RedeVerificou(); }, 60000));
+    EXPECT_EQ(qv::notices::readDayCheck(*other, Clock::now()).state, qv::notices::DayCheck::Passed);
 }
 
 TEST_F(NetTest, ClosingTheDatabaseJoinsTheWorker) {

@@ -526,10 +526,11 @@ TEST_F(Billing, ADeleteRefusesWhenARowChangedAfterItsQuestion) {
                   *c.message ? 1 : 0);
         EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS WHERE ChaveCobr = ?", {o.key}),
                   *c.message ? rowsBefore : 0);
-        if (c.meanwhile == Meanwhile::Paid)
+        if (c.meanwhile == Meanwhile::Paid) {
             EXPECT_DOUBLE_EQ(
                 value(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {first}).toDouble(),
                 40.0);
+        }
         EXPECT_FALSE(conn().inTransaction());
     }
 }
@@ -910,8 +911,9 @@ TEST_F(Billing, TheValuesDialogSavesATypedRegistrationDate) {
         EXPECT_TRUE(dialogs().messagesShown().isEmpty())
             << dialogs().messagesShown().join(u8("\n")).toStdString();
         EXPECT_EQ(stored(c.key)[u8("DataDoc")].isNull(), c.dataDoc.isNull());
-        if (!c.dataDoc.isNull())
+        if (!c.dataDoc.isNull()) {
             EXPECT_EQ(stored(c.key)[u8("DataDoc")].toString().left(10), c.dataDoc.toString());
+        }
         EXPECT_EQ(registros(c.key), c.linhas);
         EXPECT_EQ(valores(c.pesJur, [](qv::search::ValuesDialog&) {}), digitada);
     }

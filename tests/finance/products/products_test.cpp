@@ -133,7 +133,9 @@ TEST_F(Produtos, PriceSheetStoresWhatTheWindowShowed) {
                 << mostrados[i] << " " << visto[u8(mostrados[i])].toStdString();
             EXPECT_NEAR(guardado[i].toDouble(), *v, 0.005) << mostrados[i];
         }
-        if (c.venda >= 0) EXPECT_DOUBLE_EQ(guardado[6].toDouble(), c.venda);
+        if (c.venda >= 0) {
+            EXPECT_DOUBLE_EQ(guardado[6].toDouble(), c.venda);
+        }
     }
 }
 

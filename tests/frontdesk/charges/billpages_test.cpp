@@ -155,10 +155,11 @@ TEST_F(BillPages, NoPageEndsWithAHeadingAndAContinuedBlockRepeatsIt) {
                     if (b.cabecalho.count(it.element) && it.text == b.titulo)
                         cabecalho = std::min(cabecalho, it.rect.top());
                 }
-                if (primeiraLinha < 1e9)
+                if (primeiraLinha < 1e9) {
                     EXPECT_LT(cabecalho, primeiraLinha)
                         << "page " << p + 1 << " continues " << b.titulo.toStdString()
                         << " without its heading";
+                }
             }
         }
         // And on the PDF: no page's last line is a heading.
@@ -168,8 +169,9 @@ TEST_F(BillPages, NoPageEndsWithAHeadingAndAContinuedBlockRepeatsIt) {
             QStringList linhas;
             for (const QString& l : pagina.split(QLatin1Char('\n')))
                 if (!l.trimmed().isEmpty()) linhas << l.trimmed();
-            if (!linhas.isEmpty())
+            if (!linhas.isEmpty()) {
                 EXPECT_FALSE(titulos.count(linhas.last())) << linhas.last().toStdString();
+            }
         }
     }
     EXPECT_GE(maisPaginas, 3) << "45 lines run over several pages";

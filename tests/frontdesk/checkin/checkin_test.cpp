@@ -611,7 +611,9 @@ TEST_F(Checkin, AClosingSavedWhollyOrNotAtAll) {
             return true;
         });
         front().FechamentoExecute();
-        if (c.message) EXPECT_TRUE(messages().contains(u8(c.message)));
+        if (c.message) {
+            EXPECT_TRUE(messages().contains(u8(c.message)));
+        }
         EXPECT_EQ(messages().size(), 3);  // save?, the refusal, save?
         EXPECT_TRUE(
             column("ENTRAHOSPEDE", "ENT_CODENTRADA", u8("000001"), "ENT_HORASAIDA").isNull());

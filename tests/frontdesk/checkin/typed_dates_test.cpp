@@ -87,8 +87,9 @@ protected:
         dialogs().allowUnanswered(true);  // every message is read below
         for (const Step& s : c.steps) typeOver(d, s);
         EXPECT_EQ(shown(d, end), c.shownEnd.toString(u8("dd/MM/yyyy")));
-        if (c.shownStart.isValid())
+        if (c.shownStart.isValid()) {
             EXPECT_EQ(shown(d, start), c.shownStart.toString(u8("dd/MM/yyyy")));
+        }
         EXPECT_EQ(shown(d, nights).toInt(), c.nights);
         EXPECT_DOUBLE_EQ(qv::widgets::parseAmount(shown(d, total)).value_or(-1), c.total)
             << shown(d, total).toStdString();

@@ -209,9 +209,10 @@ TEST_F(Combos, EachWindowsCombosShowAndChooseWhatTheyName) {
         });
         c.open();
         EXPECT_TRUE(shown);
-        if (c.file)
+        if (c.file) {
             EXPECT_EQ(value(u8(c.file)).toString().section(QLatin1Char(' '), 0, 0), u8(c.stored))
                 << messages().join(u8("|")).toStdString();
+        }
     }
     // The product chosen brought its price.
     EXPECT_DOUBLE_EQ(value(u8("SELECT BAR_VALORUNITARIO FROM BAR")).toDouble(), 6.5);

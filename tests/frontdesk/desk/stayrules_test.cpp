@@ -413,7 +413,9 @@ TEST_F(Estadia, AFailedCheckAsksThenTheEmptiedFieldStopsTheSave) {
         EXPECT_FALSE(save(e));
         ASSERT_EQ(messages().size(), c.required ? 2 : 1);
         EXPECT_EQ(messages()[0], u8(c.message));
-        if (c.required) EXPECT_TRUE(requiredMessage(messages()[1])) << messages()[1].toStdString();
+        if (c.required) {
+            EXPECT_TRUE(requiredMessage(messages()[1])) << messages()[1].toStdString();
+        }
         EXPECT_TRUE(e.field(u8(c.field)).isNull());
         EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")), 1);
         EXPECT_EQ(dialogs().pendingAnswers(), 0);

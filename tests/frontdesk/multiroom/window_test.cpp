@@ -529,7 +529,9 @@ TEST_F(Window, TheGridsAmountAndDateCellsKeepTheFieldsRanges) {
             EXPECT_EQ(at(0, c.field), before);
             EXPECT_EQ(dialogs().pendingAnswers(), 0);
             ASSERT_EQ(messages().size(), 1);
-            if (c.advanceRange) EXPECT_EQ(messages()[0], range);
+            if (c.advanceRange) {
+                EXPECT_EQ(messages()[0], range);
+            }
         }
         EXPECT_TRUE(model->setData(model->index(0, model->columnOf(u8("ENT_TOTALPAGO"))), 0.0));
         list().post();

@@ -317,13 +317,16 @@ TEST_F(Regras, TheChecksRunTheirPickers) {
         dialogs().onExec(u8(c.window), [&](QDialog& d) {
             opened = true;
             if (!c.chosen) return int(QDialog::Rejected);
-            if (u8(c.window) == u8("BuscApart"))
+            if (u8(c.window) == u8("BuscApart")) {
                 EXPECT_TRUE(dm.QryApart.locate(u8("APA_CODAPARTAMENTO"), u8("000002")));
-            if (u8(c.window) == u8("TBuscWin"))
+            }
+            if (u8(c.window) == u8("TBuscWin")) {
                 EXPECT_TRUE(static_cast<qv::search::TBuscWin&>(d).gridDataSet()->locate(
                     u8("HOS_CODHOSPEDE"), u8("000001")));
-            if (u8(c.window) == u8("BuscFormPagto"))
+            }
+            if (u8(c.window) == u8("BuscFormPagto")) {
                 EXPECT_TRUE(dm.TBFPagto.locate(u8("CODIGO"), u8("000001")));
+            }
             return int(QDialog::Accepted);
         });
         if (!c.chosen) dialogs().answerMessage(mrOk);  // the required field
@@ -392,7 +395,9 @@ TEST_F(EsperaCurta, ACommitRefusedForAReadingProgramLeavesTheReservationAsTyped)
         }
         EXPECT_EQ(reservations(), 1);
         EXPECT_EQ(column("RESERVAS", "RES_CODRESERVA", u8("000001"), "RES_QTDADULTOS").toInt(), 0);
-        if (novo) EXPECT_EQ(value(u8("SELECT ACO_CODRESERVA FROM ACOMPANHANTES")).toString(), key);
+        if (novo) {
+            EXPECT_EQ(value(u8("SELECT ACO_CODRESERVA FROM ACOMPANHANTES")).toString(), key);
+        }
         EXPECT_TRUE(qvtest::sqlcipher(abs(), dmtest::kRawKey,
                                       u8("BEGIN EXCLUSIVE;\nSELECT 'alone';\nROLLBACK;\n"))
                         .out.contains(u8("alone")));

@@ -300,7 +300,9 @@ TEST_F(Files, ANewFileNeverTakesAPathAFileHas) {
             const QString hotel =
                 makeFile(QStringLiteral("hotel%1.ABS").arg(n), QStringLiteral("old"));
             const QByteArray hotelHash = hashOf(hotel);
-            if (other == Other::Before) ASSERT_TRUE(QFile::rename(hotel, target));
+            if (other == Other::Before) {
+                ASSERT_TRUE(QFile::rename(hotel, target));
+            }
             qv::sys::setTestPointHook([&](const char* point) {
                 if (other == Other::Meanwhile && std::strcmp(point, "replace: placing") == 0)
                     QFile::rename(hotel, target);

@@ -1,5 +1,7 @@
-// The classic formatting grammar: FormatFloat, FloatToStr, CurrToStrF, FormatDateTime,
-// edit masks, the parsers and money rounding, with the Brazilian and English settings.
+// qv::fmt: numbers and money written through a display format ("#,##0.00", sections, literals),
+// the general number and currency texts, dates and times through a date pattern, edit masks
+// applied and read back, the parsers of typed numbers, dates and times, and rounding to cents,
+// each with the Brazilian and the English settings.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -301,8 +301,9 @@ TEST_F(Mail, ASilentServerEndsAtTheLimitAndACancelAtOnce) {
         EXPECT_EQ(r.cancelled, c.cancel);
         EXPECT_EQ(r.timedOut, !c.cancel);
         // Ended by the limit itself, not by libcurl's longer waits.
-        if (!c.cancel)
+        if (!c.cancel) {
             EXPECT_TRUE(r.error.endsWith(QStringLiteral(" in 1 s"))) << r.error.toStdString();
+        }
         // The connection is gone when the send returns (nothing waits on it afterwards).
         EXPECT_TRUE(QTest::qWaitFor([&] { return server.disconnected; }, 5000));
     }

@@ -498,8 +498,9 @@ TEST(Overflow, ALongValueIsCutToItsBoxWithAnEllipsisOrWrapsWhereTheBoxWraps) {
         EXPECT_TRUE(longo.startsWith(t[0].chopped(1).trimmed()));
         EXPECT_EQ(t[1], u("Ana"));
         for (const Primitive& p : page.items)
-            if (p.element == u(single))
+            if (p.element == u(single)) {
                 EXPECT_EQ(p.fullText, p.text == u("Ana") ? QString() : longo);
+            }
     }
     const QStringList linhas = page.textsOf(u("DBQuebra"));
     EXPECT_GT(linhas.size(), 2);

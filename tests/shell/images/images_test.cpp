@@ -329,8 +329,9 @@ TEST_F(ImagesWindow, TheSelectiveCheckBoxShowsItsTextWholeInEveryLanguage) {
         SCOPED_TRACE(l.nome);
         comp.ComboIndex = l.lang;
         const QString texto = comp.CadastraLang(QString::fromUtf8("Personalização seletiva"));
-        if (l.lang != qv::ui::kLangPt)
+        if (l.lang != qv::ui::kLangPt) {
             EXPECT_NE(texto, QString::fromUtf8("Personalização seletiva"));
+        }
         qvtest::dialogs().onExec(QStringLiteral("ImagesSystem"), [&](QDialog& d) {
             d.show();
             auto* pers = d.findChild<QCheckBox*>(QStringLiteral("CheckBoxPersSel"));

@@ -82,7 +82,9 @@ TEST_F(Maintenance, RemovalStopsWithAnotherProgramACancelledSaveOrANo) {
         SCOPED_TRACE(c.name);
         dialogs().clearShown();
         qv::sys::DeskLock outra;
-        if (c.otherDesk) ASSERT_TRUE(outra.holdShared(abs()));
+        if (c.otherDesk) {
+            ASSERT_TRUE(outra.holdShared(abs()));
+        }
         c.answers();
         EXPECT_FALSE(qv::shell::DesinstalaDados());
         EXPECT_EQ(dialogs().pendingAnswers(), 0);

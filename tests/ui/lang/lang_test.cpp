@@ -335,8 +335,9 @@ TEST(LangDefaultDictionary, TheJoinedFormFillsTheColumnsItsHeaderNames) {
     EXPECT_EQ(rows[1].text[kLangEn], QStringLiteral("Guests"));
     EXPECT_TRUE(rows[1].text[std::size_t(es)].isEmpty());
     for (int lang = 0; lang < qv::ui::kLangColumns; ++lang)
-        if (lang != kLangPt && lang != kLangEn && lang != es && lang != ar)
+        if (lang != kLangPt && lang != kLangEn && lang != es && lang != ar) {
             EXPECT_TRUE(rows[0].text[std::size_t(lang)].isEmpty()) << lang;
+        }
 }
 
 // Every translation the program carries keeps what its Portuguese has: the accelerator (0 or 1),

@@ -233,7 +233,9 @@ TEST_F(Restore, ABadArchiveChangesNoFileNoSettingAndNoIni) {
         EXPECT_FALSE(comp.RestauraBackUp(x));
         const QStringList shown = qvtest::dialogs().messagesShown();
         ASSERT_EQ(shown.size(), 2);
-        if (!c.told.isEmpty()) EXPECT_EQ(shown[1], c.told);
+        if (!c.told.isEmpty()) {
+            EXPECT_EQ(shown[1], c.told);
+        }
         EXPECT_EQ(readFile(db), before);
         EXPECT_EQ(readFile(ini), iniBefore);
         EXPECT_TRUE(setting("IncPermiss").isEmpty());

@@ -1,0 +1,185 @@
+// The fills of an older file at a desk's first start, among desks that are processes of their
+// own: written in short transactions, so that another desk saving meanwhile never fails, and a
+// start killed between two batches leaves a sound file that the next start finishes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "data/module/DmFixture.h"
+#include "platform/db/Connection.h"
+#include "support/OtherDesk.h"
+#include "support/SqlcipherTool.h"
+
+using namespace dmtest;
+
+namespace {
+
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+constexpr int kStays = 100000;
+constexpr int kGuests = 3000;  // a third of them without their client twin
+
+class OlderFile : public DmTest {
+protected:
+    void SetUp() override {
+        start();
+        makeOlder();
+    }
+
+    qvtest::OtherDeskOptions desk(const char* station) {
+        qvtest::OtherDeskOptions o;
+        o.file = abs();
+        o.rawKey = kRawKey;
+        o.station = u8(station);
+        return o;
+    }
+
+    // INSERT ... SELECT over the numbers 1..n (column N): the columns given as expressions, the
+    // other required ones a sample value.
+    static void fill(qv::db::Connection& c, const QString& table, int n,
+                     const QMap<QString, QString>& exprs) {
+        QStringList names, values;
+        for (const auto& col : c.columns(table)) {
+            const QString e = exprs.value(col.name.toUpper());
+            if (e.isEmpty() && !(col.notNull && col.defaultValue.isNull())) continue;
+            names << col.name;
+            if (!e.isEmpty()) {
+                values << e;
+            } else {
+                const QVariant v = sampleFor(col.declaredType);
+                values << (v.typeId() == QMetaType::QString ? u8("'%1'").arg(v.toString())
+                                                            : v.toString());
+            }
+        }
+        c.exec(u8("WITH RECURSIVE seq(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM seq WHERE "
+                  "N < %1) INSERT INTO %2 (%3) SELECT %4 FROM seq")
+                   .arg(n)
+                   .arg(table, names.join(u8(", ")), values.join(u8(", "))));
+    }
+
+    // What an older build leaves: stays without an expected exit (all gone with their exit but one
+    // in 2,000, still in), guests without their client twin, names without their search key
+    // (written by a bare connection, which keeps none); its version comes with older().
+    void makeOlder() {
+        auto c = qv::db::Connection::open(abs(), keyed());
+        qv::db::Transaction t(*c);
+        // Of this version until older(): a desk started on it makes no fill.
+        c->exec(u8("UPDATE VERSAO SET NumVers = ?"), {comp.GetVersion()});
+        fill(*c, u8("ENTRAHOSPEDE"), kStays,
+             {{u8("ENT_CODENTRADA"), u8("printf('%06d', N)")},
+              {u8("ENT_CODAPARTAMENTO"), u8("printf('%03d', N % 50 + 1)")},
+              {u8("ENT_CODHOSPEDE"), u8("printf('%06d', N % 3000 + 1)")},
+              {u8("ENT_DATAENTRADA"), u8("date('2020-01-01', '+' || (N / 30) || ' days')")},
+              {u8("ENT_HORAENTRADA"), u8("'12:00:00'")},
+              {u8("ENT_DATASAIDA"),
+               u8("CASE WHEN N % 2000 <> 0 THEN date('2020-01-03', '+' || (N / 30) || ' days') "
+                  "END")},
+              {u8("ENT_HORASAIDA"), u8("CASE WHEN N % 2000 <> 0 THEN '10:00:00' END")},
+              {u8("ENT_PREVISAO"), u8("''")}});
+        fill(*c, u8("HOSPEDE"), kGuests,
+             {{u8("HOS_CODHOSPEDE"), u8("printf('%06d', N)")},
+              {u8("HOS_HOSPEDE"), u8("'Hóspede ' || N")}});
+        fill(*c, u8("ACADCLIE"), kGuests * 2 / 3,
+             {{u8("CODIGO"), u8("printf('%06d', N)")}, {u8("NOME"), u8("'Hóspede ' || N")}});
+        t.commit();
+        ASSERT_EQ(count(u8("SELECT count(*) FROM ENTRAHOSPEDE WHERE ENT_PREVISAO = ''")), kStays);
+    }
+
+    // The older build's version and empty search keys, in one short write (a desk started on the
+    // file before makes no fill of its own).
+    void older() {
+        auto c = qv::db::Connection::open(abs(), keyed());
+        qv::db::Transaction t(*c);
+        c->exec(u8("UPDATE VERSAO SET NumVers = '2.0.0.0'"));
+        c->exec(u8("UPDATE HOSPEDE SET HOS_BUSCA = NULL"));
+        t.commit();
+    }
+
+    // The fills' figures, read by a connection of this process.
+    void expectFilled() {
+        auto c = qv::db::Connection::open(abs(), keyed());
+        auto n = [&](const char* sql) { return c->scalar(u8(sql)).toLongLong(); };
+        EXPECT_EQ(n("SELECT count(*) FROM ENTRAHOSPEDE WHERE ENT_PREVISAO = ENT_DATASAIDA AND "
+                    "ENT_HORAPREVISAO = '10:00:00'"),
+                  kStays - kStays / 2000);
+        // The stays still in take their entry (a desk at work may have moved one on since, or
+        // removed one of a room that is not there).
+        EXPECT_EQ(n("SELECT count(*) FROM ENTRAHOSPEDE WHERE COALESCE(ENT_PREVISAO, '') = '' OR "
+                    "COALESCE(ENT_HORAPREVISAO, '') = ''"),
+                  0);
+        EXPECT_EQ(n("SELECT count(*) FROM ENTRAHOSPEDE WHERE ENT_DATASAIDA IS NULL AND "
+                    "ENT_PREVISAO < ENT_DATAENTRADA"),
+                  0);
+        EXPECT_EQ(n("SELECT count(*) FROM HOSPEDE WHERE HOS_CODHOSPEDE NOT IN (SELECT CODIGO "
+                    "FROM ACADCLIE)"),
+                  0);
+        EXPECT_EQ(n("SELECT count(*) FROM HOSPEDE WHERE HOS_BUSCA IS NULL"), 0);
+        EXPECT_EQ(c->scalar(u8("PRAGMA integrity_check")).toString(), u8("ok"));
+    }
+};
+
+QStringList linesOf(const QString& output, const QString& start) {
+    QStringList out;
+    for (const QString& line : output.split(QLatin1Char('\n')))
+        if (line.startsWith(start)) out << line;
+    return out;
+}
+
+}  // namespace
+
+// Another desk saves a guest every 100 ms from before the start until after it: none of its
+// saves fails, and the start wrote its fills in many batches.
+TEST_F(OlderFile, ADesksFirstStartHoldsNoOtherDeskOut) {
+    qvtest::RunningDesk outra(desk("0D0E0F10"), {u8("work"), u8("000001"), u8("100")});
+    ASSERT_FALSE(outra.waitForLine({u8("save ")}).isEmpty()) << outra.output().toStdString();
+    older();
+
+    const qvtest::DeskRun inicio = qvtest::runOtherDesk(desk("0A0A0A0A"), {u8("open")});
+    ASSERT_TRUE(outra.waitForProgress(2)) << outra.output().toStdString();
+    outra.tell("end");
+    const qvtest::DeskRun run = outra.finish();
+    ASSERT_TRUE(inicio.ran()) << inicio.errors.toStdString() << inicio.output.toStdString()
+                              << run.output.toStdString();
+    ASSERT_TRUE(run.ran()) << run.errors.toStdString() << run.output.toStdString();
+
+    QStringList failed;
+    int saves = 0, slowest = 0;
+    for (const QString& line : linesOf(run.output, u8("save "))) {
+        const QStringList f = line.split(QLatin1Char(' '));
+        ++saves;
+        slowest = std::max(slowest, f.value(2).toInt());
+        if (f.value(3) != u8("ok")) failed << line;
+    }
+    const qsizetype lotes = linesOf(inicio.output, u8("batch completaPrevisoes ")).size();
+    std::cout << "[ the start's fills: " << linesOf(inicio.output, u8("batch ")).size()
+              << " batches (" << lotes << " of stays); the other desk: " << saves
+              << " saves, slowest " << slowest << " ms ]\n";
+    EXPECT_EQ(failed.join(u8("\n")), QString());
+    EXPECT_GT(lotes, 1);
+    expectFilled();
+}
+
+// A start killed after a few batches of stays leaves a sound file, part of the stays filled;
+// the next start finishes the fills.
+TEST_F(OlderFile, AStartKilledBetweenBatchesIsFinishedByTheNext) {
+    older();
+    {
+        qvtest::RunningDesk morta(desk("0A0A0A0A"), {u8("open"), u8("completaPrevisoes"), u8("3")});
+        ASSERT_FALSE(morta.waitForLine({u8("paused")}).isEmpty()) << morta.output().toStdString();
+        morta.kill();
+    }
+    EXPECT_EQ(qvtest::integrityCheck(abs(), kRawKey), u8("ok"));
+    const qint64 feitas = count(u8("SELECT count(*) FROM ENTRAHOSPEDE WHERE ENT_PREVISAO <> ''"));
+    EXPECT_GT(feitas, 0);
+    EXPECT_LT(feitas, kStays);
+
+    const qvtest::DeskRun inicio = qvtest::runOtherDesk(desk("0A0A0A0A"), {u8("open")});
+    ASSERT_TRUE(inicio.ran()) << inicio.errors.toStdString() << inicio.output.toStdString();
+    expectFilled();
+    EXPECT_EQ(count(u8("SELECT count(*) FROM ENTRAHOSPEDE WHERE ENT_DATASAIDA IS NULL AND "
+                       "ENT_PREVISAO = ENT_DATAENTRADA AND ENT_HORAPREVISAO = '12:00:00'")),
+              kStays / 2000);
+}
