@@ -379,8 +379,8 @@ void DMRegisters::TBHospBeforeDelete() {
         countRows(QStringLiteral("SELECT 1 FROM ACOMPANHANTES"
                                  " WHERE ACO_CODHOSPEDE = ? AND ACO_CODRESERVA IS NOT NULL"),
                   p);
-    const qint64 cobrancas = countRows(
-        QStringLiteral("SELECT ChaveBoleto FROM COBRANCAS WHERE BOL_CODCLIENTE = ?"), p);
+    const qint64 cobrancas =
+        countRows(QStringLiteral("SELECT ChaveBoleto FROM COBRANCAS WHERE BOL_CODCLIENTE = ?"), p);
     const qint64 pagamentos =
         countRows(QStringLiteral("SELECT Chave FROM PAGAMENTOS WHERE CodCli = ?"), p);
 
@@ -426,8 +426,8 @@ void DMRegisters::TBCliBeforeDelete() {
     const qint64 reservas = countRows(
         QStringLiteral("SELECT RES_CODRESERVA FROM RESERVAS WHERE RES_CODHOSPEDE = ?"), p);
     const qint64 fechamentos = countRows(QStringLiteral("SELECT ENT_CODENTRADA") + kFechadas, p);
-    const qint64 cobrancas = countRows(
-        QStringLiteral("SELECT ChaveBoleto FROM COBRANCAS WHERE BOL_CODCLIENTE = ?"), p);
+    const qint64 cobrancas =
+        countRows(QStringLiteral("SELECT ChaveBoleto FROM COBRANCAS WHERE BOL_CODCLIENTE = ?"), p);
     const qint64 pagamentos =
         countRows(QStringLiteral("SELECT Chave FROM PAGAMENTOS WHERE CodCli = ?"), p);
 

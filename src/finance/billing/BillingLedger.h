@@ -108,10 +108,11 @@ struct DeletePlan {
     bool linkedReservation = false;
     int paymentRows = 0;
     qint64 advanceCents = 0;        // its paid advance lines on open stays, which the delete takes
-    qint64 reservationAdvanceCents = 0;  // its paid advance lines of reservations', taken too
     QVariantMap record;             // the record as stored when asked
     QList<QVariantMap> rows;        // its payment rows, by key
     QStringList questions() const;  // translated, in the order they are asked
+    // Its paid advance lines of reservations (their own lines), which the delete takes too.
+    qint64 reservationAdvanceCents = 0;
 };
 DeletePlan planDelete(qv::db::Connection& c, qint64 key);
 

@@ -65,8 +65,9 @@ QStringList twinsOf(Connection& c, const QString& table) {
     QStringList out;
     if (table.compare(QLatin1String("HOSPEDE"), Qt::CaseInsensitive) == 0 &&
         c.tableExists(QStringLiteral("ACADCLIE")))
-        out << QStringLiteral("SELECT * FROM ACADCLIE WHERE CODIGO = (SELECT HOS_CODHOSPEDE FROM"
-                              " HOSPEDE WHERE rowid = ?) ORDER BY rowid");
+        out << QStringLiteral(
+            "SELECT * FROM ACADCLIE WHERE CODIGO = (SELECT HOS_CODHOSPEDE FROM"
+            " HOSPEDE WHERE rowid = ?) ORDER BY rowid");
     if (table.compare(QLatin1String("PRODUTO"), Qt::CaseInsensitive) == 0 &&
         c.tableExists(QStringLiteral("ACADPROD"))) {
         const QString codes = QStringLiteral(
@@ -103,8 +104,7 @@ Ties tiesOf(Connection& c, const QString& table) {
 // The values of the statement's current row, each with its kind, into the hash.
 void addValues(QCryptographicHash& h, Statement& st, const QStringList& leftOut = {}) {
     for (int i = 0; i < st.columnCount(); ++i) {
-        if (!leftOut.isEmpty() && leftOut.contains(st.columnName(i), Qt::CaseInsensitive))
-            continue;
+        if (!leftOut.isEmpty() && leftOut.contains(st.columnName(i), Qt::CaseInsensitive)) continue;
         const QVariant v = st.value(i);
         QByteArray piece;
         if (v.isNull())
@@ -463,22 +463,26 @@ Undo undo(Connection& c, qv::db::Dataset& table, qint64 run, QStringList& log,
                         row.rollback();
                         keep = true;
                         if (stayClosed(c, name, ties, m.rowid))
-                            said << lang(QStringLiteral("sua hospedagem foi encerrada por outra "
-                                                        "estação depois da importação, foi "
-                                                        "mantido"));
+                            said << lang(
+                                QStringLiteral("sua hospedagem foi encerrada por outra "
+                                               "estação depois da importação, foi "
+                                               "mantido"));
                         else if (*change == Link::Stays)
-                            said << lang(QStringLiteral("sua hospedagem foi gravada por outra "
-                                                        "estação depois da importação, foi "
-                                                        "mantido"));
+                            said << lang(
+                                QStringLiteral("sua hospedagem foi gravada por outra "
+                                               "estação depois da importação, foi "
+                                               "mantido"));
                         else if (*change == Link::Twins)
-                            said << lang(QStringLiteral("seu cadastro correspondente (cliente, "
-                                                        "produto ou tributos) foi alterado por "
-                                                        "outra estação depois da importação, foi "
-                                                        "mantido"));
+                            said << lang(
+                                QStringLiteral("seu cadastro correspondente (cliente, "
+                                               "produto ou tributos) foi alterado por "
+                                               "outra estação depois da importação, foi "
+                                               "mantido"));
                         else
-                            said << lang(QStringLiteral("usado por outro registro depois da "
-                                                        "importação, foi mantido com o que "
-                                                        "depende dele"));
+                            said << lang(
+                                QStringLiteral("usado por outro registro depois da "
+                                               "importação, foi mantido com o que "
+                                               "depende dele"));
                     }
                 }
                 if (keep) {

@@ -479,11 +479,14 @@ TEST_F(BillingWindows, CadastroOnAnEmptyManualListSavesARecordTheListShows) {
     qv::db::OpenScope contas({&dm.TBContCobr});
     Dataset& a = dm.TBContCobr;
     a.append();
-    for (const auto& [col, v] :
-         {std::pair{"Banco", "033"}, {"AgenciaCedente", "1234"}, {"ContaCorrenteCedente", "12345"},
-          {"CodigoCedente", "77"}, {"NomeCedente", "Hotel Mar"},
-          {"IdentificacaoCedenteBolet", "Hotel Mar"}, {"InicioNossoNumero", "1"},
-          {"FimNossoNumero", "100"}})
+    for (const auto& [col, v] : {std::pair{"Banco", "033"},
+                                 {"AgenciaCedente", "1234"},
+                                 {"ContaCorrenteCedente", "12345"},
+                                 {"CodigoCedente", "77"},
+                                 {"NomeCedente", "Hotel Mar"},
+                                 {"IdentificacaoCedenteBolet", "Hotel Mar"},
+                                 {"InicioNossoNumero", "1"},
+                                 {"FimNossoNumero", "100"}})
         a.field(u8(col)).setAsString(u8(v));
     a.field(u8("Emissor")).clear();
     try {

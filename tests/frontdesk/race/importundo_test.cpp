@@ -1,10 +1,12 @@
 // An import's undo removes only what its run made and nobody used since. Another desk (a process
 // of its own) imports consumption lines onto Ana's open stay, categories or guests, and waits
-// after its first share with the file free; meanwhile a third desk checks Ana out, or this desk
-// gives an imported category a price package or makes an imported guest Ana's companion. Then the
-// import is cancelled (its own desk undoes it), or its desk is killed (SIGKILL) and this desk, the
-// next that looks, undoes it: the lines of the closed stay, the category with its package and the
-// guest with the companion row are kept and named in the log, the rest goes, every row of the
+// after its first share with the file free (the last share too: the run is finished after that
+// pause); meanwhile a third desk checks Ana out or takes her stay's total as paid, or this desk
+// gives an imported category a price package, makes an imported guest Ana's companion or changes
+// an imported row's twin. Then the import is cancelled (its own desk undoes it), or its desk is
+// killed (SIGKILL) and this desk, the next that looks, undoes it: the lines of the closed or saved
+// stay, the category with its package, the guest with the companion row and the row with its
+// changed twin are kept and named in the log, the rest goes, every row of the
 // other desks is in the file, the closed stay's stored totals equal its lines and nothing points
 // at a removed row (the consistency check at the end of every case).
 #include <QFile>
@@ -124,8 +126,7 @@ TEST_P(ImportUndo, LinesOfAnOpenStayAnotherDeskTookAsPaid) {
     const QStringList log = importThenUndo("BAR", [&] {
         written = number(u8("SELECT COUNT(*) FROM BAR WHERE BAR_CODENTRADA = '000001'"));
         total = stayValue("ENT_TOTALGERAL");
-        const qvtest::DeskRun r =
-            other({u8("pay"), u8("000001"), QString::number(total, 'f', 2)});
+        const qvtest::DeskRun r = other({u8("pay"), u8("000001"), QString::number(total, 'f', 2)});
         EXPECT_TRUE(r.output.contains(u8("paid"))) << r.output.toStdString();
     });
     ASSERT_GT(written, 0);
@@ -157,7 +158,8 @@ TEST_P(ImportUndo, ARowWhoseTwinAnotherDeskChanged) {
         {"product register edited", "PRODUTO", "PRO_PRODUTO;PRO_PRECOVENDA", "Produto %1;2.50",
          "SELECT MAX(PRO_CODPRODUTO) FROM PRODUTO WHERE PRO_CODPRODUTO NOT IN ('000001', '000002')",
          "UPDATE ACADPROD SET NOME = 'Produto da outra estação' WHERE CODPRODUTO = ?",
-         "SELECT COUNT(*) FROM ACADPROD WHERE CODPRODUTO = ? AND NOME = 'Produto da outra estação'"},
+         "SELECT COUNT(*) FROM ACADPROD WHERE CODPRODUTO = ? AND NOME = 'Produto da outra "
+         "estação'"},
         {"product given a tax row", "PRODUTO", "PRO_PRODUTO;PRO_PRECOVENDA", "Produto %1;2.50",
          "SELECT MAX(PRO_CODPRODUTO) FROM PRODUTO WHERE PRO_CODPRODUTO NOT IN ('000001', '000002')",
          "INSERT INTO APRDTRIB (COD_PROD, UF, PERC_ICM) SELECT CODIGO, 'PE', 18 FROM ACADPROD"
@@ -168,8 +170,7 @@ TEST_P(ImportUndo, ARowWhoseTwinAnotherDeskChanged) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QByteArray bytes = QByteArray(c.head) + "\r\n";
-        for (int i = 0; i < 3000; ++i)
-            bytes += QString::fromUtf8(c.row).arg(i).toUtf8() + "\r\n";
+        for (int i = 0; i < 3000; ++i) bytes += QString::fromUtf8(c.row).arg(i).toUtf8() + "\r\n";
         write(bytes);
         const qint64 before =
             number(u8("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(c.table)));
