@@ -978,3 +978,40 @@ TEST_F(Window, ADateTypedInARowsCellIsWhatValidarSaves) {
                 EXPECT_EQ(run.out, before ? QString() : u8("2026-03-15"));
             }
 }
+
+// The check-out list: the exit typed into a row's cell and "Validar" pressed by its accelerator
+// before the cell is left closes the stay at the exit typed.
+TEST_F(Window, AnExitTypedInACheckOutRowsCellIsWhereTheStayCloses) {
+    openStay("000001", "000001", "000001", multitest::at(1, 4, 14, 0), multitest::at(6, 4, 12, 0));
+    bool shown = false;
+    dialogs().onExec(u8("TWinMultApart"), [&](QDialog& d) {
+        shown = true;
+        d.show();
+        QApplication::setActiveWindow(&d);
+        add("000001", {u8("000001")});
+        EXPECT_EQ(list().recordCount(), 1) << messages().join(u8("|")).toStdString();
+        tick({0});
+        dialogs().clearShown();
+        dialogs().allowUnanswered(true);
+        qv::models::DbGrid* g = multi().grid();
+        const QModelIndex cell =
+            g->datasetModel()->index(0, g->datasetModel()->columnOf(u8("ENT_PREVISAO")));
+        g->setCurrentIndex(cell);
+        g->edit(cell);
+        auto* editor = g->findChild<qv::widgets::DateEdit*>();
+        EXPECT_NE(editor, nullptr);
+        if (!editor) return int(QDialog::Accepted);
+        editor->setFocus();
+        editor->selectAll();
+        QTest::keyClicks(editor, u8("04/04/2026"));
+        auto* valid = multi().window()->findChild<QPushButton*>(u8("WinMultApartValid"));
+        qvtest::clickByAccelerator(editor, valid, Qt::Key_V);
+        EXPECT_TRUE(dialogs().shownOfKind(u8("message")).empty())
+            << messages().join(u8("|")).toStdString();
+        return int(QDialog::Accepted);
+    });
+    multi().MultApart(u8("Checkout"));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(column("ENTRAHOSPEDE", "ENT_CODENTRADA", u8("000001"), "ENT_DATASAIDA").toString(),
+              u8("2026-04-04"));
+}

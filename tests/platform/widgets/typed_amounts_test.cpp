@@ -83,7 +83,7 @@ TEST_F(TypedAmounts, APointTypedWhereNoCommaIsAndTheKeypadsKeyAreTheDecimalSepar
         const char* typed;  // "|": the keypad's decimal key
         double expected;
     } cases[] = {
-        {"250.75", 250.75}, {"250,75", 250.75}, {"1.234,56", 1234.56},
+        {"250.75", 250.75},  {"250,75", 250.75}, {"1.234,56", 1234.56},
         {"1234.5", 1234.50}, {"250|75", 250.75}, {"1.234.567", 1234567.0},
     };
     for (const char* locale : {"C", "en_US", "pt_BR"}) {
@@ -92,8 +92,9 @@ TEST_F(TypedAmounts, APointTypedWhereNoCommaIsAndTheKeypadsKeyAreTheDecimalSepar
         for (const QString& keypad : {QStringLiteral("."), QStringLiteral(",")})
             for (const Editor editor : {Editor::Plain, Editor::GridCell, Editor::RecordField})
                 for (const auto& c : cases) {
-                    SCOPED_TRACE(testing::Message() << locale << " " << c.typed << " editor "
-                                                    << int(editor) << " keypad " << keypad.toStdString());
+                    SCOPED_TRACE(testing::Message()
+                                 << locale << " " << c.typed << " editor " << int(editor)
+                                 << " keypad " << keypad.toStdString());
                     db.connection().exec(QStringLiteral("UPDATE CONTA SET CTA_VALOR = 10"));
                     t->refresh();
                     const std::size_t told = qvtest::dialogs().shown().size();
@@ -133,7 +134,8 @@ TEST_F(TypedAmounts, APointTypedWhereNoCommaIsAndTheKeypadsKeyAreTheDecimalSepar
                         typeAmount(&edit, QString::fromLatin1(c.typed), keypad);
                         QTest::keyClick(&edit, Qt::Key_Tab);
                         if (t->isEditing()) t->post();
-                        EXPECT_DOUBLE_EQ(stored("CTA_VALOR"), c.expected) << edit.text().toStdString();
+                        EXPECT_DOUBLE_EQ(stored("CTA_VALOR"), c.expected)
+                            << edit.text().toStdString();
                     }
                     EXPECT_EQ(qvtest::dialogs().shown().size(), told);
                 }
@@ -150,8 +152,8 @@ TEST_F(TypedAmounts, AnAmountTheEditorCannotTakeIsRefusedAndTold) {
         qv::models::DbGrid grid;
         grid.setDataSource(src.get());
         grid.show();
-        const QModelIndex cell =
-            grid.datasetModel()->index(0, grid.datasetModel()->columnOf(QStringLiteral("CTA_PAGO")));
+        const QModelIndex cell = grid.datasetModel()->index(
+            0, grid.datasetModel()->columnOf(QStringLiteral("CTA_PAGO")));
         grid.setCurrentIndex(cell);
         grid.edit(cell);
         QPointer<MoneySpinBox> spin = grid.findChild<MoneySpinBox*>();
