@@ -17,12 +17,29 @@ bool CompShell::TestLogoff() {
     if (c.ModoLogoff() != QLatin1String("0") || !EfetLogoffHook) return true;
     // The desk's user is the one before the first login of the operations still running.
     if (!m_retorno.pendente) m_retorno.usuario = DeskUserHook ? DeskUserHook() : 0;
-    m_emLoginDoPortao = true;
-    struct Fim {
-        bool& flag;
-        ~Fim() { flag = false; }
-    } fim{m_emLoginDoPortao};
-    EfetLogoffHook();
+    // A gate passed from inside the windows of an operation a login at its gate authorised: its
+    // login holds for that inner operation only, the operation's user back once it ends.
+    const int nivel = QThread::currentThread()->loopLevel();
+    const bool interna =
+        m_retorno.pendente && nivel > m_retorno.nivel && DeskUserHook && RestoreDeskUserHook;
+    const qint64 anterior = DeskUserHook ? DeskUserHook() : 0;
+    {
+        m_emLoginDoPortao = true;
+        struct Fim {
+            bool& flag;
+            ~Fim() { flag = false; }
+        } fim{m_emLoginDoPortao};
+        EfetLogoffHook();
+    }
+    if (interna) {
+        if (DeskUserHook() != anterior) m_internas.push_back({anterior, nivel});
+        // Cancelled: the outer operation goes on as it was.
+        if (UserLoginHook && UserLogin().isEmpty()) {
+            RetomaOperacaoExterna(nivel);
+            return false;
+        }
+        return true;
+    }
     if (UserLoginHook && UserLogin().isEmpty()) {
         // Cancelled: nobody holds the desk now, nor after the operation.
         DescartaRetornoDaMesa();
@@ -30,6 +47,14 @@ bool CompShell::TestLogoff() {
     }
     if (DeskUserHook && RestoreDeskUserHook && DeskUserHook() != m_retorno.usuario) armaRetorno();
     return true;
+}
+
+void CompShell::RetomaOperacaoExterna(int nivel) {
+    while (!m_internas.empty() && m_internas.back().nivel >= nivel) {
+        const qint64 usuario = m_internas.back().usuario;
+        m_internas.pop_back();
+        if (RestoreDeskUserHook) RestoreDeskUserHook(usuario);
+    }
 }
 
 void CompShell::armaRetorno() {
@@ -43,14 +68,16 @@ void CompShell::armaRetorno() {
     // its own windows (deeper) do not count.
     m_retorno.vigia = std::make_unique<QObject>();
     QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, m_retorno.vigia.get(), [this] {
-        if (m_retorno.pendente && QThread::currentThread()->loopLevel() <= m_retorno.nivel)
-            FimDaOperacao();
+        const int nivel = QThread::currentThread()->loopLevel();
+        RetomaOperacaoExterna(nivel);
+        if (m_retorno.pendente && nivel <= m_retorno.nivel) FimDaOperacao();
     });
 }
 
 void CompShell::FimDaOperacao() {
     if (!m_retorno.pendente) return;
     m_retorno.pendente = false;
+    m_internas.clear();
     // The watch may be the one running this: it goes once the loop is back.
     if (m_retorno.vigia) m_retorno.vigia.release()->deleteLater();
     if (RestoreDeskUserHook) RestoreDeskUserHook(m_retorno.usuario);
@@ -59,6 +86,7 @@ void CompShell::FimDaOperacao() {
 
 void CompShell::DescartaRetornoDaMesa() {
     m_retorno.pendente = false;
+    m_internas.clear();
     m_retorno.vigia.reset();
 }
 
@@ -85,6 +113,8 @@ bool CompShell::PassaGate(const QString& menuItem, const QString& accessSentence
     if (!TestLogoff()) return false;
     if (!MenuItemEnabled(menuItem)) {
         UserNotAut(menuItem);
+        // Refused inside an operation: its user back now.
+        RetomaOperacaoExterna(QThread::currentThread()->loopLevel());
         return false;
     }
     if (hasDM() && DM().CtrlUserActive) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "ui/OperationGate.h"
 
@@ -24,6 +25,11 @@ public:
     // The end of the operation a login at the gate authorised: the desk's user back. Run by the
     // event loop; nothing while no such login is pending.
     void FimDaOperacao();
+    // The end of the inner operations whose gate logins were made at event loop `nivel` or deeper
+    // (a gate passed from inside the windows of an operation a login at its gate authorised):
+    // the user of the operation around each back. Run by the event loop, and at once after a
+    // cancelled or refused login there.
+    void RetomaOperacaoExterna(int nivel);
     // Whether the desk's user is to come back when the running operation ends.
     bool RetornoDaMesaPendente() const { return m_retorno.pendente; }
     // A login outside the gate (Log Off, the login at start) makes its user the desk's own.
@@ -80,6 +86,11 @@ private:
         int nivel = 0;       // the event loop level the first such operation started from
         std::unique_ptr<QObject> vigia;  // the watch on the event loop while pending
     } m_retorno;
+    struct Interna {
+        qint64 usuario;  // the user of the operation around it
+        int nivel;       // the event loop level its gate was passed from
+    };
+    std::vector<Interna> m_internas;
     bool m_emLoginDoPortao = false;
     // The items whose windows run on a login made at their door, innermost last.
     QStringList m_portasComLogin;

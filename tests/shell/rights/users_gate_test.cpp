@@ -1,5 +1,6 @@
 // The program with user control: the login at start, the gate of every command, the rights of
 // a restricted user, the logoff mode kept by the database.
+#include <QAbstractEventDispatcher>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDirIterator>
@@ -525,6 +526,54 @@ TEST_F(UsersGate, AManagersLoginAtTheGateHoldsTheDeskForThatOperationOnly) {
         qvtest::dialogs().dropAnswers();
     }
     EXPECT_EQ(trocasSenha, 1) << "only the administrator's at his first login";
+}
+
+// A gate passed from inside the windows of a manager's operation (a window's button that runs an
+// operation with a gate of its own) holds for that inner operation only: refused or cancelled,
+// the operation's user is back at once; passed, he is back when the inner operation ends (its
+// window's event loop waits again), and the desk's user when the operation ends.
+TEST_F(UsersGate, AGatePassedInsideAManagersOperationHoldsForThatInnerOperationOnly) {
+    primeiroInicioAdministrador();
+    const QString senhaGestor = novaSenha;
+    criaRecepcionista({QStringLiteral("Cadastros"), QStringLiteral("Hospede1")});
+    setting(QStringLiteral("IncPass"), QStringLiteral("0"));
+    c().GravaModoLogoff(QStringLiteral("0"));
+    entra(QStringLiteral("ana"), QStringLiteral("ana-2026"));
+    c().EfetLogoffExecute();
+    const QString hospedes = u8("Acessou o ítem \"Hóspedes\" no menu \"Cadastros\" o usuário: ");
+
+    QStringList vistos;
+    naOperacao([&] {
+        entra(QStringLiteral("gestor"), senhaGestor);
+        ASSERT_TRUE(c().PassaGate(QStringLiteral("MCheckIn"), kCheckIn));
+        // The operation's window, with an event loop of its own.
+        QEventLoop janela;
+        QTimer::singleShot(0, &janela, [&] {
+            entra(QStringLiteral("ana"), QStringLiteral("ana-2026"));
+            EXPECT_FALSE(
+                c().PassaGate(QStringLiteral("MReservar"),
+                              u8("Acessou o botão \"Reservar\" na \"Recepção\" o usuário: ")));
+            vistos << uc().UserLogin();
+            EXPECT_FALSE(c().PassaGate(QStringLiteral("Hospede1"), hospedes));  // cancelled
+            vistos << uc().UserLogin();
+            entra(QStringLiteral("ana"), QStringLiteral("ana-2026"));
+            EXPECT_TRUE(c().PassaGate(QStringLiteral("Hospede1"), hospedes));
+            vistos << uc().UserLogin();
+            QObject::connect(
+                QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                &janela,
+                [&] {
+                    vistos << uc().UserLogin();
+                    janela.quit();
+                },
+                Qt::SingleShotConnection);
+        });
+        janela.exec();
+        vistos << uc().UserLogin();
+    });
+    EXPECT_EQ(vistos,
+              (QStringList{u8("gestor"), u8("gestor"), u8("ana"), u8("gestor"), u8("gestor")}));
+    EXPECT_EQ(uc().UserLogin(), QStringLiteral("ana"));
 }
 
 // A refused operation writes one line: who, what (the item as the menu shows it), at what
