@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -44,10 +45,15 @@ void CompUtilities::AvisoEsperaBackup(bool esperando) {
         janela.reset();
         return;
     }
-    if (janela) {
-        janela->setValue(0);  // kept painted
-        return;
-    }
+    // Shown once, painted as it opens; it turns the event loop only then, with the timers held
+    // back (the wait is inside a statement of this thread's connection, which no timer may use).
+    if (janela) return;
+    struct SemTimers : QObject {
+        QCoreApplication* app;
+        explicit SemTimers(QCoreApplication* a) : app(a) { app->installEventFilter(this); }
+        ~SemTimers() override { app->removeEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::Timer; }
+    } semTimers(app);
     qv::dlg::ProgressRequest pr;
     pr.objectName = QStringLiteral("BackUpEspera");
     pr.caption = lang(QStringLiteral("BackUp do Banco de Dados"));

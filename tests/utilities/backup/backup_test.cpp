@@ -315,7 +315,9 @@ TEST_F(SaveBackUpThroughTheDataModule, AFirstBackupWithoutRoomIsToldAndTheDataba
                          qvtest::dataDir() + QStringLiteral("'."),
                      QStringLiteral("A cópia de segurança automática do banco de dados não foi "
                                     "gravada em '") +
-                         backups + QStringLiteral("', o disco está cheio.")}));
+                         backups +
+                         QStringLiteral("', o disco está cheio. A pasta de cópias de segurança "
+                                        "não contém nenhuma cópia.")}));
     EXPECT_TRUE(dm.IBD.connected());
     EXPECT_TRUE(QDir(backups).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(QDir(qvtest::dataDir())
@@ -356,28 +358,27 @@ TEST_F(SaveBackUpTest, APassphraseBeyondAsciiKeysTheCopyWithTheSameBytes) {
     EXPECT_THROW(Connection::open(copy, latin1), qv::db::DbError);
 }
 
-// Another program (the stock tool) writes a transaction larger than its cache, so that its pages
-// reach the file before its end, and then rolls it back or dies in it (its journal played back
-// by another reader), while the backup reads the file without a lock: in the first passes of
-// each backup, then in all its free passes (the image finished under the read lock). Every
-// archive kept holds no row of those transactions and passes the stock tool's integrity check.
+// Another program (the stock tool) marks every row of a table of 24 MB in one transaction larger
+// than its cache, so that its pages reach the file before its end, and then rolls it back or dies
+// in it (its journal played back by another reader), while the backup reads the file without a
+// lock: in the first passes of each backup, then in all its free passes (the image finished under
+// the read lock). Every archive kept holds no marked row and passes the stock tool's integrity
+// check.
 TEST_F(SaveBackUpTest, AnArchiveHoldsNoTransactionThatWasRolledBackOrDied) {
     {
         auto conn = Connection::open(db, keyed(kKey));
-        conn->exec(QStringLiteral("CREATE TABLE QV_FOLGA (N INTEGER, B BLOB)"));
-        conn->exec(QStringLiteral("CREATE TABLE QV_DESFEITO (N INTEGER, B BLOB)"));
-        conn->exec(QStringLiteral("CREATE INDEX QV_DESFEITO_N ON QV_DESFEITO (N)"));
+        conn->exec(QStringLiteral("CREATE TABLE QV_MARCA (N INTEGER PRIMARY KEY, M INTEGER, B BLOB)"));
         qv::db::Transaction t(*conn);
-        for (int i = 0; i < 24; ++i)
-            conn->exec(QStringLiteral("INSERT INTO QV_FOLGA VALUES (?, randomblob(1000000))"), {i});
+        for (int i = 0; i < 12000; ++i)
+            conn->exec(QStringLiteral("INSERT INTO QV_MARCA VALUES (?, 0, randomblob(2000))"), {i});
         t.commit();
     }
-    // Ten pieces of 4 MB a pass, at least: room for a transaction begun, read, and ended.
+    // Six pieces of 4 MB a pass, at least: room for a transaction begun, read, and ended.
     ASSERT_GT(QFileInfo(db).size(), qint64(24) << 20);
-    const QString big = QStringLiteral(
-        "PRAGMA cache_size = 2;\nBEGIN;\n"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000)\n"
-        "INSERT INTO QV_DESFEITO SELECT i, randomblob(1500) FROM n;\n");
+    const QString mark =
+        QStringLiteral("PRAGMA synchronous = OFF;\nPRAGMA cache_size = 50;\nBEGIN;\nUPDATE QV_MARCA SET M = 1;\n");
+    const QString counts = QStringLiteral(
+        "SELECT count(*) FROM QV_MARCA WHERE M <> 0;\nSELECT count(*) FROM QV_MARCA;\n");
     struct Case {
         const char* name;
         bool killed;
@@ -404,14 +405,12 @@ TEST_F(SaveBackUpTest, AnArchiveHoldsNoTransactionThatWasRolledBackOrDied) {
             ++piece;
             if (piece == 2) {
                 writer.emplace(db, kKey);
-                said << writer->run(big);
+                said << writer->run(mark);
                 spilled = QFileInfo(db + QStringLiteral("-journal")).size() > 0;
             } else if (piece == 5 && writer) {
                 if (c.killed) {
                     writer.reset();  // SIGKILL: the journal stays, hot
-                    said << qvtest::sqlcipher(db, kKey,
-                                              QStringLiteral("SELECT count(*) FROM QV_DESFEITO;\n"))
-                                .out;
+                    said << qvtest::sqlcipher(db, kKey, counts).out;
                 } else {
                     said << writer->run(QStringLiteral("ROLLBACK;"));
                     writer->quit();
@@ -425,24 +424,19 @@ TEST_F(SaveBackUpTest, AnArchiveHoldsNoTransactionThatWasRolledBackOrDied) {
         writer.reset();
         ASSERT_TRUE(ok) << qPrintable(comp.SaveBackUpError);
         EXPECT_TRUE(spilled) << "the transaction did not reach the file";
-        EXPECT_EQ(undone, std::min(c.passesCrossed, 4));
+        EXPECT_EQ(undone, c.passesCrossed);
         EXPECT_EQ(announced, c.passesCrossed >= 4);
         for (const QString& s : said)
-            EXPECT_TRUE(s.isEmpty() || s == QStringLiteral("0")) << qPrintable(s);
+            EXPECT_TRUE(s.isEmpty() || s == QStringLiteral("0\n12000")) << qPrintable(s);
 
         const QString copy = qvtest::tempPath(QStringLiteral("rolled.ABS"));
         QFile::remove(copy);
         ASSERT_TRUE(ZipReader(archive).extract(QStringLiteral("Quarvel.ABS"), copy));
         EXPECT_EQ(qvtest::integrityCheck(copy, kKey), QStringLiteral("ok"));
-        EXPECT_EQ(qvtest::sqlcipher(copy, kKey,
-                                    QStringLiteral("SELECT count(*) FROM QV_DESFEITO;\n"
-                                                   "SELECT count(*) FROM QV_FOLGA;\n"))
-                      .out,
-                  QStringLiteral("0\n24"));
+        EXPECT_EQ(qvtest::sqlcipher(copy, kKey, counts).out, QStringLiteral("0\n12000"));
         EXPECT_EQ(namesIn(archive), QStringList{QStringLiteral("Ana")});
     }
-    EXPECT_EQ(qvtest::sqlcipher(db, kKey, QStringLiteral("SELECT count(*) FROM QV_DESFEITO;\n")).out,
-              QStringLiteral("0"));
+    EXPECT_EQ(qvtest::sqlcipher(db, kKey, counts).out, QStringLiteral("0\n12000"));
 }
 
 // A backup put off says what the folder of archives holds: nothing, an archive older than a day,
