@@ -51,9 +51,10 @@ public:
     // A notice taken by the poll: "FecharAgora" switches the poll off and, when no dialog is
     // open, asks the main window to close now; anything else runs TDM.RedeAtualizaDados.
     void ProcessaRedeMSG(const QString& msg);
-    // Task 1, on the worker: first the start's work on the file (the first backup when due, the
-    // day's integrity check on a copy, qv::notices::startChecks; a damaged file is reported on the
-    // main thread, with the repair options), then the poll loop, until the poll is stopped.
+    // Task 1, on the worker: the poll loop, until the poll is stopped; beside it, on a thread and
+    // a connection of its own that the worker joins before it ends, the start's work on the file
+    // (the first backup when due, the day's integrity check on a copy, qv::notices::startChecks;
+    // a damaged file is reported on the main thread, with the repair options).
     void RecebeRedeMSG(TXThread& self);
     // Stops the poll and every other worker (a flag, and an interrupt of the poll's statement)
     // and joins them. Runs before the database closes; a later SetAvisaRede(true) starts afresh.

@@ -267,7 +267,7 @@ TEST(XlsWorkbook, LongTextsReadBackWholeAndTheCutOnesAreCounted) {
     ASSERT_TRUE(book.save(dir + QStringLiteral("/book.xls"), &error, &cut)) << qPrintable(error);
     EXPECT_EQ(cut, 1);
 
-    for (const QString name : {QStringLiteral("streamed.xls"), QStringLiteral("book.xls")}) {
+    for (const QString& name : {QStringLiteral("streamed.xls"), QStringLiteral("book.xls")}) {
         SCOPED_TRACE(name.toStdString());
         const auto read = qv::xls::readWorkbook(dir + QLatin1Char('/') + name, &error);
         ASSERT_TRUE(read) << qPrintable(error);

@@ -585,8 +585,9 @@ TEST_F(LogViewerTest, ADeletedUsersOrMessagesNumberIsNeverGivenAgain) {
     const std::vector<Caso> casos = {
         {"user",
          [&] {
-             return novoUsuario(QStringLiteral("Temporário %1").arg(++n),
-                                QStringLiteral("temp%1").arg(n), QStringLiteral("t"));
+             const int k = ++n;
+             return novoUsuario(QStringLiteral("Temporário %1").arg(k),
+                                QStringLiteral("temp%1").arg(k), QStringLiteral("t"));
          },
          [&](qint64 id) { return uc->ExcluiUsuario(id); }, true},
         {"message",
@@ -657,8 +658,9 @@ TEST_F(LogViewerTest, OnAFileNumberedBeforeTheCountersTheNewUserGetsNoneOfTheDel
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        const qint64 velho = novoUsuario(QStringLiteral("Temporário %1").arg(++n),
-                                         QStringLiteral("temp%1").arg(n), QStringLiteral("t"));
+        const int k = ++n;
+        const qint64 velho = novoUsuario(QStringLiteral("Temporário %1").arg(k),
+                                         QStringLiteral("temp%1").arg(k), QStringLiteral("t"));
         ASSERT_EQ(velho, count(QStringLiteral("SELECT MAX(UCIdUser) FROM UCTabUsers")));
         db->exec(QStringLiteral("DELETE FROM QV_NUMERACAO"));  // numbered before the counters
         c.rastro(velho);

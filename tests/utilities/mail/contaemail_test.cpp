@@ -23,7 +23,7 @@ const QString kSenhaNova = u8("Nova-senha-da-recepcao-7");
 
 // What the administrator types into the window; a null text leaves its editor as it was.
 struct Digitado {
-    QString servidor, usuario, senha, remetente, nome;
+    QString servidor{}, usuario{}, senha{}, remetente{}, nome{};
     int porta = 0;
     int seguranca = -1;
 };
