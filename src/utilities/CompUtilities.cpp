@@ -57,8 +57,9 @@ void CompUtilities::AvisoEsperaBackup(bool esperando) {
     qv::dlg::ProgressRequest pr;
     pr.objectName = QStringLiteral("BackUpEspera");
     pr.caption = lang(QStringLiteral("BackUp do Banco de Dados"));
-    pr.text = lang(QStringLiteral("O banco de dados está sendo copiado (BackUp), a gravação "
-                                  "continua quando a cópia terminar..."));
+    pr.text =
+        lang(QStringLiteral("O banco de dados está sendo copiado (BackUp), a gravação "
+                            "continua quando a cópia terminar..."));
     pr.minimum = 0;
     pr.maximum = 0;
     pr.modal = true;
@@ -205,9 +206,8 @@ CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
     const bool inteira = dia.state != qv::notices::DayCheck::Passed;
     // The ring's archive of the weekday is replaced only by one whose copy passed the full check:
     // a copy judged by the quick check is kept beside it (ArquivoAoLado).
-    const QString destino = escrito && !inteira && QFileInfo::exists(archive)
-                                ? ArquivoAoLado(archive)
-                                : archive;
+    const QString destino =
+        escrito && !inteira && QFileInfo::exists(archive) ? ArquivoAoLado(archive) : archive;
     if (escrito) *escrito = destino;
     if (destino != archive && qv::db::isDatabaseFile(destino, {source}))
         return fail(FalhaBackup::Gravacao,
@@ -292,7 +292,8 @@ QString CompUtilities::SaveBackUpMensagem() const {
             // than a day, writes it.
             return lang(QStringLiteral(
                        "A cópia de segurança automática foi adiada: outra estação ocupou o banco "
-                       "de dados durante toda a espera. A próxima estação a fechar fará a cópia.")) +
+                       "de dados durante toda a espera. A próxima estação a fechar fará a "
+                       "cópia.")) +
                    AvisoBackupAntigo();
         case FalhaBackup::Disco:
             return lang(QStringLiteral(

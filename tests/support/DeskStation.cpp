@@ -103,7 +103,6 @@
 #include "frontdesk/DMFrontDesk.h"
 #include "frontdesk/multiroom/MultiRoomRules.h"
 #include "platform/db/Connection.h"
-#include "utilities/CompUtilities.h"
 #include "platform/db/Dataset.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/settings/RegIniCtrl.h"
@@ -114,6 +113,7 @@
 #include "shell/TDM.h"
 #include "support/MainWindowStandIn.h"
 #include "ui/Traduz.h"
+#include "utilities/CompUtilities.h"
 #include "windows/export/ImportExport.h"
 
 namespace {

@@ -212,9 +212,9 @@ void CompFinance::WinPagtosForm(const QString& codAgend) {
         } catch (const std::exception&) {
         }
         if (changed) {
-            const int r = MessageDlgTraduz(
-                lang(u8("Deseja gravar as alterações efetuadas no registro?")), mtConfirmation,
-                msgButtons({mbYes, mbNo, mbCancel}));
+            const int r =
+                MessageDlgTraduz(lang(u8("Deseja gravar as alterações efetuadas no registro?")),
+                                 mtConfirmation, msgButtons({mbYes, mbNo, mbCancel}));
             if (r == mrYes) {
                 WinPagtosComando(ComandoPag::Gravar);
                 return !q.isEditing();  // refused: told, the window stays

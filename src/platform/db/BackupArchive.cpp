@@ -1,9 +1,9 @@
 #include "platform/db/BackupArchive.h"
 
-#include <QFile>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#include <QFile>
 
 #include <cerrno>
 #include <chrono>
@@ -97,11 +97,11 @@ Witness witness(Connection& c) {
     const bool coarse = w.nsec % 1000000 == 0;
     const qint64 began = steadyMs();
     for (;;) {
-        timespec now {};
+        timespec now{};
         ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
         const bool passed = coarse ? qint64(now.tv_sec) > w.sec + 2
-                                   : (qint64(now.tv_sec) > w.sec ||
-                                      (qint64(now.tv_sec) == w.sec && qint64(now.tv_nsec) > w.nsec));
+                                   : (qint64(now.tv_sec) > w.sec || (qint64(now.tv_sec) == w.sec &&
+                                                                     qint64(now.tv_nsec) > w.nsec));
         if (passed) {
             w.usable = true;
             break;
@@ -316,7 +316,8 @@ BackupOutcome backupArchive(Connection& source, const BackupRequest& r) {
     }
     if (stopped) return fail(Failure::Stopped, QStringLiteral("stopped"));
     if (danificado)
-        return fail(Failure::Damaged, QStringLiteral("the database fails its check: ") + out.checked);
+        return fail(Failure::Damaged,
+                    QStringLiteral("the database fails its check: ") + out.checked);
     if (unjudged) return fail(Failure::Unchecked, QStringLiteral("the copy could not be checked"));
     const int code = zip.systemError();
     return fail(code == ENOSPC || code == EFBIG ? Failure::DiskFull : Failure::Write,

@@ -31,10 +31,10 @@ struct BackupRequest {
 
 // How the image of the file was taken.
 struct ImageResult {
-    int passes = 0;       // passes over the file
-    bool held = false;    // the last pass held the read lock
+    int passes = 0;          // passes over the file
+    bool held = false;       // the last pass held the read lock
     bool announced = false;  // the held pass was announced beside the file (its claim taken)
-    bool putOff = false;  // the held pass could not get the read lock (a long write held it)
+    bool putOff = false;     // the held pass could not get the read lock (a long write held it)
     bool stopped = false;
 };
 
@@ -59,13 +59,13 @@ ImageResult copyImage(Connection& c, QFileDevice& out,
 struct BackupOutcome {
     enum class Failure {
         None,
-        Read,      // the file could not be read
-        DiskFull,  // no room for the copy or the archive (or past a file-size limit)
-        Write,     // the copy or the archive could not be written
-        Damaged,   // the check found the copy damaged
-        Unchecked, // the check could not judge the copy (it said nothing)
-        Stopped,   // the progress asked to stop
-        PutOff     // the file kept changing and a write held it past the held pass's wait
+        Read,       // the file could not be read
+        DiskFull,   // no room for the copy or the archive (or past a file-size limit)
+        Write,      // the copy or the archive could not be written
+        Damaged,    // the check found the copy damaged
+        Unchecked,  // the check could not judge the copy (it said nothing)
+        Stopped,    // the progress asked to stop
+        PutOff      // the file kept changing and a write held it past the held pass's wait
     };
     Failure failure = Failure::None;
     QString error;    // what failed, for the log

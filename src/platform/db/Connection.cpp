@@ -20,8 +20,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 

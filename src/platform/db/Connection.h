@@ -52,8 +52,9 @@ int declaredWidth(const QString& declaredType);
 class Connection;
 
 // Told on the thread that waits for the file's lock (from inside the wait: it must not use the
-// connection): true (again every 100 ms) once the wait has lasted a second while a backup announced beside the file (backupAnnounced) holds it, false when
-// that wait has ended. One for the process; returns the one installed before.
+// connection): true (again every 100 ms) once the wait has lasted a second while a backup announced
+// beside the file (backupAnnounced) holds it, false when that wait has ended. One for the process;
+// returns the one installed before.
 using BackupWaitNotice = std::function<void(bool waiting)>;
 BackupWaitNotice setBackupWaitNotice(BackupWaitNotice notice);
 

@@ -385,19 +385,13 @@ bool DateTyping::finish() {
                     year = n;
                 break;
             case QDateTimeEdit::HourSection:
-                hour = !typed ? (timeTyped ? 0 : old.time().hour())
-                       : fromText ? n
-                                  : hour;
+                hour = !typed ? (timeTyped ? 0 : old.time().hour()) : fromText ? n : hour;
                 break;
             case QDateTimeEdit::MinuteSection:
-                minute = !typed ? (timeTyped ? 0 : old.time().minute())
-                         : fromText ? n
-                                    : minute;
+                minute = !typed ? (timeTyped ? 0 : old.time().minute()) : fromText ? n : minute;
                 break;
             case QDateTimeEdit::SecondSection:
-                second = !typed ? (timeTyped ? 0 : old.time().second())
-                         : fromText ? n
-                                    : second;
+                second = !typed ? (timeTyped ? 0 : old.time().second()) : fromText ? n : second;
                 break;
             default:
                 break;
@@ -440,16 +434,27 @@ std::optional<QValidator::State> DateTyping::validate(QString& input) const {
                 const QString& digits = runs->at(i).digits;
                 const int n = digits.toInt();
                 switch (m_edit.sectionAt(i)) {
-                    case QDateTimeEdit::DaySection: d = n; break;
-                    case QDateTimeEdit::MonthSection: mo = n; break;
+                    case QDateTimeEdit::DaySection:
+                        d = n;
+                        break;
+                    case QDateTimeEdit::MonthSection:
+                        mo = n;
+                        break;
                     case QDateTimeEdit::YearSection:
                         whole &= digits.size() == 4;
                         y = n;
                         break;
-                    case QDateTimeEdit::HourSection: h = n; break;
-                    case QDateTimeEdit::MinuteSection: mi = n; break;
-                    case QDateTimeEdit::SecondSection: se = n; break;
-                    default: break;
+                    case QDateTimeEdit::HourSection:
+                        h = n;
+                        break;
+                    case QDateTimeEdit::MinuteSection:
+                        mi = n;
+                        break;
+                    case QDateTimeEdit::SecondSection:
+                        se = n;
+                        break;
+                    default:
+                        break;
                 }
                 whole &= !digits.isEmpty();
             }
@@ -555,9 +560,9 @@ bool finishTyping(QWidget* window) {
     // cell closes; a refusal told there keeps it open.
     if (taken) {
         for (QWidget* w = focused; w && w != window; w = w->parentWidget()) {
-            auto* view = w->parentWidget() ? qobject_cast<QAbstractItemView*>(
-                                                 w->parentWidget()->parentWidget())
-                                           : nullptr;
+            auto* view = w->parentWidget()
+                             ? qobject_cast<QAbstractItemView*>(w->parentWidget()->parentWidget())
+                             : nullptr;
             if (!view || w->parentWidget() != view->viewport()) continue;
             if (QAbstractItemDelegate* d = view->itemDelegateForIndex(view->currentIndex())) {
                 const QPointer<QWidget> cell = w;

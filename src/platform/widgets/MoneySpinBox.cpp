@@ -9,10 +9,10 @@
 
 #include "platform/db/Field.h"
 #include "platform/dialogs/DialogHost.h"
-#include "platform/widgets/DateTyping.h"
-#include "platform/widgets/WidgetTexts.h"
 #include "platform/format/Format.h"
+#include "platform/widgets/DateTyping.h"
 #include "platform/widgets/DbEdit.h"
+#include "platform/widgets/WidgetTexts.h"
 
 namespace qv::widgets {
 
@@ -103,8 +103,8 @@ void MoneySpinBox::keyPressEvent(QKeyEvent* e) {
     // The keypad's decimal key types the program's decimal separator, whatever the layout.
     const QString text = e->text();
     if (!isReadOnly() && (e->modifiers() & Qt::KeypadModifier) &&
-        (text == QStringLiteral(".") || text == QStringLiteral(",") ||
-         e->key() == Qt::Key_Period || e->key() == Qt::Key_Comma)) {
+        (text == QStringLiteral(".") || text == QStringLiteral(",") || e->key() == Qt::Key_Period ||
+         e->key() == Qt::Key_Comma)) {
         QKeyEvent own(e->type(), e->key(), e->modifiers() & ~Qt::KeypadModifier,
                       QString(s.decimalSeparator), e->isAutoRepeat(), ushort(e->count()));
         QDoubleSpinBox::keyPressEvent(&own);

@@ -126,8 +126,8 @@ void CompRegisters::CriaJanelaDoubleTable(qv::db::DataSource* source) {
         {"PCT_COBRVLREXTRA", "Cobrar Valores Extras por cada Hóspede Excedente?"},
         {"PCT_VALOREXTRA", "Valor Extra por Excedente"},
     };
-    for (qv::db::Dataset* ds : {source ? source->dataSet() : nullptr,
-                                static_cast<qv::db::Dataset*>(&dm.TBPacotes)}) {
+    for (qv::db::Dataset* ds :
+         {source ? source->dataSet() : nullptr, static_cast<qv::db::Dataset*>(&dm.TBPacotes)}) {
         if (!ds) continue;
         for (const auto& [campo, rotulo] : rotulos)
             if (qv::db::Field* f = ds->findField(QString::fromLatin1(campo)))

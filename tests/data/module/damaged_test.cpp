@@ -381,7 +381,10 @@ TEST_F(Danificado, ACheckWithoutRoomForItsCopyIsToldOnce) {
         qvtest::dataDir() + QStringLiteral("'.");
     const QString backupTold =
         QStringLiteral("A cópia de segurança automática do banco de dados não foi gravada em '") +
-        qvtest::dataDir() + QStringLiteral("/Backups', o disco está cheio.");
+        qvtest::dataDir() +
+        QStringLiteral(
+            "/Backups', o disco está cheio. A pasta de cópias de segurança não contém "
+            "nenhuma cópia.");
     // The copy's last piece is refused; the file's own pages are written in place.
     qvtest::FileSizeLimit limit(QFileInfo(abs()).size() - 1);
     dialogs().clearShown();

@@ -2014,10 +2014,10 @@ TEST_F(BillingWindows, AmountsTypedWithAPointKeepTheirCents) {
             EXPECT_DOUBLE_EQ(
                 value(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {linha}).toDouble(),
                 100.50);
-            EXPECT_EQ(
-                value(u8("SELECT GROUP_CONCAT(ValorCobr) FROM PAGAMENTOS WHERE Chave <> ?"), {linha})
-                    .toString(),
-                u8("200.75"));
+            EXPECT_EQ(value(u8("SELECT GROUP_CONCAT(ValorCobr) FROM PAGAMENTOS WHERE Chave <> ?"),
+                            {linha})
+                          .toString(),
+                      u8("200.75"));
             EXPECT_TRUE(dialogs().messagesShown().isEmpty())
                 << dialogs().messagesShown().join(u8("|")).toStdString();
         }
@@ -2054,7 +2054,8 @@ TEST_F(BillingWindows, ANegativeAmountPastedInThePaymentGridIsRefused) {
             const std::vector<qv::dlg::Shown> told = dialogs().shownOfKind(u8("message"));
             ASSERT_EQ(told.size(), 1u);
             EXPECT_EQ(told.front().objectName, u8("AmountRefused"));
-            EXPECT_TRUE(told.front().text.startsWith(u8("Pago: "))) << told.front().text.toStdString();
+            EXPECT_TRUE(told.front().text.startsWith(u8("Pago: ")))
+                << told.front().text.toStdString();
             QTest::keyClick(editor, Qt::Key_Return);
             QCoreApplication::sendPostedEvents();
             if (q.isEditing()) q.post();

@@ -19,10 +19,10 @@
 #include "platform/db/Connection.h"
 #include "platform/format/Format.h"
 #include "platform/models/DbGrid.h"
-#include "platform/widgets/DateTyping.h"
 #include "platform/report/PreviewDialog.h"
 #include "platform/report/ReportFixture.h"
 #include "platform/system/Launcher.h"
+#include "platform/widgets/DateTyping.h"
 #include "reports/CompReports.h"
 #include "reports/Reports.h"
 #include "support/Accelerator.h"
@@ -919,7 +919,8 @@ TEST_F(Window, ADateTypedInARowsCellIsWhatValidarSaves) {
                 SCOPED_TRACE(testing::Message() << m.mode << " way " << int(way) << " " << typed);
                 conn().exec(u8("DELETE FROM RESERVAS"));
                 conn().exec(u8("DELETE FROM ENTRAHOSPEDE"));
-                conn().exec(u8("UPDATE APARTAMENTO SET APA_SITUACAO = 'LIVRE', APA_CODENTRADA = NULL"));
+                conn().exec(
+                    u8("UPDATE APARTAMENTO SET APA_SITUACAO = 'LIVRE', APA_CODENTRADA = NULL"));
                 const bool before = QLatin1String(typed) == QLatin1String("09/03/2026");
                 bool shown = false;
                 dialogs().onExec(u8("TWinMultApart"), [&](QDialog& d) {
@@ -933,8 +934,8 @@ TEST_F(Window, ADateTypedInARowsCellIsWhatValidarSaves) {
                     dialogs().clearShown();
                     dialogs().allowUnanswered(true);
                     qv::models::DbGrid* g = multi().grid();
-                    const QModelIndex cell =
-                        g->datasetModel()->index(0, g->datasetModel()->columnOf(u8("ENT_PREVISAO")));
+                    const QModelIndex cell = g->datasetModel()->index(
+                        0, g->datasetModel()->columnOf(u8("ENT_PREVISAO")));
                     g->setCurrentIndex(cell);
                     g->edit(cell);
                     auto* editor = g->findChild<qv::widgets::DateEdit*>();
@@ -943,7 +944,8 @@ TEST_F(Window, ADateTypedInARowsCellIsWhatValidarSaves) {
                     editor->setFocus();
                     editor->selectAll();
                     QTest::keyClicks(editor, u8(typed));
-                    auto* valid = multi().window()->findChild<QPushButton*>(u8("WinMultApartValid"));
+                    auto* valid =
+                        multi().window()->findChild<QPushButton*>(u8("WinMultApartValid"));
                     auto* todos =
                         multi().window()->findChild<QPushButton*>(u8("WinMultApartValidTodos"));
                     switch (way) {

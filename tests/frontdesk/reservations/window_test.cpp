@@ -4,11 +4,11 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDateTimeEdit>
-#include <QTest>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QSet>
+#include <QTest>
 #include <QToolButton>
 #include <functional>
 
@@ -215,8 +215,8 @@ TEST_F(Janela, EveryFieldAndPlusButtonHasItsOwnName) {
 
 // The times of the reservation window show hh:mm: "12:00" typed key by key over a time with
 // seconds stores 12:00:00, and a reservation typed to start at 12:00 does not clash with one
-// ending at 12:00; a time that does not exist ("2530", "12:61") is told and the previous one comes back
-// whole, in the window and in the record.
+// ending at 12:00; a time that does not exist ("2530", "12:61") is told and the previous one comes
+// back whole, in the window and in the record.
 TEST_F(Janela, ATimeTypedIsTheTimeShownAndARefusedOneGivesThePreviousBack) {
     newReservation("000002", QDate(2026, 5, 1), QTime(8, 0), QDate(2026, 5, 1), QTime(12, 0));
     dm.TBRes.post();
@@ -234,7 +234,8 @@ TEST_F(Janela, ATimeTypedIsTheTimeShownAndARefusedOneGivesThePreviousBack) {
         type(d, "RES_HORAPREVISAO", QTime(10, 45));
         dialogs().allowUnanswered(true);
         const auto typeKeys = [&d, this](const char* field, const char* keys) {
-            auto* time = qobject_cast<qv::widgets::DbTimeEdit*>(qv::records::editorFor(d, u8(field)));
+            auto* time =
+                qobject_cast<qv::widgets::DbTimeEdit*>(qv::records::editorFor(d, u8(field)));
             if (!time) {
                 ADD_FAILURE() << "no time editor for " << field;
                 return;
@@ -253,16 +254,19 @@ TEST_F(Janela, ATimeTypedIsTheTimeShownAndARefusedOneGivesThePreviousBack) {
             dialogs().clearShown();
             typeKeys("RES_HORAPREVISAO", refused);
             EXPECT_EQ(dialogs().messagesShown().size(), 1);
-            EXPECT_TRUE(dialogs().messagesShown().value(0).endsWith(u8("A hora digitada não existe.")))
+            EXPECT_TRUE(
+                dialogs().messagesShown().value(0).endsWith(u8("A hora digitada não existe.")))
                 << dialogs().messagesShown().value(0).toStdString();
-            auto* exit = qobject_cast<QDateTimeEdit*>(qv::records::editorFor(d, u8("RES_HORAPREVISAO")));
+            auto* exit =
+                qobject_cast<QDateTimeEdit*>(qv::records::editorFor(d, u8("RES_HORAPREVISAO")));
             EXPECT_NE(exit, nullptr);
             if (exit) EXPECT_EQ(exit->text(), u8("10:45"));
             EXPECT_EQ(dm.TBRes.field(u8("RES_HORAPREVISAO")).asTime(), QTime(10, 45));
         }
         // A time with seconds the editor does not show (the moment a window opened): typed over,
         // they are not kept.
-        auto* entry = qobject_cast<QDateTimeEdit*>(qv::records::editorFor(d, u8("RES_HORAENTRADA")));
+        auto* entry =
+            qobject_cast<QDateTimeEdit*>(qv::records::editorFor(d, u8("RES_HORAENTRADA")));
         EXPECT_NE(entry, nullptr);
         if (entry) entry->setTime(QTime(2, 14, 48));
         dialogs().clearShown();

@@ -7,12 +7,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <functional>
 #include <vector>
 
@@ -531,17 +531,17 @@ TEST_F(TypedDates, OneReadingOfATypedDateOrTimeWhateverTheEditorLayoutAndEnd) {
             for (const Ending ending : {Ending::Tab, Ending::OkAccelerator})
                 for (const auto& c : cases) {
                     const bool time = QLatin1String(c.column) == QLatin1String("EVT_HORA");
-                    SCOPED_TRACE(testing::Message()
-                                 << c.typed << " kind " << int(kind) << " how " << int(how)
-                                 << " ending " << int(ending));
+                    SCOPED_TRACE(testing::Message() << c.typed << " kind " << int(kind) << " how "
+                                                    << int(how) << " ending " << int(ending));
                     db.connection().exec(
                         QStringLiteral("UPDATE EVENTO SET EVT_DATA = ?, EVT_HORA = ?"),
-                        {oldDate.toString(Qt::ISODate), oldTime.toString(QStringLiteral("HH:mm:ss"))});
+                        {oldDate.toString(Qt::ISODate),
+                         oldTime.toString(QStringLiteral("HH:mm:ss"))});
                     t->refresh();
                     TypedDialog dialog;
                     auto* layout = new QVBoxLayout(&dialog);
-                    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
-                                                     &dialog);
+                    auto* box = new QDialogButtonBox(
+                        QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
                     QPushButton* ok = box->button(QDialogButtonBox::Ok);
                     ok->setText(QStringLiteral("&OK"));
                     QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

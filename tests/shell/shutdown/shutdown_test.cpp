@@ -416,11 +416,13 @@ void confereBackupFalho(THOTELJanelaMenuPrincipal* w, int& encerrado, const Back
 
 TEST_F(Shutdown, AFailedExitBackupIsToldBeforeTheEndWhileTheCloseWatchdogRuns) {
     mostra();
-    confereBackupFalho(w, encerrado,
-                       {"Deseja realmente sair do programa 'Quarvel'?",
-                        "Deseja gravar as configurações de idioma?",
-                        "A cópia de segurança automática do banco de dados não foi gravada em ",
-                        ", verifique o espaço livre no disco e a permissão de gravação da pasta."});
+    confereBackupFalho(
+        w, encerrado,
+        {"Deseja realmente sair do programa 'Quarvel'?",
+         "Deseja gravar as configurações de idioma?",
+         "A cópia de segurança automática do banco de dados não foi gravada em ",
+         ", verifique o espaço livre no disco e a permissão de gravação da pasta. A pasta de "
+         "cópias de segurança não contém nenhuma cópia."});
 }
 
 TEST_F(Shutdown, AFailedExitBackupIsToldInEnglishWhenEnglishIsApplied) {
@@ -428,10 +430,12 @@ TEST_F(Shutdown, AFailedExitBackupIsToldInEnglishWhenEnglishIsApplied) {
     inicia();
     ASSERT_EQ(Componentes().LangPadrao, qv::ui::kLangEn);
     mostra();
-    confereBackupFalho(w, encerrado,
-                       {"Do you really want to exit the program 'Quarvel'?", nullptr,
-                        "The automatic backup of the database was not written to ",
-                        ", check the free disk space and the write permission of the folder."});
+    confereBackupFalho(
+        w, encerrado,
+        {"Do you really want to exit the program 'Quarvel'?", nullptr,
+         "The automatic backup of the database was not written to ",
+         ", check the free disk space and the write permission of the folder. The backup "
+         "folder holds no backup."});
 }
 
 // The exit backup's progress window is in the session's language, as its word is.

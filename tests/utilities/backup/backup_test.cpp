@@ -367,7 +367,8 @@ TEST_F(SaveBackUpTest, APassphraseBeyondAsciiKeysTheCopyWithTheSameBytes) {
 TEST_F(SaveBackUpTest, AnArchiveHoldsNoTransactionThatWasRolledBackOrDied) {
     {
         auto conn = Connection::open(db, keyed(kKey));
-        conn->exec(QStringLiteral("CREATE TABLE QV_MARCA (N INTEGER PRIMARY KEY, M INTEGER, B BLOB)"));
+        conn->exec(
+            QStringLiteral("CREATE TABLE QV_MARCA (N INTEGER PRIMARY KEY, M INTEGER, B BLOB)"));
         qv::db::Transaction t(*conn);
         for (int i = 0; i < 12000; ++i)
             conn->exec(QStringLiteral("INSERT INTO QV_MARCA VALUES (?, 0, randomblob(2000))"), {i});
@@ -375,8 +376,8 @@ TEST_F(SaveBackUpTest, AnArchiveHoldsNoTransactionThatWasRolledBackOrDied) {
     }
     // Six pieces of 4 MB a pass, at least: room for a transaction begun, read, and ended.
     ASSERT_GT(QFileInfo(db).size(), qint64(24) << 20);
-    const QString mark =
-        QStringLiteral("PRAGMA synchronous = OFF;\nPRAGMA cache_size = 50;\nBEGIN;\nUPDATE QV_MARCA SET M = 1;\n");
+    const QString mark = QStringLiteral(
+        "PRAGMA synchronous = OFF;\nPRAGMA cache_size = 50;\nBEGIN;\nUPDATE QV_MARCA SET M = 1;\n");
     const QString counts = QStringLiteral(
         "SELECT count(*) FROM QV_MARCA WHERE M <> 0;\nSELECT count(*) FROM QV_MARCA;\n");
     struct Case {
@@ -385,10 +386,9 @@ TEST_F(SaveBackUpTest, AnArchiveHoldsNoTransactionThatWasRolledBackOrDied) {
         int passesCrossed;  // the free passes a transaction crosses (4: all of them)
     };
     const QString archive = backups + QStringLiteral("QuarvelBackUp4.zip");
-    for (const Case& c : {Case{"rolled back, one pass", false, 1},
-                          Case{"rolled back, every free pass", false, 4},
-                          Case{"killed, two passes", true, 2},
-                          Case{"killed, every free pass", true, 4}}) {
+    for (const Case& c :
+         {Case{"rolled back, one pass", false, 1}, Case{"rolled back, every free pass", false, 4},
+          Case{"killed, two passes", true, 2}, Case{"killed, every free pass", true, 4}}) {
         SCOPED_TRACE(c.name);
         std::optional<qvtest::SqlcipherSession> writer;
         int pass = 0, piece = 0, undone = 0;

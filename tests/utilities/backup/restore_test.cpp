@@ -11,10 +11,10 @@
 #include <functional>
 
 #include "BackupFixture.h"
+#include "data/network/FileCheck.h"
 #include "platform/archive/Zip.h"
 #include "platform/db/Connection.h"
 #include "platform/dialogs/DialogHost.h"
-#include "data/network/FileCheck.h"
 #include "platform/system/Clock.h"
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"

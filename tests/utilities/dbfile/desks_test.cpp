@@ -411,8 +411,13 @@ TEST_F(DesksOnOneFile, CopiesStartedAndEndedWhileOthersWriteLeaveTheFileSound) {
                         e.checks == QStringList{u8("file check passed today")})
                 << qPrintable(e.checks.join(u8("; ")));
         }
-        // The first start of a desk makes its first backup too.
-        EXPECT_EQ(e.backups.size(), e.round == 0 ? 2 : 1) << "the exit backup";
+        // The first start of a desk makes its first backup too, unless it was told to end while
+        // its start's work waited or ran (the backup is stopped with it); the exit backup is
+        // always made.
+        if (e.round == 0 && e.duringCheck)
+            EXPECT_TRUE(e.backups.size() == 1 || e.backups.size() == 2) << e.backups.size();
+        else
+            EXPECT_EQ(e.backups.size(), e.round == 0 ? 2 : 1) << "the exit backup";
         endedDuringCheck += e.duringCheck;
     }
     EXPECT_GT(endedDuringCheck, 0) << "no desk was told to end while its check ran";
