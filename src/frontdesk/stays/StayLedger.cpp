@@ -104,6 +104,28 @@ void setSums(StayRecord& r, const LineTotals& lines, unsigned kinds) {
     }
 }
 
+// The figures of `out` that differ from the record as stored, written into its row by `update`
+// (its SET list as %1, the row's key bound last); `out.changed` names them.
+StayTotals writeChanged(db::Connection& c, const QString& update, const QString& key, StayTwin twin,
+                        const StayRecord& stored, StayTotals out) {
+    out.changed = {};
+    QStringList sets;
+    QVariantList values;
+    for (int i = 0; i < kStayFieldCount; ++i) {
+        const auto f = StayField(i);
+        if (out.record.value(f) == stored.value(f)) continue;
+        const QString col = stayColumn(twin, f);
+        if (col.isEmpty()) continue;
+        out.changed << f;
+        sets << col + QStringLiteral(" = ?");
+        values << out.record.variant(f);
+    }
+    if (sets.isEmpty()) return out;
+    values << key;
+    c.exec(update.arg(sets.join(QStringLiteral(", "))), values);
+    return out;
+}
+
 }  // namespace
 
 LineSums sumLines(db::Connection& c, LineOwner owner, const QString& code, unsigned kinds) {
@@ -195,25 +217,8 @@ std::optional<StayTotals> storeStayTotals(db::Connection& c, const QString& stay
     const StayRecord stored = in->record;
     setSums(in->record, totalsOf(sumLines(c, LineOwner::Stay, stay, kinds)), kinds);
     in->changed = StayField::TotalBar;
-    StayTotals out = computeStayTotals(*in);
-    out.changed = {};
-    QStringList sets;
-    QVariantList values;
-    for (int i = 0; i < kStayFieldCount; ++i) {
-        const auto f = StayField(i);
-        if (out.record.value(f) == stored.value(f)) continue;
-        const QString col = stayColumn(in->twin, f);
-        if (col.isEmpty()) continue;
-        out.changed << f;
-        sets << col + QStringLiteral(" = ?");
-        values << out.record.variant(f);
-    }
-    if (sets.isEmpty()) return out;
-    values << stay;
-    c.exec(QStringLiteral("UPDATE ENTRAHOSPEDE SET ") + sets.join(QStringLiteral(", ")) +
-               QStringLiteral(" WHERE ENT_CODENTRADA = ?"),
-           values);
-    return out;
+    return writeChanged(c, QStringLiteral("UPDATE ENTRAHOSPEDE SET %1 WHERE ENT_CODENTRADA = ?"),
+                        stay, in->twin, stored, computeStayTotals(*in));
 }
 
 std::optional<StayTotals> storeReservationTotals(db::Connection& c, const QString& reservation,
@@ -242,25 +247,8 @@ std::optional<StayTotals> storeReservationTotals(db::Connection& c, const QStrin
     const unsigned kinds = kAcreDescLines | kPagPendLines;
     setSums(in.record, totalsOf(sumLines(c, LineOwner::Reservation, reservation, kinds)), kinds);
     in.changed = StayField::PagAdiant;
-    StayTotals out = computeStayTotals(in);
-    out.changed = {};
-    QStringList sets;
-    QVariantList values;
-    for (int i = 0; i < kStayFieldCount; ++i) {
-        const auto f = StayField(i);
-        if (out.record.value(f) == stored.value(f)) continue;
-        const QString col = stayColumn(in.twin, f);
-        if (col.isEmpty()) continue;
-        out.changed << f;
-        sets << col + QStringLiteral(" = ?");
-        values << out.record.variant(f);
-    }
-    if (sets.isEmpty()) return out;
-    values << reservation;
-    c.exec(QStringLiteral("UPDATE RESERVAS SET ") + sets.join(QStringLiteral(", ")) +
-               QStringLiteral(" WHERE RES_CODRESERVA = ?"),
-           values);
-    return out;
+    return writeChanged(c, QStringLiteral("UPDATE RESERVAS SET %1 WHERE RES_CODRESERVA = ?"),
+                        reservation, in.twin, stored, computeStayTotals(in));
 }
 
 namespace {

@@ -189,14 +189,21 @@ OpenOptions writableExisting(OpenOptions o) {
 
 }  // namespace
 
-QString checkDatabaseFile(const QString& path, OpenOptions options, const QString& requiredTable) {
+namespace {
+
+// The file opened read-only with the key, its integrity check run when `integrity` is set and the
+// table `requiredTable` looked for: empty when it passed, else what failed.
+QString judgeDatabaseFile(const QString& path, OpenOptions options, const QString& requiredTable,
+                          bool integrity) {
     options.create = false;
     options.readOnly = true;
     options.attachMemory = false;
     try {
         auto c = Connection::open(path, options);
-        const QString check = c->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
-        if (check != QLatin1String("ok")) return QStringLiteral("integrity check: ") + check;
+        if (integrity) {
+            const QString check = c->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+            if (check != QLatin1String("ok")) return QStringLiteral("integrity check: ") + check;
+        }
         if (!requiredTable.isEmpty() &&
             c->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
                                      "AND upper(name) = upper(?)"),
@@ -209,23 +216,15 @@ QString checkDatabaseFile(const QString& path, OpenOptions options, const QStrin
     }
 }
 
+}  // namespace
+
+QString checkDatabaseFile(const QString& path, OpenOptions options, const QString& requiredTable) {
+    return judgeDatabaseFile(path, std::move(options), requiredTable, true);
+}
+
 QString openableDatabaseFile(const QString& path, OpenOptions options,
                              const QString& requiredTable) {
-    options.create = false;
-    options.readOnly = true;
-    options.attachMemory = false;
-    try {
-        auto c = Connection::open(path, options);
-        if (!requiredTable.isEmpty() &&
-            c->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
-                                     "AND upper(name) = upper(?)"),
-                      {requiredTable})
-                    .toInt() != 1)
-            return QStringLiteral("no table %1").arg(requiredTable);
-        return {};
-    } catch (const std::exception& e) {
-        return QStringLiteral("cannot be opened: ") + QString::fromUtf8(e.what());
-    }
+    return judgeDatabaseFile(path, std::move(options), requiredTable, false);
 }
 
 QStringList integrityCheck(Connection& c, const QString& schema) {
