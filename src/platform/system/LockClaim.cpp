@@ -15,6 +15,21 @@ namespace {
 // The claims' bytes start here: the workstations' lock is the file's first byte.
 constexpr off_t kFirstClaim = off_t(1) << 30;
 
+// `cmd` (F_OFD_SETLK or F_OFD_GETLK) for a write lock on claim `number`'s byte, retried when a
+// signal interrupts it; `fl` holds the answer.
+int claimByte(int fd, int cmd, qint64 number, struct flock& fl) {
+    fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kFirstClaim + off_t(number);
+    fl.l_len = 1;
+    int rc;
+    do {
+        rc = ::fcntl(fd, cmd, &fl);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
 }  // namespace
 
 LockClaim::~LockClaim() {
@@ -36,15 +51,7 @@ bool LockClaim::take(const QString& databasePath, qint64 number) {
     }
     if (fd < 0) return false;
     struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kFirstClaim + off_t(number);
-    fl.l_len = 1;
-    int rc;
-    do {
-        rc = ::fcntl(fd, F_OFD_SETLK, &fl);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
+    if (claimByte(fd, F_OFD_SETLK, number, fl) != 0) {
         ::close(fd);
         return false;
     }
@@ -58,21 +65,14 @@ bool LockClaim::heldElsewhere(const QString& databasePath, qint64 number) {
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kFirstClaim + off_t(number);
-    fl.l_len = 1;
-    int rc;
-    do {
-        rc = ::fcntl(fd, F_OFD_GETLK, &fl);
-    } while (rc != 0 && errno == EINTR);
-    ::close(fd);  // an OFD lock is not dropped by closing another description
+    const int rc = claimByte(fd, F_OFD_GETLK, number, fl);
+    ::close(fd);  // closing this open file drops no OFD lock of another
     return rc == 0 && fl.l_type != F_UNLCK;
 }
 
 void LockClaim::release() {
     if (m_fd < 0) return;
-    ::close(m_fd);  // the description's locks end with it
+    ::close(m_fd);  // an OFD lock ends when its open file is closed
     m_fd = -1;
 }
 
