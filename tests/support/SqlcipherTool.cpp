@@ -18,9 +18,7 @@ QString program() {
     return QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
 }
 
-}  // namespace
-
-ToolRun sqlcipher(const QString& file, const QByteArray& rawKey, const QString& sql) {
+ToolRun run(const QString& file, const QByteArray& rawKey, const QString& sql, bool waits) {
     ToolRun r;
     if (program().isEmpty()) {
         r.out = QStringLiteral("sqlcipher is not installed (scripts/deps.sh)");
@@ -31,7 +29,8 @@ ToolRun sqlcipher(const QString& file, const QByteArray& rawKey, const QString& 
     p.start(program(), {QStringLiteral("-batch"), QStringLiteral("-bail"), file});
     if (!p.waitForStarted(30000)) return r;
     // The key pragma answers "ok" on its own line: left out of what the statements print.
-    p.write((keyPragma(rawKey) + QStringLiteral("SELECT 'qv-start';\n") + sql).toUtf8());
+    const QString busy = waits ? QStringLiteral(".timeout 60000\n") : QString();
+    p.write((busy + keyPragma(rawKey) + QStringLiteral("SELECT 'qv-start';\n") + sql).toUtf8());
     p.closeWriteChannel();
     if (!p.waitForFinished(120000)) {
         p.kill();
@@ -45,6 +44,16 @@ ToolRun sqlcipher(const QString& file, const QByteArray& rawKey, const QString& 
     if (start >= 0) out = out.mid(start + 9);
     r.out = out.trimmed();
     return r;
+}
+
+}  // namespace
+
+ToolRun sqlcipher(const QString& file, const QByteArray& rawKey, const QString& sql) {
+    return run(file, rawKey, sql, true);
+}
+
+ToolRun sqlcipherAtOnce(const QString& file, const QByteArray& rawKey, const QString& sql) {
+    return run(file, rawKey, sql, false);
 }
 
 QString integrityCheck(const QString& file, const QByteArray& rawKey) {
@@ -72,8 +81,8 @@ bool indexEntryMissing(const QString& file, const QByteArray& rawKey) {
 }
 
 bool otherProgramTakesWriteLock(const QString& file, const QByteArray& rawKey) {
-    const ToolRun r =
-        sqlcipher(file, rawKey, QStringLiteral("BEGIN IMMEDIATE;\nSELECT 'taken';\nROLLBACK;\n"));
+    const ToolRun r = sqlcipherAtOnce(
+        file, rawKey, QStringLiteral("BEGIN IMMEDIATE;\nSELECT 'taken';\nROLLBACK;\n"));
     return r.out.contains(QStringLiteral("taken"));
 }
 

@@ -16,9 +16,13 @@ struct ToolRun {
     QString out;  // standard output and error, trimmed
 };
 
-// Runs `sql` on `file` keyed with the raw key (64 hex digits); no busy timeout: a lock another
-// program holds is an error at once, and the first error ends the run.
+// Runs `sql` on `file` keyed with the raw key (64 hex digits), as a reader with a busy handler:
+// a commit another process is making is waited for (up to a minute), as a desk waits; the first
+// error ends the run.
 ToolRun sqlcipher(const QString& file, const QByteArray& rawKey, const QString& sql);
+
+// The same with no busy timeout: a lock another program holds is an error at once.
+ToolRun sqlcipherAtOnce(const QString& file, const QByteArray& rawKey, const QString& sql);
 
 // "ok" when the stock tool's integrity check passes, else what it found.
 QString integrityCheck(const QString& file, const QByteArray& rawKey);

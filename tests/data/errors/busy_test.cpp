@@ -115,8 +115,8 @@ protected:
     }
     // No lock of this process is left: another program takes the file alone at once.
     bool fileFree() {
-        return qvtest::sqlcipher(abs(), kRawKey,
-                                 u8("BEGIN EXCLUSIVE;\nSELECT 'alone';\nROLLBACK;\n"))
+        return qvtest::sqlcipherAtOnce(abs(), kRawKey,
+                                       u8("BEGIN EXCLUSIVE;\nSELECT 'alone';\nROLLBACK;\n"))
             .out.contains(u8("alone"));
     }
 };
