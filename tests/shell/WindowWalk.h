@@ -28,6 +28,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <QUrl>
 #include <map>
@@ -276,6 +277,12 @@ protected:
         d.allowUnanswered(true);  // messages take their escape answer, option lists Cancel
         d.onEveryExec([this](QDialog& janela) { return abre(janela); });
         MainWindowTest::inicia();
+        // The start's work on the file (the first backup, the day's check) ends first, its word
+        // delivered: the walk reads the windows, not how that work and the walk's writes meet.
+        TComponentes& comp = Componentes();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&comp] { return comp.RedePollsIniciados() == 0 || comp.RedeVerificou(); }, 600000));
+        QCoreApplication::sendPostedEvents();
         registros();
         mostra();
         leMostrados(0);
