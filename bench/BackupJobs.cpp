@@ -47,10 +47,13 @@ void grow(qv::db::Connection& c, int megabytes) {
     c.commit();
 }
 
-// The bare engine on a file keyed with a passphrase; throws with the engine's words.
+// The bare engine on a file keyed with a passphrase, waiting for a commit in progress (the data
+// module's notice poll writes now and then) as the program's own connections do; throws with the
+// engine's words.
 sqlite3* openBare(const QString& file, const QByteArray& key, int flags) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr) != SQLITE_OK ||
+        sqlite3_busy_timeout(db, 60000) != SQLITE_OK ||
         sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK) {
         const std::string why = db ? sqlite3_errmsg(db) : "cannot open";
         sqlite3_close(db);
@@ -119,10 +122,13 @@ void backupJobs(Context& ctx, int megabytes) {
                               .arg((heapInUse() - before) / 1048576.0, 0, 'f', 1)
                               .arg(median(former), 0, 'f', 0));
 
-    // The restore of that archive, over the closed file.
-    const QString archive = QDir(QFileInfo(file).absolutePath())
-                                .filePath(QStringLiteral("Backups/QuarvelBackUp%1.zip")
-                                              .arg(QDate::currentDate().dayOfWeek() % 7 + 1));
+    // The restore of the archive those runs wrote, over the closed file: the weekday's, or the
+    // one beside it when the weekday's holds a fully checked copy of the day already.
+    QString archive = u.ArquivoBackupDoDia();
+    if (const QString beside = CompUtilities::ArquivoAoLado(archive);
+        QFileInfo::exists(beside) &&
+        QFileInfo(beside).lastModified() >= QFileInfo(archive).lastModified())
+        archive = beside;
     qv::part<CompData>().FechaBD();
     auto previous = qv::dlg::setHost(std::make_unique<qv::dlg::ScriptedDialogHost>());
     auto* host = static_cast<qv::dlg::ScriptedDialogHost*>(&qv::dlg::host());
