@@ -133,21 +133,27 @@ void backupJobs(Context& ctx, int megabytes) {
     auto previous = qv::dlg::setHost(std::make_unique<qv::dlg::ScriptedDialogHost>());
     auto* host = static_cast<qv::dlg::ScriptedDialogHost*>(&qv::dlg::host());
     const qint64 before2 = heapInUse();
-    Result r2 = ctx.runner.run(
-        QStringLiteral("restore (checked, put in place, opened again)"), size,
-        Side{[&](int) {
-                 if (!u.RestauraBackUp(archive))
-                     throw std::runtime_error(u.UltimoBackUpMensagem.toStdString());
-             },
-             [&](int) { host->answerMessage(qv::dlg::Yes); }},
-        Side{[&](int) {
-            qv::archive::ZipReader reader(archive);
-            if (!reader.extract(reader.entryNames().front(), tmp + QStringLiteral("/inflated.ABS")))
-                throw std::runtime_error("floor extract failed");
-        }});
+    Result r2 =
+        ctx.runner.run(QStringLiteral("restore (checked, put in place, opened again)"), size,
+                       Side{[&](int) {
+                                if (!u.RestauraBackUp(archive))
+                                    throw std::runtime_error(u.UltimoBackUpMensagem.toStdString());
+                            },
+                            [&](int) { host->answerMessage(qv::dlg::Yes); }},
+                       Side{[&](int) {
+                           // The same work on the bare engine: the copy extracted and judged by the
+                           // integrity check before it could take the file's place.
+                           const QString inflated = tmp + QStringLiteral("/inflated.ABS");
+                           qv::archive::ZipReader reader(archive);
+                           if (!reader.extract(reader.entryNames().front(), inflated))
+                               throw std::runtime_error("floor extract failed");
+                           if (integrityBare(inflated, key) != QLatin1String("ok"))
+                               throw std::runtime_error("floor check failed");
+                       }});
     ctx.runner.setNote(
-        r2,
-        QStringLiteral("heap growth %1 MB").arg((heapInUse() - before2) / 1048576.0, 0, 'f', 1));
+        r2, QStringLiteral("heap growth %1 MB; floor: the archive extracted and its copy "
+                           "checked by the bare engine")
+                .arg((heapInUse() - before2) / 1048576.0, 0, 'f', 1));
     qv::dlg::setHost(std::move(previous));
     dm.ArqABS.clear();
     dm.ConfigDB();
