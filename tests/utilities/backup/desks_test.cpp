@@ -36,6 +36,20 @@ protected:
         o.station = u8(station);
         return o;
     }
+    // A backup of the file into desks/`name` (none there yet), its copy judged by the quick check.
+    qv::db::BackupRequest request(const char* name) {
+        qv::db::BackupRequest r;
+        r.archive = qvtest::tempPath(u8("desks/") + u8(name));
+        QDir().mkpath(QFileInfo(r.archive).absolutePath());
+        QFile::remove(r.archive);
+        r.entry = u8("Quarvel.ABS");
+        r.workDir = qvtest::dataDir();
+        r.check = [](const QString& copy) {
+            auto c = qv::db::Connection::open(copy, keyed());
+            return c->scalar(u8("PRAGMA quick_check")).toString();
+        };
+        return r;
+    }
 };
 
 }  // namespace
@@ -62,16 +76,8 @@ TEST_F(Desks, ABackupHoldsNoOtherDeskOut) {
     qvtest::RunningDesk outra(desk("0D0E0F10"), {u8("work"), u8("000001"), u8("100")});
     ASSERT_FALSE(outra.waitForLine({u8("save ")}).isEmpty()) << outra.output().toStdString();
 
-    const QString archive = qvtest::tempPath(u8("desks/backup.zip"));
-    QDir().mkpath(QFileInfo(archive).absolutePath());
-    qv::db::BackupRequest r;
-    r.archive = archive;
-    r.entry = u8("Quarvel.ABS");
-    r.workDir = qvtest::dataDir();
-    r.check = [](const QString& copy) {
-        auto c = qv::db::Connection::open(copy, keyed());
-        return c->scalar(u8("PRAGMA quick_check")).toString();
-    };
+    qv::db::BackupRequest r = request("backup.zip");
+    const QString archive = r.archive;
     auto poll = dm.IBD.openSibling();
     const qv::db::BackupOutcome feito = qv::db::backupArchive(*poll, r);
     poll.reset();
@@ -153,17 +159,8 @@ TEST_F(Desks, ABackupThatCannotConvergeHoldsTheFileAndTheOtherDeskWaitsTold) {
     qvtest::RunningDesk outra(desk("0D0E0F10"), {u8("work"), u8("000001"), u8("100")});
     ASSERT_FALSE(outra.waitForLine({u8("save ")}).isEmpty()) << outra.output().toStdString();
 
-    const QString archive = qvtest::tempPath(u8("desks/slow.zip"));
-    QDir().mkpath(QFileInfo(archive).absolutePath());
-    QFile::remove(archive);
-    qv::db::BackupRequest r;
-    r.archive = archive;
-    r.entry = u8("Quarvel.ABS");
-    r.workDir = qvtest::dataDir();
-    r.check = [](const QString& copy) {
-        auto c = qv::db::Connection::open(copy, keyed());
-        return c->scalar(u8("PRAGMA quick_check")).toString();
-    };
+    qv::db::BackupRequest r = request("slow.zip");
+    const QString archive = r.archive;
     bool announced = false, held = false, slowPass = false;
     QString told;
     qv::sys::setTestPointHook([&](const char* point) {
