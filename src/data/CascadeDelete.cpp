@@ -225,8 +225,8 @@ QStringList reservationsWhere(qv::db::Connection& c, const QString& column, cons
 
 qint64 qv::data::receivedOnRecord(qv::db::Connection& c, qint64 record) {
     return c
-        .scalar(QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(ValorPago * 100) AS INTEGER)), 0)"
-                               " FROM PAGAMENTOS WHERE ChaveCobr = ? AND ValorPago > 0"),
+        .scalar(QStringLiteral("SELECT COALESCE(SUM(QV_CENTS(ValorPago)), 0)"
+                               " FROM PAGAMENTOS WHERE ChaveCobr = ? AND QV_CENTS(ValorPago) > 0"),
                 {record})
         .toLongLong();
 }
@@ -238,7 +238,7 @@ namespace {
 qv::data::ReceivedWith receivedOn(qv::db::Connection& c, const char* stayColumn,
                                   const char* reservationColumn, const QString& code) {
     qv::data::ReceivedWith r;
-    const QString cents = QStringLiteral("CAST(ROUND(COALESCE(%1, 0) * 100) AS INTEGER)");
+    const QString cents = QStringLiteral("QV_CENTS(COALESCE(%1, 0))");
     r.stays =
         c.scalar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM ENTRAHOSPEDE WHERE %2 = ? AND"
                                 " ENT_HORASAIDA IS NOT NULL")
@@ -272,9 +272,9 @@ qv::data::ReceivedWith receivedOn(qv::db::Connection& c, const char* stayColumn,
 
 qv::data::ReceivedWith qv::data::receivedWithGuest(qv::db::Connection& c, const QString& guest) {
     ReceivedWith r = receivedOn(c, "ENT_CODHOSPEDE", "RES_CODHOSPEDE", guest);
-    r.payments = c.scalar(QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(ValorPago * 100) AS"
-                                         " INTEGER)), 0) FROM PAGAMENTOS WHERE CodCli = ? AND"
-                                         " ValorPago > 0"),
+    r.payments = c.scalar(QStringLiteral("SELECT COALESCE(SUM(QV_CENTS(ValorPago)), 0) FROM"
+                                         " PAGAMENTOS WHERE CodCli = ? AND"
+                                         " QV_CENTS(ValorPago) > 0"),
                           {guest})
                      .toLongLong();
     return r;

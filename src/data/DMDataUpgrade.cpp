@@ -454,7 +454,7 @@ void DMData::MoveOlderSchemaShapes() {
                 c.exec(s("INSERT INTO PAGPEND (%1, CODCOBR, PAGO, DATAHORA, VALOR) SELECT %2, "
                          "ChaveBoleto, %3, DataVencimento, %4 FROM COBRANCAS WHERE "
                          "COALESCE(DataPagamento, '') %5 '' AND COALESCE(%2, '') <> '' AND "
-                         "ValorBoleto > 0 ORDER BY rowid")
+                         "QV_CENTS(ValorBoleto) > 0 ORDER BY rowid")
                            .arg(s(target), s(key), pago ? s("1") : s("0"),
                                 pago ? s("COALESCE(ValorPago, ValorBoleto)") : s("ValorBoleto"),
                                 pago ? s("<>") : s("=")));

@@ -403,7 +403,7 @@ void DMFinance::QryPgmBeforePost() {
     if (vazio(q.field(u8("CodCli")))) qv::db::abort();
     // A payment without a known method: said, and the method asked for before the transaction;
     // none chosen, the row is saved without one.
-    if (q.field(u8("ValorPago")).asFloat() > 0 &&
+    if (qv::billing::toCents(q.field(u8("ValorPago")).value()) > 0 &&
         (vazio(q.field(u8("CodFPagto"))) ||
          qv::rules::countRows(u8("SELECT 1 FROM ACADFPGT WHERE CODIGO = ?"),
                               {q.field(u8("CodFPagto")).asString()}) == 0)) {
@@ -472,7 +472,11 @@ void DMFinance::bindBilling() {
         .setDisplayLabel(u8("Conta Emissora"));
     b.addCalcField(u8("ValorParc"), qv::db::DataType::Float)
         .setDisplayLabel(u8("Valor da Parcela"));
+    b.addCalcField(QLatin1String(qv::search::kBillingOwedCents), qv::db::DataType::LargeInt);
     b.onCalcFields = [](Dataset& d) {
+        d.field(QLatin1String(qv::search::kBillingOwedCents))
+            .setAsLargeInt(qv::billing::recordOwedCents(d.field(u8("ChaveBoleto")).value(),
+                                                        d.field(u8("ValorBoleto")).value()));
         const qv::db::Field& v = d.field(u8("ValorBoleto"));
         const qv::db::Field& n = d.field(u8("NumRegCobr"));
         if (v.isNull() || n.isNull() || n.asInteger() <= 0) return;

@@ -15,6 +15,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/OpenScope.h"
 #include "platform/db/SqlDatasets.h"
+#include "platform/format/Money.h"
 #include "platform/widgets/DbEdit.h"
 #include "platform/widgets/StandardIcons.h"
 #include "ui/CompUi.h"
@@ -66,9 +67,11 @@ void janelaDoCadastro(const char* item, const char* janela) {
 }  // namespace
 
 std::optional<double> qv::products::custoMedio(double custo1, double custo2, double custo3) {
-    if (custo1 > 0 && custo2 > 0 && custo3 > 0) return (custo1 + custo2 + custo3) / 3.0;
-    if (custo1 > 0 && custo2 > 0 && custo3 == 0) return (custo1 + custo2) / 2.0;
-    if (custo1 > 0 && custo2 == 0 && custo3 == 0) return custo1;
+    const qint64 c1 = qv::money::cents(custo1), c2 = qv::money::cents(custo2),
+                 c3 = qv::money::cents(custo3);
+    if (c1 > 0 && c2 > 0 && c3 > 0) return (custo1 + custo2 + custo3) / 3.0;
+    if (c1 > 0 && c2 > 0 && c3 == 0) return (custo1 + custo2) / 2.0;
+    if (c1 > 0 && c2 == 0 && c3 == 0) return custo1;
     return std::nullopt;
 }
 

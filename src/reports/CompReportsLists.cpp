@@ -9,6 +9,7 @@
 #include "platform/db/OpenScope.h"
 #include "platform/format/Extensos.h"
 #include "platform/format/Format.h"
+#include "platform/format/Money.h"
 #include "platform/models/DatasetModel.h"
 #include "platform/models/DbGrid.h"
 #include "platform/report/Computations.h"
@@ -160,7 +161,7 @@ QString diaria(qv::report::BandContext& ctx, const QString& pipe) {
 // The payment text of a stay row: not paid, the method's name, or the text for a method that is
 // no longer registered.
 QString textoPagamento(qv::report::BandContext& ctx, const QString& pipe, const QString& semForma) {
-    if (ctx.value(pipe, QStringLiteral("ENT_TOTALPAGO")).toDouble() <= 0)
+    if (qv::money::cents(ctx.value(pipe, QStringLiteral("ENT_TOTALPAGO"))) <= 0)
         return lang("Pagamento não efetuado");
     const QString codigo = ctx.value(pipe, QStringLiteral("ENT_CODFPAGTO")).toString();
     const QVariantMap nomes = ctx.param(QStringLiteral("FPagtoNomes")).toMap();
@@ -259,8 +260,8 @@ void CompReports::MenuRelatCtrlDiarioOPCExecute() {
             "CtrlTotalAnt",
             soma(QStringLiteral("SELECT SUM(ENT_TOTALPAGO)") + kJuncao + doDiaAntes, diaAntes));
         // The methods by code, then "Indefinido" when either block has money under it.
-        const bool indefinido =
-            somas.value(QString()).toDouble() != 0 || somasAnt.value(QString()).toDouble() != 0;
+        const bool indefinido = qv::money::cents(somas.value(QString())) != 0 ||
+                                qv::money::cents(somasAnt.value(QString())) != 0;
         rel().AbreRelatorio(
             rel().RelFPagto,
             QStringLiteral("SELECT CODIGO, NOME FROM (SELECT CODIGO, NOME, 0 AS ORDEM FROM "
@@ -372,17 +373,18 @@ void CompReports::RelatMovimento(bool turno, const QDateTime& inicio, const QDat
         // The departures, their totals and the rooms occupied, in one read.
         DMReports::Leitura leitura;
         // Calls and consumption of the same departures, with the option's pending filter.
-        const double produtos = soma(QStringLiteral("SELECT COALESCE(SUM(ENT_TOTALLIGACAO), 0) + "
-                                                    "COALESCE(SUM(ENT_TOTALBAR), 0)") +
-                                         kJuncao + QStringLiteral("AND ") + periodo +
-                                         (pendentes ? QStringLiteral("AND ENT_PENDENCIAS <> 0")
-                                                    : QStringLiteral("AND ENT_PENDENCIAS = 0")),
-                                     limites);
+        const double produtos =
+            soma(QStringLiteral("SELECT COALESCE(SUM(ENT_TOTALLIGACAO), 0) + "
+                                "COALESCE(SUM(ENT_TOTALBAR), 0)") +
+                     kJuncao + QStringLiteral("AND ") + periodo +
+                     (pendentes ? QStringLiteral("AND QV_CENTS(ENT_PENDENCIAS) <> 0")
+                                : QStringLiteral("AND QV_CENTS(ENT_PENDENCIAS) = 0")),
+                 limites);
         const bool porEntrada = opcao % 2 == 1;
         rel().AbreRelatorio(
             d.QryMovDia,
             kEstadias + QStringLiteral("AND ") + periodo +
-                (pendentes ? QStringLiteral("AND ENT_PENDENCIAS <> 0 ") : QString()) +
+                (pendentes ? QStringLiteral("AND QV_CENTS(ENT_PENDENCIAS) <> 0 ") : QString()) +
                 (porEntrada ? QStringLiteral("ORDER BY ENT_DATAENTRADA")
                             : QStringLiteral("ORDER BY ENT_CODAPARTAMENTO")),
             limites);
@@ -1002,8 +1004,7 @@ void CompReports::ppDetailBand79BeforePrint(qv::report::BandContext& ctx) {
                     QLatin1Char('\n') + lang("(caso tenha), o valor será acrescido de multa."));
     // What the row received above what it owes (its value with the bank's figures): to refund.
     const auto cents = [&](const char* f) {
-        return std::llround(ctx.value(QStringLiteral("DBPagto"), QLatin1String(f)).toDouble() *
-                            100.0);
+        return qv::money::cents(ctx.value(QStringLiteral("DBPagto"), QLatin1String(f)));
     };
     const long long devolver = cents("ValorPago") - (cents("ValorCobr") + cents("ValorMJ") -
                                                      cents("ValorDes") - cents("ValorAbat"));

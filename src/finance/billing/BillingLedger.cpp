@@ -13,6 +13,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/RowMerge.h"
 #include "platform/format/Format.h"
+#include "platform/format/Money.h"
 #include "ui/CompUi.h"
 #include "ui/Translate.h"
 
@@ -232,7 +233,7 @@ bool outsideTypedRange(const QVariant& v) {
     double d = v.toDouble(&ok);
     if (!ok) d = v.toString().replace(u',', u'.').toDouble(&ok);
     if (!ok || !std::isfinite(d) || std::abs(d) >= 1e13) return true;
-    return std::llabs(std::llround(d * 100.0)) > highestCents();
+    return std::llabs(qv::money::cents(d)) > highestCents();
 }
 
 // The refusal of a record's amount outside the limits, naming its field as the window does.
@@ -258,8 +259,8 @@ bool hadFigures(Connection& c, qint64 rowKey) {
 // The bank's figures taken from a row that holds nothing paid; whether it held any.
 bool dropUnpaidFigures(Connection& c, qint64 rowKey) {
     return c.exec(u("UPDATE PAGAMENTOS SET ValorMJ = NULL, ValorDes = NULL, ValorAbat = NULL"
-                    " WHERE Chave = ? AND COALESCE(ValorPago, 0) <= 0 AND (ValorMJ IS NOT NULL"
-                    " OR ValorDes IS NOT NULL OR ValorAbat IS NOT NULL)"),
+                    " WHERE Chave = ? AND COALESCE(QV_CENTS(ValorPago), 0) <= 0"
+                    " AND (ValorMJ IS NOT NULL OR ValorDes IS NOT NULL OR ValorAbat IS NOT NULL)"),
                   {rowKey}) > 0;
 }
 
@@ -304,14 +305,7 @@ QVariant dateValue(const QDate& d) {
 // ---- pure helpers ----
 
 qint64 toCents(const QVariant& amount) {
-    if (blank(amount)) return 0;
-    bool ok = false;
-    const double d = amount.toDouble(&ok);
-    if (!ok) {
-        const double alt = amount.toString().replace(u',', u'.').toDouble(&ok);
-        return ok ? qint64(std::llround(alt * 100.0)) : 0;
-    }
-    return qint64(std::llround(d * 100.0));
+    return qv::money::cents(amount);
 }
 
 double fromCents(qint64 cents) {
@@ -825,14 +819,14 @@ DeletePlan planDelete(Connection& c, qint64 key) {
     p.record = r;
     p.rows = readRows(c, u("SELECT * FROM PAGAMENTOS WHERE ChaveCobr = ? ORDER BY Chave"), {key});
     p.paymentRows = int(p.rows.size());
-    p.advanceCents = c.scalar(u("SELECT COALESCE(SUM(CAST(ROUND(p.VALOR * 100) AS INTEGER)), 0)"
+    p.advanceCents = c.scalar(u("SELECT COALESCE(SUM(QV_CENTS(p.VALOR)), 0)"
                                 " FROM PAGPEND p JOIN ENTRAHOSPEDE e ON e.ENT_CODENTRADA ="
                                 " p.CODENTRADA WHERE p.CODCOBR = ? AND p.PAGO = 1"
                                 " AND e.ENT_HORASAIDA IS NULL"),
                               {key})
                          .toLongLong();
     p.reservationAdvanceCents =
-        c.scalar(u("SELECT COALESCE(SUM(CAST(ROUND(VALOR * 100) AS INTEGER)), 0) FROM PAGPEND"
+        c.scalar(u("SELECT COALESCE(SUM(QV_CENTS(VALOR)), 0) FROM PAGPEND"
                    " WHERE CODCOBR = ? AND PAGO = 1 AND COALESCE(CODENTRADA, '') = ''"
                    " AND COALESCE(CODRESERVA, '') <> ''"),
                  {key})
@@ -871,7 +865,8 @@ void removeRecord(Connection& c, qint64 key, bool deleteRows) {
     for (const QString& r : reservations) qv::part<StayAdvances>().StoreReservationTotals(r);
     // Rows that received money stay in the payments control, detached from the record.
     if (deleteRows)
-        c.exec(u("DELETE FROM PAGAMENTOS WHERE ChaveCobr = ? AND COALESCE(ValorPago, 0) <= 0"),
+        c.exec(u("DELETE FROM PAGAMENTOS WHERE ChaveCobr = ?"
+                 " AND COALESCE(QV_CENTS(ValorPago), 0) <= 0"),
                {key});
     c.exec(u("UPDATE PAGAMENTOS SET ChaveCobr = NULL WHERE ChaveCobr = ?"), {key});
     c.exec(u("DELETE FROM COBRANCAS WHERE ChaveBoleto = ?"), {key});
@@ -926,7 +921,7 @@ BillingOutcome deleteBillingRecord(Connection& c, qint64 key, const DeletePlan& 
         groups.insert(r.value(u("CodRecor")).toLongLong());
     const qint64 keptPaid = answers.deleteRows
                                 ? c.scalar(u("SELECT COUNT(*) FROM PAGAMENTOS WHERE ChaveCobr = ?"
-                                             " AND COALESCE(ValorPago, 0) > 0"),
+                                             " AND COALESCE(QV_CENTS(ValorPago), 0) > 0"),
                                            {key})
                                       .toLongLong()
                                 : 0;
@@ -947,15 +942,15 @@ bool syncRecordFromRows(Connection& c, qint64 chaveCobr, RowsChanged changed) {
     // A row with nothing paid holds none of the bank's figures.
     changed.figures =
         c.exec(u("UPDATE PAGAMENTOS SET ValorMJ = NULL, ValorDes = NULL, ValorAbat = NULL"
-                 " WHERE ChaveCobr = ? AND COALESCE(ValorPago, 0) <= 0 AND (ValorMJ IS NOT NULL"
-                 " OR ValorDes IS NOT NULL OR ValorAbat IS NOT NULL)"),
+                 " WHERE ChaveCobr = ? AND COALESCE(QV_CENTS(ValorPago), 0) <= 0"
+                 " AND (ValorMJ IS NOT NULL OR ValorDes IS NOT NULL OR ValorAbat IS NOT NULL)"),
                {chaveCobr}) > 0 ||
         changed.figures;
-    const QString cents = u("SUM(CAST(ROUND(COALESCE(%1, 0) * 100) AS INTEGER)) AS %1");
+    const QString cents = u("SUM(QV_CENTS(COALESCE(%1, 0))) AS %1");
     const QVariantMap sums =
         readRow(c,
                 u("SELECT COUNT(*) AS n, %1, %2, %3, %4,"
-                  " MAX(CASE WHEN COALESCE(ValorPago, 0) > 0 THEN DataPagto END) AS data,"
+                  " MAX(CASE WHEN COALESCE(QV_CENTS(ValorPago), 0) > 0 THEN DataPagto END) AS data,"
                   " COUNT(ValorMJ) + COUNT(ValorDes) + COUNT(ValorAbat) AS figuras"
                   " FROM PAGAMENTOS WHERE ChaveCobr = ?")
                     .arg(cents.arg(u("ValorPago")), cents.arg(u("ValorMJ")),
@@ -1055,7 +1050,7 @@ BillingOutcome markRecord(Connection& c, qint64 key, PaidState state,
         const QDate typed = dateOf(r.value(u("DataPagamento")));
         const QDate latest =
             dateOf(c.scalar(u("SELECT MAX(DataPagto) FROM PAGAMENTOS WHERE ChaveCobr = ? AND"
-                              " COALESCE(ValorPago, 0) > 0"),
+                              " COALESCE(QV_CENTS(ValorPago), 0) > 0"),
                             {key}));
         const QDate paidOn = typed.isValid() && typed != latest ? typed : today;
         for (const QVariantMap& row : rows) {
@@ -1375,13 +1370,13 @@ void ensureReceipts(Connection& c) {
     c.exec(u("INSERT INTO %1 (ChavePagto, Origem, Valor, ValorMJ, ValorDes, ValorAbat, Data)"
              " SELECT Chave, CASE WHEN COALESCE(ValorMJ, ValorDes, ValorAbat) IS NULL THEN 'A'"
              " ELSE 'B' END, ValorPago, ValorMJ, ValorDes, ValorAbat, DataPagto FROM PAGAMENTOS"
-             " WHERE ValorPago > 0 ORDER BY Chave")
+             " WHERE QV_CENTS(ValorPago) > 0 ORDER BY Chave")
                .arg(table));
     t.commit();
 }
 
 void rowFromReceipts(Connection& c, qint64 rowKey) {
-    const QString cents = u("SUM(CAST(ROUND(COALESCE(%1, 0) * 100) AS INTEGER)) AS %1");
+    const QString cents = u("SUM(QV_CENTS(COALESCE(%1, 0))) AS %1");
     const QVariantMap r =
         readRow(c,
                 u("SELECT COUNT(*) AS n, %1, %2, %3, %4, MAX(Data) AS Data,"
@@ -1404,7 +1399,7 @@ void rowFromReceipts(Connection& c, qint64 rowKey) {
 qint64 bankReceived(Connection& c, qint64 rowKey) {
     ensureReceipts(c);
     return c
-        .scalar(u("SELECT COALESCE(SUM(CAST(ROUND(Valor * 100) AS INTEGER)), 0) FROM %1"
+        .scalar(u("SELECT COALESCE(SUM(QV_CENTS(Valor)), 0) FROM %1"
                   " WHERE ChavePagto = ? AND Origem = 'B'")
                     .arg(QString::fromLatin1(kReceipts)),
                 {rowKey})
@@ -1413,7 +1408,7 @@ qint64 bankReceived(Connection& c, qint64 rowKey) {
 
 void receiptsFollowRow(Connection& c, qint64 rowKey, const QDate& today) {
     ensureReceipts(c);
-    const QString cents = u("SUM(CAST(ROUND(COALESCE(%1, 0) * 100) AS INTEGER)) AS %1");
+    const QString cents = u("SUM(QV_CENTS(COALESCE(%1, 0))) AS %1");
     const QVariantMap row = readRow(c, u("SELECT * FROM PAGAMENTOS WHERE Chave = ?"), {rowKey});
     const QVariantMap held =
         readRow(c,

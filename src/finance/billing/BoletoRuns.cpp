@@ -279,8 +279,8 @@ ReturnOutcome settleReturn(qv::db::Connection& c, qint64 accountKey,
          readRows(c,
                   u("SELECT P.Chave FROM PAGAMENTOS P JOIN COBRANCAS B ON B.ChaveBoleto ="
                     " P.ChaveCobr WHERE B.ChaveContaCorrente = ? AND"
-                    " CAST(ROUND(COALESCE(P.ValorPago, 0) * 100) AS INTEGER) <> (SELECT"
-                    " COALESCE(SUM(CAST(ROUND(R.Valor * 100) AS INTEGER)), 0) FROM %1 R"
+                    " QV_CENTS(COALESCE(P.ValorPago, 0)) <> (SELECT"
+                    " COALESCE(SUM(QV_CENTS(R.Valor)), 0) FROM %1 R"
                     " WHERE R.ChavePagto = P.Chave)")
                       .arg(receipts),
                   {accountKey}))

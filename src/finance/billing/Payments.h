@@ -21,6 +21,9 @@ struct PaymentsFilter {
 // key. That date is the result column kPaymentsOrder, given for the order only.
 qv::search::Sql paymentsQuery(const PaymentsFilter& f);
 inline constexpr const char* kPaymentsOrder = "DataPeriodo";
+// What a billing record owes in cents: its total (ValorBoleto as typed) with the bank's figures
+// of its stored payment rows (no key: none). The billing list's colours.
+qint64 recordOwedCents(const QVariant& chaveBoleto, const QVariant& valorBoleto);
 // The grid's calculated field of what a row received above what it owes ("A devolver", refundDue;
 // null: nothing).
 inline constexpr const char* kPaymentsRefund = "ADevolver";

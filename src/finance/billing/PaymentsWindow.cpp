@@ -20,6 +20,7 @@
 #include "data/DMData.h"
 #include "data/network/DMNetwork.h"
 #include "data/registers/RegisterRules.h"
+#include "data/schema/OwedSql.h"
 #include "data/schema/Schema.h"
 #include "finance/CompFinance.h"
 #include "finance/billing/BillingDesk.h"
@@ -29,6 +30,7 @@
 #include "platform/db/OpenScope.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/dialogs/DialogHost.h"
+#include "platform/format/Money.h"
 #include "platform/models/DbGrid.h"
 #include "platform/system/Clock.h"
 #include "platform/widgets/DateTyping.h"
@@ -280,8 +282,8 @@ void CompFinance::WinPagtosForm(const QString& codAgend) {
                 const qv::db::Field* c = ds.findField(u8(f));
                 return c ? ds.valueAt(row, *c) : QVariant();
             };
-            const QVariant cobr = qv::billing::fromCents(qv::billing::owedCents(
-                ds.valueAt(row, *fc), figura("ValorMJ"), figura("ValorDes"), figura("ValorAbat")));
+            const qint64 cobr = qv::billing::owedCents(ds.valueAt(row, *fc), figura("ValorMJ"),
+                                                       figura("ValorDes"), figura("ValorAbat"));
             const QVariant pago = ds.valueAt(row, *fp);
             return QVariant(
                 qv::search::billingColour(cobr, pago, marked && model->markedCount() > 1));
@@ -458,11 +460,11 @@ void CompFinance::WinPagtosCBFiltrCliClick() {
 qv::search::Sql qv::billing::paymentsQuery(const PaymentsFilter& f) {
     qv::search::Sql s;
     QStringList w;  // what both reads ask of a row
-    // Paid in full: it received what it owes, its value with the bank's figures.
-    const QString deve =
-        u8("ValorCobr + COALESCE(+ValorMJ, 0) - COALESCE(+ValorDes, 0) - COALESCE(+ValorAbat, 0)");
-    w << (f.pagos ? deve + u8(" <= ValorPago")
-                  : u8("(") + deve + u8(" > ValorPago OR ValorPago IS NULL)"));
+    // Paid in full: it received what it owes, its value with the bank's figures, in cents.
+    const QString deve = quarvel::schema::paymentOwedCentsSql();
+    const QString pago = qv::money::centsSql(u8("ValorPago"));
+    w << (f.pagos ? deve + u8(" <= ") + pago
+                  : u8("(") + deve + u8(" > ") + pago + u8(" OR ValorPago IS NULL)"));
     if (!f.estado.isEmpty()) {
         w << u8("CodCli IN (SELECT HOS_CODHOSPEDE FROM HOSPEDE WHERE HOS_ESTADO = :uf)");
         s.params.insert(u8("uf"), f.estado);
@@ -492,6 +494,17 @@ qv::search::Sql qv::billing::paymentsQuery(const PaymentsFilter& f) {
              u8(" AND (+DataCobr IS NULL OR +DataCobr < :ini OR +DataCobr >= :fim) AND ") + resto +
              u8(" ORDER BY ") + QLatin1String(kPaymentsOrder) + u8(", Chave");
     return s;
+}
+
+qint64 qv::billing::recordOwedCents(const QVariant& chaveBoleto, const QVariant& valorBoleto) {
+    qint64 figuras = 0;
+    if (!chaveBoleto.isNull())
+        figuras = qv::rules::firstValue(u8("SELECT COALESCE(SUM(") +
+                                            quarvel::schema::paymentFiguresCentsSql() +
+                                            u8("), 0) FROM PAGAMENTOS WHERE ChaveCobr = ?"),
+                                        {chaveBoleto})
+                      .toLongLong();
+    return qv::money::cents(valorBoleto) + figuras;
 }
 
 void CompFinance::WinPagtosFiltra() {

@@ -1,5 +1,7 @@
 #include "finance/boleto/Titles.h"
 
+#include "platform/format/Money.h"
+
 #include <cmath>
 
 namespace qv::boleto {
@@ -70,8 +72,7 @@ QDate instalmentDue(const QDate& first, const QString& periodo, int i) {
 }
 
 Cents toCents(const QVariant& value) {
-    if (value.isNull()) return 0;
-    return Cents(std::llround(value.toDouble() * 100.0));
+    return qv::money::cents(value);
 }
 
 std::vector<Cents> splitInstalments(Cents total, int count) {

@@ -54,6 +54,11 @@ bool notPositive(const Field& f) {
     return f.isNull() || f.asFloat() <= 0;
 }
 
+// An amount of money not above 0 at the cent.
+bool notPositiveAmount(const Field& f) {
+    return f.isNull() || moneyCents(f.asFloat()) <= 0;
+}
+
 // Rounded to the nearest whole number, ties to even.
 double whole(double v) {
     return std::nearbyint(v);
@@ -488,7 +493,7 @@ void DeskCharges::TBBarBeforePost() {
     Field& quantidade = b.field(kBarQuantidade);
     if (notPositive(quantidade)) quantidade.setAsFloat(1);
     Field& unitario = b.field(kBarUnitario);
-    if (notPositive(unitario))
+    if (notPositiveAmount(unitario))
         unitario.setAsFloat(salePrice(b.field(kBarProduto).asString()).value_or(0.0));
     // The line's total is its quantity at its price, at the cent.
     const double total = unitario.asFloat() * quantidade.asFloat();
@@ -675,7 +680,7 @@ void DeskCharges::TBAcreDescBeforePost() {
     Dataset& a = dm().TBAcreDesc;
     Field& valor = a.field(QStringLiteral("VALOR"));
     if (!valor.isNull()) valor.setAsFloat(atCent(valor.asFloat()));  // stored at the cent
-    if (notPositive(valor)) valor.clear();
+    if (notPositiveAmount(valor)) valor.clear();
     regras().IniciaRegra(a);
     lineOwner(a);
     checkStayAsRead(a, a.field(QStringLiteral("CODENTRADA")).asString());
@@ -729,7 +734,7 @@ void DeskCharges::TBPagPendBeforePost() {
     DsTBPagPendUpdateData();
     Field& valor = p.field(QStringLiteral("VALOR"));
     if (!valor.isNull()) valor.setAsFloat(atCent(valor.asFloat()));  // stored at the cent
-    if (notPositive(valor)) valor.clear();
+    if (notPositiveAmount(valor)) valor.clear();
     const Field& pago = p.field(QStringLiteral("PAGO"));
     const bool adiantamento = !pago.isNull() && pago.asBoolean();
     // An advance is not kept without its payment method.

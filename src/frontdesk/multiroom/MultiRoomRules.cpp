@@ -17,6 +17,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/RowMerge.h"
 #include "platform/format/Format.h"
+#include "platform/format/Money.h"
 #include "ui/Translate.h"
 
 using qv::ui::lang;
@@ -677,7 +678,9 @@ Outcome reopen(db::Connection& c, Row& row, Instant now) {
 }  // namespace
 
 QString advanceRefusal(double advance) {
-    if (std::isfinite(advance) && advance >= 0 && advance <= db::kMoneyLimit) return {};
+    if (std::isfinite(advance) && qv::money::cents(advance) >= 0 &&
+        qv::money::cents(advance) <= qv::money::cents(db::kMoneyLimit))
+        return {};
     const QString format = QStringLiteral("#,##0.00");
     db::DbError e(db::ErrorKind::OutOfRange,
                   QStringLiteral("'Adiantamento': %1 is outside its range").arg(advance));

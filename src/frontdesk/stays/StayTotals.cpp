@@ -9,6 +9,7 @@
 
 #include "data/StayColumns.h"
 #include "platform/format/Format.h"
+#include "platform/format/Money.h"
 
 namespace qv::frontdesk {
 
@@ -139,15 +140,15 @@ void normalise(StayRecord& r, const StayTotalsInput& in) {
     if (r.num(QtdAdultos) < 1) r.set(QtdAdultos, 1);
     if (r.num(QtdCriancas) < 1) r.set(QtdCriancas, 0);
     if (r.num(QtdPagantes) < 1) r.set(QtdPagantes, 1);
-    if (r.num(VlrExtra) < 0 || !r.value(VlrExtra)) r.set(VlrExtra, 0);
-    if (in.twin == StayTwin::Entrada && r.num(DescAcresc) <= 0) r.set(DescAcresc, 0);
+    if (cents(r.num(VlrExtra)) < 0 || !r.value(VlrExtra)) r.set(VlrExtra, 0);
+    if (in.twin == StayTwin::Entrada && cents(r.num(DescAcresc)) <= 0) r.set(DescAcresc, 0);
     if (r.num(FormaPagamento) < 1) r.set(FormaPagamento, 3);
 }
 
 }  // namespace
 
 qint64 moneyCents(double amount) {
-    return std::llround(fmt::roundTo(amount, 2) * 100);
+    return qv::money::cents(amount);
 }
 
 bool isMoneyField(StayField f) {
@@ -320,7 +321,7 @@ StayTotals computeStayTotals(const StayTotalsInput& in) {
     r.set(TotalGeral, money(total));
 
     // Balance: the paid amount is never negative or empty.
-    if (!r.value(TotalPago) || r.num(TotalPago) < 0) r.set(TotalPago, 0);
+    if (!r.value(TotalPago) || cents(r.num(TotalPago)) < 0) r.set(TotalPago, 0);
     const qint64 due = total - cents(r.num(TotalPago));
     r.set(Pendencias, money(due));
 

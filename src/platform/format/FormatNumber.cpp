@@ -4,6 +4,7 @@
 // shortest text of 15 significant digits; an amount with its currency sign; a typed number read
 // back.
 #include "platform/format/Format.h"
+#include "platform/format/Money.h"
 
 #include <algorithm>
 #include <charconv>
@@ -601,23 +602,55 @@ double roundCents(double value) {
 }
 
 int compareCents(double a, double b) {
-    Decimal da = toDecimal15(a);
-    Decimal db = toDecimal15(b);
-    roundDecimals(da, 2);
-    roundDecimals(db, 2);
-    // Compare sign, then magnitude (exponent, then digits).
-    auto sign = [](const Decimal& d) { return d.isZero() ? 0 : (d.negative ? -1 : 1); };
-    const int sa = sign(da), sb = sign(db);
-    if (sa != sb) return sa < sb ? -1 : 1;
-    if (sa == 0) return 0;
-    int mag = 0;
-    if (da.exponent != db.exponent) {
-        mag = da.exponent < db.exponent ? -1 : 1;
-    } else {
-        const int c = da.digits.compare(db.digits);
-        mag = c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    return sa < 0 ? -mag : mag;
+    return money::compare(a, b);
 }
 
 }  // namespace qv::fmt
+
+namespace qv::money {
+
+qint64 cents(double reais) {
+    fmt::Decimal d = fmt::toDecimal15(reais);
+    fmt::roundDecimals(d, 2);
+    if (d.isZero()) return 0;
+    // The digits are the value times 10^(exponent - count): in cents, times 10^(exponent + 2).
+    const int shift = d.exponent + 2 - int(d.digits.size());
+    if (int(d.digits.size()) + shift > 18)
+        return d.negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    qint64 v = 0;
+    for (const char c : d.digits) v = v * 10 + (c - '0');
+    for (int i = 0; i < shift; ++i) v *= 10;
+    return d.negative ? -v : v;
+}
+
+qint64 cents(const QVariant& reais) {
+    if (reais.isNull()) return 0;
+    switch (reais.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            return cents(reais.toDouble());
+        default:
+            break;
+    }
+    const QString text = reais.toString().trimmed();
+    if (text.isEmpty()) return 0;
+    bool ok = false;
+    double v = text.toDouble(&ok);
+    if (!ok) v = QString(text).replace(u',', u'.').toDouble(&ok);
+    return ok ? cents(v) : 0;
+}
+
+int compare(double a, double b) {
+    const qint64 x = cents(a), y = cents(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+QString centsSql(const QString& expr) {
+    return QLatin1String(kCentsFunction) + QLatin1Char('(') + expr + QLatin1Char(')');
+}
+
+}  // namespace qv::money

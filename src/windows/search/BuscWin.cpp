@@ -24,6 +24,7 @@
 #include "data/CompErrors.h"
 #include "data/DMData.h"
 #include "platform/db/SqlDatasets.h"
+#include "platform/format/Money.h"
 #include "platform/models/DbGrid.h"
 #include "platform/system/Clock.h"
 #include "platform/widgets/DateTyping.h"
@@ -1121,22 +1122,28 @@ void TBuscWin::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-QColor billingColour(const QVariant& valorBoleto, const QVariant& valorPago, bool markedAmongMany) {
+QColor billingColour(qint64 owedCents, const QVariant& valorPago, bool markedAmongMany) {
     if (markedAmongMany) return QColor(0xA6, 0xCA, 0xF0);
-    const auto cents = [](const QVariant& v) {
-        return v.isNull() ? qint64(0) : qint64(std::llround(v.toDouble() * 100.0));
-    };
-    const qint64 pago = cents(valorPago);
-    if (!valorPago.isNull() && cents(valorBoleto) <= pago) return QColor(0xC0, 0xDC, 0xC0);
+    const qint64 pago = qv::money::cents(valorPago);
+    if (!valorPago.isNull() && owedCents <= pago) return QColor(0xC0, 0xDC, 0xC0);
     if (pago > 0) return QColor(0xFF, 0xFF, 0xB3);
     return QColor(0xE3, 0xC9, 0xB9);
+}
+
+QColor billingColour(const QVariant& valorBoleto, const QVariant& valorPago, bool markedAmongMany) {
+    return billingColour(qv::money::cents(valorBoleto), valorPago, markedAmongMany);
 }
 
 QColor billingRowColour(const qv::db::Dataset& ds, int row, bool markedAmongMany) {
     const qv::db::Field* valor = ds.findField(QStringLiteral("ValorBoleto"));
     const qv::db::Field* pago = ds.findField(QStringLiteral("ValorPago"));
     if (!valor || !pago) return {};
-    return billingColour(ds.valueAt(row, *valor), ds.valueAt(row, *pago), markedAmongMany);
+    // What the record owes with its rows' bank figures, when the list reads it.
+    const qv::db::Field* devido = ds.findField(QLatin1String(kBillingOwedCents));
+    const QVariant owed = devido ? ds.valueAt(row, *devido) : QVariant();
+    return billingColour(
+        owed.isNull() ? qv::money::cents(ds.valueAt(row, *valor)) : owed.toLongLong(),
+        ds.valueAt(row, *pago), markedAmongMany);
 }
 
 }  // namespace qv::search

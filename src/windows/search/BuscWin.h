@@ -62,10 +62,14 @@ struct BuscWinSetup {
 //
 // The grid shows the caller's dataset itself, filtered (filter mode), or the window's own query
 // (query mode, when a tab, an order or a situation is chosen).
-// The background of a billing record's row: light green paid in full, light yellow partly paid,
-// light salmon nothing paid (null counts as nothing), light blue for a row marked among several;
-// amounts compared at cents.
+// The background of a billing record's row: light green paid in full (what it owes received),
+// light yellow partly paid, light salmon nothing paid (null counts as nothing), light blue for a
+// row marked among several; amounts compared in integer cents.
+QColor billingColour(qint64 owedCents, const QVariant& valorPago, bool markedAmongMany);
+// The same owing its value alone.
 QColor billingColour(const QVariant& valorBoleto, const QVariant& valorPago, bool markedAmongMany);
+// A billing record's row of a list: what it owes is the column kBillingOwedCents when the list
+// reads it (its total with its rows' bank figures), else its ValorBoleto.
 QColor billingRowColour(const qv::db::Dataset& ds, int row, bool markedAmongMany);
 
 class TBuscWin : public qv::widgets::TypedDialog {

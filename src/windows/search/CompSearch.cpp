@@ -335,8 +335,8 @@ bool CompSearch::buscaFechSimplificada(const NewBuscWinArgs& a) {
            "ENT_CODAPARTAMENTO AND HOS_CODHOSPEDE = ENT_CODHOSPEDE AND CAT_CODCATEGORIA = "
            "APA_CODCATEGORIA%2 ORDER BY SAIDA DESC")
             .arg(exit,
-                 a.SitIndex == 1   ? u8(" AND COALESCE(ENT_PENDENCIAS, 0) <> 0")
-                 : a.SitIndex == 2 ? u8(" AND COALESCE(ENT_PENDENCIAS, 0) = 0")
+                 a.SitIndex == 1   ? u8(" AND COALESCE(QV_CENTS(ENT_PENDENCIAS), 0) <> 0")
+                 : a.SitIndex == 2 ? u8(" AND COALESCE(QV_CENTS(ENT_PENDENCIAS), 0) = 0")
                                    : QString(),
                  qv::data::closingsListColumns());
     qv::db::Query& q = dm.QryTBFechEntr;

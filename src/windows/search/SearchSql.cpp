@@ -2,8 +2,10 @@
 
 #include "data/ClosingsList.h"
 #include "data/registers/DMRegisters.h"
+#include "data/schema/OwedSql.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SearchKey.h"
+#include "platform/format/Money.h"
 
 namespace qv::search {
 
@@ -113,8 +115,8 @@ void addListing(Where& w, const Criteria& c) {
 void addSituation(Where& w, const Criteria& c) {
     if (c.situation == 0) return;
     if (c.kind == Kind::Closings)
-        w.add(c.situation == 1 ? QStringLiteral("ENT_PENDENCIAS <> 0")
-                               : QStringLiteral("ENT_PENDENCIAS = 0"));
+        w.add(qv::money::centsSql(QStringLiteral("ENT_PENDENCIAS")) +
+              (c.situation == 1 ? QStringLiteral(" <> 0") : QStringLiteral(" = 0")));
     else if (c.kind == Kind::Billing)
         w.add(c.situation == 1 ? QStringLiteral("DataPagamento IS NULL")
                                : QStringLiteral("DataPagamento IS NOT NULL"));
@@ -195,8 +197,10 @@ Sql gridQuery(const Criteria& c) {
     return {
         QStringLiteral("SELECT ChaveBoleto, NomeSacado, DataDoc, DataVencimento, DataPagamento, "
                        "ValorBoleto, ValorPago, CNPJCPFSacado, EnderecoSacado, BairroSacado, "
-                       "CidadeSacado, CEPSacado, EstadoSacado FROM COBRANCAS") +
-            w.clause() + orderBy(c),
+                       "CidadeSacado, CEPSacado, EstadoSacado, ") +
+            quarvel::schema::billingOwedCentsSql() + QStringLiteral(" AS ") +
+            QLatin1String(kBillingOwedCents) + QStringLiteral(" FROM COBRANCAS") + w.clause() +
+            orderBy(c),
         w.params};
 }
 

@@ -60,8 +60,10 @@ struct Sql {
 // Query mode: a tab other than "all", an order or a situation is chosen; the window then runs
 // its own query. Otherwise (filter mode) the caller's dataset itself is shown, filtered.
 bool queryMode(const Criteria& c);
-// The query of query mode.
+// The query of query mode. Billing records also read what each owes in cents, its total with its
+// rows' bank figures, as kBillingOwedCents (no column of the grid: its colours).
 Sql gridQuery(const Criteria& c);
+inline constexpr const char* kBillingOwedCents = "DevidoCentavos";
 // The filter of filter mode, on the caller's dataset.
 Sql tableFilter(const Criteria& c);
 // The states under the letter and country chosen (all of them when both are "all"), trimmed and

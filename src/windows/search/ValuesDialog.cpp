@@ -11,6 +11,7 @@
 #include "platform/db/Field.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/format/Format.h"
+#include "platform/format/Money.h"
 #include "platform/widgets/DateTyping.h"
 #include "platform/widgets/MoneySpinBox.h"
 #include "ui/Translate.h"
@@ -52,7 +53,7 @@ QDoubleSpinBox* amountEditor(qint64 cents, QWidget* parent) {
 
 qint64 centsOf(QDoubleSpinBox* e) {
     e->interpretText();  // the text as typed, the editing not yet finished
-    return qint64(std::llround(e->value() * 100.0));
+    return qv::money::cents(e->value());
 }
 
 }  // namespace

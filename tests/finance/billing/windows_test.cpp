@@ -29,6 +29,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include "data/Cascade.h"
 #include "data/CompErrors.h"
 #include "data/registers/RegFixture.h"
 #include "finance/FinanceFixture.h"
@@ -1111,6 +1112,124 @@ TEST_F(BillingWindows, ThePaymentWindowReadsItsYearAloneInDateOrder) {
         EXPECT_FALSE(texto.contains(varre)) << texto.toStdString();
         EXPECT_FALSE(texto.contains(u8("TEMP B-TREE"))) << texto.toStdString();
     }
+}
+
+// Titles settled with the bank's interest, discount and abatimento, in cents that do not add in
+// binary (186,11 + 5,83 is 191,94000000000003 as a double): what a title owes is its value with
+// the bank's figures, in integer cents. Every title paid in full is under "Pagos", never under
+// "Pendentes", and green in the payments window and in the billing list, whether the list shows
+// its records (filter mode) or its own query (query mode); a cent short stays pending, yellow. The
+// amounts received on a record and with a guest are the cents received.
+TEST_F(BillingWindows, ATitlePaidInFullIsPaidInEveryListAndColour) {
+    login();
+    payer("000007", "Joana D'Ávila");
+    const qint64 acc = account();
+    const QColor verde(0xC0, 0xDC, 0xC0), amarelo(0xFF, 0xFF, 0xB3), salmao(0xE3, 0xC9, 0xB9);
+    struct Settled {
+        double valor, juros, desconto, abatimento, pago;
+        bool quitado;
+        qint64 recebido;  // cents, by hand
+    };
+    const Settled table[] = {
+        {186.11, 5.83, 0, 0, 191.94, true, 19194},     {14.15, 0, 3.62, 0, 10.53, true, 1053},
+        {50.10, 0, 0, 0.30, 49.80, true, 4980},        {72.35, 0.17, 0.21, 0.10, 72.21, true, 7221},
+        {100.00, 0, 0, 0, 100.00, true, 10000},        {100.00, 1.50, 0, 0, 103.00, true, 10300},
+        {186.11, 5.83, 0, 0, 191.93, false, 19193},    {14.15, 0, 3.62, 0, 10.52, false, 1052},
+        {72.35, 0.17, 0.21, 0.10, 72.20, false, 7220}, {40.00, 0, 0, 0, 0, false, 0}};
+    const auto nulo = [](double v) { return v == 0 ? QVariant() : QVariant(v); };
+    QMap<qint64, const Settled*> porLinha, porRegistro;
+    for (const Settled& t : table) {
+        QVariantMap r{{u8("ChaveContaCorrente"), acc},      {u8("NomeSacado"), u8("Joana D'Ávila")},
+                      {u8("CNPJCPFSacado"), u8("1")},       {u8("EnderecoSacado"), u8("Rua A")},
+                      {u8("BairroSacado"), u8("Centro")},   {u8("CidadeSacado"), u8("Recife")},
+                      {u8("EstadoSacado"), u8("PE")},       {u8("CEPSacado"), u8("50.000-000")},
+                      {u8("BOL_CODCLIENTE"), u8("000007")}, {u8("ValorBoleto"), t.valor}};
+        const auto o = qv::billing::saveBillingRecord(conn(), r, {QDate(2024, 3, 10), true, 0, {}});
+        ASSERT_TRUE(o.saved);
+        const qint64 linha =
+            value(u8("SELECT Chave FROM PAGAMENTOS WHERE ChaveCobr = ?"), {o.key}).toLongLong();
+        // Settled as the bank's return file leaves a row and its record.
+        const QVariant data = t.pago > 0 ? QVariant(QDate(2024, 3, 9)) : QVariant();
+        conn().exec(u8("UPDATE PAGAMENTOS SET ValorPago = ?, ValorMJ = ?, ValorDes = ?,"
+                       " ValorAbat = ?, DataPagto = ? WHERE Chave = ?"),
+                    {t.pago, nulo(t.juros), nulo(t.desconto), nulo(t.abatimento), data, linha});
+        conn().exec(u8("UPDATE COBRANCAS SET ValorPago = ?, DataPagamento = ? WHERE"
+                       " ChaveBoleto = ?"),
+                    {t.pago, data, o.key});
+        porLinha.insert(linha, &t);
+        porRegistro.insert(o.key, &t);
+        EXPECT_EQ(qv::data::receivedOnRecord(conn(), o.key), t.recebido) << t.pago;
+    }
+    // 191,94 + 10,53 + 49,80 + 72,21 + 100,00 + 103,00 + 191,93 + 10,52 + 72,20
+    EXPECT_EQ(qv::data::receivedWithGuest(conn(), u8("000007")).payments, 80213);
+    const auto cor = [&](const Settled& t) {
+        return t.quitado ? verde : t.pago > 0 ? amarelo : salmao;
+    };
+    // The rows of a grid, by their key, with the colour each is drawn with.
+    const auto lidas = [](qv::models::DbGrid& grade, qv::db::Dataset& ds, const char* chave) {
+        QMap<qint64, QColor> out;
+        QAbstractItemModel* m = grade.model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            ds.setRecNo(r + 1);
+            out.insert(ds.field(u8(chave)).asLargeInt(),
+                       m->data(m->index(r, 1), Qt::BackgroundRole).value<QColor>());
+        }
+        return out;
+    };
+
+    int vezes = 0;
+    dialogs().onExec(u8("TWinPagtos"), [&](QDialog& d) {
+        ++vezes;
+        auto* situacao = d.findChild<QTabBar*>(u8("WinPagtoPCPagPend"));
+        auto* grade = d.findChild<qv::models::DbGrid*>(u8("WinPagtosDBGrid"));
+        EXPECT_TRUE(situacao && grade);
+        if (!situacao || !grade) return int(QDialog::Rejected);
+        for (const int aba : {0, 1}) {
+            SCOPED_TRACE(aba == 1 ? "Pagos" : "Pendentes");
+            situacao->setCurrentIndex(aba);
+            const QMap<qint64, QColor> lista = lidas(*grade, dm.QryPgm, "Chave");
+            for (auto it = porLinha.cbegin(); it != porLinha.cend(); ++it) {
+                const Settled& t = **it;
+                SCOPED_TRACE(QStringLiteral("%1 + %2 - %3 - %4, pago %5")
+                                 .arg(t.valor)
+                                 .arg(t.juros)
+                                 .arg(t.desconto)
+                                 .arg(t.abatimento)
+                                 .arg(t.pago)
+                                 .toStdString());
+                EXPECT_EQ(lista.contains(it.key()), t.quitado == (aba == 1));
+                if (lista.contains(it.key())) EXPECT_EQ(lista.value(it.key()), cor(t));
+            }
+            EXPECT_EQ(lista.size(), aba == 1 ? 6 : 4);
+        }
+        return int(QDialog::Rejected);
+    });
+    comp.CtrlPagExecute();
+    ASSERT_EQ(vezes, 1);
+
+    // The billing list: its records as they are, then its own query (ordered by code).
+    QList<int> modos;
+    dialogs().onExec(u8("TBuscWin"), [&](QDialog& d) {
+        auto& w = static_cast<qv::search::TBuscWin&>(d);
+        for (const int ordem : {0, 2}) {
+            SCOPED_TRACE(ordem);
+            w.Combo2->setCurrentIndex(ordem);
+            qv::db::Dataset* g = w.gridDataSet();
+            EXPECT_TRUE(g);
+            if (!g) break;
+            modos << (g == &dm.TBCobr ? 0 : 1);
+            const QMap<qint64, QColor> lista = lidas(*w.NJGrid, *g, "ChaveBoleto");
+            EXPECT_EQ(lista.size(), int(std::size(table)));
+            for (auto it = porRegistro.cbegin(); it != porRegistro.cend(); ++it)
+                EXPECT_EQ(lista.value(it.key()), cor(**it)) << (*it)->pago;
+        }
+        return int(QDialog::Rejected);
+    });
+    const int lingua = comp.LangPadrao;
+    comp.LangPadrao = comp.Langpt + 1;  // the manual engine's records, no engine asked
+    comp.EmissCobrExecute();
+    comp.LangPadrao = lingua;
+    EXPECT_EQ(modos, (QList<int>{0, 1}));
 }
 
 // The account window's controls: the wallet choices follow the bank chosen or shown (style, codes

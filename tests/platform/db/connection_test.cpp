@@ -8,6 +8,7 @@
 #include "DbFixture.h"
 #include "platform/db/CipherKey.h"
 #include "platform/db/Connection.h"
+#include "platform/format/Money.h"
 #include "support/SqlcipherTool.h"
 
 using namespace qv::db;
@@ -314,6 +315,36 @@ TEST_F(DbTest, UnicodeUpperCollationAndMemorySchema) {
     c.exec(QStringLiteral("CREATE TABLE mem.OCUPADO AS SELECT * FROM HOSPEDE WHERE 0"));
     EXPECT_TRUE(c.tableExists(QStringLiteral("OCUPADO"), QStringLiteral("mem")));
     EXPECT_FALSE(c.tableExists(QStringLiteral("OCUPADO")));
+}
+
+// QV_CENTS is qv::money::cents in SQL: a stored float, an integer, a text or a sum of columns
+// comes to the same cents as in C++, and NULL stays NULL.
+TEST_F(DbTest, TheCentsFunctionIsTheProgramsCents) {
+    Connection& c = db.connection();
+    const QVariant values[] = {191.94,
+                               186.11 + 5.83,
+                               10.53,
+                               14.15 - 3.62,
+                               1.005,
+                               -2.675,
+                               0.004,
+                               qint64(12),
+                               QStringLiteral("10,53"),
+                               QStringLiteral("7.5"),
+                               QStringLiteral("x"),
+                               1e12 + 0.01};
+    for (const QVariant& v : values)
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT QV_CENTS(?)"), {v}).toLongLong(),
+                  qv::money::cents(v))
+            << v.toString().toStdString();
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT QV_CENTS(?)"), {191.94}).toLongLong(), 19194);
+    // A sum the engine makes in binary: its cents, not its float.
+    EXPECT_EQ(
+        c.scalar(QStringLiteral("SELECT QV_CENTS(? + ?) = QV_CENTS(?)"), {186.11, 5.83, 191.94})
+            .toInt(),
+        1);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT ? + ? <= ?"), {186.11, 5.83, 191.94}).toInt(), 0);
+    EXPECT_TRUE(c.scalar(QStringLiteral("SELECT QV_CENTS(NULL)")).isNull());
 }
 
 TEST_F(DbTest, IntrospectionGivesTypesWidthsKeysAndDefaults) {

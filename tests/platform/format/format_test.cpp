@@ -9,6 +9,7 @@
 
 #include "platform/format/Format.h"
 #include "platform/format/IsoText.h"
+#include "platform/format/Money.h"
 #include "platform/system/Clock.h"
 
 using namespace qv::fmt;
@@ -554,6 +555,48 @@ TEST(Money, CompareCents) {
     EXPECT_EQ(compareCents(1e12 + 0.01, 1e12), 1);
     EXPECT_TRUE(sameCents(10.0 / 3.0, 3.33));
     EXPECT_FALSE(sameCents(0.01, 0.02));
+}
+
+// An amount in integer cents: half away from zero on its 15 significant digits, whatever the
+// binary sum it comes from; stored values read whole, a comma or a point, blank and null as 0.
+TEST(Money, IntegerCentsOfSumsThatDoNotAddInBinary) {
+    struct Case {
+        double reais;
+        qint64 cents;
+    };
+    const Case cases[] = {{186.11 + 5.83, 19194},  // 191.94000000000003
+                          {14.15 - 3.62, 1053},    // 10.530000000000001
+                          {72.35 + 0.17 - 0.21 - 0.10, 7221},
+                          {0.1 + 0.2, 30},
+                          {1.005, 101},
+                          {-1.005, -101},
+                          {2.675, 268},
+                          {0.004, 0},
+                          {-0.004, 0},
+                          {99.999, 10000},
+                          {1e12 + 0.01, 100000000000001},
+                          {std::numeric_limits<double>::quiet_NaN(), 0},
+                          {std::numeric_limits<double>::infinity(), 0}};
+    for (const Case& c : cases) EXPECT_EQ(qv::money::cents(c.reais), c.cents) << c.reais;
+    struct Stored {
+        QVariant value;
+        qint64 cents;
+    };
+    const Stored stored[] = {{QVariant(), 0},
+                             {QString(), 0},
+                             {QStringLiteral("  "), 0},
+                             {QStringLiteral("10,53"), 1053},
+                             {QStringLiteral("191.94"), 19194},
+                             {QStringLiteral("abc"), 0},
+                             {qint64(7), 700},
+                             {186.11 + 5.83, 19194}};
+    for (const Stored& c : stored)
+        EXPECT_EQ(qv::money::cents(c.value), c.cents) << c.value.toString().toStdString();
+    EXPECT_EQ(qv::money::compare(186.11 + 5.83, 191.94), 0);
+    EXPECT_EQ(qv::money::compare(14.15 - 3.62, 10.53), 0);
+    EXPECT_EQ(qv::money::compare(191.93, 186.11 + 5.83), -1);
+    EXPECT_EQ(qv::money::centsSql(QStringLiteral("ValorPago")),
+              QStringLiteral("QV_CENTS(ValorPago)"));
 }
 
 // The ISO texts written digit by digit are Qt's own, milliseconds only when there are some.

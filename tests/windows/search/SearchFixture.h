@@ -78,8 +78,11 @@ protected:
             const char* exit;
             double due;
         };
+        // 000002 owes nothing at the cent: the float an older file's sums leave (186,11 + 5,83
+        // - 191,94, about 3e-14).
         const Fechamento fechamentos[] = {{"000001", "000001", "000001", "2024-03-02", 150.0},
-                                          {"000002", "000002", "000008", "2024-03-05", 0.0},
+                                          {"000002", "000002", "000008", "2024-03-05",
+                                           186.11 + 5.83 - 191.94},
                                           {"000003", "000001", "000009", "2024-02-20", 40.0},
                                           {"000004", "000002", "000005", "2024-03-08", 0.0}};
         for (const Fechamento& f : fechamentos)
