@@ -330,7 +330,7 @@ TEST_F(Carnes, ARecordSavedAfterPaymentsChangesOnlyWhatItsFieldsAsk) {
     EXPECT_EQ(rows(key), editadas);
     EXPECT_EQ(shown(key), u8("360.00/3/100.00"));
     EXPECT_EQ(judged("SELECT ValorBoleto, NumRegCobr, ValorPago, Observacoes FROM COBRANCAS;"),
-              u8("360.0|3|100.0|Hóspede pediu novo endereço"));
+              u8("360|3|100|Hóspede pediu novo endereço"));
     EXPECT_EQ(titles(key), (QStringList{u8("110.00 2024-04-10"), u8("150.00 2024-05-20")}));
     EXPECT_EQ(remitted(acc, {key}, u8("editada.rem")),
               (QStringList{u8("110.00 100424"), u8("150.00 200524")}));

@@ -348,7 +348,7 @@ TEST_F(Billing, AnEditChangesTheInstalmentsKeepingPaidRows) {
                        " WHERE ChaveBoleto = ?"),
                     {o.key})
                   .toString(),
-              u8("200.0/2"));
+              u8("200/2"));
     // A delete never lowers the last number.
     EXPECT_EQ(ultimo(acc), u8("00045"));
     // A window that read the record before another write changed it: a field the window did not
