@@ -897,59 +897,10 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
         seen.insert(num);
     }
 
-    // The instalments' values. An edit never moves money between instalments: a row paid in
-    // full (what it owes by the bank's figures, owedCents) keeps its value, and a changed total
-    // changes the open rows (nothing or part paid) only (every row paid: the last), by the
-    // difference, none below what it received nor below a cent.
+    // The instalments' values: equal cents, the remainder on the last (an edit of a record with
+    // rows is saveEditedInstalments').
     const qint64 total = toCents(rec.value(u("ValorBoleto")));
-    QList<qint64> parts = splitCents(total, n);
-    if (!isNew && !rows.isEmpty()) {
-        const auto rowValue = [&](int i) { return toCents(rows[i].value(u("ValorCobr"))); };
-        const auto rowPaid = [&](int i) { return toCents(rows[i].value(u("ValorPago"))); };
-        const auto rowOwed = [&](int i) {
-            return owedCents(rows[i].value(u("ValorCobr")), rows[i].value(u("ValorMJ")),
-                             rows[i].value(u("ValorDes")), rows[i].value(u("ValorAbat")));
-        };
-        const int kept = std::min<int>(n, int(rows.size()));
-        qint64 before = 0;
-        for (int i = 0; i < kept; ++i) before += rowValue(i);
-        QList<int> open;
-        qint64 closed = 0;
-        for (int i = 0; i < n; ++i) {
-            if (i < kept && rowPaid(i) > 0 && rowPaid(i) >= rowOwed(i))
-                closed += rowValue(i);
-            else
-                open << i;
-        }
-        // Every instalment paid: the last takes the difference.
-        if (open.isEmpty()) {
-            open << n - 1;
-            if (n - 1 < kept) closed -= rowValue(n - 1);
-        }
-        if (kept == n && before == total) {
-            for (int i = 0; i < n; ++i) parts[i] = rowValue(i);
-        } else {
-            // The same instalments: each open one by its share of the difference; other
-            // instalments: the open amount split anew over the open ones.
-            const bool same = kept == n && n == int(rows.size());
-            const qint64 spread = same ? total - before : total - closed;
-            const qint64 share = spread / open.size();
-            for (int i = 0; i < n; ++i) parts[i] = i < kept ? rowValue(i) : 0;
-            for (int j = 0; j < open.size(); ++j) {
-                const int i = open[j];
-                const qint64 mine =
-                    j + 1 < open.size() ? share : spread - share * (open.size() - 1);
-                parts[i] = (same ? parts[i] : 0) + mine;
-                const qint64 floor = std::max<qint64>(1, i < kept ? rowPaid(i) : 0);
-                if (parts[i] < floor)
-                    return refused(
-                        lang(u("O novo valor total deixaria a parcela %1 com %2, abaixo do que "
-                               "ela já recebeu ou de um centavo. Nada foi gravado."))
-                            .arg(i + 1)
-                            .arg(qv::fmt::formatFloat(u("#,##0.00"), fromCents(parts[i]))));
-            }
-        }
-    }
+    const QList<qint64> parts = splitCents(total, n);
 
     // The payment. An edit adds the raise of "Valor Pago" to the open rows in due order, dated
     // as typed on the record when the date was changed (else today); money received is never
@@ -1070,21 +1021,7 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
         }
     }
     BillingOutcome out;
-    // Fewer instalments: surplus unpaid rows go, paid ones stay.
-    if (!isNew && existing > n) {
-        int kept = 0;
-        for (int i = n; i < existing; ++i) {
-            if (toCents(rows[i].value(u("ValorPago"))) > 0) {
-                ++kept;
-                continue;
-            }
-            c.exec(u("DELETE FROM PAGAMENTOS WHERE Chave = ?"), {rows[i].value(u("Chave"))});
-        }
-        if (kept > 0)
-            out.notices << lang(u("Parcelas já pagas foram mantidas no controle de pagamentos: ")) +
-                               QString::number(kept);
-    }
-    // The record's sums are its rows' (paid rows kept beyond the instalments included).
+    // The record's sums are its rows'.
     if (!syncRecordFromRows(c, key)) return refused(recordSumRefusal(u("Valor Pago"), key));
 
     // The account's last number: the highest ever issued.
