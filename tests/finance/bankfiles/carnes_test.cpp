@@ -226,11 +226,11 @@ TEST_F(Carnes, OlderCarnesBecomeTheirInstalmentsBeforeTheFirstReceipts) {
 }
 
 // A carnê of 5 x 100,00 whose fifth instalment was paid, then edited: the count lowered and
-// raised, the total lowered and raised, a row re-dated and given another value and a row deleted
-// at the payment control, then the record saved from a window that read it before those row
-// edits, with only its remark changed. Every step: the rows sum to the record, the paid row
-// keeps its value, date and number, the slips and the remittance ask the open rows. A count below
-// the instalments that received money is refused, nothing written.
+// raised, the total lowered and raised, the first due date moved, a row re-dated and given another
+// value and a row deleted at the payment control, then the record saved from a window that read it
+// before those row edits, with only its remark changed. Every step: the rows sum to the record, the
+// paid row keeps its value, date and number, the slips and the remittance ask the open rows. A
+// count below the instalments that received money is refused, nothing written.
 TEST_F(Carnes, ARecordSavedAfterPaymentsChangesOnlyWhatItsFieldsAsk) {
     const qint64 acc = account();
     QVariantMap novo = payer(acc, {{u8("ValorBoleto"), 500.0},
@@ -289,6 +289,12 @@ TEST_F(Carnes, ARecordSavedAfterPaymentsChangesOnlyWhatItsFieldsAsk) {
           u8("110.00/0.00/2024-09-10")},
          u8("430.00/4/100.00"),
          {u8("110.00 2024-04-10"), u8("110.00 2024-05-10"), u8("110.00 2024-09-10")}},
+        {"first due date moved to the 15th: the open rows by their places, the paid one stays",
+         {{u8("DataVencimento"), QDate(2024, 4, 15)}},
+         {u8("110.00/0.00/2024-04-15"), u8("110.00/0.00/2024-05-15"), u8("110.00/0.00/2024-07-15"),
+          paga},
+         u8("430.00/4/100.00"),
+         {u8("110.00 2024-04-15"), u8("110.00 2024-05-15"), u8("110.00 2024-07-15")}},
     };
     for (const Passo& p : passos) {
         SCOPED_TRACE(p.what);
@@ -309,7 +315,7 @@ TEST_F(Carnes, ARecordSavedAfterPaymentsChangesOnlyWhatItsFieldsAsk) {
     // the 20th and asked 150,00, and the last row is deleted.
     const QVariantMap lido =
         readRow(conn(), u8("SELECT * FROM COBRANCAS WHERE ChaveBoleto = ?"), {key});
-    const qint64 segunda = rowKey("2024-05-10");
+    const qint64 segunda = rowKey("2024-05-15");
     {
         const QVariantMap antes =
             readRow(conn(), u8("SELECT * FROM PAGAMENTOS WHERE Chave = ?"), {segunda});
@@ -317,9 +323,9 @@ TEST_F(Carnes, ARecordSavedAfterPaymentsChangesOnlyWhatItsFieldsAsk) {
         row[u8("DataVenc")] = QDate(2024, 5, 20);
         row[u8("ValorCobr")] = 150.0;
         ASSERT_TRUE(savePaymentRow(conn(), row, antes, kHoje).saved);
-        ASSERT_TRUE(deletePaymentRow(conn(), asRead(rowKey("2024-09-10")), false).saved);
+        ASSERT_TRUE(deletePaymentRow(conn(), asRead(rowKey("2024-07-15")), false).saved);
     }
-    const QStringList editadas{u8("110.00/0.00/2024-04-10"), u8("150.00/0.00/2024-05-20"), paga};
+    const QStringList editadas{u8("110.00/0.00/2024-04-15"), u8("150.00/0.00/2024-05-20"), paga};
     EXPECT_EQ(rows(key), editadas);
     EXPECT_EQ(shown(key), u8("360.00/3/100.00"));
     // The window saves its remark alone.
@@ -331,12 +337,12 @@ TEST_F(Carnes, ARecordSavedAfterPaymentsChangesOnlyWhatItsFieldsAsk) {
     EXPECT_EQ(shown(key), u8("360.00/3/100.00"));
     EXPECT_EQ(judged("SELECT ValorBoleto, NumRegCobr, ValorPago, Observacoes FROM COBRANCAS;"),
               u8("360|3|100|Hóspede pediu novo endereço"));
-    EXPECT_EQ(titles(key), (QStringList{u8("110.00 2024-04-10"), u8("150.00 2024-05-20")}));
+    EXPECT_EQ(titles(key), (QStringList{u8("110.00 2024-04-15"), u8("150.00 2024-05-20")}));
     EXPECT_EQ(remitted(acc, {key}, u8("editada.rem")),
-              (QStringList{u8("110.00 100424"), u8("150.00 200524")}));
+              (QStringList{u8("110.00 150424"), u8("150.00 200524")}));
 
     // The first instalment paid too: two rows received money, so one instalment is refused.
-    ASSERT_TRUE(setRowsPaid(conn(), {asRead(rowKey("2024-04-10"))}, u8("000001"), kHoje).saved);
+    ASSERT_TRUE(setRowsPaid(conn(), {asRead(rowKey("2024-04-15"))}, u8("000001"), kHoje).saved);
     const QString before = judged(
         "SELECT Chave, ValorCobr, ValorPago, DataVenc, NossoNumero FROM PAGAMENTOS ORDER BY"
         " Chave; SELECT ValorBoleto, NumRegCobr, ValorPago FROM COBRANCAS;");
@@ -359,6 +365,6 @@ TEST_F(Carnes, ARecordSavedAfterPaymentsChangesOnlyWhatItsFieldsAsk) {
     duas[u8("ValorBoleto")] = 210.0;
     const BillingOutcome ok = saveBillingRecord(conn(), duas, {kHoje, true, 0, agora});
     ASSERT_TRUE(ok.saved) << ok.refusal.message.toStdString();
-    EXPECT_EQ(rows(key), (QStringList{u8("110.00/110.00/2024-04-10"), paga}));
+    EXPECT_EQ(rows(key), (QStringList{u8("110.00/110.00/2024-04-15"), paga}));
     EXPECT_EQ(shown(key), u8("210.00/2/210.00"));
 }
