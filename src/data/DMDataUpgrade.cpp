@@ -9,6 +9,7 @@
 #include <QTime>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <limits>
 #include <thread>
 
@@ -295,6 +296,27 @@ QVariant orZero(const QVariant& v) {
     return v.isNull() ? QVariant(0.0) : v;
 }
 
+// A stored amount in whole cents (null: 0).
+qint64 centsOf(const QVariant& v) {
+    return v.isNull() ? 0 : qint64(std::llround(v.toDouble() * 100.0));
+}
+
+// A record's total and paid over its n instalments, in cents: the total split equally with the
+// remainder on the last, the paid laid over them in due order (what is paid above the total on
+// the last). Each pair is an instalment's value and paid.
+QList<std::pair<qint64, qint64>> spreadRecord(qint64 total, qint64 paid, int n) {
+    QList<std::pair<qint64, qint64>> out;
+    const qint64 each = total / n;
+    for (int i = 0; i < n; ++i) {
+        const qint64 value = i + 1 < n ? each : total - each * (n - 1);
+        const qint64 p = i + 1 < n ? std::clamp<qint64>(paid, 0, std::max<qint64>(value, 0))
+                                   : std::max<qint64>(paid, 0);
+        out.append({value, p});
+        paid -= p;
+    }
+    return out;
+}
+
 }  // namespace
 
 // The product lists: every product of one has its twin in the other, linked by code. Written as
@@ -498,7 +520,8 @@ void DMData::MoveOlderSchemaShapes() {
     }
 
     // Payment control: one row per billing record, a series one row per instalment, each
-    // carrying the key of the first.
+    // carrying the key of the first. A series' rows are its instalments: the record's total split
+    // over them and what it received laid over them in due order, so that they sum to it.
     if (!has("PAGAMENTOS") && has("COBRANCAS")) {
         addColumn(c, s("COBRANCAS"), s("BOL_CODCLIENTE"));
         createTable(c, s("PAGAMENTOS"));
@@ -511,6 +534,7 @@ void DMData::MoveOlderSchemaShapes() {
         for (const QVariantList& r : cobrancas) {
             const int vezes = std::max(1, r[8].toInt());
             const QDate vencimento = QDate::fromString(r[6].toString().left(10), Qt::ISODate);
+            const auto parcelas = spreadRecord(centsOf(r[2]), centsOf(r[3]), vezes);
             QVariant primeira;
             for (int n = 1; n <= vezes; ++n) {
                 QVariant venc = r[6];
@@ -522,8 +546,11 @@ void DMData::MoveOlderSchemaShapes() {
                 c.exec(s("INSERT INTO PAGAMENTOS (CodCli, NomeCli, ValorCobr, ValorPago, DataCobr, "
                          "DataPagto, ChaveCobr, DataVenc, CodRecor) VALUES (?, ?, ?, ?, ?, ?, ?, "
                          "?, ?)"),
-                       {r[0].isNull() ? QVariant(QString()) : r[0], r[1], r[2], r[3], r[4], r[5],
-                        r[7], venc, primeira});
+                       {r[0].isNull() ? QVariant(QString()) : r[0], r[1],
+                        vezes == 1 ? r[2] : QVariant(double(parcelas[n - 1].first) / 100.0),
+                        vezes == 1 ? r[3] : QVariant(double(parcelas[n - 1].second) / 100.0), r[4],
+                        vezes == 1 || parcelas[n - 1].second > 0 ? r[5] : QVariant(), r[7], venc,
+                        primeira});
                 if (n == 1 && vezes > 1) {
                     primeira = c.lastInsertRowId();
                     c.exec(s("UPDATE PAGAMENTOS SET CodRecor = Chave WHERE Chave = ?"), {primeira});

@@ -410,6 +410,340 @@ QString cnpjCpfMessage(bool pessoaFisica, const QString& number) {
 
 // ---- billing records ----
 
+namespace {
+
+// Writes a billing record's own columns (its number as given) and the offer its titles make: as
+// typed while no row holds the bank's figures (the record's columns are then the typed ones);
+// once they do, only a figure the clerk changed. The record's key.
+qint64 writeBillingRecordRow(Connection& c, const QVariantMap& rec, const BillingContext& ctx,
+                             const QList<QVariantMap>& rows, const QString& number, qint64 self) {
+    const QStringList cols = columnsOf(c, u("COBRANCAS"));
+    QVariantMap values;
+    for (auto it = rec.begin(); it != rec.end(); ++it)
+        if (it.key() != u("ChaveBoleto") && cols.contains(it.key(), Qt::CaseInsensitive))
+            values.insert(it.key(), it.value());
+    values[u("NossoNumero")] = number;
+    qint64 key = self;
+    if (self <= 0)
+        key = insertRow(c, u("COBRANCAS"), values);
+    else
+        updateRow(c, u("COBRANCAS"), u("ChaveBoleto"), key, values);
+    const bool bankFigures = std::any_of(rows.begin(), rows.end(), [](const QVariantMap& r) {
+        return !r.value(u("ValorMJ")).isNull() || !r.value(u("ValorDes")).isNull() ||
+               !r.value(u("ValorAbat")).isNull();
+    });
+    const QString offers = QString::fromLatin1(kOffers);
+    if (!bankFigures) {
+        c.exec(u("INSERT OR REPLACE INTO %1 (ChaveBoleto, ValorMJ, ValorDes, ValorAbat) SELECT"
+                 " ChaveBoleto, ValorMJ, ValorDes, ValorAbat FROM COBRANCAS WHERE"
+                 " ChaveBoleto = ?")
+                   .arg(offers),
+               {key});
+    } else {
+        c.exec(u("INSERT OR IGNORE INTO %1 (ChaveBoleto) VALUES (?)").arg(offers), {key});
+        for (const char* col : {"ValorMJ", "ValorDes", "ValorAbat"}) {
+            const QString column = u(col);
+            if (!rec.contains(column) ||
+                toCents(rec.value(column)) == toCents(ctx.asRead.value(column, rec.value(column))))
+                continue;
+            c.exec(u("UPDATE %1 SET %2 = ? WHERE ChaveBoleto = ?").arg(offers, column),
+                   {rec.value(column), key});
+        }
+    }
+    return key;
+}
+
+// One instalment of an edited record: a stored row or one to be made.
+struct EditedInstalment {
+    QVariantMap row;  // the stored row (empty: a new one)
+    qint64 value = 0;
+    qint64 received = 0;
+    qint64 figures = 0;  // the bank's interest less its discount and abatimento
+    QDate due;
+    QString number;
+    bool settled = false;  // received what it owes: kept as it is
+    qint64 key() const { return row.value(u("Chave")).toLongLong(); }
+};
+
+QString shareRefusal(int instalment, qint64 cents) {
+    return lang(u("O novo valor total deixaria a parcela %1 com %2, abaixo do que ela já recebeu "
+                  "ou de um centavo. Nada foi gravado."))
+        .arg(instalment)
+        .arg(qv::fmt::formatFloat(u("#,##0.00"), fromCents(cents)));
+}
+
+// The fields of a record that reach its rows, as a window typed or read them, with the defaults
+// a save gives.
+struct RecordRowFields {
+    qint64 total = 0;
+    int count = 1;
+    QDate first;
+    QString periodo;
+    QString number;
+};
+RecordRowFields recordRowFields(const QVariantMap& r, const QDate& today) {
+    RecordRowFields f;
+    f.total = toCents(r.value(u("ValorBoleto")));
+    f.count = r.value(u("NumRegCobr")).isNull() ? 1 : r.value(u("NumRegCobr")).toInt();
+    f.first = dateOf(r.value(u("DataVencimento")));
+    if (!f.first.isValid()) f.first = today;
+    f.periodo = blank(r.value(u("Periodo"))) ? u("0") : r.value(u("Periodo")).toString().trimmed();
+    f.number = padded(r.value(u("NossoNumero")), 5);
+    return f;
+}
+
+}  // namespace
+
+// An edited record that has rows. Its rows change only as far as the fields typed on the record
+// ask (against the record as the window read it): a changed total or count spreads the open
+// amount (the total less what the settled rows hold) over the open instalments, equal with the
+// remainder on the last; a settled row keeps its value, due date and number; a count below the
+// rows that received money is refused. A changed first due date or period re-dates the open rows;
+// a changed number goes to the first row when it is open. Anything else typed on the record
+// (a remark, an address) leaves the rows as they are, with what was done to them at the payment
+// control. The record's total, count and paid are then its rows' sums.
+static BillingOutcome saveEditedInstalments(Connection& c, QVariantMap& rec,
+                                            const QVariantMap& typed, const BillingContext& ctx,
+                                            const QVariantMap& stored, const QVariantMap& acc,
+                                            const QList<QVariantMap>& rows) {
+    const qint64 self = rec.value(u("ChaveBoleto")).toLongLong();
+    const qint64 account = rec.value(u("ChaveContaCorrente")).toLongLong();
+    const qint64 inicio = acc.value(u("InicioNossoNumero")).toString().toLongLong();
+    const qint64 fim = acc.value(u("FimNossoNumero")).toString().toLongLong();
+    const qint64 proximo = acc.value(u("ProximoNossoNumero")).toString().toLongLong();
+    const QVariantMap& base = ctx.asRead.isEmpty() ? stored : ctx.asRead;
+    const RecordRowFields was = recordRowFields(base, ctx.today);
+    const RecordRowFields now = recordRowFields(typed, ctx.today);
+    const bool totalTyped = typed.contains(u("ValorBoleto")) && now.total != was.total;
+    const bool countTyped = typed.contains(u("NumRegCobr")) && now.count != was.count;
+    const bool datesTyped = (typed.contains(u("DataVencimento")) && now.first != was.first) ||
+                            (typed.contains(u("Periodo")) && now.periodo != was.periodo);
+    const bool numberTyped = typed.contains(u("NossoNumero")) && now.number != was.number;
+
+    // The record's number, in the account's range and its own.
+    const QString number = padded(rec.value(u("NossoNumero")), 5);
+    {
+        bool ok = false;
+        const qint64 n = number.toLongLong(&ok);
+        if (number.isEmpty() || !ok || n < inicio || n > fim) {
+            rec[u("NossoNumero")] = QVariant();
+            return refused(rangeMessage(padded(acc.value(u("InicioNossoNumero")), 5),
+                                        padded(acc.value(u("FimNossoNumero")), 5)),
+                           u("NossoNumero"));
+        }
+    }
+    const QString taken =
+        lang(u("O número inserido no campo \"Nosso Número\" está registrado em outra cobrança!"));
+    if (numberTaken(c, account, number, self)) {
+        rec[u("NossoNumero")] = QVariant();
+        return refused(taken, u("NossoNumero"));
+    }
+
+    QList<EditedInstalment> list;
+    for (const QVariantMap& r : rows) {
+        EditedInstalment i;
+        i.row = r;
+        i.value = toCents(r.value(u("ValorCobr")));
+        i.received = toCents(r.value(u("ValorPago")));
+        i.figures =
+            owedCents(0, r.value(u("ValorMJ")), r.value(u("ValorDes")), r.value(u("ValorAbat")));
+        i.due = dateOf(r.value(u("DataVenc")));
+        i.number = padded(r.value(u("NossoNumero")), 5);
+        i.settled = i.received > 0 && i.received >= i.value + i.figures;
+        list << i;
+    }
+    const int holding = int(std::count_if(
+        list.begin(), list.end(), [](const EditedInstalment& i) { return i.received > 0; }));
+    const int count = countTyped ? rec.value(u("NumRegCobr")).toInt() : int(list.size());
+    if (countTyped && count < holding)
+        return refused(lang(u("O campo \"Parcelas\" não pode ser menor que o número de parcelas "
+                              "que já receberam pagamento, %1. Nada foi gravado."))
+                           .arg(holding));
+    const int periodo = now.periodo.toInt();
+    const QDate first = dateOf(rec.value(u("DataVencimento")));
+
+    QList<qint64> dropped;  // rows with nothing received that the count leaves out
+    if (totalTyped || countTyped) {
+        const qint64 total = toCents(rec.value(u("ValorBoleto")));
+        qint64 fixed = 0;
+        int settled = 0;
+        for (const EditedInstalment& i : list)
+            if (i.settled) {
+                fixed += i.value;
+                ++settled;
+            }
+        const int open = count - settled;
+        // The open rows kept: those that received money, then the earliest others.
+        int keep =
+            open - int(std::count_if(list.begin(), list.end(), [](const EditedInstalment& i) {
+                return !i.settled && i.received > 0;
+            }));
+        QList<EditedInstalment> kept;
+        for (const EditedInstalment& i : list) {
+            if (i.settled || i.received > 0) {
+                kept << i;
+            } else if (keep > 0) {
+                kept << i;
+                --keep;
+            } else {
+                dropped << i.key();
+            }
+        }
+        list = kept;
+        if (open <= 0) {
+            // Every instalment settled: the last takes the difference.
+            EditedInstalment& last = list.last();
+            last.value += total - fixed;
+            if (last.value < std::max<qint64>(1, last.received))
+                return refused(shareRefusal(int(list.size()), last.value));
+        } else {
+            // New instalments after the last, a period apart.
+            while (int(list.size()) < count) {
+                EditedInstalment i;
+                const int position = int(list.size()) + 1;
+                i.due = dueDate(first, periodo, position);
+                const QDate previous = list.isEmpty() ? QDate() : list.last().due;
+                if (previous.isValid() && i.due < previous)
+                    i.due = periodo > 0 ? dueDate(previous, periodo, 2) : previous;
+                list << i;
+            }
+            const QList<qint64> parts = splitCents(total - fixed, open);
+            int j = 0;
+            for (int k = 0; k < list.size(); ++k) {
+                EditedInstalment& i = list[k];
+                if (i.settled) continue;
+                i.value = parts[j++];
+                if (i.value < std::max<qint64>(1, i.received))
+                    return refused(shareRefusal(k + 1, i.value));
+            }
+        }
+    }
+    if (datesTyped)
+        for (int k = 0; k < list.size(); ++k)
+            if (!list[k].settled) list[k].due = dueDate(first, periodo, k + 1);
+
+    // Numbers: a changed one to the first row when it is open, the next free ones to new rows.
+    QSet<QString> used;
+    for (const EditedInstalment& i : list)
+        if (!i.number.isEmpty()) used.insert(i.number);
+    if (numberTyped && !list.first().settled && list.first().number != number) {
+        if (used.contains(number)) {
+            rec[u("NossoNumero")] = QVariant();
+            return refused(taken, u("NossoNumero"));
+        }
+        used.remove(list.first().number);
+        list.first().number = number;
+        used.insert(number);
+    }
+    qint64 next = std::max(proximo, number.toLongLong());
+    qint64 highest = proximo;
+    for (EditedInstalment& i : list) {
+        if (i.key() > 0) continue;
+        do {
+            if (++next > fim)
+                return refused(
+                    lang(u("O limite de emissão de boletos definido no campo \"Final da "
+                           "Numeração\" dessa conta foi alcançado!")));
+            i.number = padNumber(next);
+        } while (used.contains(i.number) || numberTaken(c, account, i.number, self));
+        used.insert(i.number);
+    }
+    for (const EditedInstalment& i : list) highest = std::max(highest, i.number.toLongLong());
+    highest = std::max(highest, number.toLongLong());
+
+    // The payment: a raised "Valor Pago" pays the rows in due order what each still owes, on the
+    // date typed on the record when it was changed (else today); never less than received.
+    qint64 paidBefore = 0;
+    for (const QVariantMap& r : rows) paidBefore += toCents(r.value(u("ValorPago")));
+    const bool paymentTyped =
+        typed.contains(u("ValorPago")) &&
+        toCents(typed.value(u("ValorPago"))) != toCents(base.value(u("ValorPago")));
+    const qint64 paidNow = paymentTyped ? toCents(rec.value(u("ValorPago"))) : paidBefore;
+    if (paidNow < paidBefore)
+        return refused(
+            lang(u("O campo \"Valor Pago\" não pode ser menor que o já recebido nesta cobrança, "
+                   "%1. Para desfazer um pagamento use \"Pendente\"."))
+                .arg(qv::fmt::formatFloat(u("#,##0.00"), fromCents(paidBefore))));
+    QList<qint64> raise(list.size(), 0);
+    if (paidNow > paidBefore) {
+        qint64 left = paidNow - paidBefore;
+        for (int k = 0; k < list.size() && left > 0; ++k) {
+            const EditedInstalment& i = list[k];
+            raise[k] = std::min(left, std::max<qint64>(0, i.value + i.figures - i.received));
+            left -= raise[k];
+        }
+        if (left > 0)
+            return refused(lang(u("O campo \"Valor Pago\" passa do saldo das parcelas em aberto "
+                                  "em %1. Nada foi gravado."))
+                               .arg(qv::fmt::formatFloat(u("#,##0.00"), fromCents(left))));
+    }
+    const QDate typedOn = dateOf(rec.value(u("DataPagamento")));
+    const QDate raisedOn = typedOn.isValid() && typedOn != dateOf(stored.value(u("DataPagamento")))
+                               ? typedOn
+                               : ctx.today;
+
+    writeBillingRecordRow(c, rec, ctx, rows, number, self);
+
+    // The rows: only what changed is written.
+    for (qint64 k : dropped) c.exec(u("DELETE FROM PAGAMENTOS WHERE Chave = ?"), {k});
+    QVariant group;
+    for (const QVariantMap& r : rows)
+        if (!r.value(u("CodRecor")).isNull() && !dropped.contains(r.value(u("Chave")).toLongLong()))
+            group = r.value(u("CodRecor"));
+    const QDate dataCobr =
+        dateOf(rec.value(u("DataDoc"))).isValid() ? dateOf(rec.value(u("DataDoc"))) : ctx.today;
+    for (int k = 0; k < list.size(); ++k) {
+        EditedInstalment& i = list[k];
+        QVariantMap v;
+        const bool made = i.key() <= 0;
+        if (!made) {
+            if (i.value != toCents(i.row.value(u("ValorCobr"))))
+                v[u("ValorCobr")] = fromCents(i.value);
+            if (i.due != dateOf(i.row.value(u("DataVenc")))) v[u("DataVenc")] = i.due;
+            if (i.number != padded(i.row.value(u("NossoNumero")), 5))
+                v[u("NossoNumero")] = i.number;
+        } else {
+            v[u("ValorCobr")] = fromCents(i.value);
+            v[u("DataVenc")] = i.due;
+            v[u("NossoNumero")] = i.number;
+            v[u("ChaveCobr")] = self;
+            v[u("CodCli")] = rec.value(u("BOL_CODCLIENTE")).toString();
+            v[u("NomeCli")] = rec.value(u("NomeSacado"));
+            v[u("DataCobr")] = dataCobr;
+            v[u("CodEntrada")] = rec.value(u("BOL_CODENTRADA"));
+            v[u("CodReserva")] = rec.value(u("BOL_CODRESERVA"));
+            v[u("ValorPago")] = 0.0;
+            v[u("DataPagto")] = QVariant();
+            if (!group.isNull()) v[u("CodRecor")] = group;
+        }
+        if (raise[k] > 0) {
+            v[u("ValorPago")] = fromCents(i.received + raise[k]);
+            v[u("DataPagto")] = dateValue(raisedOn);
+        }
+        if (!made) {
+            if (v.isEmpty()) continue;
+            updateRow(c, u("PAGAMENTOS"), u("Chave"), i.key(), v);
+        } else {
+            i.row.insert(u("Chave"), insertRow(c, u("PAGAMENTOS"), v));
+        }
+        if (raise[k] > 0 || made)
+            if (const QString why = followDeskPayment(c, i.key(), ctx.today); !why.isEmpty())
+                return refused(why);
+    }
+    if (group.isNull() && list.size() > 1) {
+        group = newGroupCode(c, list.first().key());
+        c.exec(u("UPDATE PAGAMENTOS SET CodRecor = ? WHERE ChaveCobr = ?"), {group, self});
+    }
+    if (!syncRecordFromRows(c, self)) return refused(recordSumRefusal(u("Valor Pago"), self));
+    if (highest != proximo)
+        c.exec(u("UPDATE CONTACOBR SET ProximoNossoNumero = ? WHERE ChaveContaCorrente = ?"),
+               {padNumber(highest), account});
+    BillingOutcome out;
+    out.saved = true;
+    out.key = self;
+    return out;
+}
+
 BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingContext& ctx) {
     const QString kNum = u("NossoNumero");
     const qint64 self = rec.value(u("ChaveBoleto")).toLongLong();
@@ -443,6 +777,7 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
         return refused(
             lang(u("O campo \"Valor Total\" deve ter ao menos um centavo para cada parcela!")));
 
+    const QVariantMap typed = rec;
     qv::db::Transaction t(c);
     ensureReceipts(c);  // before any write: the rows as they stand give the first receipts
     QVariantMap stored;
@@ -485,10 +820,21 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
     QList<QVariantMap> rows;
     if (!isNew)
         rows = readRows(c,
-                        u("SELECT Chave, ValorCobr, ValorPago, DataPagto, NossoNumero, CodRecor,"
-                          " ValorMJ, ValorDes, ValorAbat FROM PAGAMENTOS WHERE ChaveCobr = ?"
-                          " ORDER BY DataVenc, Chave"),
+                        u("SELECT Chave, ValorCobr, ValorPago, DataPagto, DataVenc, NossoNumero,"
+                          " CodRecor, ValorMJ, ValorDes, ValorAbat FROM PAGAMENTOS WHERE"
+                          " ChaveCobr = ? ORDER BY DataVenc, Chave"),
                         {self});
+    if (!isNew && !rows.isEmpty()) {
+        BillingOutcome o = saveEditedInstalments(c, rec, typed, ctx, stored, acc, rows);
+        if (!o.saved) return o;
+        const QVariantMap now =
+            readRow(c, u("SELECT * FROM COBRANCAS WHERE ChaveBoleto = ?"), {self});
+        t.commit();
+        for (const char* col :
+             {"NossoNumero", "ValorBoleto", "NumRegCobr", "ValorPago", "DataPagamento"})
+            rec[u(col)] = now.value(u(col));
+        return o;
+    }
 
     // The numbers of the instalments: the record's own for the first, then the next free ones.
     QStringList numbers;
@@ -545,59 +891,10 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
         seen.insert(num);
     }
 
-    // The instalments' values. An edit never moves money between instalments: a row paid in
-    // full (what it owes by the bank's figures, owedCents) keeps its value, and a changed total
-    // changes the open rows (nothing or part paid) only (every row paid: the last), by the
-    // difference, none below what it received nor below a cent.
+    // The instalments' values: equal cents, the remainder on the last (an edit of a record with
+    // rows is saveEditedInstalments').
     const qint64 total = toCents(rec.value(u("ValorBoleto")));
-    QList<qint64> parts = splitCents(total, n);
-    if (!isNew && !rows.isEmpty()) {
-        const auto rowValue = [&](int i) { return toCents(rows[i].value(u("ValorCobr"))); };
-        const auto rowPaid = [&](int i) { return toCents(rows[i].value(u("ValorPago"))); };
-        const auto rowOwed = [&](int i) {
-            return owedCents(rows[i].value(u("ValorCobr")), rows[i].value(u("ValorMJ")),
-                             rows[i].value(u("ValorDes")), rows[i].value(u("ValorAbat")));
-        };
-        const int kept = std::min<int>(n, int(rows.size()));
-        qint64 before = 0;
-        for (int i = 0; i < kept; ++i) before += rowValue(i);
-        QList<int> open;
-        qint64 closed = 0;
-        for (int i = 0; i < n; ++i) {
-            if (i < kept && rowPaid(i) > 0 && rowPaid(i) >= rowOwed(i))
-                closed += rowValue(i);
-            else
-                open << i;
-        }
-        // Every instalment paid: the last takes the difference.
-        if (open.isEmpty()) {
-            open << n - 1;
-            if (n - 1 < kept) closed -= rowValue(n - 1);
-        }
-        if (kept == n && before == total) {
-            for (int i = 0; i < n; ++i) parts[i] = rowValue(i);
-        } else {
-            // The same instalments: each open one by its share of the difference; other
-            // instalments: the open amount split anew over the open ones.
-            const bool same = kept == n && n == int(rows.size());
-            const qint64 spread = same ? total - before : total - closed;
-            const qint64 share = spread / open.size();
-            for (int i = 0; i < n; ++i) parts[i] = i < kept ? rowValue(i) : 0;
-            for (int j = 0; j < open.size(); ++j) {
-                const int i = open[j];
-                const qint64 mine =
-                    j + 1 < open.size() ? share : spread - share * (open.size() - 1);
-                parts[i] = (same ? parts[i] : 0) + mine;
-                const qint64 floor = std::max<qint64>(1, i < kept ? rowPaid(i) : 0);
-                if (parts[i] < floor)
-                    return refused(
-                        lang(u("O novo valor total deixaria a parcela %1 com %2, abaixo do que "
-                               "ela já recebeu ou de um centavo. Nada foi gravado."))
-                            .arg(i + 1)
-                            .arg(qv::fmt::formatFloat(u("#,##0.00"), fromCents(parts[i]))));
-            }
-        }
-    }
+    const QList<qint64> parts = splitCents(total, n);
 
     // The payment. An edit adds the raise of "Valor Pago" to the open rows in due order, dated
     // as typed on the record when the date was changed (else today); money received is never
@@ -639,44 +936,7 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
             : ctx.today;
 
     // The record.
-    const QStringList cols = columnsOf(c, u("COBRANCAS"));
-    QVariantMap values;
-    for (auto it = rec.begin(); it != rec.end(); ++it)
-        if (it.key() != u("ChaveBoleto") && cols.contains(it.key(), Qt::CaseInsensitive))
-            values.insert(it.key(), it.value());
-    values[kNum] = numbers.first();
-    qint64 key = self;
-    if (isNew)
-        key = insertRow(c, u("COBRANCAS"), values);
-    else
-        updateRow(c, u("COBRANCAS"), u("ChaveBoleto"), key, values);
-    // The offer its titles make: as typed while no row holds the bank's figures (the record's
-    // columns are then the typed ones); once they do, only a figure the clerk changed.
-    {
-        const bool bankFigures = std::any_of(rows.begin(), rows.end(), [](const QVariantMap& r) {
-            return !r.value(u("ValorMJ")).isNull() || !r.value(u("ValorDes")).isNull() ||
-                   !r.value(u("ValorAbat")).isNull();
-        });
-        const QString offers = QString::fromLatin1(kOffers);
-        if (!bankFigures) {
-            c.exec(u("INSERT OR REPLACE INTO %1 (ChaveBoleto, ValorMJ, ValorDes, ValorAbat) SELECT"
-                     " ChaveBoleto, ValorMJ, ValorDes, ValorAbat FROM COBRANCAS WHERE"
-                     " ChaveBoleto = ?")
-                       .arg(offers),
-                   {key});
-        } else {
-            c.exec(u("INSERT OR IGNORE INTO %1 (ChaveBoleto) VALUES (?)").arg(offers), {key});
-            for (const char* col : {"ValorMJ", "ValorDes", "ValorAbat"}) {
-                const QString column = u(col);
-                if (!rec.contains(column) ||
-                    toCents(rec.value(column)) ==
-                        toCents(ctx.asRead.value(column, rec.value(column))))
-                    continue;
-                c.exec(u("UPDATE %1 SET %2 = ? WHERE ChaveBoleto = ?").arg(offers, column),
-                       {rec.value(column), key});
-            }
-        }
-    }
+    const qint64 key = writeBillingRecordRow(c, rec, ctx, rows, numbers.first(), self);
 
     // The rows.
     const QDate first = dateOf(rec.value(u("DataVencimento")));
@@ -755,21 +1015,7 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
         }
     }
     BillingOutcome out;
-    // Fewer instalments: surplus unpaid rows go, paid ones stay.
-    if (!isNew && existing > n) {
-        int kept = 0;
-        for (int i = n; i < existing; ++i) {
-            if (toCents(rows[i].value(u("ValorPago"))) > 0) {
-                ++kept;
-                continue;
-            }
-            c.exec(u("DELETE FROM PAGAMENTOS WHERE Chave = ?"), {rows[i].value(u("Chave"))});
-        }
-        if (kept > 0)
-            out.notices << lang(u("Parcelas já pagas foram mantidas no controle de pagamentos: ")) +
-                               QString::number(kept);
-    }
-    // The record's sums are its rows' (paid rows kept beyond the instalments included).
+    // The record's sums are its rows'.
     if (!syncRecordFromRows(c, key)) return refused(recordSumRefusal(u("Valor Pago"), key));
 
     // The account's last number: the highest ever issued.
@@ -947,15 +1193,15 @@ bool syncRecordFromRows(Connection& c, qint64 chaveCobr, RowsChanged changed) {
                {chaveCobr}) > 0 ||
         changed.figures;
     const QString cents = u("SUM(QV_CENTS(COALESCE(%1, 0))) AS %1");
-    const QVariantMap sums =
-        readRow(c,
-                u("SELECT COUNT(*) AS n, %1, %2, %3, %4,"
-                  " MAX(CASE WHEN COALESCE(QV_CENTS(ValorPago), 0) > 0 THEN DataPagto END) AS data,"
-                  " COUNT(ValorMJ) + COUNT(ValorDes) + COUNT(ValorAbat) AS figuras"
-                  " FROM PAGAMENTOS WHERE ChaveCobr = ?")
-                    .arg(cents.arg(u("ValorPago")), cents.arg(u("ValorMJ")),
-                         cents.arg(u("ValorDes")), cents.arg(u("ValorAbat"))),
-                {chaveCobr});
+    const QVariantMap sums = readRow(
+        c,
+        u("SELECT COUNT(*) AS n, %1, %2, %3, %4, %5,"
+          " MAX(CASE WHEN COALESCE(QV_CENTS(ValorPago), 0) > 0 THEN DataPagto END) AS data,"
+          " COUNT(ValorMJ) + COUNT(ValorDes) + COUNT(ValorAbat) AS figuras"
+          " FROM PAGAMENTOS WHERE ChaveCobr = ?")
+            .arg(cents.arg(u("ValorPago")), cents.arg(u("ValorMJ")), cents.arg(u("ValorDes")),
+                 cents.arg(u("ValorAbat")), cents.arg(u("ValorCobr"))),
+        {chaveCobr});
     if (sums.value(u("n")).toInt() == 0 && !changed.deleted) return true;
     // The record's figures: the bank's sums while a row holds them; once its rows lost them, its
     // offer (the typed ones); else the record's own columns are the typed ones, kept as its offer.
@@ -963,6 +1209,9 @@ bool syncRecordFromRows(Connection& c, qint64 chaveCobr, RowsChanged changed) {
     const QString offers = QString::fromLatin1(kOffers);
     ensureReceipts(c);
     QVariantMap values{{u("ValorPago"), sums.value(u("ValorPago")).toLongLong()}};
+    // Its total and instalments are its rows' too, while it has any.
+    const int rowCount = sums.value(u("n")).toInt();
+    if (rowCount > 0) values.insert(u("ValorBoleto"), sums.value(u("ValorCobr")).toLongLong());
     if (bankFigures) {
         for (const char* col : {"ValorMJ", "ValorDes", "ValorAbat"})
             values.insert(u(col), sums.value(u(col)).toLongLong());
@@ -982,6 +1231,7 @@ bool syncRecordFromRows(Connection& c, qint64 chaveCobr, RowsChanged changed) {
         it.value() = fromCents(it.value().toLongLong());
     }
     values.insert(u("DataPagamento"), dateValue(dateOf(sums.value(u("data")))));
+    if (rowCount > 0) values.insert(u("NumRegCobr"), rowCount);
     updateRow(c, u("COBRANCAS"), u("ChaveBoleto"), chaveCobr, values);
     return true;
 }
@@ -1309,6 +1559,70 @@ BillingOutcome deletePaymentRows(Connection& c, const QList<RowAsRead>& rows) {
 
 namespace {
 
+// Carnês the older program left: its rules wrote the record's whole paid on every instalment
+// row, and its upgrade gave every row the record's whole total and paid. Such a record (two rows
+// or more, its rows not summing to it) is known by every row holding the record's paid (above
+// nothing), or every row holding its total, or every row holding its total divided by its
+// instalments (to the cent). Its total is split over its rows again (the remainder on the last)
+// when their values are of that shape, and its paid laid over them in due order when every row
+// holds it; a row left with nothing paid loses its payment date, a paid one without a date takes
+// the record's. Run before the first receipts are made, so each row's receipt is its own share;
+// a record of rows that sum to it is left alone, so a second run changes nothing.
+void spreadOlderCarnets(Connection& c) {
+    const QList<QVariantMap> records =
+        readRows(c,
+                 u("SELECT ChaveBoleto, ValorBoleto, ValorPago, NumRegCobr, DataPagamento"
+                   " FROM COBRANCAS B WHERE (SELECT COUNT(*) FROM PAGAMENTOS P"
+                   " WHERE P.ChaveCobr = B.ChaveBoleto) >= 2 ORDER BY ChaveBoleto"),
+                 {});
+    for (const QVariantMap& rec : records) {
+        const qint64 key = rec.value(u("ChaveBoleto")).toLongLong();
+        const qint64 total = toCents(rec.value(u("ValorBoleto")));
+        const qint64 paid = toCents(rec.value(u("ValorPago")));
+        const int count = rec.value(u("NumRegCobr")).toInt();
+        const QList<QVariantMap> rows = readRows(
+            c,
+            u("SELECT Chave, ValorCobr, ValorPago, DataPagto FROM PAGAMENTOS WHERE ChaveCobr = ?"
+              " ORDER BY DataVenc, Chave"),
+            {key});
+        qint64 sumValues = 0, sumPaid = 0;
+        bool everyPaid = true, everyTotal = true, everyShare = count > 0;
+        for (const QVariantMap& r : rows) {
+            const qint64 v = toCents(r.value(u("ValorCobr")));
+            const qint64 p = toCents(r.value(u("ValorPago")));
+            sumValues += v;
+            sumPaid += p;
+            everyPaid = everyPaid && p == paid;
+            everyTotal = everyTotal && v == total;
+            everyShare = everyShare && std::llabs(v - total / std::max(count, 1)) <= 1;
+        }
+        const bool olderValues = sumValues != total && (everyTotal || everyShare);
+        const bool olderPaid = everyPaid && paid > 0 && sumPaid != paid;
+        if (!olderValues && !olderPaid) continue;
+        QList<qint64> values;
+        if (olderValues) {
+            values = splitCents(total, int(rows.size()));
+        } else {
+            for (const QVariantMap& r : rows) values << toCents(r.value(u("ValorCobr")));
+        }
+        QList<qint64> paidRows;
+        if (everyPaid) {
+            paidRows = spreadPaid(paid, values);
+        } else {
+            for (const QVariantMap& r : rows) paidRows << toCents(r.value(u("ValorPago")));
+        }
+        for (int i = 0; i < rows.size(); ++i) {
+            QVariant on;
+            if (paidRows[i] > 0)
+                on = blank(rows[i].value(u("DataPagto"))) ? rec.value(u("DataPagamento"))
+                                                          : rows[i].value(u("DataPagto"));
+            c.exec(u("UPDATE PAGAMENTOS SET ValorCobr = ?, ValorPago = ?, DataPagto = ?"
+                     " WHERE Chave = ?"),
+                   {fromCents(values[i]), fromCents(paidRows[i]), on, rows[i].value(u("Chave"))});
+        }
+    }
+}
+
 void ensureOffers(Connection& c) {
     const QString table = QString::fromLatin1(kOffers);
     if (c.tableExists(table)) return;
@@ -1366,6 +1680,7 @@ void ensureReceipts(Connection& c) {
     c.exec(u("CREATE TRIGGER IF NOT EXISTS QV_RECEBIMENTOS_EXCLUI AFTER DELETE ON PAGAMENTOS"
              " BEGIN DELETE FROM %1 WHERE ChavePagto = OLD.Chave; END")
                .arg(table));
+    spreadOlderCarnets(c);
     // What each row holds now is its first receipt: a return file's when it wrote the figures.
     c.exec(u("INSERT INTO %1 (ChavePagto, Origem, Valor, ValorMJ, ValorDes, ValorAbat, Data)"
              " SELECT Chave, CASE WHEN COALESCE(ValorMJ, ValorDes, ValorAbat) IS NULL THEN 'A'"

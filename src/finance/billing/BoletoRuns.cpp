@@ -166,6 +166,7 @@ bool numberInstalments(qv::db::Connection& c, qint64 record, bool* numbered, QSt
 
 std::optional<RecordTitles> issueTitles(qv::db::Connection& c, qint64 record, const QDate& today,
                                         bool* numbered, QString* error) {
+    ensureReceipts(c);  // an older file's carnês are its instalments before any title is asked
     if (!numberInstalments(c, record, numbered, error)) return std::nullopt;
     return recordTitles(c, record, today, error);
 }

@@ -179,7 +179,9 @@ TEST_F(OlderShapes, BillingRecordsBecomePaymentRowsAndPendingLines) {
     conn().exec(QStringLiteral("DROP TABLE PAGPEND"));
     olderShape(conn(), QStringLiteral("COBRANCAS"), {QStringLiteral("BOL_CODCLIENTE")});
     // A paid single record of a reservation, an unpaid series of three monthly ones of a stay,
-    // a record of nothing billed.
+    // a record of nothing billed, carnês of 3 x 100,00 with 100,00 and 300,00 paid: a series'
+    // rows are its instalments, its total split over them (the remainder on the last) and its
+    // paid laid over them in due order.
     struct Record {
         const char* nome;
         double valor, pago;
@@ -191,6 +193,8 @@ TEST_F(OlderShapes, BillingRecordsBecomePaymentRowsAndPendingLines) {
         {"Ana", 100.0, 90.0, "2024-01-05", "2024-01-04", 1, "0", "000007", nullptr},
         {"Bia", 50.0, 0.0, "2024-01-10", nullptr, 3, "3", nullptr, "000008"},
         {"Caio", 0.0, 0.0, "2024-02-01", nullptr, 1, "0", "000009", nullptr},
+        {"Davi", 300.0, 100.0, "2024-04-10", "2024-04-08", 3, "3", nullptr, nullptr},
+        {"Eva", 300.0, 300.0, "2024-04-10", "2024-06-09", 3, "3", nullptr, nullptr},
     };
     auto text = [](const char* t) { return t ? QVariant(QString::fromLatin1(t)) : QVariant(); };
     for (const Record& r : records)
@@ -208,12 +212,20 @@ TEST_F(OlderShapes, BillingRecordsBecomePaymentRowsAndPendingLines) {
     reopen();
 
     EXPECT_EQ(
-        rowsOf(conn(), QStringLiteral("SELECT Chave, NomeCli, ValorCobr, DataVenc, ChaveCobr, "
-                                      "CodRecor FROM PAGAMENTOS ORDER BY Chave")),
-        (QStringList{
-            QStringLiteral("1|Ana|100|2024-01-05|1|-"), QStringLiteral("2|Bia|50|2024-01-10|2|2"),
-            QStringLiteral("3|Bia|50|2024-02-10|2|2"), QStringLiteral("4|Bia|50|2024-03-10|2|2"),
-            QStringLiteral("5|Caio|0|2024-02-01|3|-")}));
+        rowsOf(conn(), QStringLiteral("SELECT Chave, NomeCli, ValorCobr, ValorPago, DataPagto, "
+                                      "DataVenc, ChaveCobr, CodRecor FROM PAGAMENTOS ORDER BY "
+                                      "Chave")),
+        (QStringList{QStringLiteral("1|Ana|100|90|2024-01-04|2024-01-05|1|-"),
+                     QStringLiteral("2|Bia|16.66|0|-|2024-01-10|2|2"),
+                     QStringLiteral("3|Bia|16.66|0|-|2024-02-10|2|2"),
+                     QStringLiteral("4|Bia|16.68|0|-|2024-03-10|2|2"),
+                     QStringLiteral("5|Caio|0|0|-|2024-02-01|3|-"),
+                     QStringLiteral("6|Davi|100|100|2024-04-08|2024-04-10|4|6"),
+                     QStringLiteral("7|Davi|100|0|-|2024-05-10|4|6"),
+                     QStringLiteral("8|Davi|100|0|-|2024-06-10|4|6"),
+                     QStringLiteral("9|Eva|100|100|2024-06-09|2024-04-10|5|9"),
+                     QStringLiteral("10|Eva|100|100|2024-06-09|2024-05-10|5|9"),
+                     QStringLiteral("11|Eva|100|100|2024-06-09|2024-06-10|5|9")}));
     EXPECT_EQ(
         rowsOf(conn(), QStringLiteral("SELECT CODRESERVA, CODENTRADA, CODCOBR, PAGO, DATAHORA, "
                                       "VALOR FROM PAGPEND ORDER BY CODCOBR")),

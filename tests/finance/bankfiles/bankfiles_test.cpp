@@ -900,7 +900,7 @@ TEST_F(BankFiles, ARecordsEditsAndMarksNeverMoveMoneyBetweenItsInstalments) {
         {"the total below what the paid instalment holds",
          Acao::Edita,
          {{u8("ValorBoleto"), 100.01}},
-         "O novo valor total deixaria a parcela 3 com 0,00,",
+         "O novo valor total deixaria a parcela 2 com 0,00,",
          {r1, aberta, aberta}},
         {"marked paid",
          Acao::Pago,

@@ -340,10 +340,15 @@ TEST_F(Billing, AnEditChangesTheInstalmentsKeepingPaidRows) {
     fewer[u8("ValorBoleto")] = 200.0;
     const BillingOutcome f = edit(fewer);
     ASSERT_TRUE(f.saved);
-    EXPECT_EQ(f.notices.size(), 1);
+    // Two instalments, one of them the paid one: one open row is kept, the record their sum.
+    EXPECT_TRUE(f.notices.isEmpty());
     EXPECT_EQ(rows(o.key), (QStringList{u8("100.00/0.00/2024-01-31/00042/g"),
-                                        u8("100.00/0.00/2024-02-29/00043/g"),
                                         u8("100.00/100.00/2024-04-30/00045/g")}));
+    EXPECT_EQ(value(u8("SELECT ValorBoleto || '/' || NumRegCobr FROM COBRANCAS"
+                       " WHERE ChaveBoleto = ?"),
+                    {o.key})
+                  .toString(),
+              u8("200/2"));
     // A delete never lowers the last number.
     EXPECT_EQ(ultimo(acc), u8("00045"));
     // A window that read the record before another write changed it: a field the window did not
