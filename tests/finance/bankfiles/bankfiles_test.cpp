@@ -587,9 +587,9 @@ TEST_F(BankFiles, AReturnSettlesEachTitleOnceWithinTheLimitsOfTypedAmounts) {
          {resumo(1, 0),
           u8("Pago(s) antes, somado(s) ao valor do banco (confira): 00042 (pago antes 101,50, "
              "pago no banco 101,50)"),
-          u8("Pago(s) acima do valor, a devolver: 00042 (100,00)")},
+          u8("Pago(s) acima do valor, a devolver: 00042 (101,50)")},
          {u8("0.00/"), u8("203.00/2024-04-20"), u8("0.00/")},
-         "203.00/0.00/3.00/0.00"},
+         "203.00/0.00/1.50/0.00"},
         {"a final end-of-file byte after an empty line",
          {retornoBradesco({{"00043", "06", 9900, 0, 0, 100}}, "\r\n\x1A")},
          {resumo(1, 0), u8("Baixado(s): 00043")},
@@ -723,7 +723,7 @@ TEST_F(BankFiles, ATitlePaidBeforeAddsTheBanksPaymentAndTheRecordSumsItsRows) {
          {bancoPagaTudo,
           {Passo::ListaPendente, nullptr, {}, nada, "0.00/0.00/0.00/0.00/"},
           bancoPagaTudo}},
-        {"paid in full at the desk, then the bank's line: all but its interest to refund",
+        {"paid in full at the desk, then the bank's line: its payment, interest too, to refund",
          {{Passo::Quita,
            nullptr,
            {},
@@ -731,9 +731,9 @@ TEST_F(BankFiles, ATitlePaidBeforeAddsTheBanksPaymentAndTheRecordSumsItsRows) {
            "100.00/0.00/0.00/0.00/2024-04-05"},
           {Passo::Arquivo,
            &banco,
-           {kResumo.arg(2), u8("Baixado(s): 00042"), kParcial.arg(u8("100,00"), u8("100,00"))},
-           {u8("201.50/2024-04-16/1.50/0.00"), pagos[1]},
-           "301.25/1.50/0.25/0.00/2024-04-16"}}},
+           {kResumo.arg(2), u8("Baixado(s): 00042"), kParcial.arg(u8("100,00"), u8("101,50"))},
+           {u8("201.50/2024-04-16/0.00/0.00"), pagos[1]},
+           "301.25/0.00/0.25/0.00/2024-04-16"}}},
     };
 
     struct Banco {
@@ -2150,13 +2150,13 @@ TEST_F(BankFiles, ARefundIsWhatARowReceivedAboveWhatItsPaymentAskedAndFilesReadA
         const char* cobrancaDepois;
         const char* releitura;  // each file read again: the titles already settled
     };
-    const char* antes = "Pago(s) antes, somado(s) ao valor do banco (confira): 00041 (pago antes ";
     const Caso casos[] = {
         {"1,50 of interest, paid 15/04 credited 16/04 and paid 16/04 credited 17/04",
          {{{"00041", "06", 10150, 0, 150, 0, "160424", "150424"}},
           {{"00041", "06", 10150, 0, 150, 0, "170424", "160424"}}},
-         "1 título(s) baixado(s), 0 não encontrado(s).\n%1101,50, pago no banco 101,50)\n"
-         "Pago(s) acima do valor, a devolver: 00041 (101,50)",
+         "1 título(s) baixado(s), 0 não encontrado(s).\nPago(s) antes, somado(s) ao valor do "
+         "banco (confira): 00041 (pago antes 101,50, pago no banco 101,50)\nPago(s) acima do "
+         "valor, a devolver: 00041 (101,50)",
          "203.00/1.50/0.00/0.00/2024-04-17",
          "203.00/1.50/0.00/0.00",
          20300 - (10000 + 150),
@@ -2168,8 +2168,9 @@ TEST_F(BankFiles, ARefundIsWhatARowReceivedAboveWhatItsPaymentAskedAndFilesReadA
         {"5,00 of discount on consecutive days",
          {{{"00041", "06", 9500, 500, 0, 0, "160424", "150424"}},
           {{"00041", "06", 9500, 500, 0, 0, "170424", "160424"}}},
-         "1 título(s) baixado(s), 0 não encontrado(s).\n%195,00, pago no banco 95,00)\n"
-         "Pago(s) acima do valor, a devolver: 00041 (95,00)",
+         "1 título(s) baixado(s), 0 não encontrado(s).\nPago(s) antes, somado(s) ao valor do "
+         "banco (confira): 00041 (pago antes 95,00, pago no banco 95,00)\nPago(s) acima do "
+         "valor, a devolver: 00041 (95,00)",
          "190.00/0.00/5.00/0.00/2024-04-17",
          "190.00/0.00/5.00/0.00",
          19000 - (10000 - 500),
@@ -2181,8 +2182,9 @@ TEST_F(BankFiles, ARefundIsWhatARowReceivedAboveWhatItsPaymentAskedAndFilesReadA
         {"paid 14/04 and 15/04, both credited 16/04 in one file",
          {{{"00041", "06", 10150, 0, 150, 0, "160424", "140424"},
            {"00041", "06", 10150, 0, 150, 0, "160424", "150424"}}},
-         "2 título(s) baixado(s), 0 não encontrado(s).\nBaixado(s): 00041\n%1101,50, pago no "
-         "banco 101,50)\nPago(s) acima do valor, a devolver: 00041 (101,50)",
+         "2 título(s) baixado(s), 0 não encontrado(s).\nBaixado(s): 00041\nPago(s) antes, "
+         "somado(s) ao valor do banco (confira): 00041 (pago antes 101,50, pago no banco "
+         "101,50)\nPago(s) acima do valor, a devolver: 00041 (101,50)",
          "203.00/1.50/0.00/0.00/2024-04-16",
          "203.00/1.50/0.00/0.00",
          20300 - (10000 + 150),
@@ -2209,7 +2211,7 @@ TEST_F(BankFiles, ARefundIsWhatARowReceivedAboveWhatItsPaymentAskedAndFilesReadA
             retorno(acc, arquivos.last());
         }
         EXPECT_EQ(dialogs().messagesShown(),
-                  QStringList{u8("Arquivo de retorno processado: ") + u8(c.resumo).arg(u8(antes))});
+                  QStringList{u8("Arquivo de retorno processado: ") + u8(c.resumo)});
         EXPECT_EQ(rowText(conn(), r1), u8(c.linha));
         EXPECT_EQ(recordText(conn(), carne), u8(c.cobranca));
         const auto devolver = [&] {
@@ -2335,7 +2337,8 @@ TEST_F(BankFiles, APaymentLineWithoutADateIsRefusedAndNamed) {
 // with that discount.
 TEST_F(BankFiles, ADiscountTypedOnAnOlderBuildReachesTheSlips) {
     const qint64 acc = account(kBradesco);
-    const qint64 carne = record(acc, 200.0, 2, {{u8("ValorDes"), 3.0}});
+    const qint64 carne =
+        record(acc, 200.0, 2, {{u8("ValorDes"), 3.0}, {u8("DataDesc"), QDate(2024, 4, 5)}});
     const auto descontos = [&] {
         QString error;
         const auto titles = qv::billing::recordTitles(conn(), carne, QDate(2024, 3, 10), &error);
