@@ -1846,6 +1846,9 @@ TEST_F(BillingWindows, TypingTheAmountKeptRecordsTheRefund) {
         dialogs(),
         [&](QDialog& d) {
             qv::db::Query& q = dm.QryPgm;
+            auto* situacao = d.findChild<QTabBar*>(u8("WinPagtoPCPagPend"));
+            ASSERT_TRUE(situacao);
+            situacao->setCurrentIndex(1);  // "Pagos"
             for (size_t i = 0; i < std::size(cases); ++i) {
                 const Case& k = cases[i];
                 SCOPED_TRACE(k.what);
