@@ -81,7 +81,7 @@ struct PaymentRow {
     Cents value = 0;  // ValorCobr
     Cents paid = 0;
     QDate paidOn;
-    // What the bank's line gave it (ValorMJ, ValorDes, ValorAbat).
+    // The bank's figures of the receipts that paid it (ValorMJ, ValorDes, ValorAbat).
     Cents interest = 0;
     Cents discount = 0;
     Cents abatimento = 0;
