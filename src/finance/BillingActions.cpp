@@ -40,7 +40,7 @@ QString u(const char* s) {
 
 bool CompFinance::gravaCobranca(
     const std::function<qv::billing::BillingOutcome(qv::db::Connection&)>& write, bool auditada,
-    const QString& auditoria, bool* confirmed) {
+    const QString& auditoria, bool* confirmed, qint64* named) {
     qv::db::Connection& c = qv::part<DMData>().IBD.connection();
     qv::billing::BillingOutcome o;
     for (;;) {
@@ -53,10 +53,13 @@ bool CompFinance::gravaCobranca(
             qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
             return false;
         }
-        // Asked first: answered Yes, the same write again, confirmed.
-        if (o.saved || o.question.isEmpty() || !confirmed || *confirmed) break;
+        // Asked first: answered Yes, the same write again, confirmed for the amount named (asked
+        // again when the amount changed meanwhile).
+        if (o.saved || o.question.isEmpty() || !confirmed) break;
+        if (*confirmed && (!named || *named == o.named)) break;
         if (MessageDlgTraduz(o.question, mtConfirmation, mbYesNo) != mrYes) return false;
         *confirmed = true;
+        if (named) *named = o.named;
     }
     if (!o.saved && !o.refusal.message.isEmpty())
         MessageDlgTraduz(o.refusal.message, mtInformation, mbOKOnly);
@@ -386,18 +389,19 @@ void CompFinance::MenuCobrPagoClick(MarcaCobr marca) {
         editaValoresCobranca(key, ds);
         return;
     }
-    // "Pendente" over rows the bank paid asks first.
+    // "Pendente" over rows the bank paid asks first, naming the amount it clears.
     bool confirmado = false;
+    qint64 nomeado = -1;
     const QVariant pagoLido = ds->field(u("ValorPago")).value();
     gravaCobranca(
         [&](qv::db::Connection& c) {
-            return qv::billing::markRecord(c, key,
-                                           marca == MarcaCobr::Pago
-                                               ? qv::billing::PaidState::Paid
-                                               : qv::billing::PaidState::Pending,
-                                           pagoLido, qv::sys::Clock::now().date(), confirmado);
+            return qv::billing::markRecord(
+                c, key,
+                marca == MarcaCobr::Pago ? qv::billing::PaidState::Paid
+                                         : qv::billing::PaidState::Pending,
+                pagoLido, qv::sys::Clock::now().date(), confirmado, nomeado);
         },
-        true, {}, &confirmado);
+        true, {}, &confirmado, &nomeado);
     try {
         if (!ds->isEditing()) {
             ds->refresh();

@@ -417,25 +417,28 @@ void DMFinance::QryPgmBeforePost() {
     if (novo) row.remove(u8("Chave"));
     const QVariantMap lido = novo ? QVariantMap() : rowOf(q, true);
     qv::db::Connection& c = qv::rules::connection();
-    // Less paid than the bank's receipts (nothing included) clears them: asked before the
-    // transaction; No keeps everything.
+    // Less paid than the bank's receipts (nothing included): the refund of the rest, or clearing
+    // them, asked before the transaction naming the amount; No keeps everything.
     bool bancoConfirmado = false;
+    qint64 nomeado = -1;
     if (!novo) {
-        qint64 banco = 0;
+        qv::billing::BelowBank abaixo;
         {
             // Its own transaction: the first read of a file without receipts makes them whole.
             qv::db::Transaction t(c);
-            banco = qv::billing::bankReceived(c, q.field(u8("Chave")).asLargeInt());
+            abaixo = qv::billing::belowBank(c, q.field(u8("Chave")).asLargeInt(),
+                                            row.value(u8("ValorCobr")), row.value(u8("ValorPago")));
             t.commit();
         }
-        if (banco > 0 && qv::billing::toCents(row.value(u8("ValorPago"))) < banco) {
-            if (!qv::rules::ask(qv::billing::bankClearQuestion(banco), 0)) qv::db::abort();
+        if (!abaixo.question.isEmpty()) {
+            if (!qv::rules::ask(abaixo.question, 0)) qv::db::abort();
             bancoConfirmado = true;
+            nomeado = abaixo.named;
         }
     }
     regras().IniciaRegra(q);
-    const qv::billing::BillingOutcome o =
-        qv::billing::savePaymentRow(c, row, lido, qv::sys::Clock::today(), bancoConfirmado);
+    const qv::billing::BillingOutcome o = qv::billing::savePaymentRow(
+        c, row, lido, qv::sys::Clock::today(), bancoConfirmado, nomeado);
     if (!o.saved) {
         regras().DesfazRegra(q);
         if (!o.refusal.message.isEmpty()) qv::rules::notify(o.refusal.message);

@@ -165,10 +165,11 @@ public:
     // A billing write in one transaction, committed when it saved: with the audit line when
     // auditada (or the given one), the other desks told either way. A refusal and the notices are
     // said, an error goes to the error handler. True when it saved. A write that asks first (its
-    // outcome's question) is asked; answered Yes, `confirmed` is set and the write runs again.
+    // outcome's question) is asked; answered Yes, `confirmed` is set, `named` takes the amount the
+    // question named, and the write runs again (asking again when that amount changed meanwhile).
     static bool gravaCobranca(
         const std::function<qv::billing::BillingOutcome(qv::db::Connection&)>& write, bool auditada,
-        const QString& auditoria = {}, bool* confirmed = nullptr);
+        const QString& auditoria = {}, bool* confirmed = nullptr, qint64* named = nullptr);
 
 private:
     struct JanelaPagtos;

@@ -8,6 +8,7 @@
 #include "data/CompErrors.h"
 #include "data/Numbering.h"
 #include "finance/billing/StayAdvances.h"
+#include "finance/boleto/Settlement.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
@@ -1249,8 +1250,46 @@ QString bankClearQuestion(qint64 bank) {
         .arg(qv::fmt::formatFloat(u("#,##0.00"), fromCents(bank)));
 }
 
+QString refundQuestion(qint64 refund, const QString& row) {
+    return lang(u("Deseja registrar a devolução de %1 da parcela %2? Os recebimentos do banco "
+                  "continuam registrados."))
+        .arg(qv::fmt::formatFloat(u("#,##0.00"), fromCents(refund)), row);
+}
+
+namespace {
+
+// Asks first, naming `bank`, unless the clerk confirmed that very amount (`named`; -1: any).
+bool askBank(qint64 bank, bool confirmed, qint64 named, BillingOutcome* o) {
+    if (bank <= 0 || (confirmed && (named < 0 || named == bank))) return false;
+    o->question = bankClearQuestion(bank);
+    o->named = bank;
+    return true;
+}
+
+}  // namespace
+
+BelowBank belowBank(Connection& c, qint64 rowKey, const QVariant& valor, const QVariant& pago) {
+    BelowBank out;
+    const qint64 bank = bankReceived(c, rowKey);
+    const qint64 typed = toCents(pago);
+    if (bank <= 0 || typed >= bank) return out;
+    const QVariantMap row = readRow(c, u("SELECT * FROM PAGAMENTOS WHERE Chave = ?"), {rowKey});
+    const qint64 owes = owedCents(valor, row.value(u("ValorMJ")), row.value(u("ValorDes")),
+                                  row.value(u("ValorAbat")));
+    out.refund = typed > 0 && typed >= owes;
+    if (out.refund) {
+        out.named = toCents(row.value(u("ValorPago"))) - typed;
+        out.question = refundQuestion(out.named, paymentName(row));
+    } else {
+        out.named = bank;
+        out.question = bankClearQuestion(bank);
+    }
+    return out;
+}
+
 BillingOutcome markRecord(Connection& c, qint64 key, PaidState state,
-                          const QVariant& valorPagoAsRead, const QDate& today, bool bankConfirmed) {
+                          const QVariant& valorPagoAsRead, const QDate& today, bool bankConfirmed,
+                          qint64 named) {
     qv::db::Transaction t(c);
     ensureReceipts(c);  // before any write: the rows as they stand give the first receipts
     const QVariantMap r =
@@ -1277,17 +1316,12 @@ BillingOutcome markRecord(Connection& c, qint64 key, PaidState state,
         c.exec(u("UPDATE COBRANCAS SET ValorPago = ?, DataPagamento = ? WHERE ChaveBoleto = ?"),
                {fromCents(pago), dateValue(data), key});
     } else if (state == PaidState::Pending) {
-        // Every row set back to nothing paid; money the bank paid only once the clerk confirmed.
-        if (!bankConfirmed) {
-            qint64 bank = 0;
-            for (const QVariantMap& row : rows)
-                bank += bankReceived(c, row.value(u("Chave")).toLongLong());
-            if (bank > 0) {
-                BillingOutcome o;
-                o.question = bankClearQuestion(bank);
-                return o;
-            }
-        }
+        // Every row set back to nothing paid; money the bank paid only once the clerk confirmed
+        // the amount it is now.
+        qint64 bank = 0;
+        for (const QVariantMap& row : rows)
+            bank += bankReceived(c, row.value(u("Chave")).toLongLong());
+        if (BillingOutcome o; askBank(bank, bankConfirmed, named, &o)) return o;
         for (const QVariantMap& row : rows) {
             c.exec(u("UPDATE PAGAMENTOS SET ValorPago = 0, DataPagto = NULL WHERE Chave = ?"),
                    {row.value(u("Chave"))});
@@ -1391,20 +1425,15 @@ BillingOutcome setRowsPaid(Connection& c, const QList<RowAsRead>& rows, const QS
     return o;
 }
 
-BillingOutcome setRowsPending(Connection& c, const QList<RowAsRead>& rows, bool bankConfirmed) {
+BillingOutcome setRowsPending(Connection& c, const QList<RowAsRead>& rows, bool bankConfirmed,
+                              qint64 named) {
     qv::db::Transaction t(c);
     ensureReceipts(c);  // before any write: the rows as they stand give the first receipts
     QSet<qint64> records;
     if (!rowsAsRead(c, rows, &records)) return refused(rowChangedElsewhere());
-    if (!bankConfirmed) {
-        qint64 bank = 0;
-        for (const RowAsRead& r : rows) bank += bankReceived(c, r.key);
-        if (bank > 0) {
-            BillingOutcome o;
-            o.question = bankClearQuestion(bank);
-            return o;
-        }
-    }
+    qint64 bank = 0;
+    for (const RowAsRead& r : rows) bank += bankReceived(c, r.key);
+    if (BillingOutcome o; askBank(bank, bankConfirmed, named, &o)) return o;
     QSet<qint64> dropped;  // records a row of which lost the bank's figures
     for (const RowAsRead& r : rows) {
         // The bank's figures go with its receipts: its record's too.
@@ -1427,7 +1456,7 @@ BillingOutcome setRowsPending(Connection& c, const QList<RowAsRead>& rows, bool 
 }
 
 BillingOutcome savePaymentRow(Connection& c, QVariantMap& row, const QVariantMap& asRead,
-                              const QDate& today, bool bankConfirmed) {
+                              const QDate& today, bool bankConfirmed, qint64 named) {
     if (toCents(row.value(u("ValorPago"))) <= 0)
         row[u("DataPagto")] = QVariant();
     else if (!dateOf(row.value(u("DataPagto"))).isValid())
@@ -1483,11 +1512,17 @@ BillingOutcome savePaymentRow(Connection& c, QVariantMap& row, const QVariantMap
             return refused(lang(u("É necessário inserir um valor maior que zero!")),
                            u("ValorCobr"));
         chaveCobr = now.value(u("ChaveCobr")).toLongLong();
-        // Less paid than the bank's receipts (nothing included) clears them: asked first.
-        if (values.contains(u("ValorPago")) && toCents(values.value(u("ValorPago"))) < bankNow &&
-            !bankConfirmed) {
+        // Less paid than the bank's receipts (nothing included): the refund of the rest when
+        // what is kept still pays what the row owes, else clearing them. Asked first, and done
+        // only for the amount the confirmed question named.
+        BelowBank below;
+        if (values.contains(u("ValorPago")))
+            below = belowBank(c, key, values.value(u("ValorCobr"), now.value(u("ValorCobr"))),
+                              values.value(u("ValorPago")));
+        if (!below.question.isEmpty() && (!bankConfirmed || (named >= 0 && named != below.named))) {
             BillingOutcome o;
-            o.question = bankClearQuestion(bankNow);
+            o.question = below.question;
+            o.named = below.named;
             o.refusal.message =
                 lang(u("O valor pago da parcela '%1' não pode ser menor que o recebido do banco, "
                        "%2. Nada foi gravado."))
@@ -1497,6 +1532,21 @@ BillingOutcome savePaymentRow(Connection& c, QVariantMap& row, const QVariantMap
         figuresBefore = hadFigures(c, key);
         values.remove(u("ChaveCobr"));  // a row's record is not changed here
         updateRow(c, u("PAGAMENTOS"), u("Chave"), key, values);
+        if (below.refund) {
+            // The refund: every receipt stays, the money going back one of its own.
+            c.exec(u("INSERT INTO %1 (ChavePagto, Origem, Valor, Data) VALUES (?, 'R', ?, ?)")
+                       .arg(QString::fromLatin1(kReceipts)),
+                   {key, fromCents(-below.named), dateValue(today)});
+            rowFromReceipts(c, key);
+            if (!syncRecordFromRows(c, chaveCobr))
+                return refused(recordSumRefusal(u("Pago"), chaveCobr));
+            t.commit();
+            row[u("Chave")] = saved;
+            BillingOutcome o;
+            o.saved = true;
+            o.key = saved;
+            return o;
+        }
     } else {
         saved = insertRow(c, u("PAGAMENTOS"), values);
     }
@@ -1640,7 +1690,7 @@ void ensureOffers(Connection& c) {
 }  // namespace
 
 void keepOffers(Connection& c) {
-    c.exec(u("INSERT OR IGNORE INTO %1 (ChaveBoleto, ValorMJ, ValorDes, ValorAbat) SELECT"
+    c.exec(u("INSERT OR REPLACE INTO %1 (ChaveBoleto, ValorMJ, ValorDes, ValorAbat) SELECT"
              " ChaveBoleto, ValorMJ, ValorDes, ValorAbat FROM COBRANCAS B WHERE NOT EXISTS"
              " (SELECT 1 FROM PAGAMENTOS P WHERE P.ChaveCobr = B.ChaveBoleto AND"
              " COALESCE(P.ValorMJ, P.ValorDes, P.ValorAbat) IS NOT NULL)")
@@ -1649,19 +1699,21 @@ void keepOffers(Connection& c) {
 
 Offer recordOffer(Connection& c, qint64 record) {
     ensureReceipts(c);
-    QVariantMap r = readRow(
-        c, u("SELECT * FROM %1 WHERE ChaveBoleto = ?").arg(QString::fromLatin1(kOffers)), {record});
-    if (r.isEmpty()) {
-        // None kept: the record's columns while no row holds the bank's figures, else unknown.
-        const bool bank = c.scalar(u("SELECT EXISTS (SELECT 1 FROM PAGAMENTOS WHERE ChaveCobr = ?"
-                                     " AND COALESCE(ValorMJ, ValorDes, ValorAbat) IS NOT NULL)"),
-                                   {record})
-                              .toBool();
-        if (bank) return {};
-        r = readRow(c,
-                    u("SELECT ValorMJ, ValorDes, ValorAbat FROM COBRANCAS WHERE ChaveBoleto = ?"),
-                    {record});
-    }
+    // While no row holds the bank's figures the record's own columns are the typed ones: every
+    // write here keeps the offer equal to them, and a desk of an earlier build types them there
+    // alone. Else the offer kept (none kept: unknown).
+    const bool bank = c.scalar(u("SELECT EXISTS (SELECT 1 FROM PAGAMENTOS WHERE ChaveCobr = ?"
+                                 " AND COALESCE(ValorMJ, ValorDes, ValorAbat) IS NOT NULL)"),
+                               {record})
+                          .toBool();
+    const QVariantMap r =
+        bank
+            ? readRow(c,
+                      u("SELECT * FROM %1 WHERE ChaveBoleto = ?").arg(QString::fromLatin1(kOffers)),
+                      {record})
+            : readRow(c,
+                      u("SELECT ValorMJ, ValorDes, ValorAbat FROM COBRANCAS WHERE ChaveBoleto = ?"),
+                      {record});
     return {toCents(r.value(u("ValorMJ"))), toCents(r.value(u("ValorDes"))),
             toCents(r.value(u("ValorAbat")))};
 }
@@ -1673,7 +1725,7 @@ void ensureReceipts(Connection& c) {
     qv::db::Transaction t(c);  // whole or not at all, whoever calls
     c.exec(u("CREATE TABLE %1 (Chave INTEGER PRIMARY KEY AUTOINCREMENT,"
              " ChavePagto INTEGER NOT NULL, Origem CHAR(1) NOT NULL, Valor FLOAT NOT NULL,"
-             " ValorMJ FLOAT, ValorDes FLOAT, ValorAbat FLOAT, Data DATE)")
+             " ValorMJ FLOAT, ValorDes FLOAT, ValorAbat FLOAT, Data DATE, DataOcorrencia DATE)")
                .arg(table));
     c.exec(u("CREATE INDEX QV_RECEBIMENTOS_PAGTO ON %1 (ChavePagto)").arg(table));
     // A payment row deleted takes its receipts along: none is left pointing at nothing.
@@ -1690,32 +1742,55 @@ void ensureReceipts(Connection& c) {
     t.commit();
 }
 
+void ensureOccurrenceDates(Connection& c) {
+    ensureReceipts(c);
+    const QString table = QString::fromLatin1(kReceipts);
+    if (!columnsOf(c, table).contains(u("DataOcorrencia"), Qt::CaseInsensitive))
+        c.exec(u("ALTER TABLE %1 ADD COLUMN DataOcorrencia DATE").arg(table));
+}
+
+ReceivedFigures receivedFigures(Connection& c, qint64 rowKey) {
+    ReceivedFigures out;
+    const QVariant value =
+        c.scalar(u("SELECT ValorCobr FROM PAGAMENTOS WHERE Chave = ?"), {rowKey});
+    std::vector<qv::boleto::ReceiptAmounts> receipts;
+    qv::db::Statement st(c, u("SELECT Valor, ValorMJ, ValorDes, ValorAbat, Data FROM %1"
+                              " WHERE ChavePagto = ? ORDER BY Chave")
+                                .arg(QString::fromLatin1(kReceipts)));
+    st.bind(1, rowKey);
+    while (st.step()) {
+        const qint64 paid = toCents(st.value(0));
+        receipts.push_back(
+            {paid, toCents(st.value(1)), toCents(st.value(2)), toCents(st.value(3)),
+             !st.value(1).isNull() || !st.value(2).isNull() || !st.value(3).isNull()});
+        out.paid += paid;
+        // The payment date: the latest money received (a refund is none).
+        const QDate on = dateOf(st.value(4));
+        if (paid > 0 && on.isValid() && (!out.on.isValid() || on > out.on)) out.on = on;
+    }
+    const qv::boleto::OwedFigures f = qv::boleto::owedFigures(toCents(value), receipts);
+    out.interest = f.interest;
+    out.discount = f.discount;
+    out.abatimento = f.abatimento;
+    out.figures = f.held;
+    return out;
+}
+
 void rowFromReceipts(Connection& c, qint64 rowKey) {
-    const QString cents = u("SUM(QV_CENTS(COALESCE(%1, 0))) AS %1");
-    const QVariantMap r =
-        readRow(c,
-                u("SELECT COUNT(*) AS n, %1, %2, %3, %4, MAX(Data) AS Data,"
-                  " COUNT(ValorMJ) + COUNT(ValorDes) + COUNT(ValorAbat) AS figuras"
-                  " FROM %5 WHERE ChavePagto = ?")
-                    .arg(cents.arg(u("Valor")), cents.arg(u("ValorMJ")), cents.arg(u("ValorDes")),
-                         cents.arg(u("ValorAbat")), QString::fromLatin1(kReceipts)),
-                {rowKey});
-    const qint64 paid = r.value(u("n")).toInt() > 0 ? r.value(u("Valor")).toLongLong() : 0;
-    const bool figures = paid > 0 && r.value(u("figuras")).toInt() > 0;
-    const auto figure = [&](const char* col) {
-        return figures ? QVariant(fromCents(r.value(u(col)).toLongLong())) : QVariant();
-    };
+    const ReceivedFigures r = receivedFigures(c, rowKey);
+    const bool figures = r.paid > 0 && r.figures;
+    const auto figure = [&](qint64 v) { return figures ? QVariant(fromCents(v)) : QVariant(); };
     c.exec(u("UPDATE PAGAMENTOS SET ValorPago = ?, DataPagto = ?, ValorMJ = ?, ValorDes = ?,"
              " ValorAbat = ? WHERE Chave = ?"),
-           {fromCents(paid), paid > 0 ? dateValue(dateOf(r.value(u("Data")))) : QVariant(),
-            figure("ValorMJ"), figure("ValorDes"), figure("ValorAbat"), rowKey});
+           {fromCents(r.paid), r.paid > 0 ? dateValue(r.on) : QVariant(), figure(r.interest),
+            figure(r.discount), figure(r.abatimento), rowKey});
 }
 
 qint64 bankReceived(Connection& c, qint64 rowKey) {
     ensureReceipts(c);
     return c
         .scalar(u("SELECT COALESCE(SUM(QV_CENTS(Valor)), 0) FROM %1"
-                  " WHERE ChavePagto = ? AND Origem = 'B'")
+                  " WHERE ChavePagto = ? AND Origem IN ('B', 'R')")
                     .arg(QString::fromLatin1(kReceipts)),
                 {rowKey})
         .toLongLong();
@@ -1723,24 +1798,17 @@ qint64 bankReceived(Connection& c, qint64 rowKey) {
 
 void receiptsFollowRow(Connection& c, qint64 rowKey, const QDate& today) {
     ensureReceipts(c);
-    const QString cents = u("SUM(QV_CENTS(COALESCE(%1, 0))) AS %1");
     const QVariantMap row = readRow(c, u("SELECT * FROM PAGAMENTOS WHERE Chave = ?"), {rowKey});
-    const QVariantMap held =
-        readRow(c,
-                u("SELECT %1, %2, %3, %4 FROM %5 WHERE ChavePagto = ?")
-                    .arg(cents.arg(u("Valor")), cents.arg(u("ValorMJ")), cents.arg(u("ValorDes")),
-                         cents.arg(u("ValorAbat")), QString::fromLatin1(kReceipts)),
-                {rowKey});
-    const qint64 more = toCents(row.value(u("ValorPago"))) - held.value(u("Valor")).toLongLong();
+    const ReceivedFigures held = receivedFigures(c, rowKey);
+    const qint64 more = toCents(row.value(u("ValorPago"))) - held.paid;
     if (row.isEmpty() || more <= 0) {
         followDeskPayment(c, rowKey, today);
         return;
     }
-    // The row's own figures beyond its receipts' came with this payment: the bank's.
-    const qint64 mj = toCents(row.value(u("ValorMJ"))) - held.value(u("ValorMJ")).toLongLong();
-    const qint64 des = toCents(row.value(u("ValorDes"))) - held.value(u("ValorDes")).toLongLong();
-    const qint64 abat =
-        toCents(row.value(u("ValorAbat"))) - held.value(u("ValorAbat")).toLongLong();
+    // The row's own figures beyond those of its receipts came with this payment: the bank's.
+    const qint64 mj = std::max<qint64>(0, toCents(row.value(u("ValorMJ"))) - held.interest);
+    const qint64 des = std::max<qint64>(0, toCents(row.value(u("ValorDes"))) - held.discount);
+    const qint64 abat = std::max<qint64>(0, toCents(row.value(u("ValorAbat"))) - held.abatimento);
     const bool bank = mj != 0 || des != 0 || abat != 0;
     const auto figure = [bank](qint64 v) { return bank ? QVariant(fromCents(v)) : QVariant(); };
     const QDate on = dateOf(row.value(u("DataPagto")));
@@ -1780,8 +1848,8 @@ QString followDeskPayment(Connection& c, qint64 rowKey, const QDate& today, bool
             .arg(paymentName(row), qv::fmt::formatFloat(u("#,##0.00"), fromCents(bank)));
     const QList<QVariantMap> desk =
         readRows(c,
-                 u("SELECT Chave, Valor, Data FROM %1 WHERE ChavePagto = ? AND Origem <> 'B'"
-                   " ORDER BY Chave DESC")
+                 u("SELECT Chave, Valor, Data FROM %1 WHERE ChavePagto = ? AND Origem NOT IN"
+                   " ('B', 'R') ORDER BY Chave DESC")
                      .arg(table),
                  {rowKey});
     qint64 held = 0;

@@ -89,7 +89,8 @@ struct BillingOutcome {
     qint64 key = 0;
     Refusal refusal;
     QStringList notices;  // said besides a save (paid rows kept)
-    QString question;  // nothing written: asked first (translated), then the write again confirmed
+    QString question;   // nothing written: asked first (translated), then the write again confirmed
+    qint64 named = -1;  // the amount, in cents, the question names (the confirmation carries it)
 };
 
 // Saves a new (no ChaveBoleto) or edited billing record with its payment rows and the account's
@@ -131,10 +132,12 @@ BillingOutcome deleteBillingRecord(qv::db::Connection& c, qint64 key, const Dele
 // figures and date); "Pendente" sets every row back to nothing paid, rows
 // the bank paid only `bankConfirmed` (else nothing is written and the outcome's question names
 // the bank's amount). `valorPagoAsRead` is the record's ValorPago as the list showed it.
+// `named`: the bank's amount the confirmed question named (-1: any); when the bank's amount is no
+// longer that, nothing is written and the question is asked again with the amount it is now.
 enum class PaidState { Paid, Pending };
 BillingOutcome markRecord(qv::db::Connection& c, qint64 key, PaidState state,
                           const QVariant& valorPagoAsRead, const QDate& today,
-                          bool bankConfirmed = true);
+                          bool bankConfirmed = true, qint64 named = -1);
 
 // ---- payment rows ----
 
@@ -152,9 +155,24 @@ BillingOutcome setRowsPaid(qv::db::Connection& c, const QList<RowAsRead>& rows,
 // Rows the bank paid are cleared only `bankConfirmed`; else nothing is written and the outcome's
 // question names the bank's amount (bankClearQuestion).
 BillingOutcome setRowsPending(qv::db::Connection& c, const QList<RowAsRead>& rows,
-                              bool bankConfirmed = true);
+                              bool bankConfirmed = true, qint64 named = -1);
 // The question asked before rows holding `bank` cents paid at the bank are set back to unpaid.
 QString bankClearQuestion(qint64 bank);
+// The question asked before a refund of `refund` cents is recorded on the row named `row`.
+QString refundQuestion(qint64 refund, const QString& row);
+
+// A paid amount typed below what the bank paid a row (less its refunds): when what is kept still
+// pays what the row owes (its value `valor` with the bank's figures of the receipts that paid it)
+// it records the refund of the rest (`refund`, `named` its amount): the bank's receipts stay and a
+// refund receipt ('R', negative) is added; else it clears the bank's payment (`named` the bank's
+// amount). Asked first (`question`); empty when the amount is not below the bank's.
+struct BelowBank {
+    QString question;  // translated
+    qint64 named = 0;
+    bool refund = false;
+};
+BelowBank belowBank(qv::db::Connection& c, qint64 rowKey, const QVariant& valor,
+                    const QVariant& pago);
 
 // Saves one payment row (PAGAMENTOS columns; no Chave: a new row): nothing paid clears the
 // payment date, something paid without a date takes today; a row without a client is refused
@@ -165,8 +183,11 @@ QString bankClearQuestion(qint64 bank);
 // receipts (0 included) clears them only `bankConfirmed`; else nothing is written, the outcome's
 // question names the bank's amount (bankClearQuestion) and its refusal says why for a caller that
 // cannot ask.
+// A paid amount below the bank's that still pays what the row owes records a refund (belowBank),
+// asked the same way. `named`: the amount the confirmed question named (-1: any); another amount
+// now asks again.
 BillingOutcome savePaymentRow(qv::db::Connection& c, QVariantMap& row, const QVariantMap& asRead,
-                              const QDate& today, bool bankConfirmed = false);
+                              const QDate& today, bool bankConfirmed = false, qint64 named = -1);
 
 // Deletes one payment row: with `withRecord` its billing record too (its other rows detached);
 // a group left with one row is a group no more.
@@ -194,9 +215,12 @@ QString recordSumRefusal(const QString& label, qint64 record);
 // ---- receipts ----
 
 // Every amount a payment row received, one row each (QV_RECEBIMENTOS): the desk's ('D'), each
-// bank line's ('B') and what a row held when the table came to the file ('A', or 'B' when a
-// return file had written it). A row's ValorPago, DataPagto (the latest) and the bank's figures
-// (ValorMJ, ValorDes, ValorAbat) are its receipts' sums, recomputed in the write's transaction.
+// bank line's ('B', with the line's credit date, Data, and occurrence date, DataOcorrencia), what
+// a row held when the table came to the file ('A', or 'B' when a return file had written it) and
+// a refund recorded at the desk ('R', a negative amount). A row's ValorPago is its receipts' sum,
+// DataPagto the latest date money came, and the bank's figures (ValorMJ, ValorDes, ValorAbat)
+// those of the receipts that paid it (qv::boleto::owedFigures), recomputed in the write's
+// transaction.
 inline constexpr const char* kReceipts = "QV_RECEBIMENTOS";
 // Makes the table when the file has none (inside the caller's transaction), each paid row's
 // payment becoming its first receipt, and the trigger that takes a deleted row's receipts along.
@@ -217,13 +241,27 @@ QString followDeskPayment(qv::db::Connection& c, qint64 rowKey, const QDate& tod
 void receiptsFollowRow(qv::db::Connection& c, qint64 rowKey, const QDate& today);
 // Writes a row's payment columns from its receipts.
 void rowFromReceipts(qv::db::Connection& c, qint64 rowKey);
-// The bank's receipts a row holds (origin 'B'), in cents.
+// What a row's receipts hold: their sum, the latest date money came, and the figures of those
+// that paid it (`figures`: one of them holds the bank's figures).
+struct ReceivedFigures {
+    qint64 paid = 0;
+    QDate on;
+    qint64 interest = 0;
+    qint64 discount = 0;
+    qint64 abatimento = 0;
+    bool figures = false;
+};
+ReceivedFigures receivedFigures(qv::db::Connection& c, qint64 rowKey);
+// The bank's receipts a row holds (origin 'B'), less the refunds recorded on it ('R'), in cents.
 qint64 bankReceived(qv::db::Connection& c, qint64 rowKey);
+// Gives the receipts a column for the bank line's occurrence date (a table an earlier build made
+// has none); inside the caller's transaction.
+void ensureOccurrenceDates(qv::db::Connection& c);
 
 // What a record's titles offer besides their value (QV_COBRANCAS_OFERTA): the interest, discount
 // and abatimento typed on the record, kept apart once the record's own columns hold the sums of
-// the bank's figures its rows hold. Made with the receipts' table; a record without one offers
-// its columns while no row holds the bank's figures, else nothing.
+// the bank's figures its rows hold. Made with the receipts' table; a record offers its columns
+// while no row holds the bank's figures, else the offer kept (none kept: nothing).
 inline constexpr const char* kOffers = "QV_COBRANCAS_OFERTA";
 struct Offer {
     qint64 interest = 0;
@@ -231,8 +269,8 @@ struct Offer {
     qint64 abatimento = 0;
 };
 Offer recordOffer(qv::db::Connection& c, qint64 record);
-// Keeps the offer of every record whose rows hold none of the bank's figures (its columns are
-// still the typed ones), where none is kept yet.
+// Keeps the offer of every record whose rows hold none of the bank's figures: its columns, the
+// typed ones (a desk of an earlier build types them there alone).
 void keepOffers(qv::db::Connection& c);
 
 // ---- recurring charges ----

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "data/Banks.h"
 #include "finance/billing/BillingLedger.h"
@@ -274,6 +275,7 @@ ReturnOutcome settleReturn(qv::db::Connection& c, qint64 accountKey,
     // first takes a receipt of the difference, with the row's own figures and date (nothing on
     // the row cleared), so that the row is the sum of its receipts before a line adds.
     ensureReceipts(c);
+    ensureOccurrenceDates(c);
     keepOffers(c);  // the typed figures of records the bank never settled, before it does
     const QString receipts = QString::fromLatin1(kReceipts);
     for (const QVariantMap& r :
@@ -286,6 +288,19 @@ ReturnOutcome settleReturn(qv::db::Connection& c, qint64 accountKey,
                       .arg(receipts),
                   {accountKey}))
         receiptsFollowRow(c, r.value(u("Chave")).toLongLong(), qv::sys::Clock::now().date());
+    // Rows paid more than once hold the figures of the receipts that paid them (an earlier build
+    // summed every receipt's): written again from their receipts, their records after them.
+    std::set<qint64> refigured;
+    for (const QVariantMap& r :
+         readRows(c,
+                  u("SELECT P.Chave, P.ChaveCobr FROM PAGAMENTOS P JOIN COBRANCAS B ON"
+                    " B.ChaveBoleto = P.ChaveCobr WHERE B.ChaveContaCorrente = ? AND (SELECT"
+                    " COUNT(*) FROM %1 R WHERE R.ChavePagto = P.Chave AND R.Valor > 0) > 1")
+                      .arg(receipts),
+                  {accountKey})) {
+        rowFromReceipts(c, r.value(u("Chave")).toLongLong());
+        refigured.insert(r.value(u("ChaveCobr")).toLongLong());
+    }
     // Every row of the account's records: those without a number count in their records' sums.
     std::vector<qv::boleto::PaymentRow> rows;
     std::map<qint64, size_t> byKey;
@@ -314,7 +329,7 @@ ReturnOutcome settleReturn(qv::db::Connection& c, qint64 accountKey,
     {
         qv::db::Statement st(
             c, u("SELECT R.ChavePagto, R.Valor, R.ValorMJ, R.ValorDes, R.ValorAbat, R.Data,"
-                 " R.Origem, R.Chave FROM %1 R"
+                 " R.Origem, R.Chave, R.DataOcorrencia FROM %1 R"
                  " JOIN PAGAMENTOS P ON P.Chave = R.ChavePagto JOIN COBRANCAS B ON"
                  " B.ChaveBoleto = P.ChaveCobr WHERE B.ChaveContaCorrente = ? AND R.Origem IN"
                  " ('A', 'B') ORDER BY R.Chave")
@@ -327,7 +342,8 @@ ReturnOutcome settleReturn(qv::db::Connection& c, qint64 accountKey,
             if (st.value(6).toString() == u("B")) {
                 row.bankReceipts.push_back({toCents(st.value(1)), toCents(st.value(2)),
                                             toCents(st.value(3)), toCents(st.value(4)),
-                                            dateOf(st.value(5))});
+                                            dateOf(st.value(5)), dateOf(st.value(8)),
+                                            st.value(7).toLongLong()});
             } else if (st.value(6).toString() == u("A")) {
                 const auto figure = [&](int i) {
                     return st.value(i).isNull() ? qv::boleto::Cents(-1) : toCents(st.value(i));
@@ -342,30 +358,37 @@ ReturnOutcome settleReturn(qv::db::Connection& c, qint64 accountKey,
     out.plan = qv::boleto::planSettlement(file, rows, highest);
     // Each line a receipt of its row, added; the row the sums of its receipts.
     for (const qv::boleto::RowUpdate& r : out.plan.rows) {
-        c.exec(u("INSERT INTO %1 (ChavePagto, Origem, Valor, ValorMJ, ValorDes, ValorAbat, Data)"
-                 " VALUES (?, 'B', ?, ?, ?, ?, ?)")
+        c.exec(u("INSERT INTO %1 (ChavePagto, Origem, Valor, ValorMJ, ValorDes, ValorAbat, Data,"
+                 " DataOcorrencia) VALUES (?, 'B', ?, ?, ?, ?, ?, ?)")
                    .arg(receipts),
                {r.rowKey, fromCents(r.paid), fromCents(r.interest), fromCents(r.discount),
-                fromCents(r.abatimento), dateValue(r.paidOn)});
+                fromCents(r.abatimento), dateValue(r.paidOn), dateValue(r.occurred)});
         rowFromReceipts(c, r.rowKey);
     }
+    // A receipt of one date named by a line's credit date takes the line's occurrence date.
+    for (const qv::boleto::DatedReceipt& r : out.plan.dated)
+        c.exec(u("UPDATE %1 SET DataOcorrencia = ? WHERE Chave = ? AND DataOcorrencia IS NULL")
+                   .arg(receipts),
+               {dateValue(r.occurred), r.receiptKey});
     // A receipt recognised as a line: the bank's, with the line's figures (none when it has none).
     for (const qv::boleto::RecognisedReceipt& r : out.plan.recognised) {
         const bool figures = r.interest != 0 || r.discount != 0 || r.abatimento != 0;
         const auto figure = [figures](qv::boleto::Cents v) {
             return figures ? QVariant(fromCents(v)) : QVariant();
         };
-        c.exec(u("UPDATE %1 SET Origem = 'B', ValorMJ = ?, ValorDes = ?, ValorAbat = ?"
-                 " WHERE Chave = ?")
+        c.exec(u("UPDATE %1 SET Origem = 'B', ValorMJ = ?, ValorDes = ?, ValorAbat = ?,"
+                 " DataOcorrencia = ? WHERE Chave = ?")
                    .arg(receipts),
-               {figure(r.interest), figure(r.discount), figure(r.abatimento), r.receiptKey});
+               {figure(r.interest), figure(r.discount), figure(r.abatimento), dateValue(r.occurred),
+                r.receiptKey});
         rowFromReceipts(c, r.rowKey);
     }
     // Each record the sums of its rows, as every billing write keeps them (held to the limits
     // by the plan already; a record found otherwise refuses the file, nothing of it written).
-    for (const qv::boleto::RecordUpdate& r : out.plan.records)
-        if (!syncRecordFromRows(c, r.recordKey, {true})) {
-            out.refusal = recordSumRefusal(u("Valor Pago"), r.recordKey);
+    for (const qv::boleto::RecordUpdate& r : out.plan.records) refigured.insert(r.recordKey);
+    for (qint64 record : refigured)
+        if (!syncRecordFromRows(c, record, {true})) {
+            out.refusal = recordSumRefusal(u("Valor Pago"), record);
             return out;
         }
     t.commit();

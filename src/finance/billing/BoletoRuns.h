@@ -79,8 +79,9 @@ RemittanceOutcome issueRemittance(qv::db::Connection& c, qint64 accountKey,
 
 // Applies a return file read whole to the account's payment rows and records in one transaction:
 // a file of another account is refused; only payment data is written (qv::boleto::planSettlement:
-// each line a receipt of its row in QV_RECEBIMENTOS, added to the row's others; the row the sums
-// of its receipts, each record the sums of its rows). The rows and receipts are read inside the
+// each line a receipt of its row in QV_RECEBIMENTOS with both its dates, added to the row's
+// others; the row the sum of its receipts with the figures of those that paid it, each record the
+// sums of its rows). The rows and receipts are read inside the
 // transaction, so a title another desk paid meanwhile is judged as it stands; a line whose amounts
 // fall outside the limits of typed amounts (the payment columns') is refused and named.
 struct ReturnOutcome {

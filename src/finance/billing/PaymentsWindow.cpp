@@ -691,13 +691,14 @@ void CompFinance::WinPagtosComando(ComandoPag c) {
                         return qv::billing::setRowsPaid(cn, linhas, metodo, hoje);
                     });
                 } else {
-                    // Rows the bank paid are cleared only once the clerk confirmed.
+                    // Rows the bank paid are cleared only once the clerk confirmed the amount.
                     bool confirmado = false;
+                    qint64 nomeado = -1;
                     CompFinance::gravaCobranca(
                         [&](qv::db::Connection& cn) {
-                            return qv::billing::setRowsPending(cn, linhas, confirmado);
+                            return qv::billing::setRowsPending(cn, linhas, confirmado, nomeado);
                         },
-                        false, {}, &confirmado);
+                        false, {}, &confirmado, &nomeado);
                 }
                 j.grade->datasetModel()->clearMarks();
                 break;
@@ -728,14 +729,17 @@ void CompFinance::WinPagtosComando(ComandoPag c) {
                 row[u8("ValorPago")] = qv::billing::fromCents(v->pago);
                 row[u8("DataPagto")] = data(v->pagamento);
                 row[u8("CodFPagto")] = v->metodo.isEmpty() ? QVariant() : QVariant(v->metodo);
-                // Less than the bank's receipts (nothing included): asked first.
+                // Less than the bank's receipts (nothing included): the refund, or clearing them,
+                // asked first naming the amount.
                 bool confirmado = false;
+                qint64 nomeado = -1;
                 CompFinance::gravaCobranca(
                     [&](qv::db::Connection& cn) {
                         QVariantMap linha = row;
-                        return qv::billing::savePaymentRow(cn, linha, lido, hoje, confirmado);
+                        return qv::billing::savePaymentRow(cn, linha, lido, hoje, confirmado,
+                                                           nomeado);
                     },
-                    false, {}, &confirmado);
+                    false, {}, &confirmado, &nomeado);
                 break;
             }
             case ComandoPag::GCobr:

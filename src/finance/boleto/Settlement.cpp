@@ -15,7 +15,27 @@ QString fileNumber(const ReturnItem& item) {
     return QString::number(item.recordNumber).rightJustified(5, QLatin1Char('0'));
 }
 
+// What a row owes: its value with the bank's figures of the receipts that paid it.
+Cents owed(const PaymentRow& r) {
+    return r.value + r.interest - r.discount - r.abatimento;
+}
+
 }  // namespace
+
+OwedFigures owedFigures(Cents value, const std::vector<ReceiptAmounts>& receipts) {
+    OwedFigures f;
+    Cents received = 0;
+    for (const ReceiptAmounts& r : receipts) {
+        if (r.paid > 0 && received < value + f.interest - f.discount - f.abatimento) {
+            f.interest += r.interest;
+            f.discount += r.discount;
+            f.abatimento += r.abatimento;
+            f.held = f.held || r.figures;
+        }
+        received += r.paid;
+    }
+    return f;
+}
 
 SettlementPlan planSettlement(const ReturnFile& file, const std::vector<PaymentRow>& rows,
                               Cents highest) {
@@ -42,12 +62,34 @@ SettlementPlan planSettlement(const ReturnFile& file, const std::vector<PaymentR
     std::set<qint64> touched;  // records whose rows change
 
     const auto outside = [highest](Cents v) { return v < 0 || v > highest; };
+    const auto paidOnOf = [](const ReturnItem& item) {
+        return item.creditDate.isValid() ? item.creditDate : item.occurrenceDate;
+    };
+    const auto sameAmounts = [](const BankReceipt& b, const ReturnItem& item) {
+        return b.paid == item.paid && b.interest == item.interest && b.discount == item.discount &&
+               b.abatimento == item.abatimento;
+    };
+    // A bank receipt stored with one date that a line names by its credit date is that line:
+    // it takes the line's occurrence date first, whatever the order of the file's lines, so that
+    // a line of another occurrence on that day is not taken for it.
+    for (const ReturnItem& item : file.items) {
+        const auto found = byNumber.find(item.recordNumber);
+        if (found == byNumber.end() || item.paid <= 0 || item.occurrence == QLatin1String("03") ||
+            !item.creditDate.isValid() || !item.occurrenceDate.isValid())
+            continue;
+        for (BankReceipt& b : after[found->second].bankReceipts)
+            if (!b.occurred.isValid() && sameAmounts(b, item) && b.on == item.creditDate) {
+                b.occurred = item.occurrenceDate;
+                plan.dated.push_back({b.key, item.occurrenceDate});
+                break;
+            }
+    }
     for (const ReturnItem& item : file.items) {
         const auto found = byNumber.find(item.recordNumber);
         const QString name =
             found == byNumber.end() ? fileNumber(item) : after[found->second].number.trimmed();
         const auto refuse = [&](const char* label, Cents value) {
-            plan.refused.push_back({item.line, name, label, value});
+            plan.refused.push_back({item.line, name, label, value, false});
         };
         // Every amount within the limits of a typed amount; the first outside refuses the line.
         const auto inRange = [&](std::initializer_list<std::pair<const char*, Cents>> values) {
@@ -73,21 +115,40 @@ SettlementPlan planSettlement(const ReturnFile& file, const std::vector<PaymentR
             ++plan.unpaid;
             continue;
         }
+        const QDate paidOn = paidOnOf(item);
+        if (!paidOn.isValid()) {
+            plan.refused.push_back({item.line, name, "", 0, true});
+            continue;
+        }
         if (found == byNumber.end()) {
             plan.notFound << name;
             continue;
         }
         PaymentRow& row = after[found->second];
-        const QDate paidOn = item.creditDate.isValid() ? item.creditDate : item.occurrenceDate;
-        const BankReceipt receipt{item.paid, item.interest, item.discount, item.abatimento, paidOn};
-        // A row holding this very line already (title, figures, credit date) is left alone; a
-        // receipt dated on the line's occurrence date (an earlier build's) is the same line.
-        const auto line = [&](const BankReceipt& b) {
-            return b.paid == item.paid && b.interest == item.interest &&
-                   b.discount == item.discount && b.abatimento == item.abatimento &&
+        const BankReceipt receipt{
+            item.paid, item.interest, item.discount, item.abatimento, paidOn, item.occurrenceDate,
+            0};
+        // A row holding this very line already (title, figures, both dates) is left alone. A
+        // receipt stored with one date (an earlier build's: its credit or its occurrence date)
+        // is the line of that date, once: it takes this line's dates for the rest of the file.
+        const auto twoDates = [&](const BankReceipt& b) {
+            return b.occurred.isValid() && sameAmounts(b, item) && b.on == paidOn &&
+                   b.occurred == item.occurrenceDate;
+        };
+        const auto oneDate = [&](const BankReceipt& b) {
+            return !b.occurred.isValid() && sameAmounts(b, item) &&
                    (b.on == paidOn || (b.on.isValid() && b.on == item.occurrenceDate));
         };
-        if (std::any_of(row.bankReceipts.begin(), row.bankReceipts.end(), line)) {
+        if (std::any_of(row.bankReceipts.begin(), row.bankReceipts.end(), twoDates)) {
+            plan.alreadySettled << name;
+            continue;
+        }
+        if (const auto b = std::find_if(row.bankReceipts.begin(), row.bankReceipts.end(), oneDate);
+            b != row.bankReceipts.end()) {
+            if (item.occurrenceDate.isValid()) {
+                b->on = paidOn;
+                b->occurred = item.occurrenceDate;
+            }
             plan.alreadySettled << name;
             continue;
         }
@@ -119,11 +180,16 @@ SettlementPlan planSettlement(const ReturnFile& file, const std::vector<PaymentR
                           {kLabelAbatimento, rec.abatimento},
                           {kLabelInterest, rec.interest}}))
                 continue;
-            plan.recognised.push_back(
-                {held->key, row.rowKey, held->on, item.interest, item.discount, item.abatimento});
+            // Its date the credit date: the line's both dates from now on.
+            const QDate occurred = held->on == paidOn ? item.occurrenceDate : QDate();
+            plan.recognised.push_back({held->key, row.rowKey, held->on, item.interest,
+                                       item.discount, item.abatimento, occurred});
             plan.alreadySettled << name;
             next.heldReceipts.erase(next.heldReceipts.begin() + (held - row.heldReceipts.begin()));
-            next.bankReceipts.push_back(receipt);
+            BankReceipt known = receipt;
+            known.on = held->on;
+            known.occurred = occurred;
+            next.bankReceipts.push_back(known);
             if (next.interest != row.interest || next.discount != row.discount ||
                 next.abatimento != row.abatimento)
                 touched.insert(row.recordKey);
@@ -131,18 +197,23 @@ SettlementPlan planSettlement(const ReturnFile& file, const std::vector<PaymentR
             row = next;
             continue;
         }
-        // The row and its record with this line added: every sum within the limits too.
+        // The row and its record with this line added: every sum within the limits too. The
+        // line's figures are the row's only when it pays what the row still owes; a line coming
+        // once the row was paid is a payment above it, to refund whole.
         PaymentRow next = row;
+        const bool pays = row.paid < owed(row);
         next.paid += item.paid;
-        next.interest += item.interest;
-        next.discount += item.discount;
-        next.abatimento += item.abatimento;
+        if (pays) {
+            next.interest += item.interest;
+            next.discount += item.discount;
+            next.abatimento += item.abatimento;
+        }
         if (!next.paidOn.isValid() || paidOn > next.paidOn) next.paidOn = paidOn;
         Sums rec = sums[row.recordKey];
         rec.paid += item.paid;
-        rec.interest += item.interest;
-        rec.discount += item.discount;
-        rec.abatimento += item.abatimento;
+        rec.interest += next.interest - row.interest;
+        rec.discount += next.discount - row.discount;
+        rec.abatimento += next.abatimento - row.abatimento;
         if (!inRange({{kLabelPaid, next.paid},
                       {kLabelDiscount, next.discount},
                       {kLabelAbatimento, next.abatimento},
@@ -157,9 +228,9 @@ SettlementPlan planSettlement(const ReturnFile& file, const std::vector<PaymentR
             plan.partPaid.push_back({name, row.paid, item.paid});
         else
             plan.settled << name;
-        // What it owes: its value with the bank's interest, less discount and abatimento.
-        const Cents refund =
-            next.paid - (next.value + next.interest - next.discount - next.abatimento);
+        // What it owes: its value with the interest, less the discount and abatimento, of the
+        // receipts that paid it.
+        const Cents refund = next.paid - owed(next);
         if (refund > 0) {
             // A title paid above what it owes by several lines: named once, with all it is owed.
             const auto known =
@@ -173,8 +244,8 @@ SettlementPlan planSettlement(const ReturnFile& file, const std::vector<PaymentR
         sums[row.recordKey] = rec;
         next.bankReceipts.push_back(receipt);
         row = next;
-        plan.rows.push_back(
-            {row.rowKey, item.paid, paidOn, item.interest, item.discount, item.abatimento});
+        plan.rows.push_back({row.rowKey, item.paid, paidOn, item.interest, item.discount,
+                             item.abatimento, item.occurrenceDate});
         touched.insert(row.recordKey);
     }
     for (qint64 key : touched) {
@@ -238,6 +309,10 @@ QString settlementSummary(const SettlementPlan& plan, Cents highest,
     const qsizetype shown = std::min<qsizetype>(qsizetype(plan.refused.size()), kSummaryNames);
     for (qsizetype i = 0; i < shown; ++i) {
         const RefusedLine& r = plan.refused[size_t(i)];
+        if (r.noDate) {
+            lines << t(kReturnLineNoDate).arg(r.line).arg(r.number);
+            continue;
+        }
         lines << t(kReturnLineRefused)
                      .arg(r.line)
                      .arg(r.number, t(r.label), formatCents(0), formatCents(highest));

@@ -11,30 +11,54 @@
 // What a return file settles: the account's payment rows matched by nosso número, the payment data
 // each takes and the sums its billing record follows with. Pure: the caller reads the account's
 // rows, and writes the plan in one transaction. A line is a receipt of its row (the amount paid,
-// the credit date, the interest, the discount and the abatimento), added to the receipts the row
-// holds (the desk's and earlier lines'): the row's paid and figures are their sums, its record's
-// the sums of its rows. A receipt is one title, figures and credit date: a line a row holds
-// already (the same file again, or another file or line carrying it) changes nothing, while the
-// same title paid on another credit date is a new payment. A receipt a row held before its origin
-// was known (an earlier program's or build's, 'A') is the bank's line when the line's amount and
-// date match it, and its figures where it holds them: recognised, not added. A title paid before
-// (at the desk or by another line) is listed apart with both amounts;
-// one paid above what it owes (its value with the bank's interest, less discount and abatimento)
-// is named with the amount to refund. Every amount of a line, and every sum it would write, is
-// held to the limits of the amounts a user types; a line outside them is refused with its reason
-// and nothing of it applied.
+// both dates, the interest, the discount and the abatimento), added to the receipts the row holds
+// (the desk's and earlier lines'): the row's paid is their sum, its figures those of the receipts
+// that paid it (owedFigures), its record's the sums of its rows. A receipt is one title, figures
+// and both dates (occurrence and credit): a line a row holds already (the same file again, or
+// another file or line carrying it) changes nothing, while the same title paid on another
+// occurrence or credit date is a new payment. A bank receipt an earlier build stored with one
+// date is that line when the line's credit date, else its occurrence date, is that date. A receipt
+// a row held before its origin was known (an earlier program's or build's, 'A') is the bank's line
+// when the line's amount and date match it, and its figures where it holds them: recognised, not
+// added. A title paid before (at the desk or by another line) is listed apart with both amounts;
+// one paid above what it owes is named with the amount to refund. Every amount of a line, and
+// every sum it would write, is held to the limits of the amounts a user types; a line outside
+// them, or a payment without a valid date, is refused with its reason and nothing of it applied.
 namespace qv::boleto {
 
-// The amounts and credit date of a bank line a row holds as a receipt (what tells the same line
-// again).
+// The amounts and both dates of a bank line a row holds as a receipt (what tells the same line
+// again). A receipt an earlier build stored holds one date, the credit or the occurrence date.
 struct BankReceipt {
     Cents paid = 0;
     Cents interest = 0;
     Cents discount = 0;
     Cents abatimento = 0;
-    QDate on;  // the credit date (the occurrence date when the bank sent none)
+    QDate on;        // the credit date (the occurrence date when the bank sent none)
+    QDate occurred;  // the occurrence date (none: stored with one date)
+    qint64 key = 0;  // the receipt's own key (0: not stored yet)
     bool operator==(const BankReceipt&) const = default;
 };
+
+// A receipt of a row as the bank's figures of what it owes are read from, in the order the
+// receipts came (a refund a negative amount); `figures`: it holds the bank's figures.
+struct ReceiptAmounts {
+    Cents paid = 0;
+    Cents interest = 0;
+    Cents discount = 0;
+    Cents abatimento = 0;
+    bool figures = false;
+};
+struct OwedFigures {
+    Cents interest = 0;
+    Cents discount = 0;
+    Cents abatimento = 0;
+    bool held = false;  // a receipt that paid it holds the bank's figures
+};
+// The figures a row of `value` owes by: those of the receipts that paid it. A receipt counts its
+// figures while what came before it (less refunds) was below the value with the figures counted
+// so far; one that came once the row was paid is a payment above what it owes, its interest and
+// discount not the row's. (Paid twice with 1,50 of interest: it owes 101,50, 101,50 to refund.)
+OwedFigures owedFigures(Cents value, const std::vector<ReceiptAmounts>& receipts);
 
 // A receipt of unknown origin a row holds ('A': what it held when the receipts came, from an
 // earlier program or build): its amount, the figures it holds (-1: none) and its date.
@@ -57,7 +81,7 @@ struct PaymentRow {
     Cents value = 0;  // ValorCobr
     Cents paid = 0;
     QDate paidOn;
-    // What the bank's line gave it (ValorMJ, ValorDes, ValorAbat).
+    // The bank's figures of the receipts that paid it (ValorMJ, ValorDes, ValorAbat).
     Cents interest = 0;
     Cents discount = 0;
     Cents abatimento = 0;
@@ -73,6 +97,14 @@ struct RowUpdate {
     Cents interest = 0;
     Cents discount = 0;
     Cents abatimento = 0;
+    QDate occurred;  // the line's occurrence date
+};
+
+// A bank receipt stored with one date that a line of the file names by its credit date: it takes
+// the line's occurrence date, so that another line on that day is told apart from it.
+struct DatedReceipt {
+    qint64 receiptKey = 0;
+    QDate occurred;
 };
 
 // A receipt of unknown origin recognised as a line of the file: the bank's from now on, with the
@@ -84,6 +116,7 @@ struct RecognisedReceipt {
     Cents interest = 0;
     Cents discount = 0;
     Cents abatimento = 0;
+    QDate occurred;  // the line's occurrence date when the receipt held its credit date, else none
 };
 
 // A record's payment columns once the plan is written: the sums of its rows.
@@ -109,17 +142,20 @@ struct OverpaidTitle {
     Cents refund = 0;
 };
 
-// A line refused: the amount (by the label of its field) outside 0..highest.
+// A line refused: the amount (by the label of its field) outside 0..highest, or a payment
+// without a valid date (`noDate`).
 struct RefusedLine {
     int line = 0;
     QString number;  // the title as the file names it
     const char* label = "";
     Cents value = 0;
+    bool noDate = false;
 };
 
 struct SettlementPlan {
     std::vector<RowUpdate> rows;
     std::vector<RecognisedReceipt> recognised;
+    std::vector<DatedReceipt> dated;
     std::vector<RecordUpdate> records;
     // The titles, by number, in the file's order.
     QStringList settled;                  // rows that held nothing paid and take a payment now
@@ -157,6 +193,8 @@ inline constexpr const char* kReturnRejected = "Rejeitado(s) pelo banco: %1";
 inline constexpr const char* kReturnLineRefused =
     "A linha %1 do arquivo de retorno (título %2) foi recusada: o valor do campo \"%3\" deve "
     "estar entre %4 e %5.";
+inline constexpr const char* kReturnLineNoDate =
+    "A linha %1 do arquivo de retorno (título %2) foi recusada: o pagamento não tem data válida.";
 // Titles named per list; the others are counted.
 inline constexpr int kSummaryNames = 20;
 

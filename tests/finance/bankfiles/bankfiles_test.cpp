@@ -22,6 +22,7 @@
 #include "finance/boleto/Boleto.h"
 #include "platform/db/Connection.h"
 #include "platform/db/OpenScope.h"
+#include "platform/format/Format.h"
 #include "support/OtherDesk.h"
 #include "support/TestEnv.h"
 #include "support/net/StandIns.h"
@@ -266,6 +267,7 @@ struct Detalhe {
     long long juros = 0;
     long long abatimento = 0;
     const char* credito = "160424";
+    const char* ocorrido = "150424";
 };
 
 // A return of company 4567890 at the manual's return positions, CR LF lines; `fim` follows the
@@ -279,7 +281,7 @@ QByteArray retornoBradesco(const std::vector<Detalhe>& detalhes, const char* fim
         put(l, 71, num(std::stoll(d.numero), 11));
         put(l, 82, "0");
         put(l, 109, d.ocorrencia);
-        put(l, 111, "150424");
+        put(l, 111, d.ocorrido);
         put(l, 117, "0000000001");
         put(l, 147, "100424");
         put(l, 153, num(10000, 13));
@@ -585,9 +587,9 @@ TEST_F(BankFiles, AReturnSettlesEachTitleOnceWithinTheLimitsOfTypedAmounts) {
          {resumo(1, 0),
           u8("Pago(s) antes, somado(s) ao valor do banco (confira): 00042 (pago antes 101,50, "
              "pago no banco 101,50)"),
-          u8("Pago(s) acima do valor, a devolver: 00042 (100,00)")},
+          u8("Pago(s) acima do valor, a devolver: 00042 (101,50)")},
          {u8("0.00/"), u8("203.00/2024-04-20"), u8("0.00/")},
-         "203.00/0.00/3.00/0.00"},
+         "203.00/0.00/1.50/0.00"},
         {"a final end-of-file byte after an empty line",
          {retornoBradesco({{"00043", "06", 9900, 0, 0, 100}}, "\r\n\x1A")},
          {resumo(1, 0), u8("Baixado(s): 00043")},
@@ -721,7 +723,7 @@ TEST_F(BankFiles, ATitlePaidBeforeAddsTheBanksPaymentAndTheRecordSumsItsRows) {
          {bancoPagaTudo,
           {Passo::ListaPendente, nullptr, {}, nada, "0.00/0.00/0.00/0.00/"},
           bancoPagaTudo}},
-        {"paid in full at the desk, then the bank's line: all but its interest to refund",
+        {"paid in full at the desk, then the bank's line: its payment, interest too, to refund",
          {{Passo::Quita,
            nullptr,
            {},
@@ -729,9 +731,9 @@ TEST_F(BankFiles, ATitlePaidBeforeAddsTheBanksPaymentAndTheRecordSumsItsRows) {
            "100.00/0.00/0.00/0.00/2024-04-05"},
           {Passo::Arquivo,
            &banco,
-           {kResumo.arg(2), u8("Baixado(s): 00042"), kParcial.arg(u8("100,00"), u8("100,00"))},
-           {u8("201.50/2024-04-16/1.50/0.00"), pagos[1]},
-           "301.25/1.50/0.25/0.00/2024-04-16"}}},
+           {kResumo.arg(2), u8("Baixado(s): 00042"), kParcial.arg(u8("100,00"), u8("101,50"))},
+           {u8("201.50/2024-04-16/0.00/0.00"), pagos[1]},
+           "301.25/0.00/0.25/0.00/2024-04-16"}}},
     };
 
     struct Banco {
@@ -1826,7 +1828,7 @@ TEST_F(BankFiles, AnOlderFilesBankPaymentsAreKnownAgainAndAnotherCreditDateIsANe
     }
 
     // 00042 paid again, credited on 20/04: a new payment, added and named with what to refund
-    // (203,00 received of the 103,00 it owes with both interests).
+    // (203,00 received of the 101,50 it owes by the line that paid it: the second whole).
     const QString outra = qvtest::tempPath(u8("outra-data.ret"));
     write(outra, retornoBradesco({{"00042", "06", 10150, 0, 150, 0, "200424"}}));
     dialogs().clearShown();
@@ -1835,10 +1837,10 @@ TEST_F(BankFiles, AnOlderFilesBankPaymentsAreKnownAgainAndAnotherCreditDateIsANe
               QStringList{resumo.arg(1) +
                           u8("\nPago(s) antes, somado(s) ao valor do banco (confira): 00042 "
                              "(pago antes 101,50, pago no banco 101,50)\nPago(s) acima do valor, "
-                             "a devolver: 00042 (100,00)")});
-    EXPECT_EQ(rowText(conn(), r2), u8("203.00/3.00/0.00/0.00/2024-04-20"));
+                             "a devolver: 00042 (101,50)")});
+    EXPECT_EQ(rowText(conn(), r2), u8("203.00/1.50/0.00/0.00/2024-04-20"));
     EXPECT_EQ(receiptsText(conn(), r2), u8("B101.5 B101.5"));
-    EXPECT_EQ(recordText(conn(), carne), u8("402.00/3.00/1.00/0.00"));
+    EXPECT_EQ(recordText(conn(), carne), u8("402.00/1.50/1.00/0.00"));
     const QStringList depois = payments();
     dialogs().clearShown();
     retorno(acc, outra);
@@ -2125,4 +2127,233 @@ TEST_F(BankFiles, AnOlderBuildsSettlementKeepsItsFiguresAtTheNextFile) {
                              "encontrado(s).\nJá baixado(s) antes, não alterado(s): 00042")});
     EXPECT_EQ(payments(), antes);
     EXPECT_EQ(recordText(conn(), carne), u8("201.50/1.50/0.00/0.00"));
+}
+
+// An instalment of 100,00 paid twice through the bank's files (with 1,50 of interest, with 5,00
+// of discount; on consecutive days, or on two days credited together) owes what the line that
+// paid it asked: the second payment is named whole to refund. The refund typed at the desk as the
+// amount kept is asked naming it, keeps both bank receipts and adds one of its own, negative: the
+// row, its record and the lists then say paid, nothing to refund, and the same files read again
+// add nothing.
+TEST_F(BankFiles, ARefundIsWhatARowReceivedAboveWhatItsPaymentAskedAndFilesReadAgainAddNothing) {
+    const QDate hoje(2024, 5, 3);
+    struct Caso {
+        const char* what;
+        std::vector<std::vector<Detalhe>> arquivos;  // read in turn
+        const char* resumo;                          // the last file's summary
+        const char* linha;                           // the row then, rowText
+        const char* cobranca;                        // its record then, recordText
+        qint64 devolver;                             // what it received above what it owes
+        double mantido;                              // the amount typed as kept
+        const char* recebimentos;                    // its receipts after the refund
+        const char* linhaDepois;
+        const char* cobrancaDepois;
+        const char* releitura;  // each file read again: the titles already settled
+    };
+    const Caso casos[] = {
+        {"1,50 of interest, paid 15/04 credited 16/04 and paid 16/04 credited 17/04",
+         {{{"00041", "06", 10150, 0, 150, 0, "160424", "150424"}},
+          {{"00041", "06", 10150, 0, 150, 0, "170424", "160424"}}},
+         "1 título(s) baixado(s), 0 não encontrado(s).\nPago(s) antes, somado(s) ao valor do "
+         "banco (confira): 00041 (pago antes 101,50, pago no banco 101,50)\nPago(s) acima do "
+         "valor, a devolver: 00041 (101,50)",
+         "203.00/1.50/0.00/0.00/2024-04-17",
+         "203.00/1.50/0.00/0.00",
+         20300 - (10000 + 150),
+         101.5,
+         "B101.5 B101.5 R-101.5",
+         "101.50/1.50/0.00/0.00/2024-04-17",
+         "101.50/1.50/0.00/0.00",
+         "00041"},
+        {"5,00 of discount on consecutive days",
+         {{{"00041", "06", 9500, 500, 0, 0, "160424", "150424"}},
+          {{"00041", "06", 9500, 500, 0, 0, "170424", "160424"}}},
+         "1 título(s) baixado(s), 0 não encontrado(s).\nPago(s) antes, somado(s) ao valor do "
+         "banco (confira): 00041 (pago antes 95,00, pago no banco 95,00)\nPago(s) acima do "
+         "valor, a devolver: 00041 (95,00)",
+         "190.00/0.00/5.00/0.00/2024-04-17",
+         "190.00/0.00/5.00/0.00",
+         19000 - (10000 - 500),
+         95.0,
+         "B95.0 B95.0 R-95.0",
+         "95.00/0.00/5.00/0.00/2024-04-17",
+         "95.00/0.00/5.00/0.00",
+         "00041"},
+        {"paid 14/04 and 15/04, both credited 16/04 in one file",
+         {{{"00041", "06", 10150, 0, 150, 0, "160424", "140424"},
+           {"00041", "06", 10150, 0, 150, 0, "160424", "150424"}}},
+         "2 título(s) baixado(s), 0 não encontrado(s).\nBaixado(s): 00041\nPago(s) antes, "
+         "somado(s) ao valor do banco (confira): 00041 (pago antes 101,50, pago no banco "
+         "101,50)\nPago(s) acima do valor, a devolver: 00041 (101,50)",
+         "203.00/1.50/0.00/0.00/2024-04-16",
+         "203.00/1.50/0.00/0.00",
+         20300 - (10000 + 150),
+         101.5,
+         "B101.5 B101.5 R-101.5",
+         "101.50/1.50/0.00/0.00/2024-04-16",
+         "101.50/1.50/0.00/0.00",
+         "00041, 00041"},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.what);
+        const qint64 acc = account(kBradesco);
+        const qint64 carne = record(acc, 200.0, 2);
+        const qint64 r1 = value(u8("SELECT Chave FROM PAGAMENTOS WHERE ChaveCobr = ? AND"
+                                   " NossoNumero = '00041'"),
+                                {carne})
+                              .toLongLong();
+        QStringList arquivos;
+        for (const std::vector<Detalhe>& detalhes : c.arquivos) {
+            arquivos << qvtest::tempPath(u8("devolucao%1.ret").arg(++n));
+            write(arquivos.last(), retornoBradesco(detalhes));
+            dialogs().clearShown();
+            retorno(acc, arquivos.last());
+        }
+        EXPECT_EQ(dialogs().messagesShown(),
+                  QStringList{u8("Arquivo de retorno processado: ") + u8(c.resumo)});
+        EXPECT_EQ(rowText(conn(), r1), u8(c.linha));
+        EXPECT_EQ(recordText(conn(), carne), u8(c.cobranca));
+        const auto devolver = [&] {
+            const QVariantMap r =
+                qv::billing::readRow(conn(), u8("SELECT * FROM PAGAMENTOS WHERE Chave = ?"), {r1});
+            return qv::billing::refundDue(r.value(u8("ValorCobr")), r.value(u8("ValorPago")),
+                                          r.value(u8("ValorMJ")), r.value(u8("ValorDes")),
+                                          r.value(u8("ValorAbat")));
+        };
+        EXPECT_EQ(devolver(), c.devolver);
+        EXPECT_EQ(listed(conn(), true).count(r1), 1u);
+        EXPECT_EQ(listed(conn(), false).count(r1), 0u);
+
+        // The amount kept typed: asked first naming the refund, nothing written until confirmed.
+        const QVariantMap lida =
+            qv::billing::readRow(conn(), u8("SELECT * FROM PAGAMENTOS WHERE Chave = ?"), {r1});
+        QVariantMap linha = lida;
+        linha[u8("ValorPago")] = c.mantido;
+        const auto pedido = qv::billing::savePaymentRow(conn(), linha, lida, hoje);
+        EXPECT_FALSE(pedido.saved);
+        EXPECT_EQ(pedido.named, c.devolver);
+        EXPECT_TRUE(pedido.question.startsWith(
+            u8("Deseja registrar a devolução de %1 da parcela '")
+                .arg(qv::fmt::formatFloat(u8("#,##0.00"), double(c.devolver) / 100))))
+            << pedido.question.toStdString();
+        EXPECT_EQ(rowText(conn(), r1), u8(c.linha));
+        linha = lida;
+        linha[u8("ValorPago")] = c.mantido;
+        const auto feito =
+            qv::billing::savePaymentRow(conn(), linha, lida, hoje, true, pedido.named);
+        ASSERT_TRUE(feito.saved) << feito.refusal.message.toStdString();
+        EXPECT_EQ(receiptsText(conn(), r1), u8(c.recebimentos));
+        EXPECT_EQ(rowText(conn(), r1), u8(c.linhaDepois));
+        EXPECT_EQ(recordText(conn(), carne), u8(c.cobrancaDepois));
+        EXPECT_EQ(devolver(), 0);
+        EXPECT_EQ(listed(conn(), true).count(r1), 1u);
+        EXPECT_EQ(listed(conn(), false).count(r1), 0u);
+
+        // The same files again: each line is one the row holds.
+        const QStringList depois = payments();
+        for (const QString& arquivo : arquivos) {
+            dialogs().clearShown();
+            retorno(acc, arquivo);
+            EXPECT_EQ(dialogs().messagesShown(),
+                      QStringList{u8("Arquivo de retorno processado: 0 título(s) baixado(s), 0 não "
+                                     "encontrado(s).\nJá baixado(s) antes, não alterado(s): ") +
+                                  u8(c.releitura)});
+        }
+        EXPECT_EQ(payments(), depois);
+        EXPECT_EQ(receiptsText(conn(), r1), u8(c.recebimentos));
+        EXPECT_EQ(recordText(conn(), carne), u8(c.cobrancaDepois));
+        EXPECT_FALSE(conn().inTransaction());
+    }
+}
+
+// "Pendente" asked naming the bank's 101,50; the bank pays the title again before the answer: the
+// confirmation of 101,50 clears nothing and asks again naming 203,00, on the rows and on the
+// record alike; confirmed for 203,00 it clears that.
+TEST_F(BankFiles, PendingConfirmedClearsOnlyTheAmountItNamed) {
+    const QDate hoje(2024, 5, 3);
+    const qint64 acc = account(kBradesco);
+    const qint64 carne = record(acc, 200.0, 2);
+    const qint64 r1 =
+        value(u8("SELECT Chave FROM PAGAMENTOS WHERE NossoNumero = '00041'")).toLongLong();
+    const QString primeiro = qvtest::tempPath(u8("pendente1.ret"));
+    write(primeiro, retornoBradesco({{"00041", "06", 10150, 0, 150, 0, "160424", "150424"}}));
+    retorno(acc, primeiro);
+    const QString pergunta =
+        u8("O banco já pagou %1 desta(s) parcela(s). Deseja mesmo marcá-la(s) como pendente(s), "
+           "apagando esse recebimento?");
+    const auto asked = qv::billing::setRowsPending(conn(), {{r1, 10000, 10150}}, false);
+    EXPECT_FALSE(asked.saved);
+    EXPECT_EQ(asked.question, pergunta.arg(u8("101,50")));
+    EXPECT_EQ(asked.named, 10150);
+
+    const QString segundo = qvtest::tempPath(u8("pendente2.ret"));
+    write(segundo, retornoBradesco({{"00041", "06", 10150, 0, 150, 0, "170424", "160424"}}));
+    retorno(acc, segundo);
+    const QString pago = u8("203.00/1.50/0.00/0.00/2024-04-17");
+    ASSERT_EQ(rowText(conn(), r1), pago);
+    const auto linhas = qv::billing::setRowsPending(conn(), {{r1, 10000, 20300}}, true, 10150);
+    EXPECT_FALSE(linhas.saved);
+    EXPECT_EQ(linhas.question, pergunta.arg(u8("203,00")));
+    EXPECT_EQ(linhas.named, 20300);
+    const auto cobranca = qv::billing::markRecord(conn(), carne, qv::billing::PaidState::Pending,
+                                                  203.0, hoje, true, 10150);
+    EXPECT_FALSE(cobranca.saved);
+    EXPECT_EQ(cobranca.question, pergunta.arg(u8("203,00")));
+    EXPECT_EQ(rowText(conn(), r1), pago);
+    EXPECT_EQ(receiptsText(conn(), r1), u8("B101.5 B101.5"));
+
+    ASSERT_TRUE(qv::billing::setRowsPending(conn(), {{r1, 10000, 20300}}, true, 20300).saved);
+    EXPECT_EQ(rowText(conn(), r1), u8("0.00/-/-/-/"));
+    EXPECT_EQ(receiptsText(conn(), r1), QString());
+    EXPECT_EQ(recordText(conn(), carne), u8("0.00/0.00/0.00/0.00"));
+    EXPECT_FALSE(conn().inTransaction());
+}
+
+// A paid line with zero dates is refused and named in the summary; the file's other line settles.
+TEST_F(BankFiles, APaymentLineWithoutADateIsRefusedAndNamed) {
+    const qint64 acc = account(kBradesco);
+    const qint64 carne = record(acc, 200.0, 2);
+    const QString path = qvtest::tempPath(u8("sem-data.ret"));
+    write(path, retornoBradesco(
+                    {{"00041", "06", 10000, 0, 0, 0, "000000", "000000"}, {"00042", "06", 10000}}));
+    dialogs().clearShown();
+    retorno(acc, path);
+    EXPECT_EQ(dialogs().messagesShown(),
+              QStringList{u8("Arquivo de retorno processado: 1 título(s) baixado(s), 0 não "
+                             "encontrado(s).\nBaixado(s): 00042\nA linha 2 do arquivo de retorno "
+                             "(título 00041) foi recusada: o pagamento não tem data válida.")});
+    const auto chave = [&](const char* numero) {
+        return value(u8("SELECT Chave FROM PAGAMENTOS WHERE NossoNumero = ?"), {u8(numero)})
+            .toLongLong();
+    };
+    EXPECT_EQ(rowText(conn(), chave("00041")), u8("0.00/-/-/-/"));
+    EXPECT_EQ(rowText(conn(), chave("00042")), u8("100.00/0.00/0.00/0.00/2024-04-16"));
+    EXPECT_EQ(recordText(conn(), carne), u8("100.00/0.00/0.00/0.00"));
+}
+
+// A record offering 3,00 of discount, changed to 5,00 by a desk on an older build (which writes
+// the record's column alone): its titles offer 5,00, and still do once the bank settled the first
+// with that discount.
+TEST_F(BankFiles, ADiscountTypedOnAnOlderBuildReachesTheSlips) {
+    const qint64 acc = account(kBradesco);
+    const qint64 carne =
+        record(acc, 200.0, 2, {{u8("ValorDes"), 3.0}, {u8("DataDesc"), QDate(2024, 4, 5)}});
+    const auto descontos = [&] {
+        QString error;
+        const auto titles = qv::billing::recordTitles(conn(), carne, QDate(2024, 3, 10), &error);
+        EXPECT_TRUE(titles) << error.toStdString();
+        std::vector<qint64> out;
+        if (titles)
+            for (const auto& t : titles->titles) out.push_back(t.discount);
+        return out;
+    };
+    EXPECT_EQ(descontos(), (std::vector<qint64>{300, 300}));  // the offer kept from here on
+    conn().exec(u8("UPDATE COBRANCAS SET ValorDes = 5 WHERE ChaveBoleto = ?"), {carne});
+    EXPECT_EQ(descontos(), (std::vector<qint64>{500, 500}));
+    const QString path = qvtest::tempPath(u8("desconto.ret"));
+    write(path, retornoBradesco({{"00041", "06", 9500, 500}}));
+    retorno(acc, path);
+    EXPECT_EQ(recordText(conn(), carne), u8("95.00/0.00/5.00/0.00"));
+    EXPECT_EQ(descontos(), (std::vector<qint64>{500}));
 }

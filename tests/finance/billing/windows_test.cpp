@@ -1921,6 +1921,82 @@ TEST_F(BillingWindows, TypingLessThanTheBanksPaymentAsksFirst) {
     ASSERT_EQ(vezes, 1);
 }
 
+// A row of 100,00 the bank paid twice, 101,50 each with 1,50 of interest, typed in the grid to
+// the 101,50 it keeps: the question names the refund of 101,50; No keeps everything, Yes keeps
+// both bank receipts and adds the refund, negative: paid in full, nothing to refund.
+TEST_F(BillingWindows, TypingTheAmountKeptRecordsTheRefund) {
+    login();
+    payer("000007", "Joana D'Ávila");
+    insert("ACADFPGT", {{u8("CODIGO"), u8("000001")}, {u8("NOME"), u8("Dinheiro")}});
+    auto& c = conn();
+    struct Case {
+        const char* what;
+        int answer;
+        const char* row;  // "paid/interest/date" after
+        const char* receipts;
+    };
+    const Case cases[] = {
+        {"No", mrNo, "203.00/1.50/2024-03-17", "B101.5 B101.5"},
+        {"Yes", mrYes, "101.50/1.50/2024-03-17", "B101.5 B101.5 R-101.5"},
+    };
+    QList<qint64> rows;
+    qv::billing::ensureReceipts(c);  // the bank's receipts written below, as a return file does
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const qint64 row = payRow(c, "000007", 100, 203.0, {2024, 3, 10}, {2024, 3, 20});
+        c.exec(u8("UPDATE PAGAMENTOS SET ValorMJ = 1.5, ValorDes = 0, ValorAbat = 0, DataPagto ="
+                  " '2024-03-17', CodFPagto = '000001' WHERE Chave = ?"),
+               {row});
+        for (const char* data : {"2024-03-16", "2024-03-17"})
+            c.exec(u8("INSERT INTO QV_RECEBIMENTOS (ChavePagto, Origem, Valor, ValorMJ, ValorDes,"
+                      " ValorAbat, Data) VALUES (?, 'B', 101.5, 1.5, 0, 0, ?)"),
+                   {row, u8(data)});
+        rows << row;
+    }
+    const auto text = [&](qint64 row) {
+        const QVariantMap r = qv::billing::readRow(
+            c, u8("SELECT ValorPago, ValorMJ, DataPagto FROM PAGAMENTOS WHERE Chave = ?"), {row});
+        return u8("%1/%2/%3")
+            .arg(r.value(u8("ValorPago")).toDouble(), 0, 'f', 2)
+            .arg(r.value(u8("ValorMJ")).toDouble(), 0, 'f', 2)
+            .arg(r.value(u8("DataPagto")).toString());
+    };
+    int vezes = 0;
+    onPaymentWindow(
+        dialogs(),
+        [&](QDialog& d) {
+            qv::db::Query& q = dm.QryPgm;
+            auto* situacao = d.findChild<QTabBar*>(u8("WinPagtoPCPagPend"));
+            ASSERT_TRUE(situacao);
+            situacao->setCurrentIndex(1);  // "Pagos"
+            for (size_t i = 0; i < std::size(cases); ++i) {
+                const Case& k = cases[i];
+                SCOPED_TRACE(k.what);
+                ASSERT_TRUE(q.locate(u8("Chave"), rows[int(i)]));
+                q.edit();
+                q.field(u8("ValorPago")).setValue(101.5);
+                dialogs().clearShown();
+                dialogs().answerMessage(k.answer);
+                d.findChild<QPushButton*>(u8("WinPagtosBtnGravar"))->click();
+                EXPECT_EQ(dialogs().messagesShown(),
+                          QStringList{u8("Deseja registrar a devolução de 101,50 da parcela "
+                                         "'Joana D'Ávila' / '20/03/2024'? Os recebimentos do "
+                                         "banco continuam registrados.")});
+                if (q.isEditing()) q.cancel();
+                EXPECT_EQ(text(rows[int(i)]), u8(k.row));
+                EXPECT_EQ(c.scalar(u8("SELECT group_concat(Origem || Valor, ' ') FROM (SELECT"
+                                      " Origem, Valor FROM QV_RECEBIMENTOS WHERE ChavePagto = ?"
+                                      " ORDER BY Chave)"),
+                                   {rows[int(i)]})
+                              .toString(),
+                          u8(k.receipts));
+                EXPECT_FALSE(conn().inTransaction());
+            }
+        },
+        &vezes);
+    comp.CtrlPagExecute();
+    ASSERT_EQ(vezes, 1);
+}
+
 // The slips the payment window's "Cobrança Bancária" prints for a row of a carnê of 3 x 100,00
 // whose first instalment was paid and whose total was raised to 400,00: the two open instalments
 // at 150,00 each, read back from the PDF; the paid one is not issued again.

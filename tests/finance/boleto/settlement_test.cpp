@@ -74,7 +74,7 @@ TEST(BoletoSettlement, OnlyTheMatchedRowIsPaidAndTheRecordFollows) {
     written[1].paid = 9800;
     written[1].paidOn = QDate(2027, 2, 15);
     written[1].discount = 200;
-    written[1].bankReceipts = {{9800, 0, 200, 0, QDate(2027, 2, 15)}};
+    written[1].bankReceipts = {{9800, 0, 200, 0, QDate(2027, 2, 15), {}, 0}};
     const SettlementPlan again = planSettlement(file, written, kHighest);
     EXPECT_TRUE(again.rows.empty());
     EXPECT_TRUE(again.records.empty());
@@ -178,22 +178,22 @@ TEST(BoletoSettlement, ATitlePaidBeforeAddsTheBanksPaymentOnce) {
          "settled ; already ; part 00041 4000>10150; refund 00041 4000; " + line +
              "record 7 24150 2027-02-15 150 0"},
         {"paid 40,00 by an earlier line, the balance now: paid in full",
-         byBank(row(1, 7, "00041", 10000, 4000, feb10), {{4000, 0, 0, 0, feb10}}),
+         byBank(row(1, 7, "00041", 10000, 4000, feb10), {{4000, 0, 0, 0, feb10, {}, 0}}),
          {item(41, 6000, feb15)},
          "settled ; already ; part 00041 4000>6000; row 1 6000 2027-02-15 0 0; "
          "record 7 20000 2027-02-15 0 0"},
-        {"paid in full at the desk: all but the bank's interest to refund",
+        {"paid in full at the desk: the bank's payment, its interest too, to refund",
          row(1, 7, "00041", 10000, 10000, feb10),
          {bank},
-         "settled ; already ; part 00041 10000>10150; refund 00041 10000; " + line +
-             "record 7 30150 2027-02-15 150 0"},
+         "settled ; already ; part 00041 10000>10150; refund 00041 10150; " + line +
+             "record 7 30150 2027-02-15 0 0"},
         {"98,00 at the desk, the bank's line of 98,00 with 2,00 of discount",
          row(1, 7, "00041", 10000, 9800, feb10),
          {item(41, 9800, feb15, 200)},
          "settled ; already ; part 00041 9800>9800; refund 00041 9800; "
          "row 1 9800 2027-02-15 0 200; record 7 29600 2027-02-15 0 200"},
         {"holding that very line",
-         byBank(row(1, 7, "00041", 10000, 10150, feb15, 150), {{10150, 150, 0, 0, feb15}}),
+         byBank(row(1, 7, "00041", 10000, 10150, feb15, 150), {{10150, 150, 0, 0, feb15, {}, 0}}),
          {bank},
          "settled ; already 00041"},
         {"an earlier program's receipt of that amount and date: the line, its interest now kept",
@@ -201,10 +201,10 @@ TEST(BoletoSettlement, ATitlePaidBeforeAddsTheBanksPaymentOnce) {
          {bank},
          "settled ; already 00041; record 7 20150 2027-02-15 150 0"},
         {"the title paid again on another credit date: a new payment",
-         byBank(row(1, 7, "00041", 10000, 10150, feb15, 150), {{10150, 150, 0, 0, feb15}}),
+         byBank(row(1, 7, "00041", 10000, 10150, feb15, 150), {{10150, 150, 0, 0, feb15, {}, 0}}),
          {item(41, 10150, feb20, 0, 150)},
-         "settled ; already ; part 00041 10150>10150; refund 00041 10000; "
-         "row 1 10150 2027-02-20 150 0; record 7 30300 2027-02-20 300 0"},
+         "settled ; already ; part 00041 10150>10150; refund 00041 10150; "
+         "row 1 10150 2027-02-20 150 0; record 7 30300 2027-02-20 150 0"},
         {"two lines of the title in one file, on two credit dates",
          row(1, 7, "00041", 10000),
          {item(41, 4000, feb15), item(41, 10150, feb20, 0, 150)},
@@ -222,18 +222,23 @@ TEST(BoletoSettlement, ATitlePaidBeforeAddsTheBanksPaymentOnce) {
         // Planned again over the rows as written (each receipt added): nothing changes.
         std::vector<PaymentRow> written = rows;
         for (const RowUpdate& u : plan.rows) {
-            written[0].paid += u.paid;
-            written[0].paidOn = std::max(written[0].paidOn, u.paidOn);
-            written[0].interest += u.interest;
-            written[0].discount += u.discount;
-            written[0].bankReceipts.push_back(
-                {u.paid, u.interest, u.discount, u.abatimento, u.paidOn});
+            PaymentRow& w = written[0];
+            // The line's figures are the row's when it paid what the row still owed.
+            if (w.paid < w.value + w.interest - w.discount - w.abatimento) {
+                w.interest += u.interest;
+                w.discount += u.discount;
+            }
+            w.paid += u.paid;
+            w.paidOn = std::max(w.paidOn, u.paidOn);
+            w.bankReceipts.push_back(
+                {u.paid, u.interest, u.discount, u.abatimento, u.paidOn, u.occurred, 0});
         }
         for (const RecognisedReceipt& k : plan.recognised) {
             const auto h = written[0].heldReceipts.front();
             written[0].heldReceipts.clear();
             written[0].interest += k.interest;
-            written[0].bankReceipts.push_back({h.paid, k.interest, k.discount, k.abatimento, k.on});
+            written[0].bankReceipts.push_back(
+                {h.paid, k.interest, k.discount, k.abatimento, k.on, k.occurred, 0});
         }
         const SettlementPlan again = planSettlement(file, written, kHighest);
         EXPECT_EQ(outcome(again),
@@ -254,4 +259,160 @@ TEST(BoletoSettlement, ATitlePaidBeforeAddsTheBanksPaymentOnce) {
                              "101,50)\nPago(s) acima do valor, a devolver: 00041 (40,00)"));
     EXPECT_EQ(overpaidSummary(plan),
               QStringLiteral("Pago(s) acima do valor, a devolver: 00041 (40,00)"));
+}
+
+// What a row owes is its value with the figures of the receipts that paid it, in the order they
+// came; what it received above that is to refund, every later payment whole.
+TEST(BoletoSettlement, WhatARowOwesIsByTheReceiptsThatPaidIt) {
+    struct Case {
+        const char* what;
+        std::vector<ReceiptAmounts> receipts;  // on a row of 100,00
+        OwedFigures owed;
+        Cents refund;  // received less what it owes, by hand
+    };
+    const ReceiptAmounts interest{10150, 150, 0, 0, true}, discount{9500, 0, 500, 0, true};
+    const Case cases[] = {
+        {"nothing received", {}, {0, 0, 0, false}, 0},
+        {"paid twice with 1,50 of interest: 203,00 - 101,50",
+         {interest, interest},
+         {150, 0, 0, true},
+         10150},
+        {"paid twice with 5,00 of discount: 190,00 - 95,00",
+         {discount, discount},
+         {0, 500, 0, true},
+         9500},
+        {"40,00 then the balance with 1,50 of interest: paid in full, nothing to refund",
+         {{4000, 0, 0, 0, false}, {6150, 150, 0, 0, true}},
+         {150, 0, 0, true},
+         0},
+        {"paid in full at the desk, then by the bank with interest: 201,50 - 100,00",
+         {{10000, 0, 0, 0, false}, interest},
+         {0, 0, 0, false},
+         10150},
+        {"paid twice, the refund recorded (-101,50), paid a third time: 203,00 - 101,50",
+         {interest, interest, {-10150, 0, 0, 0, false}, interest},
+         {150, 0, 0, true},
+         10150},
+        {"a discount and an abatimento on one line, then 1,00 more: 95,00 - 94,00",
+         {{9400, 0, 500, 100, true}, {100, 0, 0, 0, false}},
+         {0, 500, 100, true},
+         100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OwedFigures f = owedFigures(10000, c.receipts);
+        EXPECT_EQ(f.interest, c.owed.interest);
+        EXPECT_EQ(f.discount, c.owed.discount);
+        EXPECT_EQ(f.abatimento, c.owed.abatimento);
+        EXPECT_EQ(f.held, c.owed.held);
+        Cents received = 0;
+        for (const ReceiptAmounts& r : c.receipts) received += r.paid;
+        EXPECT_EQ(std::max<Cents>(0, received - (10000 + f.interest - f.discount - f.abatimento)),
+                  c.refund);
+    }
+}
+
+// A second payment of a title is told from the line already held by the line's figures and both
+// its dates: paid on consecutive days, or on two days credited together, it is a new payment named
+// with what to refund. A receipt an earlier build stored with one date is the line whose credit
+// date (else occurrence date) it holds, and takes that line's occurrence date.
+TEST(BoletoSettlement, ASecondPaymentIsToldByBothDatesOfItsLine) {
+    const QDate apr14(2024, 4, 14), apr15(2024, 4, 15), apr16(2024, 4, 16), apr17(2024, 4, 17);
+    const auto line = [](QDate occurred, QDate credit) {
+        ReturnItem i = item(41, 10150, credit, 0, 150);
+        i.occurrenceDate = occurred;
+        return i;
+    };
+    // Paid 15/04 credited 16/04; paid 16/04 credited 17/04; paid 14/04 credited 16/04.
+    const ReturnItem first = line(apr15, apr16), next = line(apr16, apr17),
+                     together = line(apr14, apr16);
+    const BankReceipt heldFirst{10150, 150, 0, 0, apr16, apr15, 9};
+    const auto holding = [](std::vector<BankReceipt> receipts) {
+        PaymentRow r = row(1, 7, "00041", 10000, 10150, receipts.front().on, 150);
+        r.bankReceipts = std::move(receipts);
+        return r;
+    };
+    const auto outcome = [](const SettlementPlan& p) {
+        QStringList out{QStringLiteral("settled ") + p.settled.join(QLatin1Char(',')),
+                        QStringLiteral("already ") + p.alreadySettled.join(QLatin1Char(','))};
+        for (const OverpaidTitle& t : p.overpaid)
+            out << QStringLiteral("refund %1 %2").arg(t.number).arg(t.refund);
+        for (const RowUpdate& r : p.rows)
+            out << QStringLiteral("row %1 %2 %3")
+                       .arg(r.paid)
+                       .arg(r.occurred.toString(Qt::ISODate), r.paidOn.toString(Qt::ISODate));
+        for (const DatedReceipt& d : p.dated)
+            out << QStringLiteral("dated %1 %2")
+                       .arg(d.receiptKey)
+                       .arg(d.occurred.toString(Qt::ISODate));
+        return out.join(QStringLiteral("; "));
+    };
+    struct Case {
+        const char* what;
+        PaymentRow before;
+        std::vector<ReturnItem> lines;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"the same line again", holding({heldFirst}), {first}, "settled ; already 00041"},
+        {"paid again the next day",
+         holding({heldFirst}),
+         {next},
+         "settled ; already ; refund 00041 10150; row 10150 2024-04-16 2024-04-17"},
+        {"paid on another day, credited together",
+         holding({heldFirst}),
+         {together},
+         "settled ; already ; refund 00041 10150; row 10150 2024-04-14 2024-04-16"},
+        {"both days credited together in one file",
+         row(1, 7, "00041", 10000),
+         {together, first},
+         "settled 00041; already ; refund 00041 10150; row 10150 2024-04-14 2024-04-16; "
+         "row 10150 2024-04-15 2024-04-16"},
+        {"an earlier build's receipt of the credit date: that line, dated",
+         holding({{10150, 150, 0, 0, apr16, {}, 9}}),
+         {first},
+         "settled ; already 00041; dated 9 2024-04-15"},
+        {"an earlier build's receipt of the occurrence date: that line, as before",
+         holding({{10150, 150, 0, 0, apr15, {}, 9}}),
+         {first},
+         "settled ; already 00041"},
+        {"an earlier build's receipt of 16/04 and the next day's line alone: not told apart",
+         holding({{10150, 150, 0, 0, apr16, {}, 9}}),
+         {next},
+         "settled ; already 00041"},
+        {"that receipt with both lines in the file: the first takes it, the next is paid",
+         holding({{10150, 150, 0, 0, apr16, {}, 9}}),
+         {next, first},
+         "settled ; already 00041; refund 00041 10150; row 10150 2024-04-16 2024-04-17; "
+         "dated 9 2024-04-15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReturnFile file;
+        file.items = c.lines;
+        EXPECT_EQ(outcome(planSettlement(file, {c.before}, kHighest)),
+                  QString::fromUtf8(c.outcome));
+    }
+}
+
+// A paid line without a valid date (zero dates) is refused and named; the file's other lines
+// settle.
+TEST(BoletoSettlement, APaymentWithoutAValidDateIsRefusedAndNamed) {
+    ReturnItem undated = item(41, 10000);
+    undated.line = 2;
+    undated.occurrenceDate = {};
+    ReturnItem dated = item(42, 10000, QDate(2024, 4, 16));
+    dated.line = 3;
+    ReturnFile file;
+    file.items = {undated, dated};
+    const SettlementPlan plan =
+        planSettlement(file, {row(1, 7, "00041", 10000), row(2, 7, "00042", 10000)}, kHighest);
+    ASSERT_EQ(plan.rows.size(), 1u);
+    EXPECT_EQ(plan.rows[0].rowKey, 2);
+    ASSERT_EQ(plan.records.size(), 1u);
+    EXPECT_EQ(plan.records[0].paid, 10000);
+    EXPECT_EQ(settlementSummary(plan, kHighest),
+              QStringLiteral("Arquivo de retorno processado: 1 título(s) baixado(s), 0 não "
+                             "encontrado(s).\nBaixado(s): 00042\nA linha 2 do arquivo de retorno "
+                             "(título 00041) foi recusada: o pagamento não tem data válida."));
 }
