@@ -225,10 +225,44 @@ QStringList reservationsWhere(qv::db::Connection& c, const QString& column, cons
 
 qint64 qv::data::receivedOnRecord(qv::db::Connection& c, qint64 record) {
     return c
-        .scalar(QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(ValorPago * 100) AS INTEGER)), 0)"
-                               " FROM PAGAMENTOS WHERE ChaveCobr = ? AND ValorPago > 0"),
+        .scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM PAGAMENTOS WHERE"
+                               " ChaveCobr = ?1) THEN (SELECT COALESCE(SUM(CAST(ROUND(ValorPago *"
+                               " 100) AS INTEGER)), 0) FROM PAGAMENTOS WHERE ChaveCobr = ?1 AND"
+                               " ValorPago > 0) ELSE (SELECT COALESCE(MAX(CAST(ROUND(ValorPago *"
+                               " 100) AS INTEGER), 0), 0) FROM COBRANCAS WHERE ChaveBoleto = ?1)"
+                               " END"),
                 {record})
         .toLongLong();
+}
+
+qint64 qv::data::receivedOnStays(qv::db::Connection& c, const QStringList& stays) {
+    qint64 cents = 0;
+    for (const QString& stay : stays)
+        cents +=
+            c.scalar(
+                 QStringLiteral(
+                     "SELECT MAX(0, CAST(ROUND(COALESCE(E.ENT_TOTALPAGO, 0) * 100) AS INTEGER) -"
+                     " COALESCE((SELECT CAST(ROUND(COALESCE(R.RES_ADIANTAMENTO, 0) * 100) AS"
+                     " INTEGER) FROM RESERVAS R WHERE R.RES_CODRESERVA = E.ENT_CODRESERVA), 0))"
+                     " + (SELECT COALESCE(SUM(CAST(ROUND(COALESCE(P.VALOR, 0) * 100) AS"
+                     " INTEGER)), 0) FROM PAGPEND P WHERE P.PAGO = 1 AND P.CODENTRADA ="
+                     " E.ENT_CODENTRADA AND COALESCE(P.CODRESERVA, '') = '')"
+                     " FROM ENTRAHOSPEDE E WHERE E.ENT_CODENTRADA = ?"),
+                 {stay})
+                .toLongLong();
+    return cents;
+}
+
+QString qv::data::receivedOnStaysQuestion(qint64 cents) {
+    return lang(QStringLiteral("Atenção, com esta operação serão excluídos %1 já recebidos"
+                               " nesta(s) hospedagem(ns)! Tem certeza que deseja continuar?"))
+        .arg(qv::fmt::formatFloat(QStringLiteral("#,##0.00"), double(cents) / 100));
+}
+
+QString qv::data::receivedOnStaysChanged() {
+    return lang(
+        QStringLiteral("O valor já recebido nesta(s) hospedagem(ns) foi alterado em outra"
+                       " estação de trabalho. Nada foi excluído: repita a operação."));
 }
 
 namespace {
@@ -275,6 +309,12 @@ qv::data::ReceivedWith qv::data::receivedWithGuest(qv::db::Connection& c, const 
     r.payments = c.scalar(QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(ValorPago * 100) AS"
                                          " INTEGER)), 0) FROM PAGAMENTOS WHERE CodCli = ? AND"
                                          " ValorPago > 0"),
+                          {guest})
+                     .toLongLong() +
+                 c.scalar(QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(ValorPago * 100) AS"
+                                         " INTEGER)), 0) FROM COBRANCAS B WHERE BOL_CODCLIENTE = ?"
+                                         " AND ValorPago > 0 AND NOT EXISTS (SELECT 1 FROM"
+                                         " PAGAMENTOS P WHERE P.ChaveCobr = B.ChaveBoleto)"),
                           {guest})
                      .toLongLong();
     return r;
