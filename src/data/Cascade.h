@@ -26,12 +26,23 @@ private:
 };
 
 // The money received on a billing record's instalments, in cents: each instalment's stored paid
-// amount (the sum of its receipts). Zero for a record with nothing received or no instalment.
+// amount (the sum of its receipts); a record without instalments, its own paid amount.
 qint64 receivedOnRecord(qv::db::Connection& c, qint64 record);
+
+// The money received that the delete or cancel of these stays takes along, in cents: each
+// stay's paid amount beyond the advance its reservation keeps (the reservation becomes available
+// again with it) and its own paid advance lines (copies of its reservation's stay with it).
+qint64 receivedOnStays(qv::db::Connection& c, const QStringList& stays);
+// The question before such a write, naming the amount (translated), and the refusal when the
+// amount changed between the question and the write.
+QString receivedOnStaysQuestion(qint64 cents);
+inline constexpr const char* kReceivedOnStaysQuestion = "ReceivedOnStays";  // its object name
+QString receivedOnStaysChanged();
 
 // The money received on what a guest's or a room's delete would take along, in cents: its
 // closed stays' (their paid amount and paid advance lines), its reservations' (their paid amount
-// and their own paid advance lines) and, for a guest, its payment rows' (their paid amounts).
+// and their own paid advance lines) and, for a guest, its payment rows' (their paid amounts) with
+// the paid amounts of its billing records that have no payment rows.
 struct ReceivedWith {
     qint64 stays = 0, reservations = 0, payments = 0;
     qint64 total() const { return stays + reservations + payments; }

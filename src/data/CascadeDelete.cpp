@@ -225,10 +225,43 @@ QStringList reservationsWhere(qv::db::Connection& c, const QString& column, cons
 
 qint64 qv::data::receivedOnRecord(qv::db::Connection& c, qint64 record) {
     return c
-        .scalar(QStringLiteral("SELECT COALESCE(SUM(QV_CENTS(ValorPago)), 0)"
-                               " FROM PAGAMENTOS WHERE ChaveCobr = ? AND QV_CENTS(ValorPago) > 0"),
+        .scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM PAGAMENTOS WHERE"
+                               " ChaveCobr = ?1) THEN (SELECT COALESCE(SUM(QV_CENTS(ValorPago)), 0)"
+                               " FROM PAGAMENTOS WHERE ChaveCobr = ?1 AND QV_CENTS(ValorPago) > 0)"
+                               " ELSE (SELECT COALESCE(MAX(QV_CENTS(ValorPago), 0), 0) FROM"
+                               " COBRANCAS WHERE ChaveBoleto = ?1) END"),
                 {record})
         .toLongLong();
+}
+
+qint64 qv::data::receivedOnStays(qv::db::Connection& c, const QStringList& stays) {
+    qint64 cents = 0;
+    for (const QString& stay : stays)
+        cents +=
+            c.scalar(
+                 QStringLiteral(
+                     "SELECT MAX(0, COALESCE(QV_CENTS(E.ENT_TOTALPAGO), 0) -"
+                     " COALESCE((SELECT QV_CENTS(R.RES_ADIANTAMENTO) FROM RESERVAS R"
+                     " WHERE R.RES_CODRESERVA = E.ENT_CODRESERVA), 0))"
+                     " + (SELECT COALESCE(SUM(QV_CENTS(P.VALOR)), 0) FROM PAGPEND P"
+                     " WHERE P.PAGO = 1 AND P.CODENTRADA ="
+                     " E.ENT_CODENTRADA AND COALESCE(P.CODRESERVA, '') = '')"
+                     " FROM ENTRAHOSPEDE E WHERE E.ENT_CODENTRADA = ?"),
+                 {stay})
+                .toLongLong();
+    return cents;
+}
+
+QString qv::data::receivedOnStaysQuestion(qint64 cents) {
+    return lang(QStringLiteral("Atenção, com esta operação serão excluídos %1 já recebidos"
+                               " nesta(s) hospedagem(ns)! Tem certeza que deseja continuar?"))
+        .arg(qv::fmt::formatFloat(QStringLiteral("#,##0.00"), double(cents) / 100));
+}
+
+QString qv::data::receivedOnStaysChanged() {
+    return lang(
+        QStringLiteral("O valor já recebido nesta(s) hospedagem(ns) foi alterado em outra"
+                       " estação de trabalho. Nada foi excluído: repita a operação."));
 }
 
 namespace {
@@ -275,6 +308,12 @@ qv::data::ReceivedWith qv::data::receivedWithGuest(qv::db::Connection& c, const 
     r.payments = c.scalar(QStringLiteral("SELECT COALESCE(SUM(QV_CENTS(ValorPago)), 0) FROM"
                                          " PAGAMENTOS WHERE CodCli = ? AND"
                                          " QV_CENTS(ValorPago) > 0"),
+                          {guest})
+                     .toLongLong() +
+                 c.scalar(QStringLiteral("SELECT COALESCE(SUM(QV_CENTS(ValorPago)), 0) FROM"
+                                         " COBRANCAS B WHERE BOL_CODCLIENTE = ?"
+                                         " AND QV_CENTS(ValorPago) > 0 AND NOT EXISTS (SELECT 1 FROM"
+                                         " PAGAMENTOS P WHERE P.ChaveCobr = B.ChaveBoleto)"),
                           {guest})
                      .toLongLong();
     return r;

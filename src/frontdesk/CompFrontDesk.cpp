@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include "data/Cascade.h"
 #include "data/CompErrors.h"
 #include "data/DMData.h"
 #include "data/network/DMNetwork.h"
@@ -214,12 +215,26 @@ void DeskFrame::CancelarExecute() {
                 QStringLiteral("'?");
             if (MessageDlgTraduz(question, mtConfirmation, mbYesNo) != mrYes) return;
             qv::db::Connection& c = dm().IBD.connection();
+            // Money received goes with the stay only once its amount was asked.
+            const qint64 received = qv::data::receivedOnStays(c, {b.stay});
+            if (received > 0 &&
+                MessageDlgTraduz({.msg = qv::data::receivedOnStaysQuestion(received),
+                                  .kind = mtConfirmation,
+                                  .buttons = mbYesNo,
+                                  .objectName = QLatin1String(qv::data::kReceivedOnStaysQuestion),
+                                  .defaultResult = mrNo}) != mrYes)
+                return;
             qv::db::Transaction t(c);
             // The board may be older than the room: only the stay the room still holds goes.
             const auto now = ledger::stayState(c, b.stay, b.room);
             if (now != ledger::StayState::Open) {
                 t.rollback();
                 MessageDlgTraduz(DMFrontDesk::stayChangedMessage(now), mtInformation, mbOKOnly);
+                return;
+            }
+            if (qv::data::receivedOnStays(c, {b.stay}) != received) {
+                t.rollback();
+                MessageDlgTraduz(qv::data::receivedOnStaysChanged(), mtInformation, mbOKOnly);
                 return;
             }
             desk().cancelStay(b.stay);

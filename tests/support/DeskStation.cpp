@@ -92,6 +92,7 @@
 
 #include <poll.h>
 
+#include "data/Cascade.h"
 #include "data/CompErrors.h"
 #include "data/UpgradeBatches.h"
 #include "data/network/FileCheck.h"
@@ -725,6 +726,8 @@ int run(Station& s, QStringList cmd) {
         s.checkOut();
     } else if (what == QLatin1String("cancel")) {
         s.host.answerMessage(mrYes);
+        // The money received it takes, when asked.
+        s.host.answerMessage(QLatin1String(qv::data::kReceivedOnStaysQuestion), mrYes);
         s.front().CancelarExecute();
     } else if (what == QLatin1String("cleaning")) {
         s.host.answerMessage(mrYes);

@@ -942,7 +942,7 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
     // The rows.
     const QDate first = dateOf(rec.value(u("DataVencimento")));
     const int periodo = rec.value(u("Periodo")).toString().toInt();
-    const QList<qint64> paid = spreadPaid(toCents(rec.value(u("ValorPago"))), parts);
+    QList<qint64> paid = spreadPaid(toCents(rec.value(u("ValorPago"))), parts);
     const QDate paidOn = dateOf(rec.value(u("DataPagamento")));
     const QDate dataCobr =
         dateOf(rec.value(u("DataDoc"))).isValid() ? dateOf(rec.value(u("DataDoc"))) : ctx.today;
@@ -955,12 +955,25 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
 
     QVariant group;  // CodRecor of the record's rows
     int existing = 0;
+    bool sourceKept = false;  // the row issued from keeps its payment as received
     if (isNew && ctx.paymentRow > 0) {
-        const QVariantMap source =
-            readRow(c, u("SELECT Chave, CodRecor, ChaveCobr FROM PAGAMENTOS WHERE Chave = ?"),
-                    {ctx.paymentRow});
+        const QVariantMap source = readRow(
+            c, u("SELECT Chave, CodRecor, ChaveCobr, ValorPago FROM PAGAMENTOS WHERE Chave = ?"),
+            {ctx.paymentRow});
         if (source.isEmpty() || !source.value(u("ChaveCobr")).isNull())
             return refused(rowChangedElsewhere());
+        // What the row received stays with it (the bank's receipts too): the record's "Valor
+        // Pago" only adds to it, and its instalment is never set below it.
+        if (const qint64 held = toCents(source.value(u("ValorPago"))); held > 0) {
+            if (parts[0] < held)
+                return refused(
+                    lang(u("O novo valor total deixaria a parcela %1 com %2, abaixo do que "
+                           "ela já recebeu ou de um centavo. Nada foi gravado."))
+                        .arg(1)
+                        .arg(qv::fmt::formatFloat(u("#,##0.00"), fromCents(parts[0]))));
+            sourceKept = paid[0] <= held;
+            if (sourceKept) paid[0] = held;
+        }
         rows = {source};
         if (n > 1 && source.value(u("CodRecor")).isNull()) group = newGroupCode(c, ctx.paymentRow);
     } else if (!isNew) {
@@ -975,7 +988,7 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
         v[u("DataVenc")] = dueDate(first, periodo, i + 1);
         v[u("NossoNumero")] = numbers[i];
         v[u("ChaveCobr")] = key;
-        if (paymentEdited) payment(i, v);
+        if (paymentEdited && !(i == 0 && sourceKept)) payment(i, v);
         if (raise[i] > 0) {
             const qint64 had = i < existing ? toCents(rows[i].value(u("ValorPago"))) : 0;
             v[u("ValorPago")] = fromCents(had + raise[i]);

@@ -943,6 +943,12 @@ void CompFinance::WinPagtosBtnGCobrClick() {
     m.TBCobr.field(u8("BOL_CODCLIENTE")).setValue(q.field(u8("CodCli")).value());
     m.TBCobr.field(u8("NomeSacado")).setValue(q.field(u8("NomeCli")).value());
     m.TBCobr.field(u8("ValorBoleto")).setValue(q.field(u8("ValorCobr")).value());
+    // What the row received shows on the record, which keeps it.
+    if (qv::billing::toCents(q.field(u8("ValorPago")).value()) > 0) {
+        m.TBCobr.field(u8("ValorPago")).setValue(q.field(u8("ValorPago")).value());
+        if (!q.field(u8("DataPagto")).isNull())
+            m.TBCobr.field(u8("DataPagamento")).setValue(q.field(u8("DataPagto")).value());
+    }
     if (!q.field(u8("DataVenc")).isNull())
         m.TBCobr.field(u8("DataVencimento")).setValue(q.field(u8("DataVenc")).value());
     EditRegEntrCobr(d.engine == 1);

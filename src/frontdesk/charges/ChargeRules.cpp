@@ -283,6 +283,12 @@ void DeskCharges::checkStayAsRead(Dataset& ds, const QString& stay) {
         message = stayChangedMessage(now);
     else if (now == ledger::StayState::Gone)
         message = stayChangedMessage(now);
+    else if (now == ledger::StayState::Closed && dm().Importando &&
+             ds.state() != DataSetState::Browse)
+        // An import never changes the bill of a guest who has left: the row is refused, named.
+        message = lang(QStringLiteral("A hospedagem %1 já foi encerrada: uma importação não lança"
+                                      " valores nela. O registro não foi importado."))
+                      .arg(stay);
     if (message.isEmpty()) return;
     regras().DesfazRegra(ds);
     notify(message);

@@ -1,6 +1,7 @@
 // The closings lists: all closings, those with an amount due and those without, in the search of
 // closings; a closing changed in the check-out window, or the marked closings deleted with
 // everything linked to them.
+#include "data/Cascade.h"
 #include "data/CompErrors.h"
 #include "data/DMData.h"
 #include "data/network/DMNetwork.h"
@@ -163,11 +164,25 @@ void ReservationCommands::BuscFechEntrUserButton1Click() {
                                          "ser recuperados posteriormente! Tem certeza que deseja "
                                          "excluí-los?"));
     if (MessageDlgTraduz(question, mtConfirmation, mbYesNo) != mrYes) return;
+    // Money received goes with them only once its amount was asked.
+    qv::db::Connection& c = data.IBD.connection();
+    const qint64 received = qv::data::receivedOnStays(c, codes);
+    if (received > 0 &&
+        MessageDlgTraduz({.msg = qv::data::receivedOnStaysQuestion(received),
+                          .kind = mtConfirmation,
+                          .buttons = mbYesNo,
+                          .objectName = QLatin1String(qv::data::kReceivedOnStaysQuestion),
+                          .defaultResult = mrNo}) != mrYes)
+        return;
 
     // All of them or none.
-    qv::db::Connection& c = data.IBD.connection();
     try {
         qv::db::Transaction t(c);
+        if (qv::data::receivedOnStays(c, codes) != received) {
+            t.rollback();
+            MessageDlgTraduz(qv::data::receivedOnStaysChanged(), mtInformation, mbOKOnly);
+            return;  // nothing changed: the list and its marks stay
+        }
         for (int i = 0; i < n; ++i) {
             if (n > 1) data.ProcessDataSet(&lista, i + 1, false, n);
             data.ExcluirFechRelacSQL(QStringLiteral("ENTRAHOSPEDE"),

@@ -257,6 +257,58 @@ TEST_F(HospedesComHistorico, MoneyReceivedRefusesTheGuestsOrTheRoomsDeleteNaming
     }
 }
 
+// A billing record of Carlos's without payment rows that holds 200,00 received: the guest's and
+// the client's delete is refused naming it with the payments; a record whose rows hold nothing
+// received (whatever its own column says) asks the usual question instead. Nothing is deleted.
+TEST_F(HospedesComHistorico, ARecordWithoutRowsHoldingMoneyRefusesTheGuestsDelete) {
+    const QString refused =
+        u8("Não é possível excluir o cadastro de 'Carlos': com ele seriam excluídos valores já "
+           "recebidos, 0,00 em hospedagens encerradas, 0,00 em reservas e 200,00 no controle de "
+           "pagamentos. Nada foi excluído.");
+    const struct {
+        const char* name;
+        qv::db::Dataset* table;
+        const char* key;
+        bool rows;  // the record has a payment row of its own, nothing paid on it
+    } cases[] = {
+        {"guest", &dm.TBHosp, "HOS_CODHOSPEDE", false},
+        {"client", &dm.TBCli, "CODIGO", false},
+        {"guest, the record's rows hold nothing", &dm.TBHosp, "HOS_CODHOSPEDE", true},
+    };
+    insert("COBRANCAS", {{u8("BOL_CODCLIENTE"), u8("000001")},
+                         {u8("NomeSacado"), u8("Carlos")},
+                         {u8("NossoNumero"), u8("7")},
+                         {u8("ValorBoleto"), 200},
+                         {u8("ValorPago"), 200}});
+    const QVariant record = value(u8("SELECT ChaveBoleto FROM COBRANCAS"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.rows)
+            insert("PAGAMENTOS", {{u8("CodCli"), u8("000002")},
+                                  {u8("ValorCobr"), 200},
+                                  {u8("ValorPago"), 0},
+                                  {u8("ChaveCobr"), record}});
+        dialogs().clearShown();
+        c.table->open();
+        ASSERT_TRUE(c.table->locate(u8(c.key), u8("000001")));
+        dialogs().answerMessage(c.rows ? qv::dlg::No : qv::dlg::Ok);
+        EXPECT_THROW(c.table->remove(), qv::db::Abort);
+        ASSERT_EQ(dialogs().messagesShown().size(), 1);
+        if (c.rows)  // the question, answered No
+            EXPECT_TRUE(
+                dialogs().messagesShown().first().contains(u8(", 1 registro(s) de cobrança(s), ")))
+                << dialogs().messagesShown().first().toStdString();
+        else
+            EXPECT_EQ(dialogs().messagesShown().first(), refused);
+        EXPECT_EQ(dialogs().pendingAnswers(), 0);
+        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM COBRANCAS")).toInt(), 1);
+        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM HOSPEDE")).toInt(), 2);
+        EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ACADCLIE")).toInt(), 2);
+        EXPECT_FALSE(dm.IBD.inTransaction());
+        c.table->close();
+    }
+}
+
 TEST_F(HospedesComHistorico, ClientSideCountsEveryRow) {
     dm.TBCli.open();
     dm.TBCli.locate(u8("CODIGO"), u8("000001"));

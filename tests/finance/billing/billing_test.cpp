@@ -698,6 +698,78 @@ TEST_F(Billing, ARecordFromAPaymentRowTakesItAsItsFirstInstalment) {
     EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS WHERE CodRecor = ?", {row}), 2);
 }
 
+// A record issued from a row that already received money (the desk's or the bank's): the row
+// keeps what it received, its receipts and their date, whatever "Valor Pago" the record was saved
+// with; a higher one adds a desk receipt of the difference; an instalment below what the row
+// received is refused, nothing written.
+TEST_F(Billing, ARecordFromAPaidRowKeepsWhatTheRowReceived) {
+    const QString refusal =
+        u8("O novo valor total deixaria a parcela 1 com 30,00, abaixo do que "
+           "ela já recebeu ou de um centavo. Nada foi gravado.");
+    const struct {
+        const char* name;
+        const char* origin;  // of the row's 50,00 received on 01/02/2024
+        double total;
+        int count;
+        double typed;  // the record's "Valor Pago"
+        bool saved;
+        const char* row;       // the row's value/paid/payment date after the save
+        const char* receipts;  // the row's receipts, origin:amount
+        double recordPaid;
+    } cases[] = {
+        {"desk's, saved as it opens", "D", 100, 1, 0, true, "100.00/50.00/2024-02-01", "D:50.00",
+         50},
+        {"bank's, saved as it opens", "B", 100, 1, 0, true, "100.00/50.00/2024-02-01", "B:50.00",
+         50},
+        {"bank's, the same paid typed", "B", 300, 3, 50, true, "100.00/50.00/2024-02-01", "B:50.00",
+         50},
+        // 70,00 typed: 20,00 more received today.
+        {"desk's, more typed", "D", 100, 1, 70, true, "100.00/70.00/2024-03-10", "D:50.00,D:20.00",
+         70},
+        // 90,00 in three: 30,00 each, below the 50,00 received.
+        {"instalment below it", "D", 90, 3, 0, false, "100.00/50.00/2024-02-01", "D:50.00", 0},
+    };
+    const qint64 acc = account();
+    ensureReceipts(conn());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 row = payRow("000001", 100.0);
+        conn().exec(u8("INSERT INTO QV_RECEBIMENTOS (ChavePagto, Origem, Valor, Data)"
+                       " VALUES (?, ?, 50, '2024-02-01')"),
+                    {row, u8(c.origin)});
+        rowFromReceipts(conn(), row);
+        QVariantMap r = record(acc, c.total, c.count);
+        r[u8("ValorPago")] = c.typed;
+        const qint64 records = n("SELECT COUNT(*) FROM COBRANCAS");
+        const BillingOutcome o = save(r, row);
+        EXPECT_EQ(o.saved, c.saved);
+        EXPECT_EQ(o.refusal.message, c.saved ? QString() : refusal);
+        EXPECT_EQ(value(u8("SELECT printf('%.2f/%.2f/', ValorCobr, ValorPago) || DataPagto FROM"
+                           " PAGAMENTOS WHERE Chave = ?"),
+                        {row})
+                      .toString(),
+                  u8(c.row));
+        EXPECT_EQ(value(u8("SELECT group_concat(Origem || ':' || printf('%.2f', Valor)) FROM"
+                           " (SELECT Origem, Valor FROM QV_RECEBIMENTOS WHERE ChavePagto = ?"
+                           " ORDER BY Chave)"),
+                        {row})
+                      .toString(),
+                  u8(c.receipts));
+        EXPECT_EQ(n("SELECT COUNT(*) FROM COBRANCAS"), records + (c.saved ? 1 : 0));
+        if (c.saved) {
+            EXPECT_EQ(n("SELECT ChaveCobr FROM PAGAMENTOS WHERE Chave = ?", {row}), o.key);
+            EXPECT_EQ(toCents(value(u8("SELECT ValorPago FROM COBRANCAS WHERE ChaveBoleto = ?"),
+                                    {o.key})),
+                      qint64(c.recordPaid * 100));
+            EXPECT_EQ(n("SELECT COUNT(*) FROM PAGAMENTOS WHERE ChaveCobr = ?", {o.key}), c.count);
+        } else {
+            EXPECT_TRUE(
+                value(u8("SELECT ChaveCobr FROM PAGAMENTOS WHERE Chave = ?"), {row}).isNull());
+        }
+        EXPECT_FALSE(conn().inTransaction());
+    }
+}
+
 TEST_F(Billing, PaymentRowsSaveWithTheirDateRule) {
     QVariantMap row{{u8("CodCli"), u8("000001")},
                     {u8("NomeCli"), u8("A")},

@@ -942,6 +942,62 @@ TEST_F(BillingWindows, ABankRecordIssuedFromAPaymentRow) {
                         "pagamentos o usuário: joao nome: João Silva")));
 }
 
+// "Co&brança bancária" on a row that received 50,00 (the desk's or the bank's): the record window
+// opens showing what the row received, and saved as it opens the row keeps its 50,00, its
+// receipt and its date; the record holds them as its paid.
+TEST_F(BillingWindows, ABankRecordFromAPaidRowSavedAsItOpensKeepsTheReceipt) {
+    login();
+    comp.LangPadrao = comp.Langpt;
+    account();
+    payer("000007", "Joana D'Ávila");
+    qv::billing::ensureReceipts(conn());
+    for (const char* origin : {"D", "B"}) {
+        SCOPED_TRACE(origin);
+        const qint64 row = payRow(conn(), "000007", 120, 0.0, {2024, 3, 1}, {2024, 3, 25});
+        conn().exec(u8("INSERT INTO QV_RECEBIMENTOS (ChavePagto, Origem, Valor, Data)"
+                       " VALUES (?, ?, 50, '2024-03-05')"),
+                    {row, u8(origin)});
+        qv::billing::rowFromReceipts(conn(), row);
+        double shown = -1;
+        dialogs().onExec(u8("EditRegEntrCobr"), [&](QDialog& d) {
+            shown = dm.TBCobr.field(u8("ValorPago")).asFloat();
+            button(d, "nbPost")->click();
+            EXPECT_FALSE(dm.TBCobr.isEditing())
+                << dialogs().messagesShown().join(u8("; ")).toStdString();
+            return int(QDialog::Accepted);
+        });
+        int vezes = 0;
+        onPaymentWindow(
+            dialogs(),
+            [&](QDialog& d) {
+                ASSERT_TRUE(dm.QryPgm.locate(u8("Chave"), row));
+                dialogs().answerChoice(1);  // "Preencher manualmente todos os dados bancários"
+                d.findChild<QPushButton*>(u8("WinPagtosBtnGCobr"))->click();
+            },
+            &vezes);
+        comp.CtrlPagExecute();
+        ASSERT_EQ(vezes, 1);
+        EXPECT_DOUBLE_EQ(shown, 50.0);
+        const QVariant record =
+            value(u8("SELECT ChaveCobr FROM PAGAMENTOS WHERE Chave = ?"), {row});
+        ASSERT_FALSE(record.isNull());
+        EXPECT_EQ(value(u8("SELECT printf('%.2f', ValorPago) || '/' || DataPagto FROM PAGAMENTOS"
+                           " WHERE Chave = ?"),
+                        {row})
+                      .toString(),
+                  u8("50.00/2024-03-05"));
+        EXPECT_EQ(value(u8("SELECT group_concat(Origem || ':' || printf('%.2f', Valor)) FROM"
+                           " QV_RECEBIMENTOS WHERE ChavePagto = ?"),
+                        {row})
+                      .toString(),
+                  u8(origin) + u8(":50.00"));
+        EXPECT_EQ(qv::billing::toCents(
+                      value(u8("SELECT ValorPago FROM COBRANCAS WHERE ChaveBoleto = ?"), {record})),
+                  5000);
+        EXPECT_FALSE(conn().inTransaction());
+    }
+}
+
 // The billing list where its menu item is hidden (a hotel outside Brazil): said, nothing opened.
 TEST_F(BillingWindows, TheBillingListOnlyForHotelsInBrazil) {
     login();

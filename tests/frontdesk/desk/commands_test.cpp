@@ -135,6 +135,107 @@ TEST_F(Comandos, ACancellationOfAStayWhoseRecordReceivedMoneyIsRefused) {
     EXPECT_FALSE(dm.IBD.inTransaction());
 }
 
+// A stay that received money at the check-in: after the cancel question a second one names what
+// the cancel takes (its paid amount beyond the advance its reservation keeps, and its own paid
+// advance lines; a copy of the reservation's line stays with the reservation), No by default.
+// No keeps every row; Yes cancels in one transaction (a statement failing half-way leaves every
+// row); an amount changed while the question waits refuses the cancel, every row kept.
+TEST_F(Comandos, CancellingAStayThatReceivedMoneyAsksNamingTheAmount) {
+    const struct {
+        const char* name;
+        bool reserved;  // taken over from a reservation whose advance is 100,00
+        double paid;    // ENT_TOTALPAGO
+        const char* amount;
+    } stays[] = {
+        // 300,00 + 50,00 (own paid line); the unpaid 5,00 line is no money received.
+        {"walk-in paid 300,00", false, 300.0, "350,00"},
+        // 250,00 - 100,00 the reservation keeps + 50,00; the 40,00 copy stays with it.
+        {"taken over, 150,00 raised at the check-in", true, 250.0, "200,00"},
+    };
+    const struct {
+        const char* name;
+        int answer;
+        bool changed;  // another desk pays 1,00 more while the question waits
+        bool fails;    // a statement of the cancel fails after the stay's row went
+    } answers[] = {{"No", mrNo, false, false},
+                   {"changed meanwhile", mrYes, true, false},
+                   {"Yes, failing half-way", mrYes, false, true},
+                   {"Yes", mrYes, false, false}};
+    for (const auto& s : stays) {
+        for (const auto& a : answers) {
+            SCOPED_TRACE(std::string(s.name) + " / " + a.name);
+            conn().exec(u8("DELETE FROM ENTRAHOSPEDE"));
+            conn().exec(u8("DELETE FROM RESERVAS"));
+            conn().exec(u8("DELETE FROM PAGPEND"));
+            if (s.reserved) {
+                reservation("000001", "000001", "000001", familia);
+                conn().exec(u8("UPDATE RESERVAS SET Usada = 1, RES_ADIANTAMENTO = 100"));
+                insert("PAGPEND", {{u8("CODRESERVA"), u8("000001")},
+                                   {u8("VALOR"), 40},
+                                   {u8("PAGO"), 1},
+                                   {u8("CODFPAGTO"), u8("000001")}});
+                insert("PAGPEND", {{u8("CODENTRADA"), u8("000001")},
+                                   {u8("CODRESERVA"), u8("000001")},
+                                   {u8("VALOR"), 40},
+                                   {u8("PAGO"), 1},
+                                   {u8("CODFPAGTO"), u8("000001")}});
+            }
+            savedStay("000001", "000001", "000001", s.reserved ? "000001" : nullptr);
+            conn().exec(u8("UPDATE ENTRAHOSPEDE SET ENT_TOTALPAGO = ?"), {s.paid});
+            insert("PAGPEND", {{u8("CODENTRADA"), u8("000001")},
+                               {u8("VALOR"), 50},
+                               {u8("PAGO"), 1},
+                               {u8("CODFPAGTO"), u8("000001")}});
+            insert("PAGPEND",
+                   {{u8("CODENTRADA"), u8("000001")}, {u8("VALOR"), 5}, {u8("PAGO"), 0}});
+            const qint64 lines = rows(u8("SELECT COUNT(*) FROM PAGPEND"));
+            board();
+            dialogs().clearShown();
+            int defaultResult = 0;
+            dialogs().onMessage([&](const qv::dlg::MessageRequest& m) {
+                if (!m.text.startsWith(u8("Atenção, com esta operação"))) return;
+                defaultResult = m.defaultResult;
+                if (a.changed)
+                    conn().exec(u8("UPDATE ENTRAHOSPEDE SET ENT_TOTALPAGO = ENT_TOTALPAGO + 1"));
+            });
+            if (a.fails)
+                conn().exec(
+                    u8("CREATE TRIGGER falha BEFORE DELETE ON PAGPEND BEGIN"
+                       " SELECT RAISE(ABORT, 'falha'); END"));
+            dialogs().answerMessage(mrYes);
+            dialogs().answerMessage(a.answer);
+            if (a.changed || a.fails) dialogs().answerMessage(mrOk);
+            front().CancelarExecute();
+            dialogs().onMessage({});
+            conn().exec(u8("DROP TRIGGER IF EXISTS falha"));
+            const QString question =
+                u8("Atenção, com esta operação serão excluídos %1 já recebidos nesta(s) "
+                   "hospedagem(ns)! Tem certeza que deseja continuar?")
+                    .arg(u8(s.amount));
+            QStringList expected{kPergunta, question};
+            if (a.changed)
+                expected << u8(
+                    "O valor já recebido nesta(s) hospedagem(ns) foi alterado em outra "
+                    "estação de trabalho. Nada foi excluído: repita a operação.");
+            if (a.fails) {
+                EXPECT_EQ(messages().size(), 3);
+                EXPECT_EQ(messages().mid(0, 2), expected);
+            } else {
+                EXPECT_EQ(messages(), expected);
+            }
+            EXPECT_EQ(defaultResult, mrNo);
+            const bool gone = a.answer == mrYes && !a.changed && !a.fails;
+            EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")), gone ? 0 : 1);
+            // Yes: the stay's own lines go; the reservation's original stays with it.
+            EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM PAGPEND")),
+                      gone ? (s.reserved ? 1 : 0) : lines);
+            EXPECT_EQ(roomState("000001"), gone ? u8("LIVRE/") : u8("OCUPADO/000001"));
+            EXPECT_FALSE(dm.IBD.inTransaction());
+            EXPECT_EQ(dialogs().pendingAnswers(), 0);
+        }
+    }
+}
+
 // Every front-desk command runs in one frame: without the right the user is refused; on an empty
 // board the rooms register is offered instead of the work, and Yes opens it; the cancellation of
 // a free room tells that it is empty. The buttons come back on however it ends.

@@ -269,3 +269,81 @@ TEST_F(TwoDesks, ImportedLinesGoToTheStayTheirRowsName) {
     EXPECT_DOUBLE_EQ(stayValue("ENT_TOTALLIGACAO"), 1.5);
     EXPECT_DOUBLE_EQ(stayValue("ENT_TOTALBAR", "000002"), 0);
 }
+
+// An import never changes the bill of a guest who has left: with Ana's stay closed, each kind of
+// line naming it is refused and named in the log, her stored figures unchanged, while the same
+// line naming Bruno's open stay goes in and his totals follow it.
+TEST_F(TwoDesks, ImportedLinesOntoAClosedStayAreRefused) {
+    savedStay("000002", "000002", "000002");
+    storeTotals("000002");
+    conn().exec(
+        u8("UPDATE ENTRAHOSPEDE SET ENT_DATASAIDA = '2026-04-08', ENT_HORASAIDA ="
+           " '12:00:00' WHERE ENT_CODENTRADA = '000001'"));
+    conn().exec(
+        u8("UPDATE APARTAMENTO SET APA_SITUACAO = 'LIVRE', APA_CODENTRADA = NULL"
+           " WHERE APA_CODAPARTAMENTO = '000001'"));
+    storeTotals("000001");
+    board("000002");
+    const QString refused =
+        u8("Linha 1: A hospedagem 000001 já foi encerrada: uma importação não lança valores "
+           "nela. O registro não foi importado.");
+    const struct {
+        const char* name;
+        qv::db::Dataset* table;
+        const char* tableName;
+        QStringList header;
+        QStringList values;  // after the stay's code
+        const char* stayColumn;
+        const char* total;  // Bruno's stored figure the line moves
+        double amount;
+    } cases[] = {
+        {"consumption",
+         &dm.TBBar,
+         "BAR",
+         {u8("BAR_CODENTRADA"), u8("BAR_CODPRODUTO"), u8("BAR_QUANTIDADE")},
+         {u8("000001"), u8("2")},
+         "BAR_CODENTRADA",
+         "ENT_TOTALBAR",
+         9},
+        {"call",
+         &dm.TBLig,
+         "LIGACAO",
+         {u8("LIG_CODENTRADA"), u8("LIG_MINFALADO"), u8("LIG_MINVALOR")},
+         {u8("3"), u8("0.50")},
+         "LIG_CODENTRADA",
+         "ENT_TOTALLIGACAO",
+         1.5},
+        {"surcharge",
+         &dm.TBAcreDesc,
+         "ACREDESC",
+         {u8("CODENTRADA"), u8("VALOR"), u8("TIPO"), u8("DESCRICAO")},
+         {u8("10"), u8("1"), u8("Taxa")},
+         "CODENTRADA",
+         "ENT_DESCACRESCGERAL",
+         10},
+    };
+    const QStringList figures{u8("ENT_TOTALBAR"), u8("ENT_TOTALLIGACAO"), u8("ENT_DESCACRESCGERAL"),
+                              u8("ENT_TOTALGERAL"), u8("ENT_TOTALPAGO")};
+    const auto anas = [&] {
+        QStringList out;
+        for (const QString& f : figures)
+            out << QString::number(stayValue(f.toLatin1().constData()), 'f', 2);
+        return out;
+    };
+    const QStringList before = anas();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString table = u8(c.tableName);
+        const double brunoBefore = stayValue(c.total, "000002");
+        const QList<QStringList> rows{c.header, QStringList{u8("000001")} + c.values,
+                                      QStringList{u8("000002")} + c.values};
+        QStringList log;
+        EXPECT_EQ(qv::gridexport::importa(*c.table, rows, true, c.header, log), 1);
+        EXPECT_EQ(log, QStringList{refused});
+        EXPECT_EQ(
+            value(u8("SELECT group_concat(%1) FROM %2").arg(u8(c.stayColumn), table)).toString(),
+            u8("000002"));
+        EXPECT_EQ(anas(), before);
+        EXPECT_DOUBLE_EQ(stayValue(c.total, "000002"), brunoBefore + c.amount);
+    }
+}

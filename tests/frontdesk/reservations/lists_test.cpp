@@ -292,6 +292,78 @@ TEST_F(Listas, DeletingTheMarkedClosings) {
     EXPECT_EQ(value(u8("SELECT ENT_CODENTRADA FROM ENTRAHOSPEDE")).toString(), unmarked);
 }
 
+// Marked closings that received money: after the delete question a second one names what the
+// delete takes (their paid amounts and paid advance lines: 300,00 + 20,00 + 0,00), No by default.
+// No keeps every row and the marks; Yes deletes them in one commit; an amount changed while the
+// question waits refuses the delete, every row and mark kept.
+TEST_F(Listas, DeletingClosingsThatReceivedMoneyAsksNamingTheAmount) {
+    const QString question =
+        u8("Atenção, com esta operação serão excluídos 320,00 já recebidos nesta(s) "
+           "hospedagem(ns)! Tem certeza que deseja continuar?");
+    const QString changedMessage =
+        u8("O valor já recebido nesta(s) hospedagem(ns) foi alterado em outra estação de "
+           "trabalho. Nada foi excluído: repita a operação.");
+    const struct {
+        const char* name;
+        int answer;
+        bool changed;  // another desk pays 1,00 more while the question waits
+    } cases[] = {{"No", mrNo, false}, {"changed meanwhile", mrYes, true}, {"Yes", mrYes, false}};
+    for (const char* code : {"000001", "000002"}) closing(code, 10, 0);
+    conn().exec(u8("UPDATE ENTRAHOSPEDE SET ENT_TOTALPAGO = 300 WHERE ENT_CODENTRADA = '000001'"));
+    insert("PAGPEND", {{u8("CODENTRADA"), u8("000001")},
+                       {u8("VALOR"), 20},
+                       {u8("PAGO"), 1},
+                       {u8("CODFPAGTO"), u8("000001")}});
+    auto other = dm.IBD.openSibling();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        board();
+        period(QDateTime(QDate(2026, 4, 3), QTime(0, 0)),
+               QDateTime(QDate(2026, 4, 4), QTime(0, 0)));
+        dialogs().clearShown();
+        int defaultResult = 0;
+        dialogs().onMessage([&](const qv::dlg::MessageRequest& m) {
+            if (m.text != question) return;
+            defaultResult = m.defaultResult;
+            if (c.changed)  // another desk's connection
+                other->exec(u8("UPDATE PAGPEND SET VALOR = VALOR + 1 WHERE PAGO = 1"));
+        });
+        int marks = -1;
+        quint64 commits = 0;
+        dialogs().onExec(u8("BuscFech"), [&](QDialog& d) {
+            grid(d)->datasetModel()->markAll();
+            dialogs().answerChoice(u8("FechEntrEditOPC"), 1);
+            dialogs().answerMessage(mrYes);
+            dialogs().answerMessage(c.answer);
+            dialogs().answerMessage(mrOk);  // the refusal, or "Operação concluída"
+            commits = conn().commits();
+            qobject_cast<qv::records::TwwLookupDlg*>(&d)->userButton(1)->click();
+            commits = conn().commits() - commits;
+            marks = grid(d)->datasetModel()->markedCount();
+            return int(QDialog::Rejected);
+        });
+        front().HistFechExecute();
+        dialogs().onMessage({});
+        if (c.changed) conn().exec(u8("UPDATE PAGPEND SET VALOR = VALOR - 1 WHERE PAGO = 1"));
+        const bool gone = c.answer == mrYes && !c.changed;
+        QStringList expected{
+            u8("Atenção, se os 2 registros selecionados forem excluídos, não poderão ser "
+               "recuperados posteriormente! Tem certeza que deseja excluí-los?"),
+            question};
+        if (c.changed) expected << changedMessage;
+        if (gone) expected << u8("Operação concluída com sucesso!");
+        EXPECT_EQ(messages(), expected);
+        EXPECT_EQ(defaultResult, mrNo);
+        EXPECT_EQ(commits, gone ? 1u : 0u);
+        EXPECT_EQ(marks, gone ? 0 : 2);
+        EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")), gone ? 0 : 2);
+        EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM PAGPEND")), gone ? 0 : 1);
+        EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ACREDESC")), gone ? 0 : 2);
+        EXPECT_FALSE(dm.IBD.inTransaction());
+        if (!gone) dialogs().dropAnswers();  // the "Operação concluída" answer left unused
+    }
+}
+
 // The availability of a room for a period: a reservation or a stay meeting it answers with its
 // period; a free room is offered with its present state, and Yes opens the reservation with the
 // period just checked.
