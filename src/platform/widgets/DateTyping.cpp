@@ -151,6 +151,11 @@ void DateTyping::keyPress(QKeyEvent* e) {
     const bool erase = e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete;
     const bool blank = m_hooks.blank && m_hooks.blank();
     if (digit && !blank) {
+        // The whole value selected again while a value is being typed: that value ends first
+        // (taken or refused), and the new one is typed over it, never over the one before it.
+        const bool wholeSelected = m_line->hasSelectedText() && m_line->selectionStart() == 0 &&
+                                   m_line->selectedText().size() == m_line->text().size();
+        if (wholeSelected && typing() && !finish()) return;
         // Typed from the start (the whole value selected, its first part, or the cursor before
         // it): a whole value typed over the old one, begun in the first part.
         const bool fromStart = m_line->hasSelectedText() ? m_line->selectionStart() == 0

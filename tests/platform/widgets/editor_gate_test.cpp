@@ -265,6 +265,65 @@ TEST_F(EditorGate, EveryKindReadsEveryDoorAsItsKeys) {
     }
 }
 
+// A value typed, then the whole selected again and one that cannot be typed over it: the value
+// typed before comes back, not the one before it (a package's time, the window's opening time);
+// what the record stores is what the editor shows.
+TEST_F(EditorGate, ARefusalAfterATypedValueGivesThatValueBack) {
+    const struct {
+        const char* kind;
+        const char* first;
+        const char* second;
+        const char* shown;
+    } cases[] = {
+        {"TimeEdit", "1045", "2530", "10:45"},
+        {"TimeEdit", "14:00", "12:61", "14:00"},
+        {"DbTimeEdit", "10:45", "2530", "10:45"},
+        {"DbTimeEdit", "1400", "12:61", "14:00"},
+        {"DateEdit", "01/03/27", "31/04/27", "01/03/2027"},
+        {"DbDateEdit", "01/03/2027", "29/02/27", "01/03/2027"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.first << " then " << c.second);
+        QWidget* editor = nullptr;
+        for (const TypedKind& k : editorKinds())
+            if (k.name == QLatin1String(c.kind)) editor = windowFor(k.make(nullptr));
+        ASSERT_NE(editor, nullptr);
+        const bool time = QLatin1String(c.kind).contains(QLatin1String("Time"));
+        t->refresh();
+        t->first();
+        if (QLatin1String(c.kind).startsWith(QLatin1String("Db")))
+            bind(editor, time ? "REG_HORA" : "REG_DATA");
+        if (auto* tm = qobject_cast<TimeEdit*>(editor)) tm->setTime(QTime(12, 0));
+        if (auto* d = qobject_cast<DateEdit*>(editor)) d->setDate(QDate(2026, 2, 14));
+        editor->setFocus();
+        lineOf(editor)->selectAll();
+        QTest::keyClicks(editor, QString::fromLatin1(c.first));
+        const std::size_t before = qvtest::dialogs().shown().size();
+        lineOf(editor)->selectAll();
+        for (const QChar ch : QString::fromLatin1(c.second)) {
+            QTest::keyClick(editor, ch.toLatin1());
+            if (qvtest::dialogs().shown().size() > before) break;
+        }
+        QTest::keyClick(editor, Qt::Key_Tab);
+        ASSERT_EQ(qvtest::dialogs().shown().size(), before + 1);
+        EXPECT_TRUE(qvtest::dialogs().shown().back().text.startsWith(QLatin1String("Pago: ")));
+        EXPECT_EQ(lineOf(editor)->text(), QString::fromLatin1(c.shown));
+        if (t->isEditing()) {
+            t->post();
+            const QString column = time ? QStringLiteral("REG_HORA") : QStringLiteral("REG_DATA");
+            const QString stored =
+                db.connection()
+                    .scalar(QStringLiteral("SELECT %1 FROM REG WHERE REG_ID = 1").arg(column))
+                    .toString();
+            EXPECT_EQ(stored, time ? QString::fromLatin1(c.shown) + QStringLiteral(":00")
+                                   : QDate::fromString(QString::fromLatin1(c.shown),
+                                                       QStringLiteral("dd/MM/yyyy"))
+                                         .toString(Qt::ISODate));
+        }
+        win.reset();
+    }
+}
+
 // A Qt date, time or decimal editor that is no kind of the list is found; one of the list is not.
 TEST_F(EditorGate, AnEditorMadeOutsideTheListIsAStray) {
     QWidget window;
