@@ -136,7 +136,9 @@ QStringList strayEditors(const QWidget& window) {
     for (QWidget* w : window.findChildren<QWidget*>()) {
         if (w->window() != &window) continue;
         const bool dateOrTime = qobject_cast<QDateTimeEdit*>(w) != nullptr;
-        const bool decimal = qobject_cast<QDoubleSpinBox*>(w) != nullptr;
+        // A decimal spin box showing its unit (" mm") is a measure, not an amount.
+        const auto* spin = qobject_cast<QDoubleSpinBox*>(w);
+        const bool decimal = spin && spin->suffix().isEmpty();
         if ((dateOrTime || decimal) && enrolledKind(w).isEmpty())
             out << QStringLiteral("%1 %2").arg(QLatin1String(w->metaObject()->className()),
                                                w->objectName());

@@ -27,7 +27,8 @@ int editorsMade(const QString& kind);
 // The kind `editor` enrolled as; empty when it did not.
 QString enrolledKind(const QWidget* editor);
 // The date, time and decimal editors of `window` (its own widgets) that did not enrol: each
-// named by its class and object name.
+// named by its class and object name. A decimal spin box with a unit suffix (a measure in mm)
+// is no amount and is not listed.
 QStringList strayEditors(const QWidget& window);
 
 // A text brought into `editor` by a paste, a drop or the X selection: read as a paste is read

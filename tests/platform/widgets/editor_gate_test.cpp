@@ -334,6 +334,8 @@ TEST_F(EditorGate, AnEditorMadeOutsideTheListIsAStray) {
     date->setObjectName(QStringLiteral("own"));
     auto* spin = new QDoubleSpinBox(&window);
     spin->setObjectName(QStringLiteral("amount"));
+    auto* measure = new QDoubleSpinBox(&window);
+    measure->setSuffix(QStringLiteral(" mm"));
     EXPECT_EQ(strayEditors(window), QStringList({QStringLiteral("QDateEdit own"),
                                                  QStringLiteral("QDoubleSpinBox amount")}));
 }
