@@ -155,7 +155,11 @@ void DateTyping::keyPress(QKeyEvent* e) {
         // (taken or refused), and the new one is typed over it, never over the one before it.
         const bool wholeSelected = m_line->hasSelectedText() && m_line->selectionStart() == 0 &&
                                    m_line->selectedText().size() == m_line->text().size();
-        if (wholeSelected && typing() && !finish()) return;
+        if (wholeSelected && typing()) {
+            if (!finish()) return;
+            // Ended as leaving it would end it: who writes each edit at once has it now.
+            Q_EMIT m_edit.editingFinished();
+        }
         // Typed from the start (the whole value selected, its first part, or the cursor before
         // it): a whole value typed over the old one, begun in the first part.
         const bool fromStart = m_line->hasSelectedText() ? m_line->selectionStart() == 0
