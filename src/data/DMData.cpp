@@ -48,6 +48,8 @@ DMData::DMData() : Part(this) {
     for (const char* column :
          {"ENT_QTDCRIANCAS", "RES_QTDCRIANCAS", "ENT_QTDPAGANTES", "RES_QTDPAGANTES"})
         qv::db::Field::setColumnRange(QLatin1String(column), 0, kPeopleLimit);
+    // What a stay's guest paid is money received: never below nothing.
+    qv::db::Field::setColumnRange(QStringLiteral("ENT_TOTALPAGO"), 0, qv::db::kMoneyLimit);
     for (const quarvel::schema::SearchKeyDef& d : quarvel::schema::searchKeyDefs())
         qv::db::setSearchKeyColumn(d.table, d.column, d.keyColumn);
 }

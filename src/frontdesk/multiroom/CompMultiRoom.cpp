@@ -34,6 +34,7 @@
 #include "platform/system/Clock.h"
 #include "platform/widgets/DateTyping.h"
 #include "platform/widgets/DbEdit.h"
+#include "platform/widgets/MoneySpinBox.h"
 #include "reports/CompReports.h"
 #include "reports/DMReports.h"
 #include "reports/Reports.h"
@@ -242,27 +243,15 @@ QLabel* label(QWidget* parent, const char* text) {
     return new QLabel(lang(QString::fromUtf8(text)), parent);
 }
 
-// The advance of new rows typed and shown in the program's number format ("1.234,50").
-class AmountSpin : public QDoubleSpinBox {
+// The advance of new rows typed and shown in the program's number format ("1.234,50"), read as
+// every amount editor reads one.
+class AmountSpin : public qv::widgets::MoneySpinBox {
 public:
-    using QDoubleSpinBox::QDoubleSpinBox;
+    using qv::widgets::MoneySpinBox::MoneySpinBox;
 
 protected:
     QString textFromValue(double value) const override {
         return qv::fmt::formatFloat(QStringLiteral(",0.00"), value);
-    }
-    double valueFromText(const QString& text) const override {
-        return qv::widgets::parseAmount(text).value_or(0.0);
-    }
-    QValidator::State validate(QString& text, int&) const override {
-        const qv::fmt::FormatSettings& s = qv::fmt::current();
-        for (const QChar c : text)
-            if (!c.isDigit() && c != s.decimalSeparator && c != s.thousandSeparator &&
-                c != QLatin1Char(' '))
-                return QValidator::Invalid;
-        const std::optional<double> v = qv::widgets::parseAmount(text);
-        return v && *v >= minimum() && *v <= maximum() ? QValidator::Acceptable
-                                                       : QValidator::Intermediate;
     }
 };
 

@@ -95,6 +95,9 @@ void commitEditsAtOnce(QDialog& window, StayTwin twin) {
                 qv::widgets::noteEditTold();
                 if (e.kind() != qv::db::ErrorKind::Conversion)
                     qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
+                // Beyond the field's limits: told once, the field's value back in the editor
+                // (a later end of the edit, Esc or the X, has nothing left to refuse).
+                if (e.kind() == qv::db::ErrorKind::OutOfRange) link->reload();
                 return;
             } catch (const std::exception& e) {
                 qv::widgets::noteEditTold();

@@ -16,6 +16,8 @@
 #include "platform/format/Format.h"
 #include "platform/system/Clock.h"
 #include "platform/widgets/DbDateTimeEdit.h"
+#include "platform/widgets/EditorGate.h"
+#include "platform/widgets/MoneySpinBox.h"
 #include "platform/widgets/WidgetTexts.h"
 
 namespace qv::widgets {
@@ -149,6 +151,15 @@ void DateTyping::keyPress(QKeyEvent* e) {
     const bool erase = e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete;
     const bool blank = m_hooks.blank && m_hooks.blank();
     if (digit && !blank) {
+        // The whole value selected again while a value is being typed: that value ends first
+        // (taken or refused), and the new one is typed over it, never over the one before it.
+        const bool wholeSelected = m_line->hasSelectedText() && m_line->selectionStart() == 0 &&
+                                   m_line->selectedText().size() == m_line->text().size();
+        if (wholeSelected && typing()) {
+            if (!finish()) return;
+            // Ended as leaving it would end it: who writes each edit at once has it now.
+            Q_EMIT m_edit.editingFinished();
+        }
         // Typed from the start (the whole value selected, its first part, or the cursor before
         // it): a whole value typed over the old one, begun in the first part.
         const bool fromStart = m_line->hasSelectedText() ? m_line->selectionStart() == 0
@@ -334,7 +345,10 @@ bool DateTyping::endShortYear() {
 }
 
 bool DateTyping::finish() {
-    if (!typing()) return true;
+    if (!typing()) {
+        m_blankBefore.reset();
+        return true;
+    }
     const bool over = m_typingOver.has_value();
     const QDateTime old = over ? *m_typingOver : *m_partBefore;
     const int lastTyped = over ? m_lastTyped : INT_MAX;
@@ -419,6 +433,7 @@ bool DateTyping::finish() {
         refuse(translated(QStringLiteral("A hora digitada não existe.")), old);
         return false;
     }
+    m_blankBefore.reset();
     m_edit.setDateTime(QDateTime(date, time));
     return true;
 }
@@ -428,7 +443,7 @@ std::optional<QValidator::State> DateTyping::validate(QString& input) const {
     // make no date or time is not taken: never fixed up to a nearby value.
     if (!m_inKey) {
         if (const std::optional<QList<Part>> runs = split(input)) {
-            int y = 2000, mo = 1, d = 1, h = 0, mi = 0, se = 0;
+            int y = 2000, mo = 1, d = 1, h = 0, mi = 0, se = 0, yearDigits = 4;
             bool whole = true;
             for (int i = 0; i < m_edit.sectionCount() && i < runs->size(); ++i) {
                 const QString& digits = runs->at(i).digits;
@@ -441,8 +456,11 @@ std::optional<QValidator::State> DateTyping::validate(QString& input) const {
                         mo = n;
                         break;
                     case QDateTimeEdit::YearSection:
-                        whole &= digits.size() == 4;
+                        // A short year is the year the editor reads it as (below); three
+                        // digits make no year.
+                        whole &= digits.size() != 3;
                         y = n;
+                        yearDigits = int(digits.size());
                         break;
                     case QDateTimeEdit::HourSection:
                         h = n;
@@ -458,6 +476,7 @@ std::optional<QValidator::State> DateTyping::validate(QString& input) const {
                 }
                 whole &= !digits.isEmpty();
             }
+            if (whole && yearDigits <= 2) y = fullYear(y, mo, d, m_sense, sys::Clock::today());
             if (whole && (!QDate(y, mo, d).isValid() || !QTime(h, mi, se).isValid()))
                 return QValidator::Invalid;
         }
@@ -486,7 +505,10 @@ std::optional<QValidator::State> DateTyping::validate(QString& input) const {
 void DateTyping::refuse(const QString& reason, const QDateTime& before) {
     // A value typed over another one gives the old value back; who follows the editor (a
     // calendar beside it) is told.
-    m_edit.setDateTime(m_typingOver ? *m_typingOver : m_partBefore.value_or(before));
+    m_edit.setDateTime(m_blankBefore  ? *m_blankBefore
+                       : m_typingOver ? *m_typingOver
+                                      : m_partBefore.value_or(before));
+    m_blankBefore.reset();
     m_typingOver.reset();
     m_partBefore.reset();
     m_shortPart.reset();
@@ -546,7 +568,8 @@ bool finishTyping(QWidget* window) {
         }
     const quint64 before = editsTold();
     DateTyping* typing = typingOf(editor);
-    bool taken = !typing || typing->finish();
+    auto* money = qobject_cast<MoneySpinBox*>(editor);
+    bool taken = typing ? typing->finish() : money ? money->finish() : true;
     if (taken) {
         if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor)) {
             if (!typing) spin->interpretText();
@@ -589,6 +612,7 @@ DateEdit::DateEdit(const QDate& date, QWidget* parent)
     setDisplayFormat(wholeYears(DbDateTimeBase::qtDisplayFormat(fmt::current().shortDateFormat)));
     setDateRange(DateTyping::firstDate(), DateTyping::lastDate());
     setDate(date);
+    enrolEditor(this, "DateEdit");
 }
 
 void DateEdit::setBlankAllowed(bool allowed) {
@@ -604,6 +628,7 @@ void DateEdit::keyPressEvent(QKeyEvent* e) {
     const bool step = e->key() == Qt::Key_Up || e->key() == Qt::Key_Down ||
                       e->key() == Qt::Key_PageUp || e->key() == Qt::Key_PageDown;
     if (!isReadOnly() && isBlank() && (digit || step)) {
+        if (digit) m_typing.startFromBlank(dateTime());
         setDate(sys::Clock::today());
         setSelectedSection(sectionAt(0));
         if (step) return;
@@ -642,6 +667,7 @@ TimeEdit::TimeEdit(const QTime& time, QWidget* parent)
         if (t.isValid() && whole != t) setTime(whole);
     });
     setTime(time);
+    enrolEditor(this, "TimeEdit");
 }
 
 void TimeEdit::keyPressEvent(QKeyEvent* e) {

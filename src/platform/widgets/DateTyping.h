@@ -65,10 +65,14 @@ public:
     static QDate lastDate() { return QDate(2100, 12, 31); }
 
     void keyPress(QKeyEvent* e);
+    // The editor showed "no value" (`blank`) and starts a value typed from another one (today):
+    // a refusal gives the blank back, never that start.
+    void startFromBlank(const QDateTime& blank) { m_blankBefore = blank; }
     // A text pasted: read as if typed, character by character, from where the cursor is.
     void paste(const QString& text);
-    // Tab or Backtab: false when what was typed is refused (the focus stays).
-    bool leaving() { return finish(); }
+    // Tab or Backtab: false when what was typed is refused (the focus stays). Qt's own move to
+    // the next part on a separator key comes this way too: that goes on with the typing.
+    bool leaving() { return m_inKey || finish(); }
     void focusOut() { finish(); }
     // Ends what is being typed: false, with the message shown, when it was refused.
     bool finish();
@@ -105,11 +109,12 @@ private:
     QLineEdit* m_line;
     Hooks m_hooks;
     YearSense m_sense = YearSense::Nearest;
-    bool m_advanced = false;                // the last digit filled its part and moved on
-    bool m_inKey = false;                   // a typed character is being handled
-    std::optional<QDateTime> m_typingOver;  // the value a whole value is being typed over
-    int m_lastTyped = 0;                    // the last part typed over it
-    std::optional<QDateTime> m_partBefore;  // the value before a part was typed
+    bool m_advanced = false;                 // the last digit filled its part and moved on
+    bool m_inKey = false;                    // a typed character is being handled
+    std::optional<QDateTime> m_typingOver;   // the value a whole value is being typed over
+    int m_lastTyped = 0;                     // the last part typed over it
+    std::optional<QDateTime> m_partBefore;   // the value before a part was typed
+    std::optional<QDateTime> m_blankBefore;  // the editor was blank before the typing
     // A part that moved on by itself before it was full (a month "2"): the refusal of a digit
     // typed right after it.
     std::optional<QString> m_shortPart;

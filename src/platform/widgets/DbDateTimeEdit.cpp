@@ -9,6 +9,7 @@
 #include "platform/dialogs/DialogHost.h"
 #include "platform/format/Format.h"
 #include "platform/system/Clock.h"
+#include "platform/widgets/EditorGate.h"
 #include "platform/widgets/StandardIcons.h"
 #include "platform/widgets/WidgetTexts.h"
 
@@ -152,6 +153,9 @@ DbDateTimeBase::DbDateTimeBase(Mode mode, QWidget* parent)
     });
     load(nullptr);
     setReadOnly(true);
+    enrolEditor(this, mode == Mode::Date   ? "DbDateEdit"
+                      : mode == Mode::Time ? "DbTimeEdit"
+                                           : "DbDateTimeEdit");
 }
 
 QSize DbDateTimeBase::sizeHint() const {
@@ -199,6 +203,7 @@ void DbDateTimeBase::keyPressEvent(QKeyEvent* e) {
                           e->key() == Qt::Key_PageUp || e->key() == Qt::Key_PageDown;
         const bool digit = !e->text().isEmpty() && e->text().at(0).isDigit();
         if (step || digit) {
+            if (digit) m_typing.startFromBlank(dateTime());
             setDateTime(m_mode == Mode::Time ? QDateTime(kTimeDay, kMidnight)
                                              : QDateTime(sys::Clock::today(), QTime(0, 0)));
             setSelectedSection(sectionAt(0));

@@ -4,8 +4,11 @@
 #include <QIcon>
 #include <QRegularExpressionValidator>
 #include <QStyle>
+#include <cmath>
 
+#include "platform/db/DbError.h"
 #include "platform/format/Format.h"
+#include "platform/widgets/EditorGate.h"
 #include "platform/widgets/StandardIcons.h"
 #include "platform/widgets/WidgetTexts.h"
 
@@ -251,6 +254,18 @@ std::optional<double> parseAmount(const QString& text) {
         t = t.mid(1, t.size() - 2);
     }
     if (t.contains(s.decimalSeparator)) {
+        // Thousands only before the decimal separator, in groups of three: "1,234.56" and
+        // "12.34,5" are no amount in a format where "," is the decimal separator.
+        const qsizetype at = t.indexOf(s.decimalSeparator);
+        const QString whole = t.left(at);
+        if (t.indexOf(s.thousandSeparator, at) >= 0 || t.indexOf(s.decimalSeparator, at + 1) >= 0)
+            return std::nullopt;
+        if (whole.contains(s.thousandSeparator)) {
+            const QStringList groups = whole.split(s.thousandSeparator);
+            bool grouped = !groups.front().isEmpty() && groups.front().size() <= 3;
+            for (int i = 1; i < groups.size(); ++i) grouped = grouped && groups[i].size() == 3;
+            if (!grouped) return std::nullopt;
+        }
         t.remove(s.thousandSeparator);
     } else if (t.contains(s.thousandSeparator)) {
         // "1.234.567": groups of three after the first one are thousands
@@ -280,6 +295,28 @@ DbMoneyEdit::DbMoneyEdit(QWidget* parent) : DbEdit(parent) {
     addAction(m_calc, QLineEdit::TrailingPosition);
     m_calc->setVisible(hasCalculatorHook());
     connect(m_calc, &QAction::triggered, this, &DbMoneyEdit::openCalculator);
+    enrolEditor(this, "DbMoneyEdit");
+}
+
+void DbMoneyEdit::writeText(db::Field& f, const QString& text) {
+    if (text.trimmed().isEmpty()) {
+        f.setText(text);
+        return;
+    }
+    // The decimals the field keeps: its edit format's, else the currency's.
+    int decimals = fmt::current().currencyDecimals;
+    if (const QString format = f.editFormat(); format.contains(QLatin1Char('.'))) {
+        decimals = 0;
+        for (const QChar c : format.mid(format.indexOf(QLatin1Char('.')) + 1))
+            if (c == QLatin1Char('0') || c == QLatin1Char('#')) ++decimals;
+    }
+    const std::optional<double> v = parseAmount(text);
+    if (!v || !std::isfinite(*v) || fmt::roundTo(*v, decimals) != *v)
+        throw db::DbError(db::ErrorKind::Conversion,
+                          QStringLiteral("'%1' is not a valid amount").arg(text))
+            .withTarget(f.originTable(), f.originColumn())
+            .withLabel(f.displayLabel());
+    f.setValue(*v);
 }
 
 void DbMoneyEdit::setCalculatorHook(CalculatorHook hook) {

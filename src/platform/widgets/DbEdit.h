@@ -79,6 +79,9 @@ public:
 
 protected:
     QString textFor(const db::Field& f, bool editing) const override;
+    // Read by parseAmount: a text it cannot read, or with more decimals than the field keeps,
+    // is refused (DbError Conversion naming the field), never cut or rounded.
+    void writeText(db::Field& f, const QString& text) override;
     bool rightAligned(const db::Field&) const override { return true; }
     void showEvent(QShowEvent* e) override;
 

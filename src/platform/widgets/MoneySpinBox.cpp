@@ -12,6 +12,7 @@
 #include "platform/format/Format.h"
 #include "platform/widgets/DateTyping.h"
 #include "platform/widgets/DbEdit.h"
+#include "platform/widgets/EditorGate.h"
 #include "platform/widgets/WidgetTexts.h"
 
 namespace qv::widgets {
@@ -23,11 +24,72 @@ MoneySpinBox::MoneySpinBox(QWidget* parent) : QDoubleSpinBox(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setButtonSymbols(QAbstractSpinBox::NoButtons);  // an amount is typed; the arrow keys step it
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+    enrolEditor(this, "MoneySpinBox");
 }
 
 double MoneySpinBox::amount() {
-    interpretText();
+    if (finish()) interpretText();
     return value();
+}
+
+std::optional<double> MoneySpinBox::takes(const QString& text) const {
+    const std::optional<double> v = parseAmount(text);
+    if (!v || *v < minimum() || *v > maximum() || fmt::roundTo(*v, decimals()) != *v)
+        return std::nullopt;
+    return v;
+}
+
+void MoneySpinBox::refuse() {
+    noteEditTold();
+    dlg::MessageRequest req;
+    req.objectName = QStringLiteral("AmountRefused");
+    req.caption = window() ? window()->windowTitle() : QString();
+    const QString label = shownLabel(this);
+    const QString reason =
+        translated(QStringLiteral("Este não é um valor válido para ser preenchido neste campo!"));
+    req.text = label.isEmpty() ? reason : label + QStringLiteral(": ") + reason;
+    req.icon = dlg::Icon::Warning;
+    req.buttons = {{dlg::Ok, QStringLiteral("OK")}};
+    req.defaultResult = dlg::Ok;
+    req.escapeResult = dlg::Ok;
+    dlg::host().message(req);
+}
+
+bool MoneySpinBox::finish() {
+    if (!m_editing) return true;
+    m_editing = false;
+    if (const std::optional<double> v = takes(text())) {
+        setValue(*v);
+        return true;
+    }
+    // Refused: the amount held before the edit, whole; Qt's own correction never runs.
+    setValue(m_before);
+    lineEdit()->setText(textFromValue(m_before));
+    refuse();
+    return false;
+}
+
+void MoneySpinBox::pasteAmount(const QString& text) {
+    if (isReadOnly()) return;
+    const std::optional<double> v = takes(text.trimmed());
+    if (!v) {
+        // A text that is no amount this editor takes is not half-taken: what was shown stays.
+        refuse();
+        return;
+    }
+    m_editing = false;
+    setValue(*v);
+    selectAll();
+}
+
+void MoneySpinBox::focusOutEvent(QFocusEvent* e) {
+    finish();
+    QDoubleSpinBox::focusOutEvent(e);
+}
+
+bool MoneySpinBox::focusNextPrevChild(bool next) {
+    if (!finish()) return true;  // refused: the focus stays
+    return QDoubleSpinBox::focusNextPrevChild(next);
 }
 
 namespace {
@@ -60,45 +122,25 @@ double MoneySpinBox::valueFromText(const QString& text) const {
 }
 
 QValidator::State MoneySpinBox::validate(QString& text, int&) const {
-    const fmt::FormatSettings& s = fmt::current();
-    QString rest = text;
-    rest.remove(s.currencyString);
-    for (const QChar c : rest)
-        if (!c.isDigit() && c != s.decimalSeparator && c != s.thousandSeparator &&
-            c != QLatin1Char(' ') && c != QChar(0x00A0) &&
-            !(c == QLatin1Char('-') && minimum() < 0))
-            return QValidator::Invalid;
-    const std::optional<double> v = parseAmount(text);
-    if (!v) return QValidator::Intermediate;
-    if (fmt::roundTo(*v, decimals()) != *v)
-        return QValidator::Invalid;  // more decimals than the editor keeps
-    return *v >= minimum() && *v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+    // While it is typed any text stands (nothing typed is dropped, Qt never corrects it); the
+    // whole text is read when the edit ends.
+    return takes(text) ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
 void MoneySpinBox::keyPressEvent(QKeyEvent* e) {
     const fmt::FormatSettings& s = fmt::current();
     if (!isReadOnly() && e->matches(QKeySequence::Paste)) {
-        // A pasted amount is read whole: one the editor cannot take (a negative one, one it
-        // cannot read) is refused, told, the value as it was.
-        const QString pasted = QGuiApplication::clipboard()->text().trimmed();
-        const std::optional<double> v = parseAmount(pasted);
-        if (!v || *v < minimum() || *v > maximum() || fmt::roundTo(*v, decimals()) != *v) {
-            noteEditTold();
-            dlg::MessageRequest req;
-            req.objectName = QStringLiteral("AmountRefused");
-            req.caption = window() ? window()->windowTitle() : QString();
-            const QString label = shownLabel(this);
-            const QString reason =
-                translated(QStringLiteral("Este não é um valor válido para ser preenchido neste "
-                                          "campo!"));
-            req.text = label.isEmpty() ? reason : label + QStringLiteral(": ") + reason;
-            req.icon = dlg::Icon::Warning;
-            req.buttons = {{dlg::Ok, QStringLiteral("OK")}};
-            req.defaultResult = dlg::Ok;
-            req.escapeResult = dlg::Ok;
-            dlg::host().message(req);
-            return;
-        }
+        pasteAmount(QGuiApplication::clipboard()->text());
+        return;
+    }
+    if (!isReadOnly() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !finish())
+        return;  // refused: told, the amount as it was
+    const bool edits =
+        !e->text().isEmpty() || e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete;
+    if (!isReadOnly() && edits && !m_editing &&
+        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        m_editing = true;
+        m_before = value();
     }
     // The keypad's decimal key types the program's decimal separator, whatever the layout.
     const QString text = e->text();

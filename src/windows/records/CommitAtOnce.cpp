@@ -27,6 +27,8 @@ void commitsAtOnce(QWidget* editor) {
         } catch (const qv::db::DbError& e) {
             if (e.kind() != qv::db::ErrorKind::Conversion)
                 qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
+            // Beyond the field's limits: told once, the field's value back in the editor.
+            if (e.kind() == qv::db::ErrorKind::OutOfRange) link->reload();
         } catch (const std::exception& e) {
             qv::part<CompErrors>().ApplicationEventsException(nullptr, e);
         }

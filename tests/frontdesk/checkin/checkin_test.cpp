@@ -713,6 +713,100 @@ TEST_F(Checkin, CountsOfPeopleAreBoundedAsTyped) {
     EXPECT_EQ(column("ENTRAHOSPEDE", "ENT_CODENTRADA", code, "ENT_QTDCRIANCAS").toInt(), 3);
 }
 
+// The amount paid typed in the check-in window is read whole: a negative one, one with more
+// cents than money has or with its thousands after the decimal comma is refused naming "Pago",
+// the amount before kept; a well-formed one is taken as meant and stored.
+TEST_F(Checkin, ThePaidAmountIsReadWholeAsTyped) {
+    const struct {
+        const char* typed;
+        double taken;  // < 0: refused
+    } cases[] = {
+        {"-25,00", -1},   {"1.234.567,891", -1}, {"1,234.56", -1},
+        {"1.250.75", -1}, {"1.234,56", 1234.56},
+    };
+    window("EditRegEntr", [&](QDialog& d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        dialogs().allowUnanswered(true);  // every message is read below
+        set(dm.TBEntr, {{"ENT_CODHOSPEDE", u8("000003")}, {"ENT_CODFPAGTO", u8("000001")}});
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            auto* edit = qobject_cast<QLineEdit*>(qv::records::editorFor(d, u8("ENT_TOTALPAGO")));
+            if (!edit) {
+                ADD_FAILURE() << "no editor";
+                return false;
+            }
+            const double before = dm.TBEntr.field(u8("ENT_TOTALPAGO")).asFloat();
+            dialogs().clearShown();
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, u8(c.typed));
+            QTest::keyClick(edit, Qt::Key_Tab);
+            const QStringList told = dialogs().messagesShown();
+            if (c.taken >= 0) {
+                EXPECT_TRUE(told.isEmpty()) << qPrintable(told.join(u8("|")));
+                EXPECT_DOUBLE_EQ(dm.TBEntr.field(u8("ENT_TOTALPAGO")).asFloat(), c.taken);
+            } else {
+                EXPECT_EQ(told.size(), 1) << qPrintable(told.join(u8("|")));
+                EXPECT_TRUE(!told.isEmpty() && told.front().contains(u8("Pago")))
+                    << qPrintable(told.join(u8("|")));
+                EXPECT_DOUBLE_EQ(dm.TBEntr.field(u8("ENT_TOTALPAGO")).asFloat(), before);
+            }
+        }
+        return true;
+    });
+    const QString code = checkInAt(QDateTime(QDate(2026, 4, 5), QTime(9, 0)));
+    ASSERT_FALSE(code.isEmpty()) << qPrintable(messages().join(u8("|")));
+    EXPECT_DOUBLE_EQ(column("ENTRAHOSPEDE", "ENT_CODENTRADA", code, "ENT_TOTALPAGO").toDouble(),
+                     1234.56);
+}
+
+// Esc with "Adults" typed beyond its limits: the limits are told once and the count before comes
+// back; the next Esc asks the one question to give the changes up, and nothing is stored.
+TEST_F(Checkin, EscWithAnAdultsCountBeyondItsLimitsTellsOnceAndLeaves) {
+    bool shownAfter = true;
+    QStringList first, second;
+    dialogs().onExec(u8("EditRegEntr"), [&](QDialog& d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        dialogs().allowUnanswered(true);
+        set(dm.TBEntr, {{"ENT_CODHOSPEDE", u8("000003")}, {"ENT_CODFPAGTO", u8("000001")}});
+        auto* edit = qobject_cast<QLineEdit*>(qv::records::editorFor(d, u8("ENT_QTDADULTOS")));
+        if (!edit) {
+            ADD_FAILURE() << "no editor";
+            return int(QDialog::Rejected);
+        }
+        const QVariant before = dm.TBEntr.field(u8("ENT_QTDADULTOS")).value();
+        dialogs().clearShown();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, u8("99999"));
+        QTest::keyClick(edit, Qt::Key_Escape);
+        first = dialogs().messagesShown();
+        EXPECT_TRUE(d.isVisible()) << "told: the window stays";
+        EXPECT_EQ(dm.TBEntr.field(u8("ENT_QTDADULTOS")).value(), before);
+        EXPECT_EQ(edit->text(), before.toString());
+        dialogs().clearShown();
+        dialogs().answerMessage(qv::dlg::Yes);  // "cancel the changes?": yes, the stay is given up
+        QTest::keyClick(edit, Qt::Key_Escape);
+        second = dialogs().messagesShown();
+        dialogs().dropAnswers();
+        shownAfter = d.isVisible();
+        if (dm.TBEntr.isEditing()) dm.TBEntr.cancel();
+        return int(QDialog::Rejected);
+    });
+    const QString stays = value(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")).toString();
+    qv::sys::Clock::setFixed(QDateTime(QDate(2026, 4, 5), QTime(9, 0)));
+    board();
+    dialogs().clearShown();
+    front().EntradaExecute();
+    ASSERT_EQ(first.size(), 1) << qPrintable(first.join(u8("|")));
+    EXPECT_EQ(first.front(), u8("O valor do campo \"Adultos\" deve estar entre 1 e 999."));
+    EXPECT_EQ(second, QStringList{u8("Deseja cancelar as alterações efetuadas no registro?")});
+    EXPECT_FALSE(shownAfter) << "the second Esc leaves";
+    EXPECT_EQ(value(u8("SELECT COUNT(*) FROM ENTRAHOSPEDE")).toString(), stays);
+}
+
 // The occupation grid's colours: the last matching rule wins.
 TEST_F(Checkin, TheOccupationColours) {
     using Row = CompFrontDesk::RecepRow;

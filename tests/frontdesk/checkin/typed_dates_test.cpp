@@ -177,6 +177,68 @@ TEST_F(DatasDigitadas, Reservation) {
     }
 }
 
+// The reservation's times: a time typed, then one that no time is typed over it (with or
+// without leaving the field between): the time typed before comes back, not the package's or the
+// window's opening time, and what OK stores is what the window showed, its hours with it.
+TEST_F(DatasDigitadas, AReservationTimeRefusedGivesTheTypedOneBack) {
+    qv::sys::Clock::setFixed(QDateTime(QDate(2026, 12, 10), QTime(9, 53)));
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* refused;
+        bool leftBetween;
+        const char* column;
+        const char* stored;
+    } cases[] = {
+        {"RES_HORAPREVISAO", "10:45", "2530", false, "RES_HORAPREVISAO", "10:45:00"},
+        {"RES_HORAPREVISAO", "10:45", "12:61", true, "RES_HORAPREVISAO", "10:45:00"},
+        {"RES_HORAENTRADA", "14:00", "2530", false, "RES_HORAENTRADA", "14:00:00"},
+        {"RES_HORAENTRADA", "1400", "12:61", true, "RES_HORAENTRADA", "14:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.field << " " << c.typed << " then " << c.refused);
+        conn().exec(u8("DELETE FROM RESERVAS"));
+        comp.DataFirst = QDateTime(QDate(2026, 12, 18), QTime(14, 0));
+        comp.DataLast = QDateTime(QDate(2026, 12, 19), QTime(12, 0));
+        board("000002");
+        QString hoursShown;
+        dialogs().onExec(u8("EditResReg"), [&](QDialog& d) {
+            auto* guest = qobject_cast<qv::records::TwwDBLookupCombo*>(
+                qv::records::editorFor(d, u8("Hospede")));
+            EXPECT_TRUE(guest && guest->combo()->selectKey(u8("000001")));
+            auto* pay = d.findChild<qv::records::TwwDBLookupCombo*>(u8("DockFPgto"));
+            EXPECT_TRUE(pay && pay->combo()->selectKey(u8("000001")));
+            showWindow(d);
+            dialogs().clearShown();
+            dialogs().allowUnanswered(true);
+            auto* time = qobject_cast<QDateTimeEdit*>(qv::records::editorFor(d, u8(c.field)));
+            EXPECT_NE(time, nullptr);
+            if (!time) return int(QDialog::Rejected);
+            time->setFocus();
+            time->selectAll();
+            QTest::keyClicks(time, u8(c.typed));
+            if (c.leftBetween) {
+                QTest::keyClick(time, Qt::Key_Tab);
+                time->setFocus();
+            }
+            time->selectAll();
+            for (const QChar ch : u8(c.refused)) {
+                QTest::keyClick(time, ch.toLatin1());
+                if (!dialogs().shown().empty()) break;  // told: types no further
+            }
+            QTest::keyClick(time, Qt::Key_Tab);
+            EXPECT_EQ(dialogs().shown().size(), 1u);
+            EXPECT_EQ(time->text(), u8(c.stored).left(5));
+            hoursShown = shown(d, "RES_QTDHORAS");
+            return int(QDialog::Accepted);
+        });
+        front().ReservarExecute();
+        EXPECT_EQ(iso((std::string("SELECT ") + c.column + " FROM RESERVAS").c_str()),
+                  u8(c.stored));
+        EXPECT_EQ(value(u8("SELECT RES_QTDHORAS FROM RESERVAS")).toInt(), hoursShown.toInt());
+    }
+}
+
 // A check-in of 101 on 09/12/2026 at 10:00: the departure first shown is the arrival day, and
 // follows an arrival typed later without a word; a departure of its own does not: an arrival typed
 // after it is refused.

@@ -21,6 +21,7 @@
 
 #include "Cobertura.h"
 #include "platform/models/DbGrid.h"
+#include "platform/widgets/EditorGate.h"
 #include "windows/records/LookupDialog.h"
 
 namespace {
@@ -105,6 +106,9 @@ protected:
             }
         }
         grupos.push_back(std::move(controles));
+        // Every date, time and amount editor is one of the program's kinds.
+        for (const QString& s : qv::widgets::strayEditors(janela))
+            estranhos << janela.objectName() + QStringLiteral(": ") + s;
         for (QMenu* menu : janela.findChildren<QMenu*>()) {
             Grupo itens{janela.objectName() + QLatin1Char('/') + menu->objectName(), {}};
             for (QAction* a : menu->actions())
@@ -207,6 +211,7 @@ protected:
     };
     std::vector<Grupo> grupos;  // the texts that can carry an accelerator, by where they share one
     std::vector<langtest::Texto> estados;  // room states shown as data
+    QStringList estranhos;  // date, time and amount editors made outside the list of kinds
 };
 
 }  // namespace
@@ -236,6 +241,7 @@ TEST_P(Atalhos, EveryWindowReadsWholeInItsLanguageWithItsOwnAccelerators) {
                       << ", cut or off the screen:\n"
                       << lista.toStdString();
     EXPECT_FALSE(estados.empty());
+    EXPECT_TRUE(estranhos.isEmpty()) << estranhos.join(QLatin1Char('\n')).toStdString();
     const QString choques = conflitos([](const QString& t) { return t; });
     EXPECT_TRUE(choques.isEmpty()) << l.nome << ":\n" << choques.toStdString();
     if (l.lang != qv::ui::kLangPt) {
