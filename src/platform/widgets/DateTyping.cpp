@@ -70,6 +70,10 @@ QString wholeYears(const QString& qtFormat) {
     return out;
 }
 
+QString dateEditorFormat() {
+    return wholeYears(DbDateTimeBase::qtDisplayFormat(fmt::current().windowDateFormat));
+}
+
 DateTyping::DateTyping(QDateTimeEdit& edit, QLineEdit* line, Hooks hooks)
     : m_edit(edit), m_line(line), m_hooks(std::move(hooks)) {}
 
@@ -586,7 +590,7 @@ DateEdit::DateEdit(const QDate& date, QWidget* parent)
       m_typing(*this, lineEdit(),
                {[this](QKeyEvent* e) { QDateEdit::keyPressEvent(e); },
                 [this] { return shownLabel(this); }, [this] { return isBlank(); }}) {
-    setDisplayFormat(wholeYears(DbDateTimeBase::qtDisplayFormat(fmt::current().shortDateFormat)));
+    setDisplayFormat(dateEditorFormat());
     setDateRange(DateTyping::firstDate(), DateTyping::lastDate());
     setDate(date);
 }

@@ -52,7 +52,7 @@ QSize MoneySpinBox::minimumSizeHint() const {
 }
 
 QString MoneySpinBox::textFromValue(double value) const {
-    return fmt::formatCurrency(value);
+    return fmt::formatMoney(value);
 }
 
 double MoneySpinBox::valueFromText(const QString& text) const {
@@ -63,6 +63,7 @@ QValidator::State MoneySpinBox::validate(QString& text, int&) const {
     const fmt::FormatSettings& s = fmt::current();
     QString rest = text;
     rest.remove(s.currencyString);
+    if (const QString symbol = fmt::moneySymbol(s); !symbol.isEmpty()) rest.remove(symbol);
     for (const QChar c : rest)
         if (!c.isDigit() && c != s.decimalSeparator && c != s.thousandSeparator &&
             c != QLatin1Char(' ') && c != QChar(0x00A0) &&

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QTextLayout>
 
 #include "platform/dialogs/DialogHost.h"
 #include "platform/format/Format.h"
@@ -160,4 +161,27 @@ TEST_F(Formats, DateFormatDialogShowsTheSampleAndStoresTheFormat) {
     EXPECT_EQ(qv::settings::RegIniCtrl().readString(QStringLiteral("Config"),
                                                     QStringLiteral("DateFormat")),
               QStringLiteral("yyyy-MM-dd"));
+}
+
+// An amount set in a right-to-left sentence (the Arabic receipt's refund line) reads as written
+// once isolated: its symbol left of its figures, where a plain one falls apart ("40,00 $R").
+TEST_F(Formats, AnAmountInARightToLeftSentenceKeepsItsOrder) {
+    const QString sentence = u8("\u0627\u0644\u0645\u0628\u0644\u063a: ");
+    const QString amount = u8("R$ 40,00");
+    // Whether the symbol's "R" stands left of the figures' "4" on the laid out line.
+    const auto symbolFirst = [](const QString& text) {
+        QTextLayout layout(text);
+        QTextOption o;
+        o.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(o);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(10000);
+        layout.endLayout();
+        return line.cursorToX(int(text.indexOf(QLatin1Char('R')))) <
+               line.cursorToX(int(text.indexOf(QLatin1Char('4'))));
+    };
+    EXPECT_FALSE(symbolFirst(sentence + amount));  // the fault the isolation mends
+    EXPECT_TRUE(symbolFirst(sentence + qv::fmt::leftToRight(amount)));
+    EXPECT_TRUE(symbolFirst(amount));
 }
