@@ -937,7 +937,7 @@ TEST_F(BillingWindows, ABankRecordIssuedFromAPaymentRow) {
     EXPECT_EQ(count(u8("SELECT COUNT(*) FROM COBRANCAS")), 0);
     EXPECT_FALSE(dm.TBCobr.isEditing());
     EXPECT_TRUE(
-        log.contains(u8("0:Acessou o botão \"Co&brança Bancária\" no controle de "
+        log.contains(u8("0:Acessou o botão \"Cobrança Bancária\" no controle de "
                         "pagamentos o usuário: joao nome: João Silva")));
 }
 
@@ -2135,6 +2135,7 @@ TEST_F(BillingWindows, ADateTypedInThePaymentGridIsReadInTheChosenFormat) {
 // the clerk reads it: no line of the users' log keeps an accelerator's "&".
 TEST_F(BillingWindows, TheAccessLineOfAButtonNamesItsCaptionWithoutTheAccelerator) {
     login();
+    comp.LangPadrao = comp.Langpt;  // the command is offered in Portuguese only
     qv::sys::Clock::setFixed(QDateTime(QDate(2024, 1, 15), QTime(10, 0)));
     payer("000007", "Joana D'Ávila");
     payRow(conn(), "000007", 150, 0.0, {2024, 1, 10}, {2024, 1, 20});

@@ -10,6 +10,7 @@
 
 #include "frontdesk/desk/DeskFixture.h"
 #include "frontdesk/multiroom/CompMultiRoom.h"
+#include "platform/widgets/DateTyping.h"
 #include "platform/widgets/DbComboBox.h"
 #include "platform/widgets/DbDateTimeEdit.h"
 #include "platform/widgets/DbEdit.h"
@@ -514,8 +515,9 @@ TEST_F(DatasDigitadas, EveryWindowReadsADateInTheChosenFormat) {
         front().EntradaExecute();
         EXPECT_TRUE(dialogs().messagesShown().isEmpty())
             << dialogs().messagesShown().join(u8("|")).toStdString();
-        EXPECT_EQ(shownArrival, QDate(2026, 12, 9).toString(u8(c.format)));
-        EXPECT_EQ(shownDeparture, u8(c.typed));
+        // As the date editors show the chosen format: a day or month always with two digits.
+        EXPECT_EQ(shownArrival, QDate(2026, 12, 9).toString(qv::widgets::dateEditorFormat()));
+        EXPECT_EQ(shownDeparture, c.meant.toString(qv::widgets::dateEditorFormat()));
         EXPECT_EQ(iso("SELECT ENT_PREVISAO FROM ENTRAHOSPEDE"), c.meant.toString(Qt::ISODate));
 
         // The multi-room window's departure, typed over and left with Tab.
@@ -538,7 +540,7 @@ TEST_F(DatasDigitadas, EveryWindowReadsADateInTheChosenFormat) {
         EXPECT_TRUE(dialogs().messagesShown().isEmpty())
             << dialogs().messagesShown().join(u8("|")).toStdString();
         EXPECT_EQ(read, c.meant);
-        EXPECT_EQ(readShown, u8(c.typed));
+        EXPECT_EQ(readShown, c.meant.toString(qv::widgets::dateEditorFormat()));
     }
     back();
 }

@@ -179,6 +179,7 @@ TEST_F(Cells, EveryListOfTheRoomsShowsTheirStateInTheLanguageInUse) {
         EXPECT_GE(vistos, 2);
     }
     dm.QryApart.close();
+    conn().exec(u8("UPDATE APARTAMENTO SET APA_SITUACAO = 'LIVRE'"));  // no stay holds it
 }
 
 // A date or time pasted into the top panel that makes none is refused naming the field by its
@@ -209,7 +210,8 @@ TEST_F(Cells, ARefusedPasteInTheTopPanelNamesTheField) {
             QTest::keyClick(c.editor, Qt::Key_V, Qt::ControlModifier);
             QTest::keyClick(c.editor, Qt::Key_Tab);
             const QStringList told = messages();
-            ASSERT_EQ(told.size(), 1) << told.join(u8("|")).toStdString();
+            EXPECT_EQ(told.size(), 1) << told.join(u8("|")).toStdString();
+            if (told.isEmpty()) continue;
             EXPECT_TRUE(told.front().startsWith(u8(c.name) + u8(": ")))
                 << told.front().toStdString();
             EXPECT_EQ(c.editor->text(), before);

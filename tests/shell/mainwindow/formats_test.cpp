@@ -136,7 +136,7 @@ TEST_F(FormatosEscolhidos, TheSymbolAndDateFormatChosenReachTheWindowsAfterARest
         return int(QDialog::Rejected);
     });
     Componentes().EntradaExecute();
-    EXPECT_EQ(entrada, u8("1/10/2027"));
+    EXPECT_EQ(entrada, u8("01/10/2027"));  // edited with a two-digit month, month first
     EXPECT_EQ(diaria, u8("1.234,50 US$"));
 
     // The billing list, over the billing records it opens.

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QTextLayout>
 
@@ -164,12 +165,12 @@ TEST_F(Formats, DateFormatDialogShowsTheSampleAndStoresTheFormat) {
 }
 
 // An amount set in a right-to-left sentence (the Arabic receipt's refund line) reads as written
-// once isolated: its symbol left of its figures, where a plain one falls apart ("40,00 $R").
+// once isolated, whichever side its symbol stands: "40,00 US$" keeps its figures left of its
+// symbol, where a plain one is turned round ("US$ 40,00") by the sentence's direction.
 TEST_F(Formats, AnAmountInARightToLeftSentenceKeepsItsOrder) {
-    const QString sentence = u8("\u0627\u0644\u0645\u0628\u0644\u063a: ");
-    const QString amount = u8("R$ 40,00");
-    // Whether the symbol's "R" stands left of the figures' "4" on the laid out line.
-    const auto symbolFirst = [](const QString& text) {
+    const QString sentence = u8("\u0644\u0644\u0631\u062f: ");
+    // Whether `first` is drawn left of `second` on the laid out line.
+    const auto leftOf = [](const QString& text, QChar first, QChar second) {
         QTextLayout layout(text);
         QTextOption o;
         o.setTextDirection(Qt::RightToLeft);
@@ -178,10 +179,18 @@ TEST_F(Formats, AnAmountInARightToLeftSentenceKeepsItsOrder) {
         QTextLine line = layout.createLine();
         line.setLineWidth(10000);
         layout.endLayout();
-        return line.cursorToX(int(text.indexOf(QLatin1Char('R')))) <
-               line.cursorToX(int(text.indexOf(QLatin1Char('4'))));
+        const auto x = [&](QChar c) {
+            const QList<QGlyphRun> runs = layout.glyphRuns(int(text.indexOf(c)), 1);
+            return runs.isEmpty() || runs.front().positions().isEmpty()
+                       ? -1.0
+                       : runs.front().positions().front().x();
+        };
+        return x(first) >= 0 && x(second) >= 0 && x(first) < x(second);
     };
-    EXPECT_FALSE(symbolFirst(sentence + amount));  // the fault the isolation mends
-    EXPECT_TRUE(symbolFirst(sentence + qv::fmt::leftToRight(amount)));
-    EXPECT_TRUE(symbolFirst(amount));
+    const QString after = u8("40,00 US$");
+    EXPECT_FALSE(leftOf(sentence + after, u'4', u'U'));  // the fault the isolation mends
+    EXPECT_TRUE(leftOf(sentence + qv::fmt::leftToRight(after), u'4', u'U'));
+    const QString before = u8("R$ 40,00");
+    EXPECT_TRUE(leftOf(sentence + qv::fmt::leftToRight(before), u'R', u'4'));
+    EXPECT_TRUE(leftOf(sentence + qv::fmt::leftToRight(before), u'$', u'4'));
 }

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QTest>
 
+#include "platform/dialogs/DialogHost.h"
 #include "platform/format/Format.h"
 #include "platform/system/Clock.h"
 #include "support/TestEnv.h"
