@@ -141,8 +141,11 @@ TEST_F(FormatosEscolhidos, TheSymbolAndDateFormatChosenReachTheWindowsAfterARest
 
     // The billing list, over the billing records it opens.
     db().exec(
-        u8("INSERT INTO COBRANCAS (NomeSacado, ValorBoleto, DataVencimento, DataDoc)"
-           " VALUES ('Ana', 1234.5, '2027-01-25', '2027-01-10')"));
+        u8("INSERT INTO COBRANCAS (NomeSacado, CNPJCPFSacado, EnderecoSacado, BairroSacado,"
+           " CidadeSacado, EstadoSacado, CEPSacado, DataVencimento, ValorBoleto, NossoNumero,"
+           " ValorPago, NumRegCobr, Periodo, DataDoc) VALUES ('Ana', '1', 'Rua A', 'Centro',"
+           " 'Recife', 'PE', '50.000-000', '2027-01-25', 1234.5, '00001', 0, 1, '0',"
+           " '2027-01-10')"));
     QString valorBoleto, vencimentoBoleto;
     qvtest::dialogs().answerChoice(1);  // the manual engine
     qvtest::dialogs().onExec(u8("TBuscWin"), [&](QDialog& d) {
