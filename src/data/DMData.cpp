@@ -52,6 +52,16 @@ DMData::DMData() : Part(this) {
     qv::db::Field::setColumnRange(QStringLiteral("ENT_TOTALPAGO"), 0, qv::db::kMoneyLimit);
     for (const quarvel::schema::SearchKeyDef& d : quarvel::schema::searchKeyDefs())
         qv::db::setSearchKeyColumn(d.table, d.column, d.keyColumn);
+    // A room's state is stored in Portuguese ("LIVRE", "OCUPADO"); every list of the rooms shows
+    // it in the language in use.
+    QObject::connect(&QryApart, &qv::db::Dataset::activeChanged, &QryApart, [this](bool active) {
+        qv::db::Field* state =
+            active ? QryApart.findField(QStringLiteral("APA_SITUACAO")) : nullptr;
+        if (state && !state->onGetText)
+            state->onGetText = [](const qv::db::Field& f, bool display) {
+                return display ? lang(f.asString()) : f.asString();
+            };
+    });
 }
 
 void DMData::AvisaControlesRemovidos(const QString& rotulo) {

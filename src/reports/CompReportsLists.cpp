@@ -1010,7 +1010,7 @@ void CompReports::ppDetailBand79BeforePrint(qv::report::BandContext& ctx) {
                                                      cents("ValorDes") - cents("ValorAbat"));
     ctx.setText(QStringLiteral("LPagtoRecibDevolver"),
                 devolver > 0 ? lang("A devolver") + QStringLiteral(": ") +
-                                   ui().FormataMoeda(double(devolver) / 100.0)
+                                   qv::fmt::leftToRight(ui().FormataMoeda(double(devolver) / 100.0))
                              : QString());
 }
 

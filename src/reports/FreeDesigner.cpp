@@ -58,8 +58,7 @@ public:
         const auto data = [this](const char* name) {
             auto* e = new qv::widgets::DateEdit(this);
             e->setObjectName(QLatin1String(name));
-            e->setCalendarPopup(true);
-            e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+            e->setCalendarPopup(true);  // in the date format every window reads
             return e;
         };
         const auto hora = [this](const char* name) {

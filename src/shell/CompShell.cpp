@@ -8,6 +8,7 @@
 #include "data/registers/Registers.h"
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
+#include "ui/LangTable.h"
 #include "ui/Traduz.h"
 
 CompShell::~CompShell() = default;
@@ -194,6 +195,14 @@ qv::ui::InnerDoor CompShell::PortaInterna(const QString& menuItem, const QString
     return qv::ui::InnerDoor(true, volta);
 }
 
+QString CompShell::LogText(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('"'));
+    QStringList out;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        out << (i % 2 == 1 && i + 1 < parts.size() ? qv::ui::stripAccelerator(parts[i]) : parts[i]);
+    return out.join(QLatin1Char('"'));
+}
+
 void CompShell::UserLog(const QString& text, int level) {
-    if (UserLogHook && hasDM() && DM().CtrlUserActive) UserLogHook(text, level);
+    if (UserLogHook && hasDM() && DM().CtrlUserActive) UserLogHook(LogText(text), level);
 }

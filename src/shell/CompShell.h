@@ -56,8 +56,12 @@ public:
     // The desk's own user now: 0 for nobody.
     qint64 UsuarioDaMesa() const;
     // A line of the users' log (THOTELJanelaMenuPrincipal.UserControl.Log). Written only while a
-    // users component is installed (UserLogHook) and user control is active.
+    // users component is installed (UserLogHook) and user control is active; the captions it
+    // quotes are written without their accelerators (LogText).
     void UserLog(const QString& text, int level) override;
+    // A log line as written: every caption between double quotes without its accelerator
+    // ("Co&brança Bancária" reads "Cobrança Bancária"); the text outside them as it is.
+    static QString LogText(const QString& text);
 
     std::function<void()> EfetLogoffHook;
     // The desk's user (its id, 0 for nobody) and its return after a login at the gate; tests

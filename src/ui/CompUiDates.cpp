@@ -74,7 +74,7 @@ public:
         DatePicker = new qv::widgets::DateEdit(initial.date(), this);
         DatePicker->setObjectName(QStringLiteral("DatePicker"));
         DatePicker->setLocale(locale);
-        DatePicker->setDisplayFormat(qv::widgets::wholeYears(ui.DataFormato));
+        DatePicker->setDisplayFormat(qv::widgets::dateEditorFormat());
         side->addWidget(DatePicker);
         TimePicker = new qv::widgets::TimeEdit(initial.time(), this);
         TimePicker->setObjectName(QStringLiteral("TimePicker"));

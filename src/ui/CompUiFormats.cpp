@@ -193,10 +193,15 @@ void CompUi::AplicaFormatoMoeda(const QString& Formato) {
             const QString format = formatFor(f->displayFormat());
             if (!format.isEmpty()) f->setDisplayFormat(format);
         }
+    // Amount fields made later and money editors without a format of their own take it from here.
+    qv::fmt::current().windowMoneyFormat = formatFor(QString());
     Q_EMIT uiEvents().currencyFormatApplied(formatFor(designTime));
 }
 
 void CompUi::AplicaFormatoData(const QString& Formato) {
+    // Fields made later, every date editor and grid cell take it from here.
+    qv::fmt::current().windowDateFormat =
+        Formato.isEmpty() ? QStringLiteral("dd/MM/yyyy") : Formato;
     for (qv::db::Dataset* ds : dataModuleDatasets())
         for (qv::db::Field* f : ds->fields())
             if (f->dataType() == qv::db::DataType::Date) f->setDisplayFormat(Formato);

@@ -286,15 +286,19 @@ bool DMRegisters::ConfirmaNomeHospede(const QString& nome) {
 }
 
 // A new guest or client named like an existing one: asks, and on any answer but Yes clears the
-// name, so that the post stops on the required name and the record stays in the window.
-static bool recusaNomeRepetido(Dataset& d, const QString& campo, const QString& sqlRepetido) {
+// name and stops the post on it, the name required, the record left in the window (the code,
+// given later in the post, is never the field named).
+static void recusaNomeRepetido(Dataset& d, const QString& campo, const QString& sqlRepetido) {
     Field& nome = d.field(campo);
-    if (d.state() != qv::db::DataSetState::Insert || blank(nome)) return false;
+    if (d.state() != qv::db::DataSetState::Insert || blank(nome)) return;
     if (countRows(sqlRepetido, {qv::db::searchKey(nome.asString()), nome.asString()}) == 0 ||
         qv::part<DMRegisters>().ConfirmaNomeHospede(nome.asString()))
-        return false;
+        return;
     nome.clear();
-    return true;
+    throw qv::db::DbError(qv::db::ErrorKind::RequiredField,
+                          QStringLiteral("Field '%1' must have a value").arg(nome.displayLabel()))
+        .withTarget(d.objectName(), nome.fieldName())
+        .withLabel(nome.displayLabel());
 }
 
 void DMRegisters::TBHospNewRecord() {
@@ -311,11 +315,10 @@ void DMRegisters::TBCliNewRecord() {
 
 void DMRegisters::TBHospBeforePost() {
     Dataset& d = qv::part<DMData>().TBHosp;
-    if (recusaNomeRepetido(
-            d, QStringLiteral("HOS_HOSPEDE"),
-            QStringLiteral(
-                "SELECT 1 FROM HOSPEDE WHERE HOS_BUSCA = ? AND UUPPER(HOS_HOSPEDE) = UUPPER(?)")))
-        return;
+    recusaNomeRepetido(
+        d, QStringLiteral("HOS_HOSPEDE"),
+        QStringLiteral(
+            "SELECT 1 FROM HOSPEDE WHERE HOS_BUSCA = ? AND UUPPER(HOS_HOSPEDE) = UUPPER(?)"));
     Field& cadastro = d.field(QStringLiteral("HOS_DATACADASTRO"));
     if (cadastro.isNull() || !cadastro.asDate().isValid())
         cadastro.setAsDate(qv::sys::Clock::today());
@@ -328,11 +331,9 @@ void DMRegisters::TBHospBeforePost() {
 
 void DMRegisters::TBCliBeforePost() {
     Dataset& d = qv::part<DMData>().TBCli;
-    if (recusaNomeRepetido(
-            d, QStringLiteral("NOME"),
-            QStringLiteral(
-                "SELECT 1 FROM ACADCLIE WHERE NOME_BUSCA = ? AND UUPPER(NOME) = UUPPER(?)")))
-        return;
+    recusaNomeRepetido(
+        d, QStringLiteral("NOME"),
+        QStringLiteral("SELECT 1 FROM ACADCLIE WHERE NOME_BUSCA = ? AND UUPPER(NOME) = UUPPER(?)"));
     Field& ficha = d.field(QStringLiteral("DATA_FICHA"));
     if (ficha.isNull() || !ficha.asDate().isValid()) ficha.setAsDate(qv::sys::Clock::today());
     IniciaRegra(d);

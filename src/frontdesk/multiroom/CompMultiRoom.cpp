@@ -255,10 +255,9 @@ protected:
     }
 };
 
-// The date editors of the window in the program's date format.
+// The date editors of the window: the program's date editor, in the format every window reads.
 QDateEdit* dateEditor(const QDate& date, QWidget* parent) {
     auto* d = new qv::widgets::DateEdit(date, parent);
-    d->setDisplayFormat(qv::widgets::wholeYears(qv::part<CompUi>().DataFormato));
     d->setDateRange(QDate(1900, 1, 1), QDate(2100, 12, 31));
     return d;
 }
@@ -348,6 +347,7 @@ void CompMultiRoom::build() {
     WinMultApartAdic->setFont(bold);
     const auto pair = [&](QHBoxLayout* line, const char* caption, QWidget* editor, bool shown) {
         QLabel* l = label(top, caption);
+        l->setBuddy(editor);  // a refusal of what was typed or pasted names the field
         line->addWidget(l);
         line->addWidget(editor);
         l->setVisible(shown);
@@ -563,7 +563,7 @@ void CompMultiRoom::bindGrid() {
     }
     // Dates, times and amounts in the program's formats, not the system's.
     for (const char* f : {"ENT_DATAENTRADA", "ENT_PREVISAO"})
-        m.field(QLatin1String(f)).setDisplayFormat(qv::part<CompUi>().DataFormato);
+        m.field(QLatin1String(f)).setDisplayFormat(qv::fmt::current().windowDateFormat);
     for (const char* f : {"ENT_HORAENTRADA", "ENT_HORAPREVISAO"})
         m.field(QLatin1String(f)).setDisplayFormat(QStringLiteral("hh:nn"));
     for (const char* f : {"ENT_TOTALGERAL", "ENT_TOTALPAGO"})

@@ -766,9 +766,13 @@ QString Field::displayText() const {
         case DataType::LargeInt:
         case DataType::AutoInc:
             if (!m_displayFormat.isEmpty()) return fmt::formatFloat(m_displayFormat, asFloat());
-            if (currency()) return fmt::formatCurrency(asFloat());
+            if (currency()) return fmt::formatMoney(asFloat());
             return asString();
         case DataType::Date:
+            // Without a format of its own a date shows in the one the clerk chose.
+            return fmt::formatDateTime(
+                m_displayFormat.isEmpty() ? fmt::current().windowDateFormat : m_displayFormat,
+                asDateTime());
         case DataType::Time:
         case DataType::DateTime:
             if (!m_displayFormat.isEmpty())

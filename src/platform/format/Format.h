@@ -34,6 +34,12 @@ struct FormatSettings {
     QStringList longMonthNames;   // 12 entries
     QStringList shortDayNames;    // 7 entries, Sunday first
     QStringList longDayNames;     // 7 entries, Sunday first
+    // The date format the clerk chose: every window and grid shows a date field in it and every
+    // date editor reads what is typed in it (its letters read alike here and in Qt).
+    QString windowDateFormat = QStringLiteral("dd/MM/yyyy");
+    // The amount format the clerk chose ("US$ ,0.00", ",0.00 US$"): an amount field without a
+    // format of its own shows in it; empty, in the currency string and position above.
+    QString windowMoneyFormat;
 
     // Brazilian Portuguese: "," decimals, "." thousands, "R$", dd/mm/yyyy, Portuguese names.
     static FormatSettings brazilian();
@@ -58,6 +64,15 @@ QString currToStrF(double value, int decimals, const FormatSettings& fs = curren
 inline QString formatCurrency(double value, const FormatSettings& fs = current()) {
     return currToStrF(value, fs.currencyDecimals, fs);
 }
+
+// A figure (an amount, a date) set inside a sentence, isolated left to right: in a right-to-left
+// sentence "R$ 40,00" still reads "R$ 40,00", never "40,00 $R".
+QString leftToRight(const QString& figure);
+
+// An amount in the format the clerk chose (windowMoneyFormat), else as formatCurrency.
+QString formatMoney(double value, const FormatSettings& fs = current());
+// The symbol formatMoney writes beside an amount ("US$", "R$"), for reading an amount back.
+QString moneySymbol(const FormatSettings& fs = current());
 
 // A date-time by a pattern: d dd ddd dddd ddddd(short date) dddddd(long date), m mm mmm mmmm
 // (minutes right after h/hh), yy yyyy, h hh, n nn, s ss, z zzz, t (short time) tt (long time),

@@ -469,6 +469,21 @@ QString floatToStr(double value, const FormatSettings& fs) {
 
 // ---- an amount: rounded, thousands grouped, the currency sign where the layout puts it -----
 
+QString leftToRight(const QString& figure) {
+    // LEFT-TO-RIGHT ISOLATE ... POP DIRECTIONAL ISOLATE
+    return QChar(0x2066) + figure + QChar(0x2069);
+}
+
+QString moneySymbol(const FormatSettings& fs) {
+    if (fs.windowMoneyFormat.isEmpty()) return fs.currencyString;
+    return formatMoney(0.0, fs).remove(formatFloat(QStringLiteral("0.00"), 0.0, fs)).trimmed();
+}
+
+QString formatMoney(double value, const FormatSettings& fs) {
+    if (fs.windowMoneyFormat.isEmpty()) return formatCurrency(value, fs);
+    return formatFloat(fs.windowMoneyFormat, value, fs);
+}
+
 QString currToStrF(double value, int decimals, const FormatSettings& fs) {
     if (!std::isfinite(value)) return specialText(value);
     decimals = std::clamp(decimals, 0, 18);

@@ -86,8 +86,7 @@ private:
         auto* e = new widgets::DateEdit(parent);
         e->setFrame(false);
         e->setBlankAllowed(true);
-        e->setDisplayFormat(widgets::wholeYears(
-            widgets::DbDateTimeBase::qtDisplayFormat(fmt::current().shortDateFormat)));
+        e->setDisplayFormat(widgets::dateEditorFormat());
         e->typing().setYearSense(f->pastDates() ? widgets::YearSense::Past
                                                 : widgets::YearSense::Nearest);
         return e;

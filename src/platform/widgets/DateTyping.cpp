@@ -72,6 +72,27 @@ QString wholeYears(const QString& qtFormat) {
     return out;
 }
 
+QString dateEditorFormat() {
+    // A day or month written with one digit ("M/d/yyyy") is edited with two, in the same order,
+    // as the year is edited whole: what is typed is read part by part alike in every format.
+    const QString qt = wholeYears(DbDateTimeBase::qtDisplayFormat(fmt::current().windowDateFormat));
+    QString out;
+    bool quoted = false;
+    for (int i = 0; i < qt.size();) {
+        const QChar c = qt.at(i);
+        if (c == QLatin1Char('\'')) quoted = !quoted;
+        int run = 1;
+        while (!quoted && (c == QLatin1Char('d') || c == QLatin1Char('M')) && i + run < qt.size() &&
+               qt.at(i + run) == c)
+            ++run;
+        out += !quoted && run == 1 && (c == QLatin1Char('d') || c == QLatin1Char('M'))
+                   ? QString(2, c)
+                   : qt.mid(i, run);
+        i += run;
+    }
+    return out;
+}
+
 DateTyping::DateTyping(QDateTimeEdit& edit, QLineEdit* line, Hooks hooks)
     : m_edit(edit), m_line(line), m_hooks(std::move(hooks)) {}
 
@@ -609,7 +630,7 @@ DateEdit::DateEdit(const QDate& date, QWidget* parent)
       m_typing(*this, lineEdit(),
                {[this](QKeyEvent* e) { QDateEdit::keyPressEvent(e); },
                 [this] { return shownLabel(this); }, [this] { return isBlank(); }}) {
-    setDisplayFormat(wholeYears(DbDateTimeBase::qtDisplayFormat(fmt::current().shortDateFormat)));
+    setDisplayFormat(dateEditorFormat());
     setDateRange(DateTyping::firstDate(), DateTyping::lastDate());
     setDate(date);
     enrolEditor(this, "DateEdit");

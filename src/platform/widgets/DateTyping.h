@@ -26,6 +26,10 @@ int fullYear(int typed, int month, int day, YearSense sense, const QDate& today)
 // it will store.
 QString wholeYears(const QString& qtFormat);
 
+// The format every date editor shows and reads what is typed in: the date format the clerk chose
+// (the one date fields show), its years whole.
+QString dateEditorFormat();
+
 // What a date or time editor does with what the clerk types, the same in the data-aware editors
 // and the plain ones:
 // - a whole value typed from its start (the whole value selected, its first part, the cursor

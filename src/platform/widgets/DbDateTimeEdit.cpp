@@ -106,7 +106,7 @@ DbDateTimeBase::DbDateTimeBase(Mode mode, QWidget* parent)
     const fmt::FormatSettings& s = fmt::current();
     switch (mode) {
         case Mode::Date:
-            setDisplayFormat(wholeYears(qtDisplayFormat(s.shortDateFormat)));
+            setDisplayFormat(dateEditorFormat());
             setCalendarPopup(true);
             break;
         case Mode::Time:

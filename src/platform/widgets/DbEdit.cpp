@@ -245,6 +245,7 @@ std::optional<double> parseAmount(const QString& text) {
     const fmt::FormatSettings& s = fmt::current();
     QString t = text.trimmed();
     t.remove(s.currencyString);
+    if (const QString symbol = fmt::moneySymbol(s); !symbol.isEmpty()) t.remove(symbol);
     t.remove(QLatin1Char(' '));
     t.remove(QChar(0x00A0));
     if (t.isEmpty()) return 0.0;
@@ -368,7 +369,7 @@ void DbMoneyEdit::openCalculator() {
 QString DbMoneyEdit::textFor(const db::Field& f, bool editing) const {
     if (editing || f.isNull()) return f.text();
     if (!f.displayFormat().isEmpty()) return f.displayText();
-    return fmt::formatCurrency(f.asFloat());
+    return fmt::formatMoney(f.asFloat());
 }
 
 }  // namespace qv::widgets

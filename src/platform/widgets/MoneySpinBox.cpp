@@ -114,7 +114,7 @@ QSize MoneySpinBox::minimumSizeHint() const {
 }
 
 QString MoneySpinBox::textFromValue(double value) const {
-    return fmt::formatCurrency(value);
+    return fmt::formatMoney(value);
 }
 
 double MoneySpinBox::valueFromText(const QString& text) const {

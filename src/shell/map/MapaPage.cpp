@@ -234,8 +234,7 @@ TMapaPage::TMapaPage(QWidget* parent) : QWidget(parent) {
     auto date = [this](const char* name) {
         auto* d = new qv::widgets::DateEdit(PanelMapTop);
         d->setObjectName(QLatin1String(name));
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        d->setCalendarPopup(true);  // in the date format every window reads
         return d;
     };
     DataInicial = date("DataInicial");

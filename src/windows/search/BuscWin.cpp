@@ -376,8 +376,7 @@ void TBuscWin::buildBottomPanel(QWidget* panel) {
     Data1->setObjectName(u8("Data1"));
     Data2->setObjectName(u8("Data2"));
     for (QDateEdit* d : {Data1, Data2}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(u8("dd/MM/yyyy"));
+        d->setCalendarPopup(true);  // in the date format every window reads
         d->setFixedWidth(120);
         d->setEnabled(s.DataChecked);
     }

@@ -76,25 +76,27 @@ ValuesDialog::ValuesDialog(const CobrancaValores& v,
         f.setBold(true);
         l->setFont(f);
         g->addWidget(l, 0, col);
+        return l;
     };
-    label("Registro", 0);
-    label("Valor cobrado", 1);
-    label("Vencimento", 2);
-    label("Valor pago", 3);
-    label("Pagamento", 4);
+    QLabel* const names[] = {label("Registro", 0), label("Valor cobrado", 1),
+                             label("Vencimento", 2), label("Valor pago", 3), label("Pagamento", 4)};
     registro = dateEditor(v.registro, this);
     cobrado = amountEditor(v.cobrado, this);
     vencimento = dateEditor(v.vencimento, this);
     pago = amountEditor(v.pago, this);
     pagamento = dateEditor(v.pagamento, this);
+    // A refusal of what was typed or pasted names the field by its caption.
+    QWidget* const editors[] = {registro, cobrado, vencimento, pago, pagamento};
+    for (int i = 0; i < 5; ++i) names[i]->setBuddy(editors[i]);
     g->addWidget(registro, 1, 0);
     g->addWidget(cobrado, 1, 1);
     g->addWidget(vencimento, 1, 2);
     g->addWidget(pago, 1, 3);
     g->addWidget(pagamento, 1, 4);
     if (!metodos.isEmpty()) {
-        label("Forma de Pagamento", 5);
+        QLabel* const name = label("Forma de Pagamento", 5);
         metodo = new QComboBox(this);
+        name->setBuddy(metodo);
         metodo->addItem(QString(), QString());
         for (const auto& [code, name] : metodos) metodo->addItem(name, code);
         metodo->setCurrentIndex(std::max(0, metodo->findData(v.metodo)));

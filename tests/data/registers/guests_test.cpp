@@ -84,6 +84,8 @@ TEST_F(Hospedes, DuplicateNameAsksAndNoWritesNothing) {
         FAIL() << "posted a refused duplicate";
     } catch (const qv::db::DbError& e) {
         EXPECT_EQ(e.kind(), qv::db::ErrorKind::RequiredField);
+        // The name just cleared is the field named, never the code the post gives later.
+        EXPECT_EQ(e.column(), u8("HOS_HOSPEDE"));
     }
     EXPECT_EQ(dialogs().messagesShown(), QStringList{question});
     EXPECT_EQ(dm.TBHosp.state(), qv::db::DataSetState::Insert);

@@ -938,7 +938,7 @@ TEST_F(BillingWindows, ABankRecordIssuedFromAPaymentRow) {
     EXPECT_EQ(count(u8("SELECT COUNT(*) FROM COBRANCAS")), 0);
     EXPECT_FALSE(dm.TBCobr.isEditing());
     EXPECT_TRUE(
-        log.contains(u8("0:Acessou o botão \"Co&brança Bancária\" no controle de "
+        log.contains(u8("0:Acessou o botão \"Cobrança Bancária\" no controle de "
                         "pagamentos o usuário: joao nome: João Silva")));
 }
 
@@ -2316,4 +2316,92 @@ TEST_F(BillingWindows, ANegativeAmountPastedInThePaymentGridIsRefused) {
     ASSERT_EQ(vezes, 1);
     EXPECT_DOUBLE_EQ(
         value(u8("SELECT ValorPago FROM PAGAMENTOS WHERE Chave = ?"), {linha}).toDouble(), 40.0);
+}
+
+// The payment grid's due date under each date format offered: the cell shows the date in it, and
+// a date typed in its editor as the grid shows dates is stored as meant ("01/02/2027" the 2nd of
+// January under M/dd/yyyy, "2027-01-25" taken under yyyy-MM-dd).
+TEST_F(BillingWindows, ADateTypedInThePaymentGridIsReadInTheChosenFormat) {
+    login();
+    payer("000007", "Joana D'Ávila");
+    category("000001", "Luxo");
+    room("000001", "101");
+    stay("000010", "000001", "000007");
+    insert("ACADFPGT", {{u8("CODIGO"), u8("000001")}, {u8("NOME"), u8("Dinheiro")}});
+    auto& c = conn();
+    const struct {
+        const char* format;
+        const char* shown;  // 20/01/2024
+        const char* typed;
+        QDate meant;
+    } cases[] = {
+        {"dd/MM/yyyy", "20/01/2024", "01/02/2027", {2027, 2, 1}},
+        {"M/dd/yyyy", "1/20/2024", "01/02/2027", {2027, 1, 2}},
+        {"yyyy-MM-dd", "2024-01-20", "2027-01-25", {2027, 1, 25}},
+        {"dd.MM.yyyy", "20.01.2024", "25.01.2027", {2027, 1, 25}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.format);
+        comp.DataFormato = u8(k.format);
+        comp.AplicaFormatoData(comp.DataFormato);
+        dialogs().clearShown();
+        c.exec(u8("DELETE FROM PAGAMENTOS"));
+        const qint64 linha = payRow(c, "000007", 150, 0.0, {2024, 1, 10}, {2024, 1, 20});
+        c.exec(u8("UPDATE PAGAMENTOS SET CodFPagto = '000001' WHERE Chave = ?"), {linha});
+        QString mostrado, digitado;
+        dialogs().onExec(u8("TWinPagtos"), [&](QDialog& d) {
+            auto* grade = d.findChild<qv::models::DbGrid*>(u8("WinPagtosDBGrid"));
+            qv::models::DatasetModel* m = grade->datasetModel();
+            qv::db::Query& q = dm.QryPgm;
+            EXPECT_TRUE(q.locate(u8("Chave"), linha));
+            const QModelIndex venc = m->index(q.recNo() - 1, m->columnOf(u8("DataVenc")));
+            mostrado = m->data(venc, Qt::DisplayRole).toString();
+            grade->setCurrentIndex(venc);
+            grade->edit(venc);
+            auto* editor = grade->findChild<QDateEdit*>();
+            EXPECT_TRUE(editor);
+            if (!editor) return int(QDialog::Accepted);
+            editor->setFocus();
+            editor->selectAll();
+            QTest::keyClicks(editor, u8(k.typed));
+            digitado = editor->text();
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::sendPostedEvents();  // the view commits the cell once Enter is seen
+            q.post();
+            return int(QDialog::Accepted);
+        });
+        comp.WinPagtosForm(u8("000010"));
+        EXPECT_TRUE(dialogs().messagesShown().isEmpty())
+            << dialogs().messagesShown().join(u8("|")).toStdString();
+        EXPECT_EQ(mostrado, u8(k.shown));
+        EXPECT_EQ(digitado, u8(k.typed));
+        EXPECT_EQ(value(u8("SELECT DataVenc FROM PAGAMENTOS WHERE Chave = ?"), {linha}).toString(),
+                  k.meant.toString(Qt::ISODate));
+    }
+    comp.DataFormato = u8("dd/MM/yyyy");
+    comp.AplicaFormatoData(comp.DataFormato);
+}
+
+// The payment window's "Co&brança Bancária" button writes its access line naming the caption as
+// the clerk reads it: no line of the users' log keeps an accelerator's "&".
+TEST_F(BillingWindows, TheAccessLineOfAButtonNamesItsCaptionWithoutTheAccelerator) {
+    login();
+    comp.LangPadrao = comp.Langpt;  // the command is offered in Portuguese only
+    qv::sys::Clock::setFixed(QDateTime(QDate(2024, 1, 15), QTime(10, 0)));
+    payer("000007", "Joana D'Ávila");
+    payRow(conn(), "000007", 150, 0.0, {2024, 1, 10}, {2024, 1, 20});
+    dialogs().allowUnanswered(true);  // the engine's choice left unanswered: nothing issued
+    int vezes = 0;
+    onPaymentWindow(
+        dialogs(), [](QDialog& d) { d.findChild<QPushButton*>(u8("WinPagtosBtnGCobr"))->click(); },
+        &vezes);
+    log.clear();
+    comp.WinPagtosForm({});
+    ASSERT_EQ(vezes, 1);
+    EXPECT_TRUE(
+        log.contains(u8("0:Acessou o botão \"Cobrança Bancária\" no controle de pagamentos "
+                        "o usuário: joao nome: João Silva")))
+        << log.join(u8("\n")).toStdString();
+    for (const QString& linha : log)
+        EXPECT_FALSE(linha.contains(QLatin1Char('&'))) << linha.toStdString();
 }

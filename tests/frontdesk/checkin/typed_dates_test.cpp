@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "frontdesk/desk/DeskFixture.h"
+#include "frontdesk/multiroom/CompMultiRoom.h"
+#include "platform/widgets/DateTyping.h"
 #include "platform/widgets/DbComboBox.h"
 #include "platform/widgets/DbDateTimeEdit.h"
 #include "platform/widgets/DbEdit.h"
@@ -529,4 +531,78 @@ TEST_F(DatasDigitadas, ADepartureBeforeTheArrivalIsToldBeforeAnyOk) {
             EXPECT_EQ(stockTool(w.stored), before);
         }
     }
+}
+
+// One string typed under each date format offered, in the check-in window's departure and in the
+// multi-room window's period: both read the date the format means (never day-first in one and
+// month-first in the other), the check-in window shows it so and the stay stores it.
+TEST_F(DatasDigitadas, EveryWindowReadsADateInTheChosenFormat) {
+    qv::sys::Clock::setFixed(QDateTime(QDate(2026, 12, 9), QTime(10, 0)));
+    const struct {
+        const char* format;
+        const char* typed;
+        QDate meant;
+    } cases[] = {
+        {"dd/MM/yyyy", "01/06/2027", {2027, 6, 1}},  {"M/dd/yyyy", "01/06/2027", {2027, 1, 6}},
+        {"M/dd/yyyy", "12/20/2026", {2026, 12, 20}}, {"yyyy-MM-dd", "2027-01-25", {2027, 1, 25}},
+        {"dd.MM.yyyy", "25.01.2027", {2027, 1, 25}},
+    };
+    const auto back = [this] {
+        comp.DataFormato = u8("dd/MM/yyyy");
+        comp.AplicaFormatoData(comp.DataFormato);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.typed);
+        comp.DataFormato = u8(c.format);
+        comp.AplicaFormatoData(comp.DataFormato);
+        dialogs().clearShown();
+
+        // The check-in window.
+        conn().exec(u8("DELETE FROM ENTRAHOSPEDE"));
+        conn().exec(u8("UPDATE APARTAMENTO SET APA_SITUACAO = 'LIVRE', APA_CODENTRADA = NULL"));
+        board("000001");
+        QString shownArrival, shownDeparture;
+        dialogs().onExec(u8("EditRegEntr"), [&](QDialog& d) {
+            auto* guest = qobject_cast<qv::records::TwwDBLookupCombo*>(
+                qv::records::editorFor(d, u8("Hospede")));
+            EXPECT_TRUE(guest && guest->combo()->selectKey(u8("000001")));
+            auto* pay = d.findChild<qv::records::TwwDBLookupCombo*>(u8("DockFPgto"));
+            EXPECT_TRUE(pay && pay->combo()->selectKey(u8("000001")));
+            showWindow(d);
+            typeOver(d, {"ENT_PREVISAO", c.typed});
+            shownArrival = shown(d, "ENT_DATAENTRADA");
+            shownDeparture = shown(d, "ENT_PREVISAO");
+            return int(QDialog::Accepted);
+        });
+        front().EntradaExecute();
+        EXPECT_TRUE(dialogs().messagesShown().isEmpty())
+            << dialogs().messagesShown().join(u8("|")).toStdString();
+        // As the date editors show the chosen format: a day or month always with two digits.
+        EXPECT_EQ(shownArrival, QDate(2026, 12, 9).toString(qv::widgets::dateEditorFormat()));
+        EXPECT_EQ(shownDeparture, c.meant.toString(qv::widgets::dateEditorFormat()));
+        EXPECT_EQ(iso("SELECT ENT_PREVISAO FROM ENTRAHOSPEDE"), c.meant.toString(Qt::ISODate));
+
+        // The multi-room window's departure, typed over and left with Tab.
+        QDate read;
+        QString readShown;
+        dialogs().onExec(u8("TWinMultApart"), [&](QDialog& d) {
+            showWindow(d);
+            QDateEdit* saida = qv::part<CompMultiRoom>().WinMultApartDTSaida;
+            EXPECT_TRUE(saida);
+            if (!saida) return int(QDialog::Rejected);
+            saida->setFocus();
+            saida->selectAll();
+            QTest::keyClicks(saida, u8(c.typed));
+            QTest::keyClick(saida, Qt::Key_Tab);
+            read = saida->date();
+            readShown = saida->text();
+            return int(QDialog::Rejected);
+        });
+        qv::part<CompMultiRoom>().MultApart(u8("Checkin"));
+        EXPECT_TRUE(dialogs().messagesShown().isEmpty())
+            << dialogs().messagesShown().join(u8("|")).toStdString();
+        EXPECT_EQ(read, c.meant);
+        EXPECT_EQ(readShown, c.meant.toString(qv::widgets::dateEditorFormat()));
+    }
+    back();
 }

@@ -2,11 +2,14 @@
 // whatever the language, the room picker's states translated, every column as wide as its texts.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTest>
 #include <QTimeEdit>
 #include <functional>
 
@@ -34,9 +37,9 @@ protected:
     // The program in English: the phrases these tests read.
     void english() {
         std::vector<qv::ui::LangRow> rows;
-        for (const auto& [pt, en] :
-             {std::pair{"LIVRE", "FREE"}, std::pair{"Disponível", "Available"},
-              std::pair{"Pacote de Preços", "Price Package"}}) {
+        for (const auto& [pt, en] : {std::pair{"LIVRE", "FREE"}, std::pair{"OCUPADO", "OCCUPIED"},
+                                     std::pair{"Disponível", "Available"},
+                                     std::pair{"Pacote de Preços", "Price Package"}}) {
             qv::ui::LangRow r;
             r.text[std::size_t(qv::ui::kLangPt)] = u8(pt);
             r.text[std::size_t(qv::ui::kLangEn)] = u8(en);
@@ -151,6 +154,72 @@ TEST_F(Cells, DatesTimesAmountsAndPackagesInTheProgramsFormats) {
     }
     comp.DataFormato = u8("dd/MM/yyyy");
     comp.AplicaFormatoData(comp.DataFormato);
+}
+
+// Every list of the rooms (the record windows' room pickers, the register's search) shows a
+// room's state, stored in Portuguese, in the language in use, each time the list is opened again.
+TEST_F(Cells, EveryListOfTheRoomsShowsTheirStateInTheLanguageInUse) {
+    english();
+    conn().exec(
+        u8("UPDATE APARTAMENTO SET APA_SITUACAO = 'OCUPADO' WHERE APA_CODAPARTAMENTO ="
+           " '000004'"));
+    for (int aberta = 1; aberta <= 2; ++aberta) {
+        SCOPED_TRACE(aberta);
+        dm.QryApart.close();
+        dm.QryApart.open();
+        int vistos = 0;
+        for (dm.QryApart.first(); !dm.QryApart.eof(); dm.QryApart.next()) {
+            const qv::db::Field& estado = dm.QryApart.field(u8("APA_SITUACAO"));
+            const bool ocupado =
+                dm.QryApart.field(u8("APA_CODAPARTAMENTO")).asString() == u8("000004");
+            EXPECT_EQ(estado.displayText(), ocupado ? u8("OCCUPIED") : u8("FREE"));
+            EXPECT_EQ(estado.asString(), ocupado ? u8("OCUPADO") : u8("LIVRE"));  // as stored
+            ++vistos;
+        }
+        EXPECT_GE(vistos, 2);
+    }
+    dm.QryApart.close();
+    conn().exec(u8("UPDATE APARTAMENTO SET APA_SITUACAO = 'LIVRE'"));  // no stay holds it
+}
+
+// A date or time pasted into the top panel that makes none is refused naming the field by its
+// caption, the value before kept.
+TEST_F(Cells, ARefusedPasteInTheTopPanelNamesTheField) {
+    bool shown = false;
+    dialogs().onExec(u8("TWinMultApart"), [&](QDialog& d) {
+        shown = true;
+        d.show();
+        CompMultiRoom& w = multi();
+        const struct {
+            QAbstractSpinBox* editor;
+            const char* pasted;
+            const char* name;
+        } cases[] = {
+            {w.WinMultApartDTEntrada, "31/02/2027", "Entrada"},
+            {w.WinMultApartDTSaida, "29/02/2027", "Saída"},
+            {w.WinMultApartDTHSaida, "25:00", "Hora"},
+        };
+        dialogs().allowUnanswered(true);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            dialogs().clearShown();
+            c.editor->setFocus();
+            c.editor->selectAll();
+            const QString before = c.editor->text();
+            QApplication::clipboard()->setText(u8(c.pasted));
+            QTest::keyClick(c.editor, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(c.editor, Qt::Key_Tab);
+            const QStringList told = messages();
+            EXPECT_EQ(told.size(), 1) << told.join(u8("|")).toStdString();
+            if (told.isEmpty()) continue;
+            EXPECT_TRUE(told.front().startsWith(u8(c.name) + u8(": ")))
+                << told.front().toStdString();
+            EXPECT_EQ(c.editor->text(), before);
+        }
+        return int(QDialog::Rejected);
+    });
+    multi().MultApart(u8("Reserva"));
+    EXPECT_TRUE(shown);
 }
 
 }  // namespace

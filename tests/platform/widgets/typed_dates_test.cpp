@@ -19,6 +19,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlDatasets.h"
 #include "platform/dialogs/DialogHost.h"
+#include "platform/format/Format.h"
 #include "platform/models/DbGrid.h"
 #include "platform/system/Clock.h"
 #include "platform/widgets/DateTyping.h"
@@ -696,4 +697,29 @@ TEST_F(TypedDates, AWholeTextPastedByTheMenuIsNeverFixedUp) {
     line->paste();
     QTest::keyClick(&time, Qt::Key_Tab);
     EXPECT_EQ(time.time(), QTime(1, 45, 6)) << time.text().toStdString();
+}
+
+// Every date format a clerk may choose reads what is typed in its own order, from its start over
+// the whole value: month first or year first as written, never day first; a day or month shown
+// with one digit is edited with two, in the same order.
+TEST_F(TypedDates, EveryOfferedFormatReadsInItsOwnOrder) {
+    const struct {
+        const char* format;
+        const char* text;
+        QDate expected;
+    } cases[] = {
+        {"M/dd/yyyy", "12/20/2026", {2026, 12, 20}}, {"M/dd/yyyy", "01/06/2027", {2027, 1, 6}},
+        {"M/dd/yyyy", "1/06/2027", {2027, 1, 6}},    {"M/d/yyyy", "12/5/2026", {2026, 12, 5}},
+        {"yyyy-MM-dd", "2027-01-25", {2027, 1, 25}}, {"yyyy/M/d", "2026/12/20", {2026, 12, 20}},
+        {"dd.MM.yyyy", "25.01.2027", {2027, 1, 25}}, {"M-dd-yy", "12-20-26", {2026, 12, 20}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.text);
+        qv::fmt::current().windowDateFormat = QString::fromLatin1(c.format);
+        DateEdit date;  // in the chosen format
+        const std::vector<qv::dlg::Shown> told =
+            type(&date, {From::All, c.text, End::Tab, c.expected, nullptr});
+        EXPECT_EQ(date.date(), c.expected) << date.text().toStdString();
+        EXPECT_TRUE(told.empty()) << told.front().text.toStdString();
+    }
 }

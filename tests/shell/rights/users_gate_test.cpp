@@ -1090,3 +1090,23 @@ TEST_F(PortasInternas, TheLinesBehindAStaysTotalsPassTheDoorOfTheirOwnRight) {
     });
     EXPECT_EQ(uc().UserLogin(), QStringLiteral("ana"));
 }
+
+// A log line names the captions it quotes as the clerk reads them: each accelerator's "&" goes,
+// a doubled one ("&&", a plain "&" of a caption) and everything outside the quotes stay.
+TEST(LogText, TheQuotedCaptionsLoseTheirAccelerators) {
+    const struct {
+        const char* written;
+        const char* logged;
+    } cases[] = {
+        {"Acessou o botão \"Co&brança Bancária\" no controle de pagamentos o usuário: ",
+         "Acessou o botão \"Cobrança Bancária\" no controle de pagamentos o usuário: "},
+        {"Acessou o ítem \"&Reservas\" no menu \"&Movimentação\" o usuário: ",
+         "Acessou o ítem \"Reservas\" no menu \"Movimentação\" o usuário: "},
+        {"Acessou o botão \"P&&D\" o usuário: ", "Acessou o botão \"P&&D\" o usuário: "},
+        {"Excluiu o cliente P&G código 000001", "Excluiu o cliente P&G código 000001"},
+        {"Alterou \"A&b\" e \"sem fim", "Alterou \"Ab\" e \"sem fim"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CompShell::LogText(QString::fromUtf8(c.written)), QString::fromUtf8(c.logged))
+            << c.written;
+}

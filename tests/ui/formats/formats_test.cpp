@@ -2,7 +2,9 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QGlyphRun>
 #include <QLabel>
+#include <QTextLayout>
 
 #include "platform/dialogs/DialogHost.h"
 #include "platform/format/Format.h"
@@ -160,4 +162,35 @@ TEST_F(Formats, DateFormatDialogShowsTheSampleAndStoresTheFormat) {
     EXPECT_EQ(qv::settings::RegIniCtrl().readString(QStringLiteral("Config"),
                                                     QStringLiteral("DateFormat")),
               QStringLiteral("yyyy-MM-dd"));
+}
+
+// An amount set in a right-to-left sentence (the Arabic receipt's refund line) reads as written
+// once isolated, whichever side its symbol stands: "40,00 US$" keeps its figures left of its
+// symbol, where a plain one is turned round ("US$ 40,00") by the sentence's direction.
+TEST_F(Formats, AnAmountInARightToLeftSentenceKeepsItsOrder) {
+    const QString sentence = u8("\u0644\u0644\u0631\u062f: ");
+    // Whether `first` is drawn left of `second` on the laid out line.
+    const auto leftOf = [](const QString& text, QChar first, QChar second) {
+        QTextLayout layout(text);
+        QTextOption o;
+        o.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(o);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(10000);
+        layout.endLayout();
+        const auto x = [&](QChar c) {
+            const QList<QGlyphRun> runs = layout.glyphRuns(int(text.indexOf(c)), 1);
+            return runs.isEmpty() || runs.front().positions().isEmpty()
+                       ? -1.0
+                       : runs.front().positions().front().x();
+        };
+        return x(first) >= 0 && x(second) >= 0 && x(first) < x(second);
+    };
+    const QString after = u8("40,00 US$");
+    EXPECT_FALSE(leftOf(sentence + after, u'4', u'U'));  // the fault the isolation mends
+    EXPECT_TRUE(leftOf(sentence + qv::fmt::leftToRight(after), u'4', u'U'));
+    const QString before = u8("R$ 40,00");
+    EXPECT_TRUE(leftOf(sentence + qv::fmt::leftToRight(before), u'R', u'4'));
+    EXPECT_TRUE(leftOf(sentence + qv::fmt::leftToRight(before), u'$', u'4'));
 }

@@ -4,13 +4,17 @@
 // program's money format whatever the system's locale.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLocale>
 #include <QTest>
 
+#include "platform/dialogs/DialogHost.h"
 #include "platform/format/Format.h"
 #include "platform/system/Clock.h"
+#include "support/TestEnv.h"
 #include "windows/search/ValuesDialog.h"
 
 namespace {
@@ -99,4 +103,43 @@ TEST(ValuesDialogDates, ADateTypedIntoABlankEditorIsAnswered) {
     qv::search::ValuesDialog d({{}, 10000, QDate(2024, 4, 1), 0, {}, {}}, {});
     QTest::keyClick(d.registro, Qt::Key_Up);
     EXPECT_EQ(d.values().registro, QDate(2024, 3, 10));
+}
+
+// A value pasted (Ctrl+V) that the field cannot take is refused with a message naming the field
+// by its caption, the value before kept: the dates and amounts alike.
+TEST(ValuesDialogPastes, ARefusedPasteNamesTheField) {
+    const FixedClock clock(QDateTime(QDate(2024, 3, 10), QTime(9, 0)));
+    qv::search::ValuesDialog d({QDate(2024, 3, 1), 5000, QDate(2024, 4, 1), 2500, {}, {}}, {});
+    d.show();
+    const struct {
+        QAbstractSpinBox* editor;
+        const char* pasted;
+        const char* name;
+    } cases[] = {
+        {d.vencimento, "31/02/2027", "Vencimento"},
+        {d.registro, "29/02/2027", "Registro"},
+        {d.pago, "-25,00", "Valor pago"},
+        {d.cobrado, "12abc", "Valor cobrado"},
+    };
+    qvtest::dialogs().allowUnanswered(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::dialogs().clearShown();
+        c.editor->setFocus();
+        c.editor->selectAll();
+        const QString before = c.editor->text();
+        QApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+        QTest::keyClick(c.editor, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(c.editor, Qt::Key_Tab);
+        const QStringList told = qvtest::dialogs().messagesShown();
+        ASSERT_EQ(told.size(), 1) << told.join(QStringLiteral("|")).toStdString();
+        EXPECT_TRUE(told.front().startsWith(QString::fromUtf8(c.name) + QStringLiteral(": ")))
+            << told.front().toStdString();
+        EXPECT_EQ(c.editor->text(), before);
+    }
+    const qv::search::CobrancaValores v = d.values();
+    EXPECT_EQ(v.vencimento, QDate(2024, 4, 1));
+    EXPECT_EQ(v.registro, QDate(2024, 3, 1));
+    EXPECT_EQ(v.pago, 2500);
+    EXPECT_EQ(v.cobrado, 5000);
 }
