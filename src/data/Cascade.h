@@ -56,7 +56,8 @@ QString receivedRefusal(const QString& name, const ReceivedWith& r);
 struct Reference {
     QString child, column, parent, key;
 };
-// Every reference between the tables the desk writes.
+// Every reference between the tables the desk writes, in a fixed order (an import's marks hash
+// the rows found by them): the hotel's first, then the commerce registers'.
 const QList<Reference>& references();
 
 }  // namespace qv::data

@@ -368,6 +368,25 @@ const QList<qv::data::Reference>& qv::data::references() {
         add("RESERVAS", "RES_CODHOSPEDE", "HOSPEDE", "HOS_CODHOSPEDE");
         add("ACOMPANHANTES", "ACO_CODHOSPEDE", "HOSPEDE", "HOS_CODHOSPEDE");
         add("BAR", "BAR_CODPRODUTO", "PRODUTO", "PRO_CODPRODUTO");
+        // The commerce tables: a product's register record (ACADPROD, the twin of PRODUTO) and
+        // a client record (ACADCLIE, the twin of HOSPEDE) named by other registers' rows.
+        const char* product = "CODIGO";
+        add("APRDFORN", "COD_PROD", "ACADPROD", product);
+        add("APRDCOMP", "CODIGO", "ACADPROD", product);
+        add("APRDCOMP", "PRODUTO", "ACADPROD", product);
+        add("PRECOTBL", "COD_PRODUTO", "ACADPROD", product);
+        add("VENDGRNT", "COD_PRODUTO", "ACADPROD", product);
+        add("COMPGRNT", "PRODUTO", "ACADPROD", product);
+        add("ESTQPROD", "PRODUTO", "ACADPROD", product);
+        add("MVTOPROD", "PRODUTO", "ACADPROD", product);
+        add("VENDGRNT", "COD_CLIENTE", "ACADCLIE", "CODIGO");
+        add("COBRANCAS", "BOL_CODCLIENTE", "ACADCLIE", "CODIGO");
+        add("PAGAMENTOS", "CodCli", "ACADCLIE", "CODIGO");
+        add("APRDFORN", "COD_FORN", "ACADFORN", "CODIGO");
+        add("COMPGRNT", "COD_FORNEC", "ACADFORN", "CODIGO");
+        add("PRECOTBL", "CODIGO", "TBLPRECO", "CODIGO");
+        add("ENTRAHOSPEDE", "ENT_CODPACOTE", "PACOTES", "PCT_CODPACOTE");
+        add("RESERVAS", "RES_CODPACOTE", "PACOTES", "PCT_CODPACOTE");
         return r;
     }();
     return all;

@@ -239,6 +239,10 @@ public:
     QString SQLText;         // SQL text built in steps
     bool WinOpen = false;    // the main window existed when WinDisable last ran
     bool CtrlUserActive = false;
+    // A fill of the last opening's upgrade (expected exits, product or guest twins) could not
+    // finish (the file held by another program past the wait): the version stays as it was, so
+    // that the next start runs the fills again.
+    bool PreenchimentosPendentes = false;
     int ValorVariavel = 0;
     QString Codigo;
     QString BOLCODENTRADA, BOLCODRESERVA;
@@ -431,7 +435,8 @@ private:
     // PAGAMENTOS.ValorMJ, ValorDes, ValorAbat: what the bank's return reported for the instalment
     // (interest, discount, abatimento); its record's are their sums.
     void AdicionaValoresRetornoPagamentos();
-    void ReconciliaHospedesClientes();
+    // False when a twin could not be written now (the file busy): the next start writes it.
+    bool ReconciliaHospedesClientes();
     void LimpaRedeUsers();
     void CriaTabelasMemoria();
     void RefillMemoria();

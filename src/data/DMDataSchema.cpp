@@ -184,6 +184,7 @@ bool DMData::EsperaBancoOcupado() {
 void DMData::ConfigDBExecute() {
     Busy busy(m_busy);
     m_arquivoCriado = false;
+    PreenchimentosPendentes = false;
     AbreBancoDados();
     if (!IBD.connected()) return;
 
@@ -306,6 +307,7 @@ void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
             completaPrevisoes(c, aposLote(QStringLiteral("completaPrevisoes")));
         } catch (const std::exception& e) {
             logFailure(QStringLiteral("completaPrevisoes"), e, QString());
+            PreenchimentosPendentes = true;
         }
         try {
             qv::db::Transaction t(c);
@@ -313,9 +315,10 @@ void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
             t.commit();
         } catch (const std::exception& e) {
             logFailure(QStringLiteral("reconciliaProdutos"), e, QString());
+            PreenchimentosPendentes = true;
         }
     }
-    ReconciliaHospedesClientes();
+    if (!ReconciliaHospedesClientes()) PreenchimentosPendentes = true;
 }
 
 void qv::data::setUpgradeBatchHook(std::function<void(const QString&)> hook) {
@@ -513,19 +516,23 @@ void DMData::AdicionaValoresRetornoPagamentos() {
     }
 }
 
-void DMData::ReconciliaHospedesClientes() {
+bool DMData::ReconciliaHospedesClientes() {
     qv::db::Connection& c = IBD.connection();
     if (!c.tableExists(QStringLiteral("HOSPEDE")) || !c.tableExists(QStringLiteral("ACADCLIE")))
-        return;
+        return true;
+    bool completo = true;
 
     // Each missing twin is written by the register's own rules: the row is posted unchanged. The
     // posts are committed a tenth of a second's worth at a time, the file left free a moment
     // between two, so that no other workstation's write waits long; a twin written is not
     // missing at the next start, which finishes a run cut short.
-    auto touch = [this, &c](qv::db::Table& table, const QString& keyField, const QString& select) {
+    auto touch = [this, &c, &completo](qv::db::Table& table, const QString& keyField,
+                                       const QString& select) {
         QStringList codes;
         if (ProcessaSQL(Qry0, select, false))
             for (Qry0.first(); !Qry0.eof(); Qry0.next()) codes << Qry0.fields().front()->asString();
+        else
+            completo = false;
         Qry0.close();
         std::optional<qv::db::Transaction> lote;
         QElapsedTimer relogio;
@@ -563,6 +570,7 @@ void DMData::ReconciliaHospedesClientes() {
                 if (table.active()) table.cancel();
                 // The file held by another workstation: the next start writes the rest.
                 ocupado = isLockError(e);
+                if (ocupado) completo = false;
             }
             table.close();
             table.setFiltered(false);
@@ -574,6 +582,7 @@ void DMData::ReconciliaHospedesClientes() {
             } catch (const std::exception& e) {
                 logFailure(QStringLiteral("ReconciliaHospedesClientes"), e, codes[i]);
                 lote.reset();
+                completo = false;
                 break;
             }
         }
@@ -584,6 +593,7 @@ void DMData::ReconciliaHospedesClientes() {
     touch(TBCli, QStringLiteral("CODIGO"),
           QStringLiteral("SELECT CODIGO FROM ACADCLIE WHERE CODIGO NOT IN"
                          " (SELECT HOS_CODHOSPEDE FROM HOSPEDE WHERE HOS_CODHOSPEDE IS NOT NULL)"));
+    return completo;
 }
 
 void DMData::LimpaRedeUsers() {

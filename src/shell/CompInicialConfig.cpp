@@ -192,7 +192,18 @@ void CompInicialConfig::InicialConfig() {
     // The version row follows the running program when this workstation is alone. A database of
     // another program keeps its row: the owner check below names its version.
     const bool nossoBanco = lang(campoVersao("Programa")) == lang(titulo());
-    if (!TerminacaoPedida && nossoBanco && c.GetDBConnectionsCount() == 1 &&
+    // A fill of the upgrade left unfinished keeps the older version: the next start runs it.
+    const bool preenchido = !dm.PreenchimentosPendentes;
+    if (!TerminacaoPedida && nossoBanco && !preenchido &&
+        ComparaVersao(versaoBanco, versaoPrograma) < 0)
+        MessageDlgTraduz({.msg = lang(QStringLiteral(
+                              "Parte da atualização do banco de dados não pôde ser concluída "
+                              "agora porque o arquivo estava ocupado por outro programa; ela "
+                              "será concluída na próxima abertura deste programa.")),
+                          .kind = mtInformation,
+                          .buttons = mbOKOnly,
+                          .objectName = QStringLiteral("InicialConfigAtualizacaoPendente")});
+    if (!TerminacaoPedida && nossoBanco && preenchido && c.GetDBConnectionsCount() == 1 &&
         ComparaVersao(versaoBanco, versaoPrograma) < 0) {
         // Written by SQL: the column's declared width would cut a version such as 2.3.3.10.
         dm.ProcessaSQL(

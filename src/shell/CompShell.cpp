@@ -144,6 +144,30 @@ qv::ui::InnerDoor CompShell::PortaInterna(const QString& menuItem, const QString
     };
     // The start-only mode, or no users component: the logged-in user's own right, as ever. Inside
     // a window opened on a login at its door, a door of the same item is that login's.
+    // The desk's own right inside another user's operation: the window runs, and is logged, as
+    // the desk's user; the operation's user is back when it goes.
+    if (cadaJanela) {
+        const qint64 mesa = UsuarioDaMesa();
+        const qint64 anterior = DeskUserHook();
+        if (mesa != 0 && mesa != anterior && UserHasRightHook(mesa, menuItem)) {
+            RestoreDeskUserHook(mesa);
+            auto volta = [this, anterior] {
+                try {
+                    if (DeskUserHook() != anterior) RestoreDeskUserHook(anterior);
+                } catch (const std::exception& e) {
+                    qWarning("The user before a window's login not restored: %s", e.what());
+                }
+            };
+            if (DeskUserHook() != mesa) {
+                // The desk's user could not be taken back: nothing opens under another name.
+                volta();
+                UserNotAut(menuItem);
+                return qv::ui::InnerDoor(false);
+            }
+            linha(accessSentence);
+            return qv::ui::InnerDoor(true, volta);
+        }
+    }
     if (!cadaJanela || UserHasRightHook(UsuarioDaMesa(), menuItem) ||
         (!m_portasComLogin.isEmpty() && m_portasComLogin.last() == menuItem &&
          MenuItemEnabled(menuItem))) {

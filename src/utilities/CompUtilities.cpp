@@ -202,6 +202,7 @@ CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
     // about a read of the copy. VERSAO is not asked for: a new database is copied before its
     // tables are made.
     const QDateTime inicio = qv::sys::Clock::now();
+    const qv::notices::DayCheckMark marca = qv::notices::dayCheckMark(*conn);
     const qv::notices::DayCheckState dia = qv::notices::readDayCheck(*conn, inicio);
     const bool inteira = dia.state != qv::notices::DayCheck::Passed;
     // The ring's archive of the weekday is replaced only by one whose copy passed the full check:
@@ -243,7 +244,8 @@ CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
         qv::notices::dayCheckWithdrawn(*conn);
     // A full check passed by the copy is the day's, on a day whose check has not passed.
     if (feito.ok() && inteira)
-        qv::notices::dayCheckPassed(*conn, qv::sys::stationId(), inicio, qv::sys::Clock::now());
+        qv::notices::dayCheckPassed(*conn, qv::sys::stationId(), inicio, qv::sys::Clock::now(),
+                                    &marca);
     conn.reset();
     if (barra) barra->close();
     using Failure = qv::db::BackupOutcome::Failure;

@@ -69,6 +69,7 @@
 //   open [STEP N]      only the start (an older file's fills written as the start writes them),
 //                      each committed batch of a fill said as "batch STEP COUNT"; with STEP and N,
 //                      after STEP's Nth batch "paused" and a line on its standard input awaited;
+//                      "fills pending" when a fill could not finish (the next start runs it),
 //                      then "opened"
 //
 // With --home DIR the workstation's data folder is DIR/data and its settings DIR/Quarvel.conf (a
@@ -539,6 +540,7 @@ int run(Station& s, QStringList cmd) {
     }
     const QString what = cmd.value(0);
     if (what == QLatin1String("open")) {
+        if (s.dm.PreenchimentosPendentes) say(u8("fills pending"));
         say(u8("opened"));
         return 0;
     }

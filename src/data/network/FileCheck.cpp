@@ -4,9 +4,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "data/network/Notices.h"
 #include "data/schema/Schema.h"
@@ -56,25 +61,47 @@ bool passedOn(const Row& r, const QDate& day) {
 }
 
 // The day's pass taken back is a mark beside the file, never a write into it: a file found
-// damaged is left as it was. The mark holds when it was made; a check begun after it stands.
+// damaged is left as it was. What the mark holds is not read: its presence voids every pass, and
+// its identity (as the file system gives it) tells a check whether it was there when it began.
 QString markPath(const qv::db::Connection& c) {
     const QString real = QFileInfo(c.path()).canonicalFilePath();
     const QFileInfo fi(real.isEmpty() ? c.path() : real);
     return fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".verificar"));
 }
 
-std::optional<QDateTime> withdrawnAt(const qv::db::Connection& c) {
-    QFile f(markPath(c));
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QDateTime at = moment(QString::fromLatin1(f.readAll().trimmed()));
-    // A mark that cannot be read takes back every pass.
-    return at.isValid() ? at : QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59));
+qint64 nanoseconds(const struct timespec& t) {
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-// Whether a pass of the check begun at `begun` still stands.
-bool standsAfterMark(const qv::db::Connection& c, const QDateTime& begun) {
-    const std::optional<QDateTime> mark = withdrawnAt(c);
-    return !mark || begun > *mark;
+DayCheckMark markAt(const QString& path) {
+    DayCheckMark m;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0) {
+        // Gone, or a folder this process cannot look into: the latter counts as a mark.
+        m.present = errno != ENOENT && errno != ENOTDIR;
+        return m;
+    }
+    m.present = true;
+    m.device = qint64(st.st_dev);
+    m.inode = qint64(st.st_ino);
+    m.size = qint64(st.st_size);
+    m.modifiedNs = nanoseconds(st.st_mtim);
+    m.changedNs = nanoseconds(st.st_ctim);
+    // Opened as the mark it is: never through a link, never waiting on a pipe's writer.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat f {};
+        m.regular = ::fstat(fd, &f) == 0 && S_ISREG(f.st_mode) && f.st_ino == st.st_ino &&
+                    f.st_dev == st.st_dev;
+        ::close(fd);
+    }
+    return m;
+}
+
+// Whether a pass stands with the mark as it is now.
+bool noMark(const qv::db::Connection& c) {
+    return !markAt(markPath(c)).present;
 }
 
 // The copy's integrity check (the indexes compared with their tables too) through an attachment
@@ -123,24 +150,32 @@ DayCheckState readDayCheck(qv::db::Connection& c, const QDateTime& now) {
     try {
         if (!c.tableExists(table())) return {};
         const Row r = readRow(c);
-        if (passedOn(r, now.date()) && standsAfterMark(c, r.begun))
-            return {DayCheck::Passed, r.station, r.begun};
+        if (passedOn(r, now.date()) && noMark(c)) return {DayCheck::Passed, r.station, r.begun};
     } catch (const std::exception& e) {
         qWarning("The day's file check is not read from the file: %s", e.what());
     }
     return {};
 }
 
+DayCheckMark dayCheckMark(const qv::db::Connection& c) {
+    return markAt(markPath(c));
+}
+
 void dayCheckPassed(qv::db::Connection& c, const QString& station, const QDateTime& begun,
-                    const QDateTime& now) {
-    // A pass taken back after this check began is not kept.
-    if (!standsAfterMark(c, begun)) return;
+                    const QDateTime& now, const DayCheckMark* seen) {
+    const QString path = markPath(c);
+    const DayCheckMark mark = markAt(path);
+    // A pass taken back after this check began (or by a mark it did not see) is not kept.
+    if (mark.present && (!seen || !(mark == *seen))) {
+        qCInfo(qv::sys::events()) << "the day's file check taken back during the check: not kept";
+        return;
+    }
     try {
         if (!c.tableExists(table())) return;
         qv::db::Transaction t(c);
         const Row r = readRow(c);
         // Another workstation kept one meanwhile.
-        if (!(passedOn(r, begun.date()) && standsAfterMark(c, r.begun))) {
+        if (!(passedOn(r, begun.date()) && !mark.present)) {
             c.exec(QStringLiteral("INSERT OR REPLACE INTO %1 (ITEM, ESTACAO, INICIO, FIM)"
                                   " VALUES (?, ?, ?, ?)")
                        .arg(table()),
@@ -151,16 +186,41 @@ void dayCheckPassed(qv::db::Connection& c, const QString& station, const QDateTi
         qWarning("The day's file check is not kept in the file: %s", e.what());
         return;
     }
-    // The mark this pass outlives goes.
-    if (const std::optional<QDateTime> mark = withdrawnAt(c); mark && begun > *mark)
-        QFile::remove(markPath(c));
+    // The mark this pass outlives goes (a link itself, never what it points at), unless it was
+    // made again meanwhile.
+    if (mark.present && markAt(path) == mark &&
+        ::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+        qCWarning(qv::sys::events()) << "the mark beside the file is not removed:"
+                                     << QString::fromLocal8Bit(strerror(errno));
 }
 
 void dayCheckWithdrawn(qv::db::Connection& c) {
-    QSaveFile f(markPath(c));
-    if (!f.open(QIODevice::WriteOnly) ||
-        f.write(momentText(qv::sys::Clock::now()).toLatin1()) < 0 || !f.commit())
-        qWarning("The day's file check is not taken back: %s", qPrintable(f.errorString()));
+    const QString path = markPath(c);
+    // Whoever may open the database may read the mark: it has the database's rights.
+    mode_t mode = S_IRUSR | S_IWUSR;
+    struct stat st {};
+    if (::stat(QFile::encodeName(c.path()).constData(), &st) == 0)
+        mode = st.st_mode & (S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH);
+    // A new file in the same folder, renamed over the name: whatever stood there (a link, a
+    // pipe, another user's file) is replaced, and nothing is written through it.
+    QByteArray temp = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    const char* failed = nullptr;
+    if (fd < 0) {
+        failed = "made";
+    } else {
+        static const char kText[] = "the day's check taken back\n";
+        if (::fchmod(fd, mode) != 0 ||
+            ::write(fd, kText, sizeof kText - 1) != ssize_t(sizeof kText - 1))
+            failed = "written";
+        if (::close(fd) != 0 && !failed) failed = "written";
+        if (!failed && ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0)
+            failed = "put in place";
+        if (failed) ::unlink(temp.constData());
+    }
+    if (failed)
+        qWarning("The day's file check is not taken back: the mark %s could not be %s: %s",
+                 qPrintable(path), failed, strerror(errno));
 }
 
 namespace {
@@ -201,6 +261,12 @@ Claim claimDayCheck(qv::db::Connection& c, const QDateTime& start, DayCheckState
 StartFindings startChecks(qv::db::Connection& c, const QString& station, const QDateTime& now,
                           const FirstBackup& backup, const std::function<bool()>& stop) {
     StartFindings f;
+    // The mark this start's check began with: its pass removes that one only.
+    const DayCheckMark seen = dayCheckMark(c);
+    if (seen.present)
+        qCInfo(qv::sys::events()) << (seen.regular ? "the day's file check was taken back"
+                                                   : "a mark beside the file that is not a "
+                                                     "readable file: the file is checked whole");
     f.day = readDayCheck(c, now);
     bool due = f.day.state == DayCheck::Due;
     if (!due) f.damaged = false;
@@ -242,7 +308,7 @@ StartFindings startChecks(qv::db::Connection& c, const QString& station, const Q
     }
     if (f.day.state == DayCheck::Due && !f.waited && f.damaged == std::optional<bool>(false) &&
         !stop())
-        dayCheckPassed(c, station, now, qv::sys::Clock::now());
+        dayCheckPassed(c, station, now, qv::sys::Clock::now(), &seen);
     return f;
 }
 

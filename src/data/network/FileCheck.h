@@ -55,14 +55,31 @@ struct DayCheckState {
 // that cannot be read now, is checked all the same (Due).
 DayCheckState readDayCheck(qv::db::Connection& c, const QDateTime& now);
 // A check begun at `begun` passed at `now`: kept for the other workstations, unless a pass of that
-// day is there already (read again inside the write). Raises nothing.
+// day is there already (read again inside the write). `seen` is the mark as it was when the check
+// began: a mark there now that is not that one (or any mark, without `seen`) keeps the pass out;
+// that one is removed. Raises nothing.
+struct DayCheckMark;
 void dayCheckPassed(qv::db::Connection& c, const QString& station, const QDateTime& begun,
-                    const QDateTime& now);
+                    const QDateTime& now, const DayCheckMark* seen = nullptr);
 
-// The day's pass taken back (a check found the file damaged since): a mark beside the file, made
-// when it was taken back, and nothing written into the file; a check begun after it stands, and
-// its pass removes it. The next start checks the file again. Raises nothing.
+// The day's pass taken back (a check found the file damaged since): a mark beside the file
+// (<name>.verificar), and nothing written into the file. While a mark is there no pass stands:
+// every start checks the file whole, and a check that began with the same mark there (the one
+// the file system shows, whatever it holds or whatever clock dated it) passes, is kept and
+// removes it; a mark made or changed during a check keeps its pass out. Written as a new file in
+// the same folder renamed over the name (never through a link), with the rights of the
+// database (as its lock files); read without following a link or waiting on a pipe. Raises
+// nothing.
 void dayCheckWithdrawn(qv::db::Connection& c);
+
+// The mark as the file system shows it now (its identity, not what it holds).
+struct DayCheckMark {
+    bool present = false;
+    bool regular = false;  // a regular file this process could open for reading
+    qint64 device = 0, inode = 0, size = 0, modifiedNs = 0, changedNs = 0;
+    bool operator==(const DayCheckMark&) const = default;
+};
+DayCheckMark dayCheckMark(const qv::db::Connection& c);
 
 // What a desk's start found, on the poll's connection, off the main thread.
 struct StartFindings {

@@ -253,11 +253,19 @@ QString restoDesfeito(const Desfazimento& d) {
         return lang(QStringLiteral("A importação não pôde ser desfeita agora e será desfeita na "
                                    "próxima abertura do programa; o motivo está no arquivo ")) +
                arquivoLogImportacao();
-    if (d.mantidos > 0)
-        return QString::number(d.mantidos) +
-               lang(QStringLiteral(" registro(s) alterado(s) ou em uso por outra estação, que "
-                                   "foram mantidos; os motivos estão no arquivo ")) +
-               arquivoLogImportacao();
+    if (d.mantidos > 0) {
+        QString texto =
+            QString::number(d.mantidos) +
+            lang(QStringLiteral(" registro(s) alterado(s) ou em uso por outra estação, que "
+                                "foram mantidos; os motivos estão no arquivo ")) +
+            arquivoLogImportacao();
+        if (d.apontados > 0)
+            texto += QStringLiteral(". ") +
+                     lang(QStringLiteral(
+                              "%1 deles foram mantidos porque outros registros apontam para eles."))
+                         .arg(d.apontados);
+        return texto;
+    }
     return {};
 }
 
@@ -406,6 +414,7 @@ int importa(qv::db::Dataset& table, const QList<QStringList>& rows, bool header,
             });
         desfazimento.removidos = u.removed;
         desfazimento.mantidos = u.kept;
+        desfazimento.apontados = u.keptPointedAt;
         desfazimento.adiado = !u.finished;
         if (!u.error.isEmpty()) rowLog << u.error;
         // Left unfinished, the run is no longer this process's: the next start takes it over.
@@ -480,7 +489,7 @@ int DesfazImportacoesInterrompidas() {
             if (barra) barra->close();
         }
         if (!u.error.isEmpty()) log << u.error;
-        const Desfazimento d{u.removed, u.kept, !u.finished};
+        const Desfazimento d{u.removed, u.kept, u.keptPointedAt, !u.finished};
         QString texto;
         if (d.adiado) {
             texto = restoDesfeito(d);

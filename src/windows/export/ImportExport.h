@@ -49,6 +49,7 @@ using ProgressoImportacao = std::function<bool(int feitos, int total, EtapaImpor
 struct Desfazimento {
     int removidos = 0;
     int mantidos = 0;     // changed or used by another workstation meanwhile: kept, in the log
+    int apontados = 0;    // of those, the rows another row points at (or at their twins)
     bool adiado = false;  // it could not finish now (the file failed): the next start does it
 };
 

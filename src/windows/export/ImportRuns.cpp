@@ -58,6 +58,24 @@ bool hasLinks(Connection& c) {
     return false;
 }
 
+// A register the table's own rules keep as the row's twin, written and deleted with it: its
+// `column` holds the imported row's `key`.
+struct Twin {
+    const char* table;  // the imported table
+    const char* twin;
+    const char* column;
+    const char* key;
+};
+constexpr Twin kTwins[] = {{"HOSPEDE", "ACADCLIE", "CODIGO", "HOS_CODHOSPEDE"},
+                           {"PRODUTO", "ACADPROD", "CODPRODUTO", "PRO_CODPRODUTO"}};
+
+// The twin's rows of the imported row (by its rowid), as a subquery on `column` of the twin.
+QString twinRows(const Twin& t, const QString& column) {
+    return QStringLiteral("(SELECT %1 FROM %2 WHERE %3 = (SELECT %4 FROM %5 WHERE rowid = ?))")
+        .arg(ident(column), ident(QLatin1String(t.twin)), ident(QLatin1String(t.column)),
+             ident(QLatin1String(t.key)), ident(QLatin1String(t.table)));
+}
+
 // The rows the table's own rules keep as the row's twins and take along with its delete: a
 // guest's client record, a product's register record and its tax rows. Each statement reads
 // them by the rowid of the imported row.
@@ -98,6 +116,19 @@ Ties tiesOf(Connection& c, const QString& table) {
             r.parent == QLatin1String("ENTRAHOSPEDE"))
             t.stays << r;
     }
+    // Every reference to a twin, from a table other than the imported one.
+    for (const Twin& w : kTwins) {
+        if (table.compare(QLatin1String(w.table), Qt::CaseInsensitive) != 0 ||
+            !c.tableExists(QLatin1String(w.twin)))
+            continue;
+        for (const qv::data::Reference& r : qv::data::references())
+            if (r.parent.compare(QLatin1String(w.twin), Qt::CaseInsensitive) == 0 &&
+                r.child.compare(table, Qt::CaseInsensitive) != 0 && present(r.child, r.column))
+                t.twinDependents << QStringLiteral(
+                                        "SELECT rowid FROM %1 WHERE %2 IN %3 ORDER BY "
+                                        "rowid")
+                                        .arg(ident(r.child), ident(r.column), twinRows(w, r.key));
+    }
     return t;
 }
 
@@ -136,13 +167,40 @@ const QStringList& stayFigures() {
     return figures;
 }
 
-// The row's links, hashed in three parts of kLinkPart bytes each (a mark an earlier version
-// wrote holds one hash of the whole): the rows of other tables that point at it; the stays it
-// points at, each as saved (its columns but the figures its lines drive, so that its closing
-// and any other save of it count); and its twins as the file holds them. The same part later
-// means nobody used the row, saved its stay or changed its twins.
+// The row's links, hashed in four parts of kLinkPart bytes each: the rows of other tables that
+// point at it; the stays it points at, each as saved (its columns but the figures its lines
+// drive, so that its closing and any other save of it count); its twins as the file holds them;
+// and the rows of other tables that point at its twins. The same part later means nobody used
+// the row, saved its stay or changed or used its twins. Marks of earlier versions hold the first
+// three parts, or one hash of the rows pointing at it and of its stays' closing (legacyLinks).
 constexpr int kLinkPart = 20;
-enum class Link { Dependents = 0, Stays = 1, Twins = 2 };
+enum class Link { Dependents = 0, Stays = 1, Twins = 2, TwinDependents = 3 };
+constexpr int kLinkParts = 4;
+
+// The one hash an earlier version's mark holds, read as that version read it.
+QByteArray legacyLinks(Connection& c, const QString& table, const Ties& ties, qint64 rowid) {
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    for (const qv::data::Reference& r : ties.dependents) {
+        Statement st(c,
+                     QStringLiteral("SELECT rowid FROM %1 WHERE %2 = (SELECT %3 FROM %4 WHERE"
+                                    " rowid = ?) ORDER BY rowid")
+                         .arg(ident(r.child), ident(r.column), ident(r.key), ident(table)),
+                     Statement::Reuse::Yes);
+        st.bind(1, rowid);
+        h.addData(r.child.toUtf8() + '.' + r.column.toUtf8() + ':');
+        while (st.step()) h.addData(QByteArray::number(st.value(0).toLongLong()) + ',');
+    }
+    for (const qv::data::Reference& r : ties.stays) {
+        Statement st(c,
+                     QStringLiteral("SELECT ENT_HORASAIDA IS NOT NULL FROM ENTRAHOSPEDE WHERE"
+                                    " ENT_CODENTRADA = (SELECT %1 FROM %2 WHERE rowid = ?)")
+                         .arg(ident(r.column), ident(table)),
+                     Statement::Reuse::Yes);
+        st.bind(1, rowid);
+        h.addData(r.column.toUtf8() + (st.step() ? QByteArray::number(st.value(0).toInt()) : "-"));
+    }
+    return h.result();
+}
 
 QByteArray links(Connection& c, const QString& table, const Ties& ties, qint64 rowid) {
     QCryptographicHash dependents(QCryptographicHash::Sha1);
@@ -180,18 +238,35 @@ QByteArray links(Connection& c, const QString& table, const Ties& ties, qint64 r
             twins.addData(";");
         }
     }
-    return dependents.result() + stays.result() + twins.result();
+    QCryptographicHash twinDependents(QCryptographicHash::Sha1);
+    for (const QString& sql : ties.twinDependents) {
+        Statement st(c, sql, Statement::Reuse::Yes);
+        st.bind(1, rowid);
+        twinDependents.addData(sql.toUtf8() + ':');
+        while (st.step())
+            twinDependents.addData(QByteArray::number(st.value(0).toLongLong()) + ',');
+    }
+    return dependents.result() + stays.result() + twins.result() + twinDependents.result();
 }
 
-// The part of the links that differs first, in the order Stays, Twins, Dependents; none when
-// they are the same. Links of an earlier version's mark differ as a whole (Dependents).
-std::optional<Link> changedLink(const QByteArray& was, const QByteArray& now) {
+// The part of the links that differs first, in the order Stays, Twins, Dependents, the twins'
+// dependents; none when they are the same. A mark of the version before holds the first three
+// parts, compared as that version did; an older one's single hash is read again as it was made.
+std::optional<Link> changedLink(Connection& c, const QString& table, const Ties& ties, qint64 rowid,
+                                const QByteArray& was) {
+    if (was.size() == kLinkPart) {
+        if (was == legacyLinks(c, table, ties, rowid)) return std::nullopt;
+        return Link::Dependents;
+    }
+    const QByteArray now = links(c, table, ties, rowid);
     if (was == now) return std::nullopt;
-    if (was.size() != now.size()) return Link::Dependents;
-    for (const Link l : {Link::Stays, Link::Twins, Link::Dependents})
-        if (was.mid(int(l) * kLinkPart, kLinkPart) != now.mid(int(l) * kLinkPart, kLinkPart))
+    const int parts = int(was.size() / kLinkPart);
+    if (was.size() % kLinkPart != 0 || parts < 3 || parts > kLinkParts) return Link::Dependents;
+    for (const Link l : {Link::Stays, Link::Twins, Link::Dependents, Link::TwinDependents})
+        if (int(l) < parts &&
+            was.mid(int(l) * kLinkPart, kLinkPart) != now.mid(int(l) * kLinkPart, kLinkPart))
             return l;
-    return Link::Dependents;
+    return std::nullopt;
 }
 
 // Whether a stay the row points at is closed now.
@@ -417,14 +492,14 @@ Undo undo(Connection& c, qv::db::Dataset& table, qint64 run, QStringList& log,
             }
             if (!table.active()) table.open();
             // Counted once the share is committed: a failure takes its removals back.
-            int removed = 0, kept = 0;
+            int removed = 0, kept = 0, pointedAt = 0;
             QStringList told;
             QElapsedTimer clock;
             clock.start();
             for (const Mark& m : marks) {
                 const QByteArray now = signature(c, name, m.rowid);
                 QStringList said;
-                bool keep = false;
+                bool keep = false, pointed = false;
                 if (!now.isEmpty() && now != m.signature) {
                     keep = true;
                     said << lang(QStringLiteral(
@@ -436,8 +511,10 @@ Undo undo(Connection& c, qv::db::Dataset& table, qint64 run, QStringList& log,
                     // rules is what the log tells.
                     const std::optional<Link> change =
                         m.links.isEmpty() ? std::nullopt
-                                          : changedLink(m.links, links(c, name, ties, m.rowid));
+                                          : changedLink(c, name, ties, m.rowid, m.links);
                     const bool used = change.has_value();
+                    const Link kind = change.value_or(Link::Dependents);
+                    pointed = used && (kind == Link::Dependents || kind == Link::TwinDependents);
                     // The row on its own: a refusal leaves nothing of its delete behind.
                     qv::db::Transaction row(c);
                     try {
@@ -467,26 +544,28 @@ Undo undo(Connection& c, qv::db::Dataset& table, qint64 run, QStringList& log,
                                 QStringLiteral("sua hospedagem foi encerrada por outra "
                                                "estação depois da importação, foi "
                                                "mantido"));
-                        else if (*change == Link::Stays)
+                        else if (kind == Link::Stays)
                             said << lang(
                                 QStringLiteral("sua hospedagem foi gravada por outra "
                                                "estação depois da importação, foi "
                                                "mantido"));
-                        else if (*change == Link::Twins)
+                        else if (kind == Link::Twins)
                             said << lang(
                                 QStringLiteral("seu cadastro correspondente (cliente, "
                                                "produto ou tributos) foi alterado por "
                                                "outra estação depois da importação, foi "
                                                "mantido"));
-                        else
+                        else {
                             said << lang(
                                 QStringLiteral("usado por outro registro depois da "
                                                "importação, foi mantido com o que "
                                                "depende dele"));
+                        }
                     }
                 }
                 if (keep) {
                     ++kept;
+                    if (pointed) ++pointedAt;
                     said.removeAll(QString());
                     if (said.isEmpty()) said << lang(QStringLiteral("registro recusado"));
                     for (const QString& s : said) told << lineText(m.line, s);
@@ -503,6 +582,7 @@ Undo undo(Connection& c, qv::db::Dataset& table, qint64 run, QStringList& log,
             qv::notices::commitAction(*share);
             out.removed += removed;
             out.kept += kept;
+            out.keptPointedAt += pointedAt;
             log << told;
             pause(clock.elapsed());
         }

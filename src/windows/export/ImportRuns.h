@@ -49,6 +49,10 @@ QString tableOf(const qv::db::Dataset& table);
 struct Ties {
     QList<qv::data::Reference> dependents, stays;
     QStringList twins;  // the statements of the rows its rules take along (by the row's rowid)
+    // The rows of other tables that point at a twin (a product's supplier, composition, price
+    // list and warranty rows; a guarantee or billing record naming a guest's client record):
+    // each statement reads their rowids by the rowid of the imported row.
+    QStringList twinDependents;
 };
 
 // A run of this process, claimed while the object lives or until release().
@@ -84,6 +88,7 @@ struct Undo {
     int removed = 0;
     int kept = 0;           // changed by another workstation meanwhile, or refused by the table's
                             // delete rules (a row another workstation uses): kept, logged
+    int keptPointedAt = 0;  // of those, the rows another row (or one pointing at its twin) names
     bool finished = false;  // false: stopped by a failure of the file, the run left as it is
     QString error;          // that failure, as the user is told it
 };

@@ -1,6 +1,11 @@
 // The start's file check of the day, kept in the file: the first workstation of a day checks the
 // file and keeps that it passed; the others read it and copy nothing.
 #include <QDir>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "data/module/DmFixture.h"
 #include "data/network/FileCheck.h"
@@ -218,6 +223,150 @@ TEST_F(DayCheckTest, APassTakenBackWritesNothingIntoTheFile) {
     EXPECT_TRUE(QDir(qvtest::dataDir())
                     .entryList({QStringLiteral("*.verificar")}, QDir::Files | QDir::Hidden)
                     .isEmpty());
+}
+
+namespace {
+
+QString markOf(const QString& database) {
+    const QFileInfo fi(database);
+    return fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".verificar"));
+}
+
+// The mark as lstat sees it: "none", "link", "pipe" or "file 0644" (with its rights).
+QString markKind(const QString& mark) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(mark).constData(), &st) != 0) return QStringLiteral("none");
+    if (S_ISLNK(st.st_mode)) return QStringLiteral("link");
+    if (S_ISFIFO(st.st_mode)) return QStringLiteral("pipe");
+    return QStringLiteral("file %1").arg(st.st_mode & 0777, 4, 8, QLatin1Char('0'));
+}
+
+void writeText(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The file's modification time set, as another desk's clock would date it.
+void dated(const QString& path, const QDateTime& when) {
+    const struct timespec t[2] = {{when.toSecsSinceEpoch(), 0}, {when.toSecsSinceEpoch(), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), t, AT_SYMLINK_NOFOLLOW),
+              0);
+}
+
+// Every name in a folder with its bytes.
+QString folderBytes(const QString& dir) {
+    QStringList out;
+    for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile f(QDir(dir).filePath(name));
+        out << name + QLatin1Char('=') +
+                   (f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().toHex())
+                                                : QStringLiteral("?"));
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+// Whatever stands at the mark's name, left by another desk, another user or another program: a
+// pipe, a link to a file elsewhere, another user's file only it may read (run as root, the file
+// is another user's 0600 but still readable here), a mark dated an hour behind the day's pass (a
+// desk whose clock is behind), one dated in the future. The start sees no pass, checks the file
+// whole without hanging, keeps its pass and takes the mark away (a link itself, never what it
+// points at); the next read finds the pass, and nothing outside the data folder changed.
+TEST_F(DayCheckTest, WhateverStandsAtTheMarksNameTheStartChecksTheFileAndItsPassRemovesIt) {
+    QTemporaryDir fora;
+    ASSERT_TRUE(fora.isValid());
+    const QString alvo = fora.filePath(QStringLiteral("alvo.txt"));
+    writeText(alvo, "fora da pasta de dados");
+    const QString mark = markOf(abs());
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(mark).constData(), 0644), 0); }},
+        {"link to a file elsewhere",
+         [&] {
+             ASSERT_EQ(::symlink(QFile::encodeName(alvo).constData(),
+                                 QFile::encodeName(mark).constData()),
+                       0);
+         }},
+        {"another user's file",
+         [&] {
+             writeText(mark, "2024-05-10 08:00:00");
+             ASSERT_EQ(::chmod(QFile::encodeName(mark).constData(), ::geteuid() == 0 ? 0600 : 0),
+                       0);
+             if (::geteuid() == 0) {
+                 ASSERT_EQ(::chown(QFile::encodeName(mark).constData(), 65534, 65534), 0);
+             }
+         }},
+        {"an hour behind the pass",
+         [&] {
+             writeText(mark, "2024-05-10 08:50:00");
+             dated(mark, kAgora.addSecs(-4200));
+         }},
+        {"in the future",
+         [&] {
+             writeText(mark, "2099-01-01 00:00:00");
+             dated(mark, QDateTime(QDate(2099, 1, 1), QTime(0, 0)));
+         }},
+    };
+    const QString foraAntes = folderBytes(fora.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Another desk's pass of today, begun at 09:50, and then the mark.
+        writeRow(kOutra, kAgora.addSecs(-600), kAgora.addSecs(-500));
+        c.make();
+        ASSERT_NE(markKind(mark), QStringLiteral("none"));
+        EXPECT_EQ(qv::notices::readDayCheck(*poll, kAgora).state, DayCheck::Due);
+
+        pieces = 0;
+        const qv::notices::StartFindings f = check(kEsta, kAgora);
+        EXPECT_EQ(f.day.state, DayCheck::Due);
+        EXPECT_TRUE(f.copied);
+        EXPECT_GT(pieces, 0);
+        EXPECT_EQ(f.damaged, std::optional<bool>(false));
+        EXPECT_TRUE(row().startsWith(kEsta + QStringLiteral("|2024-05-10 10:00:00|")))
+            << qPrintable(row());
+        EXPECT_EQ(markKind(mark), QStringLiteral("none"));
+        EXPECT_EQ(qv::notices::readDayCheck(*poll, kAgora.addSecs(60)).state, DayCheck::Passed);
+        EXPECT_EQ(folderBytes(fora.path()), foraAntes);
+        ::unlink(QFile::encodeName(mark).constData());
+    }
+}
+
+// The mark is written with the database's rights, as its lock files are, whatever the process's
+// mask; over a link it replaces the link and leaves its target as it was; no working file of it
+// stays behind.
+TEST_F(DayCheckTest, TheMarkHasTheDatabasesRightsAndIsNeverWrittenThroughALink) {
+    const QString mark = markOf(abs());
+    const QByteArray db = QFile::encodeName(abs());
+    const mode_t mask = ::umask(027);
+    ASSERT_EQ(::chmod(db.constData(), 0664), 0);
+    qv::notices::dayCheckWithdrawn(*poll);
+    EXPECT_EQ(markKind(mark), QStringLiteral("file 0664"));
+    EXPECT_TRUE(qv::notices::dayCheckMark(*poll).regular);
+
+    QTemporaryDir fora;
+    ASSERT_TRUE(fora.isValid());
+    const QString alvo = fora.filePath(QStringLiteral("alvo.txt"));
+    writeText(alvo, "fora da pasta de dados");
+    ASSERT_EQ(::unlink(QFile::encodeName(mark).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(alvo).constData(), QFile::encodeName(mark).constData()),
+              0);
+    ASSERT_EQ(::chmod(db.constData(), 0600), 0);
+    qv::notices::dayCheckWithdrawn(*poll);
+    ::umask(mask);
+    EXPECT_EQ(markKind(mark), QStringLiteral("file 0600"));
+    EXPECT_EQ(folderBytes(fora.path()),
+              QStringLiteral("alvo.txt=") +
+                  QString::fromLatin1(QByteArray("fora da pasta de dados").toHex()));
+    EXPECT_EQ(
+        QDir(qvtest::dataDir())
+            .entryList({QStringLiteral("*.verificar*")}, QDir::Files | QDir::Hidden | QDir::System)
+            .size(),
+        1);
+    EXPECT_EQ(qv::notices::readDayCheck(*poll, kAgora).state, DayCheck::Due);
 }
 
 // The copy the check judges is attached with the connection's own page cache, not the engine's

@@ -1,6 +1,7 @@
 // The fills of an older file at a desk's first start, among desks that are processes of their
-// own: written in short transactions, so that another desk saving meanwhile never fails, and a
-// start killed between two batches leaves a sound file that the next start finishes.
+// own: written in short transactions, so that another desk saving meanwhile never fails, a start
+// killed between two batches leaves a sound file that the next start finishes, and a fill that
+// another program's write lock keeps out is left to the next start, told.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -182,4 +183,33 @@ TEST_F(OlderFile, AStartKilledBetweenBatchesIsFinishedByTheNext) {
     EXPECT_EQ(count(u8("SELECT count(*) FROM ENTRAHOSPEDE WHERE ENT_DATASAIDA IS NULL AND "
                        "ENT_PREVISAO = ENT_DATAENTRADA AND ENT_HORAPREVISAO = '12:00:00'")),
               kStays / 2000);
+}
+
+// Another program takes the file's write lock while the start is between two batches of its
+// stays, and holds it past the start's wait: the start tells its fills pending (its version is
+// not raised) and the file is sound; once the lock is let go, the next start finishes the fills.
+TEST_F(OlderFile, AFillAnotherProgramHoldsOutIsLeftToTheNextStart) {
+    older();
+    {
+        qvtest::RunningDesk inicio(desk("0A0A0A0A"),
+                                   {u8("open"), u8("completaPrevisoes"), u8("2")});
+        ASSERT_FALSE(inicio.waitForLine({u8("paused")}).isEmpty()) << inicio.output().toStdString();
+        qvtest::SqlcipherSession outro(abs(), kRawKey);
+        ASSERT_EQ(outro.run(u8("BEGIN IMMEDIATE;")), QString());
+        inicio.tell("go\n");
+        const qvtest::DeskRun r = inicio.finish();
+        EXPECT_EQ(outro.run(u8("ROLLBACK;")), QString());
+        outro.quit();
+        ASSERT_TRUE(r.ran()) << r.errors.toStdString() << r.output.toStdString();
+        EXPECT_EQ(linesOf(r.output, u8("fills pending")).size(), 1) << r.output.toStdString();
+        EXPECT_EQ(linesOf(r.output, u8("opened")).size(), 1) << r.output.toStdString();
+    }
+    EXPECT_EQ(qvtest::integrityCheck(abs(), kRawKey), u8("ok"));
+    EXPECT_GT(count(u8("SELECT count(*) FROM ENTRAHOSPEDE WHERE ENT_PREVISAO = ''")), 0);
+
+    const qvtest::DeskRun inicio = qvtest::runOtherDesk(desk("0A0A0A0A"), {u8("open")});
+    ASSERT_TRUE(inicio.ran()) << inicio.errors.toStdString() << inicio.output.toStdString();
+    EXPECT_TRUE(linesOf(inicio.output, u8("fills pending")).isEmpty())
+        << inicio.output.toStdString();
+    expectFilled();
 }

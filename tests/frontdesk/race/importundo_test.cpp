@@ -241,6 +241,81 @@ TEST_P(ImportUndo, AGuestAnotherDeskMadeACompanion) {
         << lines[0].toStdString();
 }
 
+// Products or guests imported, then this desk ties some of them to its commerce registers: a
+// product's register record to a supplier, a composition, a price list and a sale warranty, a
+// guest's client record to a warranty. Those rows stay with their twins and the rows that name
+// them, the others go, and the message counts the rows kept because others point at them.
+TEST_P(ImportUndo, RowsAnotherDeskTiedToItsCommerceRegisters) {
+    const struct {
+        const char* name;
+        const char* table;
+        const char* head;
+        const char* row;
+        const char* newest;  // the imported rows' codes, newest first
+        QStringList ties;    // one statement per row tied, bound to its code
+        const char* tied;    // the tying rows still there after the undo
+    } cases[] = {
+        {"products",
+         "PRODUTO",
+         "PRO_PRODUTO;PRO_PRECOVENDA",
+         "Produto %1;2.50",
+         "SELECT PRO_CODPRODUTO FROM PRODUTO WHERE PRO_CODPRODUTO NOT IN ('000001', '000002') "
+         "ORDER BY 1 DESC",
+         {u8("INSERT INTO APRDFORN (COD_PROD, COD_FORN) SELECT CODIGO, '000009' FROM ACADPROD "
+             "WHERE CODPRODUTO = ?"),
+          u8("INSERT INTO APRDCOMP (CODIGO, PRODUTO, QUANTIDADE) SELECT CODIGO, '0000000000001', "
+             "2 FROM ACADPROD WHERE CODPRODUTO = ?"),
+          u8("INSERT INTO PRECOTBL (CODIGO, COD_PRODUTO, VALOR_UNI) SELECT '01', CODIGO, 3 FROM "
+             "ACADPROD WHERE CODPRODUTO = ?"),
+          u8("INSERT INTO VENDGRNT (CONTROLE, COD_PRODUTO, NRO_SERIE) SELECT 1, CODIGO, 'S-1' FROM "
+             "ACADPROD WHERE CODPRODUTO = ?")},
+         "SELECT (SELECT COUNT(*) FROM APRDFORN) + (SELECT COUNT(*) FROM APRDCOMP) + (SELECT "
+         "COUNT(*) FROM PRECOTBL) + (SELECT COUNT(*) FROM VENDGRNT)"},
+        {"guests",
+         "HOSPEDE",
+         "HOS_HOSPEDE;HOS_SEXO;HOS_CIDADE",
+         "Hóspede %1;F;Rio",
+         "SELECT HOS_CODHOSPEDE FROM HOSPEDE WHERE HOS_CODHOSPEDE NOT IN ('000001', '000002') "
+         "ORDER BY 1 DESC",
+         {u8("INSERT INTO VENDGRNT (CONTROLE, COD_PRODUTO, NRO_SERIE, COD_CLIENTE) VALUES (2, "
+             "'0000000000001', 'S-2', ?)")},
+         "SELECT COUNT(*) FROM VENDGRNT"},
+    };
+    conn().exec(u8("INSERT INTO ACADFORN (CODIGO, NOME) VALUES ('000009', 'Fornecedor')"));
+    conn().exec(u8("INSERT INTO TBLPRECO (CODIGO, NOME) VALUES ('01', 'Balcão')"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* t : {"APRDFORN", "APRDCOMP", "PRECOTBL", "VENDGRNT"})
+            conn().exec(u8("DELETE FROM %1").arg(QString::fromLatin1(t)));
+        QByteArray bytes = QByteArray(c.head) + "\r\n";
+        for (int i = 0; i < 3000; ++i) bytes += QString::fromUtf8(c.row).arg(i).toUtf8() + "\r\n";
+        write(bytes);
+        const qint64 before =
+            number(u8("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(c.table)));
+        QStringList used;
+        const QStringList log = importThenUndo(c.table, [&] {
+            qv::db::Statement st(conn(), u8(c.newest));
+            while (used.size() < c.ties.size() && st.step()) used << st.value(0).toString();
+            ASSERT_EQ(used.size(), c.ties.size());
+            for (int i = 0; i < used.size(); ++i) conn().exec(c.ties[i], {used[i]});
+        });
+        ASSERT_EQ(used.size(), c.ties.size());
+        // The tied rows stay, with their twins and the rows naming them; the others went.
+        EXPECT_EQ(number(u8("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(c.table))),
+                  before + used.size());
+        const QString twin = QString::fromLatin1(c.table) == u8("PRODUTO")
+                                 ? u8("SELECT COUNT(*) FROM ACADPROD WHERE CODPRODUTO = ?")
+                                 : u8("SELECT COUNT(*) FROM ACADCLIE WHERE CODIGO = ?");
+        for (const QString& code : used) EXPECT_EQ(number(twin, {code}), 1) << code.toStdString();
+        EXPECT_EQ(number(u8(c.tied)), used.size());
+        EXPECT_EQ(kept(log, kUsed), used.size()) << log.join(u8("\n")).toStdString();
+        const QString counted =
+            QString::number(used.size()) +
+            u8(" deles foram mantidos porque outros registros apontam para eles.");
+        EXPECT_EQ(log.filter(counted).size(), 1) << log.join(u8("\n")).toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Endings, ImportUndo,
                          ::testing::Values(Ending{"Cancelled", false}, Ending{"Killed", true}),
                          [](const ::testing::TestParamInfo<Ending>& info) {

@@ -260,7 +260,9 @@ TEST_F(Janela, ATimeTypedIsTheTimeShownAndARefusedOneGivesThePreviousBack) {
             auto* exit =
                 qobject_cast<QDateTimeEdit*>(qv::records::editorFor(d, u8("RES_HORAPREVISAO")));
             EXPECT_NE(exit, nullptr);
-            if (exit) EXPECT_EQ(exit->text(), u8("10:45"));
+            if (exit) {
+                EXPECT_EQ(exit->text(), u8("10:45"));
+            }
             EXPECT_EQ(dm.TBRes.field(u8("RES_HORAPREVISAO")).asTime(), QTime(10, 45));
         }
         // A time with seconds the editor does not show (the moment a window opened): typed over,

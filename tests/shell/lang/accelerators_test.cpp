@@ -34,6 +34,10 @@ struct Lingua {
     const char* nome;
     const char* cobertura;  // how texts without a row are listed; null: no coverage check
 };
+// A case is named by its language, the same in every build (never by its bytes).
+void PrintTo(const Lingua& l, std::ostream* os) {
+    *os << l.nome;
+}
 const Lingua kLinguas[] = {
     {"", qv::ui::kLangEn, "English", "Texts without an English row (still Portuguese or unknown)"},
     {"28", qv::ui::kLangPt, "Portuguese",

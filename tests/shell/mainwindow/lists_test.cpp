@@ -20,6 +20,11 @@ struct Lingua {
     int lang;
 };
 
+// A case is named by its language, the same in every build (never by its bytes).
+void PrintTo(const Lingua& l, std::ostream* os) {
+    *os << l.nome;
+}
+
 const Lingua kLinguas[] = {{"English", "", qv::ui::kLangEn},
                            {"Portuguese", "28", qv::ui::kLangPt},
                            {"German", "5", 5},

@@ -989,7 +989,7 @@ TEST_F(PortasInternas, TheClerksOwnRightOpensItsRegisterInsideAManagersCheckInWi
         qvtest::dialogs().answerChoice(u8("TypeCadPeople"), 0);
         qv::part<CompRegisters>().BuscHospUserButton1Click();
         EXPECT_EQ(loginsMostrados, mostrados);
-        EXPECT_EQ(abertas, QStringList{u8("EditRegHosp:gestor")});
+        EXPECT_EQ(abertas, QStringList{u8("EditRegHosp:ana")});
         // The packages' right is not hers: a login is asked (cancelled here), nothing opens.
         abertas.clear();
         qv::part<CompRecords>().LookupSpecOf(u8("BuscPacote"))->user1.onClick();
@@ -997,6 +997,67 @@ TEST_F(PortasInternas, TheClerksOwnRightOpensItsRegisterInsideAManagersCheckInWi
         EXPECT_TRUE(abertas.isEmpty());
         EXPECT_EQ(uc().UserLogin(), QStringLiteral("gestor"));
     });
+    EXPECT_EQ(uc().UserLogin(), QStringLiteral("ana"));
+}
+
+// The clerk's own right opens the guest register inside a manager's check-in: what she saves and
+// deletes there is logged under her name, never the manager's; the check-in is his again after.
+TEST_F(PortasInternas, WhatTheClerkDoesByHerOwnRightInsideAManagersCheckInIsLoggedAsHers) {
+    criaRecepcionista({QStringLiteral("Cadastros"), QStringLiteral("Hospede1")});
+    for (const char* sql : {"INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE, HOS_SALARIO) "
+                            "VALUES ('000002', 'Bruno', 0)",
+                            "INSERT INTO HOSPEDE (HOS_CODHOSPEDE, HOS_HOSPEDE, HOS_SALARIO) "
+                            "VALUES ('000003', 'Davi', 0)"})
+        conn().exec(u8(sql));
+    modoCadaJanela();
+    anaNaMesa();
+    const qint64 primeira =
+        conn().scalar(u8("SELECT COALESCE(MAX(rowid), 0) FROM UCTabLog")).toLongLong();
+
+    QStringList quem;
+    checkInDoGestor([&] {
+        const int mostrados = loginsMostrados;
+        qvtest::dialogs().answerChoice(u8("TypeCadPeople"), 0);
+        qvtest::dialogs().onExec(QStringLiteral("EditRegHosp"), [&](QDialog&) {
+            quem << uc().UserLogin();
+            qv::db::Dataset& h = DM().TBHosp;
+            EXPECT_TRUE(h.locate(u8("HOS_CODHOSPEDE"), u8("000002")));
+            h.edit();
+            h.field(u8("HOS_HOSPEDE")).setValue(u8("Bruno Reis"));
+            h.post();
+            EXPECT_TRUE(h.locate(u8("HOS_CODHOSPEDE"), u8("000003")));
+            h.remove();
+            return int(QDialog::Accepted);
+        });
+        qv::part<CompRegisters>().BuscHospUserButton1Click();
+        qvtest::dialogs().onExec(QStringLiteral("EditRegHosp"), {});
+        EXPECT_EQ(loginsMostrados, mostrados);
+        quem << uc().UserLogin();
+    });
+    EXPECT_EQ(quem, (QStringList{u8("ana"), u8("gestor")}));
+    EXPECT_EQ(conn()
+                  .scalar(u8("SELECT HOS_HOSPEDE FROM HOSPEDE WHERE HOS_CODHOSPEDE = '000002'"))
+                  .toString(),
+              u8("Bruno Reis"));
+    EXPECT_EQ(
+        conn().scalar(u8("SELECT COUNT(*) FROM HOSPEDE WHERE HOS_CODHOSPEDE = '000003'")).toInt(),
+        0);
+
+    // The register's lines since the clerk came to the desk: every save and delete line hers.
+    QStringList linhas;
+    qv::db::Statement st(conn(), u8("SELECT MSG FROM UCTabLog WHERE rowid > ? AND NIVEL = 1 "
+                                    "ORDER BY rowid"));
+    st.bind(1, primeira);
+    while (st.step()) linhas << st.value(0).toString();
+    const QString ana = u8(" pelo usuário: ana nome: Ana Lima");
+    ASSERT_GE(linhas.size(), 2) << qPrintable(linhas.join(QLatin1Char('\n')));
+    for (const QString& l : linhas) EXPECT_TRUE(l.endsWith(ana)) << qPrintable(l);
+    EXPECT_TRUE(linhas.first().startsWith(u8("Gravações foram efetuadas")))
+        << qPrintable(linhas.first());
+    EXPECT_TRUE(linhas.contains(u8("Foi excluído o cadastro do(a) hóspede: Davi, referente ao "
+                                   "código de registro: 000003") +
+                                ana))
+        << qPrintable(linhas.join(QLatin1Char('\n')));
     EXPECT_EQ(uc().UserLogin(), QStringLiteral("ana"));
 }
 

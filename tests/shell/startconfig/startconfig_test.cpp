@@ -143,6 +143,25 @@ INSTANTIATE_TEST_SUITE_P(Estacoes, VersaoAntiga, ::testing::Bool(), [](const aut
     return info.param ? "ComOutraEstacao" : "Sozinha";
 });
 
+// A fill of the upgrade the opening could not finish (the file held by another program) keeps
+// the older version, told, so that the next start runs the fills again; once they are done the
+// version follows the program.
+TEST_F(StartConfig, AnUpgradeFillLeftUnfinishedKeepsTheOlderVersionAndIsTold) {
+    versao(QStringLiteral("2.3.3.3"));
+    DM().PreenchimentosPendentes = true;
+    qvtest::dialogs().answerMessage(qv::dlg::Ok);
+    roda();
+    EXPECT_EQ(numVers(), QStringLiteral("2.3.3.3"));
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("InicialConfigAtualizacaoPendente")});
+    EXPECT_EQ(terminou, 0);
+
+    qvtest::dialogs().clearShown();
+    DM().PreenchimentosPendentes = false;
+    roda();
+    EXPECT_EQ(numVers(), QStringLiteral("2.3.3.4"));
+    EXPECT_TRUE(mensagens().isEmpty());
+}
+
 struct ParVersoes {
     const char* nome;
     const char* banco;

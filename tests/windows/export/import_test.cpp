@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -489,7 +490,8 @@ TEST_F(Importacao, AKilledImportIsUndoneByTheNextDeskThatLooks) {
                          QString::number(written - 2) +
                          u8(" registro(s) removido(s). 2 registro(s) alterado(s) ou em uso por "
                             "outra estação, que foram mantidos; os motivos estão no arquivo ") +
-                         qv::gridexport::arquivoLogImportacao();
+                         qv::gridexport::arquivoLogImportacao() +
+                         u8(". 1 deles foram mantidos porque outros registros apontam para eles.");
     EXPECT_EQ(dialogs().messagesShown(), QStringList{told});
     const QStringList log = QString::fromUtf8(readFile(qv::gridexport::arquivoLogImportacao()))
                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -499,4 +501,46 @@ TEST_F(Importacao, AKilledImportIsUndoneByTheNextDeskThatLooks) {
     EXPECT_EQ(log[2], told);
     EXPECT_EQ(qvtest::integrityCheck(abs(), dmtest::kRawKey), u8("ok"));
     EXPECT_EQ(qv::gridexport::DesfazImportacoesInterrompidas(), 0);
+}
+
+// The marks an import left under the version before the last (one hash of the rows that point at
+// each row): the next desk undoes that run as that version would, removing every row nobody used
+// and keeping, named, the one a reservation now points at.
+TEST_F(Importacao, AnImportMarkedByAnOlderVersionIsUndoneAsBefore) {
+    guests(20000);
+    qvtest::RunningDesk outra(otherDesk(), {u8("import"), csv});
+    for (int k = 0; k < 3; ++k)
+        ASSERT_FALSE(outra.waitForLine({u8("committed ")}).isEmpty())
+            << outra.output().toStdString();
+    outra.kill();
+    const int written = value(u8("SELECT COUNT(*) FROM HOSPEDE")).toInt();
+    ASSERT_GT(written, 2);
+    // What that version kept of a guest nobody used: no stay, reservation or companion on it.
+    const QByteArray unused = QCryptographicHash::hash(
+        "ENTRAHOSPEDE.ENT_CODHOSPEDE:RESERVAS.RES_CODHOSPEDE:"
+        "ACOMPANHANTES.ACO_CODHOSPEDE:",
+        QCryptographicHash::Sha1);
+    conn().exec(u8("UPDATE QV_IMPORTADOS SET IMP_VINCULOS = ?"), {unused});
+    category("000001", "Luxo");
+    room("000001", "101");
+    reservation("000001", "000001", "000002");
+    dialogs().answerMessage(qv::dlg::Ok);
+    EXPECT_EQ(qv::gridexport::DesfazImportacoesInterrompidas(), 1);
+
+    EXPECT_EQ(value(u8("SELECT group_concat(HOS_CODHOSPEDE) FROM HOSPEDE")).toString(),
+              u8("000002"));
+    EXPECT_EQ(value(u8("SELECT group_concat(CODIGO) FROM ACADCLIE")).toString(), u8("000002"));
+    EXPECT_EQ(marks(), 0);
+    const QString told = u8("Uma importação interrompida foi desfeita: ") +
+                         QString::number(written - 1) +
+                         u8(" registro(s) removido(s). 1 registro(s) alterado(s) ou em uso por "
+                            "outra estação, que foram mantidos; os motivos estão no arquivo ") +
+                         qv::gridexport::arquivoLogImportacao() +
+                         u8(". 1 deles foram mantidos porque outros registros apontam para eles.");
+    EXPECT_EQ(dialogs().messagesShown(), QStringList{told});
+    const QStringList log = QString::fromUtf8(readFile(qv::gridexport::arquivoLogImportacao()))
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(log.size(), 2) << qPrintable(log.join(u8("\n")));
+    EXPECT_TRUE(log[0].startsWith(u8("Linha 2: Atualmente existe(m) "))) << qPrintable(log[0]);
+    EXPECT_EQ(qvtest::integrityCheck(abs(), dmtest::kRawKey), u8("ok"));
 }
