@@ -734,6 +734,11 @@ static BillingOutcome saveEditedInstalments(Connection& c, QVariantMap& rec,
     if (group.isNull() && list.size() > 1) {
         group = newGroupCode(c, list.first().key());
         c.exec(u("UPDATE PAGAMENTOS SET CodRecor = ? WHERE ChaveCobr = ?"), {group, self});
+    } else if (!group.isNull()) {
+        // A group left with one row is a group no more.
+        c.exec(u("UPDATE PAGAMENTOS SET CodRecor = NULL WHERE CodRecor = ? AND"
+                 " (SELECT COUNT(*) FROM PAGAMENTOS WHERE CodRecor = ?) = 1"),
+               {group, group});
     }
     if (!syncRecordFromRows(c, self)) return refused(recordSumRefusal(u("Valor Pago"), self));
     if (highest != proximo)

@@ -378,6 +378,43 @@ TEST_F(Billing, AnEditChangesTheInstalmentsKeepingPaidRows) {
     EXPECT_EQ(instrucao("Instrucao2").toString(), u8("z"));
 }
 
+// A row that received part of its value is an open instalment that cannot go: the count lowered
+// to one keeps it and gives it the whole total (its group dissolved); a total that would leave it
+// below what it received is refused, nothing written.
+TEST_F(Billing, ARowPartlyPaidStaysWhenTheCountDrops) {
+    const qint64 acc = account();
+    QVariantMap r = record(acc, 300.0, 3);
+    const BillingOutcome o = save(r);
+    ASSERT_TRUE(o.saved);
+    const qint64 second =
+        value(u8("SELECT Chave FROM PAGAMENTOS WHERE ChaveCobr = ? AND DataVenc = '2024-02-29'"),
+              {o.key})
+            .toLongLong();
+    QVariantMap row = readRow(conn(), u8("SELECT * FROM PAGAMENTOS WHERE Chave = ?"), {second});
+    const QVariantMap rowRead = row;
+    row[u8("ValorPago")] = 40.0;
+    ASSERT_TRUE(savePaymentRow(conn(), row, rowRead, kToday).saved);
+
+    QVariantMap one = stored(o.key);
+    one[u8("NumRegCobr")] = 1;
+    ASSERT_TRUE(edit(one).saved);
+    EXPECT_EQ(rows(o.key), QStringList{u8("300.00/40.00/2024-02-29/00043/-")});
+    EXPECT_EQ(value(u8("SELECT ValorBoleto || '/' || NumRegCobr || '/' || ValorPago FROM"
+                       " COBRANCAS WHERE ChaveBoleto = ?"),
+                    {o.key})
+                  .toString(),
+              u8("300/1/40"));
+
+    QVariantMap below = stored(o.key);
+    below[u8("ValorBoleto")] = 30.0;
+    const BillingOutcome refusedBelow = edit(below);
+    EXPECT_FALSE(refusedBelow.saved);
+    EXPECT_EQ(refusedBelow.refusal.message,
+              u8("O novo valor total deixaria a parcela 1 com 30,00, abaixo do que ela já "
+                 "recebeu ou de um centavo. Nada foi gravado."));
+    EXPECT_EQ(rows(o.key), QStringList{u8("300.00/40.00/2024-02-29/00043/-")});
+}
+
 TEST_F(Billing, AFailedRowWritesNothing) {
     const qint64 acc = account();
     const qint64 rowsBefore = n("SELECT COUNT(*) FROM PAGAMENTOS");
