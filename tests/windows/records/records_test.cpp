@@ -15,6 +15,7 @@
 #include "platform/widgets/DbImage.h"
 #include "shell/Principal.h"
 #include "support/net/StandIns.h"
+#include "ui/LangTable.h"
 #include "utilities/Camera.h"
 #include "windows/records/LookupDialog.h"
 #include "windows/records/RecordEditors.h"
@@ -256,6 +257,22 @@ protected:
     }
     void TearDown() override { comp.DBImageFoto()->setDataSource(nullptr); }
 };
+
+// The photo's file dialog is titled in the language in use, from the dictionary the program
+// carries: English reads "Open photo from file...".
+TEST_F(Fotos, TheFileDialogIsTitledInTheLanguageInUse) {
+    comp.RegLang.assign(comp.DicionarioPadrao());
+    comp.CarregaListLang();
+    comp.Assimilar = true;
+    comp.ComboIndex = qv::ui::kLangEn;
+    dialogs().answerChoice(u8("SelImgOPC"), 0);
+    dialogs().answerFiles({});  // the choice cancelled
+    comp.FotoClick(&dm.TBCli, comp.DBImageFoto(), comp.AbrirFotoDialog, true);
+    const auto files = dialogs().shownOfKind(u8("file"));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.front().caption, u8("Open photo from file..."));
+    if (dm.TBCli.isEditing()) dm.TBCli.cancel();
+}
 
 TEST_F(Fotos, BitmapsAreStretchedOtherPicturesKeepTheirSize) {
     dialogs().answerChoice(u8("SelImgOPC"), 0);
