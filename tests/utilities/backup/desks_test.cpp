@@ -399,6 +399,8 @@ TEST_F(Desks, NoArchiveHoldsAWriteAnotherDeskRolledBack) {
         qv::db::BackupRequest r = request("rolled.zip");
         const qv::db::BackupOutcome feito = qv::db::backupArchive(*poll, r);
         ASSERT_TRUE(feito.ok()) << qPrintable(feito.error);
+        std::cout << "[ backup beside a writer that rolls back: " << feito.image.passes << " passes"
+                  << (feito.image.held ? ", the last held" : "") << " ]\n";
         ASSERT_FALSE(writer.waitForLine({u8("rolled ")}).isEmpty())
             << writer.output().toStdString();
         const QString copy = qvtest::tempPath(u8("desks/rolled.ABS"));
