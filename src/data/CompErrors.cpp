@@ -144,7 +144,7 @@ std::optional<QString> dbMessage(const DbError& e) {
             }
             break;
         case ErrorKind::Busy:
-            return busyMessage();
+            return busyMessage(e);
         case ErrorKind::RecordChanged:
         case ErrorKind::RecordDeleted: {
             const bool changed = e.kind() == ErrorKind::RecordChanged;
@@ -407,6 +407,15 @@ QString busyMessage() {
         "gravado. Aguarde alguns instantes e repita a operação."));
 }
 
+QString busyMessage(const std::exception& e) {
+    const auto* db = dynamic_cast<const DbError*>(&e);
+    if (!db || db->holder().isEmpty()) return busyMessage();
+    return lang(QStringLiteral(
+                    "A cópia de segurança (BackUp) feita pela estação %1 não avança e nada foi "
+                    "gravado. O que foi digitado continua na janela: grave novamente."))
+        .arg(db->holder());
+}
+
 bool isLockError(const std::exception& e) {
     if (const auto* db = dynamic_cast<const DbError*>(&e); db && db->kind() == ErrorKind::Busy)
         return true;
@@ -441,7 +450,7 @@ CompErrors::CompErrors() : Part(this) {
     // Widgets below this layer (grids, field editors) tell a lock that ran out and a value
     // refused as this handler does.
     qv::db::setUserMessage([](const std::exception& e) {
-        if (isLockError(e)) return busyMessage();
+        if (isLockError(e)) return busyMessage(e);
         const auto* db = dynamic_cast<const DbError*>(&e);
         const bool refused =
             db && (db->kind() == ErrorKind::Conversion || db->kind() == ErrorKind::OutOfRange ||

@@ -81,6 +81,10 @@ QString errorMessageFor(const std::exception& e);
 // The one message of a wait for another workstation's lock that ran out (a read or a write): the
 // file is in use, nothing was saved, try again. Every lock error the handler gets shows it.
 QString busyMessage();
+// The message of that lock error: busyMessage(), or, when another desk's backup held the file
+// without progress past its bound (DbError::holder), that nothing was saved, naming the desk,
+// and that what was typed stays in the window to be saved again.
+QString busyMessage(const std::exception& e);
 // An error of the engine's lock (busy or locked, typed or only as its text, or the classic
 // message of a locked table): the user is told busyMessage() and nothing else.
 bool isLockError(const std::exception& e);

@@ -113,16 +113,18 @@ void TWatchdog::corre() {
         }
         if (std::chrono::steady_clock::now() < m_prazo) continue;  // re-armed later
         m_armado = false;
-        // Due: wait for an exit backup that is writing, then fire.
+        // Due: wait for an exit backup that is writing, then fire. It stays waiting for the
+        // backup until the firing returns: an exit backup begun just after this passed the lock
+        // (the end then waits for it again) still tells its failure before the end.
         m_aguardandoBackup = true;
         lock.unlock();
         { std::lock_guard backup(backupMutex()); }
         lock.lock();
-        m_aguardandoBackup = false;
         if (m_fim) return;
         lock.unlock();
         if (m_aoDisparar) m_aoDisparar();
         lock.lock();
+        m_aguardandoBackup = false;
     }
 }
 

@@ -449,7 +449,8 @@ void TBuscFiles::ListaArquivosPasta(const QString& folder) {
     QDir dir(folder);
     dir.setNameFilters(MaskEdit->text().split(QLatin1Char(';'), Qt::SkipEmptyParts));
     dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
-    dir.setSorting(QDir::Name | QDir::IgnoreCase);
+    // The backups newest first (their date in its column); other files by name.
+    dir.setSorting(m_backup ? QDir::Time : QDir::Name | QDir::IgnoreCase);
     const QString aberto = bancoAberto();
     for (const QFileInfo& fi : dir.entryInfoList()) {
         QString atributo;

@@ -36,34 +36,45 @@ CompUtilities::~CompUtilities() {
     qv::db::setBackupWaitNotice({});
 }
 
-void CompUtilities::AvisoEsperaBackup(bool esperando) {
+void CompUtilities::AvisoEsperaBackup(const qv::db::BackupWait& espera) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) return;
     static std::unique_ptr<qv::dlg::Progress> janela;
-    if (!esperando) {
+    static bool gravando = false;
+    if (!espera.waiting) {
         if (janela) janela->close();
         janela.reset();
         return;
     }
-    // Shown once, painted as it opens; it turns the event loop only then, with the timers held
-    // back (the wait is inside a statement of this thread's connection, which no timer may use).
-    if (janela) return;
-    struct SemTimers : QObject {
-        QCoreApplication* app;
-        explicit SemTimers(QCoreApplication* a) : app(a) { app->installEventFilter(this); }
-        ~SemTimers() override { app->removeEventFilter(this); }
-        bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::Timer; }
-    } semTimers(app);
-    qv::dlg::ProgressRequest pr;
-    pr.objectName = QStringLiteral("BackUpEspera");
-    pr.caption = lang(QStringLiteral("BackUp do Banco de Dados"));
-    pr.text =
-        lang(QStringLiteral("O banco de dados está sendo copiado (BackUp), a gravação "
-                            "continua quando a cópia terminar..."));
-    pr.minimum = 0;
-    pr.maximum = 0;
-    pr.modal = true;
-    janela = qv::dlg::host().progress(pr);
+    const QString texto =
+        espera.writing
+            ? lang(QStringLiteral("O banco de dados está sendo copiado (BackUp), a gravação "
+                                  "continua quando a cópia terminar..."))
+            : lang(QStringLiteral("O banco de dados está sendo copiado (BackUp), a leitura "
+                                  "continua quando a cópia terminar..."));
+    // The window never turns the event loop (ProgressRequest::turnsEventLoop): it is painted
+    // directly at each call, so no queued work, timer or input runs inside the engine's wait.
+    if (!janela) {
+        qv::dlg::ProgressRequest pr;
+        pr.objectName = QStringLiteral("BackUpEspera");
+        pr.caption = lang(QStringLiteral("BackUp do Banco de Dados"));
+        pr.text = texto;
+        pr.minimum = 0;
+        pr.maximum = espera.percent >= 0 ? 100 : 0;
+        pr.modal = true;
+        pr.turnsEventLoop = false;
+        janela = qv::dlg::host().progress(pr);
+        gravando = espera.writing;
+    } else if (gravando != espera.writing) {
+        gravando = espera.writing;
+        janela->setText(texto);
+    }
+    if (espera.percent >= 0) {
+        janela->setRange(0, 100);
+        janela->setValue(espera.percent);
+    } else {
+        janela->setValue(janela->value());
+    }
 }
 
 bool CompUtilities::SaveBackUp() {
@@ -205,10 +216,14 @@ CompUtilities::FalhaBackup CompUtilities::CompactaBanco(const QString& source,
     const qv::notices::DayCheckMark marca = qv::notices::dayCheckMark(*conn);
     const qv::notices::DayCheckState dia = qv::notices::readDayCheck(*conn, inicio);
     const bool inteira = dia.state != qv::notices::DayCheck::Passed;
-    // The ring's archive of the weekday is replaced only by one whose copy passed the full check:
-    // a copy judged by the quick check is kept beside it (ArquivoAoLado).
-    const QString destino =
-        escrito && !inteira && QFileInfo::exists(archive) ? ArquivoAoLado(archive) : archive;
+    // The ring's archive of the weekday is replaced by a copy that passed the full check, or by
+    // one judged by the quick check on a day whose full check of the file passed when that
+    // archive was written on an earlier day (a week old): the ring is refreshed every week. A
+    // quick-checked copy never replaces the archive written today: it is kept beside it
+    // (ArquivoAoLado).
+    const QFileInfo anel(archive);
+    const bool deHoje = anel.exists() && anel.lastModified().date() == qv::sys::Clock::today();
+    const QString destino = escrito && !inteira && deHoje ? ArquivoAoLado(archive) : archive;
     if (escrito) *escrito = destino;
     if (destino != archive && qv::db::isDatabaseFile(destino, {source}))
         return fail(FalhaBackup::Gravacao,

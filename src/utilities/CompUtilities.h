@@ -14,6 +14,7 @@ class TBuscFiles;
 class QWidget;
 
 namespace qv::db {
+struct BackupWait;
 class Dataset;
 class EngineHold;
 struct OpenOptions;
@@ -36,9 +37,12 @@ public:
     // Installs the wait's word (AvisoEsperaBackup) for the connections of the process.
     CompUtilities();
     virtual ~CompUtilities();
-    // The clerk's word while a save waits for a backup announced beside the file: a window
-    // after a second of the wait (on the main thread), closed when the wait ends.
-    static void AvisoEsperaBackup(bool esperando);
+    // The clerk's word while a save or a read waits for a backup announced beside the file: a
+    // window after a second of the wait (on the main thread), its words for a save or a read,
+    // the copy's progress on its bar, repainted at each call without turning the event loop (the
+    // wait is inside a statement of this thread's connection: nothing else of the program may
+    // run); closed when the wait ends.
+    static void AvisoEsperaBackup(const qv::db::BackupWait& espera);
 
     // The automatic backup: a consistent copy of the database zipped into
     // data folder + "Backups/QuarvelBackUp" + weekday (1 Sunday .. 7 Saturday) + ".zip", under

@@ -62,6 +62,21 @@
 //                      another holds it, and says "claimed"; "release" lets it go, "released";
 //                      the input's end ends it
 //   backup             the automatic backup written, "backup written" or "backup failed"
+//   backup-busy [PAUSE]   the automatic backup written while this desk commits a change to the
+//                      file (on a connection of its own) inside each of its free passes, so that
+//                      none gives the image and the backup takes its claim and holds the file:
+//                      "waits" when it waits for another desk's backup, "announced" once it holds
+//                      the claim, "held" once it holds the read lock; with PAUSE "announced" or
+//                      "held", a line on its standard input is awaited there; then as "backup"
+//   spill TABLE        until a line on its standard input: a transaction larger than the cache
+//                      that changes a fortieth of the rows of TABLE (its column M, N % 40), rolled
+//                      back at once, again and again: "rolled N"
+//   reads              one read of the file (the board, the guests counted) per line on its
+//                      standard input until "end": "read MS ok GUESTS" or "read MS failed TEXT"
+//   keep GUEST VALUE   the guest's telephone typed as VALUE in the register and saved: "save MS
+//                      ok", or "save MS failed TEXT" then "kept TEXT" (what the window still
+//                      holds, "-" when its edit ended) and a line on its standard input awaited:
+//                      "again" saves the same edit again, anything else ends
 //   restore ARCHIVE    the database closed and the archive restored over it (the question
 //                      answered Yes), "restored" or "not restored"
 //   repair             the file rebuilt by the repair, "repaired" or "not repaired"
@@ -111,6 +126,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/LockClaim.h"
 #include "platform/system/Paths.h"
+#include "platform/system/TestPoints.h"
 #include "shell/TComponentes.h"
 #include "shell/TDM.h"
 #include "support/MainWindowStandIn.h"
@@ -654,6 +670,110 @@ int run(Station& s, QStringList cmd) {
         say(s.comp.SaveBackUp() ? u8("backup written") : u8("backup failed"));
         return 0;
     }
+    if (what == QLatin1String("backup-busy")) {
+        const QString pause = cmd.value(1);
+        auto writer = s.dm.IBD.openSibling();
+        writer->exec(u8("CREATE TABLE IF NOT EXISTS QV_TESTE_MUDA (N INTEGER)"));
+        bool announced = false, waits = false;
+        auto await = [] {
+            char line[64];
+            if (!std::fgets(line, sizeof line, stdin)) say(u8("input ended"));
+        };
+        qv::sys::setTestPointHook([&](const char* point) {
+            const QByteArray name(point);
+            if (name == "backup: pass" && !announced) {
+                writer->exec(u8("INSERT INTO QV_TESTE_MUDA VALUES (1)"));
+            } else if (name == "backup: waits for another" && !waits) {
+                waits = true;
+                say(u8("waits"));
+            } else if (name == "backup: announced") {
+                announced = true;
+                say(u8("announced"));
+                if (pause == QLatin1String("announced")) await();
+            } else if (name == "backup: held") {
+                say(u8("held"));
+                if (pause == QLatin1String("held")) await();
+            }
+        });
+        const bool written = s.comp.SaveBackUp();
+        qv::sys::setTestPointHook({});
+        say(written ? u8("backup written") : u8("backup failed ") + s.comp.SaveBackUpError);
+        return 0;
+    }
+    if (what == QLatin1String("spill")) {
+        // Until a line on its standard input: a transaction that marks a fortieth of the rows of
+        // TABLE (spread over the file), larger than the cache so that its pages reach the file,
+        // rolled back at once: "rolled N".
+        if (cmd.size() < 2) return 2;
+        qv::db::Connection& c = s.dm.IBD.connection();
+        c.exec(u8("PRAGMA cache_size = 10"));
+        for (int n = 1;; ++n) {
+            try {
+                c.exec(u8("BEGIN IMMEDIATE"));
+                c.exec(u8("UPDATE %1 SET M = M + 1 WHERE N % 40 = ?").arg(cmd[1]), {n % 40});
+                c.exec(u8("ROLLBACK"));
+                say(QStringLiteral("rolled %1").arg(n));
+            } catch (const std::exception& e) {
+                if (c.inTransaction()) c.exec(u8("ROLLBACK"));
+                say(u8("failed ") + QString::fromUtf8(e.what()));
+            }
+            // Between two transactions the file is free a moment for the others.
+            pollfd input{0, POLLIN, 0};
+            if (::poll(&input, 1, 2) > 0) return 0;
+        }
+    }
+    if (what == QLatin1String("reads")) {
+        // One read of the file per line on its standard input until "end": the board built and
+        // the guests counted, "read MS ok GUESTS" or "read MS failed TEXT".
+        qv::db::Connection& c = s.dm.IBD.connection();
+        char line[64];
+        while (std::fgets(line, sizeof line, stdin) && QByteArray(line).trimmed() != "end") {
+            QElapsedTimer clock;
+            clock.start();
+            QString said;
+            try {
+                s.dm.FechaAbre(s.dm.QryTBRecep);
+                qv::db::ReadTransaction read(c);
+                said = u8("ok ") + c.scalar(u8("SELECT COUNT(*) FROM HOSPEDE")).toString();
+            } catch (const std::exception& e) {
+                said = u8("failed ") + QString::fromUtf8(e.what());
+            }
+            say(QStringLiteral("read %1 %2").arg(clock.elapsed()).arg(said));
+        }
+        return 0;
+    }
+    if (what == QLatin1String("keep")) {
+        if (cmd.size() < 3) return 2;
+        Dataset& h = s.dm.TBHosp;
+        h.setFilter(u8("HOS_CODHOSPEDE = :codigo"), {{u8("codigo"), cmd[1]}});
+        h.setFiltered(true);
+        h.open();
+        if (h.isEmpty()) return 2;
+        h.edit();
+        Station::set(h, "HOS_TELEFONE", cmd[2]);
+        for (;;) {
+            QElapsedTimer clock;
+            clock.start();
+            const qsizetype shown = s.host.messagesShown().size();
+            QString error;
+            try {
+                h.post();
+            } catch (const std::exception& e) {
+                const QString m = errorMessageFor(e);
+                error = m.isEmpty() ? QString::fromUtf8(e.what()) : m;
+            }
+            if (error.isEmpty() && s.host.messagesShown().size() > shown)
+                error = s.host.messagesShown().last();
+            say(QStringLiteral("save %1 %2")
+                    .arg(clock.elapsed())
+                    .arg(error.isEmpty() ? u8("ok") : u8("failed ") + error));
+            if (error.isEmpty()) return 0;
+            say(u8("kept ") + (h.isEditing() ? h.field(u8("HOS_TELEFONE")).asString() : u8("-")));
+            char line[64];
+            if (!std::fgets(line, sizeof line, stdin) || QByteArray(line).trimmed() != "again")
+                return 0;
+        }
+    }
     if (what == QLatin1String("restore")) {
         if (cmd.size() < 2) return 2;
         s.comp.FechaBD();
@@ -818,6 +938,9 @@ int main(int argc, char** argv) {
                     if (!std::fgets(line, sizeof line, stdin)) say(u8("input ended"));
                 });
         }
+        // A desk's wait for a lock, shorter than the program's (QUARVEL_DESK_BUSY_MS).
+        if (const int busy = qEnvironmentVariableIntValue("QUARVEL_DESK_BUSY_MS"); busy > 0)
+            dm.IBD.setBusyTimeout(busy);
         try {
             dm.DataModuleCreate();
         } catch (const std::exception& e) {
@@ -830,11 +953,20 @@ int main(int argc, char** argv) {
         comp.UserNameHook = [] { return u8("Outra Estação"); };
         Station s{comp, dm, host};
         // The clerk's word while a save waits for a backup, said as it is shown and taken away.
-        qv::db::setBackupWaitNotice([](bool waiting) {
+        // A wait that saw the backup's claim end or stall, said as it happens.
+        qv::sys::setTestPointHook([](const char* point) {
+            const QByteArray name(point);
+            if (name == "wait: backup ended") say(u8("claim ended"));
+            if (name == "wait: backup stalled") say(u8("claim stalled"));
+            if (name == "wait: past its limit") say(u8("past limit"));
+        });
+        qv::db::setBackupWaitNotice([](const qv::db::BackupWait& wait) {
             static bool shown = false;
-            CompUtilities::AvisoEsperaBackup(waiting);
-            if (waiting != shown) say(waiting ? u8("told backup") : u8("told end"));
-            shown = waiting;
+            CompUtilities::AvisoEsperaBackup(wait);
+            if (wait.waiting != shown)
+                say(wait.waiting ? (wait.writing ? u8("told backup") : u8("told backup read"))
+                                 : u8("told end"));
+            shown = wait.waiting;
         });
         try {
             code = run(s, args);

@@ -20,6 +20,10 @@ void startOn(QProcess& p, const OtherDeskOptions& desk, const QStringList& comma
     p.setProcessChannelMode(QProcess::SeparateChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (desk.busyMs > 0)
+        env.insert(QStringLiteral("QUARVEL_DESK_BUSY_MS"), QString::number(desk.busyMs));
+    if (desk.backupStallMs > 0)
+        env.insert(QStringLiteral("QUARVEL_BACKUP_STALL_MS"), QString::number(desk.backupStallMs));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(QUARVEL_DESK_STATION), arguments(desk, command));
 }

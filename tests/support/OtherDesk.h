@@ -23,6 +23,8 @@ struct OtherDeskOptions {
     QByteArray rawKey;  // its raw key, 64 hex digits
     QString station = QStringLiteral("0D0E0F10");
     bool sameClock = true;  // the other desk's clock stands where this process's stands
+    int busyMs = 0;         // its wait for a lock (0: the program's)
+    int backupStallMs = 0;  // how long a backup's claim without progress holds it (0: 60 s)
 };
 
 // Runs one command to its end, e.g. {"line", "bar", "000001", "3"} or {"checkout", "000001"}.
@@ -43,6 +45,7 @@ public:
     // Waits for the desk's end; its run, as runOtherDesk gives it.
     DeskRun finish(int timeoutMs = 120000);
     void kill();  // SIGKILL, then waits for the end
+    qint64 pid() const { return m_proc->processId(); }
     QString output() const { return m_out; }
 
 private:

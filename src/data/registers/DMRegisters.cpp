@@ -1,6 +1,8 @@
 // Record rules of the registers: transactions, the auxiliary registers and the audit line.
 #include "data/registers/DMRegisters.h"
 
+#include <optional>
+
 #include "data/DMData.h"
 #include "data/network/DMNetwork.h"
 #include "data/registers/RegisterRules.h"
@@ -27,7 +29,18 @@ const QString DMRegisters::FiltroCliEmpresas = QStringLiteral("PESJUR = 1");
 struct DMRegisters::RegraAberta {
     Dataset* ds = nullptr;
     std::unique_ptr<qv::db::Transaction> t;
+    bool inserting = false;  // the save began on a new record
 };
+
+namespace {
+// The rule being committed (ConfirmaRegra): its dataset and whether it inserted, for a commit
+// that fails after the rule left the list.
+struct Confirmando {
+    const Dataset* ds = nullptr;
+    bool inserting = false;
+};
+Confirmando g_confirmando;
+}  // namespace
 
 namespace qv::rules {
 
@@ -185,7 +198,53 @@ void DMRegisters::IniciaRegra(Dataset& ds) {
     auto r = std::make_unique<RegraAberta>();
     r->ds = &ds;
     r->t = std::make_unique<qv::db::Transaction>(connection());
+    r->inserting = ds.state() == qv::db::DataSetState::Insert;
     m_regras.push_back(std::move(r));
+}
+
+void DMRegisters::DesfazRegraAposFalha(Dataset& ds) {
+    bool lock = false;
+    try {
+        throw;
+    } catch (const qv::db::DbError& e) {
+        lock = e.kind() == qv::db::ErrorKind::Busy;
+    } catch (...) {
+    }
+    std::optional<bool> inserting;
+    for (const auto& r : m_regras)
+        if (r->ds == &ds) inserting = r->inserting;
+    if (!inserting && g_confirmando.ds == &ds) inserting = g_confirmando.inserting;
+    g_confirmando = {};
+    // What was typed: the record as the save left it in the dataset.
+    std::vector<std::pair<QString, QVariant>> typed;
+    if (lock && inserting && ds.active() && !ds.isEmpty())
+        for (const qv::db::Field* f : ds.fields())
+            if (f->fieldKind() == qv::db::FieldKind::Data && !f->readOnly())
+                typed.emplace_back(f->fieldName(), f->value());
+    DesfazRegra(ds);
+    try {
+        if (ds.active()) ds.refresh();
+    } catch (...) {
+    }
+    if (typed.empty()) return;
+    try {
+        if (*inserting) {
+            ds.append();
+        } else {
+            if (ds.isEmpty()) return;
+            ds.edit();
+        }
+        for (const auto& [name, value] : typed) {
+            qv::db::Field& f = ds.field(name);
+            if (f.value() != value) f.setValue(value);
+        }
+    } catch (const std::exception& e) {
+        qWarning("%s: what was typed could not be kept: %s", qPrintable(ds.objectName()), e.what());
+        try {
+            if (ds.isEditing()) ds.cancel();
+        } catch (...) {
+        }
+    }
 }
 
 void DMRegisters::rollbackFrom(std::size_t index) {
@@ -224,10 +283,12 @@ void DMRegisters::ConfirmaRegra(Dataset& ds) {
         m_regras.pop_back();
         // The outermost rule: the notices to the other workstations go in its own commit.
         announced = m_regras.empty() && !r->t->isNested();
+        g_confirmando = {r->ds, r->inserting};
         if (announced)
             qv::notices::commitAction(*r->t);
         else
             r->t->commit();
+        g_confirmando = {};
         own = true;
         break;
     }

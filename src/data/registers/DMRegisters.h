@@ -35,6 +35,11 @@ public:
     // Opens the transaction of a rule of this dataset. A transaction the dataset left open by an
     // operation that failed is rolled back first.
     void IniciaRegra(qv::db::Dataset& ds);
+    // DesfazRegra for a save whose write or commit failed (called while its error is handled):
+    // the rule rolled back and the dataset read again; when the error is a wait for the file's
+    // lock that ran out (another workstation, a backup without progress), what was typed is put
+    // back over the file's row in an edit (or the insert again), so the clerk can save again.
+    void DesfazRegraAposFalha(qv::db::Dataset& ds);
     // Rolls back the rule transaction of the dataset (and those opened inside it); nothing when
     // it has none.
     void DesfazRegra(qv::db::Dataset& ds);

@@ -49,7 +49,8 @@ inline qv::db::Dataset::Handler beforeRule(DMRegisters& owner,
 }
 
 // An after rule: the body, then the commit. A failure rolls the whole operation back; the
-// dataset reads its rows again, so that it shows what the database holds.
+// dataset reads its rows again, so that it shows what the database holds, and a lock wait that
+// ran out keeps what was typed in an edit over it (DesfazRegraAposFalha).
 inline qv::db::Dataset::Handler afterRule(DMRegisters& owner,
                                           std::function<void(qv::db::Dataset&)> body) {
     return [&owner, body](qv::db::Dataset& ds) {
@@ -57,11 +58,7 @@ inline qv::db::Dataset::Handler afterRule(DMRegisters& owner,
             if (body) body(ds);
             owner.ConfirmaRegra(ds);
         } catch (...) {
-            owner.DesfazRegra(ds);
-            try {
-                if (ds.active()) ds.refresh();
-            } catch (...) {
-            }
+            owner.DesfazRegraAposFalha(ds);
             throw;
         }
     };

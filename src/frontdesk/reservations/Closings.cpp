@@ -193,7 +193,7 @@ void ReservationCommands::BuscFechEntrUserButton1Click() {
         if (n > 1) data.ProcessDataSet(&lista, -1, false, n);
         // Another workstation's lock: the one busy message, never the engine's words.
         if (isLockError(e))
-            MessageDlgTraduz(busyMessage(), mtInformation, mbOKOnly);
+            MessageDlgTraduz(busyMessage(e), mtInformation, mbOKOnly);
         else
             MessageDlgTraduz(
                 lang(QStringLiteral("Os registros selecionados não foram excluídos: ")) +

@@ -4,7 +4,9 @@
 #include <time.h>
 #include <unistd.h>
 #include <QFile>
+#include <QSysInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/system/LockClaim.h"
+#include "platform/system/Paths.h"
 #include "platform/system/ScratchFile.h"
 #include "platform/system/TestPoints.h"
 
@@ -151,6 +154,58 @@ bool backupAnnounced(const QString& databasePath) {
     return qv::sys::LockClaim::heldElsewhere(databasePath, kBackupClaim);
 }
 
+namespace {
+
+constexpr int kNoteSlot = 0;
+std::atomic<qint64> g_stallLimitMs{0};
+
+// The claim's note kept by its holder: "QVB1 beat done total holder".
+struct ClaimNote {
+    qv::sys::LockClaim& claim;
+    QString holder;
+    quint64 beat = 0;
+    qint64 done = 0, total = 0;
+    void tell() {
+        ++beat;
+        claim.writeNote(kNoteSlot, QStringLiteral("QVB1 %1 %2 %3 %4")
+                                       .arg(beat)
+                                       .arg(done)
+                                       .arg(total)
+                                       .arg(holder)
+                                       .toUtf8()
+                                       .left(qv::sys::LockClaim::kNoteSize));
+    }
+};
+
+QString thisDesk() {
+    return QStringLiteral("%1 (%2)").arg(qv::sys::stationId(), QSysInfo::machineHostName());
+}
+
+}  // namespace
+
+BackupClaimNote backupClaimNote(const QString& databasePath) {
+    BackupClaimNote n;
+    const QString text = QString::fromUtf8(qv::sys::LockClaim::readNote(databasePath, kNoteSlot));
+    const QStringList f = text.split(QLatin1Char(' '));
+    if (f.size() < 5 || f[0] != QLatin1String("QVB1")) return n;
+    n.beat = f[1].toULongLong();
+    n.done = f[2].toLongLong();
+    n.total = f[3].toLongLong();
+    n.holder = text.section(QLatin1Char(' '), 4);
+    n.read = true;
+    return n;
+}
+
+qint64 backupStallLimitMs() {
+    if (const qint64 set = g_stallLimitMs.load(); set > 0) return set;
+    static const qint64 fromEnv = qEnvironmentVariableIntValue("QUARVEL_BACKUP_STALL_MS");
+    return fromEnv > 0 ? fromEnv : 60000;
+}
+
+void setBackupStallLimitMs(qint64 ms) {
+    g_stallLimitMs.store(ms > 0 ? ms : 0);
+}
+
 ImageResult copyImage(Connection& c, QFileDevice& out,
                       const std::function<bool(qint64, qint64)>& progress) {
     if (c.inTransaction())
@@ -192,8 +247,38 @@ ImageResult copyImage(Connection& c, QFileDevice& out,
     // The file kept changing: the backup is announced beside the file (other workstations wait
     // for it, told, instead of failing) and one more pass holds the read lock however long it
     // takes, comparing every piece and writing those that changed: the image of that moment.
+    // Another desk's backup holding the claim is waited for; the file is never held unannounced.
     qv::sys::LockClaim announced;
-    r.announced = announced.take(c.path(), kBackupClaim);
+    BackupClaimNote seen;
+    qint64 movedMs = steadyMs();
+    while (!announced.take(c.path(), kBackupClaim)) {
+        if (!backupAnnounced(c.path())) {
+            // The lock file cannot be written: no claim, so no held pass.
+            r.putOff = true;
+            return r;
+        }
+        r.waitedForOther = true;
+        const BackupClaimNote now = backupClaimNote(c.path());
+        if (r.otherHolder.isEmpty()) r.otherHolder = now.holder;
+        if (now != seen) {
+            seen = now;
+            movedMs = steadyMs();
+        } else if (steadyMs() - movedMs >= backupStallLimitMs()) {
+            r.otherStalled = true;
+            r.putOff = true;
+            return r;
+        }
+        if (progress && !progress(0, 1)) {
+            r.stopped = true;
+            return r;
+        }
+        qv::sys::testPoint("backup: waits for another");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ClaimNote note{announced, thisDesk()};
+    note.total = c.fileSize();
+    note.tell();
+    r.announced = true;
     qv::sys::testPoint("backup: announced");
     {
         std::optional<ReadTransaction> read;
@@ -208,13 +293,20 @@ ImageResult copyImage(Connection& c, QFileDevice& out,
                     r.putOff = true;
                     return r;
                 }
+                note.tell();
             }
         }
         r.held = true;
         ++r.passes;
         qv::sys::testPoint("backup: held");
-        const Pass p = copyPass(c, fd, true, progress);
+        const Pass p = copyPass(c, fd, true, [&](qint64 done, qint64 total) {
+            note.done = done;
+            note.total = total;
+            note.tell();
+            return !progress || progress(done, total);
+        });
         read->end();
+        announced.release();
         if (p == Pass::Stopped) {
             r.stopped = true;
             return r;

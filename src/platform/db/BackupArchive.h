@@ -36,6 +36,11 @@ struct ImageResult {
     bool announced = false;  // the held pass was announced beside the file (its claim taken)
     bool putOff = false;     // the held pass could not get the read lock (a long write held it)
     bool stopped = false;
+    // Another desk's backup held the claim: this one waited for its end (waitedForOther) or, the
+    // other showing no progress within backupStallLimitMs(), put its copy off (putOff too).
+    bool waitedForOther = false;
+    bool otherStalled = false;
+    QString otherHolder;  // the desk whose backup held the claim
 };
 
 // The claim (qv::sys::LockClaim) a backup takes beside the file while a pass of its copy holds
@@ -44,13 +49,35 @@ inline constexpr qint64 kBackupClaim = qint64(1) << 41;
 // True while a backup of another process (or another claim of this one) announced holds it.
 bool backupAnnounced(const QString& databasePath);
 
+// What the holder of the backup's claim says beside the file while it holds it: a beat it moves
+// at every piece of its held pass (and every turn of its wait for the read lock), the bytes done
+// and the total, and the desk that copies ("station (host)"). Empty when no note was read.
+struct BackupClaimNote {
+    quint64 beat = 0;
+    qint64 done = 0, total = 0;
+    QString holder;
+    bool read = false;
+    int percent() const { return total > 0 ? int(done * 100 / total) : 0; }
+    bool operator==(const BackupClaimNote&) const = default;
+};
+BackupClaimNote backupClaimNote(const QString& databasePath);
+
+// How long a claim whose note does not move ends the others' waits for it: their statement
+// refused (ErrorKind::Busy naming the holder, DbError::holder), another backup's wait for the
+// claim put off. 60 s; QUARVEL_BACKUP_STALL_MS or the setter change it (tests).
+qint64 backupStallLimitMs();
+void setBackupStallLimitMs(qint64 ms);  // 0 or less: the default again
+
 // The file `c` has open written into `out` (from its start, through its descriptor, synced) as
 // its bytes of one moment: passes over its bytes through the connection's own handle without a
 // lock, each after the first writing only the pieces that changed, until one between two equal
 // witnesses (size, inode, modification time and data_version, each read under the read lock:
 // nothing wrote the file meanwhile, not even a transaction rolled back); when the file changes
 // through every such pass, the backup is announced (kBackupClaim) and a last pass holds the read
-// lock however long it takes, comparing every piece. `progress` gets the bytes done and the
+// lock however long it takes, comparing every piece, its note (backupClaimNote) moved at each
+// piece. When another backup holds the claim, its end is waited for (told through `progress` as
+// no progress), then the claim is taken; a claim whose note stands still past
+// backupStallLimitMs() puts this copy off. `progress` gets the bytes done and the
 // total, and stops the copy by returning false. Throws DbError (DiskFull, IO, Busy inside a
 // transaction).
 ImageResult copyImage(Connection& c, QFileDevice& out,

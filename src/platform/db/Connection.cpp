@@ -289,7 +289,9 @@ QString Statement::parameterName(int index) const {
 }
 
 bool Statement::step() {
+    m_conn->m_stepping = m_stmt;
     const int rc = sqlite3_step(m_stmt);
+    m_conn->m_stepping = nullptr;
     m_conn->endBackupWait();
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -432,14 +434,30 @@ BackupWaitNotice setBackupWaitNotice(BackupWaitNotice notice) {
 void Connection::endBackupWait() {
     if (!m_backupTold) return;
     m_backupTold = false;
-    if (const BackupWaitNotice notice = backupWaitNotice()) notice(false);
+    if (const BackupWaitNotice notice = backupWaitNotice()) notice(BackupWait{});
 }
+
+namespace {
+
+// A statement whose wait for a lock is a write's: one that writes, or begins a write transaction,
+// or commits one (a read's commit takes no lock to wait for).
+bool writesOrCommits(sqlite3_stmt* stmt) {
+    if (!sqlite3_stmt_readonly(stmt)) return true;
+    const QByteArray sql = QByteArray(sqlite3_sql(stmt)).trimmed().toUpper();
+    for (const char* start : {"BEGIN I", "BEGIN E", "COMMIT", "END", "RELEASE"})
+        if (sql.startsWith(start)) return true;
+    return false;
+}
+
+}  // namespace
 
 // A lock another connection holds: tried again after a short pause until the timeout. The pauses
 // stay short and vary (unlike the engine's own wait, which grows to 100 ms), so a workstation
 // waiting for a busy file is not passed over for seconds by others saving in quick turns. While a
 // backup announced beside the file holds it (its claim, see backupAnnounced), the wait goes on
-// past the timeout until the backup ends; after a second of it the wait is told.
+// past the timeout until the backup ends, and the timeout counts again from that end; after a
+// second of it the wait is told. A backup whose note does not move for backupStallLimitMs() ends
+// the wait: the statement fails busy, naming the desk that copies.
 int Connection::waitForLock(void* connection, int tries) {
     constexpr qint64 kSecondNs = 1000000000;
     constexpr qint64 kLookNs = 100000000;  // the claim is looked at every 100 ms
@@ -447,19 +465,55 @@ int Connection::waitForLock(void* connection, int tries) {
     const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                            std::chrono::steady_clock::now().time_since_epoch())
                            .count();
+    auto look = [c, now] {
+        const bool before = c->m_backupSeen;
+        c->m_backupLookNs = now;
+        c->m_backupSeen = c->m_waitsForBackups && backupAnnounced(c->m_path);
+        if (!c->m_backupSeen) {
+            // The claim ended: this wait's own limit starts again.
+            if (before) {
+                c->m_busySinceNs = now;
+                c->m_pastLimit = false;
+                qv::sys::testPoint("wait: backup ended");
+            }
+            return;
+        }
+        const BackupClaimNote note = backupClaimNote(c->m_path);
+        if (!before || note.beat != c->m_backupBeat || note.holder != c->m_backupHolder) {
+            c->m_backupMovedNs = now;
+            c->m_backupBeat = note.beat;
+            c->m_backupHolder = note.holder;
+        }
+        c->m_backupPercent = note.read ? note.percent() : -1;
+    };
     if (tries == 0) {
         c->m_busySinceNs = now;
-        c->m_backupLookNs = now;
-        c->m_backupSeen = c->m_waitsForBackups && backupAnnounced(c->m_path);
+        c->m_backupSeen = false;
+        c->m_pastLimit = false;
+        c->m_stalledHolder.clear();
+        c->m_waitWrites = c->m_stepping && writesOrCommits(c->m_stepping);
+        look();
         if (c->m_lockWaitNotice) c->m_lockWaitNotice();
     } else if (now - c->m_backupLookNs >= kLookNs) {
-        c->m_backupLookNs = now;
-        c->m_backupSeen = c->m_waitsForBackups && backupAnnounced(c->m_path);
+        look();
+        if (c->m_backupSeen && now - c->m_backupMovedNs >= backupStallLimitMs() * 1000000) {
+            c->m_stalledHolder =
+                c->m_backupHolder.isEmpty() ? QStringLiteral("?") : c->m_backupHolder;
+            qv::sys::testPoint("wait: backup stalled");
+            c->endBackupWait();
+            return 0;
+        }
+        if (c->m_backupSeen && !c->m_pastLimit &&
+            now - c->m_busySinceNs >= qint64(c->m_busyTimeoutMs) * 1000000) {
+            c->m_pastLimit = true;
+            qv::sys::testPoint("wait: past its limit");
+        }
         if (c->m_backupSeen && now - c->m_busySinceNs >= kSecondNs) {
             const BackupWaitNotice notice = backupWaitNotice();
             if (!c->m_backupTold) qv::sys::testPoint("wait: backup told");
             c->m_backupTold = true;
-            if (notice) notice(true);
+            if (notice)
+                notice(BackupWait{true, c->m_waitWrites, c->m_backupPercent, c->m_backupHolder});
         }
     }
     if (!c->m_backupSeen && now - c->m_busySinceNs >= qint64(c->m_busyTimeoutMs) * 1000000) {
@@ -474,8 +528,11 @@ int Connection::waitForLock(void* connection, int tries) {
 
 DbError Connection::lastError(const QString& sql) const {
     if (!m_db) return DbError(ErrorKind::Inactive, QStringLiteral("Database is not open"));
-    return makeError(sqlite3_errcode(m_db), sqlite3_extended_errcode(m_db),
-                     fromUtf8(sqlite3_errmsg(m_db)), sql, sqlite3_system_errno(m_db));
+    DbError e = makeError(sqlite3_errcode(m_db), sqlite3_extended_errcode(m_db),
+                          fromUtf8(sqlite3_errmsg(m_db)), sql, sqlite3_system_errno(m_db));
+    if (e.kind() == ErrorKind::Busy && !m_stalledHolder.isEmpty()) e.withHolder(m_stalledHolder);
+    m_stalledHolder.clear();
+    return e;
 }
 
 std::unique_ptr<Connection> Connection::open(const QString& path, const OpenOptions& options) {
@@ -739,8 +796,10 @@ void Connection::execScript(const QString& script) {
         p = tail;
         if (!st) continue;  // blank or comment only
         int rc;
+        m_stepping = st;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         }
+        m_stepping = nullptr;
         endBackupWait();
         if (rc != SQLITE_DONE) {
             DbError e = lastError(text);

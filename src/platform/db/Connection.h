@@ -52,10 +52,17 @@ int declaredWidth(const QString& declaredType);
 class Connection;
 
 // Told on the thread that waits for the file's lock (from inside the wait: it must not use the
-// connection): true (again every 100 ms) once the wait has lasted a second while a backup announced
-// beside the file (backupAnnounced) holds it, false when that wait has ended. One for the process;
-// returns the one installed before.
-using BackupWaitNotice = std::function<void(bool waiting)>;
+// connection, nor run anything that might): waiting (again every 100 ms) once the wait has lasted
+// a second while a backup announced beside the file (backupAnnounced) holds it, with whether the
+// wait is a write's, the copy's progress and the desk that copies; not waiting when that wait has
+// ended. One for the process; returns the one installed before.
+struct BackupWait {
+    bool waiting = false;
+    bool writing = false;  // a write waits (else a read)
+    int percent = -1;      // the copy's progress, -1 when unknown
+    QString holder;        // the desk that copies, when known
+};
+using BackupWaitNotice = std::function<void(const BackupWait&)>;
 BackupWaitNotice setBackupWaitNotice(BackupWaitNotice notice);
 
 // One prepared statement. Values are bound, never spliced into the text.
@@ -205,11 +212,19 @@ private:
     sqlite3* m_db = nullptr;
     QString m_path;
     int m_busyTimeoutMs = 0;
-    qint64 m_busySinceNs = 0;  // when the current wait for a lock began
+    qint64 m_busySinceNs = 0;  // when the current wait for a lock began (again as a backup ends)
     std::function<void()> m_lockWaitNotice;
-    qint64 m_backupLookNs = 0;  // when the backup's claim was last looked at
-    bool m_backupSeen = false;  // a backup announced beside the file holds it
-    bool m_backupTold = false;  // this wait was told (BackupWaitNotice)
+    qint64 m_backupLookNs = 0;   // when the backup's claim was last looked at
+    bool m_backupSeen = false;   // a backup announced beside the file holds it
+    bool m_backupTold = false;   // this wait was told (BackupWaitNotice)
+    bool m_waitWrites = false;   // the current wait is a write's
+    bool m_pastLimit = false;    // the current wait went on past its own limit for a backup
+    qint64 m_backupMovedNs = 0;  // when the backup's note was last seen to move
+    quint64 m_backupBeat = 0;
+    QString m_backupHolder;
+    int m_backupPercent = -1;
+    mutable QString m_stalledHolder;     // the desk whose stalled backup ended the last wait
+    sqlite3_stmt* m_stepping = nullptr;  // the statement being stepped
     bool m_waitsForBackups = true;
     int m_savepoint = 0;
     mutable QHash<QString, QVector<ColumnInfo>> m_columnsCache;  // "schema.table"

@@ -53,6 +53,8 @@ public:
     // empty when the value did not come from an editor.
     QString shownLabel() const { return m_shown; }
     QString row() const { return m_row; }  // a changed row, as its window names it
+    // Busy errors: the desk whose backup held the file without progress, ending the wait.
+    QString holder() const { return m_holder; }
     QString low() const { return m_low; }  // out-of-range errors: the limits as text
     QString high() const { return m_high; }
 
@@ -75,6 +77,11 @@ public:
         return *this;
     }
 
+    DbError& withHolder(const QString& holder) {
+        m_holder = holder;
+        return *this;
+    }
+
     DbError& withRow(const QString& row) {
         m_row = row;
         return *this;
@@ -93,7 +100,7 @@ private:
     QString m_message;
     int m_code;
     int m_extended;
-    QString m_table, m_column, m_sql, m_label, m_low, m_high, m_row, m_shown;
+    QString m_table, m_column, m_sql, m_label, m_low, m_high, m_row, m_shown, m_holder;
 };
 
 // What a user is told of an error: the text the layers above give for it (a lock that ran out:

@@ -116,6 +116,9 @@ struct ProgressRequest {
     bool cancellable = false;
     QString cancelCaption;
     bool modal = false;
+    // False: the window is painted directly at each change and never turns the event loop (a
+    // window shown inside a wait where nothing else of the program may run).
+    bool turnsEventLoop = true;
 };
 
 // What a host showed, in order (the scripted host keeps all of them).

@@ -173,8 +173,12 @@ public:
             layout->addLayout(row);
         }
         if (r.modal) w->setWindowModality(Qt::ApplicationModal);
+        m_turns = r.turnsEventLoop;
         w->show();
         w->raise();
+        // Painted without the event loop: the window is taken as on the screen at once (the
+        // platform's own word of it comes through the loop, which this window does not turn).
+        if (!m_turns) w->setAttribute(Qt::WA_Mapped);
         m_window = w;
         pump();
     }
@@ -189,7 +193,9 @@ public:
         pump();
     }
     void setRange(int minimum, int maximum) override {
-        if (m_window) m_window->bar->setRange(minimum, maximum);
+        if (m_window &&
+            (m_window->bar->minimum() != minimum || m_window->bar->maximum() != maximum))
+            m_window->bar->setRange(minimum, maximum);
     }
     void setValue(int value) override {
         m_value = value;
@@ -215,6 +221,11 @@ private:
     // Keeps the window painted and its Cancel button alive during long work in this thread.
     void pump() {
         if (!m_window || m_pumping) return;
+        if (!m_turns) {
+            // Painted here and now, through no event of the loop.
+            m_window->repaint();
+            return;
+        }
         m_pumping = true;
         {
             InputGate gate(m_window);
@@ -227,6 +238,7 @@ private:
     int m_value = 0;
     bool m_cancelled = false;
     bool m_pumping = false;
+    bool m_turns = true;
 };
 
 }  // namespace

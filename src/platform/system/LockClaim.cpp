@@ -15,6 +15,9 @@ namespace {
 // The claims' bytes start here: the workstations' lock is the file's first byte.
 constexpr off_t kFirstClaim = off_t(1) << 30;
 
+// The notes of the claims' holders: a page past the first byte, far below the claims' bytes.
+constexpr off_t kFirstNote = 4096;
+
 // `cmd` (F_OFD_SETLK or F_OFD_GETLK) for a write lock on claim `number`'s byte, retried when a
 // signal interrupts it; `fl` holds the answer.
 int claimByte(int fd, int cmd, qint64 number, struct flock& fl) {
@@ -68,6 +71,39 @@ bool LockClaim::heldElsewhere(const QString& databasePath, qint64 number) {
     const int rc = claimByte(fd, F_OFD_GETLK, number, fl);
     ::close(fd);  // closing this open file drops no OFD lock of another
     return rc == 0 && fl.l_type != F_UNLCK;
+}
+
+bool LockClaim::writeNote(int slot, const QByteArray& note) {
+    if (m_fd < 0 || slot < 0 || slot >= 16 || note.size() > kNoteSize) return false;
+    QByteArray whole = note;
+    whole.append(QByteArray(kNoteSize - note.size(), '\0'));
+    const off_t at = kFirstNote + off_t(slot) * kNoteSize;
+    for (qsizetype done = 0; done < whole.size();) {
+        const ssize_t n =
+            ::pwrite(m_fd, whole.constData() + done, size_t(whole.size() - done), at + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+QByteArray LockClaim::readNote(const QString& databasePath, int slot) {
+    if (slot < 0 || slot >= 16) return {};
+    const QByteArray name = QFile::encodeName(DeskLock::lockPath(databasePath));
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return {};
+    QByteArray note(kNoteSize, '\0');
+    ssize_t n;
+    do {
+        n = ::pread(fd, note.data(), size_t(note.size()), kFirstNote + off_t(slot) * kNoteSize);
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n <= 0) return {};
+    note.truncate(n);
+    const qsizetype end = note.indexOf('\0');
+    if (end >= 0) note.truncate(end);
+    return note;
 }
 
 void LockClaim::release() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace qv::sys {
@@ -23,6 +24,13 @@ public:
     // True while another open file description (another process, or another claim of this one)
     // holds the claim of `number`; asks without taking it (F_OFD_GETLK).
     static bool heldElsewhere(const QString& databasePath, qint64 number);
+    // A short note (at most kNoteSize bytes) its holder keeps in the lock file for the others to
+    // read while the claim is held: slot `slot` (0 to 15), written whole each time. False when
+    // the claim is not held or the write failed.
+    static constexpr int kNoteSize = 256;
+    bool writeNote(int slot, const QByteArray& note);
+    // The note of `slot` as last written (empty when none or unreadable).
+    static QByteArray readNote(const QString& databasePath, int slot);
 
 private:
     int m_fd = -1;

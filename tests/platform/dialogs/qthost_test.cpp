@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -331,6 +332,51 @@ TEST_F(QtDialogHostTest, ProgressTakesInputOnlyForItselfAndClosesWithItsHandle) 
     p.reset();
     EXPECT_EQ(topLevelNamed(QStringLiteral("backupProgress")), nullptr);
     EXPECT_TRUE(other.isVisible());
+}
+
+// A progress shown inside a wait where nothing else of the program may run (turnsEventLoop
+// false): each change repaints it at once, while the work queued on the thread, its timers and
+// input wait for the event loop, none of them lost.
+TEST_F(QtDialogHostTest, AProgressThatLeavesTheEventLoopAloneIsPaintedAndRunsNothingQueued) {
+    QObject context;
+    int queued = 0, timers = 0;
+    QMetaObject::invokeMethod(
+        &context, [&] { ++queued; }, Qt::QueuedConnection);
+    QTimer::singleShot(0, &context, [&] { ++timers; });
+
+    ProgressRequest r;
+    r.objectName = QStringLiteral("waitProgress");
+    r.text = QStringLiteral("Copiando...");
+    r.modal = true;
+    r.turnsEventLoop = false;
+    auto p = host().progress(r);
+    QWidget* window = topLevelNamed(QStringLiteral("waitProgress"));
+    ASSERT_NE(window, nullptr);
+    auto* bar = window->findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++count;
+            return false;
+        }
+    } paints;
+    bar->installEventFilter(&paints);
+    for (int v : {10, 40, 70}) {
+        const int before = paints.count;
+        p->setValue(v);
+        EXPECT_EQ(bar->value(), v);
+        EXPECT_GT(paints.count, before) << "painted at " << v;
+    }
+    p->setText(QStringLiteral("Lendo..."));
+    EXPECT_EQ(window->findChild<QLabel*>()->text(), QStringLiteral("Lendo..."));
+    EXPECT_EQ(queued, 0);
+    EXPECT_EQ(timers, 0);
+
+    p.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(queued, 1);
+    EXPECT_EQ(timers, 1);
 }
 
 TEST_F(QtDialogHostTest, ProgressCloseIsIdempotent) {

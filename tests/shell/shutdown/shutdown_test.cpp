@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <utility>
 
 #include "platform/archive/Zip.h"
 #include "platform/db/Connection.h"
@@ -129,20 +130,22 @@ struct Filho {
     }
 };
 
-// The child's host for a backup the close's time runs out on: its progress waits, once the copy
-// is made, until the close watchdog is due and waits for it; each message is told on the output
-// with its countdown.
+// The child's host for a backup the close's time runs out on: once the copy is made, its
+// progress brings the close watchdog due and waits until it waits for the backup; each message
+// is told on the output with its countdown.
 class HostAtrasado : public qv::dlg::ScriptedDialogHost {
 public:
     struct Barra : qv::dlg::Progress {
         int v = 0;
         bool open = true;
+        bool due = false;
         void setCaption(const QString&) override {}
         void setText(const QString&) override {}
         void setRange(int, int) override {}
         void setValue(int value) override {
             v = value;
             if (value < 70) return;
+            if (!std::exchange(due, true)) qv::shell::TimerClose().inicia(0);
             for (int i = 0; i < 6000 && !qv::shell::TimerClose().aguardandoBackup(); ++i)
                 QThread::msleep(10);
         }
@@ -498,11 +501,12 @@ TEST(ShutdownProcess, ADialogLeftOpenDuringTheCloseEndsByTheWatchdogWithCodeZero
               QStringList{kOutra});
 }
 
-// The exit backup finds the file damaged after the close's watchdog came due: its word is shown
-// (closing itself after a while) before the watchdog ends the process, with code 0.
+// The exit backup finds the file damaged after the close's watchdog came due (brought due while
+// the backup writes, however long the steps before it took): its word is shown (closing itself
+// after a while) before the watchdog ends the process, with code 0.
 TEST(ShutdownProcess, AnExitBackupFailingAfterTheCloseTimeIsToldBeforeTheEnd) {
     prepara();
-    Filho filho(QStringLiteral("late"), 300);
+    Filho filho(QStringLiteral("late"));
     filho.terminaComZero(120000);
     const QString saida = QString::fromUtf8(filho.p.readAllStandardOutput());
     EXPECT_FALSE(saida.contains(QStringLiteral("still running")));

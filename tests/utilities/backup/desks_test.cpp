@@ -1,10 +1,14 @@
 // The backup and the day's check among workstations that are processes of their own: a backup
-// holds no other desk out for its copy, and desks started together copy the file once.
+// holds no other desk out for its copy, a desk told to wait for it saves once it ends, a second
+// backup waits for the first's claim, a stopped backup ends the others' waits within a bound,
+// and desks started together copy the file once.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <csignal>
 #include <iostream>
+#include <optional>
 
 #include "data/module/DmFixture.h"
 #include "data/network/FileCheck.h"
@@ -13,6 +17,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/FileReplace.h"
 #include "platform/system/Clock.h"
+#include "platform/system/LockClaim.h"
 #include "platform/system/TestPoints.h"
 #include "support/OtherDesk.h"
 #include "support/SqlcipherTool.h"
@@ -219,4 +224,232 @@ TEST_F(Desks, ABackupThatCannotConvergeHoldsTheFileAndTheOtherDeskWaitsTold) {
     QFile::remove(copy);
     ASSERT_TRUE(qv::archive::ZipReader(archive).extract(u8("Quarvel.ABS"), copy));
     EXPECT_EQ(qvtest::integrityCheck(copy, kRawKey), u8("ok"));
+}
+
+namespace {
+
+// The save and read lines of a desk's run that did not succeed.
+QStringList failedWork(const QString& output) {
+    QStringList failed;
+    for (const QString& line : output.split(QLatin1Char('\n')))
+        if ((line.startsWith(u8("save ")) || line.startsWith(u8("read "))) &&
+            !line.split(QLatin1Char(' ')).contains(u8("ok")))
+            failed << line;
+    return failed;
+}
+
+}  // namespace
+
+// A backup holds the file (its claim and the read lock, here this process) while two desks save
+// every 100 ms, until both desks' waits went on past their own limit; the claim ends, and the
+// read lock only once both desks saw that end: the lock they meet after it is waited for with a
+// limit counted again, so every save and read told to wait succeeds, round after round.
+TEST_F(Desks, EverySaveToldToWaitForTheBackupSucceedsAfterTheClaimEnds) {
+    for (const char* code : {"000001", "000002"})
+        insertRow(conn(), u8("HOSPEDE"),
+                  {{u8("HOS_CODHOSPEDE"), u8(code)}, {u8("HOS_HOSPEDE"), u8("Ana Lima")}});
+    qvtest::OtherDeskOptions oa = desk("0D0E0F10"), ob = desk("0D0E0F11");
+    oa.busyMs = ob.busyMs = 2000;
+    qvtest::RunningDesk a(oa, {u8("work"), u8("000001"), u8("100")});
+    qvtest::RunningDesk b(ob, {u8("work"), u8("000002"), u8("100")});
+    for (qvtest::RunningDesk* d : {&a, &b})
+        ASSERT_FALSE(d->waitForLine({u8("save ")}).isEmpty()) << d->output().toStdString();
+
+    auto backup = dm.IBD.openSibling();
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        qv::sys::LockClaim claim;
+        ASSERT_TRUE(claim.take(abs(), qv::db::kBackupClaim));
+        std::optional<qv::db::ReadTransaction> read;
+        read.emplace(*backup, qv::db::ReadTransaction::Lock::Now);
+        for (qvtest::RunningDesk* d : {&a, &b})
+            ASSERT_EQ(d->waitForLine({u8("past limit")}), u8("past limit"))
+                << d->output().toStdString();
+        claim.release();
+        for (qvtest::RunningDesk* d : {&a, &b})
+            ASSERT_EQ(d->waitForLine({u8("claim ended")}), u8("claim ended"))
+                << d->output().toStdString();
+        read.reset();
+        for (qvtest::RunningDesk* d : {&a, &b})
+            ASSERT_EQ(d->waitForLine({u8("told end")}), u8("told end"))
+                << d->output().toStdString();
+    }
+    for (qvtest::RunningDesk* d : {&a, &b}) {
+        ASSERT_TRUE(d->waitForProgress(2)) << d->output().toStdString();
+        d->tell("end");
+        const qvtest::DeskRun run = d->finish();
+        ASSERT_TRUE(run.ran()) << run.errors.toStdString() << run.output.toStdString();
+        EXPECT_EQ(failedWork(run.output).join(u8("\n")), QString());
+        EXPECT_GE(run.output.count(u8("told backup")), kRounds);
+    }
+}
+
+// Two desks' backups one after the other, neither converging (each desk commits inside its own
+// free passes): the first holds the claim; the second waits for its end, told, and only then
+// holds the file. Both archives are written, and none of two working desks' saves and reads
+// fails.
+TEST_F(Desks, ASecondBackupWaitsForTheFirstsClaimAndNoDeskFails) {
+    for (const char* code : {"000001", "000002"})
+        insertRow(conn(), u8("HOSPEDE"),
+                  {{u8("HOS_CODHOSPEDE"), u8(code)}, {u8("HOS_HOSPEDE"), u8("Ana Lima")}});
+    qvtest::RunningDesk a(desk("0D0E0F10"), {u8("work"), u8("000001"), u8("100")});
+    qvtest::RunningDesk b(desk("0D0E0F11"), {u8("work"), u8("000002"), u8("100")});
+    for (qvtest::RunningDesk* d : {&a, &b})
+        ASSERT_FALSE(d->waitForLine({u8("save ")}).isEmpty()) << d->output().toStdString();
+
+    qvtest::RunningDesk first(desk("0B0B0B01"), {u8("backup-busy"), u8("announced")});
+    ASSERT_EQ(first.waitForLine({u8("announced")}), u8("announced"))
+        << first.output().toStdString();
+    qvtest::RunningDesk second(desk("0B0B0B02"), {u8("backup-busy")});
+    ASSERT_EQ(second.waitForLine({u8("waits"), u8("announced")}), u8("waits"))
+        << second.output().toStdString();
+    first.tell("go");
+    const qvtest::DeskRun one = first.finish();
+    ASSERT_TRUE(one.ran()) << one.errors.toStdString() << one.output.toStdString();
+    EXPECT_TRUE(one.output.contains(u8("held\nbackup written\n"))) << one.output.toStdString();
+    const qvtest::DeskRun two = second.finish();
+    ASSERT_TRUE(two.ran()) << two.errors.toStdString() << two.output.toStdString();
+    EXPECT_TRUE(two.output.contains(u8("waits\nannounced\nheld\nbackup written\n")))
+        << two.output.toStdString();
+
+    for (qvtest::RunningDesk* d : {&a, &b}) {
+        ASSERT_TRUE(d->waitForProgress(2)) << d->output().toStdString();
+        d->tell("end");
+        const qvtest::DeskRun run = d->finish();
+        ASSERT_TRUE(run.ran()) << run.errors.toStdString() << run.output.toStdString();
+        EXPECT_EQ(failedWork(run.output).join(u8("\n")), QString());
+    }
+}
+
+// A backup desk stopped (SIGSTOP) while it holds the claim and the read lock: another desk's
+// save waits the configured bound without progress, is refused naming the desk that copies, and
+// keeps what was typed; once the backup desk goes on (SIGCONT) or is killed, the same edit saves.
+TEST_F(Desks, ABackupDeskStoppedWhileItHoldsTheFileEndsTheOthersWaitNamed) {
+    insertRow(conn(), u8("HOSPEDE"),
+              {{u8("HOS_CODHOSPEDE"), u8("000001")}, {u8("HOS_HOSPEDE"), u8("Ana Lima")}});
+    struct Case {
+        const char* name;
+        bool resumed;  // SIGCONT, else SIGKILL
+        const char* typed;
+    };
+    for (const Case& c : {Case{"resumed", true, "5551234"}, Case{"killed", false, "5559876"}}) {
+        SCOPED_TRACE(c.name);
+        qvtest::OtherDeskOptions k = desk("0C0C0C0C");
+        k.backupStallMs = 1500;
+        qvtest::RunningDesk keeper(k, {u8("await"), u8("keep"), u8("000001"), u8(c.typed)});
+        ASSERT_EQ(keeper.waitForLine({u8("ready")}), u8("ready")) << keeper.output().toStdString();
+        qvtest::RunningDesk backup(desk("0B0B0B0B"), {u8("backup-busy"), u8("held")});
+        ASSERT_EQ(backup.waitForLine({u8("held")}), u8("held")) << backup.output().toStdString();
+        ASSERT_EQ(::kill(pid_t(backup.pid()), SIGSTOP), 0);
+
+        keeper.tell("go");
+        const QString refused = keeper.waitForLine({u8("save ")});
+        const QStringList f = refused.split(QLatin1Char(' '));
+        ASSERT_GE(f.size(), 3) << keeper.output().toStdString();
+        EXPECT_EQ(f[2], u8("failed")) << qPrintable(refused);
+        EXPECT_GE(f[1].toInt(), 1500) << qPrintable(refused);   // the bound, told before it
+        EXPECT_LT(f[1].toInt(), 60000) << qPrintable(refused);  // the configured one
+        EXPECT_TRUE(refused.contains(u8("A cópia de segurança (BackUp) feita pela estação "
+                                        "0B0B0B0B (")) &&
+                    refused.contains(u8("não avança e nada foi gravado")))
+            << qPrintable(refused);
+        EXPECT_EQ(keeper.waitForLine({u8("kept ")}), u8("kept ") + u8(c.typed));
+        EXPECT_TRUE(keeper.output().contains(u8("told backup\n"))) << keeper.output().toStdString();
+
+        if (c.resumed) {
+            ASSERT_EQ(::kill(pid_t(backup.pid()), SIGCONT), 0);
+            backup.tell("go");
+            EXPECT_EQ(backup.waitForLine({u8("backup ")}), u8("backup written"))
+                << backup.output().toStdString();
+        } else {
+            backup.kill();
+        }
+        keeper.tell("again");
+        const QString saved = keeper.waitForLine({u8("save ")});
+        EXPECT_TRUE(saved.endsWith(u8(" ok"))) << qPrintable(saved);
+        const qvtest::DeskRun run = keeper.finish();
+        ASSERT_TRUE(run.ran()) << run.errors.toStdString() << run.output.toStdString();
+        EXPECT_EQ(conn()
+                      .scalar(u8("SELECT HOS_TELEFONE FROM HOSPEDE WHERE HOS_CODHOSPEDE = ?"),
+                              {u8("000001")})
+                      .toString(),
+                  u8(c.typed));
+    }
+}
+
+// Another desk changes rows all over a table of 24 MB in a transaction larger than its cache and
+// rolls it back at once, again and again, while backups copy the file: no free
+// pass crossed by such a transaction is taken as the image (the witnesses see its writes even
+// though no commit moved the file's version), so every archive holds none of its changes.
+TEST_F(Desks, NoArchiveHoldsAWriteAnotherDeskRolledBack) {
+    conn().exec(u8("CREATE TABLE QV_MARCA (N INTEGER PRIMARY KEY, M INTEGER, B BLOB)"));
+    {
+        qv::db::Transaction t(conn());
+        for (int i = 0; i < 12000; ++i)
+            conn().exec(u8("INSERT INTO QV_MARCA VALUES (?, 0, randomblob(2000))"), {i});
+        t.commit();
+    }
+    auto poll = dm.IBD.openSibling();
+    qvtest::RunningDesk writer(desk("0D0E0F10"), {u8("spill"), u8("QV_MARCA")});
+    ASSERT_EQ(writer.waitForLine({u8("rolled 1"), u8("failed")}), u8("rolled 1"))
+        << writer.output().toStdString();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        qv::db::BackupRequest r = request("rolled.zip");
+        const qv::db::BackupOutcome feito = qv::db::backupArchive(*poll, r);
+        ASSERT_TRUE(feito.ok()) << qPrintable(feito.error);
+        std::cout << "[ backup beside a writer that rolls back: " << feito.image.passes << " passes"
+                  << (feito.image.held ? ", the last held" : "") << " ]\n";
+        ASSERT_FALSE(writer.waitForLine({u8("rolled ")}).isEmpty())
+            << writer.output().toStdString();
+        const QString copy = qvtest::tempPath(u8("desks/rolled.ABS"));
+        QFile::remove(copy);
+        ASSERT_TRUE(qv::archive::ZipReader(r.archive).extract(u8("Quarvel.ABS"), copy));
+        auto c = qv::db::Connection::open(copy, keyed());
+        EXPECT_EQ(c->scalar(u8("SELECT count(*) FROM QV_MARCA WHERE M <> 0")).toInt(), 0);
+        EXPECT_EQ(c->scalar(u8("SELECT count(*) FROM QV_MARCA")).toInt(), 12000);
+        EXPECT_EQ(c->scalar(u8("PRAGMA quick_check")).toString(), u8("ok"));
+    }
+    writer.tell("end");
+    const qvtest::DeskRun run = writer.finish();
+    ASSERT_TRUE(run.ran()) << run.errors.toStdString() << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains(u8("\nfailed"))) << run.output.toStdString();
+}
+
+// While a backup holds the file, a desk whose save waits is told with the saving words and a
+// desk that only reads (its read waiting behind that save) with the reading words; both go on
+// once the backup ends.
+TEST_F(Desks, ADeskThatOnlyReadsIsToldAsAReader) {
+    insertRow(conn(), u8("HOSPEDE"),
+              {{u8("HOS_CODHOSPEDE"), u8("000001")}, {u8("HOS_HOSPEDE"), u8("Ana Lima")}});
+    qvtest::RunningDesk writer(desk("0D0E0F10"), {u8("work"), u8("000001"), u8("100")});
+    ASSERT_FALSE(writer.waitForLine({u8("save ")}).isEmpty()) << writer.output().toStdString();
+    qvtest::RunningDesk reader(desk("0D0E0F12"), {u8("reads")});
+    reader.tell("read");
+    ASSERT_EQ(reader.waitForLine({u8("read ")}).section(QLatin1Char(' '), 2, 3), u8("ok 1"))
+        << reader.output().toStdString();
+
+    auto backup = dm.IBD.openSibling();
+    qv::sys::LockClaim claim;
+    ASSERT_TRUE(claim.take(abs(), qv::db::kBackupClaim));
+    std::optional<qv::db::ReadTransaction> read;
+    read.emplace(*backup, qv::db::ReadTransaction::Lock::Now);
+    ASSERT_EQ(writer.waitForLine({u8("told backup")}), u8("told backup"))
+        << writer.output().toStdString();
+    reader.tell("read");  // waits behind the save
+    EXPECT_EQ(reader.waitForLine({u8("told backup")}), u8("told backup read"))
+        << reader.output().toStdString();
+    claim.release();
+    read.reset();
+    EXPECT_EQ(reader.waitForLine({u8("read ")}).section(QLatin1Char(' '), 2, 3), u8("ok 1"))
+        << reader.output().toStdString();
+    reader.tell("end");
+    ASSERT_TRUE(writer.waitForProgress(2)) << writer.output().toStdString();
+    writer.tell("end");
+    for (qvtest::RunningDesk* d : {&reader, &writer}) {
+        const qvtest::DeskRun run = d->finish();
+        ASSERT_TRUE(run.ran()) << run.errors.toStdString() << run.output.toStdString();
+        EXPECT_EQ(failedWork(run.output).join(u8("\n")), QString());
+    }
 }

@@ -355,12 +355,25 @@ TEST_F(Restore, AManualBackupIsCheckedOrTold) {
         QStringLiteral("O arquivo 'x.zip' não pôde ser gerado no diretório '")));
 }
 
-// Mode "Backup" lists the ring's archives at once: the first selected, counters 3 and 1.
+// Mode "Backup" lists the ring's archives at once, newest first with their dates: the newest
+// selected, counters 3 and 1.
 TEST_F(Restore, TheBackupListShowsTheRingsArchives) {
     QDir().mkpath(backups);
     QDir().mkpath(backups + QStringLiteral("sub"));
-    for (const char* n : {"QuarvelBackUp1.zip", "QuarvelBackUp3.zip", "QuarvelBackUp5.zip"})
-        writeFile(backups + QLatin1String(n), "zip");
+    // Written a week, an hour and two days ago.
+    const QDateTime now = QDateTime::currentDateTime();
+    struct Archive {
+        const char* name;
+        qint64 ageSecs;
+    };
+    for (const Archive& a :
+         {Archive{"QuarvelBackUp1.zip", 7 * 86400}, Archive{"QuarvelBackUp3.zip", 3600},
+          Archive{"QuarvelBackUp5.zip", 2 * 86400}}) {
+        writeFile(backups + QLatin1String(a.name), "zip");
+        QFile f(backups + QLatin1String(a.name));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(now.addSecs(-a.ageSecs), QFileDevice::FileModificationTime));
+    }
     writeFile(backups + QStringLiteral("sub/QuarvelBackUp7.zip"), "zip");
     bool seen = false;
     qvtest::dialogs().onExec(QStringLiteral("TBuscFiles"), [&](QDialog& d) {
@@ -371,7 +384,16 @@ TEST_F(Restore, TheBackupListShowsTheRingsArchives) {
         EXPECT_EQ(w.qtdArquivos(), 3);
         EXPECT_EQ(w.LabelQtdFiles->text(), QStringLiteral("3"));
         EXPECT_EQ(w.LabelQtdDirs->text(), QStringLiteral("1"));
-        EXPECT_EQ(w.arquivoSelecionado(), backups + QStringLiteral("QuarvelBackUp1.zip"));
+        EXPECT_EQ(w.arquivoSelecionado(), backups + QStringLiteral("QuarvelBackUp3.zip"));
+        QStringList order;
+        for (int i = 0; i < w.ListViewProcF->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = w.ListViewProcF->topLevelItem(i);
+            order << item->text(0);
+            EXPECT_FALSE(item->text(2).isEmpty()) << qPrintable(item->text(0));
+        }
+        EXPECT_EQ(order, (QStringList{QStringLiteral("QuarvelBackUp3.zip"),
+                                      QStringLiteral("QuarvelBackUp5.zip"),
+                                      QStringLiteral("QuarvelBackUp1.zip")}));
         EXPECT_FALSE(w.BtnProcFAbrir->isHidden());
         EXPECT_TRUE(w.PanelProcF1->isHidden());
         EXPECT_TRUE(w.ListViewProcF->isColumnHidden(5));
@@ -411,6 +433,38 @@ TEST_F(Restore, IndexDamageAfterTheDaysPassLeavesTheDaysSoundArchive) {
     QFile::remove(copy);
     ASSERT_TRUE(qv::archive::ZipReader(sound).extract(QStringLiteral("Quarvel.ABS"), copy));
     EXPECT_EQ(qvtest::integrityCheck(copy, kKey), QStringLiteral("ok"));
+}
+
+// The weekday's archive written a week before is refreshed by the next backup of a day whose full
+// check passed (its copy judged by the quick check), and nothing is kept beside it; a later
+// backup of that day is kept beside the one written today.
+TEST_F(Restore, AWeekOldWeekdayArchiveIsRefreshedOnADayWhoseCheckPassed) {
+    const QString archive = backupNow();
+    {
+        auto c = Connection::open(db, keyed(kKey));
+        ASSERT_EQ(qv::notices::readDayCheck(*c, qv::sys::Clock::now()).state,
+                  qv::notices::DayCheck::Passed);
+    }
+    auto dated = [&archive](const QDate& day) {
+        QFile f(archive);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(day, QTime(9, 5)), QFileDevice::FileModificationTime));
+    };
+    dated(QDate(2025, 6, 26));  // the same weekday a week before
+    addBruno();
+    ASSERT_TRUE(comp.SaveBackUp()) << qPrintable(comp.SaveBackUpError);
+    const QString beside = backups + QStringLiteral("QuarvelBackUp5R.zip");
+    EXPECT_FALSE(QFileInfo::exists(beside));
+    const QString copy = qvtest::tempPath(QStringLiteral("refreshed.ABS"));
+    QFile::remove(copy);
+    ASSERT_TRUE(qv::archive::ZipReader(archive).extract(QStringLiteral("Quarvel.ABS"), copy));
+    EXPECT_EQ(namesIn(copy), (QStringList{QStringLiteral("Ana"), QStringLiteral("Bruno")}));
+
+    dated(QDate(2025, 7, 3));  // written today
+    const QByteArray today = readFile(archive);
+    ASSERT_TRUE(comp.SaveBackUp()) << qPrintable(comp.SaveBackUpError);
+    EXPECT_TRUE(QFileInfo::exists(beside));
+    EXPECT_EQ(readFile(archive), today);
 }
 
 // An index entry missing: the automatic backup judges its copy as the restore does, keeps the

@@ -323,7 +323,11 @@ TEST_F(DesksOnOneFile, CopiesStartedAndEndedWhileOthersWriteLeaveTheFileSound) {
                 if (s.done) continue;
                 done = false;
                 if (s.starting) {
-                    if (!claimHeld) continue;
+                    // Another desk's exit backup may keep its full check as the day's pass:
+                    // this start forgets the day's check only once none is ending.
+                    bool othersEnding = false;
+                    for (int o = 0; o < kDesks; ++o) othersEnding |= o != d && states[o].ending;
+                    if (!claimHeld || othersEnding) continue;
                     forgetTheDaysCheck(file);
                     desk.start();
                     s.starting = false;
