@@ -33,10 +33,11 @@ qint64 receivedOnRecord(qv::db::Connection& c, qint64 record);
 // stay's paid amount beyond the advance its reservation keeps (the reservation becomes available
 // again with it) and its own paid advance lines (copies of its reservation's stay with it).
 qint64 receivedOnStays(qv::db::Connection& c, const QStringList& stays);
-// The question before such a write, naming the amount (translated), and the refusal when the
-// amount changed between the question and the write.
-QString receivedOnStaysQuestion(qint64 cents);
+// Before such a write: when the stays received money, asks naming the amount (No by default);
+// false when the clerk keeps them. `received` is the amount asked, for the write to read again.
+bool confirmReceivedOnStays(qv::db::Connection& c, const QStringList& stays, qint64& received);
 inline constexpr const char* kReceivedOnStaysQuestion = "ReceivedOnStays";  // its object name
+// The refusal when the amount changed between the question and the write (translated).
 QString receivedOnStaysChanged();
 
 // The money received on what a guest's or a room's delete would take along, in cents: its

@@ -12,6 +12,7 @@
 #include "platform/format/Format.h"
 #include "ui/MainWindowLink.h"
 #include "ui/OperationGate.h"
+#include "ui/Traduz.h"
 #include "ui/Translate.h"
 
 using qv::ui::lang;
@@ -238,24 +239,31 @@ qint64 qv::data::receivedOnStays(qv::db::Connection& c, const QStringList& stays
     qint64 cents = 0;
     for (const QString& stay : stays)
         cents +=
-            c.scalar(
-                 QStringLiteral(
-                     "SELECT MAX(0, COALESCE(QV_CENTS(E.ENT_TOTALPAGO), 0) -"
-                     " COALESCE((SELECT QV_CENTS(R.RES_ADIANTAMENTO) FROM RESERVAS R"
-                     " WHERE R.RES_CODRESERVA = E.ENT_CODRESERVA), 0))"
-                     " + (SELECT COALESCE(SUM(QV_CENTS(P.VALOR)), 0) FROM PAGPEND P"
-                     " WHERE P.PAGO = 1 AND P.CODENTRADA ="
-                     " E.ENT_CODENTRADA AND COALESCE(P.CODRESERVA, '') = '')"
-                     " FROM ENTRAHOSPEDE E WHERE E.ENT_CODENTRADA = ?"),
-                 {stay})
+            c.scalar(QStringLiteral("SELECT MAX(0, COALESCE(QV_CENTS(E.ENT_TOTALPAGO), 0) -"
+                                    " COALESCE((SELECT QV_CENTS(R.RES_ADIANTAMENTO) FROM RESERVAS R"
+                                    " WHERE R.RES_CODRESERVA = E.ENT_CODRESERVA), 0))"
+                                    " + (SELECT COALESCE(SUM(QV_CENTS(P.VALOR)), 0) FROM PAGPEND P"
+                                    " WHERE P.PAGO = 1 AND P.CODENTRADA ="
+                                    " E.ENT_CODENTRADA AND COALESCE(P.CODRESERVA, '') = '')"
+                                    " FROM ENTRAHOSPEDE E WHERE E.ENT_CODENTRADA = ?"),
+                     {stay})
                 .toLongLong();
     return cents;
 }
 
-QString qv::data::receivedOnStaysQuestion(qint64 cents) {
-    return lang(QStringLiteral("Atenção, com esta operação serão excluídos %1 já recebidos"
-                               " nesta(s) hospedagem(ns)! Tem certeza que deseja continuar?"))
-        .arg(qv::fmt::formatFloat(QStringLiteral("#,##0.00"), double(cents) / 100));
+bool qv::data::confirmReceivedOnStays(qv::db::Connection& c, const QStringList& stays,
+                                      qint64& received) {
+    received = receivedOnStays(c, stays);
+    if (received <= 0) return true;
+    const QString question =
+        lang(QStringLiteral("Atenção, com esta operação serão excluídos %1 já recebidos"
+                            " nesta(s) hospedagem(ns)! Tem certeza que deseja continuar?"))
+            .arg(qv::fmt::formatFloat(QStringLiteral("#,##0.00"), double(received) / 100));
+    return MessageDlgTraduz({.msg = question,
+                             .kind = mtConfirmation,
+                             .buttons = mbYesNo,
+                             .objectName = QLatin1String(kReceivedOnStaysQuestion),
+                             .defaultResult = mrNo}) == mrYes;
 }
 
 QString qv::data::receivedOnStaysChanged() {
@@ -305,17 +313,18 @@ qv::data::ReceivedWith receivedOn(qv::db::Connection& c, const char* stayColumn,
 
 qv::data::ReceivedWith qv::data::receivedWithGuest(qv::db::Connection& c, const QString& guest) {
     ReceivedWith r = receivedOn(c, "ENT_CODHOSPEDE", "RES_CODHOSPEDE", guest);
-    r.payments = c.scalar(QStringLiteral("SELECT COALESCE(SUM(QV_CENTS(ValorPago)), 0) FROM"
-                                         " PAGAMENTOS WHERE CodCli = ? AND"
-                                         " QV_CENTS(ValorPago) > 0"),
-                          {guest})
-                     .toLongLong() +
-                 c.scalar(QStringLiteral("SELECT COALESCE(SUM(QV_CENTS(ValorPago)), 0) FROM"
-                                         " COBRANCAS B WHERE BOL_CODCLIENTE = ?"
-                                         " AND QV_CENTS(ValorPago) > 0 AND NOT EXISTS (SELECT 1 FROM"
-                                         " PAGAMENTOS P WHERE P.ChaveCobr = B.ChaveBoleto)"),
-                          {guest})
-                     .toLongLong();
+    r.payments =
+        c.scalar(QStringLiteral("SELECT COALESCE(SUM(QV_CENTS(ValorPago)), 0) FROM"
+                                " PAGAMENTOS WHERE CodCli = ? AND"
+                                " QV_CENTS(ValorPago) > 0"),
+                 {guest})
+            .toLongLong() +
+        c.scalar(QStringLiteral("SELECT COALESCE(SUM(QV_CENTS(ValorPago)), 0) FROM"
+                                " COBRANCAS B WHERE BOL_CODCLIENTE = ?"
+                                " AND QV_CENTS(ValorPago) > 0 AND NOT EXISTS (SELECT 1 FROM"
+                                " PAGAMENTOS P WHERE P.ChaveCobr = B.ChaveBoleto)"),
+                 {guest})
+            .toLongLong();
     return r;
 }
 

@@ -216,14 +216,8 @@ void DeskFrame::CancelarExecute() {
             if (MessageDlgTraduz(question, mtConfirmation, mbYesNo) != mrYes) return;
             qv::db::Connection& c = dm().IBD.connection();
             // Money received goes with the stay only once its amount was asked.
-            const qint64 received = qv::data::receivedOnStays(c, {b.stay});
-            if (received > 0 &&
-                MessageDlgTraduz({.msg = qv::data::receivedOnStaysQuestion(received),
-                                  .kind = mtConfirmation,
-                                  .buttons = mbYesNo,
-                                  .objectName = QLatin1String(qv::data::kReceivedOnStaysQuestion),
-                                  .defaultResult = mrNo}) != mrYes)
-                return;
+            qint64 received = 0;
+            if (!qv::data::confirmReceivedOnStays(c, {b.stay}, received)) return;
             qv::db::Transaction t(c);
             // The board may be older than the room: only the stay the room still holds goes.
             const auto now = ledger::stayState(c, b.stay, b.room);

@@ -166,14 +166,8 @@ void ReservationCommands::BuscFechEntrUserButton1Click() {
     if (MessageDlgTraduz(question, mtConfirmation, mbYesNo) != mrYes) return;
     // Money received goes with them only once its amount was asked.
     qv::db::Connection& c = data.IBD.connection();
-    const qint64 received = qv::data::receivedOnStays(c, codes);
-    if (received > 0 &&
-        MessageDlgTraduz({.msg = qv::data::receivedOnStaysQuestion(received),
-                          .kind = mtConfirmation,
-                          .buttons = mbYesNo,
-                          .objectName = QLatin1String(qv::data::kReceivedOnStaysQuestion),
-                          .defaultResult = mrNo}) != mrYes)
-        return;
+    qint64 received = 0;
+    if (!qv::data::confirmReceivedOnStays(c, codes, received)) return;
 
     // All of them or none.
     try {
