@@ -177,9 +177,9 @@ constexpr int kLinkPart = 20;
 enum class Link { Dependents = 0, Stays = 1, Twins = 2, TwinDependents = 3 };
 constexpr int kLinkParts = 4;
 
-// The one hash an earlier version's mark holds, read as that version read it.
-QByteArray legacyLinks(Connection& c, const QString& table, const Ties& ties, qint64 rowid) {
-    QCryptographicHash h(QCryptographicHash::Sha1);
+// The rows of other tables that point at the row, into `h`.
+void addDependents(QCryptographicHash& h, Connection& c, const QString& table, const Ties& ties,
+                   qint64 rowid) {
     for (const qv::data::Reference& r : ties.dependents) {
         Statement st(c,
                      QStringLiteral("SELECT rowid FROM %1 WHERE %2 = (SELECT %3 FROM %4 WHERE"
@@ -190,6 +190,12 @@ QByteArray legacyLinks(Connection& c, const QString& table, const Ties& ties, qi
         h.addData(r.child.toUtf8() + '.' + r.column.toUtf8() + ':');
         while (st.step()) h.addData(QByteArray::number(st.value(0).toLongLong()) + ',');
     }
+}
+
+// The one hash an earlier version's mark holds, read as that version read it.
+QByteArray legacyLinks(Connection& c, const QString& table, const Ties& ties, qint64 rowid) {
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    addDependents(h, c, table, ties, rowid);
     for (const qv::data::Reference& r : ties.stays) {
         Statement st(c,
                      QStringLiteral("SELECT ENT_HORASAIDA IS NOT NULL FROM ENTRAHOSPEDE WHERE"
@@ -204,16 +210,7 @@ QByteArray legacyLinks(Connection& c, const QString& table, const Ties& ties, qi
 
 QByteArray links(Connection& c, const QString& table, const Ties& ties, qint64 rowid) {
     QCryptographicHash dependents(QCryptographicHash::Sha1);
-    for (const qv::data::Reference& r : ties.dependents) {
-        Statement st(c,
-                     QStringLiteral("SELECT rowid FROM %1 WHERE %2 = (SELECT %3 FROM %4 WHERE"
-                                    " rowid = ?) ORDER BY rowid")
-                         .arg(ident(r.child), ident(r.column), ident(r.key), ident(table)),
-                     Statement::Reuse::Yes);
-        st.bind(1, rowid);
-        dependents.addData(r.child.toUtf8() + '.' + r.column.toUtf8() + ':');
-        while (st.step()) dependents.addData(QByteArray::number(st.value(0).toLongLong()) + ',');
-    }
+    addDependents(dependents, c, table, ties, rowid);
     QCryptographicHash stays(QCryptographicHash::Sha1);
     for (const qv::data::Reference& r : ties.stays) {
         Statement st(c,
