@@ -1254,7 +1254,9 @@ TEST_F(BillingWindows, ATitlePaidInFullIsPaidInEveryListAndColour) {
                                  .arg(t.pago)
                                  .toStdString());
                 EXPECT_EQ(lista.contains(it.key()), t.quitado == (aba == 1));
-                if (lista.contains(it.key())) EXPECT_EQ(lista.value(it.key()), cor(t));
+                if (lista.contains(it.key())) {
+                    EXPECT_EQ(lista.value(it.key()), cor(t));
+                }
             }
             EXPECT_EQ(lista.size(), aba == 1 ? 6 : 4);
         }
