@@ -536,10 +536,15 @@ void DateTyping::refuse(const QString& reason, const QDateTime& before) {
     m_partAt = -1;
     m_advanced = false;
     const QString label = m_hooks.label ? m_hooks.label() : QString();
+    tellRefused(&m_edit, QStringLiteral("DateRefused"), label, reason);
+}
+
+void tellRefused(QWidget* editor, const QString& objectName, const QString& label,
+                 const QString& reason) {
     noteEditTold();
     dlg::MessageRequest req;
-    req.objectName = QStringLiteral("DateRefused");
-    req.caption = m_edit.window() ? m_edit.window()->windowTitle() : QString();
+    req.objectName = objectName;
+    req.caption = editor->window() ? editor->window()->windowTitle() : QString();
     req.text = label.isEmpty() ? reason : label + QStringLiteral(": ") + reason;
     req.icon = dlg::Icon::Warning;
     req.buttons = {{dlg::Ok, QStringLiteral("OK")}};

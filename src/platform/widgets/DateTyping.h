@@ -130,6 +130,9 @@ private:
 // rule) and every value a rule changed as the editor was left is counted here.
 void noteEditTold();
 quint64 editsTold();
+// Tells (and counts) a typed value refused in `editor`: the field's label, if any, then why.
+void tellRefused(QWidget* editor, const QString& objectName, const QString& label,
+                 const QString& reason);
 
 // Ends what is being typed in `window`'s focused editor as Tab would: a date or time typed is
 // read (or refused), a spin box's or a line edit's edit is taken and its edit-finished signal

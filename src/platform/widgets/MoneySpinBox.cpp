@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "platform/db/Field.h"
-#include "platform/dialogs/DialogHost.h"
 #include "platform/format/Format.h"
 #include "platform/widgets/DateTyping.h"
 #include "platform/widgets/DbEdit.h"
@@ -40,19 +39,9 @@ std::optional<double> MoneySpinBox::takes(const QString& text) const {
 }
 
 void MoneySpinBox::refuse() {
-    noteEditTold();
-    dlg::MessageRequest req;
-    req.objectName = QStringLiteral("AmountRefused");
-    req.caption = window() ? window()->windowTitle() : QString();
-    const QString label = shownLabel(this);
-    const QString reason =
-        translated(QStringLiteral("Este não é um valor válido para ser preenchido neste campo!"));
-    req.text = label.isEmpty() ? reason : label + QStringLiteral(": ") + reason;
-    req.icon = dlg::Icon::Warning;
-    req.buttons = {{dlg::Ok, QStringLiteral("OK")}};
-    req.defaultResult = dlg::Ok;
-    req.escapeResult = dlg::Ok;
-    dlg::host().message(req);
+    tellRefused(
+        this, QStringLiteral("AmountRefused"), shownLabel(this),
+        translated(QStringLiteral("Este não é um valor válido para ser preenchido neste campo!")));
 }
 
 bool MoneySpinBox::finish() {
