@@ -16,31 +16,8 @@
 #include "platform/archive/Zip.h"
 #include "platform/db/CipherKey.h"
 #include "platform/db/Engine.h"
-#include "platform/format/Money.h"
 
 namespace bench {
-
-namespace {
-
-// The program's money measure, which its queries compare on: the floor computes it too.
-void rawCents(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    switch (sqlite3_value_type(argv[0])) {
-        case SQLITE_NULL:
-            sqlite3_result_null(ctx);
-            return;
-        case SQLITE_INTEGER:
-        case SQLITE_FLOAT:
-            sqlite3_result_int64(ctx, qv::money::cents(sqlite3_value_double(argv[0])));
-            return;
-        default:
-            sqlite3_result_int64(ctx,
-                                 qv::money::cents(QVariant(QString::fromUtf8(
-                                     reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
-                                     sqlite3_value_bytes(argv[0])))));
-    }
-}
-
-}  // namespace
 
 RawDb::RawDb(const QString& file, bool mem) {
     // Opened as the program opens its own.
@@ -55,9 +32,8 @@ RawDb::RawDb(const QString& file, bool mem) {
         qv::db::internal::stateCipherSettings(m_db, "main") != SQLITE_OK)
         fail("key");
     sqlite3_busy_timeout(m_db, 10000);
-    sqlite3_create_function_v2(m_db, qv::money::kCentsFunction, 1,
-                               SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, rawCents, nullptr,
-                               nullptr, nullptr);
+    // The program's money measure, which its queries compare on: the floor computes it too.
+    qv::db::internal::registerCents(m_db);
     exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     exec(QStringLiteral("PRAGMA cache_size = -32768"));

@@ -4,7 +4,6 @@
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/Engine.h"
 #include "platform/db/SearchKey.h"
-#include "platform/format/Money.h"
 #include "platform/system/TestPoints.h"
 
 #include <sqlite3.h>
@@ -67,29 +66,6 @@ void searchKeyFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const QByteArray out =
         searchKey(QString::fromUtf8(text, sqlite3_value_bytes(argv[0]))).toUtf8();
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
-}
-
-// QV_CENTS(x): an amount in integer cents, as qv::money::cents reads it (NULL stays NULL).
-void centsFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (argc != 1) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    switch (sqlite3_value_type(argv[0])) {
-        case SQLITE_NULL:
-            sqlite3_result_null(ctx);
-            return;
-        case SQLITE_INTEGER:
-        case SQLITE_FLOAT:
-            sqlite3_result_int64(ctx, qv::money::cents(sqlite3_value_double(argv[0])));
-            return;
-        default: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-            sqlite3_result_int64(
-                ctx,
-                qv::money::cents(QVariant(QString::fromUtf8(text, sqlite3_value_bytes(argv[0])))));
-        }
-    }
 }
 
 void valuesFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -765,8 +741,7 @@ void Connection::registerFunctions() {
     sqlite3_create_collation_v2(m_db, "UNOCASE", SQLITE_UTF8, nullptr, unicodeNoCase, nullptr);
     sqlite3_create_function_v2(m_db, "QV_VALUES", -1, flags, nullptr, valuesFn, nullptr, nullptr,
                                nullptr);
-    sqlite3_create_function_v2(m_db, qv::money::kCentsFunction, 1, flags, nullptr, centsFn, nullptr,
-                               nullptr, nullptr);
+    internal::registerCents(m_db);
     sqlite3_commit_hook(
         m_db,
         [](void* self) {

@@ -1,8 +1,12 @@
 #include "platform/db/Engine.h"
 
+#include "platform/format/Money.h"
+
 #include <sqlite3.h>
 
 #include <QByteArray>
+#include <QString>
+#include <QVariant>
 #include <QtGlobal>
 #include <mutex>
 #include <string>
@@ -12,6 +16,28 @@ namespace qv::db::internal {
 namespace {
 
 int askedMajor = 0;
+
+void centsFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc != 1) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    switch (sqlite3_value_type(argv[0])) {
+        case SQLITE_NULL:
+            sqlite3_result_null(ctx);
+            return;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            sqlite3_result_int64(ctx, qv::money::cents(sqlite3_value_double(argv[0])));
+            return;
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+            sqlite3_result_int64(
+                ctx,
+                qv::money::cents(QVariant(QString::fromUtf8(text, sqlite3_value_bytes(argv[0])))));
+        }
+    }
+}
 
 QByteArray firstValue(sqlite3* db, const char* sql) {
     sqlite3_stmt* st = nullptr;
@@ -81,6 +107,12 @@ int connectionFlags(bool readOnly, bool create) {
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create && !readOnly) flags |= SQLITE_OPEN_CREATE;
     return flags | SQLITE_OPEN_NOMUTEX;
+}
+
+int registerCents(sqlite3* db) {
+    return sqlite3_create_function_v2(db, qv::money::kCentsFunction, 1,
+                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, centsFn, nullptr,
+                                      nullptr, nullptr);
 }
 
 }  // namespace qv::db::internal

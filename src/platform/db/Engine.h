@@ -32,6 +32,10 @@ int cipherMajorVersion();
 // Returns the engine's result code.
 int stateCipherSettings(sqlite3* db, const char* schema);
 
+// Registers QV_CENTS(x) on db: an amount in integer cents as qv::money::cents reads it (NULL
+// stays NULL), the one measure the program's queries compare money on. Returns the engine's code.
+int registerCents(sqlite3* db);
+
 // How the program opens its connections: each one is used by one thread at a time (the main
 // thread's, or a worker's own), so the engine need not lock it around every call.
 int connectionFlags(bool readOnly, bool create);
