@@ -71,6 +71,10 @@
 //   spill TABLE        until a line on its standard input: a transaction larger than the cache
 //                      that changes a fortieth of the rows of TABLE (its column M, N % 40), rolled
 //                      back at once, again and again: "rolled N"
+//   spill-step TABLE   the same transaction by lines on its standard input: "spill" begins it
+//                      and changes a fortieth of the rows of TABLE past the cache, "spilled N"
+//                      (N pages written to the file); "rollback" ends it, "rolled"; anything
+//                      else ends the desk
 //   reads              one read of the file (the board, the guests counted) per line on its
 //                      standard input until "end": "read MS ok GUESTS" or "read MS failed TEXT"
 //   keep GUEST VALUE   the guest's telephone typed as VALUE in the register and saved: "save MS
@@ -107,6 +111,7 @@
 #include <functional>
 
 #include <poll.h>
+#include <sqlite3.h>
 
 #include "data/Cascade.h"
 #include "data/CompErrors.h"
@@ -721,6 +726,37 @@ int run(Station& s, QStringList cmd) {
             pollfd input{0, POLLIN, 0};
             if (::poll(&input, 1, 2) > 0) return 0;
         }
+    }
+    if (what == QLatin1String("spill-step")) {
+        // The same transaction, one step per line on its standard input: "spill" begins it and
+        // leaves its pages in the file ("spilled N", N pages written), "rollback" ends it
+        // ("rolled"), anything else ends the desk.
+        if (cmd.size() < 2) return 2;
+        qv::db::Connection& c = s.dm.IBD.connection();
+        c.exec(u8("PRAGMA cache_size = 10"));
+        char line[64];
+        for (int n = 1; std::fgets(line, sizeof line, stdin); ++n) {
+            const QByteArray step = QByteArray(line).trimmed();
+            try {
+                if (step == "spill") {
+                    int spilled = 0, high = 0;
+                    sqlite3_db_status(c.handle(), SQLITE_DBSTATUS_CACHE_WRITE, &spilled, &high, 1);
+                    c.exec(u8("BEGIN IMMEDIATE"));
+                    c.exec(u8("UPDATE %1 SET M = M + 1 WHERE N % 40 = ?").arg(cmd[1]), {n % 40});
+                    sqlite3_db_status(c.handle(), SQLITE_DBSTATUS_CACHE_WRITE, &spilled, &high, 0);
+                    say(QStringLiteral("spilled %1").arg(spilled));
+                } else if (step == "rollback") {
+                    c.exec(u8("ROLLBACK"));
+                    say(u8("rolled"));
+                } else {
+                    return 0;
+                }
+            } catch (const std::exception& e) {
+                if (c.inTransaction()) c.exec(u8("ROLLBACK"));
+                say(u8("failed ") + QString::fromUtf8(e.what()));
+            }
+        }
+        return 0;
     }
     if (what == QLatin1String("reads")) {
         // One read of the file per line on its standard input until "end": the board built and

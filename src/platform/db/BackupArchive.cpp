@@ -240,6 +240,7 @@ ImageResult copyImage(Connection& c, QFileDevice& out,
             return r;
         }
         ++r.passes;
+        qv::sys::testPoint("backup: free pass read");
         Witness after = witness(c);
         if (p == Pass::Whole && after == before) return synced();
         before = std::move(after);

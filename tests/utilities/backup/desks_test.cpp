@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <csignal>
 #include <iostream>
 #include <optional>
@@ -415,6 +416,61 @@ TEST_F(Desks, NoArchiveHoldsAWriteAnotherDeskRolledBack) {
     const qvtest::DeskRun run = writer.finish();
     ASSERT_TRUE(run.ran()) << run.errors.toStdString() << run.output.toStdString();
     EXPECT_FALSE(run.output.contains(u8("\nfailed"))) << run.output.toStdString();
+}
+
+// The same, step by step: another desk's transaction writes its pages into the file while the
+// first free pass reads it, and is rolled back before the pass's second witness. Its rows keep
+// their size, so it leaves the file's first page alone: neither the file's version
+// (data_version) nor its size moves across the pass. The pass is still not taken as the image
+// (the witness sees the rolled-back writes by the file's stamp), and the archive holds none of
+// that transaction's changes.
+TEST_F(Desks, AFreePassCrossedByARolledBackWriteIsNotTheImage) {
+    conn().exec(u8("CREATE TABLE QV_MARCA (N INTEGER PRIMARY KEY, M INTEGER, B BLOB)"));
+    {
+        qv::db::Transaction t(conn());
+        for (int i = 0; i < 4000; ++i)
+            conn().exec(u8("INSERT INTO QV_MARCA VALUES (?, 100, randomblob(300))"), {i});
+        t.commit();
+    }
+    qvtest::RunningDesk writer(desk("0D0E0F10"), {u8("spill-step"), u8("QV_MARCA")});
+    int passes = 0;
+    QString spilled, rolled;
+    qint64 size = -1, sizeRolled = -1;
+    qv::sys::setTestPointHook([&](const char* point) {
+        const QByteArray name(point);
+        if (name == "backup: pass" && ++passes == 1) {
+            size = QFileInfo(abs()).size();
+            writer.tell("spill");
+            spilled = writer.waitForLine({u8("spilled "), u8("failed")});
+        }
+        if (name == "backup: free pass read" && passes == 1) {
+            writer.tell("rollback");
+            rolled = writer.waitForLine({u8("rolled"), u8("failed")});
+            sizeRolled = QFileInfo(abs()).size();
+        }
+    });
+    auto poll = dm.IBD.openSibling();
+    qv::db::BackupRequest r = request("stepped.zip");
+    const qv::db::BackupOutcome feito = qv::db::backupArchive(*poll, r);
+    qv::sys::setTestPointHook({});
+    poll.reset();
+    writer.tell("end");
+    const qvtest::DeskRun run = writer.finish();
+    ASSERT_TRUE(run.ran()) << run.errors.toStdString() << run.output.toStdString();
+    ASSERT_TRUE(feito.ok()) << qPrintable(feito.error);
+    // The first pass read the file while the transaction's pages were in it; once rolled back,
+    // the file is as long as before.
+    ASSERT_GT(spilled.section(QLatin1Char(' '), 1).toInt(), 0) << qPrintable(spilled);
+    ASSERT_EQ(rolled, u8("rolled"));
+    EXPECT_EQ(sizeRolled, size);
+    EXPECT_GE(feito.image.passes, 2);
+
+    const QString copy = qvtest::tempPath(u8("desks/stepped.ABS"));
+    QFile::remove(copy);
+    ASSERT_TRUE(qv::archive::ZipReader(r.archive).extract(u8("Quarvel.ABS"), copy));
+    auto c = qv::db::Connection::open(copy, keyed());
+    EXPECT_EQ(c->scalar(u8("SELECT count(*) FROM QV_MARCA WHERE M <> 100")).toInt(), 0);
+    EXPECT_EQ(c->scalar(u8("SELECT count(*) FROM QV_MARCA")).toInt(), 4000);
 }
 
 // While a backup holds the file, a desk whose save waits is told with the saving words and a
