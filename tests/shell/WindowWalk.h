@@ -488,10 +488,21 @@ protected:
     // Runs a command once for every way through the option lists it shows (at most four deep).
     void executa(QObject* comando) {
         auto& d = qvtest::dialogs();
-        std::vector<int> caminho;  // the choice made in each option list
+        // The choice made in each option list, queued under the list's name: a list this way
+        // did not reach leaves its answer to nobody, not to another list the run shows.
+        struct Passo {
+            QString lista;
+            int escolha = 0;
+        };
+        std::vector<Passo> caminho;
         for (int vez = 0; vez < 400; ++vez) {
             exploradas.clear();
-            for (int escolha : caminho) d.answerChoice(escolha);
+            for (const Passo& p : caminho) {
+                if (p.lista.isEmpty())
+                    d.answerChoice(p.escolha);
+                else
+                    d.answerChoice(p.lista, p.escolha);
+            }
             for (const auto& [nome, pergunta] : kSim)
                 if (comando->objectName() == nome) d.answerMessage(pergunta, mrYes);
             const std::size_t antes = d.shown().size();
@@ -507,21 +518,30 @@ protected:
             // two commands: a queue left to grow is read again at every widget's deletion.
             QCoreApplication::sendPostedEvents();
             std::vector<int> opcoes;
+            QStringList listas;
             for (std::size_t i = antes; i < d.shown().size(); ++i)
-                if (d.shown()[i].kind == QLatin1String("choice"))
+                if (d.shown()[i].kind == QLatin1String("choice")) {
                     opcoes.push_back(int(d.shown()[i].items.size()));
+                    listas << d.shown()[i].objectName;
+                }
             // A command that stopped before a list this way reached (its grid emptied by an
             // earlier way) leaves its answers to nobody, not to the next command.
             d.dropAnswers();
             if (opcoes.size() < caminho.size()) caminho.resize(opcoes.size());
+            // A way that met another list where it expected one goes on from there.
+            for (std::size_t i = 0; i < caminho.size(); ++i)
+                if (caminho[i].lista != listas[int(i)]) {
+                    caminho.resize(i);
+                    break;
+                }
             if (opcoes.size() > caminho.size() && caminho.size() < 4) {
-                caminho.push_back(0);
+                caminho.push_back({listas[int(caminho.size())], 0});
                 continue;
             }
-            while (!caminho.empty() && caminho.back() + 1 >= opcoes[caminho.size() - 1])
+            while (!caminho.empty() && caminho.back().escolha + 1 >= opcoes[caminho.size() - 1])
                 caminho.pop_back();
             if (caminho.empty()) return;
-            ++caminho.back();
+            ++caminho.back().escolha;
         }
         ADD_FAILURE() << "too many ways through " << comando->objectName().toStdString();
     }
