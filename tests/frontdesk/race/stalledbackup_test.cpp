@@ -4,6 +4,7 @@
 // the file holds no trace of it, and the window's record is still being edited with what was
 // typed. Once the backup desk is gone, the same save pressed again saves once, its figures right.
 #include <QDialog>
+#include <QPushButton>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -340,5 +341,81 @@ TEST_F(StalledBackup, ASaveRefusedForAStalledBackupKeepsWhatWasTypedAndSavesOnce
         EXPECT_EQ(dialogs().pendingAnswers(), 0);
         const QStringList faults = consistency->faults();
         EXPECT_TRUE(faults.isEmpty()) << faults.join(u8("\n")).toStdString();
+    }
+}
+
+// The same refusal through a line's record window and its OK: the window stays open on the
+// record as typed, with the one message; its OK pressed again after the backup desk is gone
+// saves the line once and closes it.
+TEST_F(StalledBackup, TheRecordWindowStaysOpenWithWhatWasTyped) {
+    const struct {
+        const char* name;
+        const char* list;
+        const char* window;
+        Comando command;
+        Dataset* ds;
+        std::vector<std::pair<const char*, QVariant>> typed;
+        const char* table;
+        const char* total;  // the stay's total of the kind, as the new line leaves it
+        double expected;
+    } casos[] = {
+        {"consumption",
+         "BuscBar",
+         "EditRegBar",
+         &CompFrontDesk::ConsumoExecute,
+         &dm.TBBar,
+         {{"BAR_CODPRODUTO", u8("000002")}, {"BAR_QUANTIDADE", 2.0}},
+         "BAR",
+         "ENT_TOTALBAR",
+         9 + 2 * 3.0},
+        {"call",
+         "BuscLig",
+         "EditRegLig",
+         &CompFrontDesk::LigacoesExecute,
+         &dm.TBLig,
+         {{"LIG_NUMCHAMADO", u8("5552")}, {"LIG_MINFALADO", 6.0}, {"LIG_MINVALOR", 0.25}},
+         "LIGACAO",
+         "ENT_TOTALLIGACAO",
+         5 + 6 * 0.25},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.name);
+        const qint64 lines = rows(u8("SELECT COUNT(*) FROM ") + u8(c.table));
+        int opened = 0, closed = 0;
+        dialogs().onExec(u8(c.window), [&](QDialog& janela) -> int {
+            ++opened;
+            QObject::connect(&janela, &QDialog::finished, [&closed] { ++closed; });
+            for (const auto& [field, v] : c.typed) c.ds->field(u8(field)).setValue(v);
+            const QString before = fingerprint();
+            auto backup = stoppedBackup();
+            dialogs().clearShown();
+            dialogs().answerMessage(mrOk);
+            janela.findChild<QPushButton*>(u8("OKBtn"))->click();
+            EXPECT_EQ(closed, 0) << "the window closed on a refused save";
+            EXPECT_EQ(messages().size(), 1) << messages().join(u8(" | ")).toStdString();
+            EXPECT_TRUE(messages().value(0).contains(u8("estação 0B0B0B0B")))
+                << messages().value(0).toStdString();
+            EXPECT_EQ(fingerprint(), before) << "written by a refused save";
+            EXPECT_EQ(c.ds->state(), DataSetState::Insert);
+            for (const auto& [field, v] : c.typed)
+                EXPECT_EQ(c.ds->field(u8(field)).value(), v) << field;
+
+            backup->kill();
+            dialogs().clearShown();
+            janela.findChild<QPushButton*>(u8("OKBtn"))->click();
+            EXPECT_EQ(closed, 1);
+            EXPECT_TRUE(messages().isEmpty()) << messages().join(u8(" | ")).toStdString();
+            return janela.result();
+        });
+        dialogs().onExec(u8(c.list), [&](QDialog& lista) {
+            lista.findChild<QPushButton*>(u8("UserButton1"))->click();
+            return int(QDialog::Rejected);
+        });
+        board("000001");
+        (front().*c.command)();
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(rows(u8("SELECT COUNT(*) FROM ") + u8(c.table)), lines + 1);
+        EXPECT_DOUBLE_EQ(stayValue(c.total), c.expected);
+        EXPECT_EQ(dialogs().pendingAnswers(), 0);
     }
 }
