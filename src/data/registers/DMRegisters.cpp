@@ -245,6 +245,7 @@ void DMRegisters::DesfazRegraAposFalha(Dataset& ds) {
     }
     g_confirmando = {};
     if (!lock || !inserting) typed.clear();
+    const qv::db::Bookmark here = ds.active() ? ds.bookmark() : qv::db::kNoBookmark;
     DesfazRegra(ds);
     try {
         if (ds.active()) ds.refresh();
@@ -255,7 +256,10 @@ void DMRegisters::DesfazRegraAposFalha(Dataset& ds) {
         if (*inserting) {
             ds.append();
         } else {
-            if (ds.isEmpty()) return;
+            // The edit goes on over the same row as the file holds it; a row gone meanwhile
+            // takes nothing (another row never gets its values).
+            if (ds.isEmpty() || !ds.bookmarkValid(here)) return;
+            if (ds.bookmark() != here) ds.gotoBookmark(here);
             ds.edit();
         }
         for (const auto& [name, value] : typed) {
