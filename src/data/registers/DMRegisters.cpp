@@ -223,6 +223,10 @@ void DMRegisters::IniciaRegra(Dataset& ds) {
 }
 
 void DMRegisters::DesfazRegraAposFalha(Dataset& ds) {
+    DesfazRegraAposFalha(ds, Retomada{});
+}
+
+void DMRegisters::DesfazRegraAposFalha(Dataset& ds, const Retomada& como) {
     bool lock = false;
     try {
         throw;
@@ -244,7 +248,7 @@ void DMRegisters::DesfazRegraAposFalha(Dataset& ds) {
         typed = std::move(g_confirmando.typed);
     }
     g_confirmando = {};
-    if (!lock || !inserting) typed.clear();
+    if (!(lock || como.qualquerFalha) || !inserting) typed.clear();
     const qv::db::Bookmark here = ds.active() ? ds.bookmark() : qv::db::kNoBookmark;
     DesfazRegra(ds);
     try {
@@ -253,19 +257,30 @@ void DMRegisters::DesfazRegraAposFalha(Dataset& ds) {
     }
     if (typed.empty()) return;
     try {
-        if (*inserting) {
-            ds.append();
-        } else {
-            // The edit goes on over the same row as the file holds it; a row gone meanwhile
-            // takes nothing (another row never gets its values).
-            if (ds.isEmpty() || !ds.bookmarkValid(here)) return;
-            if (ds.bookmark() != here) ds.gotoBookmark(here);
-            ds.edit();
-        }
+        // The edit goes on over the same row as the file holds it; a row gone meanwhile takes
+        // nothing (another row never gets its values).
+        if (!*inserting && (ds.isEmpty() || !ds.bookmarkValid(here))) return;
+        const auto reabre = [&] {
+            if (*inserting) {
+                ds.append();
+            } else {
+                if (ds.bookmark() != here) ds.gotoBookmark(here);
+                ds.edit();
+            }
+        };
+        if (como.reabre)
+            como.reabre(reabre);
+        else
+            reabre();
+        if (!ds.isEditing()) return;
         for (const auto& [name, value] : typed) {
-            qv::db::Field& f = ds.field(name);
-            if (f.value() != value) f.setValue(value);
+            if (ds.field(name).value() == value) continue;
+            if (como.poe)
+                como.poe(name, value);
+            else
+                ds.field(name).setValue(value);
         }
+        if (como.depois) como.depois();
     } catch (const std::exception& e) {
         qWarning("%s: what was typed could not be kept: %s", qPrintable(ds.objectName()), e.what());
         try {
