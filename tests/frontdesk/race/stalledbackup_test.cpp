@@ -1,8 +1,9 @@
 // A backup desk (a process of its own) stopped while it holds the claim and the file's read lock:
 // this desk's save of a stay, a reservation, a call, a consumption line or a billing record,
-// new or an edit, waits the bound of a claim without progress and is refused naming that desk;
-// the file holds no trace of it, and the window's record is still being edited with what was
-// typed. Once the backup desk is gone, the same save pressed again saves once, its figures right.
+// new or an edit, or of a check-out, waits the bound of a claim without progress and is refused
+// naming that desk; the file holds no trace of it, and the window's record is still being edited
+// with what was typed. Once the backup desk is gone, the same save pressed again saves once, its
+// figures right.
 #include <QDialog>
 #include <QPushButton>
 #include <csignal>
@@ -74,7 +75,8 @@ protected:
     }
     void TearDown() override {
         qv::db::setBackupStallLimitMs(0);
-        for (Dataset* ds : {&dm.TBEntr, &dm.TBRes, &dm.TBBar, &dm.TBLig, &dm.TBCobr})
+        for (Dataset* ds :
+             {&dm.TBEntr, &dm.TBFechEntr, &dm.TBRes, &dm.TBBar, &dm.TBLig, &dm.TBCobr})
             if (ds->active() && ds->isEditing()) ds->cancel();
         TwoDesks::TearDown();
     }
@@ -303,6 +305,22 @@ TEST_F(StalledBackup, ASaveRefusedForAStalledBackupKeepsWhatWasTypedAndSavesOnce
                        u8("150.0 150.0"));
              EXPECT_EQ(value(u8("SELECT ProximoNossoNumero FROM CONTACOBR")).toString(),
                        u8("00043"));
+         }},
+        {"check-out", atOnce(), &dm.TBFechEntr,
+         [&] {
+             Dataset& f = dm.TBFechEntr;
+             if (!f.active()) f.open();
+             ASSERT_TRUE(f.locate(u8("ENT_CODENTRADA"), u8("000001")));
+             set(f, {{"ENT_DATASAIDA", QDate(2026, 4, 5)}, {"ENT_HORASAIDA", QTime(9, 0)}});
+         },
+         "ENT_HORASAIDA", QTime(9, 0),
+         [&] {
+             EXPECT_EQ(
+                 column("ENTRAHOSPEDE", "ENT_CODENTRADA", u8("000001"), "ENT_HORASAIDA").toString(),
+                 u8("09:00:00"));
+             EXPECT_NE(column("APARTAMENTO", "APA_CODAPARTAMENTO", u8("000001"), "APA_SITUACAO")
+                           .toString(),
+                       u8("OCUPADO"));
          }},
     };
     qv::db::OpenScope tabelas({&dm.TBContCobr, &dm.TBCobr});
