@@ -1,6 +1,6 @@
 // A backup desk (a process of its own) stopped while it holds the claim and the file's read lock:
-// this desk's save of a stay, a reservation, a call, a consumption line or a billing record,
-// new or an edit, or of a check-out, waits the bound of a claim without progress and is refused
+// this desk's save of a stay, a reservation, a call, a consumption line or a billing record, new
+// or an edit, or of a check-out, waits the bound of a claim without progress and is refused
 // naming that desk; the file holds no trace of it, and the window's record is still being edited
 // with what was typed. Once the backup desk is gone, the same save pressed again saves once, its
 // figures right.
