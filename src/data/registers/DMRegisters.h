@@ -33,8 +33,9 @@ public:
     void BindRegisterRules();
 
     // ---- the transaction of a rule
-    // Opens the transaction of a rule of this dataset. A transaction the dataset left open by an
-    // operation that failed is rolled back first.
+    // Opens the transaction of a rule of this dataset and keeps what was typed in its record (for
+    // DesfazRegraAposFalha). A transaction the dataset left open by an operation that failed is
+    // rolled back first.
     void IniciaRegra(qv::db::Dataset& ds);
     // How a dataset takes back what was typed after a failed save (DesfazRegraAposFalha); each
     // member left empty: the plain way.
