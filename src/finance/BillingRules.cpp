@@ -490,7 +490,14 @@ void DMFinance::bindBilling() {
     b.onNewRecord = [this](Dataset&) { TBCobrNewRecord(); };
     b.beforePost = beforeRule(r, [this](Dataset&) { TBCobrBeforePost(); });
     b.afterPost = [this, h = afterRule(r, [this](Dataset&) { TBCobrAfterPost(); })](Dataset& d) {
-        h(d);
+        try {
+            h(d);
+        } catch (...) {
+            // Nothing was saved: no notice of it and no record to show.
+            m_chaveCobr = 0;
+            m_avisosCobr.clear();
+            throw;
+        }
         TBCobrAfterCommit();
     };
     b.onPostError = [this, desfaz = b.onPostError](Dataset& d) {

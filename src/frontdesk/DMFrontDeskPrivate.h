@@ -31,12 +31,6 @@ struct DeskContext::Private {
     // The last validation refused the stay's room as occupied or its guest as clashing with a
     // reservation (and cleared the field): that one message is the whole answer to the save.
     bool refused = false;
-    // The stay record as the save wrote it, to put back when the commit fails.
-    struct Snapshot {
-        bool insert = false;
-        QString code;
-        QVector<QPair<QString, QVariant>> values;
-    } snapshot;
 };
 
 namespace qv::frontdesk::internal {

@@ -26,18 +26,37 @@ const QString DMRegisters::FiltroHospEmpresas = QStringLiteral("HOS_PESJUR = 1")
 const QString DMRegisters::FiltroCliPessoas = QStringLiteral("COALESCE(PESJUR, 0) = 0");
 const QString DMRegisters::FiltroCliEmpresas = QStringLiteral("PESJUR = 1");
 
+namespace {
+using Digitado = std::vector<std::pair<QString, QVariant>>;
+
+// What the clerk typed in a record being saved, before its rule changes anything: every value of
+// a new record, the values an edit changed.
+Digitado digitado(const Dataset& ds) {
+    Digitado out;
+    if (!ds.active() || !ds.isEditing()) return out;
+    const bool novo = ds.state() == qv::db::DataSetState::Insert;
+    for (const qv::db::Field* f : ds.fields())
+        if (f->fieldKind() == qv::db::FieldKind::Data && !f->readOnly() &&
+            (novo || f->value() != f->oldValue()))
+            out.emplace_back(f->fieldName(), f->value());
+    return out;
+}
+}  // namespace
+
 struct DMRegisters::RegraAberta {
     Dataset* ds = nullptr;
     std::unique_ptr<qv::db::Transaction> t;
     bool inserting = false;  // the save began on a new record
+    Digitado typed;          // what was typed in it as the rule began
 };
 
 namespace {
-// The rule being committed (ConfirmaRegra): its dataset and whether it inserted, for a commit
-// that fails after the rule left the list.
+// The rule being committed (ConfirmaRegra): its dataset, whether it inserted and what was typed,
+// for a commit that fails after the rule left the list.
 struct Confirmando {
     const Dataset* ds = nullptr;
     bool inserting = false;
+    Digitado typed;
 };
 Confirmando g_confirmando;
 }  // namespace
@@ -199,10 +218,15 @@ void DMRegisters::IniciaRegra(Dataset& ds) {
     r->ds = &ds;
     r->t = std::make_unique<qv::db::Transaction>(connection());
     r->inserting = ds.state() == qv::db::DataSetState::Insert;
+    r->typed = digitado(ds);
     m_regras.push_back(std::move(r));
 }
 
 void DMRegisters::DesfazRegraAposFalha(Dataset& ds) {
+    DesfazRegraAposFalha(ds, Retomada{});
+}
+
+void DMRegisters::DesfazRegraAposFalha(Dataset& ds, const Retomada& como) {
     bool lock = false;
     try {
         throw;
@@ -210,17 +234,22 @@ void DMRegisters::DesfazRegraAposFalha(Dataset& ds) {
         lock = e.kind() == qv::db::ErrorKind::Busy;
     } catch (...) {
     }
+    // What was typed, as the rule found it: not the record its write left (a number taken, a
+    // figure derived, a row the rule wrote itself and put back as read).
     std::optional<bool> inserting;
+    Digitado typed;
     for (const auto& r : m_regras)
-        if (r->ds == &ds) inserting = r->inserting;
-    if (!inserting && g_confirmando.ds == &ds) inserting = g_confirmando.inserting;
+        if (r->ds == &ds) {
+            inserting = r->inserting;
+            typed = r->typed;
+        }
+    if (!inserting && g_confirmando.ds == &ds) {
+        inserting = g_confirmando.inserting;
+        typed = std::move(g_confirmando.typed);
+    }
     g_confirmando = {};
-    // What was typed: the record as the save left it in the dataset.
-    std::vector<std::pair<QString, QVariant>> typed;
-    if (lock && inserting && ds.active() && !ds.isEmpty())
-        for (const qv::db::Field* f : ds.fields())
-            if (f->fieldKind() == qv::db::FieldKind::Data && !f->readOnly())
-                typed.emplace_back(f->fieldName(), f->value());
+    if (!(lock || como.qualquerFalha) || !inserting) typed.clear();
+    const qv::db::Bookmark here = ds.active() ? ds.bookmark() : qv::db::kNoBookmark;
     DesfazRegra(ds);
     try {
         if (ds.active()) ds.refresh();
@@ -228,16 +257,30 @@ void DMRegisters::DesfazRegraAposFalha(Dataset& ds) {
     }
     if (typed.empty()) return;
     try {
-        if (*inserting) {
-            ds.append();
-        } else {
-            if (ds.isEmpty()) return;
-            ds.edit();
-        }
+        // The edit goes on over the same row as the file holds it; a row gone meanwhile takes
+        // nothing (another row never gets its values).
+        if (!*inserting && (ds.isEmpty() || !ds.bookmarkValid(here))) return;
+        const auto reabre = [&] {
+            if (*inserting) {
+                ds.append();
+            } else {
+                if (ds.bookmark() != here) ds.gotoBookmark(here);
+                ds.edit();
+            }
+        };
+        if (como.reabre)
+            como.reabre(reabre);
+        else
+            reabre();
+        if (!ds.isEditing()) return;
         for (const auto& [name, value] : typed) {
-            qv::db::Field& f = ds.field(name);
-            if (f.value() != value) f.setValue(value);
+            if (ds.field(name).value() == value) continue;
+            if (como.poe)
+                como.poe(name, value);
+            else
+                ds.field(name).setValue(value);
         }
+        if (como.depois) como.depois();
     } catch (const std::exception& e) {
         qWarning("%s: what was typed could not be kept: %s", qPrintable(ds.objectName()), e.what());
         try {
@@ -283,7 +326,7 @@ void DMRegisters::ConfirmaRegra(Dataset& ds) {
         m_regras.pop_back();
         // The outermost rule: the notices to the other workstations go in its own commit.
         announced = m_regras.empty() && !r->t->isNested();
-        g_confirmando = {r->ds, r->inserting};
+        g_confirmando = {r->ds, r->inserting, std::move(r->typed)};
         if (announced)
             qv::notices::commitAction(*r->t);
         else

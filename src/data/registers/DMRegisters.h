@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,14 +33,25 @@ public:
     void BindRegisterRules();
 
     // ---- the transaction of a rule
-    // Opens the transaction of a rule of this dataset. A transaction the dataset left open by an
-    // operation that failed is rolled back first.
+    // Opens the transaction of a rule of this dataset and keeps what was typed in its record (for
+    // DesfazRegraAposFalha). A transaction the dataset left open by an operation that failed is
+    // rolled back first.
     void IniciaRegra(qv::db::Dataset& ds);
+    // How a dataset takes back what was typed after a failed save (DesfazRegraAposFalha); each
+    // member left empty: the plain way.
+    struct Retomada {
+        bool qualquerFalha = false;  // every failure keeps what was typed, not only a lock wait
+        std::function<void(const std::function<void()>&)> reabre;  // runs the append or edit
+        std::function<void(const QString&, const QVariant&)> poe;  // puts one value back
+        std::function<void()> depois;                              // once all of it is back
+    };
     // DesfazRegra for a save whose write or commit failed (called while its error is handled):
     // the rule rolled back and the dataset read again; when the error is a wait for the file's
-    // lock that ran out (another workstation, a backup without progress), what was typed is put
-    // back over the file's row in an edit (or the insert again), so the clerk can save again.
-    void DesfazRegraAposFalha(qv::db::Dataset& ds);
+    // lock that ran out (another workstation, a backup without progress), what was typed as the
+    // rule began is put back over the same row as the file holds it in an edit (or the insert
+    // again), so the clerk can save again. One function for every rule's dataset.
+    void DesfazRegraAposFalha(qv::db::Dataset& ds, const Retomada& como);
+    void DesfazRegraAposFalha(qv::db::Dataset& ds);  // the plain way
     // Rolls back the rule transaction of the dataset (and those opened inside it); nothing when
     // it has none.
     void DesfazRegra(qv::db::Dataset& ds);

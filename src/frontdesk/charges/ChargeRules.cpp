@@ -866,18 +866,17 @@ void DeskCharges::BindChargeRules() {
     };
     b.beforePost = beforeRule(r, [this](Dataset&) { TBBarBeforePost(); });
     // The exit goes after the line, then the stay's totals, the audit line and the commit: this
-    // binding alone commits the line.
+    // binding alone commits the line. A failure rolls all of it back; a lock wait that ran out
+    // keeps what was typed, the edit begun again on the line as the file holds it (its exit
+    // follows from there on the next save).
     b.afterPost = [this, &r, &m](Dataset& d) {
         try {
             TBBarAfterPost();
             r.ConfirmaRegra(d);
         } catch (...) {
             if (!barEdit().fromStock()) barEdit().clear();
-            r.DesfazRegra(d);
-            try {
-                d.refresh();
-            } catch (...) {
-            }
+            m_charges->inserting = false;
+            r.DesfazRegraAposFalha(d);
             throw;
         }
         if (m.TBProd.active() && !m.TBProd.isEditing()) m.TBProd.refresh();

@@ -61,15 +61,7 @@ private:
     void bindReservationRules();
     DMFrontDesk& desk();
     const DMFrontDesk& desk() const;
-    // The record being edited again with the values its failed save wrote.
-    void restoreWritten();
 
     // The last validation told a clash: that message is the whole answer to the save.
     bool m_clashTold = false;
-    // The reservation as its save wrote it, until the commit.
-    struct Written {
-        bool insert = false;
-        QString code;
-        QVector<QPair<QString, QVariant>> values;
-    } m_written;
 };

@@ -184,7 +184,6 @@ void DeskReservations::DsTbResUpdateData() {
 
 void DeskReservations::TBResBeforePost() {
     Dataset& r = res();
-    m_written = {};
     DsTbResUpdateData();
     // A clash was told: nothing more is said, nothing is written.
     if (std::exchange(m_clashTold, false)) qv::db::abort();
@@ -224,36 +223,6 @@ void DeskReservations::TBResBeforePost() {
     }
     desk().syncTypedTotals(StayTwin::Reserva, code);
     desk().recomputeTotals(StayTwin::Reserva);
-
-    // What the window showed, should the commit fail.
-    m_written.insert = r.state() == qv::db::DataSetState::Insert;
-    m_written.code = code;
-    for (const Field* f : r.fields())
-        if (f->fieldKind() == qv::db::FieldKind::Data)
-            m_written.values.append({f->fieldName(), f->value()});
-}
-
-void DeskReservations::restoreWritten() {
-    const Written w = std::exchange(m_written, {});
-    if (w.values.isEmpty()) return;
-    Dataset& r = res();
-    // The rows as the file holds them: the failed save's row is not there.
-    r.refresh();
-    d().restoring = true;  // a new record keeps its provisional key
-    try {
-        if (w.insert)
-            r.append();
-        else if (r.locate(kCodReserva, w.code))
-            r.edit();
-    } catch (...) {
-        d().restoring = false;
-        throw;
-    }
-    d().restoring = false;
-    if (!r.isEditing()) return;
-    for (const auto& [name, value] : w.values)
-        if (!(w.insert && name == kCodReserva)) desk().quietSet(StayTwin::Reserva, name, value);
-    desk().recomputeTotals(StayTwin::Reserva);  // the packages of the room offered again
 }
 
 void DeskReservations::TBResAfterPost() {
@@ -263,7 +232,6 @@ void DeskReservations::TBResAfterPost() {
                   text(res(), kCodReserva) + byUser(true));
     qv::part<DMRegisters>().ConfirmaRegra(res());
     d().key[std::size_t(index(StayTwin::Reserva))].clear();
-    m_written = {};
 }
 
 // ------------------------------------------------------------------------------------------
@@ -381,12 +349,7 @@ void DeskReservations::bindReservationRules() {
         try {
             TBResAfterPost();
         } catch (...) {
-            regras.DesfazRegra(ds);
-            try {
-                restoreWritten();
-            } catch (const std::exception& x) {
-                qWarning("TBRes: the input could not be put back: %s", x.what());
-            }
+            regras.DesfazRegraAposFalha(ds, desk().typedKept(StayTwin::Reserva));
             throw;
         }
     };

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "data/registers/DMRegisters.h"
 #include "frontdesk/DeskContext.h"
 #include "frontdesk/stays/AmountEdits.h"
 #include "frontdesk/stays/StayTotals.h"
@@ -185,7 +186,10 @@ private:
     // A typed total of the record of the context from its lines; its edit follows them.
     void totalFromLines(qv::frontdesk::LineKind kind);
     void recordSaved();
-    void restoreInput();
+    // How the record of a twin takes back what was typed after a failed save (any failure): a
+    // new record keeps its provisional key, the values go back without their handlers, the
+    // totals are recomputed.
+    DMRegisters::Retomada typedKept(qv::frontdesk::StayTwin twin);
     void releaseKey(qv::frontdesk::StayTwin twin, const QString& key);
     QString newKey() const;
 };

@@ -302,15 +302,6 @@ void DeskStays::TBEntrBeforePost() {
         told(r.message());
         qv::db::abort();
     }
-
-    // What the window showed, should the commit fail.
-    Private::Snapshot& snap = d().snapshot;
-    snap = {};
-    snap.insert = novo;
-    snap.code = code;
-    for (const Field* f : e.fields())
-        if (f->fieldKind() == qv::db::FieldKind::Data)
-            snap.values.append({f->fieldName(), f->value()});
 }
 
 void DeskStays::TBEntrAfterPost() {
@@ -327,33 +318,26 @@ void DeskStays::TBEntrAfterPost() {
 
 void DeskStays::recordSaved() {
     d().key[std::size_t(index(StayTwin::Entrada))].clear();
-    d().snapshot = {};
 }
 
-void DeskStays::restoreInput() {
-    Dataset& e = entr();
-    const Private::Snapshot snap = d().snapshot;
-    if (snap.values.isEmpty()) return;
-    e.refresh();
-    d().restoring = true;
-    try {
-        if (snap.insert) {
-            e.append();
-        } else if (e.locate(kCodEntrada, snap.code)) {
-            e.edit();
+DMRegisters::Retomada DeskStays::typedKept(StayTwin twin) {
+    DMRegisters::Retomada r;
+    r.qualquerFalha = true;
+    r.reabre = [this](const std::function<void()>& reopen) {
+        d().restoring = true;  // a new record keeps its provisional key
+        try {
+            reopen();
+        } catch (...) {
+            d().restoring = false;
+            throw;
         }
-    } catch (...) {
         d().restoring = false;
-        throw;
-    }
-    d().restoring = false;
-    if (!e.isEditing()) return;
-    {
-        const Quiet quiet(d(), StayTwin::Entrada);
-        for (const auto& [name, value] : snap.values)
-            if (!(snap.insert && name == kCodEntrada)) quietSet(StayTwin::Entrada, name, value);
-    }
-    recomputeTotals(StayTwin::Entrada);  // the packages of the room offered again
+    };
+    r.poe = [this, twin](const QString& name, const QVariant& value) {
+        quietSet(twin, name, value);
+    };
+    r.depois = [this, twin] { recomputeTotals(twin); };  // the packages of the room offered again
+    return r;
 }
 
 // ------------------------------------------------------------------------------------------
@@ -622,12 +606,7 @@ void DeskStays::bindStayRules() {
         try {
             TBEntrAfterPost();
         } catch (...) {
-            regras.DesfazRegra(ds);
-            try {
-                restoreInput();
-            } catch (const std::exception& x) {
-                qWarning("TBEntr: the input could not be put back: %s", x.what());
-            }
+            regras.DesfazRegraAposFalha(ds, typedKept(StayTwin::Entrada));
             throw;
         }
     };

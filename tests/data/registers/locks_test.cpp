@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "RegFixture.h"
+#include "data/registers/RegisterRules.h"
+#include "platform/db/DbError.h"
 
 using namespace regtest;
 using qv::db::Dataset;
@@ -139,4 +141,45 @@ TEST_F(FalhaNaGravacao, AfterTheFailureTheSameRecordCanBeMendedAndSaved) {
     EXPECT_FALSE(dm.IBD.inTransaction());
     EXPECT_EQ(count("SELECT COUNT(*) FROM ACADCLIE WHERE NOME = 'Elisa'"), 1);
     EXPECT_TRUE(bGrava("902"));
+}
+
+// A save whose lock wait ran out at its commit: the edit is begun again over the same row as the
+// file holds it, with the values typed; a row another workstation deleted meanwhile takes
+// nothing, and no other row is put in edit with them.
+TEST_F(FalhaNaGravacao, ALockWaitThatRanOutPutsWhatWasTypedBackOverTheSameRowOnly) {
+    Dataset& hosp = dm.TBHosp;
+    const Dataset::Handler afterPost = hosp.afterPost;
+    bool deleted = false;
+    hosp.afterPost = qv::rules::afterRule(qv::part<DMRegisters>(), [](Dataset&) {
+        throw qv::db::DbError(ErrorKind::Busy, u8("database is locked"), 5, 5);
+    });
+    // The other workstation's delete lands between the rollback and the rows read again.
+    hosp.beforeRefresh = [&](Dataset&) {
+        if (deleted) b->exec(u8("DELETE FROM HOSPEDE WHERE HOS_CODHOSPEDE = '000002'"));
+    };
+    for (const bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "the row deleted meanwhile" : "the row still there");
+        deleted = false;
+        conn().exec(u8("DELETE FROM HOSPEDE"));
+        for (const char* code : {"000001", "000002", "000003"}) guest(code, "Hóspede");
+        if (!hosp.active()) hosp.open();
+        hosp.refresh();
+        ASSERT_TRUE(hosp.locate(u8("HOS_CODHOSPEDE"), u8("000002")));
+        hosp.edit();
+        hosp.field(u8("HOS_TELEFONE")).setAsString(u8("5559999"));
+        deleted = gone;
+        EXPECT_THROW(hosp.post(), qv::db::DbError);
+        EXPECT_FALSE(dm.IBD.inTransaction());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM HOSPEDE WHERE HOS_TELEFONE IS NOT NULL"), 0);
+        if (gone) {
+            EXPECT_FALSE(hosp.isEditing());
+        } else {
+            EXPECT_EQ(hosp.state(), DataSetState::Edit);
+            EXPECT_EQ(hosp.field(u8("HOS_CODHOSPEDE")).asString(), u8("000002"));
+            EXPECT_EQ(hosp.field(u8("HOS_TELEFONE")).asString(), u8("5559999"));
+            hosp.cancel();
+        }
+    }
+    hosp.beforeRefresh = nullptr;
+    hosp.afterPost = afterPost;
 }
