@@ -173,7 +173,7 @@ public:
     void signal(int sig) const { ::kill(pid_t(m_proc.processId()), sig); }
     // Waits for its end; its exit code (-1 when it did not end normally).
     int finish() {
-        if (!m_proc.waitForFinished(300000)) return -1;
+        if (m_proc.state() != QProcess::NotRunning && !m_proc.waitForFinished(300000)) return -1;
         take();
         return m_proc.exitStatus() == QProcess::NormalExit ? m_proc.exitCode() : -1;
     }
@@ -336,7 +336,8 @@ TEST_F(OlderFile, TheProgramKeepsTheOlderVersionUntilAStartFinishesTheFills) {
     comp.FechaBD();  // only the processes of the test hold the file
 
     Program desk(qvtest::tempPath(u8("desk")));
-    desk.start(file, {}, u8("upgrade: batch completaPrevisoes,upgrade: fill left"));
+    desk.start(file, {u8("--self-test-start")},
+               u8("upgrade: batch completaPrevisoes,upgrade: fill left"));
     ASSERT_TRUE(desk.waitFor(u8("upgrade: batch completaPrevisoes stopped")))
         << desk.output().toStdString();
     {
@@ -349,13 +350,14 @@ TEST_F(OlderFile, TheProgramKeepsTheOlderVersionUntilAStartFinishesTheFills) {
         EXPECT_EQ(outro.quit(), 0);
     }
     desk.signal(SIGCONT);
-    ASSERT_TRUE(desk.waitFor(u8("quarvel.events: message "))) << desk.output().toStdString();
-    desk.signal(SIGTERM);
+    // What it tells waits for an answer: it is ended there (a start that tells nothing ends by
+    // itself with its main window up).
+    if (desk.waitFor(u8("quarvel.events: message "))) desk.signal(SIGTERM);
     EXPECT_EQ(desk.finish(), 0) << desk.output().toStdString();
     const QStringList told = desk.shown();
-    ASSERT_EQ(told.size(), 1) << told.join(u8("\n")).toStdString();
-    EXPECT_TRUE(told.front().startsWith(u8("message InicialConfigAtualizacaoPendente ")))
-        << told.front().toStdString();
+    EXPECT_EQ(told.size(), 1) << told.join(u8("\n")).toStdString();
+    EXPECT_TRUE(told.value(0).startsWith(u8("message InicialConfigAtualizacaoPendente ")))
+        << told.value(0).toStdString();
 
     // The first batch is 512 stays, all gone with their exit: 99,950 - 512 gone without it. The
     // other fills ran once the lock was let go.
