@@ -19,6 +19,7 @@
 #include "platform/db/DbError.h"
 #include "platform/system/Clock.h"
 #include "platform/system/DeskLock.h"
+#include "platform/system/TestPoints.h"
 #include "ui/CompSystem.h"
 #include "ui/CompUi.h"
 #include "ui/Traduz.h"
@@ -127,8 +128,9 @@ void searchKeys(qv::db::Connection& c, const std::function<void()>& aposLote = {
 std::function<void(const QString&)> g_aposLote;
 
 std::function<void()> aposLote(const QString& passo) {
-    return [passo] {
+    return [passo, ponto = QByteArray("upgrade: batch ") + passo.toUtf8()] {
         if (g_aposLote) g_aposLote(passo);
+        qv::sys::testPoint(ponto.constData());
     };
 }
 
@@ -302,12 +304,17 @@ void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
     CriaNumeracao();
     CriaMudancas();
     CriaVerificacao();
+    // A fill left for the next start.
+    auto pendente = [this] {
+        PreenchimentosPendentes = true;
+        qv::sys::testPoint("upgrade: fill left");
+    };
     if (!newFile) {
         try {
             completaPrevisoes(c, aposLote(QStringLiteral("completaPrevisoes")));
         } catch (const std::exception& e) {
             logFailure(QStringLiteral("completaPrevisoes"), e, QString());
-            PreenchimentosPendentes = true;
+            pendente();
         }
         try {
             qv::db::Transaction t(c);
@@ -315,10 +322,10 @@ void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
             t.commit();
         } catch (const std::exception& e) {
             logFailure(QStringLiteral("reconciliaProdutos"), e, QString());
-            PreenchimentosPendentes = true;
+            pendente();
         }
     }
-    if (!ReconciliaHospedesClientes()) PreenchimentosPendentes = true;
+    if (!ReconciliaHospedesClientes()) pendente();
 }
 
 void qv::data::setUpgradeBatchHook(std::function<void(const QString&)> hook) {

@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include <atomic>
+#include <mutex>
+#include <set>
+#include <string>
 #include <utility>
 
 namespace qv::sys {
@@ -19,6 +22,19 @@ const char* env(const char* name) {
     return v && *v ? v : nullptr;
 }
 
+// True when the comma-separated `list` holds `item` whole.
+bool listed(const char* list, const char* item) {
+    const size_t len = std::strlen(item);
+    for (const char* p = list; *p;) {
+        const char* end = std::strchr(p, ',');
+        const size_t n = end ? size_t(end - p) : std::strlen(p);
+        if (n == len && std::strncmp(p, item, n) == 0) return true;
+        if (!end) break;
+        p = end + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 void setTestPointHook(std::function<void(const char*)> hook) {
@@ -28,30 +44,34 @@ void setTestPointHook(std::function<void(const char*)> hook) {
 void testPoint(const char* name) {
     if (g_hook) g_hook(name);
     const char* killAt = env("QUARVEL_TEST_KILL_AT");
+    const char* stopAt = env("QUARVEL_TEST_STOP_AT");
     const bool tell = env("QUARVEL_TEST_POINTS") != nullptr;
-    if (!killAt && !tell) return;
+    if (!killAt && !stopAt && !tell) return;
     const long n = ++g_crossings;
     const bool kill = killAt && (killAt[0] == '#' ? std::strtol(killAt + 1, nullptr, 10) == n
                                                   : std::strcmp(killAt, name) == 0);
-    if (tell || kill) {
-        std::fprintf(stderr, "test point %ld %s%s\n", n, name, kill ? " killed" : "");
+    // Each point named stops the process at its first crossing only.
+    bool stop = false;
+    if (stopAt && !kill && listed(stopAt, name)) {
+        static std::mutex guard;
+        static std::set<std::string> stopped;
+        const std::lock_guard<std::mutex> lock(guard);
+        stop = stopped.insert(name).second;
+    }
+    if (tell || kill || stop) {
+        std::fprintf(stderr, "test point %ld %s%s\n", n, name,
+                     kill   ? " killed"
+                     : stop ? " stopped"
+                            : "");
         std::fflush(stderr);
     }
     if (kill) std::raise(SIGKILL);
+    if (stop) std::raise(SIGSTOP);
 }
 
 bool testRefuses(const char* call) {
     const char* list = env("QUARVEL_TEST_REFUSE");
-    if (!list) return false;
-    const size_t len = std::strlen(call);
-    for (const char* p = list; *p;) {
-        const char* end = std::strchr(p, ',');
-        const size_t n = end ? size_t(end - p) : std::strlen(p);
-        if (n == len && std::strncmp(p, call, n) == 0) return true;
-        if (!end) break;
-        p = end + 1;
-    }
-    return false;
+    return list && listed(list, call);
 }
 
 }  // namespace qv::sys

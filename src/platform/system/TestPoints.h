@@ -8,6 +8,9 @@
 // - QUARVEL_TEST_KILL_AT: the process kills itself (SIGKILL) at a point, told first as
 //   "test point N NAME killed": "NAME" at the first crossing of that point, "#N" at the N-th
 //   crossing of any point;
+// - QUARVEL_TEST_STOP_AT: the points named, separated by commas, stop the process (SIGSTOP) at
+//   their first crossing, told first as "test point N NAME stopped": the test does what it must
+//   while nothing of the process runs, then continues it (SIGCONT);
 // - QUARVEL_TEST_REFUSE: the calls named, separated by commas ("link", "exchange"), are taken as
 //   refused by the file system.
 #include <functional>
