@@ -268,8 +268,12 @@ TEST(ShutdownWatchdog, WaitsForTheExitBackupToFinishWritingBeforeItFires) {
     auto quando = disparou.get_future();
     std::atomic<bool> escrevendo{false};
     std::atomic<bool> disparouDuranteBackup{false};
+    std::atomic<bool> aguardandoAoDisparar{false};
     qv::shell::TWatchdog w([&] {
         if (escrevendo) disparouDuranteBackup = true;
+        // Until its firing returns it counts as waiting for the backup (a late exit backup still
+        // tells its failure).
+        aguardandoAoDisparar = w.aguardandoBackup();
         disparou.set_value();
     });
     {
@@ -285,7 +289,7 @@ TEST(ShutdownWatchdog, WaitsForTheExitBackupToFinishWritingBeforeItFires) {
     }
     ASSERT_EQ(quando.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_FALSE(disparouDuranteBackup);
-    EXPECT_FALSE(w.aguardandoBackup());
+    EXPECT_TRUE(aguardandoAoDisparar);
 }
 
 TEST(ShutdownWatchdog, TheCloseWatchdogsTakeTheProgramsIntervals) {

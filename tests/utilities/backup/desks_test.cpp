@@ -42,6 +42,15 @@ protected:
         o.station = u8(station);
         return o;
     }
+    // The table QV_MARCA the writers of these tests change: `rows` rows N, M = `m` and a blob
+    // of `bytes`.
+    void marks(int rows, int m, int bytes) {
+        conn().exec(u8("CREATE TABLE QV_MARCA (N INTEGER PRIMARY KEY, M INTEGER, B BLOB)"));
+        qv::db::Transaction t(conn());
+        for (int i = 0; i < rows; ++i)
+            conn().exec(u8("INSERT INTO QV_MARCA VALUES (?, ?, randomblob(?))"), {i, m, bytes});
+        t.commit();
+    }
     // A backup of the file into desks/`name` (none there yet), its copy judged by the quick check.
     qv::db::BackupRequest request(const char* name) {
         qv::db::BackupRequest r;
@@ -384,13 +393,7 @@ TEST_F(Desks, ABackupDeskStoppedWhileItHoldsTheFileEndsTheOthersWaitNamed) {
 // pass crossed by such a transaction is taken as the image (the witnesses see its writes even
 // though no commit moved the file's version), so every archive holds none of its changes.
 TEST_F(Desks, NoArchiveHoldsAWriteAnotherDeskRolledBack) {
-    conn().exec(u8("CREATE TABLE QV_MARCA (N INTEGER PRIMARY KEY, M INTEGER, B BLOB)"));
-    {
-        qv::db::Transaction t(conn());
-        for (int i = 0; i < 12000; ++i)
-            conn().exec(u8("INSERT INTO QV_MARCA VALUES (?, 0, randomblob(2000))"), {i});
-        t.commit();
-    }
+    marks(12000, 0, 2000);
     auto poll = dm.IBD.openSibling();
     qvtest::RunningDesk writer(desk("0D0E0F10"), {u8("spill"), u8("QV_MARCA")});
     ASSERT_EQ(writer.waitForLine({u8("rolled 1"), u8("failed")}), u8("rolled 1"))
@@ -425,13 +428,7 @@ TEST_F(Desks, NoArchiveHoldsAWriteAnotherDeskRolledBack) {
 // (the witness sees the rolled-back writes by the file's stamp), and the archive holds none of
 // that transaction's changes.
 TEST_F(Desks, AFreePassCrossedByARolledBackWriteIsNotTheImage) {
-    conn().exec(u8("CREATE TABLE QV_MARCA (N INTEGER PRIMARY KEY, M INTEGER, B BLOB)"));
-    {
-        qv::db::Transaction t(conn());
-        for (int i = 0; i < 4000; ++i)
-            conn().exec(u8("INSERT INTO QV_MARCA VALUES (?, 100, randomblob(300))"), {i});
-        t.commit();
-    }
+    marks(4000, 100, 300);
     qvtest::RunningDesk writer(desk("0D0E0F10"), {u8("spill-step"), u8("QV_MARCA")});
     int passes = 0;
     QString spilled, rolled;
