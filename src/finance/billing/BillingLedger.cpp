@@ -383,6 +383,31 @@ qint64 openCents(const QVariant& valor, const QVariant& pago, const QVariant& ju
     return std::max<qint64>(0, owedCents(valor, juros, desconto, abatimento) - toCents(pago));
 }
 
+namespace {
+
+// A "Valor Pago" typed below what the record's rows received.
+QString paidBelowReceived(qint64 paidBefore) {
+    return lang(u("O campo \"Valor Pago\" não pode ser menor que o já recebido nesta cobrança, "
+                  "%1. Para desfazer um pagamento use \"Pendente\"."))
+        .arg(qv::fmt::formatFloat(u("#,##0.00"), fromCents(paidBefore)));
+}
+
+// A raise of "Valor Pago" by `left` cents laid over the rows in due order, each taking what it
+// still owes (`owes(k)`, nothing below zero) into raise[k]; the refusal of what no open row
+// takes, empty when all of it was laid.
+QString layRaise(QList<qint64>& raise, qint64 left, const std::function<qint64(int)>& owes) {
+    for (int k = 0; k < raise.size() && left > 0; ++k) {
+        raise[k] = std::min(left, std::max<qint64>(0, owes(k)));
+        left -= raise[k];
+    }
+    if (left <= 0) return {};
+    return lang(u("O campo \"Valor Pago\" passa do saldo das parcelas em aberto em %1. Nada foi "
+                  "gravado."))
+        .arg(qv::fmt::formatFloat(u("#,##0.00"), fromCents(left)));
+}
+
+}  // namespace
+
 // ---- accounts ----
 
 void normaliseAccount(QVariantMap& a) {
@@ -660,23 +685,13 @@ static BillingOutcome saveEditedInstalments(Connection& c, QVariantMap& rec,
         typed.contains(u("ValorPago")) &&
         toCents(typed.value(u("ValorPago"))) != toCents(base.value(u("ValorPago")));
     const qint64 paidNow = paymentTyped ? toCents(rec.value(u("ValorPago"))) : paidBefore;
-    if (paidNow < paidBefore)
-        return refused(
-            lang(u("O campo \"Valor Pago\" não pode ser menor que o já recebido nesta cobrança, "
-                   "%1. Para desfazer um pagamento use \"Pendente\"."))
-                .arg(qv::fmt::formatFloat(u("#,##0.00"), fromCents(paidBefore))));
+    if (paidNow < paidBefore) return refused(paidBelowReceived(paidBefore));
     QList<qint64> raise(list.size(), 0);
     if (paidNow > paidBefore) {
-        qint64 left = paidNow - paidBefore;
-        for (int k = 0; k < list.size() && left > 0; ++k) {
-            const EditedInstalment& i = list[k];
-            raise[k] = std::min(left, std::max<qint64>(0, i.value + i.figures - i.received));
-            left -= raise[k];
-        }
-        if (left > 0)
-            return refused(lang(u("O campo \"Valor Pago\" passa do saldo das parcelas em aberto "
-                                  "em %1. Nada foi gravado."))
-                               .arg(qv::fmt::formatFloat(u("#,##0.00"), fromCents(left))));
+        const QString past = layRaise(raise, paidNow - paidBefore, [&](int k) {
+            return list[k].value + list[k].figures - list[k].received;
+        });
+        if (!past.isEmpty()) return refused(past);
     }
     const QDate typedOn = dateOf(rec.value(u("DataPagamento")));
     const QDate raisedOn = typedOn.isValid() && typedOn != dateOf(stored.value(u("DataPagamento")))
@@ -912,28 +927,18 @@ BillingOutcome saveBillingRecord(Connection& c, QVariantMap& rec, const BillingC
     }();
     const qint64 paidNow = toCents(rec.value(u("ValorPago")));
     const bool paymentEdited = isNew;
-    if (!isNew && paidNow < paidBefore)
-        return refused(
-            lang(u("O campo \"Valor Pago\" não pode ser menor que o já recebido nesta cobrança, "
-                   "%1. Para desfazer um pagamento use \"Pendente\"."))
-                .arg(qv::fmt::formatFloat(u("#,##0.00"), fromCents(paidBefore))));
+    if (!isNew && paidNow < paidBefore) return refused(paidBelowReceived(paidBefore));
     QList<qint64> raise(n, 0);
     if (!isNew && paidNow > paidBefore) {
-        qint64 left = paidNow - paidBefore;
-        for (int i = 0; i < n && left > 0; ++i) {
+        const QString past = layRaise(raise, paidNow - paidBefore, [&](int i) {
             // What the row still owes: its value with the bank's figures, less what it holds.
-            const qint64 had = i < rows.size() ? toCents(rows[i].value(u("ValorPago"))) : 0;
-            const qint64 figures = i < rows.size() ? owedCents(0, rows[i].value(u("ValorMJ")),
-                                                               rows[i].value(u("ValorDes")),
-                                                               rows[i].value(u("ValorAbat")))
-                                                   : 0;
-            raise[i] = std::min(left, std::max<qint64>(0, parts[i] + figures - had));
-            left -= raise[i];
-        }
-        if (left > 0)
-            return refused(lang(u("O campo \"Valor Pago\" passa do saldo das parcelas em aberto "
-                                  "em %1. Nada foi gravado."))
-                               .arg(qv::fmt::formatFloat(u("#,##0.00"), fromCents(left))));
+            if (i >= rows.size()) return parts[i];
+            return parts[i] +
+                   owedCents(0, rows[i].value(u("ValorMJ")), rows[i].value(u("ValorDes")),
+                             rows[i].value(u("ValorAbat"))) -
+                   toCents(rows[i].value(u("ValorPago")));
+        });
+        if (!past.isEmpty()) return refused(past);
     }
     const QDate typedOn = dateOf(rec.value(u("DataPagamento")));
     const QDate raisedOn =
