@@ -13,7 +13,6 @@
 #include "data/DMDataPrivate.h"
 #include "data/DatabaseBackup.h"
 #include "data/Numbering.h"
-#include "data/UpgradeBatches.h"
 #include "data/schema/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -124,12 +123,9 @@ void searchKeys(qv::db::Connection& c, const std::function<void()>& aposLote = {
     }
 }
 
-// What runs after each committed batch of a fill (setUpgradeBatchHook).
-std::function<void(const QString&)> g_aposLote;
-
+// After each committed batch of a fill: the test point "upgrade: batch STEP".
 std::function<void()> aposLote(const QString& passo) {
-    return [passo, ponto = QByteArray("upgrade: batch ") + passo.toUtf8()] {
-        if (g_aposLote) g_aposLote(passo);
+    return [ponto = QByteArray("upgrade: batch ") + passo.toUtf8()] {
         qv::sys::testPoint(ponto.constData());
     };
 }
@@ -326,10 +322,6 @@ void DMData::runCreationAndUpgrade(const QStringList& snapshot, bool newFile) {
         }
     }
     if (!ReconciliaHospedesClientes()) pendente();
-}
-
-void qv::data::setUpgradeBatchHook(std::function<void(const QString&)> hook) {
-    g_aposLote = std::move(hook);
 }
 
 bool DMData::PreparaAtualizacao() {

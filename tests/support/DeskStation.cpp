@@ -115,7 +115,6 @@
 
 #include "data/Cascade.h"
 #include "data/CompErrors.h"
-#include "data/UpgradeBatches.h"
 #include "data/network/FileCheck.h"
 #include "data/network/Notices.h"
 #include "data/registers/DMRegisters.h"
@@ -964,15 +963,19 @@ int main(int argc, char** argv) {
         qvtest::MainWindowStandIn window;
         if (args.first() == QLatin1String("open")) {
             QMap<QString, int> lotes;
-            qv::data::setUpgradeBatchHook(
-                [lotes, passo = args.value(1),
-                 pausa = args.value(2).toInt()](const QString& p) mutable {
-                    say(QStringLiteral("batch %1 %2").arg(p).arg(++lotes[p]));
-                    if (p != passo || lotes[p] != pausa) return;
-                    say(u8("paused"));
-                    char line[64];
-                    if (!std::fgets(line, sizeof line, stdin)) say(u8("input ended"));
-                });
+            // After each committed batch of the opening's fills, its step named at its point.
+            qv::sys::setTestPointHook([lotes, passo = args.value(1),
+                                       pausa = args.value(2).toInt()](const char* ponto) mutable {
+                const QString nome = QString::fromUtf8(ponto);
+                const QString lote = QStringLiteral("upgrade: batch ");
+                if (!nome.startsWith(lote)) return;
+                const QString p = nome.mid(lote.size());
+                say(QStringLiteral("batch %1 %2").arg(p).arg(++lotes[p]));
+                if (p != passo || lotes[p] != pausa) return;
+                say(u8("paused"));
+                char line[64];
+                if (!std::fgets(line, sizeof line, stdin)) say(u8("input ended"));
+            });
         }
         // A desk's wait for a lock, shorter than the program's (QUARVEL_DESK_BUSY_MS).
         if (const int busy = qEnvironmentVariableIntValue("QUARVEL_DESK_BUSY_MS"); busy > 0)
